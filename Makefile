@@ -1,0 +1,50 @@
+# make demo   install what is missing, build, run the main job
+# make test   install what is missing, build, run every test, then the same
+#             tests again under AddressSanitizer and UBSan
+# make build  configure and build only
+JOBS ?= $(shell nproc)
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+
+.PHONY: all deps build build-asan test test-fast test-asan test-peers demo bench clean
+
+all: build
+
+deps:
+	@bash tools/deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BENCHMARKS=OFF
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+build-asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+test-fast: build
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -LE peer
+
+test-asan: build-asan
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure -LE peer
+
+# The peer tests judge our files with programs nobody here wrote; they run
+# when those programs are installed (tools/deps.sh --peers).
+test-peers: build
+	@if command -v ssconvert >/dev/null 2>&1; then \
+	  cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -L peer; \
+	else echo "peer programs not installed: skipping the peer tests"; fi
+
+test: test-fast test-peers test-asan
+
+demo: build
+	$(BUILD)/bin/cvhost demo
+
+bench: build
+	@ls $(BUILD)/bin/bench_* >/dev/null 2>&1 && for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done || echo "no benchmarks built"
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,46 @@
+# Shared build helpers.
+#
+#   cv_warnings(target)           -Wall -Wextra on a target
+#   cv_test(NAME name SOURCES ... [LIBS ...] [LABELS ...])
+#                                 a GoogleTest program registered with CTest
+#   cv_benchmark(NAME name SOURCES ... [LIBS ...])
+#                                 a Google Benchmark program (not a test)
+
+set(CV_WARNING_FLAGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+
+if(CV_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+function(cv_warnings target)
+  target_compile_options(${target} PRIVATE ${CV_WARNING_FLAGS})
+endfunction()
+
+function(cv_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  cv_warnings(${T_NAME})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(props ENVIRONMENT "CV_BUILD_DIR=${CMAKE_BINARY_DIR};CV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props} TIMEOUT ${T_TIMEOUT})
+endfunction()
+
+function(cv_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT CV_BENCHMARKS OR NOT benchmark_FOUND OR CV_SANITIZE)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  cv_warnings(${B_NAME})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()
