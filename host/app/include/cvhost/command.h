@@ -1,0 +1,120 @@
+/*
+ * cvhost/command.h - how a subsystem adds commands and demo steps to the
+ * cvhost program.
+ *
+ * A command lives in a file host/app/cmd_<name>.cpp, compiled straight into
+ * the cvhost program (not into a library, so nothing is dropped by the
+ * linker), and registers itself at start-up:
+ *
+ *   static int runIni(CvHost& host, const std::vector<std::string>& args);
+ *   CV_HOST_COMMAND("ini", "WIN.INI lesen und schreiben: ini get|set ...", runIni);
+ *
+ * The name may have several words ("table edit"): the command line picks
+ * the registered name with the most words that match its first arguments,
+ * so "table edit" and "table" can be registered by different files. args
+ * holds the arguments after the name's words; global options (--workdir
+ * and the others) are already taken out.
+ *
+ * A demo step runs as part of `cvhost demo`, in ascending order (equal
+ * orders run in the order of their titles):
+ *
+ *   static int demoIni(CvHost& host);   // 0 on success
+ *   CV_DEMO_STEP(100, "WIN.INI schreiben und lesen", demoIni);
+ *
+ * Exit codes: CV_EXIT_OK, CV_EXIT_FAILURE (the operation failed; its
+ * German message with the code has been printed), CV_EXIT_USAGE (wrong
+ * arguments).
+ */
+#ifndef CV_HOST_COMMAND_H
+#define CV_HOST_COMMAND_H
+
+#include <srv.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define CV_EXIT_OK      0
+#define CV_EXIT_FAILURE 1
+#define CV_EXIT_USAGE   2
+
+/* Global options of the command line, parsed before the command runs and
+ * kept for the layers that use them. */
+struct CvHostOptions {
+    std::string workdir;       /* --workdir DIR; empty: the current directory */
+    std::string windir;        /* $CV_WINDIR, else ~/.config/cvhost */
+    std::string answers;       /* --answers FILE: dialog driver answers */
+    std::string screenshotDir; /* --screenshot-dir DIR */
+    std::string printPdf;      /* --print-pdf FILE */
+    bool verbose = false;      /* --verbose: status texts on stderr */
+};
+
+class CvFrame;
+
+/* The context a command runs in. */
+class CvHost {
+public:
+    virtual ~CvHost() = default;
+
+    virtual const CvHostOptions& options() const = 0;
+    /* Working directory (absolute) and Windows directory of this run. */
+    virtual const std::string& workdir() const = 0;
+    virtual const std::string& windir() const = 0;
+    /* The host frame window (created on first use) and its session. */
+    virtual CvFrame& frame() = 0;
+    virtual HWND frameWindow() = 0;
+    virtual SRVSESSION* session() = 0;
+
+    /* Output. Texts given as std::string are UTF-8; "Ansi" texts are 1252
+     * bytes of the system (converted to UTF-8 here). */
+    virtual void out(const std::string& text) = 0;      /* stdout, a line */
+    virtual void outAnsi(const char* text) = 0;         /* stdout, a line */
+    virtual void note(const std::string& text) = 0;     /* stderr when --verbose */
+    /* Prints "Fehler 0xCODE: <German text>" (and the detail, if any) on
+     * stderr; returns CV_EXIT_FAILURE. */
+    virtual int fail(uint16_t code, const std::string& detail = std::string()) = 0;
+    /* Shows the errors pending in the session (through the display that
+     * prints them like fail) and answers CV_EXIT_FAILURE when any was
+     * shown, else CV_EXIT_OK. */
+    virtual int showPendingErrors() = 0;
+    /* Prints a usage message on stderr; returns CV_EXIT_USAGE. */
+    virtual int usage(const std::string& text) = 0;
+};
+
+typedef int (*CvCommandFn)(CvHost& host, const std::vector<std::string>& args);
+typedef int (*CvDemoFn)(CvHost& host);
+
+struct CvCommandInfo {
+    std::string name;    /* one or more words, separated by single spaces */
+    std::string summary; /* one line for --help (UTF-8) */
+    CvCommandFn fn;
+};
+
+struct CvDemoStepInfo {
+    int order;
+    std::string title;   /* UTF-8 */
+    CvDemoFn fn;
+};
+
+/* Registry (in cvhostapp). Registration happens before main runs. */
+bool cvRegisterCommand(const char* name, const char* summary, CvCommandFn fn);
+bool cvRegisterDemoStep(int order, const char* title, CvDemoFn fn);
+/* Commands sorted by name; demo steps in running order. */
+std::vector<CvCommandInfo> cvCommands();
+std::vector<CvDemoStepInfo> cvDemoSteps();
+/* The command whose name matches the most leading words of args; *used
+ * receives the number of words taken. Null when none matches. */
+const CvCommandInfo* cvFindCommand(const std::vector<std::string>& args, size_t* used);
+
+#define CV_HOST_CONCAT2(a, b) a##b
+#define CV_HOST_CONCAT(a, b) CV_HOST_CONCAT2(a, b)
+
+#define CV_HOST_COMMAND(name, summary, function)                                  \
+    static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__)          \
+        __attribute__((used)) = cvRegisterCommand((name), (summary), (function))
+
+#define CV_DEMO_STEP(order, title, function)                                      \
+    static const bool CV_HOST_CONCAT(cvHostDemoRegistered_, __LINE__)             \
+        __attribute__((used)) = cvRegisterDemoStep((order), (title), (function))
+
+#endif /* CV_HOST_COMMAND_H */

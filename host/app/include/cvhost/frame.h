@@ -1,0 +1,75 @@
+/*
+ * cvhost/frame.h - the host application's frame window.
+ *
+ * The frame is the window the libraries send their HM_ messages to (it is
+ * the desktop window of its session, SrvDesktopWindowOf). It keeps a log of
+ * every HM_ message it receives, answers the queries from the host profile
+ * (CVHOST.INI in the Windows directory) and the session, and shows status
+ * texts on stderr when asked to (verbose).
+ */
+#ifndef CV_HOST_FRAME_H
+#define CV_HOST_FRAME_H
+
+#include <windows.h>
+#include <srv.h>
+#include <hostmsg.h>
+
+#include <string>
+#include <vector>
+
+class CvFrame {
+public:
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string text; /* the text or setting the message carried (1252), if any */
+    };
+
+    /* profile: full path of the host profile; workdir: the working
+     * directory reported to the libraries. */
+    CvFrame(SRVSESSION* session, std::string profile, std::string workdir, bool verbose);
+    ~CvFrame();
+    CvFrame(const CvFrame&) = delete;
+    CvFrame& operator=(const CvFrame&) = delete;
+
+    /* Creates the frame window and its MDI client; false when the Windows
+     * layer refuses. Registers the frame as the session's desktop window. */
+    bool create();
+    HWND hwnd() const { return hwnd_; }
+    HWND mdiClient() const { return mdiClient_; }
+    SRVSESSION* session() const { return session_; }
+    const std::string& profile() const { return profile_; }
+    const std::string& workdir() const { return workdir_; }
+    void setWorkdir(const std::string& dir);
+
+    /* HM_ messages received, in order. */
+    const std::vector<Message>& log() const { return log_; }
+    void clearLog() { log_.clear(); }
+    /* The last status text of a pane (reason 0 general, 1..3 mode panes). */
+    std::string statusText(unsigned reason) const;
+    /* Status-pane widths of the last HM_SETSTATUSPANES. */
+    const std::vector<uint16_t>& statusPanes() const { return panes_; }
+
+    /* Handles one message; the window procedure calls it. */
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+
+    static const char* className();
+
+private:
+    LRESULT readSetting(WPARAM wParam, HostSetting* setting);
+    LRESULT writeSetting(WPARAM wParam, HostSetting* setting);
+    LRESULT queryHostValue(WPARAM wParam, LPARAM lParam);
+
+    SRVSESSION* session_;
+    std::string profile_;
+    std::string workdir_;
+    bool verbose_;
+    HWND hwnd_ = nullptr;
+    HWND mdiClient_ = nullptr;
+    std::vector<Message> log_;
+    std::vector<std::string> status_;
+    std::vector<uint16_t> panes_;
+};
+
+#endif /* CV_HOST_FRAME_H */

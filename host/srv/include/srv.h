@@ -1,0 +1,432 @@
+/*
+ * srv.h - the host runtime services ("Srv" names) that the libraries of the
+ * system call: the allocator, error contexts and the error display, streams
+ * of tagged records on files and in memory, path resolution, display
+ * formats of money, numbers, dates, times and timestamps, and the session
+ * record with its desktop.
+ *
+ * Everything here has C linkage and is exported from the shared library
+ * cvsrv. The runtime is single-threaded like the message thread that calls
+ * it. Text is bytes in code page 1252; file names become UTF-8 only when a
+ * file is opened on disk.
+ *
+ * Results: 16-bit status words, 0 for success; the runtime's own codes have
+ * the owner byte 0x81 (SRVERR_*).
+ */
+#ifndef CV_SRV_H
+#define CV_SRV_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if __has_include(<win/types.h>)
+#include <win/types.h>
+#else
+struct HWND__;
+typedef struct HWND__* HWND;
+struct HINSTANCE__;
+typedef struct HINSTANCE__* HINSTANCE;
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define SRVAPI __attribute__((visibility("default")))
+#else
+#define SRVAPI
+#endif
+
+/* ------------------------------------------------------------------ */
+/* Result codes of the runtime (owner byte 0x81)                       */
+/* ------------------------------------------------------------------ */
+#define SRV_OK              0x0000
+#define SRVERR_NOMEM        0x8101 /* out of memory */
+#define SRVERR_FAILED       0x8102 /* general failure; also "no text" from a text provider */
+#define SRVERR_BADRECORD    0x8110 /* record structure damaged (bad length, read past a record) */
+#define SRVERR_ACCESS       0x8111 /* no permission to open the file */
+#define SRVERR_NOTFOUND     0x8112 /* file or directory not found */
+#define SRVERR_TRUNCATED    0x8113 /* the file ends inside a record or a read */
+#define SRVERR_WRITE        0x8114 /* the file could not be written */
+#define SRVERR_BADSTREAM    0x8115 /* the stream is not open in the mode the call needs */
+#define SRVERR_READONLY     0x8117 /* the file or directory is read-only */
+#define SRVERR_OLDVERSION   0x811A /* the stored version cannot be read: item skipped */
+#define SRVERR_WRONGKIND    0x811F /* wrong kind of file */
+#define SRVERR_BADNAME      0x812A /* empty or too long name */
+#define SRVERR_NONAME       0x812B /* the document has no file name */
+#define SRVERR_NOALIAS      0x812C /* unknown alias in a name */
+#define SRVERR_BADDATE      0x8131 /* text is not a valid date */
+#define SRVERR_BADTIME      0x8132 /* text is not a valid time */
+#define SRVERR_BADNUMBER    0x8133 /* text is not a valid number */
+#define SRVERR_BADTIMESTAMP 0x8134 /* text is not a valid timestamp */
+#define SRVERR_RANGE        0x8135 /* value out of the range of its type */
+#define SRVERR_BADFORMAT    0x8136 /* unknown display format id */
+#define SRVERR_NOFRAME      0xFFFF /* error frame closed that was never opened */
+
+/* Longest path the runtime builds, terminating zero included. Callers of
+ * SrvFullPathName and SrvNameToEngine pass buffers of this size. */
+#define SRV_MAXPATH 260
+
+/* ------------------------------------------------------------------ */
+/* Memory                                                              */
+/* ------------------------------------------------------------------ */
+/* Zero-filled block, or null when memory runs out (callers then report
+ * SRVERR_NOMEM). A count of 0 gives a valid, freeable block. */
+SRVAPI void* SrvAlloc(size_t count);
+/* Frees a block of SrvAlloc, SrvRealloc or SrvStrDup; null is allowed. */
+SRVAPI void SrvFree(void* block);
+/* Resizes a block (null block: like SrvAlloc); bytes added are zero. On
+ * failure null is returned and the old block stays valid. */
+SRVAPI void* SrvRealloc(void* block, size_t count);
+/* Copy of a zero-terminated text (null text gives null), freed with SrvFree. */
+SRVAPI char* SrvStrDup(const char* text);
+/* Test hook: the next `count` allocations (SrvAlloc, SrvRealloc, SrvStrDup)
+ * fail as if memory ran out. 0 switches failing off. */
+SRVAPI void SrvTestFailAllocations(unsigned count);
+/* Number of blocks currently allocated (for leak checks in tests). */
+SRVAPI size_t SrvAllocatedBlocks(void);
+
+/* ------------------------------------------------------------------ */
+/* Session, desktop and windows                                        */
+/* ------------------------------------------------------------------ */
+/* One 16-byte entry of the session's record stack (the forms engine keeps
+ * the state of a shown error in word 1 of the last entry). */
+typedef struct SRVRECORDENTRY {
+    uint16_t words[8];
+} SRVRECORDENTRY;
+
+/* What SrvNotify hands on: the class id of the sender, a word of the
+ * notice, and the document concerned. */
+typedef struct SRVNOTIFYPACKET {
+    uint16_t classId;
+    uint16_t word;
+    void* document;
+} SRVNOTIFYPACKET;
+
+typedef struct SRVSESSION SRVSESSION;
+
+/* The session record. One exists per desktop (the default session serves
+ * every window that belongs to no registered desktop). The session record
+ * is also the error context of its desktop. Fields below are public because
+ * the libraries keep state of their own in them; everything else of the
+ * session is reached through functions. */
+struct SRVSESSION {
+    uint16_t flags;              /* bit 1 (0x0002): object-system session started */
+    HWND desktopWindow;          /* the host frame of this desktop, or null */
+    HWND viewerWindow;           /* the project viewer's window, or null */
+    uint16_t recordCount;        /* entries in records[] */
+    SRVRECORDENTRY* records;     /* record stack, SrvAlloc'ed by its owner */
+    void* sheetRegistry;         /* style-sheet registry of the forms engine */
+    void* internal;              /* runtime state (error frames, aliases, lists) */
+};
+
+/* The process-wide default session (created on first use). */
+SRVAPI SRVSESSION* SrvDefaultSession(void);
+/* A new, separate session (tests, a second desktop). Free with SrvSessionFree. */
+SRVAPI SRVSESSION* SrvSessionNew(void);
+SRVAPI void SrvSessionFree(SRVSESSION* session);
+
+/* Makes `frame` the host frame window of the session's desktop. */
+SRVAPI void SrvSetDesktopWindow(SRVSESSION* session, HWND frame);
+/* The session of the desktop a window belongs to: the session whose frame
+ * is the window or one of its parents or owners; else the default session. */
+SRVAPI SRVSESSION* SrvSessionOfWindow(HWND window);
+SRVAPI SRVSESSION* SrvSessionRecord(HWND window);
+/* The host frame window of the window's desktop (null when none is set). */
+SRVAPI HWND SrvDesktopWindowOf(HWND window);
+/* The error context of the window's desktop (its session record). */
+SRVAPI SRVSESSION* SrvErrorContextOf(HWND window);
+
+/* Window list of a desktop: document and tool windows the host knows. */
+SRVAPI uint16_t SrvAddWindow(SRVSESSION* session, HWND window, uint16_t kind);
+SRVAPI uint16_t SrvRemoveWindow(SRVSESSION* session, HWND window);
+/* Number of listed windows; SrvWindowAt gives entry i (null past the end). */
+SRVAPI uint16_t SrvWindowCount(SRVSESSION* session);
+SRVAPI HWND SrvWindowAt(SRVSESSION* session, uint16_t index, uint16_t* kind);
+
+/* Working directory and aliases of a session. Directories are kept as
+ * given (1252 text, backslashes turned to slashes). */
+SRVAPI uint16_t SrvSetWorkingDirectory(SRVSESSION* session, const char* directory);
+SRVAPI const char* SrvWorkingDirectory(SRVSESSION* session);
+/* Adds or replaces an alias (names compare case-blind); a null directory
+ * removes it. */
+SRVAPI uint16_t SrvSetAlias(SRVSESSION* session, const char* alias, const char* directory);
+/* The directory of an alias, or null. */
+SRVAPI const char* SrvAliasDirectory(SRVSESSION* session, const char* alias);
+
+/* Notices to the desktop. A hook set with SrvSetNotifyHook receives every
+ * notice (the host logs them); without one they are only counted. */
+typedef void (*SRVNOTIFYHOOK)(void* user, SRVSESSION* session, uint16_t code,
+                              const SRVNOTIFYPACKET* packet);
+SRVAPI void SrvSetNotifyHook(SRVNOTIFYHOOK hook, void* user);
+SRVAPI uint16_t SrvNotify(SRVSESSION* session, uint16_t code, const SRVNOTIFYPACKET* packet);
+
+/* Tool callbacks: a tool window (the project viewer) asks to be told when
+ * files of the desktop changed. The callback gets its record and the
+ * arguments of SrvNotifyFilesChanged. */
+typedef void (*SRVTOOLCALLBACK)(void* record, uint16_t flag, uint16_t kind, const char* name);
+SRVAPI uint16_t SrvAddToolCallback(HWND frame, SRVTOOLCALLBACK callback, uint16_t dataSegment,
+                                   void* record);
+SRVAPI uint16_t SrvRemoveToolCallback(HWND frame, SRVTOOLCALLBACK callback, void* record);
+/* Files of the desktop changed (after a save under a new name, an import or
+ * an export): calls every tool callback of the frame's desktop. `flag` 1
+ * with a file kind and a name, or 0 with kind 0 and a null name for "some
+ * files changed". */
+SRVAPI uint16_t SrvNotifyFilesChanged(HWND frame, uint16_t flag, uint16_t kind, const char* name);
+
+/* Releases a database handle opened for a transfer. Recorded only: the
+ * engine session belongs to the engine binding. */
+SRVAPI uint16_t SrvCloseDatabase(SRVSESSION* session, uint32_t database);
+/* Number of SrvCloseDatabase calls and the last handle (for tests). */
+SRVAPI unsigned SrvClosedDatabaseCount(uint32_t* lastHandle);
+
+/* Trace output: printf-like; prints to stderr only when tracing is on
+ * (environment CV_TRACE=1, or SrvSetTracing). */
+SRVAPI void SrvDebugPrint(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+SRVAPI void SrvSetTracing(int on);
+
+/* ------------------------------------------------------------------ */
+/* Error contexts                                                      */
+/* ------------------------------------------------------------------ */
+/* An error context collects posted codes between SrvErrorBegin and the
+ * matching SrvErrorEnd; frames nest, and only the outermost end shows what
+ * was collected (then forgets it). Severity 1 is a normal error; severity 0
+ * marks a code that is kept (pending, peekable) but never shown, such as a
+ * user cancel. */
+typedef struct SRVSESSION SRVERRCTX;
+
+SRVAPI uint16_t SrvErrorBegin(SRVERRCTX* context);
+/* Closes a frame; the outermost close shows the pending errors through the
+ * display and clears them. Returns 0, or SRVERR_NOFRAME without an open
+ * frame (the nesting count stays 0). */
+SRVAPI uint16_t SrvErrorEnd(SRVERRCTX* context);
+/* Current nesting depth of the context's frames. */
+SRVAPI int SrvErrorDepth(SRVERRCTX* context);
+/* Posts a code (0 is ignored). Returns 0. */
+SRVAPI uint16_t SrvErrorPost(SRVERRCTX* context, uint16_t code, uint16_t severity);
+/* Posts a code with its own ready text (1252) in place of the provider's. */
+SRVAPI uint16_t SrvErrorPostText(SRVERRCTX* context, uint16_t code, uint16_t severity,
+                                 const char* text);
+/* Number of pending errors into *pending; returns 0. */
+SRVAPI uint16_t SrvErrorPending(SRVERRCTX* context, uint16_t* pending);
+/* The first pending error: code and severity (0 and 0 when none). Returns 0
+ * when one was pending, else SRVERR_FAILED. */
+SRVAPI uint16_t SrvErrorPeek(SRVERRCTX* context, uint16_t* code, uint16_t* severity);
+/* Discards the pending errors without showing them. */
+SRVAPI void SrvErrorReset(SRVERRCTX* context);
+SRVAPI void SrvErrorClear(SRVERRCTX* context);
+/* Shows the pending errors now (those of severity 0 are dropped unshown)
+ * and clears them. Returns the button of the display's answer (IDOK 1 by
+ * default, 0 when nothing was shown). `mode` is handed to the display. */
+SRVAPI uint16_t SrvErrorShow(SRVERRCTX* context, uint16_t mode);
+
+/* Text providers: the record a provider fills for one code. The provider
+ * sets the module instance and string id of the text (and the words named
+ * below to 0) and returns 0, or returns nonzero when it has no text. */
+typedef struct ErrorTextRequest {
+    uint16_t code;      /* in: the error code */
+    uint16_t spare;     /* left alone by providers */
+    uint16_t reserved;  /* set to 0 by providers */
+    HINSTANCE instance; /* out: module whose string table holds the text */
+    uint16_t stringId;  /* out: id of the text in that string table */
+    uint16_t extra1;    /* set to 0 by providers */
+    uint16_t extra2;    /* set to 0 by providers */
+} ErrorTextRequest;
+
+typedef uint16_t (*SRVERRTEXTPROC)(ErrorTextRequest* request);
+
+/* Registers the provider of the texts whose code has the given high byte
+ * (owner byte). A later registration for the same byte replaces the
+ * earlier one. Providers are process-wide; the context may be null. */
+SRVAPI uint16_t SrvRegisterErrorTexts(SRVERRCTX* context, uint16_t ownerByte,
+                                      SRVERRTEXTPROC provider);
+/* Loads string `id` of a module into buf; returns its length (0 when
+ * missing). The runtime uses it for provider texts; the host installs the
+ * Windows layer's LoadString here. */
+typedef int (*SRVSTRINGLOADER)(HINSTANCE instance, unsigned id, char* buf, int size);
+SRVAPI void SrvSetStringLoader(SRVSTRINGLOADER loader);
+/* The text of a code as the display shows it (1252): the provider's text,
+ * the runtime's own text for 0x81 codes, or a generic text; returns the
+ * length. The code itself is not part of the text. */
+SRVAPI size_t SrvErrorText(uint16_t code, char* buf, size_t size);
+
+/* The error display. The runtime calls it with every error it shows; the
+ * answer is the button pressed. The default writes "Fehler 0xCODE: text"
+ * to stderr (as UTF-8) and answers 1; tests and the command line replace
+ * it. Returns the previous display. */
+typedef uint16_t (*SRVERRDISPLAY)(void* user, SRVERRCTX* context, uint16_t code,
+                                  uint16_t severity, const char* text, uint16_t mode);
+typedef struct SRVERRDISPLAYHOOK {
+    SRVERRDISPLAY display;
+    void* user;
+} SRVERRDISPLAYHOOK;
+SRVAPI SRVERRDISPLAYHOOK SrvSetErrorDisplay(SRVERRDISPLAY display, void* user);
+
+/* ------------------------------------------------------------------ */
+/* Streams of tagged records                                           */
+/* ------------------------------------------------------------------ */
+/* A stream moves raw bytes (SrvStreamRead/Write) and frames them into
+ * tagged records. A record is a word tag and a word length counting the
+ * whole record, these 4 bytes included (short form); a record longer than
+ * 0xFFFF bytes has the length word 0 followed by a dword length counting
+ * the whole record including its 8 header bytes (long form). The writer
+ * picks the form when the record closes. Records nest. While reading, every
+ * read, record header and skip is bounded by the innermost open record (and
+ * the end of the data): reading over it is refused with SRVERR_BADRECORD
+ * (SRVERR_TRUNCATED at the end of the data) and moves nothing. */
+#define SRVSTREAM_READ   0x0001 /* open an existing file for reading */
+#define SRVSTREAM_WRITE  0x0002 /* create or replace a file; it replaces the old file only
+                                   when the stream closes without error */
+
+typedef struct SRVSTREAM SRVSTREAM;
+
+/* Record header as the caller sees it. Writing: set tag (length 0) before
+ * SrvStreamBeginRecord; SrvStreamEndRecord fills length (the whole record)
+ * and longForm. Reading: SrvStreamBeginRecord fills all fields. */
+typedef struct SRVRECORD {
+    uint16_t tag;
+    uint16_t length;       /* short form: whole length (4..0xFFFF); long form: 0 */
+    uint32_t totalLength;  /* whole length in either form, header included */
+    uint32_t dataLength;   /* content length (without the header) */
+    uint16_t longForm;     /* 1 when the record uses the long form */
+} SRVRECORD;
+
+/* Opens a file stream. `window` is recorded (errors of the caller go to
+ * its desktop); `name` is a full path (1252). */
+SRVAPI uint16_t SrvStreamOpen(SRVSTREAM** stream, HWND window, const char* name, uint16_t mode);
+/* Memory streams: reading a copy of `size` bytes, or writing into a
+ * growing buffer (data null, mode SRVSTREAM_WRITE). */
+SRVAPI uint16_t SrvStreamOpenMemory(SRVSTREAM** stream, const void* data, size_t size,
+                                    uint16_t mode);
+/* The bytes written so far to a memory stream (valid until the next write
+ * or the close). */
+SRVAPI uint16_t SrvStreamMemoryData(SRVSTREAM* stream, const void** data, size_t* size);
+/* Closes and frees the stream. A writing file stream with a failed write or
+ * a record still open discards what it wrote and leaves any old file as it
+ * was (SRVERR_WRITE / SRVERR_BADRECORD). */
+SRVAPI uint16_t SrvStreamClose(SRVSTREAM* stream);
+
+SRVAPI uint16_t SrvStreamWrite(SRVSTREAM* stream, const void* buffer, size_t count);
+/* Reads exactly count bytes, or fails and moves nothing. */
+SRVAPI uint16_t SrvStreamRead(SRVSTREAM* stream, void* buffer, size_t count);
+
+SRVAPI uint16_t SrvStreamBeginRecord(SRVSTREAM* stream, SRVRECORD* record);
+/* Writing: completes the innermost record's length (record may be null).
+ * Reading: moves past the rest of the innermost record. */
+SRVAPI uint16_t SrvStreamEndRecord(SRVSTREAM* stream, SRVRECORD* record);
+/* Reading: the next count bytes of the current record in memory (*data
+ * stays valid until the next call on the stream). */
+SRVAPI uint16_t SrvStreamRecordData(SRVSTREAM* stream, size_t count, const void** data);
+/* Bytes of content left in the innermost open record (reading), or the
+ * content written so far (writing); 0 when no record is open. */
+SRVAPI uint32_t SrvStreamRecordRemaining(SRVSTREAM* stream);
+/* Depth of open records (0 at the top level). */
+SRVAPI int SrvStreamRecordDepth(SRVSTREAM* stream);
+
+/* Position in the stream; seek origins as in C (0 set, 1 current, 2 end).
+ * Reading: a seek must stay inside the innermost open record. Writing:
+ * only allowed with no record open, within what was written. */
+SRVAPI uint32_t SrvStreamTell(SRVSTREAM* stream);
+SRVAPI uint16_t SrvStreamSeek(SRVSTREAM* stream, int32_t offset, int origin);
+SRVAPI uint32_t SrvStreamSize(SRVSTREAM* stream);
+
+/* The stream's format-version field: a document reader hands the version
+ * of its file header to the stream, where section readers consult it. */
+SRVAPI void SrvStreamSetFormatVersion(SRVSTREAM* stream, uint16_t version);
+SRVAPI uint16_t SrvStreamFormatVersion(SRVSTREAM* stream);
+
+/* ------------------------------------------------------------------ */
+/* Paths                                                               */
+/* ------------------------------------------------------------------ */
+/* Full path of a table or file name: backslashes become slashes, a leading
+ * alias ":ALIAS:" is replaced by its directory, a relative name is taken in
+ * the session's working directory, "." and ".." are folded, and every part
+ * that exists on disk under another letter case is spelled as on disk.
+ * out holds SRV_MAXPATH bytes. A null session means the default session. */
+SRVAPI uint16_t SrvFullPathName(SRVSESSION* session, const char* name, char* out);
+/* The extension of the last part of a path, without the dot ("" when there
+ * is none). Points into path. */
+SRVAPI const char* SrvPathExtension(const char* path);
+/* Nonzero when path names a usable file location: a non-empty last part
+ * whose directory exists, and not an existing directory itself. */
+SRVAPI int SrvPathValid(int reserved1, const char* path, int reserved2, int reserved3);
+/* Converts a table or file name before it goes to the engine or to a file:
+ * backslashes to slashes and the letter case of existing parts as on disk.
+ * source and destination may be the same buffer (SRV_MAXPATH bytes). */
+SRVAPI uint16_t SrvNameToEngine(const char* source, char* destination);
+/* The UTF-8 form of a 1252 path, as the file system takes it; returns the
+ * length (0 when it does not fit). */
+SRVAPI size_t SrvPathToNative(const char* path, char* out, size_t size);
+
+/* Catalog file kinds known by extension. */
+#define SRVKIND_QUERY        2  /* qbe */
+#define SRVKIND_FORM         3  /* fsl, fdl */
+#define SRVKIND_REPORT       4  /* rsl, rdl */
+#define SRVKIND_SCRIPT       6  /* ssl, sdl */
+#define SRVKIND_TABLE        11 /* db  (native table) */
+#define SRVKIND_DBASE        12 /* dbf */
+#define SRVKIND_LIBRARY      22 /* lsl, ldl */
+#define SRVKIND_SCREENSHEET  26 /* ft  (screen style sheet) */
+#define SRVKIND_PRINTSHEET   27 /* fp  (printer style sheet) */
+/* Nonzero when the extension (without dot, any case) belongs to the kind. */
+SRVAPI int SrvIsExtensionOfKind(uint16_t kind, const char* extension);
+
+/* ------------------------------------------------------------------ */
+/* Display formats, formatting and parsing                             */
+/* ------------------------------------------------------------------ */
+/* Kinds of SrvDefaultFormat and the ids of the built-in formats. */
+#define SRVFMTKIND_MONEY     0
+#define SRVFMTKIND_NUMBER    4
+#define SRVFMTKIND_DATE      8
+#define SRVFMTKIND_TIME      11
+#define SRVFMTKIND_TIMESTAMP 15
+
+#define SRVFMT_DEFAULT   0  /* the default format of the value's kind */
+#define SRVFMT_MONEY     1  /* 1.234,56 DM */
+#define SRVFMT_NUMBER    2  /* 1.234,5 (up to 15 significant digits) */
+#define SRVFMT_DATE      3  /* 31.12.1999 */
+#define SRVFMT_TIME      4  /* 23:59:59 */
+#define SRVFMT_TIMESTAMP 5  /* 31.12.1999 23:59:59 */
+#define SRVFMT_INTEGER   6  /* 1234 (no grouping) */
+
+/* Values: a date is the engine day number (day 1 = 1 January of year 1,
+ * proleptic Gregorian; 0 is blank); a time is milliseconds since midnight;
+ * a timestamp is a double of milliseconds: day number * 86400000 + time. */
+#define SRV_MS_PER_DAY 86400000.0
+#define SRV_MAXDAY 3652059 /* 31 December 9999 */
+
+/* Format id the user set for a kind of value into *format. */
+SRVAPI uint16_t SrvDefaultFormat(uint16_t kind, uint16_t* format);
+
+/* Formatting: out holds at least 64 bytes; the second argument is 0. */
+SRVAPI uint16_t SrvFormatNumber(char* out, int reserved, double value, uint16_t format);
+SRVAPI uint16_t SrvFormatShort(char* out, int reserved, int16_t value, uint16_t format);
+SRVAPI uint16_t SrvFormatLong(char* out, int reserved, int32_t value, uint16_t format);
+SRVAPI uint16_t SrvFormatDate(char* out, int reserved, int32_t day, uint16_t format);
+SRVAPI uint16_t SrvFormatTime(char* out, int reserved, int32_t ms, uint16_t format);
+SRVAPI uint16_t SrvFormatTimestamp(char* out, int reserved, double timestamp, uint16_t format);
+
+/* Parsing: the whole text (surrounding blanks allowed) must be a value. */
+SRVAPI uint16_t SrvParseNumber(const char* text, uint16_t format, double* value);
+SRVAPI uint16_t SrvParseShort(const char* text, uint16_t format, int16_t* value);
+SRVAPI uint16_t SrvParseLong(const char* text, uint16_t format, int32_t* value);
+SRVAPI uint16_t SrvParseDate(const char* text, uint16_t format, int32_t* day);
+SRVAPI uint16_t SrvParseTime(const char* text, uint16_t format, int32_t* ms);
+SRVAPI uint16_t SrvParseTimestamp(const char* text, uint16_t format, double* timestamp);
+
+/* Calendar helpers. */
+SRVAPI int32_t SrvDayFromDate(int year, int month, int day); /* 0 when invalid */
+SRVAPI int SrvDateFromDay(int32_t dayNumber, int* year, int* month, int* day); /* 0 when invalid */
+SRVAPI uint16_t SrvToday(int32_t* day);
+SRVAPI uint16_t SrvNow(int32_t* ms);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* CV_SRV_H */
