@@ -1,0 +1,189 @@
+/*
+ * driver.h - the engine's internal table-driver interface.
+ *
+ * A table driver knows one file format: the native "CORVANE" tables (one
+ * SQLite file per table), dBASE tables ("DBASE": .DBF with .DBT memos) and
+ * delimited or fixed-length text ("ASCIIDRV").  The engine's cursors,
+ * indexes, ranges, locks, sessions and change notices sit above this
+ * interface; a driver only creates, opens and deletes table files and reads
+ * and writes their records by physical record number.
+ *
+ * Values cross the interface in the engine's logical form (Value below),
+ * never in a record-buffer layout, so a driver needs to know nothing about
+ * record buffers.  Records are numbered 1..recordCount() in physical order;
+ * a driver without soft deletes removes a record physically and the numbers
+ * of the records after it move down by one.
+ *
+ * Drivers register themselves at load time with ENG_REGISTER_DRIVER; the
+ * engine finds them by driver type name or by file extension.
+ *
+ * Errors are ENGERR_* codes from eng.h.  A driver never leaves a half-made
+ * file behind: a create that fails removes what it wrote, a corrupt file is
+ * refused at open (ENGERR_INVALIDRECSTRUCT) and never read past its end.
+ */
+#ifndef KAVRO_DRIVER_H
+#define KAVRO_DRIVER_H
+
+#include <eng.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kavro {
+
+/*
+ * One field value in logical form.  `data` holds, by logical type:
+ *   ENG_FLD_ZSTRING   the text bytes (no terminating zero, no padding)
+ *   ENG_FLD_INT16     2 bytes little-endian; ENG_FLD_BOOL: int16 0 or 1
+ *   ENG_FLD_INT32     4 bytes little-endian (also auto-increment)
+ *   ENG_FLD_FLOAT     8-byte IEEE double (also money)
+ *   ENG_FLD_BCD       the 34-byte ENGBCD
+ *   ENG_FLD_DATE      4-byte ENGDATE; ENG_FLD_TIME: 4-byte ENGTIME
+ *   ENG_FLD_TIMESTAMP 8-byte ENGTIMESTAMP (double)
+ *   ENG_FLD_BYTES     the bytes
+ *   ENG_FLD_BLOB      the whole blob (memo text, graphic, binary ...)
+ * A blank value has blank = true and empty data.
+ */
+struct Value {
+  bool blank = true;
+  std::string data;
+};
+using Row = std::vector<Value>;
+
+/* A field as the driver stores it. */
+struct FieldSpec {
+  std::string name;              /* as stored (table character set) */
+  uint16_t type = 0;             /* logical ENG_FLD_* */
+  uint16_t subType = 0;          /* ENG_SUB_* or 0 */
+  uint16_t size = 0;             /* text width, byte count, BCD precision, dBASE width */
+  uint16_t decimals = 0;         /* places of numbers and BCD */
+  uint16_t physType = 0;         /* the driver's own type (ENG_NAT_*, ENG_DBF_* ...) */
+  uint16_t physSize = 0;         /* the driver's own width */
+};
+
+/* An index as a driver keeps it (native tables) or describes it (dBASE
+ * index files and tags: the engine keeps the order itself). */
+struct IndexSpec {
+  std::string name;              /* index name, or index file name for dBASE */
+  std::string tag;               /* dBASE tag, else empty */
+  uint16_t id = 0;               /* native: 0 primary, 1.. secondary */
+  bool primary = false;
+  bool unique = false;
+  bool descending = false;
+  bool caseInsensitive = false;
+  bool maintained = true;
+  std::vector<uint16_t> fields;  /* 1-based key field numbers */
+  std::string expression;        /* dBASE key expression, else empty */
+};
+
+/* Everything a create needs. */
+struct TableSpec {
+  std::string path;              /* full path with extension */
+  std::vector<FieldSpec> fields;
+  std::vector<IndexSpec> indexes;
+  uint16_t level = 0;            /* table level; 0: the driver's default */
+  std::string ldName;            /* language driver name; empty: default */
+  std::string driverType;        /* full driver type as given (ASCIIDRV options) */
+};
+
+struct OpenOptions {
+  bool readOnly = false;
+  bool exclusive = false;
+  std::string driverType;        /* full driver type as given (ASCIIDRV options) */
+};
+
+/* What the engine offers drivers: the text order and case rules of the
+ * table's language driver, and blob-less comparison of values. */
+struct Collation {
+  /* <0, 0, >0 like memcmp; caseInsensitive folds by the driver's rules. */
+  std::function<int(const std::string &, const std::string &, bool caseInsensitive)> compareText;
+};
+
+/* Compares two values of one logical type in key order (blank first). */
+int compareValues(uint16_t type, const Value &a, const Value &b, bool caseInsensitive,
+                  const Collation &collation);
+
+/* An open table file. */
+class TableFile {
+public:
+  virtual ~TableFile() = default;
+
+  virtual const std::vector<FieldSpec> &fields() const = 0;
+  virtual std::vector<IndexSpec> indexes() const { return {}; }
+  virtual uint16_t level() const { return 0; }
+  virtual std::string ldName() const { return {}; }
+  /* Records that carry a deleted mark instead of being removed (dBASE). */
+  virtual bool softDeletes() const { return false; }
+
+  /* Number of physical records, deleted ones included. */
+  virtual uint32_t recordCount() = 0;
+  /* Reads record recNo (1-based) into row (one Value per field). */
+  virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
+  /* Appends a record; recNo receives its number. */
+  virtual ENGRESULT append(const Row &row, uint32_t &recNo) = 0;
+  /* Overwrites record recNo. */
+  virtual ENGRESULT write(uint32_t recNo, const Row &row) = 0;
+  /* Deletes record recNo: marks it (softDeletes) or removes it. */
+  virtual ENGRESULT remove(uint32_t recNo) = 0;
+  /* Clears the deleted mark; ENGERR_NOTSUPPORTED without soft deletes. */
+  virtual ENGRESULT undelete(uint32_t recNo) { return ENGERR_NOTSUPPORTED; }
+
+  /* A value that changes whenever the file's records change, whoever
+   * changed them (this or another process). */
+  virtual uint64_t changeStamp() = 0;
+  /* Makes every change durable and visible to other processes. */
+  virtual ENGRESULT flush() { return ENGERR_NONE; }
+
+  /* Blob access without reading the whole record (default: via read). */
+  virtual ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out);
+
+  /* Text files only: the field layout the caller gives (EngSetFieldLayout). */
+  virtual ENGRESULT setLayout(const std::vector<FieldSpec> &layout) { return ENGERR_NOTSUPPORTED; }
+};
+
+/* A file format. */
+class TableDriver {
+public:
+  virtual ~TableDriver() = default;
+
+  /* Driver type name: "CORVANE", "DBASE", "ASCIIDRV". */
+  virtual const char *name() const = 0;
+  /* Default file extension without the dot: "DB", "DBF", "TXT". */
+  virtual const char *extension() const = 0;
+  /* 1 when driverType names this driver (may carry options, e.g.
+   * "ASCIIDRV" followed by separator and quote characters). */
+  virtual bool accepts(const std::string &driverType) const;
+
+  /* Creates a table file; ENGERR_INVALIDFIELDNAME for a refused field
+   * name, ENGERR_TOOMANYFIELDS for a description the level cannot take,
+   * ENGERR_INVALIDFIELDTYPE for a type the format lacks. */
+  virtual ENGRESULT create(const TableSpec &spec, bool overwrite) = 0;
+  /* Opens a table file; ENGERR_NOSUCHTABLE when it does not exist. */
+  virtual ENGRESULT open(const std::string &path, const OpenOptions &options,
+                         std::unique_ptr<TableFile> &out) = 0;
+  /* Deletes the table file and its companion files. */
+  virtual ENGRESULT remove(const std::string &path) = 0;
+  /* Whether a field name is acceptable to this format. */
+  virtual bool fieldNameOk(const std::string &name) const { return !name.empty(); }
+
+  /* Physical descriptor (driver's own types) from a logical one and back. */
+  virtual ENGRESULT toPhysical(const FLDDESC &logical, FLDDESC &physical) const = 0;
+  virtual ENGRESULT toLogical(const FLDDESC &physical, FLDDESC &logical) const = 0;
+};
+
+/* Driver registry. */
+void registerDriver(std::unique_ptr<TableDriver> driver);
+TableDriver *findDriverByName(const std::string &driverType);
+TableDriver *findDriverByExtension(const std::string &extension);
+std::vector<TableDriver *> allDrivers();
+
+#define ENG_REGISTER_DRIVER(Type)                                                                  \
+  static const bool engDriverRegistered_##Type __attribute__((used)) =                             \
+      (::kavro::registerDriver(std::make_unique<Type>()), true)
+
+} // namespace kavro
+
+#endif /* KAVRO_DRIVER_H */
