@@ -1,0 +1,135 @@
+// POSIX helpers of the table drivers; see file_io.h.
+#include "file_io.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavro::fileio {
+
+Fd& Fd::operator=(Fd&& o) noexcept {
+  if (this != &o) {
+    reset();
+    fd_ = o.fd_;
+    o.fd_ = -1;
+  }
+  return *this;
+}
+
+Fd::~Fd() { reset(); }
+
+void Fd::reset() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool read_at(int fd, void* buf, size_t n, uint64_t off) {
+  auto* p = static_cast<char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pread(fd, p, n, off_t(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) return false;  // the file ends before n bytes
+    p += r;
+    n -= size_t(r);
+    off += uint64_t(r);
+  }
+  return true;
+}
+
+bool write_at(int fd, const void* buf, size_t n, uint64_t off) {
+  auto* p = static_cast<const char*>(buf);
+  while (n > 0) {
+    ssize_t r = ::pwrite(fd, p, n, off_t(off));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (r == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += r;
+    n -= size_t(r);
+    off += uint64_t(r);
+  }
+  return true;
+}
+
+int64_t file_size(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+bool file_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool TempFile::open(const std::string& target, std::string* err) {
+  discard();
+  target_ = target;
+  std::string templ = target + ".XXXXXX";
+  std::string buf = templ;
+  int fd = ::mkstemp(buf.data());
+  if (fd < 0) {
+    if (err) *err = target + ": " + errno_text();
+    return false;
+  }
+  // mkstemp makes the file 0600; give it the usual mode of a data file.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  fd_ = Fd(fd);
+  tmp_ = buf;
+  return true;
+}
+
+bool TempFile::commit(std::string* err) {
+  if (!fd_.valid()) {
+    if (err) *err = target_ + ": no temporary file";
+    return false;
+  }
+  if (::fsync(fd_.get()) != 0) {
+    if (err) *err = target_ + ": " + errno_text();
+    discard();
+    return false;
+  }
+  fd_.reset();
+  if (::rename(tmp_.c_str(), target_.c_str()) != 0) {
+    if (err) *err = target_ + ": " + errno_text();
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+    return false;
+  }
+  tmp_.clear();
+  return true;
+}
+
+void TempFile::discard() {
+  fd_.reset();
+  if (!tmp_.empty()) {
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
+  }
+}
+
+bool replace_file(const std::string& path, const std::string& data, std::string* err) {
+  TempFile t;
+  if (!t.open(path, err)) return false;
+  if (!write_at(t.fd(), data.data(), data.size(), 0)) {
+    if (err) *err = path + ": " + errno_text();
+    return false;
+  }
+  return t.commit(err);
+}
+
+}  // namespace kavro::fileio
