@@ -328,9 +328,11 @@ SRVAPI uint32_t SrvStreamRecordRemaining(SRVSTREAM* stream);
 /* Depth of open records (0 at the top level). */
 SRVAPI int SrvStreamRecordDepth(SRVSTREAM* stream);
 
-/* Position in the stream; seek origins as in C (0 set, 1 current, 2 end).
- * Reading: a seek must stay inside the innermost open record. Writing:
- * only allowed with no record open, within what was written. */
+/* Absolute position in the stream; seek origins as in C: 0 from the start
+ * of the stream, 1 from the position, 2 from the end of the innermost open
+ * record (reading) or of the data. Reading: the target must lie inside the
+ * content of the innermost open record. Writing: only with no record open,
+ * within what was written (later writes overwrite, then extend). */
 SRVAPI uint32_t SrvStreamTell(SRVSTREAM* stream);
 SRVAPI uint16_t SrvStreamSeek(SRVSTREAM* stream, int32_t offset, int origin);
 SRVAPI uint32_t SrvStreamSize(SRVSTREAM* stream);
