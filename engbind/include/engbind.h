@@ -50,15 +50,14 @@ typedef struct ENGSLOT {
 typedef struct ENGBINDING {
   EBMODULE module;               /* engine library once bound; 0 = not bound */
   uint16_t stubCount;            /* 553 */
-  char libraryName[32];          /* "kavro01.DLL", zero-terminated */
+  char libraryName[32];          /* EB_LIBRARY_NAME, zero-terminated */
   ENGSLOT *slots;                /* slot 0 of the table */
   uint16_t flags;                /* EB_LOADED_BY_US */
 } ENGBINDING;
 
 #define EB_LOADED_BY_US 0x0001   /* the binding loaded the library and frees it */
 #define EB_STUB_COUNT 553
-#define EB_LIBRARY_NAME "kavro01.DLL"
-#define EB_START_LIBRARY_NAME "KAVRO01.DLL"
+#define EB_LIBRARY_NAME "KAVRO01.DLL"  /* one spelling for binding and start */
 #define EB_CLIENT_TOKEN "CVW"    /* 3 characters: how the engine knows this client */
 
 /* The module record of this deliverable (the array holds exactly one). */
@@ -80,7 +79,11 @@ int EBlockStubSegment(void);
 int EBrenameModule(const char *oldName, const char *newName);
 ENGRESULT EBcallClientInit(EBMODULE module, const char *clientToken);
 void EBcallClientExit(EBMODULE module);
-ENGRESULT EBinitEngine(uint16_t a, uint16_t b, uint16_t c);
+/* Starts the engine for a client that owns its life: loads it (or uses the
+ * one this client started), calls KVIINITFN(version, startup) and counts. */
+ENGRESULT EBinitEngine(uint16_t version, const void *startup);
+/* Stops it: KVIEXIT; the last stop unbinds all stubs and frees the library.
+ * A client that never started the engine is refused with 0x2A06. */
 ENGRESULT EBexitEngine(void);
 ENGRESULT EBmapLoadError(uintptr_t loadError);
 /* Start state of the start and stop wrappers. */

@@ -768,7 +768,7 @@ ENG_ENTRIES(ENG_FN_TYPE_)
 /* Names the engine exports for the binding besides its ordinals. */
 #define ENG_EXPORT_CLIENTINIT "DLLINITFUNCTION" /* (const ENGCLIENTINFO*) */
 #define ENG_EXPORT_CLIENTEXIT "DLLEXITFUNCTION" /* () */
-#define ENG_EXPORT_START "KVIINITFN"            /* (uint16_t, uint16_t, uint16_t) */
+#define ENG_EXPORT_START "KVIINITFN"            /* (uint16_t version, const void* startup) */
 #define ENG_EXPORT_STOP "KVIEXIT"               /* () */
 
 /* The record the binding hands the engine's per-client initialisation. */
@@ -780,7 +780,7 @@ typedef struct ENGCLIENTINFO {
 
 typedef ENGRESULT (*ENGCLIENTINITFN)(const ENGCLIENTINFO *);
 typedef ENGRESULT (*ENGCLIENTEXITFN)(void);
-typedef ENGRESULT (*ENGSTARTFN)(uint16_t, uint16_t, uint16_t);
+typedef ENGRESULT (*ENGSTARTFN)(uint16_t version, const void *startup);
 typedef ENGRESULT (*ENGSTOPFN)(void);
 
 #ifdef __cplusplus

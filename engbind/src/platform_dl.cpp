@@ -1,0 +1,121 @@
+/*
+ * platform_dl.cpp - the platform services of the binding.
+ *
+ * By default the binding uses the Windows layer's module loader and
+ * WIN.INI (LoadLibrary, GetModuleHandle, GetModuleUsage, GetProcAddress,
+ * FreeLibrary, GetProfileString), found in the running program when it was
+ * linked with the Windows layer.  A program without it gets plain dlopen
+ * loading and no WIN.INI; ordinals can then not be looked up (every slot
+ * answers 0x274F).  Tests install their own services with EBsetPlatform.
+ */
+#include "internal.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+/* The Windows layer's entries, when the program carries them. */
+struct WinApi {
+  void *(*loadLibrary)(const char *) = nullptr;
+  void (*freeLibrary)(void *) = nullptr;
+  void *(*getModuleHandle)(const char *) = nullptr;
+  int (*getModuleUsage)(void *) = nullptr;
+  void *(*getProcAddress)(void *, const char *) = nullptr;
+  int (*getProfileString)(const char *, const char *, const char *, char *, int) = nullptr;
+  bool complete = false;
+};
+
+const WinApi &winApi() {
+  static const WinApi api = [] {
+    WinApi a;
+    a.loadLibrary = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "LoadLibrary"));
+    a.freeLibrary = reinterpret_cast<void (*)(void *)>(dlsym(RTLD_DEFAULT, "FreeLibrary"));
+    a.getModuleHandle = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "GetModuleHandle"));
+    a.getModuleUsage = reinterpret_cast<int (*)(void *)>(dlsym(RTLD_DEFAULT, "GetModuleUsage"));
+    a.getProcAddress =
+        reinterpret_cast<void *(*)(void *, const char *)>(dlsym(RTLD_DEFAULT, "GetProcAddress"));
+    a.getProfileString = reinterpret_cast<int (*)(const char *, const char *, const char *, char *, int)>(
+        dlsym(RTLD_DEFAULT, "GetProfileString"));
+    a.complete = a.loadLibrary && a.freeLibrary && a.getModuleHandle && a.getModuleUsage &&
+                 a.getProcAddress && a.getProfileString;
+    return a;
+  }();
+  return api;
+}
+
+EBMODULE loadLibrary(const char *path) {
+  const WinApi &w = winApi();
+  if (w.complete) return reinterpret_cast<EBMODULE>(w.loadLibrary(path));
+  std::string p = path;
+  size_t slash = p.find_last_of("/\\");
+  std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
+  std::string file = dir + engbind::moduleFileName(path);
+  void *h = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  return h ? reinterpret_cast<EBMODULE>(h) : 2;
+}
+void freeLibrary(EBMODULE module) {
+  const WinApi &w = winApi();
+  if (w.complete) w.freeLibrary(reinterpret_cast<void *>(module));
+  else dlclose(reinterpret_cast<void *>(module));
+}
+EBMODULE getModuleHandle(const char *name) {
+  const WinApi &w = winApi();
+  if (w.complete) return reinterpret_cast<EBMODULE>(w.getModuleHandle(name));
+  void *h = dlopen(engbind::moduleFileName(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+  if (!h) return 0;
+  dlclose(h);
+  return reinterpret_cast<EBMODULE>(h);
+}
+int getModuleUsage(EBMODULE module) {
+  const WinApi &w = winApi();
+  if (w.complete) return w.getModuleUsage(reinterpret_cast<void *>(module));
+  return module ? 1 : 0;
+}
+void *getProcByOrdinal(EBMODULE module, uint16_t ordinal) {
+  const WinApi &w = winApi();
+  if (!w.complete) return nullptr;
+  return w.getProcAddress(reinterpret_cast<void *>(module),
+                          reinterpret_cast<const char *>(static_cast<uintptr_t>(ordinal)));
+}
+void *getProcByName(EBMODULE module, const char *name) {
+  const WinApi &w = winApi();
+  if (w.complete) return w.getProcAddress(reinterpret_cast<void *>(module), name);
+  return dlsym(reinterpret_cast<void *>(module), name);
+}
+size_t getProfileString(const char *section, const char *key, const char *def, char *out,
+                        size_t size) {
+  const WinApi &w = winApi();
+  if (w.complete) return static_cast<size_t>(w.getProfileString(section, key, def, out, static_cast<int>(size)));
+  EBcopyBounded(out, def, size);
+  return std::strlen(out);
+}
+int fileExists(const char *path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0;
+}
+void fatal(const char *text) {
+  std::fprintf(stderr, "%s\n", text);
+  std::abort();
+}
+
+const EBPLATFORM defaultPlatform = {loadLibrary,    freeLibrary,   getModuleHandle,
+                                    getModuleUsage, getProcByOrdinal, getProcByName,
+                                    getProfileString, fileExists,  fatal};
+const EBPLATFORM *current = &defaultPlatform;
+
+} // namespace
+
+namespace engbind {
+const EBPLATFORM &platform() { return *current; }
+} // namespace engbind
+
+extern "C" {
+void EBsetPlatform(const EBPLATFORM *p) { current = p ? p : &defaultPlatform; }
+const EBPLATFORM *EBdefaultPlatform(void) { return &defaultPlatform; }
+}
