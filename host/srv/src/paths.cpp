@@ -151,6 +151,7 @@ uint16_t SrvFullPathName(SRVSESSION* session, const char* name, char* out) {
         if (!dir) return SRVERR_NOALIAS;
         base = slashes(dir);
         s = s.substr(end + 1);
+        while (!s.empty() && s[0] == '/') s.erase(0, 1); // ":ALIAS:\name" is inside the alias
     } else if (s[0] != '/') {
         base = SrvWorkingDirectory(session);
     }
