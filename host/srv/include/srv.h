@@ -365,6 +365,12 @@ SRVAPI uint16_t SrvNameToEngine(const char* source, char* destination);
  * length (0 when it does not fit). */
 SRVAPI size_t SrvPathToNative(const char* path, char* out, size_t size);
 
+/* Text at the edges: code page 1252 to UTF-8 and back (characters 1252
+ * lacks become '?'). Both return the length written, or the length needed
+ * when out is null; the output is always zero-terminated when size > 0. */
+SRVAPI size_t SrvAnsiToUtf8(const char* text, char* out, size_t size);
+SRVAPI size_t SrvUtf8ToAnsi(const char* text, char* out, size_t size);
+
 /* Catalog file kinds known by extension. */
 #define SRVKIND_QUERY        2  /* qbe */
 #define SRVKIND_FORM         3  /* fsl, fdl */

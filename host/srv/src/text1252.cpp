@@ -3,6 +3,8 @@
 // for the case-blind comparisons of names.
 #include "internal.h"
 
+#include <cstring>
+
 namespace srv {
 namespace {
 
@@ -92,3 +94,22 @@ bool ansiEqualNoCase(const std::string& a, const std::string& b) {
 }
 
 } // namespace srv
+
+namespace {
+size_t copyConverted(const std::string& s, char* out, size_t size) {
+    if (!out || size == 0) return s.size();
+    size_t n = s.size() < size - 1 ? s.size() : size - 1;
+    std::memcpy(out, s.data(), n);
+    out[n] = 0;
+    return n;
+}
+} // namespace
+
+extern "C" {
+size_t SrvAnsiToUtf8(const char* text, char* out, size_t size) {
+    return copyConverted(srv::ansiToUtf8(text ? text : ""), out, size);
+}
+size_t SrvUtf8ToAnsi(const char* text, char* out, size_t size) {
+    return copyConverted(srv::utf8ToAnsi(text ? text : ""), out, size);
+}
+} // extern "C"

@@ -79,7 +79,26 @@ public:
     virtual int showPendingErrors() = 0;
     /* Prints a usage message on stderr; returns CV_EXIT_USAGE. */
     virtual int usage(const std::string& text) = 0;
+
+    /* Moves the run to another working directory (created when missing,
+     * made current, set in the session) or Windows directory (created when
+     * missing, exported as CV_WINDIR for the profile functions). Answer 0
+     * or the runtime's error code. */
+    virtual uint16_t setWorkdir(const std::string& dir) = 0;
+    virtual uint16_t setWindir(const std::string& dir) = 0;
 };
+
+/* Conversions at the edge: UTF-8 of the terminal <-> 1252 of the system. */
+inline std::string cvToAnsi(const std::string& utf8) {
+    std::string out(SrvUtf8ToAnsi(utf8.c_str(), nullptr, 0) + 1, '\0');
+    out.resize(SrvUtf8ToAnsi(utf8.c_str(), out.data(), out.size()));
+    return out;
+}
+inline std::string cvToUtf8(const std::string& ansi) {
+    std::string out(SrvAnsiToUtf8(ansi.c_str(), nullptr, 0) + 1, '\0');
+    out.resize(SrvAnsiToUtf8(ansi.c_str(), out.data(), out.size()));
+    return out;
+}
 
 typedef int (*CvCommandFn)(CvHost& host, const std::vector<std::string>& args);
 typedef int (*CvDemoFn)(CvHost& host);

@@ -14,6 +14,7 @@
 #include <srv.h>
 #include <hostmsg.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ public:
     void clearLog() { log_.clear(); }
     /* The last status text of a pane (reason 0 general, 1..3 mode panes). */
     std::string statusText(unsigned reason) const;
+    /* Catalog entries added with HM_ADDCATALOGENTRY. */
+    const std::deque<HOSTCATALOGENTRY>& catalog() const { return catalog_; }
     /* Status-pane widths of the last HM_SETSTATUSPANES. */
     const std::vector<uint16_t>& statusPanes() const { return panes_; }
 
@@ -70,6 +73,7 @@ private:
     std::vector<Message> log_;
     std::vector<std::string> status_;
     std::vector<uint16_t> panes_;
+    std::deque<HOSTCATALOGENTRY> catalog_; /* stable addresses for HM_NEXTCATALOGENTRY */
 };
 
 #endif /* CV_HOST_FRAME_H */
