@@ -4,7 +4,8 @@
  *
  * The driver is ASCII with a few Western letters (code page 1252 bytes) and
  * shows every collation rule: "ä"/"Ä" expand into "ae"/"AE", "é" and "ü" are
- * accented forms of e and u (secondary weights 1 and 2), "-" is ignorable,
+ * accented forms of e and u (secondary weights 1 and 2), "-" (weight 1) and
+ * "'" (weight 3) are ignorable,
  * "ch"/"CH" is a contraction sorting between h and i, capitals carry the
  * case bit (table 6: same primary as the small letter; table 5: a primary of
  * their own).  Conversion to the alternate code page (437) knows ü, ä, é and
@@ -61,6 +62,7 @@ inline Weights fixtureWeights() {
     Weights w{};
     for (int b = 1; b < 256; ++b) w.w5[b] = w.w6[b] = (uint16_t)(128 + (b & 0x7F));
     w.w5[(uint8_t)'-'] = w.w6[(uint8_t)'-'] = 0xC001;
+    w.w5[(uint8_t)'\''] = w.w6[(uint8_t)'\''] = 0xC003;
     w.w5[(uint8_t)' '] = w.w6[(uint8_t)' '] = 2;
     for (int d = 0; d < 10; ++d) w.w5['0' + d] = w.w6['0' + d] = (uint16_t)(3 + d);
     for (char c = 'a'; c <= 'z'; ++c) {
