@@ -41,6 +41,13 @@ void TextReader::rewind() {
   io_failed_ = false;
 }
 
+void TextReader::seek(uint64_t offset, uint64_t line) {
+  pos_ = len_ = 0;
+  file_off_ = offset;
+  cur_line_ = line;
+  io_failed_ = false;
+}
+
 int TextReader::get() {
   if (pos_ == len_) {
     if (io_failed_) return kErr;

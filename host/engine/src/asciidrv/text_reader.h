@@ -44,6 +44,10 @@ class TextReader {
   ReadResult next(std::vector<std::string>* fields, std::string* err);
   void rewind();
   uint64_t line() const { return record_line_; }
+  // File offset and line of the next byte; seek() returns there later.
+  uint64_t tell() const { return file_off_ - (len_ - pos_); }
+  uint64_t next_line() const { return cur_line_; }
+  void seek(uint64_t offset, uint64_t line);
 
  private:
   int get();           // next byte or -1 at the end; -2 on a read error
