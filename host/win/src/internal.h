@@ -55,6 +55,12 @@ struct Wnd {
   bool mdiMaximized = false;
   HMENU mdiWindowMenu = nullptr;
   UINT mdiFirstChild = 0;
+  // Client area in window coordinates (0,0 is the window's top left):
+  // what WM_NCCALCSIZE left after the frame, caption, menu bar and scroll
+  // bars. Equal to the whole window for a window without a frame.
+  RECT client{};
+  LONG_PTR userData = 0;  // GWL_USERDATA
+  RECT normalRect{};      // rectangle to restore from minimized/maximized
 };
 
 // The record of a live window, or nullptr for a stale/unknown handle.
@@ -70,6 +76,12 @@ RECT window_rect_screen(HWND hwnd);
 RECT client_rect_screen(HWND hwnd);
 // Visible: WS_VISIBLE set on the window and on every ancestor.
 bool is_really_visible(HWND hwnd);
+// Recomputes the client area (WM_NCCALCSIZE) after a change of style,
+// menu or scroll bars, and sends WM_SIZE when the client size changed.
+void recalc_client(HWND hwnd);
+// Screen size in pixels (the desktop window's rectangle).
+constexpr int kScreenWidth = 1024;
+constexpr int kScreenHeight = 768;
 // Ask for a WM_PAINT check (call after changing Wnd::update).
 void paint_changed(HWND hwnd);
 

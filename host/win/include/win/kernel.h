@@ -129,6 +129,13 @@ int lstrlen(LPCSTR str);
 // result does not fit in 32 bits.
 int MulDiv(int a, int b, int c);
 
+// ---- code pages -----------------------------------------------------------------
+// The ANSI code page is 1252. The OEM code page (AnsiToOem/OemToAnsi) is
+// 437 unless set to 850.
+UINT GetACP(void);
+UINT GetOEMCP(void);
+UINT CvSetOemCodePage(UINT codePage);  // returns the previous one; 0 if refused
+
 // ---- system -------------------------------------------------------------------------
 DWORD GetVersion(void);  // 3.10 on DOS 5.0
 void OutputDebugString(LPCSTR text);
