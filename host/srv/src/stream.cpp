@@ -100,7 +100,7 @@ uint16_t writeBytes(SRVSTREAM* s, const void* buffer, size_t count) {
     try {
         const auto* p = static_cast<const unsigned char*>(buffer);
         size_t overlap = s->pos < s->data.size() ? std::min(count, s->data.size() - s->pos) : 0;
-        std::memcpy(s->data.data() + s->pos, p, overlap);
+        if (overlap) std::memcpy(s->data.data() + s->pos, p, overlap);
         s->data.insert(s->data.end(), p + overlap, p + count);
         s->pos += count;
     } catch (const std::bad_alloc&) {
