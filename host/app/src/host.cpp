@@ -7,6 +7,8 @@
 #include <cvhost/frame.h>
 #include <cvhost/progress.h>
 
+#include <windows.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Services of the Windows layer that the global options switch on. They are
+// referenced weakly, so the host also runs on a layer built without them.
+#pragma weak CvInstallAnswerFile
+#pragma weak CvSetScreenshotDir
+#pragma weak CvSetPrintPdfFile
 
 namespace {
 
@@ -200,6 +208,17 @@ int cvHostMain(int argc, char** argv) {
         else if (a == "--") optionsEnded = true;
         else rest.push_back(a);
     }
+
+    // Files named by options are taken from where the user typed them,
+    // before the run moves into its working directory.
+    for (std::string* path : {&host.opts.answers, &host.opts.screenshotDir, &host.opts.printPdf})
+        if (!path->empty()) *path = absolute(*path);
+    if (!host.opts.answers.empty()) {
+        if (!&CvInstallAnswerFile || !CvInstallAnswerFile(host.opts.answers.c_str()))
+            return host.usage("Die Antwortdatei kann nicht verwendet werden: " + host.opts.answers);
+    }
+    if (!host.opts.screenshotDir.empty() && &CvSetScreenshotDir) CvSetScreenshotDir(host.opts.screenshotDir.c_str());
+    if (!host.opts.printPdf.empty() && &CvSetPrintPdfFile) CvSetPrintPdfFile(host.opts.printPdf.c_str());
 
     host.opts.windir = defaultWindir();
     host.useWindir(host.opts.windir);
