@@ -88,7 +88,8 @@ struct Side {
     int recWeight = 0;       /* its primary weight */
     bool fresh = false;
 
-    bool atEnd(size_t i) const { return i >= limit || s[i] == 0; }
+    /* L: the form has end limits (n-byte and counted forms). */
+    template <bool L> bool atEnd(size_t i) const { return (L && i >= limit) || s[i] == 0; }
 };
 
 bool findExpansion(const Tables &t, uint8_t c, uint8_t *b1, uint8_t *b2) {
@@ -119,6 +120,7 @@ bool findContraction(const Tables &t, uint8_t c1, uint8_t c2, uint16_t *w) {
 
 /* Step one of a cycle: the next character of a side, the pending one of an
  * expansion first.  False when the side ended. */
+template <bool L>
 bool fetch(Side &sd, uint8_t *c, bool *viaExpansion) {
     if (sd.pending >= 0) {
         *c = (uint8_t)sd.pending;
@@ -127,7 +129,7 @@ bool fetch(Side &sd, uint8_t *c, bool *viaExpansion) {
         return true;
     }
     *viaExpansion = false;
-    if (sd.atEnd(sd.pos)) {
+    if (sd.atEnd<L>(sd.pos)) {
         sd.ended = true;
         return false;
     }
@@ -137,6 +139,7 @@ bool fetch(Side &sd, uint8_t *c, bool *viaExpansion) {
 
 /* Resolves the weight of a fetched character by its kind.  False when the
  * side ended while skipping ignorables (the weight is then 0). */
+template <bool L>
 bool resolve(const Tables &t, Side &sd, uint8_t c, bool viaExpansion, uint16_t *out) {
     if (viaExpansion) { /* reached through an expansion: used as it is */
         *out = t.w[c];
@@ -155,7 +158,7 @@ bool resolve(const Tables &t, Side &sd, uint8_t c, bool viaExpansion, uint16_t *
             return true;
         }
         case LD_W_CONTRACTION: {
-            if (!sd.atEnd(sd.pos)) {
+            if (!sd.atEnd<L>(sd.pos)) {
                 uint16_t cw;
                 if (findContraction(t, c, ub(sd.s, sd.pos), &cw)) {
                     ++sd.pos;
@@ -171,7 +174,7 @@ bool resolve(const Tables &t, Side &sd, uint8_t c, bool viaExpansion, uint16_t *
                 sd.recWeight = w & LD_W_PRIMARY;
                 sd.fresh = true;
             }
-            if (sd.atEnd(sd.pos)) {
+            if (sd.atEnd<L>(sd.pos)) {
                 sd.ended = true;
                 *out = 0;
                 return false;
@@ -185,19 +188,32 @@ bool resolve(const Tables &t, Side &sd, uint8_t c, bool viaExpansion, uint16_t *
     }
 }
 
+template <bool L>
 int16_t weighted(const Tables &t, uint8_t coll, Side &a, Side &b) {
     const bool french = coll & LD_COLL_FRENCH;
     const bool orderBits = coll & (LD_COLL_EXP_FIRST | LD_COLL_EXP_AFTER);
     int sec = 0, exp = 0, kase = 0, order = 0;
     for (;;) {
         uint16_t w1 = 0, w2 = 0;
+        /* Fast path: two ordinary characters, nothing pending. */
+        if (a.pending < 0 && b.pending < 0 && !a.atEnd<L>(a.pos) && !b.atEnd<L>(b.pos)) {
+            w1 = t.w[ub(a.s, a.pos)];
+            w2 = t.w[ub(b.s, b.pos)];
+            if (((w1 | w2) & LD_W_KIND) == 0) {
+                ++a.pos;
+                ++b.pos;
+                if (w1 == w2) continue;
+                goto levels;
+            }
+        }
+        {
         uint8_t c1 = 0, c2 = 0;
         bool x1 = false, x2 = false;
-        bool f1 = fetch(a, &c1, &x1);
-        bool f2 = fetch(b, &c2, &x2);
+        bool f1 = fetch<L>(a, &c1, &x1);
+        bool f2 = fetch<L>(b, &c2, &x2);
         if (!f1 || !f2) break;
-        if (!resolve(t, a, c1, x1, &w1) && !a.fresh) break; /* s1 ended: end rules at once */
-        resolve(t, b, c2, x2, &w2);
+        if (!resolve<L>(t, a, c1, x1, &w1) && !a.fresh) break; /* s1 ended: end rules at once */
+        resolve<L>(t, b, c2, x2, &w2);
         if (a.fresh || b.fresh) {
             if (a.recPos == b.recPos && a.recWeight == b.recWeight) {
                 a.recPos = b.recPos = 0;
@@ -211,6 +227,8 @@ int16_t weighted(const Tables &t, uint8_t coll, Side &a, Side &b) {
             exp = p1 ? 256 : -256;
             if (orderBits && (french || order == 0)) order = 8;
         }
+        }
+    levels:
         int d = (int)(w1 & LD_W_PRIMARY) - (int)(w2 & LD_W_PRIMARY);
         if (d) return (int16_t)d;
         if (!french && sec) continue;
@@ -285,7 +303,8 @@ int16_t collate(const LdObject *o, bool noCase, const char *s1, size_t lim1, con
     b.s = s2;
     b.limit = lim2;
     a.pos = a.start = b.pos = b.start = start;
-    return weighted(t, o->header.collation, a, b);
+    return form == Form::Zero ? weighted<false>(t, o->header.collation, a, b)
+                              : weighted<true>(t, o->header.collation, a, b);
 }
 
 size_t strLimit(const char *s, uint16_t n) {
