@@ -334,3 +334,25 @@ TEST(DbfDriver, DescriptorConversions) {
   p.type = 'G';
   EXPECT_EQ(dbase().toLogical(p, l), ENGERR_INVALIDFIELDTYPE);
 }
+
+TEST(DbfDriver, LanguageDriverTravelsInTheHeader) {
+  TempDir dir;
+  struct Case {
+    const char* ld;
+    uint8_t id;
+    const char* back;
+  } cases[] = {{"ascii", 0x01, "ascii"}, {"intl", 0x02, "intl"}, {"ANSI_INTL", 0x03, "ANSI_INTL"},
+               {"", 0x00, ""}, {"unbekannt", 0x00, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ld);
+    TableSpec spec;
+    spec.path = dir.file("ld.dbf");
+    spec.ldName = c.ld;
+    spec.fields = {field("A", ENG_FLD_ZSTRING, 2)};
+    ASSERT_EQ(dbase().create(spec, true), ENGERR_NONE);
+    EXPECT_EQ(uint8_t(slurp(spec.path)[29]), c.id);
+    std::unique_ptr<TableFile> t;
+    ASSERT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NONE);
+    EXPECT_EQ(t->ldName(), c.back);
+  }
+}

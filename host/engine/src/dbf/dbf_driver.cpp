@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +86,26 @@ FieldSpec spec_of(const DbfField& f) {
   return s;
 }
 
+// Language driver ids of the header byte and the engine's language-driver
+// names they stand for.
+struct LdId {
+  uint8_t id;
+  const char* name;
+};
+constexpr LdId kLdIds[] = {{0x01, "ascii"}, {0x02, "intl"}, {0x03, "ANSI_INTL"}, {0x57, "ANSI_INTL"}};
+
+std::string ld_name_of(uint8_t id) {
+  for (const LdId& l : kLdIds)
+    if (l.id == id) return l.name;
+  return {};
+}
+
+uint8_t ld_id_of(const std::string& name) {
+  for (const LdId& l : kLdIds)
+    if (strcasecmp(l.name, name.c_str()) == 0) return l.id;
+  return 0;
+}
+
 class DbfTable : public TableFile {
  public:
   DbfStatus open(const std::string& path, bool writable) {
@@ -104,6 +125,7 @@ class DbfTable : public TableFile {
   const std::vector<FieldSpec>& fields() const override { return specs_; }
   bool softDeletes() const override { return true; }
   uint16_t level() const override { return file_.header().version == kVersionIVMemo ? 4 : 3; }
+  std::string ldName() const override { return ld_name_of(file_.header().language_id); }
 
   uint32_t recordCount() override {
     file_.refresh();
@@ -356,6 +378,7 @@ ENGRESULT DbfDriver::create(const TableSpec& spec, bool overwrite) {
   if (!overwrite && fileio::file_exists(spec.path)) return ENGERR_INVALIDPARAM;
   DbfCreateSpec cs;
   cs.memo_form = spec.level >= 4 ? MemoForm::dbase4 : MemoForm::dbase3;
+  cs.language_id = ld_id_of(spec.ldName);
   for (const FieldSpec& in : spec.fields) {
     DbfField f;
     if (ENGRESULT r = dbf_field_for(in, &f); r != ENGERR_NONE) return r;
