@@ -212,7 +212,10 @@ int16_t weighted(const Tables &t, uint8_t coll, Side &a, Side &b) {
         bool f1 = fetch<L>(a, &c1, &x1);
         bool f2 = fetch<L>(b, &c2, &x2);
         if (!f1 || !f2) break;
-        if (!resolve<L>(t, a, c1, x1, &w1) && !a.fresh) break; /* s1 ended: end rules at once */
+        /* s2 is resolved also when s1 ran out inside a run of ignorables,
+         * so that trailing ignorables count alike on both sides and the
+         * compare stays antisymmetric. */
+        resolve<L>(t, a, c1, x1, &w1);
         resolve<L>(t, b, c2, x2, &w2);
         if (a.fresh || b.fresh) {
             if (a.recPos == b.recPos && a.recWeight == b.recWeight) {
