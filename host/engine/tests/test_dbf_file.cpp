@@ -771,3 +771,26 @@ TEST(DbfValues, DatesAndText) {
   ASSERT_TRUE(put_char(&r2, c, "").ok());
   EXPECT_EQ(r2, "    ");
 }
+
+TEST(DbfRecords, TornAppendIsInvisibleAndOverwrittenByTheNext) {
+  // A writer that stopped after writing a record but before raising the
+  // count leaves bytes past the last record; they are not a record.
+  TempDir dir;
+  std::vector<RawField> f = {{"C", 'C', 3, 0}};
+  std::string s = raw_dbf(0x03, f, {" abc"}, 0, false);
+  s += " xy";  // half a record, no end-of-file byte
+  spit(dir.file("torn.dbf"), s);
+  DbfFile t;
+  ASSERT_TRUE(t.open(dir.file("torn.dbf"), true).ok());
+  EXPECT_EQ(t.record_count(), 1u);
+  std::string rec = t.blank_record();
+  ASSERT_TRUE(put_char(&rec, t.fields()[0], "def").ok());
+  uint32_t recno = 0;
+  ASSERT_TRUE(t.append_record(rec, &recno).ok());
+  EXPECT_EQ(recno, 2u);
+  std::string back;
+  ASSERT_TRUE(t.read_record(2, &back).ok());
+  EXPECT_EQ(back, " def");
+  std::string file = slurp(dir.file("torn.dbf"));
+  EXPECT_EQ(file.substr(file.size() - 5), " def\x1A");
+}
