@@ -162,7 +162,8 @@ uint16_t SrvStreamOpen(SRVSTREAM** stream, HWND window, const char* name, uint16
     if (!name || !*name) return SRVERR_BADNAME;
     bool reading = (mode & SRVSTREAM_READ) != 0;
     bool writing = (mode & SRVSTREAM_WRITE) != 0;
-    if (reading == writing) return SRVERR_BADSTREAM;
+    // Other mode bits name sources this runtime does not open by name.
+    if (reading == writing || (mode & ~(SRVSTREAM_READ | SRVSTREAM_WRITE))) return SRVERR_BADSTREAM;
     char native[4 * SRV_MAXPATH];
     if (SrvPathToNative(name, native, sizeof native) == 0) return SRVERR_BADNAME;
 

@@ -381,6 +381,7 @@ TEST(SrvStream, OpenFailuresAndWrongModes) {
     EXPECT_EQ(SrvStreamOpen(&s, nullptr, dir.path.c_str(), SRVSTREAM_READ), SRVERR_ACCESS);
     EXPECT_EQ(SrvStreamOpen(&s, nullptr, "", SRVSTREAM_READ), SRVERR_BADNAME);
     EXPECT_EQ(SrvStreamOpen(&s, nullptr, "x", SRVSTREAM_READ | SRVSTREAM_WRITE), SRVERR_BADSTREAM);
+    EXPECT_EQ(SrvStreamOpen(&s, nullptr, "x", 0x201), SRVERR_BADSTREAM);
 
     // Reading calls on a writer and writing calls on a reader are refused.
     SRVSTREAM* w = writer();
