@@ -40,10 +40,10 @@ int runIni(CvHost& host, const std::vector<std::string>& args) {
 
 // Demo: a value written to WIN.INI reads back, also under other letter case.
 int demoIni(CvHost& host) {
-    if (!WriteProfileString("Vostrel Demo", "Begrüßung", "Guten Tag")) return host.fail(SRVERR_WRITE, "WIN.INI");
+    if (!WriteProfileString("Demo", "Begrüßung", "Guten Tag")) return host.fail(SRVERR_WRITE, "WIN.INI");
     char buf[256];
-    GetProfileString("VOSTREL DEMO", "begrüßung", "", buf, sizeof buf);
-    host.out("  [Vostrel Demo] Begrüßung = " + cvToUtf8(buf));
+    GetProfileString("DEMO", "begrüßung", "", buf, sizeof buf);
+    host.out("  [Demo] Begrüßung = " + cvToUtf8(buf));
     return std::strcmp(buf, "Guten Tag") == 0 ? CV_EXIT_OK : host.fail(SRVERR_FAILED, "WIN.INI");
 }
 
