@@ -245,7 +245,9 @@ uint16_t Form_load(void* self, void* stream, uint16_t mode) {
 void* Form_clone(void* self, uint16_t flags, void* arg) {
     FORMMGR* src = FMdoc(self);
     auto parentClone = Rs2ParentSlot<RS2_CLONE>(&FormClass, FO_clone);
-    FORMMGR* c = FMdoc(parentClone(src, static_cast<uint16_t>((flags & 0xFF) + 0x1201), arg));
+    // The object system copies the record alone (its clone flag bit 0); the
+    // top-level objects are cloned below, unless flag bit 0 asks for none.
+    FORMMGR* c = FMdoc(parentClone(src, static_cast<uint16_t>((flags & 0xFF) | 0x1201), arg));
     if (!c) return nullptr;
     // The copy has no window of its own yet, and nothing that a destroy
     // releases is carried over from the source.

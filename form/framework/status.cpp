@@ -72,12 +72,7 @@ FMAPI uint16_t FMCALLSTATUSREASON(void* document, void* target, const char* text
     if (reason == 0 && (doc->dataModeFlags & DMF_STATUSREDRAW)) return 0;
     setGuard(target, true);
     EVENTPACKET packet;
-    Rs2InitEventPacket(&packet);
-    packet.kind = RS2PK_STATUS;
-    packet.subKind = reason;
-    packet.u.status.type = 8;
-    packet.u.status.flags = text ? 0 : 1;
-    packet.u.status.text = text ? text : "";
+    Rs2InitStatusPacket(&packet, reason, text);
     FMCALLMETHOD(doc, target, 29, &packet);
     setGuard(target, false);
     if (reason == 0) doc->dataModeFlags &= ~DMF_STATUSTEXT;

@@ -192,6 +192,9 @@ OBJCLASS* Rs2TextClass(void* instance);
 // again answers 0 and changes nothing.
 uint16_t Rs2RegisterClass(OBJCLASS* cls, const char* displayName);
 int Rs2IsClassRegistered(const OBJCLASS* cls);
+// Takes a class out of the registry (its instances must be gone); the
+// object system's own classes stay. 0, or 0x8102 for an unknown class.
+uint16_t Rs2UnregisterClass(OBJCLASS* cls);
 OBJCLASS* Rs2ClassById(uint16_t id);
 OBJCLASS* Rs2ClassByName(const char* name);   // case-blind
 const char* Rs2ClassDisplayName(const OBJCLASS* cls);
@@ -216,6 +219,8 @@ size_t Rs2LiveObjectCount(void);
 void Rs2RegisterEventTable(OBJCLASS* cls, const EVENTDESC* table, uint16_t count);
 const EVENTDESC* Rs2FindEventEntry(const OBJCLASS* cls, uint16_t eventId);
 void Rs2InitEventPacket(EVENTPACKET* packet);
+// A status packet: the reason as sub-kind and a text value (type 8).
+void Rs2InitStatusPacket(EVENTPACKET* packet, uint16_t reason, const char* text);
 // Runs the language method hook (when set), then the class's handler.
 // An event the receiver's table does not list answers 0.
 uint32_t Rs2DispatchEvent(void* receiver, uint16_t eventId, EVENTPACKET* packet);

@@ -34,6 +34,17 @@ void Rs2InitEventPacket(EVENTPACKET* packet) {
     packet->size = 32;
 }
 
+void Rs2InitStatusPacket(EVENTPACKET* packet, uint16_t reason, const char* text) {
+    if (!packet) return;
+    Rs2InitEventPacket(packet);
+    packet->kind = RS2PK_STATUS;
+    packet->size = 48;
+    packet->subKind = reason;
+    packet->u.status.type = 8;
+    packet->u.status.flags = text ? 0 : 1;
+    packet->u.status.text = text ? text : "";
+}
+
 uint32_t Rs2DispatchEvent(void* receiver, uint16_t eventId, EVENTPACKET* packet) {
     if (!receiver || !packet || !Rs2IsLiveObject(receiver)) return 0;
     packet->eventId = eventId;

@@ -45,6 +45,18 @@ uint16_t Rs2RegisterClass(OBJCLASS* cls, const char* displayName) {
     return 0;
 }
 
+uint16_t Rs2UnregisterClass(OBJCLASS* cls) {
+    rs2::ensureRoots();
+    auto& v = state().classes;
+    for (size_t i = 3; i < v.size(); ++i) // the first three are the object system's roots
+        if (v[i].cls == cls) {
+            v.erase(v.begin() + static_cast<long>(i));
+            state().events.erase(cls);
+            return 0;
+        }
+    return 0x8102;
+}
+
 int Rs2IsClassRegistered(const OBJCLASS* cls) {
     rs2::ensureRoots();
     return findEntry(cls) != nullptr;

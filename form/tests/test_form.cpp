@@ -1,0 +1,565 @@
+// The document record and the Form class: defaults, the stored records 14,
+// 15, 46 and 52 (byte layout, version upgrades, bounds), save and load on a
+// stream, properties and their refusals, clones and stacked pages.
+#include "cvwform.h"
+#include "fmclasses.h"
+#include "fmneighbours.h"
+#include "formrecords.h"
+
+#include <srv.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class Doc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Rs2ResetRegistry();
+        FMresetRegistration();
+        ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+        session_ = SrvSessionNew();
+    }
+    void TearDown() override {
+        for (void* d : docs_) Rs2DestroyObject(d);
+        SrvSessionFree(session_);
+        EXPECT_EQ(Rs2LiveObjectCount(), 0u);
+    }
+    FORMMGR* make(OBJCLASS* cls = &FormClass) {
+        FMCREATEINFO info{0, session_, 0};
+        auto* d = FMdoc(Rs2CreateObjectEx(cls, &info, 0, 0));
+        if (d) docs_.push_back(d);
+        return d;
+    }
+    void forget(void* d) { docs_.erase(std::remove(docs_.begin(), docs_.end(), d), docs_.end()); }
+    SRVSESSION* session_ = nullptr;
+    std::vector<void*> docs_;
+};
+
+uint16_t u16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+int32_t i32(const Bytes& b, size_t at) {
+    return static_cast<int32_t>(static_cast<uint32_t>(u16(b, at)) | (static_cast<uint32_t>(u16(b, at + 2)) << 16));
+}
+
+TEST_F(Doc, CreateDefaults) {
+    FORMMGR* d = make();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->viewOptions, 0x007F);
+    EXPECT_EQ(d->docFlags, 0x0408);
+    EXPECT_EQ(d->pageW, 12240);
+    EXPECT_EQ(d->pageH, 15840);
+    EXPECT_EQ(d->marginR, 12240);
+    EXPECT_EQ(d->marginB, 15840);
+    EXPECT_EQ(d->printValue, 1);
+    EXPECT_EQ(d->grid.colour, 0x00808080u);
+    EXPECT_EQ(d->viewFlags[0], 0x9013);
+    EXPECT_EQ(d->viewFlags[1], 0x13DE);
+    EXPECT_EQ(d->viewFlags[2], 0x183F);
+    EXPECT_EQ(d->designType, DT_FORM);
+    EXPECT_EQ(d->reportOptions[1], 207);
+    EXPECT_EQ(d->sheetIndex, -1);
+    EXPECT_EQ(d->errorNesting, 0);
+    EXPECT_NE(d->rs2Doc, nullptr);
+    EXPECT_EQ(Rs2DocumentRecordOf(d), d->rs2Doc);
+    EXPECT_TRUE(d->head.objFlags & OF_DOCUMENT);
+}
+
+TEST(FormRecords, MainRecordLayout) {
+    FORMMGR d{};
+    d.docFlags = 0x1234;
+    d.zoom = 0x0005;
+    d.pageW = 0x01020304, d.pageH = 0x05060708;
+    d.marginL = 11, d.marginT = 12, d.marginR = 13, d.marginB = 14;
+    d.pageExtra[0] = 15, d.pageExtra[1] = -16;
+    d.orientation = 2;
+    d.grid = {100, 200, 1, 0xAB, 0x00808080, 1440 * 16, 720 * 16, 3, 4};
+    d.viewFlags[0] = 0x9013, d.viewFlags[1] = 0x13DE, d.viewFlags[2] = 0x183F;
+    d.printValues[0] = 0x11111111, d.printValues[1] = 0x22222222;
+    d.pageCount = 3;
+    d.reportOptions[0] = 0xA001, d.reportOptions[1] = 207;
+    Bytes b = FMwriteMainRecord(&d, 0xBEEF);
+    ASSERT_EQ(b.size(), 89u);
+    struct Field { size_t at; int width; int64_t value; };
+    const Field fields[] = {
+        {0, 2, 0x1234},  {2, 2, 5},        {4, 4, 0x01020304}, {8, 4, 0x05060708}, {12, 4, 11},
+        {16, 4, 12},     {20, 4, 13},      {24, 4, 14},        {28, 4, 15},        {32, 4, -16},
+        {36, 2, 2},      {38, 4, 100},     {42, 4, 200},       {46, 2, 1},         {49, 4, 0x00808080},
+        {53, 4, 23040},  {57, 4, 11520},   {61, 2, 3},         {63, 2, 4},         {65, 2, 0x9013},
+        {67, 2, 0x13DE}, {69, 2, 0x183F},  {71, 4, 0x11111111}, {75, 4, 0x22222222}, {79, 4, 3},
+        {83, 2, 0xBEEF}, {85, 2, 0xA001},  {87, 2, 207},
+    };
+    for (const Field& f : fields)
+        EXPECT_EQ(f.width == 2 ? u16(b, f.at) : i32(b, f.at), f.width == 2 ? uint16_t(f.value) : int32_t(f.value))
+            << "offset " << f.at;
+    EXPECT_EQ(b[48], 0xAB);
+
+    FORMMGR r{};
+    FMMAINEXTRA extra{};
+    ASSERT_EQ(FMreadMainRecord(&r, b.data(), b.size(), 25, &extra), 0);
+    EXPECT_EQ(extra.documentWord, 0xBEEF);
+    EXPECT_EQ(r.docFlags, 0x1234 | DF_DESIGNMODE) << "design mode forced on";
+    EXPECT_EQ(r.pageW, d.pageW);
+    EXPECT_EQ(r.orientation, 2);
+    EXPECT_EQ(r.grid.stepY, 720 * 16);
+    EXPECT_EQ(r.printValues[1], 0x22222222);
+    EXPECT_EQ(r.reportOptions[0], 0xA001);
+    EXPECT_EQ(FMwriteMainRecord(&r, 0xBEEF), [&] { d.docFlags |= DF_DESIGNMODE; return FMwriteMainRecord(&d, 0xBEEF); }());
+}
+
+// A record 14 as a file of the given class version holds it: no orientation
+// before version 18, no report options before version 16.
+Bytes oldMainRecord(uint16_t version, int32_t w, int32_t h, int32_t l, int32_t r, int32_t t, int32_t b,
+                    uint16_t view0, uint16_t view1, uint16_t flags) {
+    FORMMGR d{};
+    d.docFlags = flags;
+    d.pageW = w, d.pageH = h, d.marginL = l, d.marginR = r, d.marginT = t, d.marginB = b;
+    d.orientation = 1;
+    d.viewFlags[0] = view0, d.viewFlags[1] = view1, d.viewFlags[2] = 0x1111;
+    d.reportOptions[0] = 0x0F0F, d.reportOptions[1] = 0x00F0;
+    d.printValues[0] = 7;
+    Bytes rec = FMwriteMainRecord(&d, 9);
+    if (version < 16) rec.resize(85);
+    if (version < 18) rec.erase(rec.begin() + 36, rec.begin() + 38);
+    return rec;
+}
+
+TEST(FormRecords, MainRecordVersionUpgrades) {
+    struct Case {
+        const char* what;
+        uint16_t version;
+        int32_t w, h, l, r, t, b;
+        uint16_t view0, view1, flags;
+        uint16_t orientation, opt0, view2, view1After, flagsAfter;
+        int32_t lAfter, rAfter, tAfter, bAfter;
+    };
+    const Case cases[] = {
+        {"v13 portrait: orientation from size, no report options", 13, 12240, 15840, 0, 12240, 0, 15840,
+         0x1013, 0x13DE, 0x2000, 1, 0, 0x183F, 0x13DE, 0x0400, 0, 12240, 0, 15840},
+        {"v13 landscape", 13, 15840, 12240, 0, 15840, 0, 12240, 0x1013, 0x13DE, 0, 2, 0, 0x183F, 0x13DE, 0x0400,
+         0, 15840, 0, 12240},
+        {"v15 keeps the third view word", 15, 100, 200, 0, 100, 0, 200, 0x1013, 0x0000, 0, 1, 0, 0x1111, 0x0000,
+         0x0400, 0, 100, 0, 200},
+        {"v16 reads the report options", 16, 100, 200, 0, 100, 0, 200, 0x1013, 0, 0, 1, 0x0F0F, 0x1111, 0, 0x0400,
+         0, 100, 0, 200},
+        {"v16 clears document bit 13", 16, 100, 200, 0, 100, 0, 200, 0x1013, 0, 0x2000, 1, 0x0F0F, 0x1111, 0,
+         0x0400, 0, 100, 0, 200},
+        {"v17 keeps document bit 13", 17, 100, 200, 0, 100, 0, 200, 0x1013, 0, 0x2000, 1, 0x0F0F, 0x1111, 0, 0x2400,
+         0, 100, 0, 200},
+        {"v18 reads the orientation", 18, 15840, 12240, 0, 15840, 0, 12240, 0x1013, 0, 0, 1, 0x0F0F, 0x1111, 0,
+         0x0400, 0, 15840, 0, 12240},
+        {"screen document has no orientation", 20, 100, 200, 0, 100, 0, 200, 0x1093, 0, 0, 0, 0x0F0F, 0x1111, 0,
+         0x0400, 0, 100, 0, 200},
+        {"v23: second view word gets bit 15", 23, 100, 200, 0, 100, 0, 200, 0x1013, 0x2004, 0, 1, 0x0F0F, 0x1111,
+         0xA004, 0x0400, 0, 100, 0, 200},
+        {"v23: not with bit 1", 23, 100, 200, 0, 100, 0, 200, 0x1013, 0x2006, 0, 1, 0x0F0F, 0x1111, 0x2006, 0x0400,
+         0, 100, 0, 200},
+        {"v24: no change", 24, 100, 200, 0, 100, 0, 200, 0x1013, 0x2004, 0, 1, 0x0F0F, 0x1111, 0x2004, 0x0400, 0,
+         100, 0, 200},
+        {"right margin equal to left: page width", 25, 12240, 15840, 1440, 1440, 0, 15840, 0x1013, 0, 0, 1, 0x0F0F,
+         0x1111, 0, 0x0400, 0, 12240, 0, 15840},
+        {"bottom margin above top: height - 720", 25, 12240, 15840, 0, 12240, 900, 800, 0x1013, 0, 0, 1, 0x0F0F,
+         0x1111, 0, 0x0400, 0, 12240, 0, 15120},
+        {"bottom margin fix never below 0", 25, 12240, 500, 0, 12240, 300, 300, 0x1013, 0, 0, 1, 0x0F0F, 0x1111, 0,
+         0x0400, 0, 12240, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes rec = oldMainRecord(c.version, c.w, c.h, c.l, c.r, c.t, c.b, c.view0, c.view1, c.flags);
+        FORMMGR d{};
+        d.printValue = 5;
+        FMMAINEXTRA extra{};
+        ASSERT_EQ(FMreadMainRecord(&d, rec.data(), rec.size(), c.version, &extra), 0);
+        EXPECT_EQ(d.orientation, c.orientation);
+        EXPECT_EQ(d.reportOptions[0], c.opt0);
+        EXPECT_EQ(d.reportOptions[1], c.version < 16 ? 0 : 0x00F0);
+        EXPECT_EQ(d.viewFlags[2], c.view2);
+        EXPECT_EQ(d.viewFlags[1], c.view1After);
+        EXPECT_EQ(d.docFlags, c.flagsAfter);
+        EXPECT_EQ(d.marginL, c.lAfter);
+        EXPECT_EQ(d.marginR, c.rAfter);
+        EXPECT_EQ(d.marginT, c.tAfter);
+        EXPECT_EQ(d.marginB, c.bAfter);
+        EXPECT_EQ(d.printValue, c.version < 25 ? 1 : 5);
+        EXPECT_EQ(d.printValues[0], 7);
+        EXPECT_EQ(extra.documentWord, 9);
+    }
+}
+
+TEST(FormRecords, ShortRecordsAreRefused) {
+    FORMMGR d{};
+    d.pageW = 777;
+    Bytes rec = FMwriteMainRecord(&d, 0);
+    for (size_t n : {size_t(0), size_t(10), size_t(88)}) {
+        FORMMGR r{};
+        r.pageW = 1;
+        EXPECT_EQ(FMreadMainRecord(&r, rec.data(), n, 25, nullptr), 0x8418) << n;
+        EXPECT_EQ(r.pageW, 1) << "nothing changed";
+    }
+    // Version 13 needs 4 bytes less than version 25.
+    FORMMGR r{};
+    EXPECT_EQ(FMreadMainRecord(&r, rec.data(), 85, 25, nullptr), 0x8418);
+    EXPECT_EQ(FMreadMainRecord(&r, rec.data(), 83, 13, nullptr), 0);
+}
+
+TEST(FormRecords, Caption) {
+    Bytes b = FMwriteCaptionRecord("Kunden");
+    EXPECT_EQ(b, (Bytes{7, 0, 'K', 'u', 'n', 'd', 'e', 'n', 0}));
+    std::string out;
+    EXPECT_EQ(FMreadCaptionRecord(b.data(), b.size(), &out), 0);
+    EXPECT_EQ(out, "Kunden");
+    struct Case { Bytes data; uint16_t result; const char* text; };
+    const Case cases[] = {
+        {{3, 0, 'a', 'b', 0}, 0, "ab"},
+        {{9, 0, 'a', 'b', 0}, 0x8418, ""},          // length beyond the record
+        {{3, 0, 'a', 'b', 'c'}, 0, "abc"},          // no zero: bounded by n
+        {{0, 0}, 0x8418, ""},                       // n must count the zero
+        {{5}, 0x8418, ""},                          // no length word
+        {{2, 0, 'x', 0, 'y', 'z'}, 0, "x"},
+    };
+    for (const Case& c : cases) {
+        std::string t;
+        EXPECT_EQ(FMreadCaptionRecord(c.data.data(), c.data.size(), &t), c.result);
+        if (!c.result) {
+            EXPECT_EQ(t, c.text);
+        }
+    }
+    std::string longText(300, 'q');
+    Bytes lb = FMwriteCaptionRecord(longText.c_str());
+    EXPECT_EQ(u16(lb, 0), 128) << "at most 127 characters";
+    Bytes big{0x2D, 0x01};
+    big.insert(big.end(), 301, 'z');
+    EXPECT_EQ(FMreadCaptionRecord(big.data(), big.size(), &out), 0);
+    EXPECT_EQ(out.size(), 127u);
+}
+
+TEST(FormRecords, DesignAndSheet) {
+    FORMMGR d{};
+    d.designType = DT_LIBRARY;
+    d.options = 0x0004;
+    EXPECT_EQ(FMwriteDesignRecord(&d), (Bytes{5, 0, 4, 0}));
+    FORMMGR r{};
+    Bytes two{2, 0};
+    EXPECT_EQ(FMreadDesignRecord(&r, two.data(), two.size()), 0);
+    EXPECT_EQ(r.designType, DT_REPORT);
+    EXPECT_EQ(r.options, 0x0001) << "older record: options bit 0 set";
+    Bytes four{4, 0, 4, 0};
+    EXPECT_EQ(FMreadDesignRecord(&r, four.data(), four.size()), 0);
+    EXPECT_EQ(r.options, 0x0004);
+    Bytes one{4};
+    EXPECT_EQ(FMreadDesignRecord(&r, one.data(), one.size()), 0x8418);
+
+    EXPECT_EQ(FMwriteSheetRecord("MEIN.FT"), (Bytes{'M', 'E', 'I', 'N', '.', 'F', 'T', 0}));
+    struct Case { std::string data; uint16_t result; };
+    const Case cases[] = {
+        {std::string("mein.ft\0", 8), 0},
+        {std::string("druck.FP\0", 9), 0},
+        {std::string("c:\\vorlagen\\x.ft\0", 17), 0},
+        {std::string("kunden.db\0", 10), 0x811F},     // a table is no style sheet
+        {std::string("script.ssl\0", 11), 0x811F},
+        {std::string("ohne\0", 5), 0x811F},
+        {std::string("mein.ft"), 0x8418},             // no zero in the record
+        {std::string("\0", 1), 0x8418},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_EQ(FMreadSheetRecord(reinterpret_cast<const uint8_t*>(c.data.data()), c.data.size(), &out), c.result)
+            << c.data;
+    }
+}
+
+// Records 14, 15, 46, 52 and the end record, as Form_save writes them after
+// the object system's part, read back by Form_load.
+TEST_F(Doc, SaveAndLoadRoundTrip) {
+    FORMMGR* d = make();
+    d->pageW = 15840, d->pageH = 12240, d->orientation = 2;
+    d->caption = SrvStrDup("Auftr\xE4" "ge");
+    d->designType = DT_FORM;
+    d->options = 0x0004;
+    d->pageCount = 2;
+    int16_t index = -1;
+    ASSERT_EQ(FMregisterSheetNameOf(0, "EIGENE.FT", &index), 0);
+    d->sheetIndex = index;
+    Rs2SetDocumentWord(d, 0x0102);
+
+    SRVSTREAM* out = nullptr;
+    ASSERT_EQ(SrvStreamOpenMemory(&out, nullptr, 0, SRVSTREAM_WRITE), 0);
+    auto save = Rs2Slot<RS2_SAVE>(d->head.cls, FO_save);
+    EXPECT_EQ(save(d, out, 2), 0x841B) << "a document is not saved as an object";
+    ASSERT_EQ(save(d, out, 1), 0);
+    const void* data;
+    size_t size;
+    ASSERT_EQ(SrvStreamMemoryData(out, &data, &size), 0);
+    Bytes file(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    SrvStreamClose(out);
+
+    // tag, length (with the 4-byte head), data
+    size_t at = 0;
+    auto expectRecord = [&](uint16_t tag, size_t dataLen) {
+        ASSERT_LE(at + 4, file.size());
+        EXPECT_EQ(u16(file, at), tag);
+        EXPECT_EQ(u16(file, at + 2), dataLen + 4) << "tag " << tag;
+        at += 4 + dataLen;
+    };
+    size_t r14 = at;
+    expectRecord(14, 89);
+    size_t r15 = at;
+    expectRecord(15, 2 + 9);
+    size_t r46 = at;
+    expectRecord(46, 4);
+    size_t r52 = at;
+    expectRecord(52, 10);
+    expectRecord(0, 0);
+    EXPECT_EQ(at, file.size());
+    EXPECT_EQ(u16(file, r14 + 4 + 83), 0x0102) << "document word";
+    EXPECT_EQ(Bytes(file.begin() + r15 + 4, file.begin() + r15 + 15),
+              (Bytes{9, 0, 'A', 'u', 'f', 't', 'r', 0xE4, 'g', 'e', 0}));
+    EXPECT_EQ(Bytes(file.begin() + r46 + 4, file.begin() + r46 + 8), (Bytes{1, 0, 4, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file[r52 + 4])), "EIGENE.FT");
+
+    FORMMGR* e = make();
+    SRVSTREAM* in = nullptr;
+    ASSERT_EQ(SrvStreamOpenMemory(&in, file.data(), file.size(), SRVSTREAM_READ), 0);
+    auto load = Rs2Slot<RS2_LOAD>(e->head.cls, FO_load);
+    ASSERT_EQ(load(e, in, 1), 0);
+    SrvStreamClose(in);
+    EXPECT_EQ(e->pageW, 15840);
+    EXPECT_EQ(e->orientation, 2);
+    ASSERT_NE(e->caption, nullptr);
+    EXPECT_STREQ(e->caption, "Auftr\xE4" "ge");
+    EXPECT_EQ(e->options, 0x0004);
+    EXPECT_EQ(e->sheetIndex, index);
+    EXPECT_EQ(e->pageCount, 2);
+    EXPECT_EQ(Rs2GetDocumentWord(e), 0x0102);
+    EXPECT_TRUE(e->docFlags2 & DF2_LOADED);
+    EXPECT_TRUE(e->docFlags & DF_DESIGNMODE);
+    EXPECT_EQ(load(e, nullptr, 0), 0x8415) << "only mode 1";
+}
+
+TEST_F(Doc, LoadStopsAtTheFirstBadRecord) {
+    // An unknown record is skipped; a caption longer than its record fails.
+    Bytes file = {99, 0, 6, 0, 1, 2,             // unknown tag 99
+                  15, 0, 8, 0, 50, 0, 'a', 'b',  // caption claims 50 bytes
+                  0, 0, 4, 0};
+    FORMMGR* e = make();
+    SRVSTREAM* in = nullptr;
+    ASSERT_EQ(SrvStreamOpenMemory(&in, file.data(), file.size(), SRVSTREAM_READ), 0);
+    EXPECT_EQ(Rs2Slot<RS2_LOAD>(e->head.cls, FO_load)(e, in, 1), 0x8418);
+    SrvStreamClose(in);
+    EXPECT_EQ(e->caption, nullptr);
+    EXPECT_FALSE(e->docFlags2 & DF2_LOADED);
+    // A sheet record that names no style sheet is left alone.
+    Bytes other = {52, 0, 14, 0, 'k', 'u', 'n', 'd', 'e', 'n', '.', 'd', 'b', 0, 0, 0, 4, 0};
+    ASSERT_EQ(SrvStreamOpenMemory(&in, other.data(), other.size(), SRVSTREAM_READ), 0);
+    EXPECT_EQ(Rs2Slot<RS2_LOAD>(e->head.cls, FO_load)(e, in, 1), 0);
+    SrvStreamClose(in);
+    EXPECT_EQ(e->sheetIndex, -1);
+}
+
+uint16_t getW(FORMMGR* d, uint16_t prop, uint16_t* v) {
+    return Rs2Slot<RS2_GETPROP>(d->head.cls, FO_getProperty)(d, prop, 0, v);
+}
+uint16_t setW(FORMMGR* d, uint16_t prop, uint16_t v) {
+    return Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, prop, 0, &v);
+}
+uint16_t setL(FORMMGR* d, uint16_t prop, int32_t v) {
+    return Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, prop, 0, &v);
+}
+
+TEST_F(Doc, PropertyRefusals) {
+    FORMMGR* form = make();
+    FORMMGR* report = make(&ReportClass);
+    report->docFlags |= DF_REPORT;
+    form->head.width = 10000, form->head.height = 8000;
+    struct Case { const char* what; bool onReport; bool set; uint16_t prop; int32_t value; uint16_t result; };
+    const Case cases[] = {
+        {"32 is never writable", false, true, 32, 1, 0x843F},
+        {"32 read", false, false, 32, 0, 0x843F},
+        {"232 cannot be read", false, false, 232, 0, 0x8440},
+        {"232 without a selection", false, true, 232, 1, 0x8443},
+        {"146 is read only", false, true, 146, 1, 0x843F},
+        {"82 is read only", false, true, 82, 1, 0x843F},
+        {"margin on a form: read", false, false, 222, 0, 0x8441},
+        {"margin on a form: set", false, true, 222, 100, 0x8443},
+        {"218 on a form: read", false, false, 218, 0, 0x8441},
+        {"218 on a form: set", false, true, 218, 1, 0x8441},
+        {"246 on a report: read", true, false, 246, 0, 0x8441},
+        {"246 on a report: set", true, true, 246, 0, 0x8441},
+        {"246 bad arrangement", false, true, 246, 0x1000, 0x8442},
+        {"246 free pages", false, true, 246, 0x2000, 0},
+        {"222 negative", true, true, 222, -1, 0x8442},
+        {"222 leaves 360 twips", true, true, 222, 12240 - 360, 0x8442},
+        {"222 leaves 361 twips", true, true, 222, 12240 - 361, 0},
+        {"223 right margin", true, true, 223, 11000, 0x8442},
+        {"224 top", true, true, 224, 15840 - 360, 0x8442},
+        {"225 bottom", true, true, 225, 1000, 0},
+        {"228 mode 5", true, true, 228, 5, 0x8442},
+        {"228 mode 2", true, true, 228, 2, 0},
+        {"229 in design mode", false, true, 229, 1, 0},
+        {"231 step of 1", false, true, 231, 1, 0x8442},
+        {"unknown id goes to the base class", false, false, 999, 0, 0x8441},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FORMMGR* d = c.onReport ? report : form;
+        if (c.prop == 231) {
+            int32_t pair[2] = {c.value, c.value};
+            EXPECT_EQ(Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, 231, 0, pair), c.result);
+            continue;
+        }
+        int32_t buf[64] = {};
+        if (c.set) {
+            bool isLong = c.prop >= 222 && c.prop <= 225;
+            EXPECT_EQ(isLong ? setL(d, c.prop, c.value) : setW(d, c.prop, static_cast<uint16_t>(c.value)), c.result);
+        } else {
+            EXPECT_EQ(Rs2Slot<RS2_GETPROP>(d->head.cls, FO_getProperty)(d, c.prop, 0, buf), c.result);
+        }
+    }
+}
+
+TEST_F(Doc, RefusedMarginChangesNothing) {
+    FORMMGR* report = make(&ReportClass);
+    report->docFlags |= DF_REPORT;
+    report->marginL = 720;
+    EXPECT_EQ(setL(report, 222, 12240 - 360), 0x8442);
+    EXPECT_EQ(report->marginL, 720);
+    EXPECT_EQ(report->marginR, 12240);
+    int32_t got = 0;
+    EXPECT_EQ(Rs2Slot<RS2_GETPROP>(report->head.cls, FO_getProperty)(report, 223, 0, &got), 0);
+    EXPECT_EQ(got, 0);
+    int32_t page[2] = {20000, 10000};
+    EXPECT_EQ(Rs2Slot<RS2_SETPROP>(report->head.cls, FO_setProperty)(report, 226, 0, page), 0);
+    EXPECT_EQ(report->marginR, 20000) << "the right margin moves with the page";
+    EXPECT_EQ(report->marginB, 10000);
+}
+
+TEST_F(Doc, BitProperties) {
+    FORMMGR* d = make();
+    struct Case { uint16_t prop; uint16_t* word; uint16_t mask; bool inverted; };
+    const Case cases[] = {
+        {106, &d->viewFlags[0], VF_PROP106, false}, {139, &d->docFlags, DF_PROP139, false},
+        {189, &d->docFlags, DF_DIALOGFORM, false},  {207, &d->docFlags, DF_NOT207, true},
+        {212, &d->docFlags, DF_NOT212, true},       {230, &d->viewFlags[0], VF_PROP230, false},
+        {233, &d->viewFlags[0], VF_PROP233, false}, {254, &d->options, 0x0001, false},
+    };
+    for (const Case& c : cases) {
+        for (uint16_t v : {uint16_t(1), uint16_t(0)}) {
+            ASSERT_EQ(setW(d, c.prop, v), 0) << c.prop;
+            bool set = *c.word & c.mask;
+            EXPECT_EQ(set, c.inverted ? v == 0 : v == 1) << c.prop << " = " << v;
+            uint16_t got = 9;
+            if (c.prop == 207) d->docFlags |= DF_DIALOGFORM; // 207 reads its bit only for dialog forms
+            ASSERT_EQ(getW(d, c.prop, &got), 0);
+            EXPECT_EQ(got, v) << c.prop;
+            if (c.prop == 207) d->docFlags &= ~DF_DIALOGFORM;
+        }
+    }
+}
+
+TEST_F(Doc, CloneSharesOrDuplicates) {
+    FORMMGR* d = make();
+    d->caption = SrvStrDup("Titel");
+    d->fileName = SrvStrDup("/tmp/a.fsl");
+    d->auxObject = Rs2CreateObject(nullptr, &BoxClass);
+    d->codeHandle = reinterpret_cast<void*>(0x1234);
+    auto clone = Rs2Slot<RS2_CLONE>(d->head.cls, FO_clone);
+
+    FORMMGR* shared = FMdoc(clone(d, 0x0001, nullptr));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_TRUE(shared->head.objFlags & DRF_SHARED);
+    EXPECT_EQ(shared->caption, d->caption);
+    EXPECT_EQ(shared->auxObject, nullptr) << "the auxiliary object stays with the source";
+    EXPECT_EQ(shared->codeHandle, nullptr);
+    EXPECT_NE(shared->rs2Doc, d->rs2Doc);
+    Rs2DestroyObject(shared);
+    EXPECT_STREQ(d->caption, "Titel") << "destroying the clone leaves the original intact";
+    EXPECT_TRUE(Rs2IsLiveObject(d->auxObject));
+    EXPECT_NE(Rs2DocumentRecordOf(d), nullptr);
+
+    FORMMGR* deep = FMdoc(clone(d, 0x0003, nullptr));
+    ASSERT_NE(deep, nullptr);
+    EXPECT_FALSE(deep->head.objFlags & DRF_SHARED);
+    ASSERT_NE(deep->caption, nullptr);
+    EXPECT_NE(deep->caption, d->caption);
+    EXPECT_STREQ(deep->caption, "Titel");
+    Rs2DestroyObject(deep);
+    EXPECT_STREQ(d->caption, "Titel");
+    EXPECT_STREQ(d->fileName, "/tmp/a.fsl");
+    d->codeHandle = nullptr;
+}
+
+TEST_F(Doc, CloneCopiesTheObjectsUnlessAsked) {
+    FORMMGR* d = make();
+    Rs2InsertChild(d, Rs2CreateObject(nullptr, &BoxClass), nullptr);
+    Rs2InsertChild(d, Rs2CreateObject(nullptr, &LineClass), nullptr);
+    auto clone = Rs2Slot<RS2_CLONE>(d->head.cls, FO_clone);
+    FORMMGR* withObjects = FMdoc(clone(d, 0, nullptr));
+    ASSERT_NE(withObjects, nullptr);
+    ASSERT_NE(withObjects->head.firstChild, nullptr);
+    EXPECT_NE(withObjects->head.firstChild, d->head.firstChild);
+    EXPECT_EQ(withObjects->head.firstChild->cls, &BoxClass);
+    EXPECT_EQ(withObjects->head.firstChild->document, &withObjects->head);
+    FORMMGR* bare = FMdoc(clone(d, 0x0001, nullptr));
+    EXPECT_EQ(bare->head.firstChild, nullptr);
+    Rs2DestroyObject(withObjects);
+    Rs2DestroyObject(bare);
+    EXPECT_EQ(Rs2LiveObjectCount(), 3u);
+}
+
+std::vector<int32_t> tops(FORMMGR* d) {
+    std::vector<int32_t> t;
+    for (RS2OBJECT* o = d->head.firstChild; o; o = o->next) t.push_back(o->top);
+    return t;
+}
+
+void* page(int32_t height) {
+    auto* p = Rs2Head(Rs2CreateObject(nullptr, &PageClass));
+    p->width = 12240;
+    p->height = height;
+    p->top = 99;
+    return p;
+}
+
+TEST_F(Doc, StackedPages) {
+    FORMMGR* d = make();
+    auto insert = Rs2Slot<RS2_INSERTCHILD>(d->head.cls, FO_insertChild);
+    void* p1 = page(1000);
+    void* p2 = page(2000);
+    void* p3 = page(500);
+    ASSERT_EQ(insert(d, p1, 1, nullptr, 0), 0);
+    ASSERT_EQ(insert(d, p2, 1, nullptr, 0), 0);
+    ASSERT_EQ(insert(d, p3, 1, nullptr, 0), 0);
+    EXPECT_EQ(tops(d), (std::vector<int32_t>{0, 1000, 3000}));
+    void* box = Rs2CreateObject(nullptr, &BoxClass);
+    Rs2Head(box)->top = 77;
+    insert(d, box, 1, p2, 0);
+    EXPECT_EQ(tops(d), (std::vector<int32_t>{0, 77, 1000, 3000})) << "other objects are not stacked";
+    insert(d, p2, 0, nullptr, 0);
+    EXPECT_EQ(tops(d), (std::vector<int32_t>{0, 77, 1000})) << "the next page moves up";
+    insert(d, p2, 1, p1, 0);
+    EXPECT_EQ(tops(d), (std::vector<int32_t>{0, 2000, 77, 3000})) << "a page put first pushes the others down";
+    // Changing a page's height through the document re-stacks the rest.
+    RS2RECT r{0, 0, 12240, 3000};
+    Rs2Slot<RS2_SETCHILDRECT>(d->head.cls, FO_setChildRect)(d, p2, &r);
+    EXPECT_EQ(tops(d), (std::vector<int32_t>{0, 3000, 77, 4000}));
+    // Pages across: positions run along the width.
+    d->viewFlags[0] |= VF_PAGESACROSS;
+    FMrestackPages(d, FMobj(p2));
+    EXPECT_EQ(Rs2Head(p2)->left, 0);
+    EXPECT_EQ(Rs2Head(p1)->left, 12240);
+    EXPECT_EQ(Rs2Head(p3)->left, 24480);
+    // Free pages are left where they are.
+    d->viewFlags[0] = static_cast<uint16_t>((d->viewFlags[0] & ~VF_PAGESACROSS) | VF_PAGESFREE);
+    Rs2Head(p3)->top = 12345;
+    FMrestackPages(d, FMobj(p3));
+    EXPECT_EQ(Rs2Head(p3)->top, 12345);
+    insert(d, p2, 0, nullptr, 0);
+    Rs2DestroyObject(p2);
+}
+
+} // namespace
