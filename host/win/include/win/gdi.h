@@ -778,6 +778,7 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF c);
 COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL FloodFill(HDC hdc, int x, int y, COLORREF border);
 void LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);
+HICON LoadIcon(HINSTANCE inst, LPCSTR name);  // the stock icons (inst NULL)
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
 
 // Text
