@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #define FMAPI extern "C" __attribute__((visibility("default")))
 
@@ -77,6 +78,27 @@ uint16_t FMshowStatus(FORMMGR* document, const char* text, uint16_t reason);
 void FMsetStatusText(FORMMGR* document, const char* text);
 void FMsetStatusTextId(FORMMGR* document, uint16_t stringId);
 void FMflushPendingStatus(FORMMGR* document);
+
+// ---- host frame messages --------------------------------------------------------------
+// The host frame of a document: the desktop window of its window, else the
+// host window kept in the record.
+HWND FMhostFrame(const FORMMGR* document);
+// The MDI client window the host reports (HM_QUERYHOSTVALUE 1), or null.
+HWND FMqueryMDIClient(const FORMMGR* document);
+void FMshowHelp(const FORMMGR* document, uint32_t context);
+// HM_FRAMECOMMAND: the host's answer, -2 when it does not handle the command.
+LRESULT FMframeCommand(const FORMMGR* document, uint16_t command, LPARAM lParam);
+void FMsetMdiMenu(const FORMMGR* document);
+void FMaddCatalogEntry(const FORMMGR* document, const char* fileName, uint16_t docType);
+// Reads a host setting (HM_READSETTING); true with the value when found.
+// The host's copy of the value is freed here.
+bool FMreadHostSetting(HWND host, const char* section, const char* key, std::string* value);
+// The scroll-bar bits (2-5 of the view option word) a new document takes
+// from the host setting "ScrollBarsInForms" of section "Properties".
+uint16_t FMscrollBarsFromHost(HWND host, uint16_t viewOptions);
+// What a document window answers to the host's messages that need no
+// other part of the document; false for messages it leaves to the caller.
+bool FMhandleHostMessage(FORMMGR* document, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 // ---- the Form class -------------------------------------------------------------------
 // Creation context of a document (slot 0's first argument); may be null.

@@ -101,6 +101,13 @@ struct FORMMGR {
     int16_t sheetIndex;        // style-sheet index in the session's registry [-1]
     void* undoList;            // the design undo list (owned)
     uintptr_t auxWindows[2];   // the two auxiliary windows of the design view
+    uint16_t foreignStatus;    // FST_*: a status text of another window is shown
+};
+
+// foreignStatus bits.
+enum : uint16_t {
+    FST_FOREIGN = 0x0001,      // a foreign text is shown in the status line
+    FST_FIXED = 0x0002,        // ... and it is a fixed one
 };
 
 inline FORMMGR* FMdoc(void* p) { return static_cast<FORMMGR*>(p); }
