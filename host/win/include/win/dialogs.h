@@ -692,6 +692,13 @@ bool CvDriverCheck(HWND dlg, int id, UINT state);
  * (+ CBN_SELENDOK). With doubleClick also LBN_DBLCLK / CBN_DBLCLK. */
 bool CvDriverSelect(HWND dlg, int id, const char* text, bool doubleClick = false);
 bool CvDriverSelectIndex(HWND dlg, int id, int index, bool doubleClick = false);
+/* Chooses a command of the window's menu bar by the texts of its items
+ * ("Datei|Speichern unter", compared case-blind without '&' and without the
+ * part after a tab; one text alone is searched in every popup; "#n" is the
+ * id n) and delivers WM_INITMENU, WM_INITMENUPOPUP, WM_MENUSELECT and a
+ * posted WM_COMMAND as the menu loop does. False for a grayed, disabled or
+ * missing item. */
+bool CvDriverChooseMenu(HWND hwnd, const char* path);
 
 /* ---- recorded calls --------------------------------------------------- */
 /* Lines, oldest first, one per call:

@@ -1,0 +1,478 @@
+// The answer-script driver: answers dialogs, message boxes, file and
+// directory dialogs and popup menus from a text file (docs/answers.md).
+//
+// Each line is one answer, used once, in file order: a dialog, box, file,
+// dir or menu request takes the first unused line of its kind whose
+// selector matches. Texts are UTF-8 in the file and turned into 1252 here,
+// the code page of everything inside the system.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "ctl_state.h"
+
+namespace cvdlg {
+namespace {
+
+struct Token {
+  enum Kind { Word, Text, Bar, Arrow } kind;
+  std::string s;
+};
+
+// 1252 bytes for U+0080..U+009F's stand-ins in the 0x80..0x9F range.
+const uint16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool to1252(const std::string& u, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < u.size();) {
+    unsigned char c = (unsigned char)u[i];
+    uint32_t cp;
+    size_t n;
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < u.size()) {
+      cp = ((c & 0x1F) << 6) | ((unsigned char)u[i + 1] & 0x3F);
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < u.size()) {
+      cp = ((c & 0x0F) << 12) | (((unsigned char)u[i + 1] & 0x3F) << 6) | ((unsigned char)u[i + 2] & 0x3F);
+      n = 3;
+    } else {
+      return false;
+    }
+    for (size_t k = 1; k < n; ++k)
+      if (((unsigned char)u[i + k] & 0xC0) != 0x80) return false;
+    i += n;
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      out.push_back((char)cp);
+      continue;
+    }
+    int found = -1;
+    for (int k = 0; k < 32; ++k)
+      if (k1252High[k] == cp) found = k;
+    if (found < 0) return false;
+    out.push_back((char)(0x80 + found));
+  }
+  return true;
+}
+
+bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err) {
+  size_t i = 0;
+  while (i < line.size()) {
+    char c = line[i];
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
+    if (c == '#' && (i == 0 || out.empty())) break;
+    if (c == '|') {
+      out.push_back({Token::Bar, "|"});
+      ++i;
+      continue;
+    }
+    if (c == '-' && i + 1 < line.size() && line[i + 1] == '>') {
+      out.push_back({Token::Arrow, "->"});
+      i += 2;
+      continue;
+    }
+    if (c == '"') {
+      std::string s;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char d = line[i++];
+        if (d == '\\' && i < line.size()) {
+          char e = line[i++];
+          s.push_back(e == 'n' ? '\n' : e == 't' ? '\t' : e);
+          continue;
+        }
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        s.push_back(d);
+      }
+      if (!closed) {
+        err = "unterminated text";
+        return false;
+      }
+      std::string conv;
+      if (!to1252(s, conv)) {
+        err = "text with a character outside code page 1252";
+        return false;
+      }
+      out.push_back({Token::Text, conv});
+      continue;
+    }
+    std::string w;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '|' && line[i] != '"' &&
+           line[i] != '\r' && !(line[i] == '-' && i + 1 < line.size() && line[i + 1] == '>'))
+      w.push_back(line[i++]);
+    out.push_back({Token::Word, w});
+  }
+  return true;
+}
+
+int button_id(const std::string& w) {
+  static const struct {
+    const char* name;
+    int id;
+  } names[] = {{"OK", IDOK},       {"CANCEL", IDCANCEL}, {"ABORT", IDABORT}, {"RETRY", IDRETRY},
+               {"IGNORE", IDIGNORE}, {"YES", IDYES},      {"NO", IDNO}};
+  std::string u = w;
+  if (u.size() > 2 && (u[0] == 'I' || u[0] == 'i') && (u[1] == 'D' || u[1] == 'd')) u = u.substr(2);
+  for (auto& n : names)
+    if (equal_ci(u, n.name)) return n.id;
+  char* end = nullptr;
+  long v = strtol(w.c_str(), &end, 0);
+  if (!w.empty() && end && *end == 0 && v >= 0 && v <= 0xFFFF) return (int)v;
+  return -1;
+}
+
+struct Action {
+  std::string verb;  // set, type, check, uncheck, select, dblclick, press, next
+  int id = 0;
+  std::string text;
+  int value = 1;
+  int index = -1;
+};
+
+struct Answer {
+  enum Kind { Dialog, Box, File, Dir, Menu } kind;
+  int line = 0;
+  bool used = false;
+  // selector
+  bool any = false;
+  int id = -1;
+  std::string text;
+  // results
+  std::vector<Action> actions;  // dialog
+  int answer = 0;               // box
+  bool save = false;            // file
+  bool cancel = false;          // file, dir, menu none
+  std::string path;             // file, dir, menu text
+  UINT menuId = 0;
+};
+
+struct Script {
+  std::vector<Answer> answers;
+  // A dialog answered in steps ("next"): the actions still to run.
+  std::vector<std::pair<HWND, std::vector<Action>>> pending;
+};
+
+std::shared_ptr<Script> g_script;
+
+bool parse_actions(const std::vector<Token>& t, size_t k, Answer& a, std::string& err) {
+  while (k < t.size()) {
+    if (t[k].kind != Token::Bar) {
+      err = "'|' expected before an action";
+      return false;
+    }
+    ++k;
+    if (k >= t.size() || t[k].kind != Token::Word) {
+      err = "action expected after '|'";
+      return false;
+    }
+    Action act;
+    act.verb = t[k].s;
+    for (char& c : act.verb) c = (char)fold((unsigned char)c);
+    ++k;
+    if (act.verb == "next") {
+      a.actions.push_back(act);
+      continue;
+    }
+    if (k >= t.size() || t[k].kind != Token::Word || (act.id = button_id(t[k].s)) < 0) {
+      err = "control id expected after '" + act.verb + "'";
+      return false;
+    }
+    ++k;
+    if (act.verb == "set" || act.verb == "type" || act.verb == "select" || act.verb == "dblclick") {
+      if (k < t.size() && t[k].kind == Token::Text) {
+        act.text = t[k].s;
+      } else if (k < t.size() && t[k].kind == Token::Word && t[k].s.size() > 1 && t[k].s[0] == '#' &&
+                 act.verb != "set" && act.verb != "type") {
+        act.index = atoi(t[k].s.c_str() + 1);
+      } else {
+        err = "text expected after '" + act.verb + " " + std::to_string(act.id) + "'";
+        return false;
+      }
+      ++k;
+    } else if (act.verb == "check") {
+      if (k < t.size() && t[k].kind == Token::Word) {
+        act.value = atoi(t[k].s.c_str());
+        if (act.value < 0 || act.value > 2) {
+          err = "check state must be 0, 1 or 2";
+          return false;
+        }
+        ++k;
+      }
+    } else if (act.verb == "uncheck") {
+      act.value = 0;
+    } else if (act.verb != "press") {
+      err = "unknown action '" + act.verb + "'";
+      return false;
+    }
+    a.actions.push_back(act);
+  }
+  return true;
+}
+
+bool parse_line(const std::vector<Token>& t, Answer& a, std::string& err) {
+  std::string kind = t[0].s;
+  for (char& c : kind) c = (char)fold((unsigned char)c);
+  if (t[0].kind != Token::Word) {
+    err = "a line starts with dialog, box, file, dir or menu";
+    return false;
+  }
+  auto selector = [&](size_t k) -> bool {
+    if (k >= t.size()) {
+      err = "selector expected";
+      return false;
+    }
+    if (t[k].kind == Token::Text) {
+      a.text = t[k].s;
+      return true;
+    }
+    if (t[k].kind == Token::Word && t[k].s == "*") {
+      a.any = true;
+      return true;
+    }
+    if (t[k].kind == Token::Word) {
+      char* end = nullptr;
+      long v = strtol(t[k].s.c_str(), &end, 10);
+      if (end && *end == 0 && v >= 0 && v <= 0xFFFF) {
+        a.id = (int)v;
+        return true;
+      }
+    }
+    err = "selector must be a number, a quoted text or *";
+    return false;
+  };
+  if (kind == "dialog") {
+    a.kind = Answer::Dialog;
+    if (!selector(1)) return false;
+    return parse_actions(t, 2, a, err);
+  }
+  if (kind == "box") {
+    a.kind = Answer::Box;
+    if (!selector(1)) return false;
+    if (t.size() != 4 || t[2].kind != Token::Arrow || t[3].kind != Token::Word ||
+        (a.answer = button_id(t[3].s)) < 0) {
+      err = "box \"text\" -> ANSWER expected";
+      return false;
+    }
+    return true;
+  }
+  if (kind == "file") {
+    a.kind = Answer::File;
+    if (t.size() != 3 || t[1].kind != Token::Word) {
+      err = "file open|save \"path\" or file open|save cancel expected";
+      return false;
+    }
+    std::string how = t[1].s;
+    if (equal_ci(how, "save"))
+      a.save = true;
+    else if (!equal_ci(how, "open")) {
+      err = "file open or file save expected";
+      return false;
+    }
+    if (t[2].kind == Token::Text)
+      a.path = t[2].s;
+    else if (t[2].kind == Token::Word && equal_ci(t[2].s, "cancel"))
+      a.cancel = true;
+    else {
+      err = "a quoted path or cancel expected";
+      return false;
+    }
+    return true;
+  }
+  if (kind == "dir") {
+    a.kind = Answer::Dir;
+    if (t.size() == 2 && t[1].kind == Token::Text) {
+      a.path = t[1].s;
+      return true;
+    }
+    if (t.size() == 2 && t[1].kind == Token::Word && equal_ci(t[1].s, "cancel")) {
+      a.cancel = true;
+      return true;
+    }
+    err = "dir \"path\" or dir cancel expected";
+    return false;
+  }
+  if (kind == "menu") {
+    a.kind = Answer::Menu;
+    if (t.size() == 2 && t[1].kind == Token::Text) {
+      a.path = t[1].s;
+      return true;
+    }
+    if (t.size() == 2 && t[1].kind == Token::Word && equal_ci(t[1].s, "none")) {
+      a.cancel = true;
+      return true;
+    }
+    if (t.size() == 2 && t[1].kind == Token::Word && t[1].s.size() > 1 && t[1].s[0] == '#') {
+      a.menuId = (UINT)atoi(t[1].s.c_str() + 1);
+      return a.menuId != 0 || (err = "menu id must not be 0", false);
+    }
+    err = "menu \"item text\", menu #id or menu none expected";
+    return false;
+  }
+  err = "unknown kind '" + t[0].s + "'";
+  return false;
+}
+
+// Runs actions until a "next"; returns the ones left.
+std::vector<Action> run_actions(HWND dlgWnd, const std::vector<Action>& acts) {
+  for (size_t i = 0; i < acts.size(); ++i) {
+    const Action& a = acts[i];
+    if (!IsWindow(dlgWnd)) return {};
+    if (DlgState* d = dlg(dlgWnd); d && d->ended) return {};
+    bool ok = true;
+    if (a.verb == "next") return std::vector<Action>(acts.begin() + (ptrdiff_t)i + 1, acts.end());
+    if (a.verb == "set" || a.verb == "type") {
+      HWND c = GetDlgItem(dlgWnd, a.id);
+      if (c && (kind_of(c) == Kind::Edit || kind_of(c) == Kind::ComboBox))
+        ok = CvDriverType(dlgWnd, a.id, a.text.c_str());
+      else if (c)
+        SetDlgItemText(dlgWnd, a.id, a.text.c_str());
+      else
+        ok = false;
+    } else if (a.verb == "check" || a.verb == "uncheck") {
+      ok = CvDriverCheck(dlgWnd, a.id, (UINT)a.value);
+    } else if (a.verb == "select" || a.verb == "dblclick") {
+      bool dbl = a.verb == "dblclick";
+      ok = a.index >= 0 ? CvDriverSelectIndex(dlgWnd, a.id, a.index, dbl)
+                        : CvDriverSelect(dlgWnd, a.id, a.text.c_str(), dbl);
+    } else if (a.verb == "press") {
+      ok = CvDriverPress(dlgWnd, a.id);
+    }
+    if (!ok) fprintf(stderr, "answers: %s %d failed in the dialog\n", a.verb.c_str(), a.id);
+  }
+  return {};
+}
+
+bool dialog_answer(const CvDialogInfo& info) {
+  std::shared_ptr<Script> s = g_script;
+  if (!s) return false;
+  for (auto it = s->pending.begin(); it != s->pending.end(); ++it) {
+    if (it->first != info.hwnd) continue;
+    std::vector<Action> rest = run_actions(info.hwnd, it->second);
+    if (rest.empty()) {
+      s->pending.erase(it);
+      return false;
+    }
+    it->second = rest;
+    return true;
+  }
+  if (info.round > 0) return false;
+  for (Answer& a : s->answers) {
+    if (a.used || a.kind != Answer::Dialog) continue;
+    bool match = a.any || (a.id >= 0 && (unsigned)a.id == info.templateId) ||
+                 (!a.text.empty() && (contains_ci(info.caption, a.text) || equal_ci(info.templateName, a.text)));
+    if (!match) continue;
+    a.used = true;
+    std::vector<Action> rest = run_actions(info.hwnd, a.actions);
+    if (rest.empty()) return false;
+    s->pending.push_back({info.hwnd, rest});
+    return true;
+  }
+  return false;
+}
+
+int box_answer(const CvMessageBoxInfo& info) {
+  std::shared_ptr<Script> s = g_script;
+  if (!s) return 0;
+  for (Answer& a : s->answers) {
+    if (a.used || a.kind != Answer::Box) continue;
+    if (!(a.any || contains_ci(info.caption, a.text) || contains_ci(info.text, a.text))) continue;
+    a.used = true;
+    return a.answer;
+  }
+  return 0;
+}
+
+bool file_answer(const CvFileDialogInfo& info, std::string& path) {
+  std::shared_ptr<Script> s = g_script;
+  if (!s) return false;
+  for (Answer& a : s->answers) {
+    if (a.used || a.kind != Answer::File || a.save != info.save) continue;
+    a.used = true;
+    if (a.cancel) return false;
+    path = a.path;
+    return true;
+  }
+  return false;
+}
+
+bool dir_answer(const std::string&, std::string& path) {
+  std::shared_ptr<Script> s = g_script;
+  if (!s) return false;
+  for (Answer& a : s->answers) {
+    if (a.used || a.kind != Answer::Dir) continue;
+    a.used = true;
+    if (a.cancel) return false;
+    path = a.path;
+    return true;
+  }
+  return false;
+}
+
+UINT menu_answer(const CvMenuInfo& info) {
+  std::shared_ptr<Script> s = g_script;
+  if (!s) return 0;
+  for (Answer& a : s->answers) {
+    if (a.used || a.kind != Answer::Menu) continue;
+    a.used = true;
+    if (a.cancel) return 0;
+    if (a.menuId) return a.menuId;
+    UINT id = menu_find_command(info.menu, a.path);
+    if (!id) fprintf(stderr, "answers: line %d: no menu item \"%s\"\n", a.line, a.path.c_str());
+    return id;
+  }
+  return 0;
+}
+
+}  // namespace
+}  // namespace cvdlg
+
+using namespace cvdlg;
+
+extern "C" BOOL WINAPI CvInstallAnswerFile(LPCSTR path) {
+  std::ifstream in(path ? path : "");
+  if (!in) {
+    fprintf(stderr, "answers: cannot read %s\n", path ? path : "(null)");
+    return FALSE;
+  }
+  auto script = std::make_shared<Script>();
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    std::vector<Token> toks;
+    std::string err;
+    if (!tokenize(line, toks, err)) {
+      fprintf(stderr, "answers: %s:%d: %s\n", path, n, err.c_str());
+      return FALSE;
+    }
+    if (toks.empty()) continue;
+    Answer a{};
+    a.line = n;
+    if (!parse_line(toks, a, err)) {
+      fprintf(stderr, "answers: %s:%d: %s\n", path, n, err.c_str());
+      return FALSE;
+    }
+    script->answers.push_back(std::move(a));
+  }
+  g_script = script;
+  CvDialogDriver d;
+  d.dialog = dialog_answer;
+  d.messageBox = box_answer;
+  d.fileDialog = file_answer;
+  d.directory = dir_answer;
+  d.popupMenu = menu_answer;
+  CvInstallDialogDriver(d);
+  return TRUE;
+}
