@@ -1,8 +1,8 @@
 // How a loadable library or a program describes itself to the module loader.
 //
 // Every module carries one CV_MODULE record: its module name and its export
-// table (ordinal, name, function). LoadLibrary dlopen()s the file and looks
-// the record up; GetProcAddress answers names and ordinals from the table,
+// table (ordinal, name, function). LoadLibrary dlopen()s the file and finds
+// the record the object registered; GetProcAddress answers names and ordinals from the table,
 // falling back to dlsym for names the table lacks.
 //
 //   static const CvExport kExports[] = {
@@ -75,17 +75,31 @@ struct CvResourceTable {
 void CvRegisterModuleInfo(const struct CvModuleInfo* info, const void* anchor);
 void CvRegisterResources(const struct CvResourceTable* table, const void* anchor);
 
+// The module handle (HINSTANCE) of the library or program holding addr,
+// e.g. CvModuleHandleFromAddress((const void*)&MyExport) inside a library.
+// The module counts as loaded once (GetModuleUsage 1) if nobody loaded it
+// with LoadLibrary. NULL when addr is in no loaded object.
+struct HINSTANCE__* CvModuleHandleFromAddress(const void* addr);
+
 #ifdef __cplusplus
 }
 #endif
 
+// Inside a module with CV_MODULE (any of its files): its own module handle.
+#ifdef __cplusplus
+extern "C" __attribute__((visibility("hidden"))) const struct CvModuleInfo cv_module_info;
+#endif
+#define CV_THIS_MODULE() CvModuleHandleFromAddress(&cv_module_info)
+
 #define CV_MODULE_CAT2(a, b) a##b
 #define CV_MODULE_CAT(a, b) CV_MODULE_CAT2(a, b)
 
-// Defines the module record (exported as "cv_module_info", visible to
-// dlsym) and registers it when the object is loaded. Use once per module.
+// Defines the module record "cv_module_info" and registers it when the
+// object is loaded. Use once per module (library or program). The record
+// has hidden visibility, so every shared object keeps its own even when
+// several are linked together.
 #define CV_MODULE(name, exports_array)                                              \
-  extern "C" __attribute__((visibility("default"))) const CvModuleInfo cv_module_info = { \
+  extern "C" __attribute__((visibility("hidden"))) const CvModuleInfo cv_module_info = { \
       name, exports_array, sizeof(exports_array) / sizeof((exports_array)[0])};     \
   namespace {                                                                       \
   struct CvModuleRegistrar {                                                        \

@@ -104,6 +104,11 @@ void set_defwindowproc_handler(UINT msg, DefProcHandler fn);
 // found for every hInstance, like CS_GLOBALCLASS classes.
 ATOM register_system_class(const WNDCLASS& wc);
 
+// The bytes of a resource of a module (hInstance NULL: the program), by
+// number (MAKEINTRESOURCE) or name; false when the module has none.
+bool resource_bytes(HINSTANCE hInstance, LPCSTR name, LPCSTR type, const void** data,
+                    size_t* size);
+
 // Current message time (test clock) and a message counter.
 DWORD now_ms();
 
