@@ -33,20 +33,25 @@ namespace {
 
 struct FaceEntry {
   const char* name;       // as callers write it (compared case-blind)
-  const char* family;     // fontconfig family of the file
+  const char* family;     // fontconfig family of the file, or a file of the
+                          // Windows-compatible fonts directory ("*.ttf")
   const char* canonical;  // what GetTextFace answers
 };
 
+// The raster system fonts come as bitmap-only files with fixed sizes
+// (fontconfig's default rules hide bitmap fonts), so they are named by file.
+const char kWineFonts[] = "/usr/share/wine/fonts/";
+
 // The fixed face table.
 const FaceEntry kFaces[] = {
-    {"System", "System", "System"},
-    {"Fixedsys", "Fixedsys", "Fixedsys"},
-    {"Terminal", "Fixedsys", "Terminal"},
-    {"MS Sans Serif", "MS Sans Serif", "MS Sans Serif"},
-    {"Helv", "MS Sans Serif", "MS Sans Serif"},
-    {"MS Shell Dlg", "MS Sans Serif", "MS Sans Serif"},
-    {"Small Fonts", "Small Fonts", "Small Fonts"},
-    {"Courier", "Courier", "Courier"},
+    {"System", "system.ttf", "System"},
+    {"Fixedsys", "fixedsys.ttf", "Fixedsys"},
+    {"Terminal", "fixedsys.ttf", "Terminal"},
+    {"MS Sans Serif", "ms_sans_serif.ttf", "MS Sans Serif"},
+    {"Helv", "ms_sans_serif.ttf", "MS Sans Serif"},
+    {"MS Shell Dlg", "ms_sans_serif.ttf", "MS Sans Serif"},
+    {"Small Fonts", "small_fonts.ttf", "Small Fonts"},
+    {"Courier", "courier.ttf", "Courier"},
     {"Symbol", "Symbol", "Symbol"},
     {"Wingdings", "Wingdings", "Wingdings"},
     {"Marlett", "Marlett", "Marlett"},
@@ -111,6 +116,13 @@ FileInfo findFile(const char* family, bool bold, bool italic) {
     FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>("/usr/share/wine/fonts"));
   }
   static std::map<std::string, FileInfo> cache;
+  size_t flen = std::strlen(family);
+  if (flen > 4 && std::strcmp(family + flen - 4, ".ttf") == 0) {
+    FileInfo w;
+    w.path = std::string(kWineFonts) + family;
+    w.bold = std::strcmp(family, "system.ttf") == 0;
+    return w;
+  }
   std::string key = std::string(family) + (bold ? "|b" : "|") + (italic ? "i" : "");
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
@@ -213,6 +225,30 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
       FT_Set_Charmap(face, face->charmaps[i]);
       out->symbol = true;
     }
+  if (!FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0) {
+    // A raster font: the strike whose size is the largest not above the
+    // request (else the smallest), drawn at exactly its size.
+    int req = cellOrEm == 0 ? 16 : std::abs(cellOrEm), best = -1, smallest = 0;
+    for (int i = 0; i < face->num_fixed_sizes; ++i) {
+      const FT_Bitmap_Size& bs = face->available_sizes[i];
+      int v = cellOrEm < 0 ? int(bs.y_ppem / 64) : bs.height;
+      int bv = best < 0 ? 0 : (cellOrEm < 0 ? int(face->available_sizes[best].y_ppem / 64)
+                                             : face->available_sizes[best].height);
+      if (v <= req && (best < 0 || v > bv)) best = i;
+      if (bs.height < face->available_sizes[smallest].height) smallest = i;
+    }
+    if (best < 0) best = smallest;
+    FT_Select_Size(face, best);
+    out->ppem = face->available_sizes[best].y_ppem / 64.0;
+    out->ascent = int(face->size->metrics.ascender / 64);
+    out->descent = int(-face->size->metrics.descender / 64);
+    int cell = face->available_sizes[best].height;
+    if (out->ascent + out->descent != cell && cell > 0) out->descent = cell - out->ascent;
+    out->internalLeading = std::max(0, cell - roundi(out->ppem));
+    out->underlinePos = 1;
+    out->underlineThick = 1;
+    out->strikePos = out->ascent / 3;
+  }
   double upem = face->units_per_EM ? face->units_per_EM : 2048;
   TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
   TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
@@ -220,7 +256,9 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
   double desc = os2 && os2->usWinDescent ? os2->usWinDescent : -face->descender;
   if (asc + desc <= 0) { asc = upem * 0.8; desc = upem * 0.2; }
   int req = cellOrEm == 0 ? 16 : std::abs(cellOrEm);
-  double ppem = cellOrEm < 0 ? req : req * upem / (asc + desc);
+  bool raster = !FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0;
+  double ppem = raster ? out->ppem : cellOrEm < 0 ? req : req * upem / (asc + desc);
+  if (!raster) {
   out->ppem = ppem;
   out->ascent = roundi(asc * ppem / upem);
   out->descent = roundi(desc * ppem / upem);
@@ -234,6 +272,7 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
   out->underlineThick = std::max(1, roundi(face->underline_thickness * ppem / upem));
   out->strikePos = os2 && os2->yStrikeoutPosition ? roundi(os2->yStrikeoutPosition * ppem / upem)
                                                   : out->ascent / 3;
+  }
   BYTE pitch = FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH;
   out->pitchFamily = BYTE(pitch | TMPF_TRUETYPE | (lf.lfPitchAndFamily & 0xF0));
 
@@ -266,7 +305,7 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
     out->widths[c] = roundi(ext.x_advance);
     if (c >= 0x20) out->maxWidth = std::max(out->maxWidth, out->widths[c]);
   }
-  if (os2 && os2->xAvgCharWidth > 0 && !FT_IS_FIXED_WIDTH(face))
+  if (os2 && os2->xAvgCharWidth > 0 && !FT_IS_FIXED_WIDTH(face) && !raster)
     out->avgWidth = roundi(os2->xAvgCharWidth * ppem / upem);
   else
     out->avgWidth = out->widths['x'];
