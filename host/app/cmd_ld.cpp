@@ -94,10 +94,13 @@ std::string errorText(uint16_t rc) {
     }
 }
 
-int loadOrFail(CvHost& host, Driver& d, const std::string& name, uint8_t flags) {
+// The library's codes have no text provider of the host runtime: the
+// message is printed here, in the form the host prints its errors.
+int loadOrFail(CvHost&, Driver& d, const std::string& name, uint8_t flags) {
     uint16_t rc = d.load(name, flags);
-    if (rc) return host.fail(rc, errorText(rc) + " (" + name + ")");
-    return CV_EXIT_OK;
+    if (!rc) return CV_EXIT_OK;
+    std::fprintf(stderr, "Fehler 0x%04X: %s (%s)\n", rc, errorText(rc).c_str(), name.c_str());
+    return CV_EXIT_FAILURE;
 }
 
 bool readInput(const std::vector<std::string>& args, size_t at, std::string* data) {

@@ -1,23 +1,21 @@
 /*
- * exports.cpp - the export table of the library: ordinal, name and entry of
- * every LD function, from exports.inc.  Hosts may also dlsym the names.
+ * exports.cpp - the module record of the library: its name and the export
+ * table (ordinal, name, entry) of every LD function, from exports.inc.
+ * Hosts find the entries through GetProcAddress or dlsym.
  */
 #include "ldinternal.h"
 
-namespace kld {
+#include <cvmodule.h>
 
-struct ExportEntry {
-    uint16_t ordinal;
-    const char *name;
-    void (*entry)();
-};
+namespace {
 
-extern const ExportEntry kExports[] = {
-#define LD_EXPORT(ord, name) {ord, #name, reinterpret_cast<void (*)()>(&name)},
+const CvExport kExports[] = {
+#define LD_EXPORT(ord, name) {ord, #name, reinterpret_cast<void *>(&name)},
 #include "exports.inc"
 #undef LD_EXPORT
 };
-extern const size_t kExportCount = sizeof kExports / sizeof kExports[0];
 static_assert(sizeof kExports / sizeof kExports[0] == 77, "the library has 77 exports");
 
-} // namespace kld
+} // namespace
+
+CV_MODULE("KLD01", kExports)

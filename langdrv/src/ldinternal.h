@@ -44,10 +44,12 @@ std::recursive_mutex &libraryLock();
 struct Resource {
     const uint8_t *data = nullptr;
     uint32_t size = 0;
+    uintptr_t handle = 0; /* the loaded resource, released by libReleaseResource */
 };
 void *libOpen(const char *name);                    /* nullptr on failure */
 void libClose(void *module);
-bool libFindResource(void *module, uint16_t type, const char *name, Resource *out);
+bool libFindResource(void *module, uint16_t type, const char *name, Resource *out); /* loaded and locked */
+void libReleaseResource(const Resource &r);
 bool libLoadString(void *module, uint16_t id, char *buf, size_t cap); /* false: missing */
 std::string profileLdPath();                        /* [Vostrel Language Drivers] LDPATH */
 uintptr_t currentTask();

@@ -127,7 +127,7 @@ uint16_t openReader(LdSearch *rd) {
         rd->module = nullptr;
         return LD_ERR_NOTFOUND;
     }
-    rd->owner = 1;
+    rd->owner = r.handle;
     rd->data = r.data;
     rd->size = r.size;
     rd->position = 0;
@@ -136,6 +136,11 @@ uint16_t openReader(LdSearch *rd) {
 
 void closeReader(LdSearch *rd) {
     if (!rd) return;
+    if (rd->owner) {
+        Resource r;
+        r.handle = rd->owner;
+        libReleaseResource(r);
+    }
     if (rd->module) libClose(rd->module);
     rd->module = nullptr;
     rd->owner = 0;
@@ -720,6 +725,7 @@ KLD01_API int16_t LDGETRESNAMEBYID(LdSearch *s) {
             uint16_t sid = le16(r.data + 2 * s->id);
             ok = sid != 0 && libLoadString(mod, sid, s->name, sizeof s->name);
         }
+        if (r.handle) libReleaseResource(r);
         libClose(mod);
         if (ok) return 0;
         s->name[0] = 0;

@@ -1,20 +1,24 @@
 /*
- * platform.cpp - the platform services of the loader: the library's own
- * resources, WIN.INI's driver directory and the task identity.
+ * platform.cpp - the platform services of the loader, through the Windows
+ * layer: libraries and their resources (LoadLibrary, FindResource,
+ * LoadResource, LockResource, SizeofResource, LoadString), WIN.INI's driver
+ * directory (GetProfileString) and the task identity.
  *
  * The library is its own default resource library ("KLD01.DLL"); its
- * resources are the generated tables of builtin.h.  A library name is
- * matched case-blind, with or without its ".DLL" extension and directory.
- * WIN.INI is the INI file in $CV_WINDIR (default ~/.config/cvhost), read by
- * the Windows rules: case-blind section and key, the first match wins.
+ * drivers, the "LDID" map and the driver-name strings are compiled into it
+ * from the generated resource script.  When the default library cannot be
+ * loaded by name (a client that keeps it outside the module path), the
+ * library answers with its own module.
+ *
+ * The task of a file-phase enumeration and of a hold on an object is the
+ * calling thread, so that clients on different threads are told apart.
  */
-#include "builtin.h"
 #include "ldinternal.h"
 
-#include <cctype>
-#include <cstdlib>
+#include <cvmodule.h>
+#include <windows.h>
+
 #include <cstring>
-#include <fstream>
 #include <strings.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -25,17 +29,10 @@ const char kDefaultLibrary[] = "KLD01.DLL";
 
 namespace {
 
-struct Module {
-    int magic;
+struct Library {
+    HINSTANCE h;
+    bool counted; /* LoadLibrary gave it: FreeLibrary on close */
 };
-Module gSelf{0x4B4C44};
-
-std::string trim(const std::string &s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r' || s[a] == '\n')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r' || s[b - 1] == '\n')) --b;
-    return s.substr(a, b - a);
-}
 
 bool isSelf(const char *name) {
     std::string n(name);
@@ -43,6 +40,8 @@ bool isSelf(const char *name) {
     if (cut != std::string::npos) n = n.substr(cut + 1);
     return strcasecmp(n.c_str(), "KLD01.DLL") == 0 || strcasecmp(n.c_str(), "KLD01") == 0;
 }
+
+HINSTANCE handleOf(void *module) { return module ? static_cast<Library *>(module)->h : nullptr; }
 
 } // namespace
 
@@ -52,69 +51,60 @@ std::recursive_mutex &libraryLock() {
 }
 
 void *libOpen(const char *name) {
-    if (!name) name = kDefaultLibrary;
-    return isSelf(name) ? &gSelf : nullptr;
+    if (!name || !*name) name = kDefaultLibrary;
+    HINSTANCE h = LoadLibrary(name);
+    if ((uintptr_t)h >= 32) return new Library{h, true};
+    if (isSelf(name)) {
+        HINSTANCE self = CvModuleHandleFromAddress((const void *)&LDINIT);
+        if (self) return new Library{self, false};
+    }
+    return nullptr;
 }
 
-void libClose(void *) {}
+void libClose(void *module) {
+    if (!module) return;
+    Library *l = static_cast<Library *>(module);
+    if (l->counted) FreeLibrary(l->h);
+    delete l;
+}
 
 bool libFindResource(void *module, uint16_t type, const char *name, Resource *out) {
-    if (module != &gSelf || !name) return false;
-    for (size_t i = 0; i < kBuiltinResourceCount; ++i) {
-        const BuiltinResource &r = kBuiltinResources[i];
-        if (r.type == type && strcasecmp(r.name, name) == 0) {
-            out->data = r.data;
-            out->size = r.size;
-            return true;
-        }
+    HINSTANCE h = handleOf(module);
+    if (!h || !name) return false;
+    HRSRC r = FindResource(h, name, MAKEINTRESOURCE(type));
+    if (!r) return false;
+    HGLOBAL g = LoadResource(h, r);
+    if (!g) return false;
+    const void *p = LockResource(g);
+    DWORD size = SizeofResource(h, r);
+    if (!p) {
+        FreeResource(g);
+        return false;
     }
-    return false;
+    out->data = static_cast<const uint8_t *>(p);
+    out->size = size;
+    out->handle = (uintptr_t)g;
+    return true;
+}
+
+void libReleaseResource(const Resource &r) {
+    if (!r.handle) return;
+    HGLOBAL g = (HGLOBAL)r.handle;
+    UnlockResource(g);
+    FreeResource(g);
 }
 
 bool libLoadString(void *module, uint16_t id, char *buf, size_t cap) {
-    if (module != &gSelf || cap == 0) return false;
-    for (size_t i = 0; i < kBuiltinStringCount; ++i) {
-        if (kBuiltinStrings[i].id == id) {
-            std::strncpy(buf, kBuiltinStrings[i].text, cap - 1);
-            buf[cap - 1] = 0;
-            return true;
-        }
-    }
-    return false;
+    HINSTANCE h = handleOf(module);
+    if (!h || cap == 0) return false;
+    buf[0] = 0;
+    return LoadString(h, id, buf, (int)cap) > 0;
 }
 
 std::string profileLdPath() {
-    std::string dir;
-    if (const char *w = std::getenv("CV_WINDIR"); w && *w) {
-        dir = w;
-    } else if (const char *h = std::getenv("HOME"); h && *h) {
-        dir = std::string(h) + "/.config/cvhost";
-    } else {
-        return std::string();
-    }
-    std::ifstream in(dir + "/WIN.INI");
-    if (!in) in.open(dir + "/win.ini");
-    if (!in) return std::string();
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        std::string t = trim(line);
-        if (t.empty() || t[0] == ';') continue;
-        if (t[0] == '[') {
-            size_t e = t.find(']');
-            inSection = e != std::string::npos &&
-                        strcasecmp(trim(t.substr(1, e - 1)).c_str(), "Vostrel Language Drivers") == 0;
-            continue;
-        }
-        if (!inSection) continue;
-        size_t eq = t.find('=');
-        if (eq == std::string::npos) continue;
-        if (strcasecmp(trim(t.substr(0, eq)).c_str(), "LDPATH") != 0) continue;
-        std::string v = trim(t.substr(eq + 1));
-        if (v.size() > 80) v.resize(80); /* the 81-byte profile buffer */
-        return v;
-    }
-    return std::string();
+    char buf[81] = {};
+    GetProfileString("Vostrel Language Drivers", "LDPATH", "", buf, sizeof buf);
+    return std::string(buf);
 }
 
 uintptr_t currentTask() { return (uintptr_t)syscall(SYS_gettid); }
