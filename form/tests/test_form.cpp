@@ -563,3 +563,143 @@ TEST_F(Doc, StackedPages) {
 }
 
 } // namespace
+
+namespace {
+
+struct Notice {
+    uint16_t code;
+    uint16_t classId;
+    uint16_t word;
+    void* document;
+};
+std::vector<Notice> g_notices;
+void notifyHook(void*, SRVSESSION*, uint16_t code, const SRVNOTIFYPACKET* p) {
+    g_notices.push_back({code, p ? p->classId : uint16_t(0), p ? p->word : uint16_t(0), p ? p->document : nullptr});
+}
+
+TEST_F(Doc, DesktopIsToldOfRunModeAndDestroy) {
+    g_notices.clear();
+    SrvSetNotifyHook(notifyHook, nullptr);
+    FORMMGR* d = make();
+    d->docFlags2 |= DF2_FOCUSSTALE;
+    Rs2Slot<RS2_SETRUNMODE>(d->head.cls, FO_setRunMode)(d, 1);
+    EXPECT_FALSE(d->docFlags2 & DF2_FOCUSSTALE) << "entering run mode drops the stale focus orders";
+    Rs2Slot<RS2_SETRUNMODE>(d->head.cls, FO_setRunMode)(d, 0);
+    forget(d);
+    Rs2DestroyObject(d);
+    FORMMGR* quiet = make();
+    quiet->docFlags2 |= DF2_NONOTIFY;
+    forget(quiet);
+    Rs2DestroyObject(quiet);
+    SrvSetNotifyHook(nullptr, nullptr);
+    ASSERT_EQ(g_notices.size(), 2u);
+    EXPECT_EQ(g_notices[0].code, 1);
+    EXPECT_EQ(g_notices[0].classId, CID_FORM);
+    EXPECT_EQ(g_notices[0].word, 2) << "run mode entered";
+    EXPECT_EQ(g_notices[1].word, 0) << "destroyed";
+    EXPECT_EQ(g_notices[1].document, d);
+}
+
+TEST_F(Doc, PropertyMenuPhaseTwo) {
+    FORMMGR* d = make();
+    uint8_t entry[64] = {};
+    auto filter = Rs2Slot<RS2_FILTERMENU>(d->head.cls, FO_filterPropertyMenu);
+    EXPECT_EQ(filter(d, 0, 0, 2, entry), 0);
+    EXPECT_EQ(entry[58], 0x80);
+    entry[58] = 0;
+    EXPECT_EQ(filter(d, 0, 0, 1, entry), 0);
+    EXPECT_EQ(entry[58], 0) << "other phases go to the base class";
+}
+
+uint16_t g_scrollCodes[8];
+int g_scrollCount = 0;
+uint16_t recordScroll(void*, uint16_t code, int32_t, int32_t, uint16_t) {
+    if (g_scrollCount < 8) g_scrollCodes[g_scrollCount++] = code;
+    return 0;
+}
+
+TEST_F(Doc, AutoScrollBeginAndEnd) {
+    FORMMGR* d = make();
+    RS2POINT pt{100, 200};
+    EXPECT_EQ(FMSCROLLING(d, &pt, 0), 0) << "nothing without a scrolling object";
+    OBJCLASS scroller = BoxClass;
+    scroller.name = "Scroller";
+    scroller.id = 49;
+    scroller.parent = &BoxClass;
+    scroller.slots[FO_scroll] = reinterpret_cast<RS2PROC>(recordScroll);
+    ASSERT_EQ(Rs2RegisterClass(&scroller, "Scroller"), 0);
+    void* s = Rs2CreateObject(nullptr, &scroller);
+    Rs2InsertChild(d, s, nullptr);
+    d->scrollingObject = s;
+    d->scrollState = 0x0033; // zone 3
+    g_scrollCount = 0;
+    EXPECT_EQ(FMSCROLLING(d, &pt, 4), 0) << "phases above 3 do nothing";
+    EXPECT_EQ(g_scrollCount, 0);
+    FMSCROLLING(d, &pt, 0);
+    ASSERT_EQ(g_scrollCount, 1);
+    EXPECT_EQ(g_scrollCodes[0], 0x0039) << "begin: (state & 0xFFF0) | 9";
+    EXPECT_TRUE(d->dataModeFlags & DMF_AUTOSCROLL);
+    d->autoScrollDX = 5;
+    FMSCROLLING(d, &pt, 2);
+    ASSERT_EQ(g_scrollCount, 2);
+    EXPECT_EQ(g_scrollCodes[1], 0x0038) << "end: (state & 0xFFF0) | 8";
+    EXPECT_EQ(d->scrollingObject, nullptr);
+    EXPECT_EQ(d->autoScrollDX, 0);
+    EXPECT_FALSE(d->dataModeFlags & DMF_AUTOSCROLL);
+    Rs2RemoveChild(d, s);
+    Rs2DestroyObject(s);
+    Rs2UnregisterClass(&scroller);
+}
+
+RS2RECT g_extentArea;
+int g_extentCalls = 0;
+uint16_t recordExtent(void*, void*, const RS2RECT* r, uint16_t) {
+    ++g_extentCalls;
+    if (r) g_extentArea = *r;
+    return 0;
+}
+
+TEST_F(Doc, ExtentOfThinAreasIsWidened) {
+    FORMMGR* d = make();
+    d->pixelW = 15, d->pixelH = 20;
+    RS2PROC saved = Rs2DocumentBaseClass()->slots[SLOT_Form_setExtent];
+    Rs2DocumentBaseClass()->slots[SLOT_Form_setExtent] = reinterpret_cast<RS2PROC>(recordExtent);
+    auto ext = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent);
+    struct Case { RS2RECT in; RS2RECT out; };
+    const Case cases[] = {
+        {{100, 100, 105, 400}, {85, 80, 120, 420}},   // narrower than a pixel
+        {{100, 100, 400, 110}, {85, 80, 415, 130}},   // lower than a pixel
+        {{100, 100, 400, 400}, {100, 100, 400, 400}}, // left alone
+    };
+    for (const Case& c : cases) {
+        g_extentCalls = 0;
+        ext(d, nullptr, &c.in, 1);
+        ASSERT_EQ(g_extentCalls, 1);
+        EXPECT_EQ(g_extentArea.left, c.out.left);
+        EXPECT_EQ(g_extentArea.top, c.out.top);
+        EXPECT_EQ(g_extentArea.right, c.out.right);
+        EXPECT_EQ(g_extentArea.bottom, c.out.bottom);
+    }
+    // An object's area is its rectangle in document units.
+    void* box = Rs2CreateObject(nullptr, &BoxClass);
+    void* inner = Rs2CreateObject(nullptr, &BoxClass);
+    Rs2InsertChild(d, box, nullptr);
+    Rs2InsertChild(box, inner, nullptr);
+    Rs2Head(box)->left = 1000, Rs2Head(box)->top = 500;
+    RS2RECT r{10, 20, 110, 220};
+    Rs2SetObjectRect(inner, &r);
+    ext(d, inner, nullptr, 1);
+    EXPECT_EQ(g_extentArea.left, 1010);
+    EXPECT_EQ(g_extentArea.bottom, 720);
+    g_extentCalls = 0;
+    d->windowState |= WSF_CHANGINGCLASS;
+    ext(d, nullptr, &r, 1);
+    d->windowState &= ~WSF_CHANGINGCLASS;
+    d->objectFlags |= DOF_DESTROYING;
+    ext(d, nullptr, &r, 1);
+    d->objectFlags &= ~DOF_DESTROYING;
+    EXPECT_EQ(g_extentCalls, 0) << "nothing while the class changes or the document is destroyed";
+    Rs2DocumentBaseClass()->slots[SLOT_Form_setExtent] = saved;
+}
+
+} // namespace
