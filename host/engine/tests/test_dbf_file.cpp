@@ -244,7 +244,10 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesWriteAndReopen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(MemoForms, DbfRoundTrip, ::testing::Values(MemoForm::dbase3, MemoForm::dbase4));
+INSTANTIATE_TEST_SUITE_P(MemoForms, DbfRoundTrip, ::testing::Values(MemoForm::dbase3, MemoForm::dbase4),
+                         [](const ::testing::TestParamInfo<MemoForm>& i) {
+                           return std::string(i.param == MemoForm::dbase3 ? "dBASE3" : "dBASE4");
+                         });
 
 TEST(DbfLayout, NewTableIsLaidOutByTheFormat) {
   TempDir dir;

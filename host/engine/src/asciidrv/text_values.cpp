@@ -210,7 +210,7 @@ bool parse_time(std::string_view text, uint32_t* ms) {
 std::string date_text(int32_t days) {
   int y, m, d;
   if (!civil::from_days(days, &y, &m, &d)) return {};
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
   return buf;
 }
