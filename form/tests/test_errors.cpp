@@ -364,4 +364,39 @@ TEST_F(Status, PaneLayout) {
     EXPECT_EQ(g_panes[3].size(), 3u) << "data mode: edit, lock and view panes";
 }
 
+TEST_F(Status, ModePanesInDataMode) {
+    doc_.runFlags = RF_LANGEVENTS | RF_EDITMODE | RF_PERSISTENTVIEW | RF_FIELDVIEW;
+    FMUPDATEMODEWINDOW(&doc_);
+    ASSERT_EQ(g_calls.size(), 3u);
+    for (uint16_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(g_calls[i].event, 29);
+        EXPECT_EQ(g_calls[i].subKind, i + 1) << "reasons 1, 2, 3";
+    }
+    char probe[4];
+    if (FMloadString(262, probe, 3) > 0) {
+        EXPECT_EQ(g_calls[0].text, "Editieren");
+        EXPECT_EQ(g_calls[1].text, "") << "no lock";
+        EXPECT_EQ(g_calls[2].text, "Dauerhaft ") << "persistent view before field view";
+    }
+    // Without language events, or with the mode panes suppressed, nothing is sent.
+    g_calls.clear();
+    doc_.objectFlags = DOF_NOSTATUSTEXT12;
+    FMUPDATEMODEWINDOW(&doc_);
+    doc_.objectFlags = 0;
+    doc_.runFlags = RF_EDITMODE;
+    FMUPDATEMODEWINDOW(&doc_);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_status.empty());
+}
+
+TEST_F(Status, PendingStatusIsFlushed) {
+    doc_.dataModeFlags = DMF_STATUSREDRAW;
+    SrvErrorPost(session_, 0x8401, 1);
+    FMflushPendingStatus(&doc_);
+    EXPECT_FALSE(doc_.dataModeFlags & DMF_STATUSREDRAW);
+    uint16_t pending = 1;
+    SrvErrorPending(session_, &pending);
+    EXPECT_EQ(pending, 0) << "the context is reset";
+}
+
 } // namespace
