@@ -48,7 +48,10 @@ void sync_edit(HWND hwnd, ComboState* s) {
   std::string t = list_has_strings(hwnd) ? item_text(s, sel) : std::string();
   if (s->edit) {
     s->lastEditText = t;
+    s->syncing = true;
     SendMessage(s->edit, WM_SETTEXT, 0, (LPARAM)t.c_str());
+    if ((s = state(hwnd)) == nullptr) return;
+    s->syncing = false;
     SendMessage(s->edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
   } else if (cvwin::Wnd* w = cvwin::wnd(hwnd)) {
     w->text = t;
@@ -188,7 +191,10 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT:
       if (s->edit) {
         s->lastEditText = lParam ? (const char*)lParam : "";
-        return SendMessage(s->edit, WM_SETTEXT, wParam, lParam);
+        s->syncing = true;
+        LRESULT r = SendMessage(s->edit, WM_SETTEXT, wParam, lParam);
+        if ((s = state(hwnd)) != nullptr) s->syncing = false;
+        return r;
       }
       {
         // A drop-down list shows only items: select the one with this text.
@@ -228,7 +234,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if ((s = state(hwnd)) == nullptr) return 0;
       if (s->edit) {
         s->lastEditText.clear();
+        s->syncing = true;
         SendMessage(s->edit, WM_SETTEXT, 0, (LPARAM)"");
+        if ((s = state(hwnd)) != nullptr) s->syncing = false;
       } else if (cvwin::Wnd* w = cvwin::wnd(hwnd)) {
         w->text.clear();
       }
@@ -302,6 +310,7 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       if (from && from == s->edit) {
+        if (s->syncing && (code == EN_UPDATE || code == EN_CHANGE)) return 0;
         if (code == EN_UPDATE) {
           notify(hwnd, CBN_EDITUPDATE);
         } else if (code == EN_CHANGE) {

@@ -74,6 +74,7 @@ struct ComboState : CtlBase {
   int selAtDrop = -1;    // selection when the list opened (Esc restores it)
   bool focus = false;
   std::string lastEditText;
+  bool syncing = false;  // the combo box itself sets the edit's text
 };
 
 struct ScrollState : CtlBase {
