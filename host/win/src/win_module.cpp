@@ -50,6 +50,7 @@ struct Module {
   link_map* lm = nullptr;
   int usage = 0;
   bool live = true;
+  bool loaded = false;  // came from LoadLibrary (not linked in)
 };
 
 struct Loader {
@@ -180,6 +181,19 @@ HINSTANCE program_module() {
 }
 
 // The link map a module handle stands for (NULL: the program).
+// A module that LoadLibrary loaded and FreeLibrary freed: its code is still
+// mapped, but it is not a module any more.
+bool freed_lm(link_map* lm) {
+  for (auto& m : loader().modules)
+    if (!m->live && m->loaded && m->lm == lm) {
+      bool again = false;
+      for (auto& n : loader().modules)
+        if (n->live && n->lm == lm) again = true;
+      if (!again) return true;
+    }
+  return false;
+}
+
 link_map* lm_of_instance(HINSTANCE h) {
   if (!h) return program_lm();
   Module* m = module_of(h);
@@ -249,6 +263,7 @@ HINSTANCE CvModuleHandleFromAddress(const void* addr) {
   if (lm == program_lm()) return program_module();
   size_t idx;
   if (find_live_by_lm(lm, &idx)) return handle_of(idx);
+  if (freed_lm(lm)) return nullptr;
   std::string path = lm->l_name ? lm->l_name : "";
   void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
   return handle_of(add_module(module_name_of(path), path, dl, lm));
@@ -341,7 +356,9 @@ HINSTANCE LoadLibrary(LPCSTR fileName) {
     else dlclose(dl);
     return handle_of(idx);
   }
-  return handle_of(add_module(module_name_of(path), path, dl, lm));
+  size_t made = add_module(module_name_of(path), path, dl, lm);
+  loader().modules[made]->loaded = true;
+  return handle_of(made);
 }
 
 void FreeLibrary(HINSTANCE hModule) {
