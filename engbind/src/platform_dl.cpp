@@ -5,8 +5,8 @@
  * WIN.INI (LoadLibrary, GetModuleHandle, GetModuleUsage, GetProcAddress,
  * FreeLibrary, GetProfileString), found in the running program when it was
  * linked with the Windows layer.  A program without it gets plain dlopen
- * loading and no WIN.INI; ordinals can then not be looked up (every slot
- * answers 0x274F).  Tests install their own services with EBsetPlatform.
+ * loading, no WIN.INI, and ordinals from the engine's own export table
+ * (KavroModuleInfo).  Tests install their own services with EBsetPlatform.
  */
 #include "internal.h"
 
@@ -31,8 +31,8 @@ struct WinApi {
   bool complete = false;
 };
 
-const WinApi &winApi() {
-  static const WinApi api = [] {
+WinApi lookUpWinApi() {
+  return [] {
     WinApi a;
     a.loadLibrary = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "LoadLibrary"));
     a.freeLibrary = reinterpret_cast<void (*)(void *)>(dlsym(RTLD_DEFAULT, "FreeLibrary"));
@@ -46,6 +46,12 @@ const WinApi &winApi() {
                  a.getProcAddress && a.getProfileString;
     return a;
   }();
+}
+
+/* Looked up again until found: the Windows layer may arrive with a module. */
+const WinApi &winApi() {
+  static WinApi api = lookUpWinApi();
+  if (!api.complete) api = lookUpWinApi();
   return api;
 }
 
@@ -77,9 +83,27 @@ int getModuleUsage(EBMODULE module) {
   if (w.complete) return w.getModuleUsage(reinterpret_cast<void *>(module));
   return module ? 1 : 0;
 }
+/* The export table of a module loaded without the Windows layer. */
+struct ExportEntry {
+  uint16_t ordinal;
+  const char *name;
+  void *fn;
+};
+struct ExportInfo {
+  const char *moduleName;
+  const ExportEntry *exports;
+  size_t count;
+};
+
 void *getProcByOrdinal(EBMODULE module, uint16_t ordinal) {
   const WinApi &w = winApi();
-  if (!w.complete) return nullptr;
+  if (!w.complete) {
+    auto info = reinterpret_cast<const ExportInfo *(*)()>(dlsym(reinterpret_cast<void *>(module), "KavroModuleInfo"));
+    const ExportInfo *table = info ? info() : nullptr;
+    for (size_t i = 0; table && i < table->count; ++i)
+      if (table->exports[i].ordinal == ordinal) return table->exports[i].fn;
+    return nullptr;
+  }
   return w.getProcAddress(reinterpret_cast<void *>(module),
                           reinterpret_cast<const char *>(static_cast<uintptr_t>(ordinal)));
 }

@@ -110,6 +110,7 @@ enum {
   ENGERR_NOTINITIALIZED = 0x2A07,
   ENGERR_ALREADYINIT = 0x2C09,
   ENGERR_INDEXMISSING = 0x2F02,
+  ENGERR_FILEEXISTS = 0x2D04,        /* the table exists and overwrite was not asked */
 
   ENGERR_NOTSUPPORTED = 0x3001       /* operation not offered */
 };
@@ -643,10 +644,10 @@ typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *in
     (ENGCUR cur, const char *indexName, const char *tagName, uint16_t indexId, uint16_t *number),              \
     (cur, indexName, tagName, indexId, number))                                                                \
   X(239, EngGotoRecNo, (ENGCUR cur, uint32_t recNo), (cur, recNo))                                             \
-  X(242, EngEncodeTime, (uint16_t hour, uint16_t minute, uint16_t msecs, ENGTIME * time),                      \
-    (hour, minute, msecs, time))                                                                               \
-  X(243, EngDecodeTime, (ENGTIME time, uint16_t * hour, uint16_t * minute, uint16_t * msecs),                  \
-    (time, hour, minute, msecs))                                                                               \
+  X(242, EngEncodeTime, (uint16_t hour, uint16_t minute, uint16_t second, ENGTIME * time),                     \
+    (hour, minute, second, time))                                                                              \
+  X(243, EngDecodeTime, (ENGTIME time, uint16_t * hour, uint16_t * minute, uint16_t * second),                 \
+    (time, hour, minute, second))                                                                              \
   X(244, EngEncodeTimestamp, (ENGDATE date, ENGTIME time, ENGTIMESTAMP * ts), (date, time, ts))                \
   X(245, EngDecodeTimestamp, (ENGTIMESTAMP ts, ENGDATE * date, ENGTIME * time), (ts, date, time))              \
   X(257, EngSetFieldLayout, (ENGCUR cur, uint16_t count, const FLDDESC *descs), (cur, count, descs))           \

@@ -10,9 +10,9 @@
  *
  * Values cross the interface in the engine's logical form (Value below),
  * never in a record-buffer layout, so a driver needs to know nothing about
- * record buffers.  Records are numbered 1..recordCount() in physical order;
- * a driver without soft deletes removes a record physically and the numbers
- * of the records after it move down by one.
+ * record buffers.  Every record has a record number that stays the same
+ * while the file is open (dBASE and text: 1..recordCount() in physical
+ * order; native: the row id); records() lists them in physical order.
  *
  * Drivers register themselves at load time with ENG_REGISTER_DRIVER; the
  * engine finds them by driver type name or by file extension.
@@ -120,6 +120,11 @@ public:
 
   /* Number of physical records, deleted ones included. */
   virtual uint32_t recordCount() = 0;
+  /* The record numbers in physical order (default: 1..recordCount()). */
+  virtual ENGRESULT records(std::vector<uint32_t> &out);
+  /* Calls fn for every record in physical order (default: records() and
+   * read()); stops at the first non-zero result and returns it. */
+  virtual ENGRESULT scan(const std::function<ENGRESULT(uint32_t recNo, const Row &row, bool deleted)> &fn);
   /* Reads record recNo (1-based) into row (one Value per field). */
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
   /* Appends a record; recNo receives its number. */

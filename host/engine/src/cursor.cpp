@@ -1,0 +1,1312 @@
+/*
+ * cursor.cpp - the engine's own cursor: the methods behind the slots of the
+ * base method table (eng.h ENGSLOT_*), record buffers and field values.
+ *
+ * A cursor moves in the order of its current index (or in physical order),
+ * inside its range and, for a linked detail, inside the records that match
+ * the master's current record.  Its position is (key, record number) or one
+ * of the two ends; a position whose record has gone lies between records.
+ *
+ * Record buffer (translation mode 2): each field at its offset in its
+ * logical form (FLDDESC offset and length), then one blank-flag byte per
+ * field (FLDDESC nullOffset; 1 = blank).  A blob field holds its leading
+ * `size` bytes, then its total length (32 bits) and 4 reserved bytes; the
+ * whole value is reached through the blob entries.
+ */
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kavro {
+
+namespace {
+
+Cursor *cur(ENGCUR c) { return static_cast<Cursor *>(c); }
+
+/* ---- order and position ------------------------------------------------ */
+
+struct View {
+  std::shared_ptr<Order> order;
+  size_t lo = 0, hi = 0;
+};
+
+bool visible(const Cursor *c, const OrderEntry &e) { return c->showDeleted || !e.deleted; }
+
+/* First entry not before (key, recNo). */
+size_t lowerBound(const Cursor *c, const Order &o, const Row &key, uint32_t recNo) {
+  const Table &t = *c->table;
+  if (o.spec.fields.empty()) {
+    auto it = std::lower_bound(o.entries.begin(), o.entries.end(), recNo,
+                               [](const OrderEntry &e, uint32_t r) { return e.recNo < r; });
+    return static_cast<size_t>(it - o.entries.begin());
+  }
+  auto it = std::lower_bound(o.entries.begin(), o.entries.end(), 0, [&](const OrderEntry &e, int) {
+    int r = t.compareKeys(o.spec, e.key, key, 0, 0);
+    if (r) return r < 0;
+    return e.recNo < recNo;
+  });
+  return static_cast<size_t>(it - o.entries.begin());
+}
+
+/* First entry whose key compares >= key (or > key when strict) on the first
+ * `fields` key fields with the partial length. */
+size_t keyBound(const Cursor *c, const Order &o, const Row &key, uint16_t fields, uint16_t len, bool strict) {
+  const Table &t = *c->table;
+  auto it = std::partition_point(o.entries.begin(), o.entries.end(), [&](const OrderEntry &e) {
+    int r = t.compareKeys(o.spec, e.key, key, fields, len);
+    return strict ? r <= 0 : r < 0;
+  });
+  return static_cast<size_t>(it - o.entries.begin());
+}
+
+ENGRESULT readRow(Cursor *c, uint32_t recNo, Row &row, bool &deleted) {
+  ENGRESULT r = c->table->file->read(recNo, row, deleted);
+  if (r == ENGERR_RECNOTFOUND) r = ENGERR_RECDELETED;
+  return r;
+}
+
+/* The values a linked detail must match, from the master's current record;
+ * false when the master stands on no record. */
+bool masterKey(Cursor *c, Row &key) {
+  Cursor *m = c->master;
+  if (!m || !m->self || m->pos != Pos::On) return false;
+  Row row;
+  bool deleted = false;
+  if (readRow(m, m->posRecNo, row, deleted)) return false;
+  key.clear();
+  for (uint16_t f : c->masterFields) key.push_back(f >= 1 && f <= row.size() ? row[f - 1] : Value());
+  return true;
+}
+
+ENGRESULT view(Cursor *c, View &v) {
+  ENGRESULT err;
+  v.order = c->table->order(c->orderSpec, err);
+  if (!v.order) return err ? err : ENGERR_NOMEMORY;
+  const Order &o = *v.order;
+  v.lo = 0;
+  v.hi = o.entries.size();
+  if (c->master) {
+    Row key;
+    if (!masterKey(c, key)) {
+      v.lo = v.hi = 0;
+      return ENGERR_NONE;
+    }
+    uint16_t n = static_cast<uint16_t>(key.size());
+    v.lo = std::max(v.lo, keyBound(c, o, key, n, 0, false));
+    v.hi = std::min(v.hi, keyBound(c, o, key, n, 0, true));
+  }
+  if (c->hasLow) v.lo = std::max(v.lo, keyBound(c, o, c->lowKey, c->lowFields, c->lowLen, !c->lowIncl));
+  if (c->hasHigh) v.hi = std::min(v.hi, keyBound(c, o, c->highKey, c->highFields, c->highLen, c->highIncl));
+  if (v.hi < v.lo) v.hi = v.lo;
+  return ENGERR_NONE;
+}
+
+/* Index of the position in the order; exact when the record is there. */
+size_t locate(const Cursor *c, const Order &o, bool &exact) {
+  size_t i = lowerBound(c, o, c->posKey, c->posRecNo);
+  exact = i < o.entries.size() && o.entries[i].recNo == c->posRecNo;
+  return i;
+}
+
+void setOn(Cursor *c, const OrderEntry &e) {
+  c->pos = Pos::On;
+  c->posKey = e.key;
+  c->posRecNo = e.recNo;
+}
+
+size_t seqOf(const Cursor *c, const View &v, size_t i) {
+  if (c->showDeleted) return i - v.lo + 1;
+  size_t n = 0;
+  bool anyDeleted = c->table->file->softDeletes();
+  if (!anyDeleted) return i - v.lo + 1;
+  for (size_t k = v.lo; k <= i && k < v.hi; ++k)
+    if (!v.order->entries[k].deleted) ++n;
+  return n;
+}
+
+/* Loads the current record into buf and props. */
+ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  const OrderEntry &e = v.order->entries[i];
+  if (lock == ENG_WRITELOCK) {
+    ENGRESULT r = lockRecord(*c->table, e.recNo, c->session);
+    if (r) return r;
+    c->lockedRecNo = e.recNo;
+  }
+  if (buf) {
+    Row row;
+    bool deleted = false;
+    ENGRESULT r = readRow(c, e.recNo, row, deleted);
+    if (r) return r;
+    rowToBuffer(c, row, buf);
+    c->bufRec[buf] = e.recNo;
+    for (auto it = c->blobs.begin(); it != c->blobs.end();)
+      it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
+  }
+  if (props) {
+    std::memset(props, 0, sizeof *props);
+    props->seqNum = static_cast<uint32_t>(seqOf(c, v, i));
+    props->recNum = c->table->file->softDeletes() ? e.recNo : props->seqNum;
+    props->deleted = e.deleted ? 1 : 0;
+    auto lk = c->table->recordLocks.find(e.recNo);
+    props->locked = lk != c->table->recordLocks.end() && lk->second == c->session ? 1 : 0;
+  }
+  return ENGERR_NONE;
+}
+
+/* ---- slot methods ------------------------------------------------------ */
+
+ENGRESULT mToStart(ENGCUR h) {
+  cur(h)->pos = Pos::Bof;
+  return ENGERR_NONE;
+}
+ENGRESULT mToEnd(ENGCUR h) {
+  cur(h)->pos = Pos::Eof;
+  return ENGERR_NONE;
+}
+
+ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  const Order &o = *v.order;
+  if (forward) {
+    size_t i;
+    if (c->pos == Pos::Eof) return ENGERR_EOF;
+    if (c->pos == Pos::Bof) {
+      i = v.lo;
+    } else {
+      bool exact;
+      i = locate(c, o, exact);
+      if (exact) ++i;
+    }
+    if (i < v.lo) i = v.lo;
+    while (i < v.hi && !visible(c, o.entries[i])) ++i;
+    if (i >= v.hi) {
+      c->pos = Pos::Eof;
+      return ENGERR_EOF;
+    }
+    setOn(c, o.entries[i]);
+    return deliver(c, v, i, lock, buf, props);
+  }
+  size_t i;
+  if (c->pos == Pos::Bof) return ENGERR_BOF;
+  if (c->pos == Pos::Eof) {
+    i = v.hi;
+  } else {
+    bool exact;
+    i = locate(c, o, exact);
+  }
+  if (i > v.hi) i = v.hi;
+  while (i > v.lo && !visible(c, o.entries[i - 1])) --i;
+  if (i <= v.lo) {
+    c->pos = Pos::Bof;
+    return ENGERR_BOF;
+  }
+  setOn(c, o.entries[i - 1]);
+  return deliver(c, v, i - 1, lock, buf, props);
+}
+
+ENGRESULT mNext(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) { return step(cur(h), true, lock, buf, props); }
+ENGRESULT mPrior(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  return step(cur(h), false, lock, buf, props);
+}
+
+ENGRESULT mRead(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  Cursor *c = cur(h);
+  if (c->pos == Pos::Bof) return ENGERR_BOF;
+  if (c->pos == Pos::Eof) return ENGERR_EOF;
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  bool exact;
+  size_t i = locate(c, *v.order, exact);
+  if (!exact || !visible(c, v.order->entries[i])) return ENGERR_RECDELETED;
+  return deliver(c, v, i, lock, buf, props);
+}
+
+ENGRESULT mMoveBy(ENGCUR h, int32_t n, uint16_t lock, void *buf, ENGRECPROPS *props, int32_t *moved) {
+  Cursor *c = cur(h);
+  int32_t done = 0;
+  ENGRESULT r = ENGERR_NONE;
+  if (moved) *moved = 0;
+  if (n == 0) return mRead(h, lock, buf, props);
+  int32_t steps = n > 0 ? n : -n;
+  for (int32_t k = 0; k < steps; ++k) {
+    bool last = k + 1 == steps;
+    r = step(c, n > 0, last ? lock : 0, last ? buf : nullptr, last ? props : nullptr);
+    if (r) break;
+    ++done;
+  }
+  if (moved) *moved = n > 0 ? done : -done;
+  return r;
+}
+
+void blankBuffer(const Cursor *c, void *buf) {
+  std::memset(buf, 0, c->recordSize);
+  if (c->isList) return;
+  for (const FieldSlot &s : c->slots) static_cast<uint8_t *>(buf)[s.nullOffset] = 1;
+}
+
+ENGRESULT mBlank(ENGCUR h, void *buf) {
+  if (!buf) return ENGERR_INVALIDPARAM;
+  Cursor *c = cur(h);
+  blankBuffer(c, buf);
+  c->bufRec.erase(buf);
+  for (auto it = c->blobs.begin(); it != c->blobs.end();)
+    it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
+  return ENGERR_NONE;
+}
+
+/* The row a buffer stands for: its fields, with blob fields taken from the
+ * blobs written through the buffer, else from the stored record. */
+ENGRESULT rowFromBuffer(Cursor *c, const void *buf, uint32_t storedRecNo, Row &row) {
+  bufferToRow(c, buf, row);
+  Row stored;
+  bool haveStored = false;
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    if (c->fields[i].type != ENG_FLD_BLOB) continue;
+    auto it = c->blobs.find({buf, static_cast<uint16_t>(i + 1)});
+    if (it != c->blobs.end() && it->second.dirty) {
+      row[i].blank = it->second.data.empty();
+      row[i].data = it->second.data;
+      continue;
+    }
+    const uint8_t *b = static_cast<const uint8_t *>(buf);
+    if (b[c->slots[i].nullOffset]) continue; /* put blank */
+    auto rec = c->bufRec.find(buf);
+    uint32_t from = rec != c->bufRec.end() ? rec->second : storedRecNo;
+    if (from && !haveStored) {
+      bool deleted;
+      haveStored = readRow(c, from, stored, deleted) == ENGERR_NONE;
+    }
+    if (haveStored && i < stored.size()) row[i] = stored[i];
+  }
+  for (size_t i = 0; i < c->fields.size(); ++i)
+    if (c->fields[i].type == ENG_FLD_BLOB && row[i].data.empty()) row[i] = Value();
+  return ENGERR_NONE;
+}
+
+/* A record with the same key exists in a unique index (other than recNo). */
+bool keyTaken(Cursor *c, const Row &row, uint32_t recNo) {
+  Table &t = *c->table;
+  for (const IndexSpec &ix : t.indexes) {
+    if (!ix.primary && !ix.unique) continue;
+    OrderSpec spec;
+    spec.fields = ix.fields;
+    spec.caseInsensitive = ix.caseInsensitive;
+    spec.descending = ix.descending;
+    ENGRESULT err;
+    auto o = t.order(spec, err);
+    if (!o) continue;
+    Row key = t.keyOf(spec, row);
+    size_t i = keyBound(c, *o, key, 0, 0, false);
+    for (; i < o->entries.size(); ++i) {
+      const OrderEntry &e = o->entries[i];
+      if (t.compareKeys(spec, e.key, key, 0, 0) != 0) break;
+      if (e.recNo != recNo && !e.deleted) return true;
+    }
+  }
+  return false;
+}
+
+void noteOwnWrite(Cursor *c);
+
+ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
+  Cursor *c = cur(h);
+  if (out) *out = 0;
+  if (!buf) return ENGERR_INVALIDPARAM;
+  if (c->readOnly) return ENGERR_NOTSUFFRIGHTS;
+  ENGRESULT r = writeAllowed(*c->table, c->session);
+  if (r) return r;
+  Row row;
+  c->bufRec.erase(buf);
+  rowFromBuffer(c, buf, 0, row);
+  if (keyTaken(c, row, 0)) return ENGERR_KEYVIOL;
+  uint32_t recNo = 0;
+  r = c->table->file->append(row, recNo);
+  if (r) return r;
+  noteOwnWrite(c);
+  Row stored;
+  bool deleted;
+  if (readRow(c, recNo, stored, deleted) == ENGERR_NONE) {
+    c->posKey = c->table->keyOf(c->orderSpec, stored);
+    rowToBuffer(c, stored, buf);
+  }
+  c->pos = Pos::On;
+  c->posRecNo = recNo;
+  c->bufRec[buf] = recNo;
+  for (auto it = c->blobs.begin(); it != c->blobs.end();)
+    it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
+  if (lock == ENG_WRITELOCK && lockRecord(*c->table, recNo, c->session) == ENGERR_NONE) c->lockedRecNo = recNo;
+  return ENGERR_NONE;
+}
+
+ENGRESULT currentRecNo(Cursor *c, uint32_t &recNo) {
+  if (c->pos == Pos::Bof) return ENGERR_BOF;
+  if (c->pos == Pos::Eof) return ENGERR_EOF;
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  bool exact;
+  locate(c, *v.order, exact);
+  if (!exact) return ENGERR_RECDELETED;
+  recNo = c->posRecNo;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mModify(ENGCUR h, void *buf, uint16_t, uint16_t release, uint16_t *out) {
+  Cursor *c = cur(h);
+  if (out) *out = 0;
+  if (!buf) return ENGERR_INVALIDPARAM;
+  if (c->readOnly) return ENGERR_NOTSUFFRIGHTS;
+  uint32_t recNo;
+  ENGRESULT r = currentRecNo(c, recNo);
+  if (r) return r;
+  if (recordLockedByOther(*c->table, recNo, c->session)) return ENGERR_LOCKED;
+  r = writeAllowed(*c->table, c->session);
+  if (r) return r;
+  Row row;
+  rowFromBuffer(c, buf, recNo, row);
+  if (keyTaken(c, row, recNo)) return ENGERR_KEYVIOL;
+  r = c->table->file->write(recNo, row);
+  if (r) return r;
+  noteOwnWrite(c);
+  c->posKey = c->table->keyOf(c->orderSpec, row);
+  c->bufRec[buf] = recNo;
+  for (auto it = c->blobs.begin(); it != c->blobs.end();)
+    it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
+  if (release && c->lockedRecNo == recNo) {
+    unlockRecord(*c->table, recNo, c->session);
+    c->lockedRecNo = 0;
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mDelete(ENGCUR h, void *buf) {
+  Cursor *c = cur(h);
+  if (c->readOnly) return ENGERR_NOTSUFFRIGHTS;
+  uint32_t recNo;
+  ENGRESULT r = currentRecNo(c, recNo);
+  if (r) return r;
+  if (recordLockedByOther(*c->table, recNo, c->session)) return ENGERR_LOCKED;
+  r = writeAllowed(*c->table, c->session);
+  if (r) return r;
+  if (buf) {
+    Row row;
+    bool deleted;
+    if (readRow(c, recNo, row, deleted) == ENGERR_NONE) rowToBuffer(c, row, buf);
+  }
+  r = c->table->file->remove(recNo);
+  if (r) return r;
+  noteOwnWrite(c);
+  if (c->lockedRecNo == recNo) {
+    unlockRecord(*c->table, recNo, c->session);
+    c->lockedRecNo = 0;
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mUndelete(ENGCUR h) {
+  Cursor *c = cur(h);
+  if (c->pos != Pos::On) return c->pos == Pos::Bof ? ENGERR_BOF : ENGERR_EOF;
+  ENGRESULT r = c->table->file->undelete(c->posRecNo);
+  if (r == ENGERR_NONE) noteOwnWrite(c);
+  return r;
+}
+
+ENGRESULT mToCursor(ENGCUR h, ENGCUR srcH) {
+  Cursor *c = cur(h);
+  Cursor *s = baseOf(srcH);
+  if (!s) return ENGERR_INVALIDHNDL;
+  if (s->table != c->table) return ENGERR_INVALIDPARAM;
+  c->pos = s->pos;
+  c->posRecNo = s->posRecNo;
+  if (s->pos == Pos::On) {
+    Row row;
+    bool deleted;
+    if (readRow(c, s->posRecNo, row, deleted)) return ENGERR_RECDELETED;
+    c->posKey = c->table->keyOf(c->orderSpec, row);
+  }
+  return ENGERR_NONE;
+}
+
+/* Bookmark: kind (0 before first, 1 on a record, 2 after last), record number, table tag. */
+struct Bookmark {
+  uint32_t kind;
+  uint32_t recNo;
+  uint32_t tag;
+  uint32_t reserved;
+};
+static_assert(sizeof(Bookmark) == 16, "bookmark size");
+
+uint32_t tagOf(const Table *t) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(t) >> 4); }
+
+ENGRESULT mGetBookmark(ENGCUR h, void *bm) {
+  Cursor *c = cur(h);
+  if (!bm) return ENGERR_INVALIDPARAM;
+  Bookmark b{c->pos == Pos::Bof ? 0u : c->pos == Pos::On ? 1u : 2u, c->pos == Pos::On ? c->posRecNo : 0,
+             tagOf(c->table.get()), 0};
+  std::memcpy(bm, &b, sizeof b);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGotoBookmark(ENGCUR h, const void *bm) {
+  Cursor *c = cur(h);
+  if (!bm) return ENGERR_INVALIDPARAM;
+  Bookmark b;
+  std::memcpy(&b, bm, sizeof b);
+  if (b.tag != tagOf(c->table.get()) || b.kind > 2) return ENGERR_INVALIDPARAM;
+  if (b.kind == 0) return mToStart(h);
+  if (b.kind == 2) return mToEnd(h);
+  Row row;
+  bool deleted;
+  ENGRESULT r = readRow(c, b.recNo, row, deleted);
+  if (r) return r;
+  c->pos = Pos::On;
+  c->posRecNo = b.recNo;
+  c->posKey = c->table->keyOf(c->orderSpec, row);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mCmpBookmarks(ENGCUR h, const void *a, const void *b, int16_t *result) {
+  Cursor *c = cur(h);
+  if (!a || !b || !result) return ENGERR_INVALIDPARAM;
+  Bookmark x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  auto rank = [](const Bookmark &k) { return k.kind == 0 ? 0 : k.kind == 2 ? 2 : 1; };
+  if (rank(x) != rank(y) || rank(x) != 1) {
+    *result = static_cast<int16_t>(rank(x) < rank(y) ? ENG_CMP_BEFORE : rank(x) > rank(y) ? ENG_CMP_AFTER : ENG_CMP_EQUAL);
+    return ENGERR_NONE;
+  }
+  if (x.recNo == y.recNo) {
+    *result = ENG_CMP_EQUAL;
+    return ENGERR_NONE;
+  }
+  Row rx, ry;
+  bool d;
+  Row kx, ky;
+  if (readRow(c, x.recNo, rx, d) == ENGERR_NONE) kx = c->table->keyOf(c->orderSpec, rx);
+  if (readRow(c, y.recNo, ry, d) == ENGERR_NONE) ky = c->table->keyOf(c->orderSpec, ry);
+  int r = c->orderSpec.fields.empty() ? 0 : c->table->compareKeys(c->orderSpec, kx, ky, 0, 0);
+  if (r == 0) r = x.recNo < y.recNo ? -1 : 1;
+  *result = static_cast<int16_t>(r < 0 ? ENG_CMP_BEFORE : ENG_CMP_AFTER);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mClone(ENGCUR h, uint16_t readOnly, uint16_t, ENGCUR *out) {
+  Cursor *c = cur(h);
+  if (!out) return ENGERR_INVALIDPARAM;
+  Table &t = *c->table;
+  ++t.users;
+  Cursor *n = newCursor(c->table, c->session);
+  n->xltMode = c->xltMode;
+  n->readOnly = c->readOnly || readOnly;
+  n->showDeleted = c->showDeleted;
+  n->fields = c->fields;
+  n->isList = c->isList;
+  computeLayout(n);
+  n->indexNo = c->indexNo;
+  n->orderSpec = c->orderSpec;
+  n->pos = c->pos;
+  n->posKey = c->posKey;
+  n->posRecNo = c->posRecNo;
+  n->hasLow = c->hasLow;
+  n->hasHigh = c->hasHigh;
+  n->lowKey = c->lowKey;
+  n->highKey = c->highKey;
+  n->lowFields = c->lowFields;
+  n->highFields = c->highFields;
+  n->lowLen = c->lowLen;
+  n->highLen = c->highLen;
+  n->lowIncl = c->lowIncl;
+  n->highIncl = c->highIncl;
+  n->seenStamp = c->seenStamp;
+  *out = n;
+  return ENGERR_NONE;
+}
+
+bool equalNoCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+int findIndex(const Table &t, const char *name, const char *tag, uint16_t id) {
+  std::string n = name ? name : "", g = tag ? tag : "";
+  for (size_t i = 0; i < t.indexes.size(); ++i) {
+    const IndexSpec &ix = t.indexes[i];
+    if (!g.empty()) {
+      if (equalNoCase(ix.tag, g) && (n.empty() || equalNoCase(ix.name, n))) return static_cast<int>(i);
+      continue;
+    }
+    if (!n.empty()) {
+      if (equalNoCase(ix.name, n)) return static_cast<int>(i);
+      /* A secondary index may also be named by its first key field. */
+      if (ix.fields.size() == 1 && !ix.primary && ix.fields[0] <= t.fields.size() &&
+          equalNoCase(t.fields[ix.fields[0] - 1].name, n))
+        return static_cast<int>(i);
+      continue;
+    }
+    if (ix.id == id && (id != 0 || ix.primary)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+ENGRESULT mSwitchIndex(ENGCUR h, const char *name, const char *tag, uint16_t id, uint16_t keep, ENGCUR *out) {
+  Cursor *c = cur(h);
+  int ix = -1;
+  bool none = (!name || !*name) && (!tag || !*tag) && id == 0;
+  if (!none) {
+    ix = findIndex(*c->table, name, tag, id);
+    if (ix < 0) return ENGERR_NOSUCHINDEX;
+  } else {
+    ix = findIndex(*c->table, nullptr, nullptr, 0); /* the primary index, if any */
+  }
+  c->indexNo = ix;
+  c->orderSpec = OrderSpec();
+  if (ix >= 0) {
+    const IndexSpec &s = c->table->indexes[ix];
+    c->orderSpec.fields = s.fields;
+    c->orderSpec.caseInsensitive = s.caseInsensitive;
+    c->orderSpec.descending = s.descending;
+  }
+  c->hasLow = c->hasHigh = false;
+  if (keep && c->pos == Pos::On) {
+    Row row;
+    bool deleted;
+    if (readRow(c, c->posRecNo, row, deleted) == ENGERR_NONE) c->posKey = c->table->keyOf(c->orderSpec, row);
+    else c->pos = Pos::Bof;
+  } else {
+    c->pos = Pos::Bof;
+  }
+  if (out) *out = h;
+  return ENGERR_NONE;
+}
+
+} // namespace
+
+void fillIndexInfo(const Table &t, int ix, INDEXINFO *info) {
+  std::memset(info, 0, sizeof *info);
+  if (ix < 0 || ix >= static_cast<int>(t.indexes.size())) return;
+  const IndexSpec &s = t.indexes[ix];
+  std::strncpy(info->name, s.name.c_str(), sizeof info->name - 1);
+  std::strncpy(info->tagName, s.tag.c_str(), sizeof info->tagName - 1);
+  std::strncpy(info->format, s.primary ? "PRIMARY" : (s.tag.empty() ? "SECONDARY" : "MDX"), sizeof info->format - 1);
+  info->indexId = s.id;
+  info->primary = s.primary;
+  info->unique = s.primary || s.unique;
+  info->descending = s.descending;
+  info->maintained = s.maintained;
+  info->expIdx = s.expression.empty() ? 0 : 1;
+  info->fldsInKey = static_cast<uint16_t>(std::min<size_t>(s.fields.size(), 16));
+  for (size_t i = 0; i < info->fldsInKey; ++i) info->keyFields[i] = s.fields[i];
+  std::strncpy(info->keyExp, s.expression.c_str(), sizeof info->keyExp - 1);
+  info->caseInsensitive = s.caseInsensitive;
+  uint16_t len = 0;
+  for (uint16_t f : s.fields)
+    if (f >= 1 && f <= t.fields.size()) len = static_cast<uint16_t>(len + bufferLength(t.fields[f - 1]));
+  info->keyLen = len;
+}
+
+namespace {
+
+ENGRESULT mGetIndexInfo(ENGCUR h, uint16_t n, INDEXINFO *info) {
+  Cursor *c = cur(h);
+  if (!info) return ENGERR_INVALIDPARAM;
+  if (n == 0) {
+    fillIndexInfo(*c->table, c->indexNo, info);
+    return ENGERR_NONE;
+  }
+  if (n > c->table->indexes.size()) return ENGERR_NOSUCHINDEX;
+  fillIndexInfo(*c->table, n - 1, info);
+  return ENGERR_NONE;
+}
+
+/* Key buffer: per key field one blank byte and the field's buffer bytes. */
+ENGRESULT keyFromArg(Cursor *c, uint16_t keySearch, const void *key, Row &out) {
+  out.clear();
+  const uint8_t *p = static_cast<const uint8_t *>(key);
+  if (keySearch == 0) {
+    Row row;
+    bufferToRow(c, key, row);
+    out = c->table->keyOf(c->orderSpec, row);
+    return ENGERR_NONE;
+  }
+  for (uint16_t f : c->orderSpec.fields) {
+    const FieldSpec &fs = c->fields[f - 1];
+    Value v;
+    bool blank = *p++ != 0;
+    valueFromField(fs, p, v);
+    if (blank) v = Value();
+    out.push_back(v);
+    p += bufferLength(fs);
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mExtractKey(ENGCUR h, const void *buf, void *key) {
+  Cursor *c = cur(h);
+  if (!buf || !key) return ENGERR_INVALIDPARAM;
+  Row row;
+  bufferToRow(c, buf, row);
+  uint8_t *p = static_cast<uint8_t *>(key);
+  for (uint16_t f : c->orderSpec.fields) {
+    const FieldSpec &fs = c->fields[f - 1];
+    const Value &v = row[f - 1];
+    *p++ = v.blank ? 1 : 0;
+    std::memset(p, 0, bufferLength(fs));
+    if (!v.blank) valueToField(fs, v, p);
+    p += bufferLength(fs);
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mCmpKeys(ENGCUR h, const void *k1, const void *k2, uint16_t fields, uint16_t len, int16_t *result) {
+  Cursor *c = cur(h);
+  if (!k1 || !k2 || !result) return ENGERR_INVALIDPARAM;
+  Row a, b;
+  keyFromArg(c, 1, k1, a);
+  keyFromArg(c, 1, k2, b);
+  int r = c->table->compareKeys(c->orderSpec, a, b, fields, len);
+  *result = static_cast<int16_t>(r < 0 ? -1 : r > 0 ? 1 : 0);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mSetToKey(ENGCUR h, uint16_t searchCond, uint16_t fields, uint16_t len, const void *key, uint16_t) {
+  Cursor *c = cur(h);
+  if (c->orderSpec.fields.empty()) return ENGERR_NOSUCHINDEX;
+  if (!key) return ENGERR_INVALIDPARAM;
+  Row k;
+  keyFromArg(c, 0, key, k);
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  /* searchCond: 0 at or after the key, 1 after the key. */
+  size_t i = keyBound(c, *v.order, k, fields, len, searchCond == 1);
+  if (i >= v.order->entries.size()) {
+    c->pos = Pos::Eof;
+    return ENGERR_NONE;
+  }
+  /* Stand just before entry i. */
+  const OrderEntry &e = v.order->entries[i];
+  c->pos = Pos::On;
+  c->posKey = e.key;
+  c->posRecNo = e.recNo;
+  /* A position before e: move one back unless at the start of the range. */
+  if (i <= v.lo) c->pos = Pos::Bof;
+  else setOn(c, v.order->entries[i - 1]);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mSetRange(ENGCUR h, uint16_t keySearch, uint16_t f1, uint16_t len1, const void *key1, uint16_t incl1,
+                    uint16_t f2, uint16_t len2, const void *key2, uint16_t incl2) {
+  Cursor *c = cur(h);
+  if (c->orderSpec.fields.empty() && (key1 || key2)) return ENGERR_NOSUCHINDEX;
+  c->hasLow = key1 != nullptr;
+  c->hasHigh = key2 != nullptr;
+  if (key1) keyFromArg(c, keySearch, key1, c->lowKey);
+  if (key2) keyFromArg(c, keySearch, key2, c->highKey);
+  c->lowFields = f1;
+  c->highFields = f2;
+  c->lowLen = len1;
+  c->highLen = len2;
+  c->lowIncl = incl1 != 0;
+  c->highIncl = incl2 != 0;
+  c->pos = Pos::Bof;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGetSeqNo(ENGCUR h, uint32_t *out) {
+  Cursor *c = cur(h);
+  if (!out) return ENGERR_INVALIDPARAM;
+  if (c->pos != Pos::On) return c->pos == Pos::Bof ? ENGERR_BOF : ENGERR_EOF;
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  bool exact;
+  size_t i = locate(c, *v.order, exact);
+  if (!exact) return ENGERR_RECDELETED;
+  *out = static_cast<uint32_t>(seqOf(c, v, i));
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGotoSeqNo(ENGCUR h, uint32_t n) {
+  Cursor *c = cur(h);
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  if (n == 0) return ENGERR_BOF;
+  uint32_t k = 0;
+  for (size_t i = v.lo; i < v.hi; ++i) {
+    if (!visible(c, v.order->entries[i])) continue;
+    if (++k == n) {
+      setOn(c, v.order->entries[i]);
+      return ENGERR_NONE;
+    }
+  }
+  return ENGERR_EOF;
+}
+
+ENGRESULT mRecCount(ENGCUR h, uint32_t *out) {
+  Cursor *c = cur(h);
+  if (!out) return ENGERR_INVALIDPARAM;
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  uint32_t n = 0;
+  for (size_t i = v.lo; i < v.hi; ++i)
+    if (visible(c, v.order->entries[i])) ++n;
+  *out = n;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGotoRecNo(ENGCUR h, uint32_t n) {
+  Cursor *c = cur(h);
+  if (!c->table->file->softDeletes()) return mGotoSeqNo(h, n);
+  Row row;
+  bool deleted;
+  ENGRESULT r = readRow(c, n, row, deleted);
+  if (r) return r == ENGERR_RECDELETED ? ENGERR_EOF : r;
+  c->pos = Pos::On;
+  c->posRecNo = n;
+  c->posKey = c->table->keyOf(c->orderSpec, row);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGetRecNo(ENGCUR h, uint32_t *out) {
+  Cursor *c = cur(h);
+  if (!out) return ENGERR_INVALIDPARAM;
+  if (!c->table->file->softDeletes()) return mGetSeqNo(h, out);
+  if (c->pos != Pos::On) return c->pos == Pos::Bof ? ENGERR_BOF : ENGERR_EOF;
+  *out = c->posRecNo;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mClose(ENGCUR h) {
+  Cursor *c = cur(h);
+  if (c->lockedRecNo) unlockRecord(*c->table, c->lockedRecNo, c->session);
+  for (Cursor *d : c->details) d->master = nullptr;
+  if (c->master) c->master->details.erase(c);
+  releaseTable(c->table);
+  c->table.reset();
+  unregisterCursor(c);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGetField(ENGCUR h, uint16_t field, const void *buf, void *value, uint16_t *blank) {
+  Cursor *c = cur(h);
+  if (!buf || field < 1 || field > c->fields.size()) return ENGERR_INVALIDPARAM;
+  const FieldSlot &s = c->slots[field - 1];
+  const uint8_t *b = static_cast<const uint8_t *>(buf);
+  bool isBlank = c->isList ? false : b[s.nullOffset] != 0;
+  if (blank) *blank = isBlank ? 1 : 0;
+  if (value) {
+    if (isBlank) std::memset(value, 0, s.length);
+    else std::memcpy(value, b + s.offset, s.length);
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mPutField(ENGCUR h, uint16_t field, void *buf, const void *value) {
+  Cursor *c = cur(h);
+  if (!buf || field < 1 || field > c->fields.size()) return ENGERR_INVALIDPARAM;
+  const FieldSpec &f = c->fields[field - 1];
+  const FieldSlot &s = c->slots[field - 1];
+  uint8_t *b = static_cast<uint8_t *>(buf);
+  if (!value) {
+    std::memset(b + s.offset, 0, s.length);
+    if (!c->isList) b[s.nullOffset] = 1;
+    if (f.type == ENG_FLD_BLOB) {
+      BlobState &st = c->blobs[{buf, field}];
+      st.data.clear();
+      st.dirty = true;
+    }
+    return ENGERR_NONE;
+  }
+  if (f.type == ENG_FLD_ZSTRING) {
+    const char *t = static_cast<const char *>(value);
+    size_t n = strnlen(t, f.size + 1u);
+    if (n > f.size) return ENGERR_INVALIDPARAM;
+    std::memset(b + s.offset, 0, s.length);
+    std::memcpy(b + s.offset, t, n);
+  } else if (f.type == ENG_FLD_BLOB) {
+    return ENGERR_NOTSUPPORTED; /* blob values go through the blob entries */
+  } else {
+    std::memcpy(b + s.offset, value, s.length);
+  }
+  if (!c->isList) b[s.nullOffset] = 0;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mReadMemoInRec(ENGCUR h, uint16_t field, const void *buf, void *out) {
+  Cursor *c = cur(h);
+  if (!buf || !out || field < 1 || field > c->fields.size()) return ENGERR_INVALIDPARAM;
+  const FieldSpec &f = c->fields[field - 1];
+  if (f.type != ENG_FLD_BLOB) return ENGERR_INVALIDFIELDTYPE;
+  const FieldSlot &s = c->slots[field - 1];
+  const uint8_t *b = static_cast<const uint8_t *>(buf);
+  uint32_t total = 0;
+  std::memcpy(&total, b + s.offset + f.size, 4);
+  uint32_t n = std::min<uint32_t>(total, f.size);
+  std::memcpy(out, b + s.offset, n);
+  static_cast<char *>(out)[n] = 0;
+  return total > f.size ? ENGERR_BUFFTOOSMALL : ENGERR_NONE;
+}
+
+ENGRESULT mCheckField(ENGCUR h, uint16_t field, const void *value, uint16_t *ok) {
+  Cursor *c = cur(h);
+  if (field < 1 || field > c->fields.size()) return ENGERR_INVALIDPARAM;
+  if (ok) *ok = 1;
+  if (!value) return ENGERR_NONE;
+  const FieldSpec &f = c->fields[field - 1];
+  bool good = true;
+  if (f.type == ENG_FLD_ZSTRING) {
+    good = strnlen(static_cast<const char *>(value), f.size + 1u) <= f.size;
+  } else if (f.type == ENG_FLD_DATE) {
+    ENGDATE d;
+    std::memcpy(&d, value, 4);
+    int y, m, dd;
+    good = ymdFromDate(d, y, m, dd);
+  } else if (f.type == ENG_FLD_TIME) {
+    uint32_t t;
+    std::memcpy(&t, value, 4);
+    good = t < 86400000u;
+  }
+  if (ok) *ok = good ? 1 : 0;
+  return good ? ENGERR_NONE : ENGERR_INVALIDPARAM;
+}
+
+ENGRESULT mIsRecLocked(ENGCUR h, uint16_t *locked) {
+  Cursor *c = cur(h);
+  if (!locked) return ENGERR_INVALIDPARAM;
+  *locked = 0;
+  if (c->pos != Pos::On) return ENGERR_NONE;
+  auto it = c->table->recordLocks.find(c->posRecNo);
+  *locked = it != c->table->recordLocks.end() && it->second == c->session ? 1 : 0;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mSetRowWindow(ENGCUR h, uint16_t *before, uint16_t *after) {
+  Cursor *c = cur(h);
+  if (before) c->rowsBefore = *before;
+  if (after) c->rowsAfter = *after;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mGetRowWindow(ENGCUR h, uint16_t, uint16_t *before, uint16_t *after) {
+  Cursor *c = cur(h);
+  if (before) *before = c->rowsBefore;
+  if (after) *after = c->rowsAfter;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mBeginRefresh(ENGCUR h, uint16_t, void *) {
+  Cursor *c = cur(h);
+  c->savedValid = true;
+  c->savedPos = c->pos;
+  c->savedKey = c->posKey;
+  c->savedRecNo = c->posRecNo;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mEndRefresh(ENGCUR h, void *buf) {
+  Cursor *c = cur(h);
+  if (!c->savedValid) return ENGERR_NOTINSTATE;
+  c->savedValid = false;
+  c->pos = c->savedPos;
+  c->posKey = c->savedKey;
+  c->posRecNo = c->savedRecNo;
+  if (c->pos != Pos::On) return ENGERR_NONE;
+  /* The record may have gone meanwhile. */
+  Row row;
+  bool deleted;
+  ENGRESULT r = readRow(c, c->posRecNo, row, deleted);
+  if (r) return ENGERR_RECDELETED;
+  c->posKey = c->table->keyOf(c->orderSpec, row);
+  if (buf) {
+    rowToBuffer(c, row, buf);
+    c->bufRec[buf] = c->posRecNo;
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mRefresh(ENGCUR h) {
+  Cursor *c = cur(h);
+  for (auto &o : c->table->orders) o->stamp = ~0ull;
+  checkNotify(c);
+  return ENGERR_NONE;
+}
+
+ENGRESULT mCursorLd(ENGCUR h, ENGLD *out) {
+  if (!out) return ENGERR_INVALIDPARAM;
+  *out = cur(h)->table->ld;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mSetProperty(ENGCUR h, uint32_t prop, uint32_t value) {
+  Cursor *c = cur(h);
+  if (prop == ENG_PROP_SOFTDELETEON) {
+    if (!c->table->file->softDeletes()) return ENGERR_NOTSUPPORTED;
+    c->showDeleted = value != 0;
+    return ENGERR_NONE;
+  }
+  if (prop == ENG_PROP_XLTMODE) {
+    c->xltMode = static_cast<uint16_t>(value);
+    return ENGERR_NONE;
+  }
+  return ENGERR_NOTSUPPORTED;
+}
+
+/* ---- blobs ------------------------------------------------------------ */
+
+ENGRESULT blobField(Cursor *c, void *buf, uint16_t field) {
+  if (!buf || field < 1 || field > c->fields.size()) return ENGERR_INVALIDPARAM;
+  if (c->fields[field - 1].type != ENG_FLD_BLOB) return ENGERR_INVALIDFIELDTYPE;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mOpenBlob(ENGCUR h, void *buf, uint16_t field, uint16_t mode) {
+  Cursor *c = cur(h);
+  ENGRESULT r = blobField(c, buf, field);
+  if (r) return r;
+  auto key = std::make_pair(static_cast<const void *>(buf), field);
+  auto it = c->blobs.find(key);
+  if (it != c->blobs.end() && it->second.mode != 0xFFFF) return ENGERR_BLOBOPENED;
+  BlobState st;
+  if (it != c->blobs.end() && it->second.dirty) st = it->second; /* written, not yet posted */
+  else {
+    auto rec = c->bufRec.find(buf);
+    const uint8_t *b = static_cast<const uint8_t *>(buf);
+    if (rec != c->bufRec.end() && !b[c->slots[field - 1].nullOffset]) {
+      r = c->table->file->readBlob(rec->second, field, st.data);
+      if (r) return r == ENGERR_RECNOTFOUND ? ENGERR_RECDELETED : r;
+    }
+  }
+  st.mode = mode;
+  c->blobs[key] = st;
+  return ENGERR_NONE;
+}
+
+BlobState *openBlob(Cursor *c, void *buf, uint16_t field) {
+  auto it = c->blobs.find({buf, field});
+  return it == c->blobs.end() || it->second.mode == 0xFFFF ? nullptr : &it->second;
+}
+
+ENGRESULT mBlobSize(ENGCUR h, void *buf, uint16_t field, uint32_t *size) {
+  Cursor *c = cur(h);
+  BlobState *b = openBlob(c, buf, field);
+  if (!b) return ENGERR_NOTINSTATE;
+  if (size) *size = static_cast<uint32_t>(b->data.size());
+  return ENGERR_NONE;
+}
+
+ENGRESULT mReadBlob(ENGCUR h, void *buf, uint16_t field, uint32_t start, uint32_t count, void *dst, uint32_t *got) {
+  Cursor *c = cur(h);
+  BlobState *b = openBlob(c, buf, field);
+  if (got) *got = 0;
+  if (!b) return ENGERR_NOTINSTATE;
+  if (!dst && count) return ENGERR_INVALIDPARAM;
+  if (start >= b->data.size()) return count ? ENGERR_ENDOFBLOB : ENGERR_NONE;
+  uint32_t n = std::min<uint32_t>(count, static_cast<uint32_t>(b->data.size() - start));
+  std::memcpy(dst, b->data.data() + start, n);
+  if (got) *got = n;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mWriteBlob(ENGCUR h, void *buf, uint16_t field, uint32_t start, uint32_t count, const void *src) {
+  Cursor *c = cur(h);
+  BlobState *b = openBlob(c, buf, field);
+  if (!b) return ENGERR_NOTINSTATE;
+  if (b->mode == ENG_OPEN_READONLY || c->readOnly) return ENGERR_NOTSUFFRIGHTS;
+  if (!src && count) return ENGERR_INVALIDPARAM;
+  if (start > b->data.size()) b->data.resize(start, '\0');
+  if (b->data.size() < static_cast<size_t>(start) + count) b->data.resize(static_cast<size_t>(start) + count);
+  if (count) std::memcpy(&b->data[start], src, count);
+  b->dirty = true;
+  uint8_t *p = static_cast<uint8_t *>(buf);
+  p[c->slots[field - 1].nullOffset] = b->data.empty() ? 1 : 0;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mTruncBlob(ENGCUR h, void *buf, uint16_t field, uint32_t length) {
+  Cursor *c = cur(h);
+  BlobState *b = openBlob(c, buf, field);
+  if (!b) return ENGERR_NOTINSTATE;
+  if (b->mode == ENG_OPEN_READONLY || c->readOnly) return ENGERR_NOTSUFFRIGHTS;
+  if (length < b->data.size()) b->data.resize(length);
+  b->dirty = true;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mCloseBlob(ENGCUR h, void *buf, uint16_t field) {
+  Cursor *c = cur(h);
+  for (auto it = c->blobs.begin(); it != c->blobs.end();) {
+    bool match = it->first.first == buf && (field == 0 || it->first.second == field);
+    if (!match) {
+      ++it;
+      continue;
+    }
+    if (it->second.dirty) {
+      it->second.mode = 0xFFFF; /* closed; its data waits for the post */
+      ++it;
+    } else {
+      it = c->blobs.erase(it);
+    }
+  }
+  return ENGERR_NONE;
+}
+
+ENGRESULT mWord(ENGCUR, uint16_t) { return ENGERR_NONE; }
+
+ENGRESULT mGetPosState(ENGCUR h) {
+  Cursor *c = cur(h);
+  return c->pos == Pos::Bof ? ENGERR_BOF : c->pos == Pos::Eof ? ENGERR_EOF : ENGERR_NONE;
+}
+
+ENGRESULT mSetFieldLayout(ENGCUR h, uint16_t count, const FLDDESC *descs) {
+  Cursor *c = cur(h);
+  std::vector<FieldSpec> layout;
+  if (count && !descs) return ENGERR_INVALIDPARAM;
+  for (uint16_t i = 0; i < count; ++i) {
+    FieldSpec f;
+    f.name.assign(descs[i].name, strnlen(descs[i].name, sizeof descs[i].name));
+    f.type = descs[i].type;
+    f.subType = descs[i].subType;
+    f.size = descs[i].units1;
+    f.decimals = descs[i].units2;
+    layout.push_back(f);
+  }
+  ENGRESULT r = c->table->file->setLayout(layout);
+  if (r) return r;
+  c->table->fields = c->table->file->fields();
+  for (auto &o : c->table->orders) o->stamp = ~0ull;
+  c->fields = c->table->fields;
+  computeLayout(c);
+  ++c->table->restructVersion;
+  c->pos = Pos::Bof;
+  return ENGERR_NONE;
+}
+
+ENGRESULT mNotOffered0(ENGCUR) { return ENGERR_NOTSUPPORTED; }
+ENGRESULT mFieldLayoutOp(ENGCUR, uint16_t, const FLDDESC *, uint16_t, uint16_t) { return ENGERR_NOTSUPPORTED; }
+ENGRESULT mBlobOp(ENGCUR, void *, uint16_t, uint16_t, uint16_t) { return ENGERR_NOTSUPPORTED; }
+
+ENGRESULT mGetPropsStub(ENGCUR h, CURPROPS *p);
+ENGRESULT mGetFieldDescs(ENGCUR h, FLDDESC *d);
+
+ENGMETHODTABLE makeBase() {
+  ENGMETHODTABLE t{};
+  auto set = [&](int slot, auto fn) { t.slot[slot] = reinterpret_cast<ENGMETHOD>(fn); };
+  set(ENGSLOT_GETPROPS, &mGetPropsStub);
+  set(ENGSLOT_GETFIELDDESCS, &mGetFieldDescs);
+  set(ENGSLOT_NEXT, &mNext);
+  set(ENGSLOT_PRIOR, &mPrior);
+  set(ENGSLOT_READ, &mRead);
+  set(ENGSLOT_MOVEBY, &mMoveBy);
+  set(ENGSLOT_BLANK, &mBlank);
+  set(ENGSLOT_INSERT, &mInsert);
+  set(ENGSLOT_DELETE, &mDelete);
+  set(ENGSLOT_MODIFY, &mModify);
+  set(ENGSLOT_TOSTART, &mToStart);
+  set(ENGSLOT_TOEND, &mToEnd);
+  set(ENGSLOT_TOCURSOR, &mToCursor);
+  set(ENGSLOT_GETBOOKMARK, &mGetBookmark);
+  set(ENGSLOT_GOTOBOOKMARK, &mGotoBookmark);
+  set(ENGSLOT_CMPBOOKMARKS, &mCmpBookmarks);
+  set(ENGSLOT_CLONE, &mClone);
+  set(ENGSLOT_SWITCHINDEX, &mSwitchIndex);
+  set(ENGSLOT_GETINDEXINFO, &mGetIndexInfo);
+  set(ENGSLOT_SETTOKEY, &mSetToKey);
+  set(ENGSLOT_EXTRACTKEY, &mExtractKey);
+  set(ENGSLOT_SETRANGE, &mSetRange);
+  set(ENGSLOT_GETSEQNO, &mGetSeqNo);
+  set(ENGSLOT_GOTOSEQNO, &mGotoSeqNo);
+  set(ENGSLOT_RECCOUNT, &mRecCount);
+  set(ENGSLOT_CLOSE, &mClose);
+  set(ENGSLOT_GETFIELD, &mGetField);
+  set(ENGSLOT_PUTFIELD, &mPutField);
+  set(ENGSLOT_READMEMOINREC, &mReadMemoInRec);
+  set(ENGSLOT_CHECKFIELD, &mCheckField);
+  set(ENGSLOT_UNDELETE, &mUndelete);
+  set(ENGSLOT_ISRECLOCKED, &mIsRecLocked);
+  set(ENGSLOT_SETROWWINDOW, &mSetRowWindow);
+  set(ENGSLOT_BEGINREFRESH, &mBeginRefresh);
+  set(ENGSLOT_ENDREFRESH, &mEndRefresh);
+  set(ENGSLOT_GETROWWINDOW, &mGetRowWindow);
+  set(ENGSLOT_REFRESH, &mRefresh);
+  set(ENGSLOT_CURSORLD, &mCursorLd);
+  set(ENGSLOT_SETPROPERTY, &mSetProperty);
+  set(ENGSLOT_OPENBLOB, &mOpenBlob);
+  set(ENGSLOT_BLOBSIZE, &mBlobSize);
+  set(ENGSLOT_READBLOB, &mReadBlob);
+  set(ENGSLOT_WRITEBLOB, &mWriteBlob);
+  set(ENGSLOT_TRUNCBLOB, &mTruncBlob);
+  set(ENGSLOT_CLOSEBLOB, &mCloseBlob);
+  set(ENGSLOT_GOTORECNO, &mGotoRecNo);
+  set(ENGSLOT_GETRECNO, &mGetRecNo);
+  set(ENGSLOT_LOCKSTEP, &mWord);
+  set(ENGSLOT_ENDEDIT, &mWord);
+  set(ENGSLOT_BLOBOP, &mBlobOp);
+  set(ENGSLOT_SETPOSSTATE, &mWord);
+  set(ENGSLOT_GETPOSSTATE, &mGetPosState);
+  set(ENGSLOT_CMPKEYS, &mCmpKeys);
+  set(ENGSLOT_SETFIELDLAYOUT, &mSetFieldLayout);
+  set(ENGSLOT_RECORDOP, &mNotOffered0);
+  set(ENGSLOT_FIELDLAYOUTOP, &mFieldLayoutOp);
+  return t;
+}
+
+void noteOwnWrite(Cursor *c) { markSeen(c->table.get(), c->session); }
+
+} // namespace
+
+/* CURPROPS of a cursor. */
+void fillCurProps(Cursor *c, CURPROPS *p) {
+  std::memset(p, 0, sizeof *p);
+  Table &t = *c->table;
+  std::string base = t.path;
+  size_t slash = base.find_last_of('/');
+  if (slash != std::string::npos) base = base.substr(slash + 1);
+  std::strncpy(p->tableName, base.c_str(), sizeof p->tableName - 1);
+  std::strncpy(p->driverType, t.driver ? t.driver->name() : "", sizeof p->driverType - 1);
+  p->fieldCount = static_cast<uint16_t>(c->fields.size());
+  for (const IndexSpec &ix : t.indexes)
+    if (ix.primary) p->keyFieldCount = static_cast<uint16_t>(ix.fields.size());
+  p->recordSize = c->recordSize;
+  p->indexCount = static_cast<uint16_t>(t.indexes.size());
+  p->bookmarkSize = 16;
+  p->stableBookmarks = 1;
+  p->openMode = c->readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE;
+  p->shareMode = c->exclusive ? ENG_SHARE_EXCLUSIVE : ENG_SHARE_SHARED;
+  p->indexed = c->indexNo >= 0 ? 1 : 0;
+  bool native = t.driver && std::string(t.driver->name()) == ENG_DRV_NATIVE;
+  p->seqNums = native ? 1 : 0;
+  p->softDeletes = t.file && t.file->softDeletes() ? 1 : 0;
+  p->deletedOn = c->showDeleted ? 1 : 0;
+  p->refRange = c->hasLow || c->hasHigh ? 1 : 0;
+  p->xltMode = c->xltMode;
+  p->restructVersion = static_cast<uint16_t>(t.restructVersion);
+  for (const FieldSpec &f : c->fields)
+    if (f.type == ENG_FLD_BLOB) ++p->blobCount;
+  p->rightsLevel = c->readOnly ? 3 : 15;
+  p->tableLevel = t.file ? t.file->level() : 0;
+  std::strncpy(p->ldName, t.ld ? t.ld->name : "", sizeof p->ldName - 1);
+  p->noEndEditStep = 1;
+  p->tableType = c->isList ? ENG_TT_LIST
+                 : native  ? ENG_TT_NATIVE
+                 : (t.driver && std::string(t.driver->name()) == ENG_DRV_DBASE) ? ENG_TT_DBASE
+                                                                               : ENG_TT_ASCII;
+}
+
+void fillFieldDescs(Cursor *c, FLDDESC *d) {
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    const FieldSpec &f = c->fields[i];
+    FLDDESC &x = d[i];
+    std::memset(&x, 0, sizeof x);
+    x.fieldNum = static_cast<uint16_t>(i + 1);
+    std::strncpy(x.name, f.name.c_str(), sizeof x.name - 1);
+    x.type = f.type;
+    x.subType = f.subType;
+    x.units1 = f.size;
+    x.units2 = f.decimals;
+    x.offset = c->slots[i].offset;
+    x.length = c->slots[i].length;
+    x.nullOffset = c->slots[i].nullOffset;
+    x.rights = c->readOnly ? 1 : 0;
+    if (c->xltMode == ENG_XLT_NONE && c->table->driver) {
+      FLDDESC phys;
+      if (c->table->driver->toPhysical(x, phys) == ENGERR_NONE) x = phys;
+    }
+  }
+}
+
+namespace {
+ENGRESULT mGetPropsStub(ENGCUR h, CURPROPS *p) {
+  if (!p) return ENGERR_INVALIDPARAM;
+  fillCurProps(cur(h), p);
+  return ENGERR_NONE;
+}
+ENGRESULT mGetFieldDescs(ENGCUR h, FLDDESC *d) {
+  if (!d) return ENGERR_INVALIDPARAM;
+  fillFieldDescs(cur(h), d);
+  return ENGERR_NONE;
+}
+} // namespace
+
+const ENGMETHODTABLE *baseMethods() {
+  static const ENGMETHODTABLE t = makeBase();
+  return &t;
+}
+
+/* ---- layout and conversions ------------------------------------------- */
+
+void computeLayout(Cursor *c) {
+  c->slots.assign(c->fields.size(), FieldSlot());
+  uint16_t off = 0;
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    c->slots[i].offset = off;
+    c->slots[i].length = bufferLength(c->fields[i]);
+    off = static_cast<uint16_t>(off + c->slots[i].length);
+  }
+  if (c->isList) {
+    c->recordSize = off;
+    return;
+  }
+  for (size_t i = 0; i < c->fields.size(); ++i) c->slots[i].nullOffset = static_cast<uint16_t>(off + i);
+  c->recordSize = static_cast<uint16_t>(off + c->fields.size());
+}
+
+ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
+  const char *p = static_cast<const char *>(src);
+  v.blank = false;
+  if (f.type == ENG_FLD_ZSTRING) {
+    v.data.assign(p, strnlen(p, f.size));
+  } else {
+    v.data.assign(p, bufferLength(f));
+  }
+  return ENGERR_NONE;
+}
+
+void valueToField(const FieldSpec &f, const Value &v, void *dst) {
+  uint16_t len = bufferLength(f);
+  char *p = static_cast<char *>(dst);
+  std::memset(p, 0, len);
+  if (v.blank) return;
+  if (f.type == ENG_FLD_ZSTRING) {
+    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
+  } else if (f.type == ENG_FLD_BLOB) {
+    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
+    uint32_t total = static_cast<uint32_t>(v.data.size());
+    std::memcpy(p + f.size, &total, 4);
+  } else {
+    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), len));
+  }
+}
+
+void rowToBuffer(const Cursor *c, const Row &row, void *buf) {
+  uint8_t *b = static_cast<uint8_t *>(buf);
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    const Value empty;
+    const Value &v = i < row.size() ? row[i] : empty;
+    valueToField(c->fields[i], v, b + c->slots[i].offset);
+    if (!c->isList) b[c->slots[i].nullOffset] = v.blank ? 1 : 0;
+  }
+}
+
+void bufferToRow(const Cursor *c, const void *buf, Row &row) {
+  const uint8_t *b = static_cast<const uint8_t *>(buf);
+  row.assign(c->fields.size(), Value());
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    if (!c->isList && b[c->slots[i].nullOffset]) continue;
+    if (c->fields[i].type == ENG_FLD_BLOB) {
+      row[i].blank = false; /* filled from the blob or the stored record */
+      continue;
+    }
+    valueFromField(c->fields[i], b + c->slots[i].offset, row[i]);
+  }
+}
+
+} // namespace kavro

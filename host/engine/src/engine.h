@@ -1,0 +1,243 @@
+/*
+ * engine.h - inner records of the engine: sessions, databases, shared
+ * tables, cursors, and the helpers the entry files share.
+ *
+ * One Table record exists per table file and process; every cursor on the
+ * file shares it (one open TableFile, one set of orders).  An order is the
+ * table's records sorted by one index (key fields, then record number), built
+ * on demand and rebuilt when the file's change stamp moves; cursors keep
+ * their position as (key, record number), so a position survives rebuilds
+ * and lands between records when its record was deleted meanwhile.
+ *
+ * Cursor records start with the ENGLAYERHEAD that every cursor handle
+ * designates (eng.h); records are never freed while the engine is loaded,
+ * so a stale handle can always be recognised by its cleared self field.
+ *
+ * All entries run on the caller's thread; one process-wide mutex guards the
+ * engine's records (entries are short and callers single-threaded).
+ */
+#ifndef KAVRO_ENGINE_H
+#define KAVRO_ENGINE_H
+
+#include "driver.h"
+
+#include <eng.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace kavro {
+
+/* ---- values, dates, BCD (values.cpp) ---------------------------------- */
+
+ENGDATE dateFromYmd(int year, int month, int day);
+bool ymdFromDate(ENGDATE date, int &year, int &month, int &day);
+bool validYmd(int year, int month, int day);
+/* BCD <-> decimal text ("-12.50"); false for text that is no number. */
+bool bcdFromText(const std::string &text, uint16_t precision, uint16_t places, ENGBCD &out);
+std::string bcdToText(const ENGBCD &bcd);
+bool bcdFromDouble(double value, uint16_t precision, uint16_t places, ENGBCD &out);
+double bcdToDouble(const ENGBCD &bcd);
+
+/* Bytes a logical field takes in a record buffer. */
+uint16_t bufferLength(const FieldSpec &f);
+
+/* ---- language drivers (ld.cpp) ----------------------------------------- */
+
+const ENGLDOBJ *defaultLd();
+const ENGLDOBJ *ldByName(const std::string &name);
+Collation collationFor(const ENGLDOBJ *ld);
+std::vector<const ENGLDOBJ *> allLds();
+/* Upper case of one 1252 byte. */
+unsigned char upper1252(unsigned char c);
+
+/* ---- shared tables (table.cpp) ----------------------------------------- */
+
+struct OrderEntry {
+  Row key;                       /* values of the key fields */
+  uint32_t recNo = 0;
+  bool deleted = false;
+};
+
+/* A sort order of a table. */
+struct OrderSpec {
+  std::vector<uint16_t> fields;  /* 1-based; empty: physical order */
+  bool caseInsensitive = false;
+  bool descending = false;
+};
+
+struct Order {
+  OrderSpec spec;
+  std::vector<OrderEntry> entries;
+  uint64_t stamp = 0;            /* table stamp the order was built at */
+};
+
+struct Table {
+  std::string path;              /* canonical full path */
+  std::string driverType;        /* as given at open (ASCIIDRV options) */
+  TableDriver *driver = nullptr;
+  std::unique_ptr<TableFile> file;
+  bool readOnly = false;         /* the file is open read-only */
+  std::vector<FieldSpec> fields;
+  std::vector<IndexSpec> indexes;/* native: primary first; dBASE: opened index files/tags */
+  const ENGLDOBJ *ld = nullptr;
+  Collation collation;
+  std::vector<std::shared_ptr<Order>> orders;
+  int users = 0;                 /* cursors open on it */
+  int exclusiveOwner = 0;        /* cursor count holding it exclusively */
+  uint64_t restructVersion = 1;
+  bool temporary = false;        /* removed when its last cursor closes */
+
+  /* Lock state of this process. */
+  std::map<uint32_t, uint32_t> recordLocks;   /* recNo -> session */
+  std::map<uint32_t, int> tableLocks;         /* session -> kinds held (count) */
+  int lockFd = -1;                             /* lock file for other processes */
+
+  uint64_t stamp();              /* change stamp of the file */
+  std::shared_ptr<Order> order(const OrderSpec &spec, ENGRESULT &err);
+  int compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16_t fields,
+                  uint16_t partialLen) const;
+  Row keyOf(const OrderSpec &spec, const Row &row) const;
+};
+
+std::shared_ptr<Table> openTable(const std::string &path, const std::string &driverType,
+                                 bool readOnly, bool exclusive, ENGRESULT &err);
+void releaseTable(const std::shared_ptr<Table> &t);
+std::string resolveTablePath(const std::string &dir, const std::string &name,
+                             const std::string &driverType, TableDriver **driver);
+
+/* Record and table locks shared between sessions and processes. */
+ENGRESULT lockRecord(Table &t, uint32_t recNo, uint32_t session);
+void unlockRecord(Table &t, uint32_t recNo, uint32_t session);
+bool recordLockedByOther(Table &t, uint32_t recNo, uint32_t session);
+ENGRESULT lockTableFile(Table &t, uint32_t session, uint16_t kind);
+ENGRESULT unlockTableFile(Table &t, uint32_t session, uint16_t kind);
+void dropSessionLocks(Table &t, uint32_t session);
+/* ENGERR_LOCKED when another session or process holds a write lock on the table. */
+ENGRESULT writeAllowed(Table &t, uint32_t session);
+/* A table over rows kept in memory (index and driver lists): one bytes
+ * field of recordSize bytes per row, the record buffer being that record. */
+std::shared_ptr<Table> memoryTable(uint16_t recordSize, std::vector<std::string> records);
+
+/* ---- cursors (cursor.cpp) ---------------------------------------------- */
+
+enum class Pos { Bof, Eof, On };
+
+struct FieldSlot {
+  uint16_t offset = 0;
+  uint16_t length = 0;
+  uint16_t nullOffset = 0;
+};
+
+struct BlobState {
+  std::string data;
+  uint16_t mode = 0;
+  bool dirty = false;
+};
+
+struct NotifyReg {
+  uint16_t kind = 0;
+  uintptr_t clientData = 0;
+  ENGNOTIFYPROC proc = nullptr;
+};
+
+struct Cursor : ENGLAYERHEAD {
+  std::shared_ptr<Table> table;
+  bool isList = false;           /* a list table: the record buffer is the raw record */
+
+  uint16_t xltMode = ENG_XLT_FIELD;
+  bool readOnly = false;
+  bool exclusive = false;
+  bool showDeleted = false;
+
+  /* Field layout of the record buffer. */
+  std::vector<FieldSpec> fields;
+  std::vector<FieldSlot> slots;
+  uint16_t recordSize = 0;
+
+  /* Order and position. */
+  int indexNo = -1;              /* into table->indexes, -1 physical order */
+  OrderSpec orderSpec;
+  Pos pos = Pos::Bof;
+  Row posKey;
+  uint32_t posRecNo = 0;
+
+  /* Range (EngSetRange) in key values of the current index. */
+  bool hasLow = false, hasHigh = false;
+  Row lowKey, highKey;
+  uint16_t lowFields = 0, highFields = 0, lowLen = 0, highLen = 0;
+  bool lowIncl = true, highIncl = true;
+
+  /* Link mode. */
+  bool linkMode = false;
+  Cursor *master = nullptr;
+  std::vector<uint16_t> masterFields, detailFields;
+  std::string linkExpr;
+  std::set<Cursor *> details;
+
+  /* Row window and saved state. */
+  uint16_t rowsBefore = 0, rowsAfter = 0;
+  bool savedValid = false;
+  Pos savedPos = Pos::Bof;
+  Row savedKey;
+  uint32_t savedRecNo = 0;
+
+  /* Blobs opened on record buffers. */
+  std::map<std::pair<const void *, uint16_t>, BlobState> blobs;
+  /* Record number each record buffer was last read from. */
+  std::map<const void *, uint32_t> bufRec;
+  /* Record lock held. */
+  uint32_t lockedRecNo = 0;
+  bool inNotify = false;
+
+  /* Change notices. */
+  std::vector<NotifyReg> notifies;
+  uint64_t seenStamp = 0;
+};
+
+/* The engine's own method table (slots of the base cursor). */
+const ENGMETHODTABLE *baseMethods();
+/* Makes and registers a cursor on a table. */
+Cursor *newCursor(std::shared_ptr<Table> table, uint32_t session);
+void computeLayout(Cursor *c);
+/* Record buffer <-> row of values. */
+void rowToBuffer(const Cursor *c, const Row &row, void *buf);
+void bufferToRow(const Cursor *c, const void *buf, Row &row);
+/* Engine field value <-> Value. */
+ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v);
+void valueToField(const FieldSpec &f, const Value &v, void *dst);
+/* Records of the engine for its callers. */
+void fillCurProps(Cursor *c, CURPROPS *p);
+void fillFieldDescs(Cursor *c, FLDDESC *d);
+void fillIndexInfo(const Table &t, int ix, INDEXINFO *info);
+/* Cursors of the session that wrote have seen their own change. */
+void markSeen(Table *t, uint32_t session);
+/* Fires pending change notices of a cursor. */
+void checkNotify(Cursor *c);
+/* Fires the pending notices of every cursor. */
+void pollAll();
+
+/* ---- handles (entries.cpp) --------------------------------------------- */
+
+std::recursive_mutex &engineMutex();
+uint32_t currentSession();
+bool liveCursor(ENGCUR cur);
+void registerCursor(ENGLAYERHEAD *h);
+void unregisterCursor(ENGLAYERHEAD *h);
+/* The engine's own cursor at the bottom of a handle's layer stack. */
+Cursor *baseOf(ENGCUR cur);
+/* Test hook: consumes a planned failure of the named entry. */
+bool plannedFailure(const char *entry, ENGRESULT &code);
+
+/* Working directory (the default database). */
+std::string workingDir();
+std::string databaseDir(ENGDB db);
+
+} // namespace kavro
+
+#endif /* KAVRO_ENGINE_H */

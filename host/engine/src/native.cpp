@@ -1,0 +1,611 @@
+/*
+ * native.cpp - the native "CORVANE" table driver: one SQLite file per table
+ * (.DB) holding the field descriptors in the engine's own types, the index
+ * descriptors, the table options and the records.
+ *
+ * Layout of the file:
+ *   kv_meta(key, value)       "format" = "KAVRO-CORVANE-1", "level", "ld"
+ *   kv_fields(num, name, type, subtype, size, decimals, phys, physSize)
+ *   kv_indexes(id, name, prim, uniq, descend, ci, fields)  fields: "1,2"
+ *   kv_records(rid INTEGER PRIMARY KEY, c1 ... cN)
+ * Values: text and bytes as BLOB (the table's own bytes), integers, dates
+ * and times as INTEGER, floats and timestamps as REAL, BCD as its 34-byte
+ * BLOB, blobs as BLOB; NULL is blank.  The record number is the row id.
+ *
+ * A new table is written to a temporary file and renamed into place, so a
+ * failed create leaves no half table and an old table survives until the
+ * new one is complete.  A file that is not such a table is refused.
+ */
+#include "engine.h"
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace kavro {
+
+namespace {
+
+const char *kFormat = "KAVRO-CORVANE-1";
+
+struct Stmt {
+  sqlite3_stmt *s = nullptr;
+  ~Stmt() { sqlite3_finalize(s); }
+};
+
+bool exec(sqlite3 *db, const std::string &sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+uint16_t physOf(const FieldSpec &f) {
+  switch (f.type) {
+  case ENG_FLD_ZSTRING: return ENG_NAT_ALPHA;
+  case ENG_FLD_DATE: return ENG_NAT_DATE;
+  case ENG_FLD_INT16: return ENG_NAT_SHORT;
+  case ENG_FLD_INT32: return f.subType == ENG_SUB_AUTOINC ? ENG_NAT_AUTOINC : ENG_NAT_LONG;
+  case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? ENG_NAT_MONEY : ENG_NAT_NUMBER;
+  case ENG_FLD_BOOL: return ENG_NAT_LOGICAL;
+  case ENG_FLD_TIME: return ENG_NAT_TIME;
+  case ENG_FLD_TIMESTAMP: return ENG_NAT_TIMESTAMP;
+  case ENG_FLD_BCD: return ENG_NAT_BCD;
+  case ENG_FLD_BYTES: return ENG_NAT_BYTES;
+  case ENG_FLD_BLOB:
+    switch (f.subType) {
+    case ENG_SUB_MEMO: return ENG_NAT_MEMO;
+    case ENG_SUB_FMTMEMO: return ENG_NAT_FMTMEMO;
+    case ENG_SUB_OLEOBJ: return ENG_NAT_OLE;
+    case ENG_SUB_GRAPHIC: return ENG_NAT_GRAPHIC;
+    default: return ENG_NAT_BINARY;
+    }
+  default: return 0;
+  }
+}
+
+bool logicalOf(uint16_t phys, uint16_t &type, uint16_t &sub) {
+  sub = 0;
+  switch (phys) {
+  case ENG_NAT_ALPHA: type = ENG_FLD_ZSTRING; return true;
+  case ENG_NAT_DATE: type = ENG_FLD_DATE; return true;
+  case ENG_NAT_SHORT: type = ENG_FLD_INT16; return true;
+  case ENG_NAT_LONG: type = ENG_FLD_INT32; return true;
+  case ENG_NAT_AUTOINC: type = ENG_FLD_INT32; sub = ENG_SUB_AUTOINC; return true;
+  case ENG_NAT_MONEY: type = ENG_FLD_FLOAT; sub = ENG_SUB_MONEY; return true;
+  case ENG_NAT_NUMBER: type = ENG_FLD_FLOAT; return true;
+  case ENG_NAT_LOGICAL: type = ENG_FLD_BOOL; return true;
+  case ENG_NAT_TIME: type = ENG_FLD_TIME; return true;
+  case ENG_NAT_TIMESTAMP: type = ENG_FLD_TIMESTAMP; return true;
+  case ENG_NAT_BCD: type = ENG_FLD_BCD; return true;
+  case ENG_NAT_BYTES: type = ENG_FLD_BYTES; return true;
+  case ENG_NAT_MEMO: type = ENG_FLD_BLOB; sub = ENG_SUB_MEMO; return true;
+  case ENG_NAT_BINARY: type = ENG_FLD_BLOB; sub = ENG_SUB_BINARY; return true;
+  case ENG_NAT_FMTMEMO: type = ENG_FLD_BLOB; sub = ENG_SUB_FMTMEMO; return true;
+  case ENG_NAT_OLE: type = ENG_FLD_BLOB; sub = ENG_SUB_OLEOBJ; return true;
+  case ENG_NAT_GRAPHIC: type = ENG_FLD_BLOB; sub = ENG_SUB_GRAPHIC; return true;
+  default: return false;
+  }
+}
+
+/* Lowest table level that can hold a field of this type. */
+int levelNeeded(const FieldSpec &f) {
+  switch (f.type) {
+  case ENG_FLD_ZSTRING:
+  case ENG_FLD_DATE:
+  case ENG_FLD_INT16:
+    return 3;
+  case ENG_FLD_FLOAT:
+    return 3;
+  case ENG_FLD_BLOB:
+    return 4;
+  default:
+    return 5;
+  }
+}
+
+/* Bytes the DOS-level record form gives a field. */
+int dosRecordBytes(const FieldSpec &f) {
+  switch (f.type) {
+  case ENG_FLD_ZSTRING: return f.size;
+  case ENG_FLD_DATE: return 4;
+  case ENG_FLD_INT16: return 2;
+  case ENG_FLD_FLOAT: return 8;
+  case ENG_FLD_BLOB: return 10 + f.size;
+  default: return 8;
+  }
+}
+
+bool storedAsInteger(uint16_t type) {
+  return type == ENG_FLD_INT16 || type == ENG_FLD_INT32 || type == ENG_FLD_BOOL ||
+         type == ENG_FLD_DATE || type == ENG_FLD_TIME || type == ENG_FLD_UINT16 ||
+         type == ENG_FLD_UINT32;
+}
+bool storedAsReal(uint16_t type) {
+  return type == ENG_FLD_FLOAT || type == ENG_FLD_TIMESTAMP || type == ENG_FLD_FLOATIEEE;
+}
+
+void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
+  if (v.blank) {
+    sqlite3_bind_null(s, col);
+  } else if (storedAsInteger(f.type)) {
+    int64_t x = 0;
+    switch (f.type) {
+    case ENG_FLD_INT16:
+    case ENG_FLD_BOOL: {
+      int16_t y = 0;
+      std::memcpy(&y, v.data.data(), std::min<size_t>(2, v.data.size()));
+      x = y;
+      break;
+    }
+    case ENG_FLD_UINT16: {
+      uint16_t y = 0;
+      std::memcpy(&y, v.data.data(), std::min<size_t>(2, v.data.size()));
+      x = y;
+      break;
+    }
+    case ENG_FLD_INT32:
+    case ENG_FLD_DATE: {
+      int32_t y = 0;
+      std::memcpy(&y, v.data.data(), std::min<size_t>(4, v.data.size()));
+      x = y;
+      break;
+    }
+    default: {
+      uint32_t y = 0;
+      std::memcpy(&y, v.data.data(), std::min<size_t>(4, v.data.size()));
+      x = y;
+    }
+    }
+    sqlite3_bind_int64(s, col, x);
+  } else if (storedAsReal(f.type)) {
+    double d = 0;
+    std::memcpy(&d, v.data.data(), std::min<size_t>(8, v.data.size()));
+    sqlite3_bind_double(s, col, d);
+  } else {
+    sqlite3_bind_blob(s, col, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+  }
+}
+
+void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
+  if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+    v.blank = true;
+    v.data.clear();
+    return;
+  }
+  v.blank = false;
+  if (storedAsInteger(f.type)) {
+    int64_t x = sqlite3_column_int64(s, col);
+    if (f.type == ENG_FLD_INT16 || f.type == ENG_FLD_BOOL || f.type == ENG_FLD_UINT16) {
+      int16_t y = static_cast<int16_t>(x);
+      v.data.assign(reinterpret_cast<const char *>(&y), 2);
+    } else {
+      int32_t y = static_cast<int32_t>(x);
+      v.data.assign(reinterpret_cast<const char *>(&y), 4);
+    }
+  } else if (storedAsReal(f.type)) {
+    double d = sqlite3_column_double(s, col);
+    v.data.assign(reinterpret_cast<const char *>(&d), 8);
+  } else {
+    const void *p = sqlite3_column_blob(s, col);
+    int n = sqlite3_column_bytes(s, col);
+    v.data.assign(static_cast<const char *>(p ? p : ""), static_cast<size_t>(n));
+  }
+}
+
+class NativeFile : public TableFile {
+public:
+  ~NativeFile() override {
+    sqlite3_finalize(readStmt_);
+    sqlite3_finalize(insertStmt_);
+    sqlite3_finalize(updateStmt_);
+    sqlite3_close(db_);
+  }
+
+  ENGRESULT open(const std::string &path, bool readOnly) {
+    readOnly_ = readOnly;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+      return ENGERR_FILELOCKED;
+    sqlite3_busy_timeout(db_, 5000);
+    {
+      Stmt st;
+      if (sqlite3_prepare_v2(db_, "SELECT value FROM kv_meta WHERE key='format'", -1, &st.s, nullptr) !=
+              SQLITE_OK ||
+          sqlite3_step(st.s) != SQLITE_ROW ||
+          std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)), kFormat) != 0)
+        return ENGERR_INVALIDRECSTRUCT;
+    }
+    {
+      Stmt st;
+      if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv_meta", -1, &st.s, nullptr) != SQLITE_OK)
+        return ENGERR_INVALIDRECSTRUCT;
+      while (sqlite3_step(st.s) == SQLITE_ROW) {
+        std::string k = reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0));
+        const unsigned char *t = sqlite3_column_text(st.s, 1);
+        std::string v = t ? reinterpret_cast<const char *>(t) : "";
+        if (k == "level") level_ = static_cast<uint16_t>(std::atoi(v.c_str()));
+        if (k == "ld") ld_ = v;
+      }
+    }
+    {
+      Stmt st;
+      if (sqlite3_prepare_v2(db_,
+                             "SELECT num, name, type, subtype, size, decimals, phys, physSize FROM "
+                             "kv_fields ORDER BY num",
+                             -1, &st.s, nullptr) != SQLITE_OK)
+        return ENGERR_INVALIDRECSTRUCT;
+      while (sqlite3_step(st.s) == SQLITE_ROW) {
+        FieldSpec f;
+        const void *nb = sqlite3_column_blob(st.s, 1);
+        f.name.assign(static_cast<const char *>(nb ? nb : ""), sqlite3_column_bytes(st.s, 1));
+        f.type = static_cast<uint16_t>(sqlite3_column_int(st.s, 2));
+        f.subType = static_cast<uint16_t>(sqlite3_column_int(st.s, 3));
+        f.size = static_cast<uint16_t>(sqlite3_column_int(st.s, 4));
+        f.decimals = static_cast<uint16_t>(sqlite3_column_int(st.s, 5));
+        f.physType = static_cast<uint16_t>(sqlite3_column_int(st.s, 6));
+        f.physSize = static_cast<uint16_t>(sqlite3_column_int(st.s, 7));
+        if (f.type == 0 || f.type > ENG_FLD_LOCKINFO) return ENGERR_INVALIDRECSTRUCT;
+        fields_.push_back(f);
+      }
+      if (fields_.empty()) return ENGERR_INVALIDRECSTRUCT;
+    }
+    {
+      Stmt st;
+      if (sqlite3_prepare_v2(db_, "SELECT id, name, prim, uniq, descend, ci, fields FROM kv_indexes ORDER BY id",
+                             -1, &st.s, nullptr) != SQLITE_OK)
+        return ENGERR_INVALIDRECSTRUCT;
+      while (sqlite3_step(st.s) == SQLITE_ROW) {
+        IndexSpec ix;
+        ix.id = static_cast<uint16_t>(sqlite3_column_int(st.s, 0));
+        const unsigned char *n = sqlite3_column_text(st.s, 1);
+        ix.name = n ? reinterpret_cast<const char *>(n) : "";
+        ix.primary = sqlite3_column_int(st.s, 2) != 0;
+        ix.unique = sqlite3_column_int(st.s, 3) != 0;
+        ix.descending = sqlite3_column_int(st.s, 4) != 0;
+        ix.caseInsensitive = sqlite3_column_int(st.s, 5) != 0;
+        const unsigned char *fl = sqlite3_column_text(st.s, 6);
+        std::string list = fl ? reinterpret_cast<const char *>(fl) : "";
+        size_t p = 0;
+        while (p < list.size()) {
+          size_t e = list.find(',', p);
+          if (e == std::string::npos) e = list.size();
+          int num = std::atoi(list.substr(p, e - p).c_str());
+          if (num < 1 || num > static_cast<int>(fields_.size())) return ENGERR_INVALIDRECSTRUCT;
+          ix.fields.push_back(static_cast<uint16_t>(num));
+          p = e + 1;
+        }
+        indexes_.push_back(ix);
+      }
+    }
+    std::string cols;
+    std::string qs;
+    std::string sets;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      cols += (i ? ", c" : "c") + std::to_string(i + 1);
+      qs += i ? ", ?" : "?";
+      sets += (i ? ", c" : "c") + std::to_string(i + 1) + "=?";
+    }
+    cols_ = cols;
+    if (sqlite3_prepare_v2(db_, ("SELECT " + cols + " FROM kv_records WHERE rid=?").c_str(), -1, &readStmt_,
+                           nullptr) != SQLITE_OK)
+      return ENGERR_INVALIDRECSTRUCT;
+    if (!readOnly) {
+      sqlite3_prepare_v2(db_, ("INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")").c_str(), -1,
+                         &insertStmt_, nullptr);
+      sqlite3_prepare_v2(db_, ("UPDATE kv_records SET " + sets + " WHERE rid=?").c_str(), -1, &updateStmt_,
+                         nullptr);
+    }
+    return ENGERR_NONE;
+  }
+
+  const std::vector<FieldSpec> &fields() const override { return fields_; }
+  std::vector<IndexSpec> indexes() const override { return indexes_; }
+  uint16_t level() const override { return level_; }
+  std::string ldName() const override { return ld_; }
+
+  uint32_t recordCount() override {
+    Stmt st;
+    sqlite3_prepare_v2(db_, "SELECT count(*) FROM kv_records", -1, &st.s, nullptr);
+    return sqlite3_step(st.s) == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)) : 0;
+  }
+
+  ENGRESULT records(std::vector<uint32_t> &out) override {
+    out.clear();
+    Stmt st;
+    sqlite3_prepare_v2(db_, "SELECT rid FROM kv_records ORDER BY rid", -1, &st.s, nullptr);
+    while (sqlite3_step(st.s) == SQLITE_ROW) out.push_back(static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)));
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) override {
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, ("SELECT rid, " + cols_ + " FROM kv_records ORDER BY rid").c_str(), -1, &st.s,
+                           nullptr) != SQLITE_OK)
+      return ENGERR_INVALIDRECSTRUCT;
+    Row row(fields_.size());
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      for (size_t i = 0; i < fields_.size(); ++i) columnValue(st.s, static_cast<int>(i + 1), fields_[i], row[i]);
+      ENGRESULT r = fn(static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)), row, false);
+      if (r) return r;
+    }
+    return rc == SQLITE_DONE ? ENGERR_NONE : ENGERR_LOCKED;
+  }
+
+  ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
+    deleted = false;
+    sqlite3_reset(readStmt_);
+    sqlite3_bind_int64(readStmt_, 1, recNo);
+    int rc = sqlite3_step(readStmt_);
+    if (rc == SQLITE_DONE) {
+      sqlite3_reset(readStmt_);
+      return ENGERR_RECDELETED;
+    }
+    if (rc != SQLITE_ROW) {
+      sqlite3_reset(readStmt_);
+      return ENGERR_LOCKED;
+    }
+    row.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) columnValue(readStmt_, static_cast<int>(i), fields_[i], row[i]);
+    sqlite3_reset(readStmt_);
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT append(const Row &rowIn, uint32_t &recNo) override {
+    if (readOnly_ || !insertStmt_) return ENGERR_FILELOCKED;
+    Row row = rowIn;
+    row.resize(fields_.size());
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].physType == ENG_NAT_AUTOINC && row[i].blank) {
+        Stmt st;
+        sqlite3_prepare_v2(db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(),
+                           -1, &st.s, nullptr);
+        int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
+        row[i].blank = false;
+        row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
+      }
+    }
+    sqlite3_reset(insertStmt_);
+    for (size_t i = 0; i < fields_.size(); ++i) bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
+    int rc = sqlite3_step(insertStmt_);
+    sqlite3_reset(insertStmt_);
+    if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
+    recNo = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    ++ownWrites_;
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT write(uint32_t recNo, const Row &row) override {
+    if (readOnly_ || !updateStmt_) return ENGERR_FILELOCKED;
+    sqlite3_reset(updateStmt_);
+    for (size_t i = 0; i < fields_.size(); ++i)
+      bindValue(updateStmt_, static_cast<int>(i + 1), fields_[i], i < row.size() ? row[i] : Value());
+    sqlite3_bind_int64(updateStmt_, static_cast<int>(fields_.size() + 1), recNo);
+    int rc = sqlite3_step(updateStmt_);
+    sqlite3_reset(updateStmt_);
+    if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
+    if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
+    ++ownWrites_;
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT remove(uint32_t recNo) override {
+    if (readOnly_) return ENGERR_FILELOCKED;
+    Stmt st;
+    sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
+    sqlite3_bind_int64(st.s, 1, recNo);
+    int rc = sqlite3_step(st.s);
+    if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
+    if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
+    ++ownWrites_;
+    return ENGERR_NONE;
+  }
+
+  uint64_t changeStamp() override {
+    unsigned int v = 0;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    /* The pager's version moves with every commit seen on the file; own
+     * commits are counted as well, in case the version did not move. */
+    return (static_cast<uint64_t>(v) << 32) ^ ownWrites_;
+  }
+
+  ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {
+    if (field < 1 || field > fields_.size()) return ENGERR_INVALIDPARAM;
+    Stmt st;
+    sqlite3_prepare_v2(db_, ("SELECT c" + std::to_string(field) + " FROM kv_records WHERE rid=?").c_str(), -1,
+                       &st.s, nullptr);
+    sqlite3_bind_int64(st.s, 1, recNo);
+    if (sqlite3_step(st.s) != SQLITE_ROW) return ENGERR_RECDELETED;
+    const void *p = sqlite3_column_blob(st.s, 0);
+    out.assign(static_cast<const char *>(p ? p : ""), sqlite3_column_bytes(st.s, 0));
+    return ENGERR_NONE;
+  }
+
+private:
+  sqlite3 *db_ = nullptr;
+  sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
+  std::vector<FieldSpec> fields_;
+  std::vector<IndexSpec> indexes_;
+  std::string cols_;
+  uint16_t level_ = 7;
+  std::string ld_;
+  bool readOnly_ = false;
+  uint64_t ownWrites_ = 0;
+};
+
+bool nativeFieldNameOk(const std::string &name) {
+  if (name.empty() || name.size() > 25 || name[0] == ' ') return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || std::strchr("[]{}()\"", c)) return false;
+  if (name.find("->") != std::string::npos) return false;
+  if (name == "#") return false;
+  return true;
+}
+
+class NativeDriver : public TableDriver {
+public:
+  const char *name() const override { return ENG_DRV_NATIVE; }
+  const char *extension() const override { return "DB"; }
+  bool fieldNameOk(const std::string &name) const override { return nativeFieldNameOk(name); }
+
+  ENGRESULT create(const TableSpec &spec, bool overwrite) override {
+    if (spec.fields.empty()) return ENGERR_INVALIDRECSTRUCT;
+    std::set<std::string> names;
+    for (const FieldSpec &f : spec.fields) {
+      if (!nativeFieldNameOk(f.name)) return ENGERR_INVALIDFIELDNAME;
+      std::string up;
+      for (unsigned char c : f.name) up += static_cast<char>(upper1252(c));
+      if (!names.insert(up).second) return ENGERR_INVALIDFIELDNAME;
+      if (physOf(f) == 0) return ENGERR_INVALIDFIELDTYPE;
+      if (f.type == ENG_FLD_ZSTRING && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
+      if (f.type == ENG_FLD_BCD && (f.size < 1 || f.size > 32 || f.decimals > f.size))
+        return ENGERR_INVALIDFIELDTYPE;
+      if (f.type == ENG_FLD_BYTES && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
+      if (f.type == ENG_FLD_BLOB && f.size > 240) return ENGERR_INVALIDFIELDTYPE;
+    }
+    int level = spec.level ? spec.level : 7;
+    if (level != 3 && level != 4 && level != 5 && level != 7) return ENGERR_INVALIDOPTION;
+    bool keyed = false;
+    for (const IndexSpec &ix : spec.indexes) keyed = keyed || ix.primary;
+    if (level <= 4) {
+      int bytes = 0;
+      for (const FieldSpec &f : spec.fields) {
+        if (levelNeeded(f) > level) return ENGERR_TOOMANYFIELDS;
+        bytes += dosRecordBytes(f);
+      }
+      if (spec.fields.size() > 255 || bytes > (keyed ? 1350 : 4000)) return ENGERR_TOOMANYFIELDS;
+    } else if (spec.fields.size() > 255) {
+      return ENGERR_TOOMANYFIELDS;
+    }
+    for (const IndexSpec &ix : spec.indexes)
+      for (uint16_t k : ix.fields)
+        if (k < 1 || k > spec.fields.size()) return ENGERR_INVALIDPARAM;
+
+    std::error_code ec;
+    if (fs::exists(spec.path, ec) && !overwrite) return ENGERR_FILEEXISTS;
+    std::string tmp = spec.path + ".new-" + std::to_string(getpid());
+    fs::remove(tmp, ec);
+    sqlite3 *db = nullptr;
+    auto fail = [&](ENGRESULT code) {
+      sqlite3_close(db);
+      fs::remove(tmp, ec);
+      return code;
+    };
+    if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+      return fail(ENGERR_DIRLOCKED);
+    std::string sql = "BEGIN;"
+                      "CREATE TABLE kv_meta(key TEXT PRIMARY KEY, value TEXT);"
+                      "CREATE TABLE kv_fields(num INTEGER PRIMARY KEY, name BLOB, type INT, subtype INT, "
+                      "size INT, decimals INT, phys INT, physSize INT);"
+                      "CREATE TABLE kv_indexes(id INTEGER PRIMARY KEY, name TEXT, prim INT, uniq INT, "
+                      "descend INT, ci INT, fields TEXT);";
+    std::string cols;
+    for (size_t i = 0; i < spec.fields.size(); ++i) cols += ", c" + std::to_string(i + 1);
+    sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY" + cols + ");";
+    if (!exec(db, sql)) return fail(ENGERR_DIRLOCKED);
+    {
+      Stmt st;
+      sqlite3_prepare_v2(db, "INSERT INTO kv_meta VALUES(?, ?)", -1, &st.s, nullptr);
+      const std::pair<std::string, std::string> meta[] = {
+          {"format", kFormat}, {"level", std::to_string(level)}, {"ld", spec.ldName}};
+      for (auto &kv : meta) {
+        sqlite3_reset(st.s);
+        sqlite3_bind_text(st.s, 1, kv.first.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st.s, 2, kv.second.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st.s) != SQLITE_DONE) return fail(ENGERR_DIRLOCKED);
+      }
+    }
+    {
+      Stmt st;
+      sqlite3_prepare_v2(db, "INSERT INTO kv_fields VALUES(?, ?, ?, ?, ?, ?, ?, ?)", -1, &st.s, nullptr);
+      for (size_t i = 0; i < spec.fields.size(); ++i) {
+        const FieldSpec &f = spec.fields[i];
+        sqlite3_reset(st.s);
+        sqlite3_bind_int(st.s, 1, static_cast<int>(i + 1));
+        sqlite3_bind_blob(st.s, 2, f.name.data(), static_cast<int>(f.name.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(st.s, 3, f.type);
+        sqlite3_bind_int(st.s, 4, f.subType);
+        sqlite3_bind_int(st.s, 5, f.size);
+        sqlite3_bind_int(st.s, 6, f.decimals);
+        sqlite3_bind_int(st.s, 7, physOf(f));
+        sqlite3_bind_int(st.s, 8, f.size);
+        if (sqlite3_step(st.s) != SQLITE_DONE) return fail(ENGERR_DIRLOCKED);
+      }
+    }
+    {
+      Stmt st;
+      sqlite3_prepare_v2(db, "INSERT INTO kv_indexes VALUES(?, ?, ?, ?, ?, ?, ?)", -1, &st.s, nullptr);
+      uint16_t nextId = 1;
+      for (const IndexSpec &ix : spec.indexes) {
+        std::string list;
+        for (uint16_t k : ix.fields) list += (list.empty() ? "" : ",") + std::to_string(k);
+        sqlite3_reset(st.s);
+        sqlite3_bind_int(st.s, 1, ix.primary ? 0 : nextId++);
+        sqlite3_bind_text(st.s, 2, ix.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st.s, 3, ix.primary);
+        sqlite3_bind_int(st.s, 4, ix.primary || ix.unique);
+        sqlite3_bind_int(st.s, 5, ix.descending);
+        sqlite3_bind_int(st.s, 6, ix.caseInsensitive);
+        sqlite3_bind_text(st.s, 7, list.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(st.s) != SQLITE_DONE) return fail(ENGERR_INVALIDPARAM);
+      }
+    }
+    if (!exec(db, "COMMIT;")) return fail(ENGERR_DIRLOCKED);
+    sqlite3_close(db);
+    db = nullptr;
+    fs::rename(tmp, spec.path, ec);
+    if (ec) return fail(ENGERR_DIRLOCKED);
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT open(const std::string &path, const OpenOptions &options, std::unique_ptr<TableFile> &out) override {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return ENGERR_NOSUCHTABLE;
+    auto f = std::make_unique<NativeFile>();
+    ENGRESULT r = f->open(path, options.readOnly);
+    if (r) return r;
+    out = std::move(f);
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT remove(const std::string &path) override {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return ENGERR_NOSUCHTABLE;
+    fs::remove(path, ec);
+    fs::remove(path + ".LCK", ec);
+    return ec ? ENGERR_FILELOCKED : ENGERR_NONE;
+  }
+
+  ENGRESULT toPhysical(const FLDDESC &logical, FLDDESC &physical) const override {
+    FieldSpec f;
+    f.type = logical.type;
+    f.subType = logical.subType;
+    uint16_t phys = physOf(f);
+    if (!phys) return ENGERR_INVALIDFIELDTYPE;
+    physical = logical;
+    physical.type = phys;
+    physical.subType = 0;
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT toLogical(const FLDDESC &physical, FLDDESC &logical) const override {
+    uint16_t type, sub;
+    if (!logicalOf(physical.type, type, sub)) return ENGERR_INVALIDFIELDTYPE;
+    logical = physical;
+    logical.type = type;
+    logical.subType = sub;
+    return ENGERR_NONE;
+  }
+};
+
+} // namespace
+
+ENG_REGISTER_DRIVER(NativeDriver);
+
+} // namespace kavro

@@ -1,0 +1,173 @@
+// Helpers of the engine tests: a temporary working directory that is the
+// default database, table creation from a compact field list, and record
+// buffer access.  The engine is reached through the binding, as every
+// deliverable reaches it.
+#pragma once
+
+#include "engbind.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engtest {
+
+struct Field {
+  const char *name;
+  uint16_t type;
+  uint16_t size = 0;
+  uint16_t subType = 0;
+  uint16_t decimals = 0;
+};
+
+inline std::vector<FLDDESC> fieldDescs(const std::vector<Field> &fields) {
+  std::vector<FLDDESC> v;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    FLDDESC d{};
+    d.fieldNum = static_cast<uint16_t>(i + 1);
+    std::strncpy(d.name, fields[i].name, sizeof d.name - 1);
+    d.type = fields[i].type;
+    d.subType = fields[i].subType;
+    d.units1 = fields[i].size;
+    d.units2 = fields[i].decimals;
+    v.push_back(d);
+  }
+  return v;
+}
+
+inline INDEXINFO primaryKey(uint16_t fields) {
+  INDEXINFO ix{};
+  ix.primary = 1;
+  ix.unique = 1;
+  ix.fldsInKey = fields;
+  for (uint16_t i = 0; i < fields; ++i) ix.keyFields[i] = static_cast<uint16_t>(i + 1);
+  return ix;
+}
+
+inline INDEXINFO secondaryIndex(const char *name, std::vector<uint16_t> keyFields, bool ci = false) {
+  INDEXINFO ix{};
+  std::strncpy(ix.name, name, sizeof ix.name - 1);
+  ix.fldsInKey = static_cast<uint16_t>(keyFields.size());
+  for (size_t i = 0; i < keyFields.size(); ++i) ix.keyFields[i] = keyFields[i];
+  ix.caseInsensitive = ci ? 1 : 0;
+  return ix;
+}
+
+struct TableDef {
+  std::string name;
+  std::string driver = ENG_DRV_NATIVE;
+  std::vector<Field> fields;
+  std::vector<INDEXINFO> indexes;
+  std::string level;   // "LEVEL" option, empty = none
+  std::string ld;      // "LANGDRIVER" option
+};
+
+inline ENGRESULT createTable(ENGDB db, const TableDef &t, uint16_t overwrite = 1) {
+  std::vector<FLDDESC> descs = fieldDescs(t.fields);
+  ENGTABLEDESC d{};
+  std::strncpy(d.tableName, t.name.c_str(), sizeof d.tableName - 1);
+  std::strncpy(d.driverType, t.driver.c_str(), sizeof d.driverType - 1);
+  d.fieldCount = static_cast<uint16_t>(descs.size());
+  d.fields = descs.data();
+  d.indexCount = static_cast<uint16_t>(t.indexes.size());
+  d.indexes = t.indexes.data();
+  std::vector<FLDDESC> opts;
+  char values[128] = {0};
+  uint16_t off = 0;
+  auto addOpt = [&](const char *name, const std::string &value) {
+    FLDDESC o{};
+    std::strncpy(o.name, name, sizeof o.name - 1);
+    o.type = ENG_FLD_ZSTRING;
+    o.offset = off;
+    o.length = static_cast<uint16_t>(value.size() + 1);
+    std::memcpy(values + off, value.c_str(), value.size() + 1);
+    off = static_cast<uint16_t>(off + value.size() + 1);
+    opts.push_back(o);
+  };
+  if (!t.level.empty()) addOpt(ENG_OPT_LEVEL, t.level);
+  if (!t.ld.empty()) addOpt(ENG_OPT_LANGDRIVER, t.ld);
+  d.optParamCount = static_cast<uint16_t>(opts.size());
+  d.optParamDescs = opts.data();
+  d.optParamValues = values;
+  return EngCreateTable(db, overwrite, &d);
+}
+
+inline ENGRESULT openTable(ENGDB db, const std::string &name, ENGCUR *cur, const char *driver = nullptr,
+                           uint16_t openMode = ENG_OPEN_READWRITE, uint16_t shareMode = ENG_SHARE_SHARED,
+                           const char *index = nullptr) {
+  return EngOpenTable(db, name.c_str(), driver, index, nullptr, 0, openMode, shareMode, ENG_XLT_FIELD, 0, nullptr,
+                      cur);
+}
+
+// A record buffer of a cursor, with typed field access.
+class Record {
+public:
+  explicit Record(ENGCUR cur) : cur_(cur) {
+    CURPROPS p{};
+    EXPECT_EQ(EngGetCurProps(cur, &p), 0);
+    buf_.assign(p.recordSize + 16, 0);
+    EXPECT_EQ(EngBlankRecord(cur, data()), 0);
+  }
+  void *data() { return buf_.data(); }
+  void blank() { EXPECT_EQ(EngBlankRecord(cur_, data()), 0); }
+  void putText(uint16_t f, const char *s) { EXPECT_EQ(EngPutFieldValue(cur_, f, data(), s), 0); }
+  template <class T> void put(uint16_t f, T v) { EXPECT_EQ(EngPutFieldValue(cur_, f, data(), &v), 0); }
+  void putBlank(uint16_t f) { EXPECT_EQ(EngPutFieldValue(cur_, f, data(), nullptr), 0); }
+  std::string text(uint16_t f) {
+    char v[512] = {0};
+    uint16_t blank = 0;
+    EXPECT_EQ(EngGetFieldValue(cur_, f, data(), v, &blank), 0);
+    return blank ? std::string() : std::string(v);
+  }
+  template <class T> T get(uint16_t f) {
+    T v{};
+    uint16_t blank = 0;
+    EXPECT_EQ(EngGetFieldValue(cur_, f, data(), &v, &blank), 0);
+    return v;
+  }
+  bool isBlank(uint16_t f) {
+    char v[512];
+    uint16_t blank = 0;
+    EXPECT_EQ(EngGetFieldValue(cur_, f, data(), v, &blank), 0);
+    return blank != 0;
+  }
+
+private:
+  ENGCUR cur_;
+  std::vector<uint8_t> buf_;
+};
+
+// Each test runs in its own temporary directory, which is the working
+// directory and so the default database.
+class EngineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kavro_test_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    oldCwd_ = cwd;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    setenv("CV_WINDIR", dir_.c_str(), 1);
+    ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db_), 0);
+  }
+  void TearDown() override {
+    EngCloseDatabase(&db_);
+    EngSelectSession(0);
+    if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::string path(const std::string &name) const { return dir_ + "/" + name; }
+
+  std::string dir_, oldCwd_;
+  ENGDB db_ = 0;
+};
+
+} // namespace engtest
