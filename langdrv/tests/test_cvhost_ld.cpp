@@ -58,7 +58,7 @@ TEST_F(CvhostLd, ListInfoCompareSoundex) {
     EXPECT_NE(info.out.find("Quelle:         Datei "), std::string::npos) << info.out;
     Result cmp = run(cvhost("ld compare DEUTSCH Bar Bär"));
     EXPECT_NE(cmp.out.find("-257 (Akzent)"), std::string::npos) << cmp.out;
-    Result sdx = run(cvhost("ld soundex INTL850 Ashcraft"));
+    Result sdx = run(cvhost("ld soundex INTL Ashcraft"));
     EXPECT_EQ(sdx.out, "A261\n");
     Result missing = run(cvhost("ld info NOPE"));
     EXPECT_EQ(missing.rc, 1);

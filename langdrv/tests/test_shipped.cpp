@@ -17,8 +17,8 @@ struct Shipped {
     uint8_t primarySet, alternateSet, kind;
 };
 const Shipped kShipped[] = {
-    {"DEUTSCH", 1, 437, 1252, 1, 2, 2}, {"INTL850", 2, 850, 1252, 1, 2, 2}, {"NORDIC", 3, 865, 1252, 1, 2, 2},
-    {"WINANSI", 4, 1252, 850, 2, 1, 2}, {"ASCII", 5, 437, 1252, 1, 2, 1},
+    {"DEUTSCH", 1, 437, 1252, 1, 2, 2}, {"intl", 2, 850, 1252, 1, 2, 2}, {"NORDIC", 3, 865, 1252, 1, 2, 2},
+    {"ANSIINTL", 4, 1252, 850, 2, 1, 2}, {"ascii", 5, 437, 1252, 1, 2, 1},
 };
 
 std::string iconvName(uint16_t cp) { return cp == 1252 ? "WINDOWS-1252" : "CP" + std::to_string(cp); }
@@ -141,9 +141,9 @@ TEST_F(ShippedDrivers, ResourceAndFileAreOneObject) {
 
 TEST_F(ShippedDrivers, HeaderInfoFromResourceOrFile) {
     uint8_t head[61] = {};
-    EXPECT_EQ(LDREADRESOBJINFO(head, "WINANSI", nullptr), 0);
+    EXPECT_EQ(LDREADRESOBJINFO(head, "ANSIINTL", nullptr), 0);
     EXPECT_EQ(head[0], 4);
-    EXPECT_STREQ(reinterpret_cast<char *>(head + 37), "WINANSI");
+    EXPECT_STREQ(reinterpret_cast<char *>(head + 37), "ANSIINTL");
     FixtureOptions opt;
     opt.id = 300;
     dir.add("FILEONLY.LD", buildFixture(opt));
@@ -161,7 +161,7 @@ TEST_F(ShippedDrivers, EnumerationListsLibraryThenFiles) {
     std::vector<std::string> names;
     LdSearch s{};
     for (uint16_t rc = LDFINDFIRSTRESOBJ(&s); rc == 0; rc = LDFINDNEXTRESOBJ(&s)) names.push_back(s.name);
-    std::vector<std::string> want = {"DEUTSCH", "INTL850", "NORDIC", "WINANSI", "ASCII", "ZETA", "alpha"};
+    std::vector<std::string> want = {"DEUTSCH", "intl", "NORDIC", "ANSIINTL", "ascii", "ZETA", "alpha"};
     EXPECT_EQ(names, want);
     EXPECT_EQ(LDFINDNEXTRESOBJ(&s), LD_ERR_NOTFOUND);
 
@@ -204,7 +204,7 @@ TEST_F(ShippedDrivers, NameById) {
         int16_t rc;
         const char *name;
     } cases[] = {
-        {1, 0, "DEUTSCH"}, {4, 0, "WINANSI"}, {5, 0, "ASCII"}, {300, 0, "BIGID"},
+        {1, 0, "DEUTSCH"}, {2, 0, "intl"}, {4, 0, "ANSIINTL"}, {5, 0, "ascii"}, {300, 0, "BIGID"},
         {150, 0, "MIDID"}, /* the library does not name it: the files do */
         {250, (int16_t)LD_ERR_NOTFOUND, ""}, {0, (int16_t)LD_ERR_NOTFOUND, ""},
     };
@@ -249,7 +249,7 @@ TEST_F(ShippedDrivers, ConversionsMatchIconv) {
 }
 
 TEST_F(ShippedDrivers, GermanDictionaryOrder) {
-    for (const char *name : {"DEUTSCH", "WINANSI"}) {
+    for (const char *name : {"DEUTSCH", "ANSIINTL", "intl"}) {
         LdObject *o = res(name);
         ASSERT_NE(o, nullptr);
         uint16_t cp = o->header.primaryCodePage;
@@ -259,20 +259,22 @@ TEST_F(ShippedDrivers, GermanDictionaryOrder) {
         struct Case {
             const char *a, *b;
             int sign; /* of LDSTRCOLLI_(a, b) */
-            int level; /* expected magnitude, 0 = any */
+            int level; /* expected magnitude; 0 any, 1 an accent (257..287) */
         } cases[] = {
-            {"Bar", "Bär", -1, 256 + 1}, {"Bär", "Bars", -1, 1024}, {"Muller", "Müller", -1, 0},
+            {"Bar", "Bär", -1, 1}, {"Bär", "Bars", -1, 1024}, {"Muller", "Müller", -1, 0},
             {"Mueller", "Müller", -1, 0}, {"Ofen", "Öl", -1, 0},     {"Strasse", "Straße", -1, 256},
-            {"Straße", "Strassen", -1, 1024}, {"apfel", "Apfel", -1, 544}, {"coop", "co-op", -1, 1},
+            {"Straße", "Strassen", -1, 1024}, {"apfel", "Apfel", -1, 544}, {"coop", "co-op", -1, 0},
             {"Zug", "Äpfel", 1, 0},      {"abc", "abd", -1, 0},       {"9", "a", -1, 0},
             {"a b", "ab", -1, 0},
         };
         for (const Case &c : cases) {
             int r = coll(c.a, c.b);
             EXPECT_EQ(r < 0 ? -1 : (r > 0 ? 1 : 0), c.sign) << name << ": " << c.a << " / " << c.b << " = " << r;
-            EXPECT_TRUE(c.level == 0 || std::abs(r) == c.level) << name << ": " << c.a << " / " << c.b << " = " << r;
+            bool levelOk = c.level == 0 || (c.level == 1 ? std::abs(r) >= 257 && std::abs(r) <= 287 : std::abs(r) == c.level);
+            EXPECT_TRUE(levelOk) << name << ": " << c.a << " / " << c.b << " = " << r;
             EXPECT_EQ(-coll(c.b, c.a), r) << name << ": " << c.a << " / " << c.b;
         }
+        EXPECT_EQ(coll("coop", "co-op"), -1); /* the hyphen is the first character after "co" */
         /* the case-sensitive form puts small letters before capitals */
         EXPECT_LT(LDSTRCOLL_(o, "apfel", "Apfel"), 0);
         EXPECT_LT(LDSTRCOLL_(o, "Apfel", "banane"), 0);
