@@ -40,9 +40,11 @@ int runIni(CvHost& host, const std::vector<std::string>& args) {
 
 // Demo: a value written to WIN.INI reads back, also under other letter case.
 int demoIni(CvHost& host) {
-    if (!WriteProfileString("Demo", "Begrüßung", "Guten Tag")) return host.fail(SRVERR_WRITE, "WIN.INI");
+    if (uint16_t rc = host.setWindir(host.windir())) return host.fail(rc, host.windir());
+    std::string key = cvToAnsi("Begrüßung"), otherCase = cvToAnsi("BEGRÜßUNG");
+    if (!WriteProfileString("Demo", key.c_str(), "Guten Tag")) return host.fail(SRVERR_WRITE, "WIN.INI");
     char buf[256];
-    GetProfileString("DEMO", "begrüßung", "", buf, sizeof buf);
+    GetProfileString("DEMO", otherCase.c_str(), "", buf, sizeof buf);
     host.out("  [Demo] Begrüßung = " + cvToUtf8(buf));
     return std::strcmp(buf, "Guten Tag") == 0 ? CV_EXIT_OK : host.fail(SRVERR_FAILED, "WIN.INI");
 }
