@@ -156,9 +156,11 @@ uint16_t FMformGetProperty(void* self, uint16_t prop, uint16_t w, void* value) {
     case 197: {
         char* buf = static_cast<char*>(value);
         buf[0] = 0;
-        uintptr_t frame = d->frameWindow ? d->frameWindow : d->window;
-        if (frame && IsWindow(reinterpret_cast<HWND>(frame))) GetWindowText(reinterpret_cast<HWND>(frame), buf, 256);
-        else if (d->caption) std::strncpy(buf, d->caption, 255), buf[255] = 0;
+        // The frame's title; a document not yet shown in a frame has its caption.
+        if (d->frameWindow && IsWindow(reinterpret_cast<HWND>(d->frameWindow)))
+            GetWindowText(reinterpret_cast<HWND>(d->frameWindow), buf, 256);
+        else if (d->caption)
+            std::strncpy(buf, d->caption, 255), buf[255] = 0;
         return 0;
     }
     case 204: putWord(value, cond ? bit(ro0, 0x0002) : 0); return 0;
@@ -255,9 +257,8 @@ uint16_t FMformSetProperty(void* self, uint16_t prop, uint16_t w, void* value) {
         changed = !d->caption || std::strcmp(d->caption, copy) != 0;
         SrvFree(d->caption);
         d->caption = copy;
-        uintptr_t frame = d->frameWindow ? d->frameWindow : d->window;
-        if (frame && frame != d->hostWindow && IsWindow(reinterpret_cast<HWND>(frame)))
-            SetWindowText(reinterpret_cast<HWND>(frame), copy);
+        if (d->frameWindow && IsWindow(reinterpret_cast<HWND>(d->frameWindow)))
+            SetWindowText(reinterpret_cast<HWND>(d->frameWindow), copy);
         break;
     }
     case 204: changed = setBit(ro[0], 0x0002, v); break;

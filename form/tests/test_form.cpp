@@ -703,3 +703,18 @@ TEST_F(Doc, ExtentOfThinAreasIsWidened) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Doc, CaptionProperty) {
+    FORMMGR* d = make();
+    std::string longText(200, 'k');
+    ASSERT_EQ(Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, 197, 0, const_cast<char*>(longText.c_str())), 0);
+    ASSERT_NE(d->caption, nullptr);
+    EXPECT_EQ(std::strlen(d->caption), 127u) << "at most 127 characters";
+    char buf[256];
+    ASSERT_EQ(Rs2Slot<RS2_GETPROP>(d->head.cls, FO_getProperty)(d, 197, 0, buf), 0);
+    EXPECT_EQ(std::string(buf), std::string(127, 'k')) << "without a frame the caption is read";
+}
+
+} // namespace

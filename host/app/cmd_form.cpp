@@ -70,7 +70,7 @@ void printProperties(CvHost& host, void* doc) {
                 host.out(line);
                 continue;
             }
-            switch (p.type & 7) {
+            switch (p.type) {
             case RS2PT_LONG: line += std::to_string(v.l[0]); break;
             case RS2PT_PAIR: line += std::to_string(v.l[0]) + ", " + std::to_string(v.l[1]); break;
             case RS2PT_TEXT: line += "\"" + std::string(v.text) + "\""; break;
