@@ -149,7 +149,13 @@ LRESULT mdi_client_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MDINEXT: {
       HWND from = wParam ? reinterpret_cast<HWND>(wParam) : c->mdiActive;
       HWND n = next_child(hwnd, from, lParam != 0);
-      if (n && n != c->mdiActive) mdi_activate(hwnd, n);
+      if (!n || n == c->mdiActive) return 0;
+      // Going forward sends the current child to the back, so repeated
+      // WM_MDINEXT visits every child in turn.
+      HWND old = c->mdiActive;
+      mdi_activate(hwnd, n);
+      if (!lParam && old && wnd(old) && wnd(hwnd))
+        SetWindowPos(old, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       return 0;
     }
     case WM_MDIMAXIMIZE: {
