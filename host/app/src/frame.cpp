@@ -183,6 +183,8 @@ LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         // HM_SETMDIMENU, HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.
         break;
     }
+    SrvDebugPrint("cvhost frame: message 0x%04X wParam 0x%lX lParam 0x%lX -> %ld %s\n", message,
+                  (unsigned long)wParam, (unsigned long)lParam, (long)result, logged.text.c_str());
     log_.push_back(std::move(logged));
     return result;
 }
