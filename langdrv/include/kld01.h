@@ -14,7 +14,10 @@
  * dlsym.  Results are 16-bit: 0 for success, the LD_ERR_ codes for failures.
  * Clients read the header fields of an LdObject directly; those fields and
  * the source fields keep the byte offsets of the original record (header 0,
- * source 61, sourceKind 143).  Pointers after them are native.
+ * source 61, sourceKind 143).  Pointers after them are native, so the record
+ * is larger than its 266 bytes of old.  Tables 5, 6, 10 and 11 are held as
+ * native 16-bit words (the driver bytes are little-endian); the others as
+ * the driver's bytes.
  */
 #ifndef KLD01_H
 #define KLD01_H

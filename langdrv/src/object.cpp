@@ -11,6 +11,10 @@
  * end.  One recursive lock serialises the list, the client count and the
  * file-search state.
  *
+ * Calls that manage objects (unload, table loads, usage, the list walk)
+ * accept only objects this library made and has not freed; the character,
+ * compare and conversion calls trust their caller, as they run per byte.
+ *
  * Holders are also counted per task, so that the last LDEXIT frees only
  * the holds of the clients that registered: an object held by a task that
  * never called LDINIT survives it.
@@ -20,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <set>
 
 using namespace kld;
 
@@ -29,6 +34,21 @@ LdObject *gHead = nullptr;
 uint16_t gClients = 0;
 std::map<uintptr_t, int> gRegistered;                 /* task -> LDINIT count */
 std::map<const LdObject *, std::map<uintptr_t, int>> gHolds; /* object -> task -> holds */
+std::set<const LdObject *> gLive; /* objects allocated here and not yet freed */
+
+/* A pointer a caller hands back: only objects of this library are touched. */
+bool isLive(const LdObject *o) { return o && gLive.count(o) != 0; }
+
+LdObject *newObject() {
+    LdObject *o = static_cast<LdObject *>(LDCALLOC(1, sizeof(LdObject)));
+    if (o) gLive.insert(o);
+    return o;
+}
+
+void freeObject(LdObject *o) {
+    gLive.erase(o);
+    LDFREE(o);
+}
 
 void addHold(const LdObject *o) { ++gHolds[o][currentTask()]; }
 
@@ -220,8 +240,8 @@ int readTable(LdObject *o, unsigned t, const Source &src) {
 
 /* Table loader of resource drivers. */
 uint16_t resourceTableLoader(LdObject *o, uint16_t t) {
-    if (!o) return LD_ERR_NOTFOUND;
     std::lock_guard<std::recursive_mutex> g(libraryLock());
+    if (!isLive(o)) return LD_ERR_NOTFOUND;
     if (LDISOBJTABLELOADED(o, t)) return 0;
     if (!LDISOBJTABLESUPPORTED(o, t)) return LD_ERR_UNSUPPORTED;
     LdSearch own{};
@@ -298,7 +318,7 @@ void destroy(LdObject *o) {
     o->offsets = nullptr;
     if (isListed(o)) unlink(o);
     gHolds.erase(o);
-    LDFREE(o);
+    freeObject(o);
 }
 
 /* Release one hold as LDUNLOADOBJ does; a new (unlisted) object is freed. */
@@ -325,7 +345,7 @@ uint16_t finishLoad(LdObject **out, LdObject *fresh, const Source &src, uint8_t 
         listed->reader = fresh->reader;
         fresh->file = 0;
         fresh->reader = nullptr;
-        LDFREE(fresh);
+        freeObject(fresh);
         o = listed;
         isNew = false;
     }
@@ -390,13 +410,13 @@ uint16_t loadFromResource(LdObject **out, const char *name, uint8_t flags, const
     *out = nullptr;
     const char *lib = library ? library : kDefaultLibrary;
     if (std::strlen(lib) >= LD_SOURCE_SIZE) return LD_ERR_NOTFOUND;
-    LdObject *o = static_cast<LdObject *>(LDCALLOC(1, sizeof(LdObject)));
+    LdObject *o = newObject();
     if (!o) return LD_ERR_MEMORY;
     LdSearch rd{};
     std::strncpy(rd.name, name, sizeof rd.name - 1);
     rd.library = lib;
     if (openReader(&rd)) {
-        LDFREE(o);
+        freeObject(o);
         return LD_ERR_NOTFOUND;
     }
     o->reader = &rd;
@@ -406,7 +426,7 @@ uint16_t loadFromResource(LdObject **out, const char *name, uint8_t flags, const
     uint8_t head[LD_HEADER_SIZE];
     if (readAt(src, 0, head, LD_HEADER_SIZE)) {
         closeReader(&rd);
-        LDFREE(o);
+        freeObject(o);
         return LD_ERR_READ;
     }
     parseHeader(head, &o->header);
@@ -503,12 +523,12 @@ KLD01_API uint16_t LDLOADOBJ(LdObject **out, const char *path, const uint8_t *fl
     std::lock_guard<std::recursive_mutex> g(libraryLock());
     *out = nullptr;
     if (!path || !*path || std::strlen(path) >= LD_SOURCE_SIZE) return LD_ERR_OPEN;
-    LdObject *o = static_cast<LdObject *>(LDCALLOC(1, sizeof(LdObject)));
+    LdObject *o = newObject();
     if (!o) return LD_ERR_MEMORY;
     int err = 0;
     int fd = fileOpen(path, &err);
     if (fd < 0) {
-        LDFREE(o);
+        freeObject(o);
         return LD_ERR_OPEN;
     }
     o->file = (uint16_t)fd;
@@ -519,7 +539,7 @@ KLD01_API uint16_t LDLOADOBJ(LdObject **out, const char *path, const uint8_t *fl
     uint8_t head[LD_HEADER_SIZE];
     if (readAt(src, 0, head, LD_HEADER_SIZE)) { /* a failed seek is a read error here */
         fileClose(fd);
-        LDFREE(o);
+        freeObject(o);
         return LD_ERR_READ;
     }
     parseHeader(head, &o->header);
@@ -544,7 +564,7 @@ KLD01_API uint16_t LDUNLOADOBJ(LdObject **obj) {
     if (!obj || !*obj) return 0;
     std::lock_guard<std::recursive_mutex> g(libraryLock());
     LdObject *o = *obj;
-    if (!isListed(o)) return 0; /* unknown or already freed: refused, never touched */
+    if (!isLive(o)) return 0; /* unknown or already freed: refused, never touched */
     if (o->usage >= 2) {
         --o->usage;
         dropHold(o);
@@ -556,8 +576,8 @@ KLD01_API uint16_t LDUNLOADOBJ(LdObject **obj) {
 }
 
 KLD01_API uint16_t LDLOADOBJTABLE(LdObject *o, uint16_t t) {
-    if (!o) return LD_ERR_NOTFOUND;
     std::lock_guard<std::recursive_mutex> g(libraryLock());
+    if (!isLive(o)) return LD_ERR_NOTFOUND;
     if (o->sourceKind == LD_SOURCE_RESOURCE) return resourceTableLoader(o, t);
     if (LDISOBJTABLELOADED(o, t)) return 0;
     if (!LDISOBJTABLESUPPORTED(o, t)) return LD_ERR_UNSUPPORTED;
@@ -582,16 +602,16 @@ KLD01_API uint16_t LDLOADOBJTABLE(LdObject *o, uint16_t t) {
 }
 
 KLD01_API uint16_t LDUNLOADOBJTABLE(LdObject *o, uint16_t t) {
-    if (!o || t >= LD_TABLE_COUNT) return 0;
     std::lock_guard<std::recursive_mutex> g(libraryLock());
+    if (!isLive(o) || t >= LD_TABLE_COUNT) return 0;
     if (o->usage >= 2) return 0;
     freeTable(o, t);
     return 0;
 }
 
 KLD01_API uint16_t LDRESETOBJTABLES(LdObject *o, const uint8_t *flags) {
-    if (!o) return 0;
     std::lock_guard<std::recursive_mutex> g(libraryLock());
+    if (!isLive(o)) return 0;
     uint8_t f = flags ? *flags : 0;
     for (const auto &e : kFlagOrder) {
         if (f & e.bit) {
@@ -634,14 +654,17 @@ KLD01_API LdObject *LDFINDFIRSTLDOBJ(void) {
 
 KLD01_API LdObject *LDFINDNEXTLDOBJ(LdObject *o) {
     std::lock_guard<std::recursive_mutex> g(libraryLock());
-    return o ? o->next : nullptr;
+    return isLive(o) ? o->next : nullptr;
 }
 
-KLD01_API uint16_t LDGETLDOBJUSAGE(LdObject *o) { return o ? o->usage : 0; }
+KLD01_API uint16_t LDGETLDOBJUSAGE(LdObject *o) {
+    std::lock_guard<std::recursive_mutex> g(libraryLock());
+    return isLive(o) ? o->usage : 0;
+}
 
 KLD01_API uint16_t LDINCLDOBJUSAGE(LdObject *o) {
-    if (!o) return 0;
     std::lock_guard<std::recursive_mutex> g(libraryLock());
+    if (!isLive(o)) return 0;
     ++o->usage;
     addHold(o);
     return o->usage;

@@ -261,9 +261,15 @@ TEST_F(Objects, SameIdentityIsOneObject) {
     EXPECT_EQ(LDUNLOADOBJ(&a), 0);
     EXPECT_EQ(a, nullptr);
     EXPECT_EQ(listed(), 0);
-    /* an unknown pointer is refused, not freed twice */
+    /* a freed pointer is refused, never touched again */
     LdObject *stale = b;
     EXPECT_EQ(LDUNLOADOBJ(&stale), 0);
+    EXPECT_EQ(stale, b);
+    EXPECT_EQ(LDLOADOBJTABLE(stale, 7), LD_ERR_NOTFOUND);
+    EXPECT_EQ(LDINCLDOBJUSAGE(stale), 0);
+    EXPECT_EQ(LDGETLDOBJUSAGE(stale), 0);
+    EXPECT_EQ(LDFINDNEXTLDOBJ(stale), nullptr);
+    EXPECT_EQ(LDUNLOADOBJTABLE(stale, 5), 0);
 }
 
 TEST_F(Objects, IdentityIsIdRevisionAndName) {
