@@ -297,7 +297,10 @@ typedef struct SRVRECORD {
 } SRVRECORD;
 
 /* Opens a file stream. `window` is recorded (errors of the caller go to
- * its desktop); `name` is a full path (1252). */
+ * its desktop); `name` is a full path (1252). mode is SRVSTREAM_READ or
+ * SRVSTREAM_WRITE; any other bit (a source other than a named file) is
+ * refused with SRVERR_BADSTREAM. Errors: SRVERR_NOTFOUND, SRVERR_ACCESS,
+ * SRVERR_READONLY, SRVERR_BADNAME, SRVERR_NOMEM. */
 SRVAPI uint16_t SrvStreamOpen(SRVSTREAM** stream, HWND window, const char* name, uint16_t mode);
 /* Memory streams: reading a copy of `size` bytes, or writing into a
  * growing buffer (data null, mode SRVSTREAM_WRITE). */
