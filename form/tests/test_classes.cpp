@@ -11,7 +11,7 @@
 
 namespace {
 
-class Classes : public ::testing::Test {
+class FormClasses : public ::testing::Test {
 protected:
     void SetUp() override {
         Rs2ResetRegistry();
@@ -61,7 +61,7 @@ const ClassRow kRows[] = {
     {"Library", 42, "Form", 603, 0, 1, 1, 1, 0x0401, 4, 158},
 };
 
-TEST_F(Classes, ClassTable) {
+TEST_F(FormClasses, ClassTable) {
     ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
     for (size_t i = 0; i < std::size(kRows); ++i) {
         const ClassRow& r = kRows[i];
@@ -103,7 +103,7 @@ TEST_F(Classes, ClassTable) {
     }
 }
 
-TEST_F(Classes, EmptySlotResolvesToParent) {
+TEST_F(FormClasses, EmptySlotResolvesToParent) {
     ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
     RS2PROC formExtent = FormClass.slots[SLOT_Form_setExtent];
     ASSERT_NE(formExtent, nullptr);
@@ -144,7 +144,7 @@ char handlerKind(const EVENTDESC& e) {
 
 const EVENTDESC* find(OBJCLASS* cls, uint16_t id) { return Rs2FindEventEntry(cls, id); }
 
-TEST_F(Classes, EventTables) {
+TEST_F(FormClasses, EventTables) {
     ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
     const std::string generic = "19,20,2,3,5,7,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,27,29";
     for (OBJCLASS* c : {&HeaderClass, &BoxClass, &LineClass, &EllipseClass, &BitmapClass, &GroupClass, &OLEClass,
@@ -188,7 +188,7 @@ TEST_F(Classes, EventTables) {
     EXPECT_EQ(find(&LibraryClass, 28)->handler, FMevent_Library);
 }
 
-TEST_F(Classes, SecondCallOnlyBindsPrototypes) {
+TEST_F(FormClasses, SecondCallOnlyBindsPrototypes) {
     ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
     EVENTTABLEREG* reg = FieldClass.eventReg;
     // A foreign table for Field stays in place: the second call registers
@@ -202,7 +202,7 @@ TEST_F(Classes, SecondCallOnlyBindsPrototypes) {
     EXPECT_EQ(LibraryClass.parent, &FormClass);
 }
 
-TEST_F(Classes, ToolTable) {
+TEST_F(FormClasses, ToolTable) {
     TOOLDESC* t0 = FMFORMTOOL(0);
     ASSERT_NE(t0, nullptr);
     EXPECT_EQ(t0->cls, nullptr);
@@ -225,7 +225,7 @@ TEST_F(Classes, ToolTable) {
     EXPECT_EQ(FMFORMTOOL(0xFFFF), nullptr);
 }
 
-TEST_F(Classes, FailedRegistrationCanRunAgain) {
+TEST_F(FormClasses, FailedRegistrationCanRunAgain) {
     // A foreign class holding Button's id makes the registration stop there.
     OBJCLASS squatter{};
     squatter.name = "Squatter";
@@ -245,7 +245,7 @@ TEST_F(Classes, FailedRegistrationCanRunAgain) {
     EXPECT_EQ(FMFORMTOOL(1)->cls, &BoxClass);
 }
 
-TEST_F(Classes, DisplayNames) {
+TEST_F(FormClasses, DisplayNames) {
     ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
     char probe[8];
     if (FMloadString(150, probe, 7) <= 0) GTEST_SKIP() << "string table not compiled into this build";

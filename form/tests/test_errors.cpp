@@ -45,7 +45,7 @@ uint16_t display(void*, SRVERRCTX*, uint16_t code, uint16_t severity, const char
     return g_answer;
 }
 
-class Errors : public ::testing::Test {
+class FormErrors : public ::testing::Test {
 protected:
     void SetUp() override {
         g_shown.clear();
@@ -68,7 +68,7 @@ protected:
     FORMMGR doc_;
 };
 
-TEST(ErrorTexts, CodeToStringId) {
+TEST(FormErrorTexts, CodeToStringId) {
     struct Case { uint16_t code; uint16_t result; uint16_t id; };
     const Case cases[] = {
         {0x8400, 0, 1000}, {0x8401, 0, 1001}, {0x8420, 0, 1032}, {0x846E, 0, 1110},
@@ -92,7 +92,7 @@ TEST(ErrorTexts, CodeToStringId) {
 
 // With the string table in place, the texts are the library's German texts
 // and codes without a string are refused so the runtime shows its own.
-TEST(ErrorTexts, TextsFromTheStringTable) {
+TEST(FormErrorTexts, TextsFromTheStringTable) {
     uintptr_t saved = FMinstance;
     FMinstance = reinterpret_cast<uintptr_t>(GetModuleHandle(nullptr));
     char probe[8];
@@ -127,14 +127,14 @@ TEST(ErrorTexts, TextsFromTheStringTable) {
     FMinstance = saved;
 }
 
-TEST(ErrorTexts, InternalCodesMapToFallback) {
+TEST(FormErrorTexts, InternalCodesMapToFallback) {
     struct Case { uint16_t code, expect; };
     const Case cases[] = {{0x8102, 0x8416}, {0x846F, 0x8416}, {0x8481, 0x8416}, {0x8486, 0x8416},
                           {0x8487, 0x8487}, {0x846E, 0x846E}, {0x8418, 0x8418}, {0, 0}};
     for (const Case& c : cases) EXPECT_EQ(FMmapInternalError(c.code, 0x8416), c.expect) << std::hex << c.code;
 }
 
-TEST_F(Errors, UserCancelIsNeverPosted) {
+TEST_F(FormErrors, UserCancelIsNeverPosted) {
     EXPECT_EQ(FMERROR(&doc_, nullptr, 0x8427, 1), 0);
     EXPECT_EQ(doc_.errorNesting, 0);
     EXPECT_EQ(depth(), 0) << "no frame opened";
@@ -149,7 +149,7 @@ TEST_F(Errors, UserCancelIsNeverPosted) {
     EXPECT_EQ(depth(), 0);
 }
 
-TEST_F(Errors, EndWithoutFrame) {
+TEST_F(FormErrors, EndWithoutFrame) {
     EXPECT_EQ(FMerrorFrameEnd(&doc_), 0xFFFF);
     EXPECT_EQ(doc_.errorNesting, 0);
     EXPECT_EQ(FMerrorFrameEnd(nullptr), 0xFFFF);
@@ -158,7 +158,7 @@ TEST_F(Errors, EndWithoutFrame) {
     EXPECT_EQ(FMERROR(nullptr, nullptr, 0x8401, 1), 0);
 }
 
-TEST_F(Errors, NestedFramesShowAtTheOutermostEnd) {
+TEST_F(FormErrors, NestedFramesShowAtTheOutermostEnd) {
     FMerrorFrameBegin(&doc_);
     FMerrorFrameBegin(&doc_);
     EXPECT_EQ(doc_.errorNesting, 2);
@@ -181,7 +181,7 @@ TEST_F(Errors, NestedFramesShowAtTheOutermostEnd) {
     EXPECT_EQ(g_shown.size(), 2u);
 }
 
-TEST_F(Errors, ErrorOncePerPacket) {
+TEST_F(FormErrors, ErrorOncePerPacket) {
     EVENTPACKET p;
     Rs2InitEventPacket(&p);
     EXPECT_EQ(FMerrorOnce(&doc_, nullptr, &p, 0x8401, 1), 1);
@@ -197,7 +197,7 @@ TEST_F(Errors, ErrorOncePerPacket) {
     EXPECT_FALSE(FMeventHasResult(0, 0, &q));
 }
 
-TEST_F(Errors, RunningDocumentRaisesTheErrorEvent) {
+TEST_F(FormErrors, RunningDocumentRaisesTheErrorEvent) {
     doc_.runFlags |= RF_LANGEVENTS;
     int active = 0;
     doc_.activeObject = &active;
@@ -225,7 +225,7 @@ TEST_F(Errors, RunningDocumentRaisesTheErrorEvent) {
     EXPECT_EQ(depth(), 0);
 }
 
-TEST_F(Errors, DisplayAnswers) {
+TEST_F(FormErrors, DisplayAnswers) {
     SRVRECORDENTRY entries[2] = {};
     session_->records = entries;
     session_->recordCount = 2;
@@ -251,7 +251,7 @@ TEST_F(Errors, DisplayAnswers) {
     session_->recordCount = 0;
 }
 
-TEST_F(Errors, CancelRunMode) {
+TEST_F(FormErrors, CancelRunMode) {
     doc_.docFlags = DF_DESIGNMODE;
     FMCANCELRUNMODE(&doc_);
     EXPECT_FALSE(doc_.runModeFlags & RMF_LEAVEREQUEST) << "nothing in design mode";
@@ -277,10 +277,10 @@ LRESULT CALLBACK hostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(w, msg, wp, lp);
 }
 
-class Status : public Errors {
+class FormStatus : public FormErrors {
 protected:
     void SetUp() override {
-        Errors::SetUp();
+        FormErrors::SetUp();
         g_status.clear();
         g_panes.clear();
         WNDCLASS wc{};
@@ -294,12 +294,12 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(host_);
-        Errors::TearDown();
+        FormErrors::TearDown();
     }
     HWND host_ = nullptr;
 };
 
-TEST_F(Status, HostPathCarriesTheReason) {
+TEST_F(FormStatus, HostPathCarriesTheReason) {
     struct Case { uint16_t reason; WPARAM wParam; };
     for (Case c : {Case{0, 0x0001}, Case{1, 0x0101}, Case{2, 0x0201}, Case{3, 0x0301}}) {
         g_status.clear();
@@ -319,7 +319,7 @@ TEST_F(Status, HostPathCarriesTheReason) {
     EXPECT_TRUE(g_status.empty());
 }
 
-TEST_F(Status, RunningDocumentRaisesTheStatusEvent) {
+TEST_F(FormStatus, RunningDocumentRaisesTheStatusEvent) {
     doc_.runFlags |= RF_LANGEVENTS;
     FMCALLSTATUSREASON(&doc_, nullptr, "Hallo", 0);
     ASSERT_EQ(g_calls.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(Status, RunningDocumentRaisesTheStatusEvent) {
     EXPECT_EQ(g_status[0].second, "c");
 }
 
-TEST_F(Status, PaneLayout) {
+TEST_F(FormStatus, PaneLayout) {
     doc_.docFlags = DF_DESIGNMODE;
     FMFORMATSTATUSLINE(&doc_);
     doc_.viewFlags[0] = VF_THREEPANES;
@@ -364,7 +364,7 @@ TEST_F(Status, PaneLayout) {
     EXPECT_EQ(g_panes[3].size(), 3u) << "data mode: edit, lock and view panes";
 }
 
-TEST_F(Status, ModePanesInDataMode) {
+TEST_F(FormStatus, ModePanesInDataMode) {
     doc_.runFlags = RF_LANGEVENTS | RF_EDITMODE | RF_PERSISTENTVIEW | RF_FIELDVIEW;
     FMUPDATEMODEWINDOW(&doc_);
     ASSERT_EQ(g_calls.size(), 3u);
@@ -389,7 +389,7 @@ TEST_F(Status, ModePanesInDataMode) {
     EXPECT_TRUE(g_status.empty());
 }
 
-TEST_F(Status, PendingStatusIsFlushed) {
+TEST_F(FormStatus, PendingStatusIsFlushed) {
     doc_.dataModeFlags = DMF_STATUSREDRAW;
     SrvErrorPost(session_, 0x8401, 1);
     FMflushPendingStatus(&doc_);

@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Doc : public ::testing::Test {
+class FormDoc : public ::testing::Test {
 protected:
     void SetUp() override {
         Rs2ResetRegistry();
@@ -47,7 +47,7 @@ int32_t i32(const Bytes& b, size_t at) {
     return static_cast<int32_t>(static_cast<uint32_t>(u16(b, at)) | (static_cast<uint32_t>(u16(b, at + 2)) << 16));
 }
 
-TEST_F(Doc, CreateDefaults) {
+TEST_F(FormDoc, CreateDefaults) {
     FORMMGR* d = make();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->viewOptions, 0x007F);
@@ -275,7 +275,7 @@ TEST(FormRecords, DesignAndSheet) {
 
 // Records 14, 15, 46, 52 and the end record, as Form_save writes them after
 // the object system's part, read back by Form_load.
-TEST_F(Doc, SaveAndLoadRoundTrip) {
+TEST_F(FormDoc, SaveAndLoadRoundTrip) {
     FORMMGR* d = make();
     d->pageW = 15840, d->pageH = 12240, d->orientation = 2;
     d->caption = SrvStrDup("Auftr\xE4" "ge");
@@ -341,7 +341,7 @@ TEST_F(Doc, SaveAndLoadRoundTrip) {
     EXPECT_EQ(load(e, nullptr, 0), 0x8415) << "only mode 1";
 }
 
-TEST_F(Doc, LoadStopsAtTheFirstBadRecord) {
+TEST_F(FormDoc, LoadStopsAtTheFirstBadRecord) {
     // An unknown record is skipped; a caption longer than its record fails.
     Bytes file = {99, 0, 6, 0, 1, 2,             // unknown tag 99
                   15, 0, 8, 0, 50, 0, 'a', 'b',  // caption claims 50 bytes
@@ -371,7 +371,7 @@ uint16_t setL(FORMMGR* d, uint16_t prop, int32_t v) {
     return Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, prop, 0, &v);
 }
 
-TEST_F(Doc, PropertyRefusals) {
+TEST_F(FormDoc, PropertyRefusals) {
     FORMMGR* form = make();
     FORMMGR* report = make(&ReportClass);
     report->docFlags |= DF_REPORT;
@@ -422,7 +422,7 @@ TEST_F(Doc, PropertyRefusals) {
     }
 }
 
-TEST_F(Doc, RefusedMarginChangesNothing) {
+TEST_F(FormDoc, RefusedMarginChangesNothing) {
     FORMMGR* report = make(&ReportClass);
     report->docFlags |= DF_REPORT;
     report->marginL = 720;
@@ -438,7 +438,7 @@ TEST_F(Doc, RefusedMarginChangesNothing) {
     EXPECT_EQ(report->marginB, 10000);
 }
 
-TEST_F(Doc, BitProperties) {
+TEST_F(FormDoc, BitProperties) {
     FORMMGR* d = make();
     struct Case { uint16_t prop; uint16_t* word; uint16_t mask; bool inverted; };
     const Case cases[] = {
@@ -461,7 +461,7 @@ TEST_F(Doc, BitProperties) {
     }
 }
 
-TEST_F(Doc, CloneSharesOrDuplicates) {
+TEST_F(FormDoc, CloneSharesOrDuplicates) {
     FORMMGR* d = make();
     d->caption = SrvStrDup("Titel");
     d->fileName = SrvStrDup("/tmp/a.fsl");
@@ -493,7 +493,7 @@ TEST_F(Doc, CloneSharesOrDuplicates) {
     d->codeHandle = nullptr;
 }
 
-TEST_F(Doc, CloneCopiesTheObjectsUnlessAsked) {
+TEST_F(FormDoc, CloneCopiesTheObjectsUnlessAsked) {
     FORMMGR* d = make();
     Rs2InsertChild(d, Rs2CreateObject(nullptr, &BoxClass), nullptr);
     Rs2InsertChild(d, Rs2CreateObject(nullptr, &LineClass), nullptr);
@@ -525,7 +525,7 @@ void* page(int32_t height) {
     return p;
 }
 
-TEST_F(Doc, StackedPages) {
+TEST_F(FormDoc, StackedPages) {
     FORMMGR* d = make();
     auto insert = Rs2Slot<RS2_INSERTCHILD>(d->head.cls, FO_insertChild);
     void* p1 = page(1000);
@@ -577,7 +577,7 @@ void notifyHook(void*, SRVSESSION*, uint16_t code, const SRVNOTIFYPACKET* p) {
     g_notices.push_back({code, p ? p->classId : uint16_t(0), p ? p->word : uint16_t(0), p ? p->document : nullptr});
 }
 
-TEST_F(Doc, DesktopIsToldOfRunModeAndDestroy) {
+TEST_F(FormDoc, DesktopIsToldOfRunModeAndDestroy) {
     g_notices.clear();
     SrvSetNotifyHook(notifyHook, nullptr);
     FORMMGR* d = make();
@@ -600,7 +600,7 @@ TEST_F(Doc, DesktopIsToldOfRunModeAndDestroy) {
     EXPECT_EQ(g_notices[1].document, d);
 }
 
-TEST_F(Doc, PropertyMenuPhaseTwo) {
+TEST_F(FormDoc, PropertyMenuPhaseTwo) {
     FORMMGR* d = make();
     uint8_t entry[64] = {};
     auto filter = Rs2Slot<RS2_FILTERMENU>(d->head.cls, FO_filterPropertyMenu);
@@ -618,7 +618,7 @@ uint16_t recordScroll(void*, uint16_t code, int32_t, int32_t, uint16_t) {
     return 0;
 }
 
-TEST_F(Doc, AutoScrollBeginAndEnd) {
+TEST_F(FormDoc, AutoScrollBeginAndEnd) {
     FORMMGR* d = make();
     RS2POINT pt{100, 200};
     EXPECT_EQ(FMSCROLLING(d, &pt, 0), 0) << "nothing without a scrolling object";
@@ -659,7 +659,7 @@ uint16_t recordExtent(void*, void*, const RS2RECT* r, uint16_t) {
     return 0;
 }
 
-TEST_F(Doc, ExtentOfThinAreasIsWidened) {
+TEST_F(FormDoc, ExtentOfThinAreasIsWidened) {
     FORMMGR* d = make();
     d->pixelW = 15, d->pixelH = 20;
     RS2PROC saved = Rs2DocumentBaseClass()->slots[SLOT_Form_setExtent];
@@ -706,7 +706,7 @@ TEST_F(Doc, ExtentOfThinAreasIsWidened) {
 
 namespace {
 
-TEST_F(Doc, CaptionProperty) {
+TEST_F(FormDoc, CaptionProperty) {
     FORMMGR* d = make();
     std::string longText(200, 'k');
     ASSERT_EQ(Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, 197, 0, const_cast<char*>(longText.c_str())), 0);

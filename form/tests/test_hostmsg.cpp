@@ -54,7 +54,7 @@ LRESULT CALLBACK hostProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProc(w, msg, wp, lp);
 }
 
-class HostMessages : public ::testing::Test {
+class FormHostMessages : public ::testing::Test {
 protected:
     void SetUp() override {
         g_seen.clear();
@@ -74,7 +74,7 @@ protected:
     FORMMGR doc_;
 };
 
-TEST_F(HostMessages, MissingSettingAnswersNothing) {
+TEST_F(FormHostMessages, MissingSettingAnswersNothing) {
     size_t blocks = SrvAllocatedBlocks();
     std::string value = "unchanged";
     EXPECT_FALSE(FMreadHostSetting(host_, "Properties", "ScrollBarsInForms", &value));
@@ -85,7 +85,7 @@ TEST_F(HostMessages, MissingSettingAnswersNothing) {
     EXPECT_FALSE(FMreadHostSetting(nullptr, "a", "b", &value));
 }
 
-TEST_F(HostMessages, FoundSettingIsFreedByTheCaller) {
+TEST_F(FormHostMessages, FoundSettingIsFreedByTheCaller) {
     g_setting = "True";
     size_t blocks = SrvAllocatedBlocks();
     std::string value;
@@ -94,7 +94,7 @@ TEST_F(HostMessages, FoundSettingIsFreedByTheCaller) {
     EXPECT_EQ(SrvAllocatedBlocks(), blocks) << "the host's copy is freed";
 }
 
-TEST_F(HostMessages, ScrollBarsSetting) {
+TEST_F(FormHostMessages, ScrollBarsSetting) {
     struct Case { const char* setting; uint16_t before, after; };
     const Case cases[] = {{"True", 0x0043, 0x007F}, {"true", 0x0000, 0x003C}, {"False", 0x007F, 0x0043},
                           {nullptr, 0x007F, 0x0043}, {"1", 0x003C, 0x0000}};
@@ -104,7 +104,7 @@ TEST_F(HostMessages, ScrollBarsSetting) {
     }
 }
 
-TEST_F(HostMessages, RequestsToTheFrame) {
+TEST_F(FormHostMessages, RequestsToTheFrame) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(FMqueryMDIClient(&doc_)), 0x42u);
     EXPECT_EQ(FMframeCommand(&doc_, 100, 5), 0);
     EXPECT_EQ(FMframeCommand(&doc_, 101, 5), HM_NOTHANDLED);
@@ -118,7 +118,7 @@ TEST_F(HostMessages, RequestsToTheFrame) {
     EXPECT_EQ(g_seen[4].wp, 1u);
 }
 
-TEST_F(HostMessages, DocumentWindowAnswers) {
+TEST_F(FormHostMessages, DocumentWindowAnswers) {
     LRESULT r = -1;
     EXPECT_TRUE(FMhandleHostMessage(&doc_, HM_QUERYDOCUMENT, 0, 0, &r));
     EXPECT_EQ(r, 1);

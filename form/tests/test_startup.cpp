@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Startup, RegistersClassFormatsAndTexts) {
+TEST(FormStartup, RegistersClassFormatsAndTexts) {
     ASSERT_EQ(FMINITINSTANCE(0, 1, 2, 0), 1);
     WNDCLASS wc{};
     ASSERT_TRUE(GetClassInfo(nullptr, "RT-FormMgr", &wc));
@@ -26,14 +26,14 @@ TEST(Startup, RegistersClassFormatsAndTexts) {
     EXPECT_EQ(FMHNF(), FMclipFormats[FMCF_FORMOBJECT]);
 }
 
-TEST(Startup, SkipFlagRegistersOnlyTheTexts) {
+TEST(FormStartup, SkipFlagRegistersOnlyTheTexts) {
     ASSERT_EQ(FMINITINSTANCE(0, 0, 0, 1), 1);
     WNDCLASS wc{};
     EXPECT_FALSE(GetClassInfo(nullptr, "RT-FormMgr", &wc)) << "no window class";
     EXPECT_EQ(FMclipFormats[FMCF_FORMOBJECT], 0) << "no formats";
 }
 
-TEST(Startup, EraseBackgroundIsAnswered) {
+TEST(FormStartup, EraseBackgroundIsAnswered) {
     ASSERT_EQ(FMINITINSTANCE(0, 0, 0, 0), 1);
     HWND w = CreateWindow("RT-FormMgr", "", 0, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);

@@ -210,6 +210,7 @@ void Rs2ResetRegistry(void);
 void* Rs2CreateObject(void* ctx, OBJCLASS* cls);
 void* Rs2CreateObjectEx(OBJCLASS* cls, void* ctx, uint16_t a, uint16_t b);
 void* Rs2CreateObjectByName(void* ctx, const char* className);
+void* Rs2CreateObjectById(void* ctx, uint16_t classId);
 // Slot 1, then the memory is freed. Children are destroyed by the base slot.
 void Rs2DestroyObject(void* object);
 int Rs2IsLiveObject(const void* object);

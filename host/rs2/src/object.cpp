@@ -33,6 +33,8 @@ void* Rs2CreateObjectByName(void* ctx, const char* className) {
     return Rs2CreateObjectEx(Rs2ClassByName(className), ctx, 0, 0);
 }
 
+void* Rs2CreateObjectById(void* ctx, uint16_t classId) { return Rs2CreateObjectEx(Rs2ClassById(classId), ctx, 0, 0); }
+
 void Rs2DestroyObject(void* object) {
     auto& live = rs2::state().live;
     if (!object || !live.count(object)) return;

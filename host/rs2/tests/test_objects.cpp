@@ -102,6 +102,10 @@ TEST_F(Rs2, CreateIsZeroFilledAndRunsSlot0) {
     EXPECT_EQ(Rs2CreateObjectEx(&sub, nullptr, 99, 0), nullptr) << "slot 0 refused";
     EXPECT_NE(keep(Rs2CreateObjectByName(nullptr, "ThingBase")), nullptr);
     EXPECT_EQ(Rs2CreateObjectByName(nullptr, "Nothing"), nullptr);
+    auto* byId = static_cast<Thing*>(keep(Rs2CreateObjectById(nullptr, 31)));
+    ASSERT_NE(byId, nullptr);
+    EXPECT_EQ(byId->head.cls, &sub);
+    EXPECT_EQ(Rs2CreateObjectById(nullptr, 99), nullptr);
     OBJCLASS unregistered = makeClass("Unreg", 45, &base);
     EXPECT_EQ(Rs2CreateObject(nullptr, &unregistered), nullptr);
     auto* d = static_cast<Thing*>(keep(Rs2CreateObject(nullptr, &doc)));
