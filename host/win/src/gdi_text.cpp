@@ -4,8 +4,9 @@
 // Face names go through one fixed table first (below), so "Helv", "MS Sans
 // Serif", "System", "Arial", "Times New Roman", "Courier New" and the rest
 // resolve to the same file on every machine; fontconfig only finds that
-// family's file (the Windows-compatible fonts directory is added to its
-// search path). Unknown names fall back by pitch and family bits.
+// family's file; the raster system fonts are named by their files in the
+// Windows-compatible fonts directory. Unknown names fall back by pitch and
+// family bits.
 //
 // Glyphs are drawn by cairo from FreeType faces with antialiasing off,
 // full hinting and hinted (whole-pixel) advances, so widths, heights and
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gdi_internal.h"
@@ -113,7 +115,7 @@ FileInfo findFile(const char* family, bool bold, bool italic) {
   if (!init) {
     init = true;
     FcInit();
-    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>("/usr/share/wine/fonts"));
+    std::atexit([] { FcFini(); });  // fontconfig keeps caches until told to drop them
   }
   static std::map<std::string, FileInfo> cache;
   size_t flen = std::strlen(family);
