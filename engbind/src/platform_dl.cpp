@@ -55,9 +55,19 @@ const WinApi &winApi() {
   return api;
 }
 
+/* Module handles of the Windows layer start at 32, which the load-error
+ * convention (32 or below) would take for a failure: the binding sees them
+ * moved up by kHandleBias, and they are moved back for the Windows layer. */
+constexpr uintptr_t kHandleBias = 0x10000;
+EBMODULE toBinding(void *h) {
+  uintptr_t v = reinterpret_cast<uintptr_t>(h);
+  return v < 32 ? v : v + kHandleBias;
+}
+void *toWindows(EBMODULE m) { return reinterpret_cast<void *>(m >= kHandleBias ? m - kHandleBias : m); }
+
 EBMODULE loadLibrary(const char *path) {
   const WinApi &w = winApi();
-  if (w.complete) return reinterpret_cast<EBMODULE>(w.loadLibrary(path));
+  if (w.complete) return toBinding(w.loadLibrary(path));
   std::string p = path;
   size_t slash = p.find_last_of("/\\");
   std::string dir = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
@@ -67,12 +77,15 @@ EBMODULE loadLibrary(const char *path) {
 }
 void freeLibrary(EBMODULE module) {
   const WinApi &w = winApi();
-  if (w.complete) w.freeLibrary(reinterpret_cast<void *>(module));
+  if (w.complete) w.freeLibrary(toWindows(module));
   else dlclose(reinterpret_cast<void *>(module));
 }
 EBMODULE getModuleHandle(const char *name) {
   const WinApi &w = winApi();
-  if (w.complete) return reinterpret_cast<EBMODULE>(w.getModuleHandle(name));
+  if (w.complete) {
+    void *h = w.getModuleHandle(name);
+    return h ? toBinding(h) : 0;
+  }
   void *h = dlopen(engbind::moduleFileName(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
   if (!h) return 0;
   dlclose(h);
@@ -80,7 +93,7 @@ EBMODULE getModuleHandle(const char *name) {
 }
 int getModuleUsage(EBMODULE module) {
   const WinApi &w = winApi();
-  if (w.complete) return w.getModuleUsage(reinterpret_cast<void *>(module));
+  if (w.complete) return w.getModuleUsage(toWindows(module));
   return module ? 1 : 0;
 }
 /* The export table of a module loaded without the Windows layer. */
@@ -104,12 +117,11 @@ void *getProcByOrdinal(EBMODULE module, uint16_t ordinal) {
       if (table->exports[i].ordinal == ordinal) return table->exports[i].fn;
     return nullptr;
   }
-  return w.getProcAddress(reinterpret_cast<void *>(module),
-                          reinterpret_cast<const char *>(static_cast<uintptr_t>(ordinal)));
+  return w.getProcAddress(toWindows(module), reinterpret_cast<const char *>(static_cast<uintptr_t>(ordinal)));
 }
 void *getProcByName(EBMODULE module, const char *name) {
   const WinApi &w = winApi();
-  if (w.complete) return w.getProcAddress(reinterpret_cast<void *>(module), name);
+  if (w.complete) return w.getProcAddress(toWindows(module), name);
   return dlsym(reinterpret_cast<void *>(module), name);
 }
 size_t getProfileString(const char *section, const char *key, const char *def, char *out,
