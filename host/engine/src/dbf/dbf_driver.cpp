@@ -322,7 +322,9 @@ class DbfTable : public TableFile {
 ENGRESULT dbf_field_for(const FieldSpec& in, DbfField* out) {
   DbfField f;
   f.name = in.name;
-  char letter = letter_of(in.physType);
+  // A physical type may also come in the type word itself (descriptors
+  // written for a dBASE table carry the letter or the numbered type there).
+  char letter = letter_of(in.physType ? in.physType : in.type);
   uint16_t width = in.physSize ? in.physSize : in.size;
   if (letter) {
     f.type = letter;
@@ -414,6 +416,10 @@ ENGRESULT DbfDriver::remove(const std::string& path) {
 bool DbfDriver::fieldNameOk(const std::string& name) const { return check_field_name(name, nullptr).ok(); }
 
 ENGRESULT DbfDriver::toPhysical(const FLDDESC& logical, FLDDESC& physical) const {
+  if (char letter = letter_of(logical.type); letter) {
+    physical = logical;  // already a dBASE descriptor
+    return ENGERR_NONE;
+  }
   FieldSpec in;
   in.type = logical.type;
   in.subType = logical.subType;
@@ -432,7 +438,20 @@ ENGRESULT DbfDriver::toPhysical(const FLDDESC& logical, FLDDESC& physical) const
 
 ENGRESULT DbfDriver::toLogical(const FLDDESC& physical, FLDDESC& logical) const {
   char letter = letter_of(physical.type);
-  if (!letter) return ENGERR_INVALIDFIELDTYPE;
+  if (!letter) {
+    // Descriptors read in the engine's logical types (translation mode 2)
+    // are logical already; those of a type dBASE has pass unchanged.
+    FieldSpec in;
+    in.type = physical.type;
+    in.subType = physical.subType;
+    in.size = physical.units1;
+    in.decimals = physical.units2;
+    DbfField f;
+    if (physical.type == 0 || physical.type > ENG_FLD_LOCKINFO || dbf_field_for(in, &f) != ENGERR_NONE)
+      return ENGERR_INVALIDFIELDTYPE;
+    logical = physical;
+    return ENGERR_NONE;
+  }
   DbfField f;
   f.type = letter;
   f.length = uint8_t(physical.units1);

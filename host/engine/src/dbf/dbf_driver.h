@@ -38,7 +38,8 @@ class DbfDriver : public TableDriver {
 };
 
 // The dBASE field a create gets for an engine field (physical type given
-// as the type letter or as 0x0201.. C, N, M, L, D, F; else the logical type).
+// as the type letter or as 0x0201.. C, N, M, L, D, F, in the physical or in
+// the type word; else the logical type).
 ENGRESULT dbf_field_for(const FieldSpec& in, DbfField* out);
 
 }  // namespace kavro::dbf
