@@ -14,6 +14,20 @@
 #include <string>
 #include <vector>
 
+// The data model's release and clone, recorded: a stand-in link is any
+// non-null pointer here.
+static std::vector<FORMMGR*> g_freedModels;
+static bool g_failModelClone = false;
+extern "C" void FMfreeDataModel(FORMMGR* document) {
+    if (document->dataModel) g_freedModels.push_back(document);
+}
+extern "C" TABLELINK* FMCLONETABLELINK(TABLELINK* link, FORMMGR*) {
+    static int copies[8];
+    static int next = 0;
+    if (g_failModelClone || !link) return nullptr;
+    return reinterpret_cast<TABLELINK*>(&copies[next++ % 8]);
+}
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -715,6 +729,45 @@ TEST_F(FormDoc, CaptionProperty) {
     char buf[256];
     ASSERT_EQ(Rs2Slot<RS2_GETPROP>(d->head.cls, FO_getProperty)(d, 197, 0, buf), 0);
     EXPECT_EQ(std::string(buf), std::string(127, 'k')) << "without a frame the caption is read";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormDoc, CloneAndTheDataModel) {
+    static int model;
+    FORMMGR* d = make();
+    d->dataModel = reinterpret_cast<TABLELINK*>(&model);
+    d->caption = SrvStrDup("Kunden");
+    auto clone = Rs2Slot<RS2_CLONE>(d->head.cls, FO_clone);
+    g_freedModels.clear();
+
+    FORMMGR* shared = FMdoc(clone(d, 0x0001, nullptr));
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(shared->dataModel, d->dataModel);
+    Rs2DestroyObject(shared);
+    EXPECT_TRUE(g_freedModels.empty()) << "a clone that shares the model does not free it";
+
+    FORMMGR* deep = FMdoc(clone(d, 0x0003, nullptr));
+    ASSERT_NE(deep, nullptr);
+    EXPECT_NE(deep->dataModel, nullptr);
+    EXPECT_NE(deep->dataModel, d->dataModel);
+    Rs2DestroyObject(deep);
+    ASSERT_EQ(g_freedModels.size(), 1u);
+    EXPECT_EQ(g_freedModels[0], deep);
+
+    // A model that cannot be cloned makes the clone fail and leaves the source alone.
+    g_freedModels.clear();
+    g_failModelClone = true;
+    size_t live = Rs2LiveObjectCount();
+    EXPECT_EQ(clone(d, 0x0003, nullptr), nullptr);
+    g_failModelClone = false;
+    EXPECT_EQ(Rs2LiveObjectCount(), live) << "the half-made copy is destroyed";
+    EXPECT_TRUE(g_freedModels.empty());
+    EXPECT_STREQ(d->caption, "Kunden");
+    EXPECT_EQ(d->dataModel, reinterpret_cast<TABLELINK*>(&model));
+    d->dataModel = nullptr;
 }
 
 } // namespace

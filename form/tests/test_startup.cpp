@@ -26,6 +26,12 @@ TEST(FormStartup, RegistersClassFormatsAndTexts) {
     EXPECT_EQ(FMHNF(), FMclipFormats[FMCF_FORMOBJECT]);
 }
 
+TEST(FormStartup, SecondInstanceNeedsTheSkipFlag) {
+    ASSERT_EQ(FMINITINSTANCE(0, 0, 0, 0), 1);
+    EXPECT_EQ(FMINITINSTANCE(0, 0, 0, 0), 0) << "the class exists already";
+    EXPECT_EQ(FMINITINSTANCE(0, 0, 0, 1), 1);
+}
+
 TEST(FormStartup, SkipFlagRegistersOnlyTheTexts) {
     ASSERT_EQ(FMINITINSTANCE(0, 0, 0, 1), 1);
     WNDCLASS wc{};
