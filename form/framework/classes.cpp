@@ -122,7 +122,7 @@ const FMCLASSINFO* FMclassInfo(const OBJCLASS* cls) {
 
 // ---- built-in event routines, until the classes' own code defines them -------
 #define FM_PENDING_EVENT(name) \
-    extern "C" __attribute__((weak)) uint32_t name(void*, EVENTPACKET*) { return 0; }
+    extern "C" __attribute__((weak, visibility("default"))) uint32_t name(void*, EVENTPACKET*) { return 0; }
 FM_PENDING_EVENT(FObroadcastEvent0)
 FM_PENDING_EVENT(FObroadcastEvent1)
 FM_PENDING_EVENT(FMevent_Field)

@@ -1,6 +1,8 @@
 // Placeholders of the neighbour services declared in fmneighbours.h. Each
 // is a weak definition: the code that implements the service defines the
-// strong one, which the linker takes instead. A placeholder does nothing
+// strong one, which the linker takes instead. The placeholders have default
+// visibility so that the real definition decides: an exported service stays
+// exported, an internal one (hidden) stays hidden. A placeholder does nothing
 // and answers 0 or null; the few below the generated block behave as the
 // document class needs them to until their own code exists.
 #include "fmneighbours.h"
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#define FM_PENDING extern "C" __attribute__((weak))
+#define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
 FM_PENDING uint16_t FFbindingType(const FIELDREF* binding, uint16_t* type, uint16_t* subtype) { return 0; }
 FM_PENDING uint16_t FFCANEDIT(FORMOBJ* field, uint16_t open) { return 0; }
@@ -198,7 +200,7 @@ FM_PENDING uint16_t FMregisterSheetNameOf(uintptr_t, const char* name, int16_t* 
 FM_PENDING STYLESHEET* FMsessionSheet(uintptr_t, int16_t) { return nullptr; }
 
 // The file name of a registered sheet (the default sheet without one).
-extern "C" __attribute__((weak)) int FMsheetFileName(uintptr_t, int16_t index, char* out, int size) {
+extern "C" __attribute__((weak, visibility("default"))) int FMsheetFileName(uintptr_t, int16_t index, char* out, int size) {
     auto& names = sheetNames();
     std::string n = index >= 0 && static_cast<size_t>(index) < names.size() ? names[index] : "CVTOOLS.FT";
     if (!out || size <= 0) return 0;
