@@ -29,35 +29,27 @@ extern "C" LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
       return TRUE;
     }
     case WM_NCCALCSIZE: {
-      // Frame insets from the style; the record already holds them.
+      // The frame takes what the style asks for, with the display's VGA
+      // metrics: border 1, dialog and sizing frames 4, caption 20 (its
+      // lower line shared with the frame), menu bar 18, scroll bars 17.
       auto* p = reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam);
       if (!p) return 0;
-      RECT outer = p->rgrc[0];
-      int cx = outer.right - outer.left, cy = outer.bottom - outer.top;
-      RECT save = w->rect;
-      w->rect = outer;
-      // nc insets are computed on the window's own size.
-      int frame = 0;
-      bool caption = (w->style & WS_CAPTION) == WS_CAPTION;
+      RECT c = p->rgrc[0];
       if (!(w->style & WS_MINIMIZE)) {
+        int frame = 0;
         if (w->style & WS_THICKFRAME) frame = 4;
         else if ((w->exStyle & WS_EX_DLGMODALFRAME) ||
                  ((w->style & WS_DLGFRAME) && !(w->style & WS_BORDER)))
           frame = 4;
         else if (w->style & WS_BORDER) frame = 1;
-      }
-      RECT c{outer.left + frame, outer.top + frame, outer.right - frame, outer.bottom - frame};
-      if (!(w->style & WS_MINIMIZE)) {
-        if (caption) c.top += 19;
+        InflateRect(&c, -frame, -frame);
+        if ((w->style & WS_CAPTION) == WS_CAPTION) c.top += 19;
         if (!(w->style & WS_CHILD) && w->menu) c.top += 18;
         if (w->style & WS_VSCROLL) c.right -= 17;
         if (w->style & WS_HSCROLL) c.bottom -= 17;
       }
       if (c.right < c.left) c.right = c.left;
       if (c.bottom < c.top) c.bottom = c.top;
-      (void)cx;
-      (void)cy;
-      w->rect = save;
       p->rgrc[0] = c;
       return 0;
     }

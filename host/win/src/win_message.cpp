@@ -265,11 +265,16 @@ LRESULT DispatchMessage(const MSG* msg) {
   }
   Wnd* w = wnd(msg->hwnd);
   if (!w) return 0;
+  if (msg->message != WM_PAINT)
+    return CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  std::vector<RECT> before = w->update;
   LRESULT r = CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
-  if (msg->message == WM_PAINT) {
-    // A window procedure that did not validate its window would get
-    // WM_PAINT forever; its update region is dropped instead.
-    if (Wnd* pw = wnd(msg->hwnd)) {
+  // A window procedure that neither validated its window nor changed its
+  // update region would get WM_PAINT forever; the region is dropped.
+  if (Wnd* pw = wnd(msg->hwnd)) {
+    bool same = pw->update.size() == before.size();
+    for (size_t i = 0; same && i < before.size(); ++i) same = EqualRect(&pw->update[i], &before[i]);
+    if (same) {
       pw->update.clear();
       pw->eraseBackground = false;
       pw->internalPaint = false;

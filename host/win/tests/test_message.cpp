@@ -65,6 +65,47 @@ TEST_F(WinTest, PaintComesAfterPostedAndTimerAfterPaint) {
   for (auto& s : trace()) EXPECT_NE(s, "h:PAINT");
 }
 
+// A procedure that ignores WM_PAINT gets it once; one that asks for
+// another paint while painting gets it again.
+int g_paints;
+LRESULT IgnorePaint(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    ++g_paints;
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+LRESULT RepaintOnce(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_PAINT) {
+    ++g_paints;
+    cvwin::wnd(h)->update.clear();
+    if (g_paints == 1) cvwin::wnd(h)->update.push_back(RECT{0, 0, 2, 2});
+    return 0;
+  }
+  return DefWindowProc(h, m, w, l);
+}
+
+TEST_F(WinTest, PaintThatIsNotValidatedDoesNotRepeatForever) {
+  struct Case {
+    const char* cls;
+    WNDPROC proc;
+    int paints;
+  } cases[] = {{"CvIgnorePaint", IgnorePaint, 1}, {"CvRepaintOnce", RepaintOnce, 2}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.cls);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = c.proc;
+    wc.lpszClassName = c.cls;
+    RegisterClass(&wc);
+    HWND h = CreateWindow(c.cls, "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                          nullptr, nullptr);
+    g_paints = 0;
+    CvTestPumpUntilIdle(1000);
+    EXPECT_EQ(g_paints, c.paints);
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(WinTest, ParentPaintsBeforeChild) {
   HWND p = make("p", WS_POPUP | WS_VISIBLE);
   HWND c = make("c", WS_CHILD | WS_VISIBLE, p, 1);

@@ -189,6 +189,13 @@ TEST(Module, ResourcesOfTheProgram) {
   EXPECT_FALSE(FreeResource(g));
   EXPECT_EQ(LockResource(g), nullptr);
   EXPECT_TRUE(FreeResource(g));
+  // A bitmap is the DIB without the file header: BITMAPINFOHEADER first.
+  ASSERT_TRUE(cvwin::resource_bytes(self, "pic", RT_BITMAP, &data, &size));
+  ASSERT_EQ(size, 56u);
+  const auto* dib = static_cast<const unsigned char*>(data);
+  EXPECT_EQ(dib[0], 40);  // biSize
+  EXPECT_EQ(dib[4], 2);   // biWidth
+  EXPECT_EQ(dib[14], 24);  // biBitCount
   // The program module's name comes from the executable.
   EXPECT_EQ(GetModuleHandle("WIN_MODULE"), self);
   EXPECT_EQ(GetModuleUsage(self), 1);
