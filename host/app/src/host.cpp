@@ -240,7 +240,14 @@ int cvHostMain(int argc, char** argv) {
     }
     size_t used = 0;
     const CvCommandInfo* cmd = cvFindCommand(rest, &used);
-    if (!cmd) return host.usage("Unbekannter Befehl: " + rest[0] + " (cvhost --help zeigt die Befehle)");
+    if (!cmd) {
+        // A family name alone ("table") lists the commands of the family.
+        std::string family;
+        for (const CvCommandInfo& c : cvCommands())
+            if (c.name.rfind(rest[0] + " ", 0) == 0) family += "\n  " + c.name + "  " + c.summary;
+        if (!family.empty()) return host.usage("Befehle zu " + rest[0] + ":" + family);
+        return host.usage("Unbekannter Befehl: " + rest[0] + " (cvhost --help zeigt die Befehle)");
+    }
     std::vector<std::string> args(rest.begin() + std::ptrdiff_t(used), rest.end());
     int rc = cmd->fn(host, args);
     CvProgressEnd();

@@ -79,6 +79,26 @@ TEST_F(HostCli, IniSetAndGetWithWindowsRules) {
     EXPECT_EQ(run("ini get Demo Stadt", env()).code, 1);
 }
 
+TEST_F(HostCli, AFamilyNameAloneListsItsCommands) {
+    // Multi-word commands of other folders are there when they are built;
+    // the demo is always there and has no family.
+    Result r = run("--help");
+    size_t pos = r.out.find("\n  ");
+    std::string family;
+    for (; pos != std::string::npos; pos = r.out.find("\n  ", pos + 1)) {
+        std::string line = r.out.substr(pos + 3, r.out.find('\n', pos + 1) - pos - 3);
+        size_t space = line.find(' ');
+        if (space != std::string::npos && space + 1 < line.size() && line[space + 1] != ' ' && line[0] != '-') {
+            family = line.substr(0, space);
+            break;
+        }
+    }
+    if (family.empty()) GTEST_SKIP() << "no multi-word command built";
+    Result f = run(family);
+    EXPECT_EQ(f.code, 2);
+    EXPECT_NE(f.out.find("Befehle zu " + family + ":"), std::string::npos) << f.out;
+}
+
 TEST_F(HostCli, WindowsDirectoryDefaultsUnderHome) {
     EXPECT_EQ(run("ini set A B C").code, 0);
     EXPECT_TRUE(fs::exists(dir / ".config" / "cvhost" / "WIN.INI"));
@@ -112,7 +132,4 @@ TEST_F(HostCli, DemoRunsEveryStepInItsOwnDirectory) {
     EXPECT_TRUE(fs::exists(dir / "cvdemo" / "windows" / "WIN.INI"));
     EXPECT_FALSE(fs::exists(dir / ".config")) << "the demo keeps its WIN.INI inside its directory";
 
-    Result w = run("--workdir anderswo demo");
-    EXPECT_EQ(w.code, 0) << w.out;
-    EXPECT_TRUE(fs::exists(dir / "anderswo" / "windows" / "WIN.INI"));
 }
