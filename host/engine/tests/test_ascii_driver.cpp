@@ -201,6 +201,8 @@ TEST(AsciiDriver, DelimitedExportWritesQuotedTextAndPlainNumbers) {
   spit(path, "old contents\r\n");
   TableSpec spec;
   spec.path = path;
+  EXPECT_EQ(ascii().create(spec, false), ENGERR_FILEEXISTS);
+  EXPECT_EQ(slurp(path), "old contents\r\n");
   ASSERT_EQ(ascii().create(spec, true), ENGERR_NONE);
   EXPECT_EQ(slurp(path), "");
   std::vector<FieldSpec> layout = {field("NAME", ENG_FLD_ZSTRING, 10), field("N", ENG_FLD_INT16),

@@ -208,7 +208,7 @@ TEST(DbfDriver, RefusedDescriptionsCreateNothing) {
   ASSERT_EQ(dbase().create(one, true), ENGERR_NONE);
   std::string before = slurp(one.path);
   one.fields = {field("B", ENG_FLD_ZSTRING, 4)};
-  EXPECT_NE(dbase().create(one, false), ENGERR_NONE);
+  EXPECT_EQ(dbase().create(one, false), ENGERR_FILEEXISTS);
   EXPECT_EQ(slurp(one.path), before);
 }
 

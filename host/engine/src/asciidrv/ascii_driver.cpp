@@ -251,7 +251,7 @@ uint16_t default_text_width(uint16_t type, uint16_t sub_type, uint16_t size) {
 bool AsciiDriver::accepts(const std::string& driverType) const { return parse_driver_type(driverType, nullptr); }
 
 ENGRESULT AsciiDriver::create(const TableSpec& spec, bool overwrite) {
-  if (!overwrite && fileio::file_exists(spec.path)) return ENGERR_INVALIDPARAM;
+  if (!overwrite && fileio::file_exists(spec.path)) return ENGERR_FILEEXISTS;
   std::string err;
   // An empty text file: the records follow through a cursor on it.
   if (!fileio::replace_file(spec.path, std::string(), &err)) return ENGERR_ACCESSREFUSED;

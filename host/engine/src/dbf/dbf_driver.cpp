@@ -377,7 +377,7 @@ ENGRESULT dbf_field_for(const FieldSpec& in, DbfField* out) {
 }
 
 ENGRESULT DbfDriver::create(const TableSpec& spec, bool overwrite) {
-  if (!overwrite && fileio::file_exists(spec.path)) return ENGERR_INVALIDPARAM;
+  if (!overwrite && fileio::file_exists(spec.path)) return ENGERR_FILEEXISTS;
   DbfCreateSpec cs;
   cs.memo_form = spec.level >= 4 ? MemoForm::dbase4 : MemoForm::dbase3;
   cs.language_id = ld_id_of(spec.ldName);
