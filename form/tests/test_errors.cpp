@@ -119,10 +119,12 @@ TEST(FormErrorTexts, TextsFromTheStringTable) {
         SrvErrorText(c.code, buf, sizeof buf);
         EXPECT_STREQ(buf, c.text) << std::hex << c.code;
     }
-    for (uint16_t code : {0x8466, 0x8467}) {
+    for (uint16_t code : {0x8466, 0x8467, 0x8473, 0x8481}) {
         ErrorTextRequest req{};
         req.code = code;
-        EXPECT_EQ(FMerrorTextId(&req), 0x8102) << "string " << (code - 0x8400 + 1000) << " does not exist";
+        EXPECT_EQ(FMerrorTextId(&req), 0x8102) << std::hex << code << " has no string of its own";
+        char buf[256];
+        EXPECT_GT(SrvErrorText(code, buf, sizeof buf), 0u) << "the runtime's generic text stands in";
     }
     FMinstance = saved;
 }
