@@ -420,3 +420,35 @@ TEST(AsciiValues, BlankAndEngineForms) {
   EXPECT_FALSE(q);
   EXPECT_TRUE(r);
 }
+
+TEST(AsciiRead, RecordsLongerThanTheLimitAreRefused) {
+  TempDir dir;
+  struct Case {
+    const char* what;
+    bool fixed;
+    std::string text;
+    ReadResult want;
+  } cases[] = {
+      {"delimited within the limit", false, "abcd;efgh\n", ReadResult::record},
+      {"delimited unquoted too long", false, "abcd;efghi\n", ReadResult::bad_input},
+      {"delimited quoted too long", false, "\"abcdefghi\"\n", ReadResult::bad_input},
+      {"fixed within the limit", true, "abcdefgh\n", ReadResult::record},
+      {"fixed too long", true, "abcdefghi\n", ReadResult::bad_input},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    spit(dir.file("l.txt"), c.text);
+    TextOptions o = delimited('"', ';');
+    o.fixed = c.fixed;
+    TextReader r;
+    std::string err;
+    ASSERT_TRUE(r.open(dir.file("l.txt"), o, &err));
+    r.set_layout({{0, 4}});
+    r.set_max_record(8);
+    std::vector<std::string> f;
+    EXPECT_EQ(r.next(&f, &err), c.want);
+    if (c.want == ReadResult::bad_input) {
+      EXPECT_NE(err.find("line 1"), std::string::npos) << err;
+    }
+  }
+}

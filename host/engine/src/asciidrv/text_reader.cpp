@@ -97,7 +97,7 @@ ReadResult TextReader::next_fixed(std::vector<std::string>* fields, std::string*
   record_line_ = cur_line_;
   while (c >= 0 && c != '\n') {
     line.push_back(char(c));
-    if (line.size() > kMaxLine) {
+    if (line.size() > max_line_) {
       if (err) *err = path_ + ": line " + std::to_string(record_line_) + " is too long";
       return ReadResult::bad_input;
     }
@@ -169,7 +169,7 @@ ReadResult TextReader::next_delimited(std::vector<std::string>* fields, std::str
           break;  // value ends; c is the byte after the closing quote
         }
         value.push_back(char(c));
-        if (++total > kMaxLine) return too_long();
+        if (++total > max_line_) return too_long();
       }
       // after the closing quote: up to the separator or the line end
       bool skip_line = false;
@@ -181,7 +181,7 @@ ReadResult TextReader::next_delimited(std::vector<std::string>* fields, std::str
       // unquoted value
       while (c >= 0 && c != sep && c != '\n') {
         value.push_back(char(c));
-        if (++total > kMaxLine) return too_long();
+        if (++total > max_line_) return too_long();
         c = get();
       }
       if (c != sep && !value.empty() && value.back() == '\r') value.pop_back();

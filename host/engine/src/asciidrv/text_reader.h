@@ -14,7 +14,7 @@
 //   fixed: each layout column cut from the line; a line shorter than the
 //     layout gives the missing columns empty; trailing spaces are dropped.
 // A quote left open at the end of the file is refused (bad_input), as are
-// lines longer than kMaxLine.
+// records longer than kMaxLine.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +37,8 @@ class TextReader {
   void close();
   bool is_open() const { return fd_.valid(); }
   void set_layout(std::vector<TextColumn> columns) { columns_ = std::move(columns); }
+  // Longest record accepted, in bytes (kMaxLine unless set).
+  void set_max_record(size_t n) { max_line_ = n; }
   const TextOptions& options() const { return opt_; }
 
   // Next record; fields holds its values. `line()` is the file line the
@@ -65,6 +67,7 @@ class TextReader {
   uint64_t cur_line_ = 1;   // line of the next byte
   uint64_t record_line_ = 0;
   bool io_failed_ = false;
+  size_t max_line_ = kMaxLine;
 };
 
 }  // namespace kavro::text
