@@ -411,6 +411,30 @@ BOOL SetKeyboardState(BYTE* state) {
   return TRUE;
 }
 
+// Stock cursor handles are 0x20000 + the IDC_ number, apart from icons.
+HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name) {
+  if (hInstance || !IS_INTRESOURCE(name)) return nullptr;  // no cursor resources
+  uintptr_t id = reinterpret_cast<uintptr_t>(name);
+  if ((id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645))
+    return reinterpret_cast<HCURSOR>(0x20000 + id);
+  return nullptr;
+}
+
+static HCURSOR g_cursor = reinterpret_cast<HCURSOR>(0x20000 + 32512);
+static int g_cursorShow = 0;
+
+HCURSOR SetCursor(HCURSOR cursor) {
+  HCURSOR old = g_cursor;
+  g_cursor = cursor;
+  return old;
+}
+
+HCURSOR GetCursor(void) { return g_cursor; }
+
+BOOL DestroyCursor(HCURSOR) { return TRUE; }
+
+int ShowCursor(BOOL show) { return show ? ++g_cursorShow : --g_cursorShow; }
+
 BOOL GetCursorPos(LPPOINT pt) {
   if (!pt) return FALSE;
   *pt = wm().cursor;

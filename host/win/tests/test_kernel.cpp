@@ -176,4 +176,47 @@ TEST_F(Clipboard, DelayedRenderingAndOwner) {
   EXPECT_FALSE(OpenClipboard(reinterpret_cast<HWND>(0xFFF3)));  // not a window
 }
 
+TEST(Files, OpenFileExistCreateReadWriteDelete) {
+  std::string dir = testing::TempDir() + "/cvfiles";
+  ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  OFSTRUCT of;
+  std::string lower = dir + "/data.txt";
+  std::string dos = dir + "\\DATA.TXT";  // DOS separator, other case
+  EXPECT_EQ(OpenFile(lower.c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(of.nErrCode, 2);
+  HFILE f = OpenFile(lower.c_str(), &of, OF_CREATE | OF_WRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(f, "abcdef", 6), 6u);
+  EXPECT_EQ(_llseek(f, 3, 0), 3);
+  EXPECT_EQ(_lwrite(f, "", 0), 0u);  // cuts the file here
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_NE(OpenFile(dos.c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(std::string(of.szPathName), lower);
+  HFILE r = _lopen(dos.c_str(), OF_READ);
+  ASSERT_NE(r, HFILE_ERROR);
+  char buf[8] = {};
+  EXPECT_EQ(_lread(r, buf, sizeof buf), 3u);
+  EXPECT_STREQ(buf, "abc");
+  EXPECT_EQ(_llseek(r, 0, 2), 3);
+  _lclose(r);
+  EXPECT_EQ(OpenFile(dir.c_str(), &of, OF_READ), HFILE_ERROR);  // a directory
+  EXPECT_NE(OpenFile(dos.c_str(), &of, OF_DELETE), HFILE_ERROR);
+  EXPECT_EQ(OpenFile(lower.c_str(), &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(_lopen((dir + "/nope").c_str(), OF_READ), HFILE_ERROR);
+}
+
+TEST(Cursor, StockCursors) {
+  HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  ASSERT_TRUE(wait);
+  ASSERT_TRUE(arrow);
+  EXPECT_NE(wait, arrow);
+  EXPECT_EQ(LoadCursor(nullptr, IDC_WAIT), wait);
+  EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
+  HCURSOR before = SetCursor(wait);
+  EXPECT_EQ(GetCursor(), wait);
+  EXPECT_EQ(SetCursor(before), wait);
+  EXPECT_EQ(GetCursor(), before);
+}
+
 }  // namespace

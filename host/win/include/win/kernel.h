@@ -54,9 +54,36 @@
 #define CV_LOADLIB_BAD_FORMAT 11
 #define CV_LOADLIB_NOT_A_MODULE 20
 
+// OpenFile modes.
 #define OF_READ 0x0000
 #define OF_WRITE 0x0001
 #define OF_READWRITE 0x0002
+#define OF_SHARE_COMPAT 0x0000
+#define OF_SHARE_EXCLUSIVE 0x0010
+#define OF_SHARE_DENY_WRITE 0x0020
+#define OF_SHARE_DENY_READ 0x0030
+#define OF_SHARE_DENY_NONE 0x0040
+#define OF_PARSE 0x0100
+#define OF_DELETE 0x0200
+#define OF_VERIFY 0x0400
+#define OF_CANCEL 0x0800
+#define OF_CREATE 0x1000
+#define OF_PROMPT 0x2000
+#define OF_EXIST 0x4000
+#define OF_REOPEN 0x8000
+
+#define OFS_MAXPATHNAME 128
+
+// The record OpenFile fills. szPathName is the native path it opened (or
+// would open), cut to fit.
+typedef struct tagOFSTRUCT {
+  BYTE cBytes;
+  BYTE fFixedDisk;
+  WORD nErrCode;  // DOS error code on failure (2 file not found, 3 path not found, 5 access denied)
+  BYTE reserved[4];
+  char szPathName[OFS_MAXPATHNAME];
+} OFSTRUCT, *LPOFSTRUCT;
+
 
 CV_BEGIN_C
 
@@ -119,6 +146,18 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
 // The directory holding WIN.INI: $CV_WINDIR, or ~/.config/cvhost.
 UINT GetWindowsDirectory(LPSTR buf, UINT size);
 UINT GetSystemDirectory(LPSTR buf, UINT size);
+
+// ---- files ----------------------------------------------------------------------
+// Native paths; backslashes are taken as slashes, and a last component that
+// differs only in letter case from an existing file finds that file.
+// HFILE is a file descriptor; HFILE_ERROR on failure.
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT* of, UINT style);
+HFILE _lopen(LPCSTR path, int mode);
+HFILE _lcreat(LPCSTR path, int attribute);
+HFILE _lclose(HFILE file);
+UINT _lread(HFILE file, LPVOID buf, UINT bytes);   // (UINT)HFILE_ERROR on failure
+UINT _lwrite(HFILE file, LPCVOID buf, UINT bytes);  // (UINT)HFILE_ERROR on failure
+LONG _llseek(HFILE file, LONG offset, int origin);  // -1 on failure
 
 // ---- strings and numbers ------------------------------------------------------------
 LPSTR lstrcpy(LPSTR dst, LPCSTR src);
