@@ -15,7 +15,6 @@ enum : uint16_t {
     OF_PAGECOPY = 0x0010,      // copy of a Page made by its clone slot
     OF_DETACHED = 0x0020,      // property routing / detached style-sheet prototype
     OF_SELBOUNDARY = 0x0040,   // selection boundary
-    OF_PAGE = 0x0040,          // runtime flag bit 6 of a Page (stacked pages)
     OF_DATAMODE = 0x0400,      // entered data mode
     OF_NODRAGX = 0x0800,       // cannot be dragged horizontally
     OF_NODRAGY = 0x1000,       // cannot be dragged vertically
