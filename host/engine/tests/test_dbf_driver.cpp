@@ -342,7 +342,7 @@ TEST(DbfDriver, LanguageDriverTravelsInTheHeader) {
     uint8_t id;
     const char* back;
   } cases[] = {{"ascii", 0x01, "ascii"}, {"intl", 0x02, "intl"}, {"ANSI_INTL", 0x03, "ANSI_INTL"},
-               {"", 0x00, ""}, {"unbekannt", 0x00, ""}};
+               {"", 0x02, "intl"}, {"unbekannt", 0x02, "intl"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ld);
     TableSpec spec;
@@ -355,4 +355,21 @@ TEST(DbfDriver, LanguageDriverTravelsInTheHeader) {
     ASSERT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NONE);
     EXPECT_EQ(t->ldName(), c.back);
   }
+}
+
+TEST(DbfDriver, TableWithoutLanguageIdReadsAsOem) {
+  TempDir dir;
+  TableSpec spec;
+  spec.path = dir.file("noid.dbf");
+  spec.fields = {field("A", ENG_FLD_ZSTRING, 2)};
+  ASSERT_EQ(dbase().create(spec, true), ENGERR_NONE);
+  std::string s = slurp(spec.path);
+  s[29] = 0;  // as many other programs write it
+  {
+    std::ofstream out(spec.path, std::ios::binary | std::ios::trunc);
+    out.write(s.data(), std::streamsize(s.size()));
+  }
+  std::unique_ptr<TableFile> t;
+  ASSERT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NONE);
+  EXPECT_EQ(t->ldName(), "intl");
 }

@@ -94,16 +94,20 @@ struct LdId {
 };
 constexpr LdId kLdIds[] = {{0x01, "ascii"}, {0x02, "intl"}, {0x03, "ANSI_INTL"}, {0x57, "ANSI_INTL"}};
 
+// dBASE text is OEM: a table without a known id reads, and a new table
+// without a named driver is written, in code page 850.
+constexpr uint8_t kDefaultLdId = 0x02;
+
 std::string ld_name_of(uint8_t id) {
   for (const LdId& l : kLdIds)
     if (l.id == id) return l.name;
-  return {};
+  return ld_name_of(kDefaultLdId);
 }
 
 uint8_t ld_id_of(const std::string& name) {
   for (const LdId& l : kLdIds)
     if (strcasecmp(l.name, name.c_str()) == 0) return l.id;
-  return 0;
+  return kDefaultLdId;
 }
 
 class DbfTable : public TableFile {

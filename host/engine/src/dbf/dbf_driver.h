@@ -11,7 +11,9 @@
 // Field names are at most 10 characters, a letter first, then letters,
 // digits and '_', upper-cased on create; others are refused with
 // ENGERR_INVALIDFIELDNAME. Text goes through unchanged, in the table's
-// (OEM) character set. Deleting marks a record with '*'; undelete clears it.
+// (OEM) character set, whose language driver the header's id names (code
+// page 850 when it names none). Deleting marks a record with '*'; undelete
+// clears it.
 #pragma once
 
 #include <memory>
