@@ -2,7 +2,8 @@
 // far as a host frame with document children needs them.
 //
 // The client keeps its active child and whether it is maximized in its
-// record. Messages keep their 16-bit forms: WM_MDIACTIVATE sent to a child
+// record. Messages keep their 16-bit forms where handles fit (window
+// handles are below 0x10000): WM_MDIACTIVATE sent to a child
 // carries wParam TRUE/FALSE (activated or not) and lParam
 // MAKELONG(activated, deactivated); WM_MDIGETACTIVE returns
 // MAKELONG(active child, maximized). Child ids count from idFirstChild of
@@ -208,9 +209,13 @@ LRESULT mdi_client_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_MDIICONARRANGE: return 0;
     case WM_MDISETMENU: {
-      HMENU oldWindowMenu = c->mdiWindowMenu;
-      if (HIWORD(lParam) || lParam) c->mdiWindowMenu = reinterpret_cast<HMENU>(lParam);
-      return reinterpret_cast<LRESULT>(oldWindowMenu);
+      // Menu handles do not fit the 16-bit halves of one lParam: wParam is
+      // the frame's new menu, lParam the new window menu (NULL: keep).
+      HWND frame = c->parent;
+      HMENU oldFrameMenu = frame ? GetMenu(frame) : nullptr;
+      if (wParam && frame) SetMenu(frame, reinterpret_cast<HMENU>(wParam));
+      if (lParam) c->mdiWindowMenu = reinterpret_cast<HMENU>(lParam);
+      return reinterpret_cast<LRESULT>(oldFrameMenu);
     }
     case WM_SIZE: {
       HWND a = c->mdiActive;

@@ -185,5 +185,6 @@ HLOCAL LocalFree(HLOCAL mem) { return GlobalFree(mem); }
 LPVOID LocalLock(HLOCAL mem) { return GlobalLock(mem); }
 BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
 UINT LocalSize(HLOCAL mem) { return GlobalSize(mem); }
+UINT LocalCompact(UINT) { return 0xFFF0; }
 
 }  // extern "C"

@@ -525,6 +525,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->className = cls->name;
   w->proc = cls->wc.lpfnWndProc;
   w->hInstance = hInstance;
+  // An overlapped window always has a caption and clips its siblings.
+  if (!(style & (WS_POPUP | WS_CHILD))) style |= WS_CAPTION | WS_CLIPSIBLINGS;
   w->style = style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   w->exStyle = exStyle;
   if (child) {

@@ -348,6 +348,7 @@ TEST_F(WinTest, FrameStylesShrinkTheClientArea) {
       {WS_POPUP, 0, 0},
       {WS_POPUP | WS_BORDER, 2, 2},
       {WS_OVERLAPPED | WS_CAPTION, 2, 21},
+      {WS_OVERLAPPED, 2, 21},  // overlapped windows always get a caption
       {WS_OVERLAPPEDWINDOW, 8, 27},
       {WS_POPUP | WS_DLGFRAME, 8, 8},
       {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 17, 17},

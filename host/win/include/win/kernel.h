@@ -107,6 +107,7 @@ HLOCAL LocalFree(HLOCAL mem);
 LPVOID LocalLock(HLOCAL mem);
 BOOL LocalUnlock(HLOCAL mem);
 UINT LocalSize(HLOCAL mem);
+UINT LocalCompact(UINT minFree);  // the largest free block: always plenty
 
 // ---- modules ------------------------------------------------------------
 // "KAVRO01.DLL" or "kavro01" loads libkavro01.so. A name with a directory
