@@ -195,7 +195,6 @@ HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC
            unsigned templateId, const std::string& templateName, bool modal) {
   ensure_classes();
   DlgState* d = new DlgState;
-  d->proc = proc;
   d->modal = modal;
   d->templateId = templateId;
   d->templateName = templateName;
@@ -233,6 +232,10 @@ HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC
     delete static_cast<DlgState*>(w->dlgData);
     w->dlgData = d;
   }
+  // The dialog procedure gets the messages from here on (WM_SETFONT, then
+  // WM_INITDIALOG), not those of the window's creation.
+  d->proc = proc;
+  SetWindowLongPtr(dlgWnd, DWL_DLGPROC, (LONG_PTR)proc);
   d->font = make_font(t.faceName, t.pointSize);
   d->ownFont = d->font != nullptr;
   if (d->font && (t.style & DS_SETFONT)) SendMessage(dlgWnd, WM_SETFONT, (WPARAM)d->font, FALSE);
@@ -285,7 +288,9 @@ void name_of(LPCSTR name, unsigned& id, std::string& str) {
   }
 }
 
-int run_modal(HWND dlgWnd, HWND owner) {
+int run_modal(HWND dlgWnd, HWND parent) {
+  // The owner disabled while the dialog runs is the parent's top-level window.
+  HWND owner = parent ? cvwin::toplevel_of(parent) : nullptr;
   DlgState* d = dlg(dlgWnd);
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (owner && ownerWasEnabled) EnableWindow(owner, FALSE);

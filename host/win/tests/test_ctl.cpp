@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -233,6 +237,49 @@ TEST_F(Ctl, TopIndexIsClampedToTheLastFullPage) {
   EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 10, 0), LB_ERR);
   SendMessage(lb, LB_SETCURSEL, 2, 0);  // scrolls the selection into view
   EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 2);
+}
+
+TEST_F(Ctl, DirectoryListing) {
+  char tmpl[] = "/tmp/cvlbdirXXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  std::string d = tmpl;
+  for (const char* f : {"b.txt", "A.TXT", "c.db", ".hidden.txt"}) fclose(fopen((d + "/" + f).c_str(), "w"));
+  mkdir((d + "/sub").c_str(), 0755);
+  HWND lb = make("LISTBOX", LBS_SORT, 5);
+  struct Case {
+    UINT attr;
+    const char* spec;
+    std::vector<std::string> items;
+  } cases[] = {{DDL_READWRITE, "/*.txt", {"A.TXT", "b.txt"}},
+               {DDL_READWRITE | DDL_DIRECTORY, "/*.db", {"[..]", "[sub]", "c.db"}},
+               {DDL_DIRECTORY | DDL_EXCLUSIVE, "/*.*", {"[..]", "[sub]"}},
+               {DDL_READWRITE, "\\*.TXT", {"A.TXT", "b.txt"}}};
+  for (auto& c : cases) {
+    SendMessage(lb, LB_RESETCONTENT, 0, 0);
+    std::string spec = d + c.spec;
+    LRESULT last = SendMessage(lb, LB_DIR, c.attr, (LPARAM)spec.c_str());
+    std::vector<std::string> got;
+    for (int i = 0; i < SendMessage(lb, LB_GETCOUNT, 0, 0); ++i) got.push_back(lb_text(lb, i));
+    EXPECT_EQ(got, c.items) << c.spec;
+    EXPECT_GE(last, 0);
+  }
+  EXPECT_EQ(SendMessage(lb, LB_DIR, 0, (LPARAM)"/no/such/dir/*.txt"), LB_ERR);
+  std::string cmd = "rm -rf '" + d + "'";
+  (void)system(cmd.c_str());
+}
+
+TEST_F(Ctl, SimpleComboShowsItsListAlways) {
+  HWND cb = make("COMBOBOX", CBS_SIMPLE, 9);
+  HWND list = GetDlgItem(cb, CV_COMBO_LIST_ID);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VISIBLE);
+  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)"eins");
+  SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  SendMessage(list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2));
+  EXPECT_EQ(text_of(cb), "eins");
+  auto n = [](int code) { return "9:" + std::to_string(code); };
+  EXPECT_EQ(notes(), (std::vector<std::string>{n(CBN_SELCHANGE), n(CBN_DBLCLK)}));
 }
 
 TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {

@@ -239,6 +239,48 @@ TEST_F(Dlg, TabAndGroupNavigationOrder) {
   DestroyWindow(dlg);
 }
 
+TEST_F(Dlg, ModalDialogDisablesItsOwnerAndNextDlgCtlMovesTheFocus) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.hInstance = self();
+  wc.lpszClassName = "DlgOwner";
+  RegisterClass(&wc);
+  HWND top = CreateWindow("DlgOwner", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
+                          self(), nullptr);
+  HWND child = CreateWindow("DlgOwner", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, (HMENU)1,
+                            self(), nullptr);
+  static HWND s_top;
+  static std::vector<int> s_focus;
+  s_top = top;
+  s_focus.clear();
+  CvDialogDriver d;
+  d.dialog = [](const CvDialogInfo& info) {
+    EXPECT_FALSE(IsWindowEnabled(s_top));
+    HWND dlg = info.hwnd;
+    SendMessage(dlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dlg, 203), TRUE);
+    s_focus.push_back(GetDlgCtrlID(GetFocus()));
+    SendMessage(dlg, WM_NEXTDLGCTL, 0, FALSE);  // next tab stop
+    s_focus.push_back(GetDlgCtrlID(GetFocus()));
+    SendMessage(dlg, WM_NEXTDLGCTL, 1, FALSE);  // previous
+    SendMessage(dlg, WM_NEXTDLGCTL, 1, FALSE);  // over the disabled 202 to the edit
+    s_focus.push_back(GetDlgCtrlID(GetFocus()));
+    SetDlgItemText(dlg, 201, "abc");
+    SendMessage(dlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dlg, 201), TRUE);
+    LRESULT sel = SendDlgItemMessage(dlg, 201, EM_GETSEL, 0, 0);
+    EXPECT_EQ(sel, MAKELONG(0, 3)) << "the edit's text is selected";
+    CvDriverPress(dlg, IDCANCEL);
+    return false;
+  };
+  CvInstallDialogDriver(d);
+  auto proc = [](HWND dlg, UINT msg, WPARAM w, LPARAM) -> BOOL {
+    if (msg == WM_COMMAND && w == IDCANCEL) EndDialog(dlg, 7);
+    return msg == WM_INITDIALOG;
+  };
+  EXPECT_EQ(DialogBox(self(), MAKEINTRESOURCE(200), child, proc), 7);
+  EXPECT_EQ(s_focus, (std::vector<int>{203, 2, 201}));
+  EXPECT_TRUE(IsWindowEnabled(top));
+}
+
 TEST_F(Dlg, DefaultIdAndItemIntegers) {
   auto proc = [](HWND, UINT msg, WPARAM, LPARAM) -> BOOL { return msg == WM_INITDIALOG; };
   HWND dlg = CreateDialog(self(), MAKEINTRESOURCE(100), nullptr, proc);
