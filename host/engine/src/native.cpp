@@ -204,6 +204,7 @@ public:
     sqlite3_finalize(readStmt_);
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(updateStmt_);
+    sqlite3_finalize(versionStmt_);
     sqlite3_close(db_);
   }
 
@@ -408,11 +409,13 @@ public:
   }
 
   uint64_t changeStamp() override {
-    unsigned int v = 0;
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_DATA_VERSION, &v);
-    /* The pager's version moves with every commit seen on the file; own
-     * commits are counted as well, in case the version did not move. */
-    return (static_cast<uint64_t>(v) << 32) ^ ownWrites_;
+    /* PRAGMA data_version moves when another connection (of this or
+     * another process) committed; own commits are counted here. */
+    if (!versionStmt_) sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &versionStmt_, nullptr);
+    uint64_t v = 0;
+    if (versionStmt_ && sqlite3_step(versionStmt_) == SQLITE_ROW) v = static_cast<uint64_t>(sqlite3_column_int64(versionStmt_, 0));
+    sqlite3_reset(versionStmt_);
+    return (v << 32) ^ ownWrites_;
   }
 
   ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {
@@ -429,7 +432,7 @@ public:
 
 private:
   sqlite3 *db_ = nullptr;
-  sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
+  sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr, *versionStmt_ = nullptr;
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
   std::string cols_;
