@@ -116,6 +116,7 @@ TEST_F(HostCli, WrongUseAndErrors) {
         {"ini get Fehlt Auch", 1, "nicht eingetragen"},
         {"--workdir /gibt/es/nicht ini get A B", 1, "Fehler 0x8112: Datei oder Verzeichnis nicht gefunden."},
         {"--workdir", 2, "braucht einen Wert"},
+        {"--answers gibtsnicht.txt ini get A B", 2, "Die Antwortdatei kann nicht verwendet werden"},
     };
     for (const Case& c : cases) {
         Result r = run(c.args, env());
