@@ -352,4 +352,34 @@ TEST(GdiDraw, SetPixelOnMonochromeTakesNearestOfBlackAndWhite) {
   DeleteObject(bmp);
 }
 
+TEST(GdiDraw, CurvedShapesStayInTheirBox) {
+  // Ellipse, pie (a quarter missing) and chord inside (2,2)-(18,18).
+  struct Case {
+    const char* name;
+    std::function<void(HDC)> draw;
+    bool centreFilled, topRightFilled;
+  } cases[] = {
+      {"ellipse", [](HDC dc) { Ellipse(dc, 2, 2, 18, 18); }, true, true},
+      // Counter-clockwise from the top (10,2) round to the right (18,10):
+      // the pie covers all but the top-right quarter.
+      {"pie", [](HDC dc) { Pie(dc, 2, 2, 18, 18, 10, 2, 18, 10); }, true, false},
+      // A chord from the right (18,10) to the top (10,2) keeps the top-right cap only.
+      {"chord", [](HDC dc) { Chord(dc, 2, 2, 18, 18, 18, 10, 10, 2); }, false, true},
+  };
+  for (const Case& c : cases) {
+    Canvas cv(20, 20);
+    SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
+    c.draw(cv.dc);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        if (x < 2 || y < 2 || x >= 18 || y >= 18)
+          ASSERT_EQ(cv.at(x, y), RGB(255, 255, 255)) << c.name << " " << x << "," << y;
+    EXPECT_EQ(cv.at(8, 11) == RGB(0, 0, 0), c.centreFilled) << c.name;
+    EXPECT_EQ(cv.at(14, 6) == RGB(0, 0, 0), c.topRightFilled) << c.name;
+    EXPECT_EQ(cv.at(5, 14), c.name == std::string("chord") ? RGB(255, 255, 255) : RGB(0, 0, 0))
+        << c.name;
+    SelectObject(cv.dc, GetStockObject(WHITE_BRUSH));
+  }
+}
+
 }  // namespace
