@@ -318,6 +318,8 @@ SRVAPI uint16_t SrvStreamWrite(SRVSTREAM* stream, const void* buffer, size_t cou
 /* Reads exactly count bytes, or fails and moves nothing. */
 SRVAPI uint16_t SrvStreamRead(SRVSTREAM* stream, void* buffer, size_t count);
 
+/* Writing: opens a record (tag from *record) at the end of the data.
+ * Reading: reads the next record header into *record and enters it. */
 SRVAPI uint16_t SrvStreamBeginRecord(SRVSTREAM* stream, SRVRECORD* record);
 /* Writing: completes the innermost record's length (record may be null).
  * Reading: moves past the rest of the innermost record. */

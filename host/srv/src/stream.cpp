@@ -46,6 +46,7 @@ struct SRVSTREAM {
     std::string target;          // native path of the file (writing)
     std::string temp;            // native path of the temporary file (writing)
     int tempFd = -1;
+    mode_t fileMode = 0644;      // mode the written file gets (that of the old file, if any)
     HWND window = nullptr;
     uint16_t formatVersion = 0;
     std::vector<unsigned char> data;
@@ -190,6 +191,11 @@ uint16_t SrvStreamOpen(SRVSTREAM** stream, HWND window, const char* name, uint16
                 delete s;
                 return SRVERR_READONLY;
             }
+            s->fileMode = st.st_mode & 07777;
+        } else {
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            s->fileMode = 0666 & ~mask;
         }
         // The temporary file lives beside the target so that the final
         // rename stays on one file system.
@@ -255,7 +261,7 @@ uint16_t SrvStreamClose(SRVSTREAM* s) {
         if (::close(s->tempFd) != 0 && rc == SRV_OK) rc = SRVERR_WRITE;
         if (rc == SRV_OK && ::rename(s->temp.c_str(), s->target.c_str()) != 0) rc = errnoToStatus(errno, true);
         if (rc != SRV_OK) ::unlink(s->temp.c_str());
-        else ::chmod(s->target.c_str(), 0644);
+        else ::chmod(s->target.c_str(), s->fileMode);
     }
     delete s;
     return rc;

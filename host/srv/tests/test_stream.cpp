@@ -362,6 +362,16 @@ TEST(SrvStream, FileWriteReplacesTheOldFileOnlyOnSuccess) {
     EXPECT_EQ(SrvStreamClose(s), SRV_OK);
     EXPECT_EQ(readAll(), std::string("\x01\x00\x07\x00new", 7));
 
+    // The new file keeps the old file's mode.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(SrvStreamOpen(&s, nullptr, path.c_str(), SRVSTREAM_WRITE), SRV_OK);
+    beginW(s, 1);
+    ASSERT_EQ(SrvStreamWrite(s, "new", 3), SRV_OK);
+    ASSERT_EQ(SrvStreamEndRecord(s, nullptr), SRV_OK);
+    ASSERT_EQ(SrvStreamClose(s), SRV_OK);
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
     // Read it back through a file stream.
     ASSERT_EQ(SrvStreamOpen(&s, nullptr, path.c_str(), SRVSTREAM_READ), SRV_OK);
     EXPECT_EQ(SrvStreamSize(s), 7u);
