@@ -15,6 +15,8 @@
  */
 #include "engine.h"
 
+#include "asciidrv/ascii_driver.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -957,6 +959,9 @@ ENGRESULT mSetProperty(ENGCUR h, uint32_t prop, uint32_t value) {
     c->xltMode = static_cast<uint16_t>(value);
     return ENGERR_NONE;
   }
+  /* Properties of text files belong to the text driver. */
+  if (c->table->driver && std::string(c->table->driver->name()) == ENG_DRV_ASCII)
+    return text::set_text_property(c->table->file.get(), prop, value);
   return ENGERR_NOTSUPPORTED;
 }
 
