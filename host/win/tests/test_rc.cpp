@@ -103,7 +103,7 @@ TEST(ResourceCompiler, MenuTemplate) {
 // Scripts the compiler must refuse, with a word of its message.
 TEST(ResourceCompiler, RefusesBadScripts) {
   const char* src = getenv("CV_SOURCE_DIR");
-  ASSERT_TRUE(src);
+  if (!src) src = CVWIN_SOURCE_DIR;
   std::string tool = std::string(src) + "/host/win/tools/cvrc.py";
   std::string dir = testing::TempDir() + "/cvrc_bad";
   ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
