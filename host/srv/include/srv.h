@@ -105,6 +105,8 @@ typedef struct SRVNOTIFYPACKET {
 } SRVNOTIFYPACKET;
 
 typedef struct SRVSESSION SRVSESSION;
+/* The error context of a desktop is its session record. */
+typedef struct SRVSESSION SRVERRCTX;
 
 /* The session record. One exists per desktop (the default session serves
  * every window that belongs to no registered desktop). The session record
@@ -175,6 +177,21 @@ SRVAPI uint16_t SrvRemoveToolCallback(HWND frame, SRVTOOLCALLBACK callback, void
  * files changed". */
 SRVAPI uint16_t SrvNotifyFilesChanged(HWND frame, uint16_t flag, uint16_t kind, const char* name);
 
+/* Document windows and the display. */
+/* Brings the host's windows up to date before an error is shown. */
+SRVAPI void SrvPrepareErrorDisplay(HWND hostWindow);
+/* Offers a status text to the runtime first; nonzero when the runtime takes
+ * it over (the caller then shows nothing). This runtime never does: 0. */
+SRVAPI uint16_t SrvStatusText(SRVERRCTX* context, uint16_t reason, const char* text);
+/* Posts a message to a window; nonzero when posted. */
+SRVAPI int SrvPostMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
+/* Takes a document window out of the window list of the host window's
+ * desktop (of the window's own desktop when hostWindow is null). */
+SRVAPI uint16_t SrvRemoveDocumentWindow(HWND hostWindow, HWND window);
+/* The device that measures text: 1 screen (default), 2 printer. */
+SRVAPI void SrvSetMeasureDevice(uint16_t reserved, uint16_t device);
+SRVAPI uint16_t SrvMeasureDevice(void);
+
 /* Releases a database handle opened for a transfer. Recorded only: the
  * engine session belongs to the engine binding. */
 SRVAPI uint16_t SrvCloseDatabase(SRVSESSION* session, uint32_t database);
@@ -198,7 +215,6 @@ SRVAPI void SrvSetTracing(int on);
  * was collected (then forgets it). Severity 1 is a normal error; severity 0
  * marks a code that is kept (pending, peekable) but never shown, such as a
  * user cancel. */
-typedef struct SRVSESSION SRVERRCTX;
 
 SRVAPI uint16_t SrvErrorBegin(SRVERRCTX* context);
 /* Closes a frame; the outermost close shows the pending errors through the

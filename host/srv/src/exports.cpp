@@ -95,6 +95,12 @@ const CvExport kExports[] = {
     {0, "SrvDateFromDay", (void*)&SrvDateFromDay},
     {0, "SrvToday", (void*)&SrvToday},
     {0, "SrvNow", (void*)&SrvNow},
+    {0, "SrvPrepareErrorDisplay", (void*)&SrvPrepareErrorDisplay},
+    {0, "SrvStatusText", (void*)&SrvStatusText},
+    {0, "SrvPostMessage", (void*)&SrvPostMessage},
+    {0, "SrvRemoveDocumentWindow", (void*)&SrvRemoveDocumentWindow},
+    {0, "SrvSetMeasureDevice", (void*)&SrvSetMeasureDevice},
+    {0, "SrvMeasureDevice", (void*)&SrvMeasureDevice},
 };
 
 } // namespace

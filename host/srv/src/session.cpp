@@ -46,6 +46,8 @@ void* g_notifyUser = nullptr;
 unsigned g_closedDatabases = 0;
 uint32_t g_lastClosedDatabase = 0;
 
+uint16_t g_measureDevice = 1; // 1 screen, 2 printer
+
 int g_tracing = -1; // -1: not decided yet (read CV_TRACE on first use)
 
 SRVSESSION* makeSession() {
@@ -240,6 +242,36 @@ uint16_t SrvNotifyFilesChanged(HWND frame, uint16_t flag, uint16_t kind, const c
     }
     return SRV_OK;
 }
+
+void SrvPrepareErrorDisplay(HWND hostWindow) {
+#ifdef CVSRV_WITH_WIN
+    // Pending paints first, so that the error shows over current windows.
+    HWND desktop = SrvDesktopWindowOf(hostWindow);
+    if (desktop && IsWindow(desktop)) UpdateWindow(desktop);
+#else
+    (void)hostWindow;
+#endif
+}
+
+uint16_t SrvStatusText(SRVERRCTX*, uint16_t, const char*) { return 0; }
+
+int SrvPostMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam) {
+#ifdef CVSRV_WITH_WIN
+    return PostMessage(window, message, wParam, lParam) ? 1 : 0;
+#else
+    (void)window, (void)message, (void)wParam, (void)lParam;
+    return 0;
+#endif
+}
+
+uint16_t SrvRemoveDocumentWindow(HWND hostWindow, HWND window) {
+    if (!window) return SRV_OK;
+    return SrvRemoveWindow(SrvSessionOfWindow(hostWindow ? hostWindow : window), window);
+}
+
+void SrvSetMeasureDevice(uint16_t, uint16_t device) { g_measureDevice = device; }
+
+uint16_t SrvMeasureDevice(void) { return g_measureDevice; }
 
 uint16_t SrvCloseDatabase(SRVSESSION*, uint32_t database) {
     ++g_closedDatabases;

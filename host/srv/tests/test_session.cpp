@@ -154,3 +154,22 @@ TEST(SrvSession, WorkingDirectoryAndAliasesPerSession) {
     SrvSessionFree(a);
     SrvSessionFree(b);
 }
+
+TEST(SrvSession, DocumentWindowsLeaveTheListOfTheirDesktop) {
+    SRVSESSION* s = SrvSessionNew();
+    HWND frame = fakeWindow(0x601), doc = fakeWindow(0x602);
+    SrvSetDesktopWindow(s, frame);
+    SrvAddWindow(s, doc, 3);
+    EXPECT_EQ(SrvRemoveDocumentWindow(frame, doc), SRV_OK);
+    EXPECT_EQ(SrvWindowCount(s), 0);
+    EXPECT_EQ(SrvRemoveDocumentWindow(frame, nullptr), SRV_OK);
+    EXPECT_EQ(SrvStatusText(s, 0, "Bereit"), 0) << "the runtime leaves status texts to the caller";
+    SrvSessionFree(s);
+}
+
+TEST(SrvSession, MeasureDevice) {
+    EXPECT_EQ(SrvMeasureDevice(), 1);
+    SrvSetMeasureDevice(0, 2);
+    EXPECT_EQ(SrvMeasureDevice(), 2);
+    SrvSetMeasureDevice(0, 1);
+}

@@ -45,3 +45,16 @@ TEST(SrvWinTexts, ProviderTextIsLoadedFromTheModulesStringTable) {
     EXPECT_STREQ(buf, "Unbekannter Fehler.");
     SrvRegisterErrorTexts(nullptr, 0x8F, nullptr);
 }
+
+TEST(SrvWinTexts, PostMessageQueuesForTheWindow) {
+    HWND w = CreateWindow("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(SrvPostMessage(w, WM_COMMAND, 7400, 1), 1);
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, w, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, unsigned(WM_COMMAND));
+    EXPECT_EQ(msg.wParam, 7400u);
+    EXPECT_EQ(msg.lParam, 1);
+    DestroyWindow(w);
+    EXPECT_EQ(SrvPostMessage(w, WM_COMMAND, 1, 0), 0) << "a stale window is refused";
+}
