@@ -6,7 +6,7 @@ using namespace ldtest;
 
 namespace {
 
-class Chars : public ::testing::Test {
+class LdChars : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string path = dir.add("FIXTURE.LD", buildFixture());
@@ -20,7 +20,7 @@ protected:
 
 } // namespace
 
-TEST_F(Chars, ClassesAndSingleCharacterTables) {
+TEST_F(LdChars, ClassesAndSingleCharacterTables) {
     struct Case {
         uint16_t ch;
         uint16_t alnum, alpha, digit, upper, lower, def, toUpper, toLower, soundex;
@@ -52,7 +52,7 @@ TEST_F(Chars, ClassesAndSingleCharacterTables) {
     EXPECT_EQ(LDCHARTOLICS(o, 0x141), 'A');
 }
 
-TEST_F(Chars, BaseCharacters) {
+TEST_F(LdChars, BaseCharacters) {
     struct Case {
         uint16_t ch, base;
     } cases[] = {
@@ -68,7 +68,7 @@ TEST_F(Chars, BaseCharacters) {
     for (const Case &c : cases) EXPECT_EQ(LDCHARTOBASE(o, c.ch), c.base) << c.ch;
 }
 
-TEST_F(Chars, StringCaseMapping) {
+TEST_F(LdChars, StringCaseMapping) {
     char s[] = "ab\xE4-Z";
     EXPECT_EQ(LDSTRTOUPPER(o, s), s);
     EXPECT_STREQ(s, "AB\xC4-Z");
@@ -90,7 +90,7 @@ TEST_F(Chars, StringCaseMapping) {
     EXPECT_EQ(std::memcmp(buf, low, 6), 0);
 }
 
-TEST_F(Chars, CharacterConversion) {
+TEST_F(LdChars, CharacterConversion) {
     EXPECT_EQ(LDCHARTOALT(o, UE), 0x81);
     EXPECT_EQ(LDCHARTOALT(o, 0x81), '?' + 256); /* undefined in 1252: substitute + 256 */
     EXPECT_EQ(LDCHARTOALT(o, UE_CAP), 'U' + 256);
@@ -110,7 +110,7 @@ TEST_F(Chars, CharacterConversion) {
     }
 }
 
-TEST_F(Chars, StringConversion) {
+TEST_F(LdChars, StringConversion) {
     char ascii[] = "plain ASCII text";
     EXPECT_EQ(LDSTRTOALT(o, ascii), 0);
     EXPECT_STREQ(ascii, "plain ASCII text");
@@ -148,7 +148,7 @@ TEST_F(Chars, StringConversion) {
     EXPECT_EQ((uint8_t)longAscii[20], 0x81);
 }
 
-TEST_F(Chars, StringTests) {
+TEST_F(LdChars, StringTests) {
     EXPECT_EQ(LDISPRIMSTRINALTCP(o, ""), 1);
     EXPECT_EQ(LDISPRIMCHARINALTCP(o, 0), 0);
     EXPECT_EQ(LDISPRIMSTRINALTCP(o, "M\xFCller"), 1);
@@ -164,7 +164,7 @@ TEST_F(Chars, StringTests) {
     EXPECT_EQ(LDISCHARCONVERT(t, 0x07), 1);
 }
 
-TEST_F(Chars, MissingTablesAnswerWithoutReading) {
+TEST_F(LdChars, MissingTablesAnswerWithoutReading) {
     std::string path = dir.add("BARE.LD", [] {
         FixtureOptions opt;
         opt.id = 9;

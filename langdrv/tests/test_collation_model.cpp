@@ -34,7 +34,7 @@ int model(const Weights &w, bool noCase, const std::string &a, const std::string
     return 0;
 }
 
-class CollationModel : public ::testing::Test {
+class LdCollationModel : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string path = dir.add("MODEL.LD", buildFixture());
@@ -54,7 +54,7 @@ protected:
 
 } // namespace
 
-TEST_F(CollationModel, OrdinaryCharactersFollowTheThreeLevelModel) {
+TEST_F(LdCollationModel, OrdinaryCharactersFollowTheThreeLevelModel) {
     const std::string alphabet = std::string("abeuxABEU") + (char)E_ACUTE + (char)UE + (char)E_ACUTE_CAP + (char)UE_CAP;
     Weights w = fixtureWeights();
     std::mt19937 rng(1234);
@@ -66,7 +66,7 @@ TEST_F(CollationModel, OrdinaryCharactersFollowTheThreeLevelModel) {
     }
 }
 
-TEST_F(CollationModel, WholeAlphabetIsAntisymmetric) {
+TEST_F(LdCollationModel, WholeAlphabetIsAntisymmetric) {
     const std::string alphabet = std::string("acehCH-'x ") + (char)AE + (char)AE_CAP + (char)E_ACUTE + (char)UE;
     std::mt19937 rng(99);
     for (int i = 0; i < 20000; ++i) {
@@ -82,7 +82,7 @@ TEST_F(CollationModel, WholeAlphabetIsAntisymmetric) {
     }
 }
 
-TEST_F(CollationModel, WholeAlphabetSortsConsistently) {
+TEST_F(LdCollationModel, WholeAlphabetSortsConsistently) {
     /* Sorting needs a transitive order: a < b and b < c give a < c. */
     const std::string alphabet = std::string("acehCH-'x ") + (char)AE + (char)AE_CAP + (char)E_ACUTE + (char)UE;
     std::mt19937 rng(7);

@@ -5,7 +5,7 @@ using namespace ldtest;
 
 namespace {
 
-class Compare : public ::testing::Test {
+class LdCompare : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {}
     LdObject *withCollation(uint8_t coll) {
@@ -28,7 +28,7 @@ int p(char c) { return letterPrimary(c); }
 
 } // namespace
 
-TEST_F(Compare, BinaryForms) {
+TEST_F(LdCompare, BinaryForms) {
     struct Case {
         const char *s1, *s2;
         int n; /* -1: zero-terminated form */
@@ -60,7 +60,7 @@ TEST_F(Compare, BinaryForms) {
     EXPECT_EQ(LDSTRCMP_(nullptr, "b", "a"), 1); /* the binary compare ignores the object */
 }
 
-TEST_F(Compare, CollatingResultCoding) {
+TEST_F(LdCompare, CollatingResultCoding) {
     struct Case {
         const char *what, *s1, *s2;
         int coll, colli; /* LDSTRCOLL_ and LDSTRCOLLI_ */
@@ -100,7 +100,7 @@ TEST_F(Compare, CollatingResultCoding) {
     }
 }
 
-TEST_F(Compare, SecondaryAndExpansionOrder) {
+TEST_F(LdCompare, SecondaryAndExpansionOrder) {
     /* s1 = ä against s2 = aé: the expansion difference comes first, then a
      * secondary one; e against éae: the secondary difference comes first. */
     struct Case {
@@ -118,7 +118,7 @@ TEST_F(Compare, SecondaryAndExpansionOrder) {
     }
 }
 
-TEST_F(Compare, FrenchAccentsDecideByTheLastDifference) {
+TEST_F(LdCompare, FrenchAccentsDecideByTheLastDifference) {
     LdObject *f = withCollation(0x01);
     EXPECT_EQ(LDSTRCOLL_(o, "\xE9" "e", "e\xE9"), 257);
     EXPECT_EQ(LDSTRCOLL_(f, "\xE9" "e", "e\xE9"), -257);
@@ -126,7 +126,7 @@ TEST_F(Compare, FrenchAccentsDecideByTheLastDifference) {
     EXPECT_EQ(LDSTRCOLL_(f, "\xFC" "e", "u\xE9"), -257); /* the last: e against é */
 }
 
-TEST_F(Compare, CountedAndLimitedForms) {
+TEST_F(LdCompare, CountedAndLimitedForms) {
     struct Case {
         const char *s1;
         int len1;
@@ -166,7 +166,7 @@ TEST_F(Compare, CountedAndLimitedForms) {
     EXPECT_EQ(LDSTRNCOLL_(o, "xch", "xc", 2), 0); /* no contraction past n */
 }
 
-TEST_F(Compare, ObjectSlotsCallTheFittingRoutines) {
+TEST_F(LdCompare, ObjectSlotsCallTheFittingRoutines) {
     EXPECT_EQ(o->compare(o, "co-op", "coop"), 1);
     EXPECT_EQ(o->compareNoCase(o, "a", "A"), -544);
     EXPECT_EQ(o->compareN(o, "abcx", "abcy", 3), 0);
@@ -174,7 +174,7 @@ TEST_F(Compare, ObjectSlotsCallTheFittingRoutines) {
     EXPECT_EQ(o->countedCompare(o, "Smi", 3, "Smith", 5, 0), -1024);
 }
 
-TEST_F(Compare, MissingWeightTableFallsBackToBytes) {
+TEST_F(LdCompare, MissingWeightTableFallsBackToBytes) {
     FixtureOptions opt;
     opt.id = 5000;
     std::string path = dir.add("NOW.LD", buildFixture(opt));

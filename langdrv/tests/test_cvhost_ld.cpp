@@ -25,7 +25,7 @@ Result run(const std::string &cmd, bool withStderr = true) {
     return r;
 }
 
-class CvhostLd : public ::testing::Test {
+class LdCvhost : public ::testing::Test {
 protected:
     void SetUp() override {
         const char *b = std::getenv("CV_BUILD_DIR");
@@ -39,7 +39,7 @@ protected:
 
 } // namespace
 
-TEST_F(CvhostLd, SortsLinesInDictionaryOrder) {
+TEST_F(LdCvhost, SortsLinesInDictionaryOrder) {
     std::string in = dir.root() + "/words.txt";
     std::ofstream(in) << "Zucker\nÖl\nStraße\nOfen\napfel\nStrasse\nÄpfel\n";
     Result r = run(cvhost("ld sort DEUTSCH " + in));
@@ -47,7 +47,7 @@ TEST_F(CvhostLd, SortsLinesInDictionaryOrder) {
     EXPECT_EQ(r.out, "apfel\nÄpfel\nOfen\nÖl\nStrasse\nStraße\nZucker\n");
 }
 
-TEST_F(CvhostLd, ListInfoCompareSoundex) {
+TEST_F(LdCvhost, ListInfoCompareSoundex) {
     dir.add("FIXTURE.LD", buildFixture());
     Result list = run(cvhost("ld list"));
     EXPECT_EQ(list.rc, 0);
@@ -66,7 +66,7 @@ TEST_F(CvhostLd, ListInfoCompareSoundex) {
     EXPECT_EQ(run(cvhost("ld convert DEUTSCH --to sideways")).rc, 2);
 }
 
-TEST_F(CvhostLd, ConvertsBytesBothWays) {
+TEST_F(LdCvhost, ConvertsBytesBothWays) {
     std::string in = dir.root() + "/oem.bin";
     writeBytes(in, {'M', 0x81, 'l', 'l', 'e', 'r', 0xB3});
     Result r = run(cvhost("ld convert DEUTSCH --to alternate " + in), false);

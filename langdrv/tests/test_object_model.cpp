@@ -12,7 +12,7 @@ using namespace ldtest;
 
 namespace {
 
-class ObjectModel : public ::testing::Test {
+class LdObjectModel : public ::testing::Test {
 protected:
     void TearDown() override { releaseAll(); }
     DriverDir dir;
@@ -26,7 +26,7 @@ int listed() {
 
 } // namespace
 
-TEST_F(ObjectModel, UsageFollowsTheModel) {
+TEST_F(LdObjectModel, UsageFollowsTheModel) {
     /* Three identities: two fixtures (each under two file names) and a
      * shipped driver (from the library and from a file copy). */
     FixtureOptions b;
@@ -92,7 +92,7 @@ TEST_F(ObjectModel, UsageFollowsTheModel) {
     EXPECT_EQ(listed(), 0);
 }
 
-TEST_F(ObjectModel, ThreadsShareObjectsSafely) {
+TEST_F(LdObjectModel, ThreadsShareObjectsSafely) {
     std::string path = dir.add("T.LD", buildFixture());
     auto worker = [&](unsigned seed) {
         std::mt19937 rng(seed);

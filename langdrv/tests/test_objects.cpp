@@ -2,6 +2,7 @@
 #include "ld_fixture.h"
 
 #include <cerrno>
+#include <windows.h>
 #include <cstddef>
 #include <dlfcn.h>
 #include <filesystem>
@@ -13,7 +14,7 @@ using namespace ldtest;
 
 namespace {
 
-class Objects : public ::testing::Test {
+class LdObjects : public ::testing::Test {
 protected:
     void TearDown() override {
         releaseAll();
@@ -40,7 +41,7 @@ int listed() {
 
 } // namespace
 
-TEST(ObjectLayout, FieldsClientsReadKeepTheirOffsets) {
+TEST(LdObjectLayout, FieldsClientsReadKeepTheirOffsets) {
     EXPECT_EQ(sizeof(LdHeader), 61u);
     EXPECT_EQ(offsetof(LdHeader, country), 2u);
     EXPECT_EQ(offsetof(LdHeader, family), 8u);
@@ -55,13 +56,13 @@ TEST(ObjectLayout, FieldsClientsReadKeepTheirOffsets) {
     EXPECT_EQ(offsetof(LdObject, sourceKind), 143u);
 }
 
-TEST(Api, VersionRevisionDate) {
+TEST(LdApi, VersionRevisionDate) {
     EXPECT_EQ(LDGETAPIVERSION(), 0x0101);
     EXPECT_EQ(LDGETAPIREVISION(), 12);
     EXPECT_STREQ(LDGETAPIDATE(), "Jul 19 1994");
 }
 
-TEST(Api, EveryExportIsFoundByName) {
+TEST(LdApi, EveryExportIsFoundByName) {
     void *self = dlopen("libkld01.so", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(self, nullptr);
     std::ifstream list(KLD01_EXPORT_LIST);
@@ -79,7 +80,17 @@ TEST(Api, EveryExportIsFoundByName) {
     dlclose(self);
 }
 
-TEST(Memory, CallocBoundsAndZeroFill) {
+TEST(LdApi, ModuleLoaderFindsExportsByNameAndOrdinal) {
+    HINSTANCE h = LoadLibrary("KLD01.DLL");
+    ASSERT_GE((uintptr_t)h, 32u);
+    EXPECT_EQ(reinterpret_cast<void *>(GetProcAddress(h, "LDSTRCOLL_")), reinterpret_cast<void *>(&LDSTRCOLL_));
+    EXPECT_EQ(reinterpret_cast<void *>(GetProcAddress(h, MAKEINTRESOURCE(48))), reinterpret_cast<void *>(&LDSTRCOLL_));
+    EXPECT_EQ(reinterpret_cast<void *>(GetProcAddress(h, MAKEINTRESOURCE(1))), reinterpret_cast<void *>(&LDINIT));
+    EXPECT_EQ(reinterpret_cast<void *>(GetProcAddress(h, MAKEINTRESOURCE(77))), reinterpret_cast<void *>(&LDISSTRNCONVERT));
+    FreeLibrary(h);
+}
+
+TEST(LdMemory, CallocBoundsAndZeroFill) {
     struct Case {
         uint16_t count, size;
         bool ok;
@@ -95,7 +106,7 @@ TEST(Memory, CallocBoundsAndZeroFill) {
     }
 }
 
-TEST_F(Objects, LoadFromFileFillsTheObject) {
+TEST_F(LdObjects, LoadFromFileFillsTheObject) {
     std::string path = dir.add("FIXTURE.LD", buildFixture());
     LdObject *o = load(path, 0xFF);
     ASSERT_NE(o, nullptr);
@@ -128,7 +139,7 @@ TEST_F(Objects, LoadFromFileFillsTheObject) {
     EXPECT_EQ(o, nullptr);
 }
 
-TEST_F(Objects, BinaryDriverGetsTheBinaryRoutines) {
+TEST_F(LdObjects, BinaryDriverGetsTheBinaryRoutines) {
     FixtureOptions opt;
     opt.compareKind = 1;
     LdObject *o = load(dir.add("BIN.LD", buildFixture(opt)), 0);
@@ -140,7 +151,7 @@ TEST_F(Objects, BinaryDriverGetsTheBinaryRoutines) {
     EXPECT_EQ(o->loaded, LD_BITS_TABLES0_4);
 }
 
-TEST_F(Objects, ConversionPointersFollowFlagsAndCharSets) {
+TEST_F(LdObjects, ConversionPointersFollowFlagsAndCharSets) {
     struct Case {
         uint8_t prim, alt, flags;
         int ansiToOem, oemToAnsi; /* table number, -1 null */
@@ -169,7 +180,7 @@ TEST_F(Objects, ConversionPointersFollowFlagsAndCharSets) {
     }
 }
 
-TEST_F(Objects, OffsetArrayGeometry) {
+TEST_F(LdObjects, OffsetArrayGeometry) {
     /* 13 entries: table 12 has no end entry and gets 256 bytes. */
     FixtureOptions opt;
     opt.count = 13;
@@ -197,7 +208,7 @@ TEST_F(Objects, OffsetArrayGeometry) {
     LDUNLOADOBJ(&o);
 }
 
-TEST_F(Objects, BadDriversAreRefusedAndListNothing) {
+TEST_F(LdObjects, BadDriversAreRefusedAndListNothing) {
     std::vector<uint8_t> good = buildFixture();
     uint16_t t5 = (uint16_t)(good[61 + 10] | (good[61 + 11] << 8));
     uint16_t t0 = (uint16_t)(good[61] | (good[62] << 8));
@@ -239,7 +250,7 @@ TEST_F(Objects, BadDriversAreRefusedAndListNothing) {
     EXPECT_EQ(rc, LD_ERR_OPEN);
 }
 
-TEST_F(Objects, SameIdentityIsOneObject) {
+TEST_F(LdObjects, SameIdentityIsOneObject) {
     std::vector<uint8_t> bytes = buildFixture();
     LdObject *a = load(dir.add("ONE.LD", bytes), 0x01);
     LdObject *b = load(dir.add("TWO.LD", bytes), 0x02);
@@ -272,7 +283,7 @@ TEST_F(Objects, SameIdentityIsOneObject) {
     EXPECT_EQ(LDUNLOADOBJTABLE(stale, 5), 0);
 }
 
-TEST_F(Objects, IdentityIsIdRevisionAndName) {
+TEST_F(LdObjects, IdentityIsIdRevisionAndName) {
     FixtureOptions r2, id2, name2;
     r2.revision = 2;
     id2.id = 78;
@@ -290,7 +301,7 @@ TEST_F(Objects, IdentityIsIdRevisionAndName) {
     EXPECT_EQ(LDFINDNEXTLDOBJ(a), b);
 }
 
-TEST_F(Objects, FailedSharedLoadGivesBackItsUsage) {
+TEST_F(LdObjects, FailedSharedLoadGivesBackItsUsage) {
     std::vector<uint8_t> bytes = buildFixture();
     uint16_t t7 = (uint16_t)(bytes[61 + 14] | (bytes[61 + 15] << 8));
     LdObject *a = load(dir.add("FULL.LD", bytes), 0x01);
@@ -304,7 +315,7 @@ TEST_F(Objects, FailedSharedLoadGivesBackItsUsage) {
     EXPECT_FALSE(LDISOBJTABLELOADED(a, 7));
 }
 
-TEST_F(Objects, TablesLoadLaterFromTheSource) {
+TEST_F(LdObjects, TablesLoadLaterFromTheSource) {
     FixtureOptions opt;
     opt.supported = 0x1FFF & ~0x0004; /* no soundex */
     std::string path = dir.add("LATER.LD", buildFixture(opt));
@@ -321,7 +332,7 @@ TEST_F(Objects, TablesLoadLaterFromTheSource) {
     EXPECT_FALSE(LDISOBJTABLELOADED(o, 9));
 }
 
-TEST_F(Objects, SupportedAndLoadedTests) {
+TEST_F(LdObjects, SupportedAndLoadedTests) {
     FixtureOptions opt;
     opt.supported = 0x1EFF; /* table 0 missing from the mask */
     LdObject *o = load(dir.add("S.LD", buildFixture()), 0x01);
@@ -337,7 +348,7 @@ TEST_F(Objects, SupportedAndLoadedTests) {
     EXPECT_EQ(LDISOBJTABLESUPPORTED(o, 2), 0); /* tables 0-4 need all five bits */
 }
 
-TEST_F(Objects, TableAddressByMask) {
+TEST_F(LdObjects, TableAddressByMask) {
     LdObject *o = load(dir.add("M.LD", buildFixture()), 0x7F);
     ASSERT_NE(o, nullptr);
     struct Case {
@@ -355,7 +366,7 @@ TEST_F(Objects, TableAddressByMask) {
     EXPECT_EQ(LDGETOBJTABLEADDR(o, &m), nullptr);
 }
 
-TEST_F(Objects, ResetTablesLoadsAndUnloads) {
+TEST_F(LdObjects, ResetTablesLoadsAndUnloads) {
     LdObject *o = load(dir.add("R.LD", buildFixture()), 0x61);
     ASSERT_NE(o, nullptr);
     const uint16_t *a2o = o->ansiToOem;
@@ -370,7 +381,7 @@ TEST_F(Objects, ResetTablesLoadsAndUnloads) {
     EXPECT_EQ(o->ansiToOem, nullptr); /* reset does not set the pointers */
 }
 
-TEST_F(Objects, ClientRegistration) {
+TEST_F(LdObjects, ClientRegistration) {
     EXPECT_EQ(LDINIT(1, 0), -1);
     EXPECT_EQ(LDINIT(2, 1), -1);
     EXPECT_EQ(LDINIT(1, 1), 0);
@@ -386,7 +397,7 @@ TEST_F(Objects, ClientRegistration) {
     LDEXIT();               /* no client left: nothing happens */
 }
 
-TEST_F(Objects, LastExitKeepsObjectsOfUnregisteredTasks) {
+TEST_F(LdObjects, LastExitKeepsObjectsOfUnregisteredTasks) {
     std::string path = dir.add("A.LD", buildFixture());
     LdObject *other = nullptr;
     std::thread t([&] { other = load(path, 0); });
@@ -404,7 +415,7 @@ TEST_F(Objects, LastExitKeepsObjectsOfUnregisteredTasks) {
     EXPECT_EQ(listed(), 0);
 }
 
-TEST_F(Objects, ReadHeaderOfAFile) {
+TEST_F(LdObjects, ReadHeaderOfAFile) {
     std::string path = dir.add("H.LD", buildFixture());
     uint8_t head[61] = {};
     EXPECT_EQ(LDREADOBJINFO(head, path.c_str()), 0);

@@ -9,7 +9,7 @@ namespace {
 
 const char kLib[] = "KLDTRES.DLL";
 
-class OtherLibrary : public ::testing::Test {
+class LdOtherLibrary : public ::testing::Test {
 protected:
     void TearDown() override { releaseAll(); }
     DriverDir dir;
@@ -17,7 +17,7 @@ protected:
 
 } // namespace
 
-TEST_F(OtherLibrary, EnumerationNamesItsDriversThenTheFiles) {
+TEST_F(LdOtherLibrary, EnumerationNamesItsDriversThenTheFiles) {
     dir.add("EXTRA.LD", buildFixture());
     LdSearch s{};
     s.library = kLib;
@@ -26,7 +26,7 @@ TEST_F(OtherLibrary, EnumerationNamesItsDriversThenTheFiles) {
     EXPECT_EQ(names, (std::vector<std::string>{"SHORTY", "NORDIC", "EXTRA"}));
 }
 
-TEST_F(OtherLibrary, ACutResourceIsRefusedAndTheFileTried) {
+TEST_F(LdOtherLibrary, ACutResourceIsRefusedAndTheFileTried) {
     LdObject *o = nullptr;
     uint8_t flags = 0;
     EXPECT_EQ(LDLOADRESOBJ(&o, "SHORTY", &flags, kLib), LD_ERR_OPEN); /* no SHORTY.LD on LDPATH */
@@ -47,7 +47,7 @@ TEST_F(OtherLibrary, ACutResourceIsRefusedAndTheFileTried) {
     EXPECT_EQ(o->sourceKind, LD_SOURCE_FILE);
 }
 
-TEST_F(OtherLibrary, ADriverOfAnotherLibraryKeepsItsSource) {
+TEST_F(LdOtherLibrary, ADriverOfAnotherLibraryKeepsItsSource) {
     LdObject *o = nullptr;
     uint8_t flags = 0;
     ASSERT_EQ(LDLOADRESOBJ(&o, "nordic", &flags, kLib), 0);
@@ -61,7 +61,7 @@ TEST_F(OtherLibrary, ADriverOfAnotherLibraryKeepsItsSource) {
     EXPECT_EQ(LDGETLDOBJUSAGE(o), 2);
 }
 
-TEST_F(OtherLibrary, WithoutAnIdMapTheFilesAreScanned) {
+TEST_F(LdOtherLibrary, WithoutAnIdMapTheFilesAreScanned) {
     FixtureOptions opt;
     opt.id = 3;
     opt.name = "THREE";

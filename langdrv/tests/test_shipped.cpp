@@ -45,7 +45,7 @@ std::string fromUtf8(const std::string &s, uint16_t cp) {
     return out;
 }
 
-class ShippedDrivers : public ::testing::Test {
+class LdShipped : public ::testing::Test {
 protected:
     void TearDown() override { releaseAll(); }
     LdObject *res(const char *name, uint8_t flags = 0xFF, uint16_t *rc = nullptr) {
@@ -59,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(ShippedDrivers, HeadersAndResourceLoading) {
+TEST_F(LdShipped, HeadersAndResourceLoading) {
     for (const Shipped &s : kShipped) {
         LdObject *o = res(s.name);
         ASSERT_NE(o, nullptr) << s.name;
@@ -85,7 +85,7 @@ TEST_F(ShippedDrivers, HeadersAndResourceLoading) {
     }
 }
 
-TEST_F(ShippedDrivers, NamesAreCaseBlindAndNeverPaths) {
+TEST_F(LdShipped, NamesAreCaseBlindAndNeverPaths) {
     LdObject *a = res("deutsch");
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->header.name, "DEUTSCH");
@@ -100,7 +100,7 @@ TEST_F(ShippedDrivers, NamesAreCaseBlindAndNeverPaths) {
     EXPECT_EQ(LDREADRESOBJINFO(head, "../x", nullptr), (int16_t)LD_ERR_NOTFOUND);
 }
 
-TEST_F(ShippedDrivers, ResourceLoadFallsBackToLdPath) {
+TEST_F(LdShipped, ResourceLoadFallsBackToLdPath) {
     FixtureOptions opt;
     dir.add("fixture.LD", buildFixture(opt)); /* the case of the file name does not matter */
     uint16_t rc = 0;
@@ -121,7 +121,7 @@ TEST_F(ShippedDrivers, ResourceLoadFallsBackToLdPath) {
     EXPECT_EQ(f, o);
 }
 
-TEST_F(ShippedDrivers, ResourceAndFileAreOneObject) {
+TEST_F(LdShipped, ResourceAndFileAreOneObject) {
     LdObject *r = res("NORDIC", 0x00);
     ASSERT_NE(r, nullptr);
     std::string path = dir.add("COPY.LD", readBytes(shippedDriverPath("NORDIC")));
@@ -139,7 +139,7 @@ TEST_F(ShippedDrivers, ResourceAndFileAreOneObject) {
     EXPECT_EQ(r->reader, nullptr);
 }
 
-TEST_F(ShippedDrivers, HeaderInfoFromResourceOrFile) {
+TEST_F(LdShipped, HeaderInfoFromResourceOrFile) {
     uint8_t head[61] = {};
     EXPECT_EQ(LDREADRESOBJINFO(head, "ANSIINTL", nullptr), 0);
     EXPECT_EQ(head[0], 4);
@@ -154,7 +154,7 @@ TEST_F(ShippedDrivers, HeaderInfoFromResourceOrFile) {
     EXPECT_EQ(LDREADRESOBJINFO(head, "FILEONLY", nullptr), (int16_t)LD_ERR_NOTFOUND);
 }
 
-TEST_F(ShippedDrivers, EnumerationListsLibraryThenFiles) {
+TEST_F(LdShipped, EnumerationListsLibraryThenFiles) {
     dir.add("ZETA.LD", buildFixture());
     dir.add("alpha.ld", buildFixture());
     dir.add("notes.txt", {1, 2, 3});
@@ -191,7 +191,7 @@ TEST_F(ShippedDrivers, EnumerationListsLibraryThenFiles) {
     EXPECT_EQ(LDFINDFIRSTRESOBJ(&bad), LD_ERR_NOTFOUND);
 }
 
-TEST_F(ShippedDrivers, NameById) {
+TEST_F(LdShipped, NameById) {
     FixtureOptions big, mid;
     big.id = 300;
     big.name = "BIGID";
@@ -220,7 +220,7 @@ TEST_F(ShippedDrivers, NameById) {
     EXPECT_EQ(LDGETRESNAMEBYID(&s), (int16_t)LD_ERR_NOTFOUND);
 }
 
-TEST_F(ShippedDrivers, ConversionsMatchIconv) {
+TEST_F(LdShipped, ConversionsMatchIconv) {
     for (const Shipped &s : kShipped) {
         LdObject *o = res(s.name, 0x60);
         ASSERT_NE(o, nullptr);
@@ -248,7 +248,7 @@ TEST_F(ShippedDrivers, ConversionsMatchIconv) {
     }
 }
 
-TEST_F(ShippedDrivers, GermanDictionaryOrder) {
+TEST_F(LdShipped, GermanDictionaryOrder) {
     for (const char *name : {"DEUTSCH", "ANSIINTL", "intl"}) {
         LdObject *o = res(name);
         ASSERT_NE(o, nullptr);
@@ -281,7 +281,7 @@ TEST_F(ShippedDrivers, GermanDictionaryOrder) {
     }
 }
 
-TEST_F(ShippedDrivers, NordicLettersAfterZ) {
+TEST_F(LdShipped, NordicLettersAfterZ) {
     LdObject *n = res("NORDIC");
     LdObject *d = res("DEUTSCH");
     ASSERT_NE(n, nullptr);
@@ -300,7 +300,7 @@ TEST_F(ShippedDrivers, NordicLettersAfterZ) {
     EXPECT_LT(coll(d, "åre", "zebra"), 0); /* in German å is an a */
 }
 
-TEST_F(ShippedDrivers, CharacterTablesOfTheGermanDriver) {
+TEST_F(LdShipped, CharacterTablesOfTheGermanDriver) {
     LdObject *o = res("DEUTSCH");
     ASSERT_NE(o, nullptr);
     const uint8_t ae = 0x84, AE = 0x8E, sz = 0xE1, ue = 0x81; /* code page 437 */
