@@ -187,7 +187,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       layout(hwnd, s);
       return 0;
     case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->edit ? DLGC_HASSETSEL : 0);
+      // While the list is open, Enter and Esc belong to the combo box.
+      return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->edit ? DLGC_HASSETSEL : 0) |
+             (s->dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETTEXT:
       if (s->edit) {
         s->lastEditText = lParam ? (const char*)lParam : "";

@@ -28,6 +28,12 @@ namespace {
 
 EditState* state(HWND hwnd) { return ctl_as<EditState>(hwnd, Kind::Edit); }
 
+// The combo box this field belongs to, or nullptr.
+HWND in_combo(HWND hwnd) {
+  HWND p = GetParent(hwnd);
+  return (p && kind_of(p) == Kind::ComboBox) ? p : nullptr;
+}
+
 bool multiline(HWND hwnd) { return (style_of(hwnd) & ES_MULTILINE) != 0; }
 bool readonly(HWND hwnd) { return (style_of(hwnd) & ES_READONLY) != 0; }
 bool shift_down() { return GetKeyState(VK_SHIFT) < 0; }
@@ -392,6 +398,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_GETDLGCODE: {
       LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+      if (HWND combo = in_combo(hwnd)) code |= SendMessage(combo, WM_GETDLGCODE, wParam, lParam) & DLGC_WANTALLKEYS;
       const MSG* m = (const MSG*)lParam;
       if (multiline(hwnd) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
           (style_of(hwnd) & ES_WANTRETURN))
@@ -554,8 +561,19 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       key_char(hwnd, s, (unsigned char)wParam);
       return 0;
     case WM_KEYDOWN:
+      if (HWND combo = in_combo(hwnd)) {
+        // The combo box's keys: list moves, F4, and Enter/Esc while open.
+        bool dropped = SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (wParam == VK_UP || wParam == VK_DOWN || wParam == VK_F4 || wParam == VK_PRIOR ||
+            wParam == VK_NEXT || (dropped && (wParam == VK_RETURN || wParam == VK_ESCAPE)))
+          return SendMessage(combo, WM_KEYDOWN, wParam, lParam);
+      }
       key_down(hwnd, s, (UINT)wParam);
       return 0;
+    case WM_SYSKEYDOWN:
+      if (HWND combo = in_combo(hwnd); combo && (wParam == VK_DOWN || wParam == VK_UP))
+        return SendMessage(combo, WM_SYSKEYDOWN, wParam, lParam);
+      break;
     case WM_SETFOCUS:
       s->focus = true;
       invalidate(hwnd);

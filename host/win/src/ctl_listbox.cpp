@@ -510,6 +510,11 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         notify(hwnd, s, LBN_DBLCLK);
       return 0;
     }
+    case WM_LBUTTONUP:
+      // A click in the open list of a combo box chooses the item.
+      if (s->combo && SendMessage(s->combo, CB_GETDROPPEDSTATE, 0, 0))
+        SendMessage(s->combo, WM_KEYDOWN, VK_RETURN, 0);
+      return 0;
     case WM_KEYDOWN: {
       int n = (int)s->items.size();
       if (n == 0) return 0;

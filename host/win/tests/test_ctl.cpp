@@ -333,6 +333,26 @@ TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {
   EXPECT_EQ(SendMessage(cb, CB_GETEDITSEL, 0, 0), MAKELONG(4, 4));
   EXPECT_EQ(notes()[0], n(CBN_EDITUPDATE));
   EXPECT_EQ(notes()[1], n(CBN_EDITCHANGE));
+  // Keys in the edit field that belong to the combo box, and a click in the
+  // open list.
+  SendMessage(cb, CB_SETEXTENDEDUI, FALSE, 0);
+  notes().clear();
+  SendMessage(edit, WM_KEYDOWN, VK_F4, 0);
+  EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_TRUE(SendMessage(edit, WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS);
+  SendMessage(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_FALSE(SendMessage(edit, WM_GETDLGCODE, VK_RETURN, 0) & DLGC_WANTALLKEYS);
+  SendMessage(edit, WM_SYSKEYDOWN, VK_DOWN, 0);
+  HWND list = GetDlgItem(cb, CV_COMBO_LIST_ID);
+  int ih = (int)SendMessage(list, LB_GETITEMHEIGHT, 0, 0);
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(2, ih + 1));
+  SendMessage(list, WM_LBUTTONUP, 0, MAKELPARAM(2, ih + 1));
+  EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
+  EXPECT_EQ(text_of(cb), "gelb");
+  EXPECT_EQ(notes(), (std::vector<std::string>{n(CBN_DROPDOWN), n(CBN_SELENDCANCEL), n(CBN_CLOSEUP),
+                                               n(CBN_DROPDOWN), n(CBN_SELCHANGE), n(CBN_SELENDOK),
+                                               n(CBN_CLOSEUP)}));
   SendMessage(cb, CB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(text_of(cb), "");
