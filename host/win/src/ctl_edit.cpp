@@ -16,7 +16,9 @@
 // Ctrl+Insert copies, Shift+Insert pastes; Ctrl+X/C/V/Z work as well.
 // ES_UPPERCASE/ES_LOWERCASE convert typed and inserted text, ES_PASSWORD
 // shows the password character and refuses to copy, ES_READONLY refuses
-// every change by the user.
+// every change by the user. A single-line field takes text beyond its
+// width whether or not it has ES_AUTOHSCROLL (the limit is EM_LIMITTEXT
+// only), so what a field accepts never depends on font metrics.
 #include <cstring>
 
 #include "ctl_state.h"

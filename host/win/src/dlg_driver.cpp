@@ -6,12 +6,6 @@
 // docs/answers.md). The CvDriver* calls do what a person's click or choice
 // does, through the controls' own handling, so the dialog procedure sees
 // the same notifications.
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <memory>
-#include <sstream>
-
 #include "ctl_state.h"
 
 namespace cvdlg {
