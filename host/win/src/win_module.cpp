@@ -381,7 +381,35 @@ HMODULE GetModuleHandle(LPCSTR moduleName) {
     if (r.info->module_name && name_upper(r.info->module_name) == want)
       return CvModuleHandleFromAddress(r.info);
   if (module_name_of(exe_path()) == want) return program_module();
-  return nullptr;
+  // Any other shared object already in the process under that name.
+  struct Search {
+    const std::string* want;
+    std::string path;
+  } search{&want, ""};
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) -> int {
+        auto* s = static_cast<Search*>(data);
+        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        if (module_name_of(info->dlpi_name) != *s->want) return 0;
+        s->path = info->dlpi_name;
+        return 1;
+      },
+      &search);
+  if (search.path.empty()) return nullptr;
+  void* dl = dlopen(search.path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  if (!dl) return nullptr;
+  link_map* lm = nullptr;
+  dlinfo(dl, RTLD_DI_LINKMAP, &lm);
+  size_t idx;
+  if (!lm || freed_lm(lm)) {
+    dlclose(dl);
+    return nullptr;
+  }
+  if (find_live_by_lm(lm, &idx)) {
+    dlclose(dl);
+    return handle_of(idx);
+  }
+  return handle_of(add_module(want, search.path, dl, lm));
 }
 
 int GetModuleUsage(HINSTANCE hModule) {

@@ -201,6 +201,18 @@ TEST(Module, ResourcesOfTheProgram) {
   EXPECT_EQ(GetModuleUsage(self), 1);
 }
 
+TEST(Module, LinkedLibrariesAreModulesToo) {
+  HMODULE h = GetModuleHandle("CVWIN");
+  ASSERT_TRUE(h);
+  EXPECT_EQ(GetModuleHandle("cvwin.dll"), h);
+  char path[512];
+  ASSERT_GT(GetModuleFileName(h, path, sizeof path), 0);
+  EXPECT_NE(std::string(path).find("libcvwin.so"), std::string::npos);
+  EXPECT_EQ(fn<HINSTANCE (*)(LPCSTR)>(GetProcAddress(h, "LoadLibrary")), &LoadLibrary);
+  EXPECT_EQ(GetModuleUsage(h), 1);
+  EXPECT_EQ(GetModuleHandle("NOSUCHTHING"), nullptr);
+}
+
 TEST(Module, MenuTemplateReaderRefusesTruncatedData) {
   // Layout readers refuse truncated data instead of reading past it.
   const unsigned char menu[] = {0, 0, 0, 0, 0x90, 0, 'F', 0, 0x80, 0, 1, 0, 'X', 0};

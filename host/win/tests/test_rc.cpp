@@ -70,6 +70,15 @@ TEST(ResourceCompiler, DialogTemplate) {
   EXPECT_EQ(t.items[1].cy, 12);
 }
 
+TEST(ResourceCompiler, DialogReaderRefusesTruncatedData) {
+  const void* data;
+  size_t size;
+  ASSERT_TRUE(cvwin::resource_bytes(nullptr, MAKEINTRESOURCE(IDD_ALL), RT_DIALOG, &data, &size));
+  cvres::DialogTemplate t;
+  for (size_t n = 0; n < size; ++n) EXPECT_FALSE(cvres::ParseDialogTemplate(data, n, t)) << n;
+  EXPECT_TRUE(cvres::ParseDialogTemplate(data, size, t));
+}
+
 TEST(ResourceCompiler, DialogDefaultsAndNames) {
   cvres::DialogTemplate p = dialog(MAKEINTRESOURCE(IDD_PLAIN));
   EXPECT_EQ(p.style, static_cast<uint32_t>(WS_POPUP | WS_BORDER | WS_SYSMENU));
