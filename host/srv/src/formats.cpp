@@ -203,15 +203,13 @@ bool parseNumberText(std::string s, bool money, double& value) {
     std::string c; // the number in C notation
     size_t i = 0;
     if (s[i] == '+' || s[i] == '-') c += s[i++];
-    size_t intStart = i;
     std::string intPart;
     bool grouping = false;
-    size_t groupLen = 0, firstGroup = 0;
+    size_t groupLen = 0;
     for (; i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.'); ++i) {
         if (s[i] == '.') {
             if (!grouping) {
-                firstGroup = groupLen;
-                if (firstGroup == 0 || firstGroup > 3) return false;
+                if (groupLen == 0 || groupLen > 3) return false; // the first group has 1 to 3 digits
             } else if (groupLen != 3) {
                 return false;
             }
@@ -223,7 +221,6 @@ bool parseNumberText(std::string s, bool money, double& value) {
         }
     }
     if (grouping && groupLen != 3) return false;
-    (void)intStart;
     c += intPart.empty() ? "0" : intPart;
     bool anyDigits = !intPart.empty();
     if (i < s.size() && s[i] == ',') {
