@@ -22,6 +22,10 @@
 // and adds it to the target; the target must link cvwin. The record layouts
 // of compiled dialogs and menus are in win/restempl.h.
 //
+// Put CV_MODULE and cv_add_resources on the shared library or program
+// itself, not on a static library linked into it: the linker drops object
+// files of a static library that nothing references, registrations and all.
+//
 // Both records register themselves from a static constructor when the
 // object is loaded; the loader tells them apart by the shared object (or
 // program) that holds them, so any number of libraries, each with its own

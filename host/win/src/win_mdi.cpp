@@ -227,6 +227,20 @@ LRESULT mdi_client_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (c->mdiActive && wnd(c->mdiActive)) SetFocus(c->mdiActive);
       return 0;
+    case WM_PARENTNOTIFY:
+      // A child destroyed directly (not through WM_MDIDESTROY): the next
+      // one becomes active.
+      if (LOWORD(wParam) == WM_DESTROY) {
+        HWND child = to_hwnd(LOWORD(lParam));
+        if (child == c->mdiActive) {
+          HWND next = next_child(hwnd, child, false);
+          if (next == child) next = nullptr;
+          mdi_activate(hwnd, next);
+          if (wnd(hwnd) && !next) wnd(hwnd)->mdiMaximized = false;
+        }
+        if (wnd(hwnd)) renumber(hwnd);  // the dying child is left out
+      }
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -102,6 +102,21 @@ TEST_F(Mdi, CreateActivateDestroy) {
   EXPECT_EQ(active(), nullptr);
 }
 
+TEST_F(Mdi, DestroyingTheActiveChildDirectly) {
+  HWND a = create("a");
+  HWND b = create("b");
+  HWND c = create("c");
+  EXPECT_EQ(active(), c);
+  DestroyWindow(c);
+  HWND now = active();
+  EXPECT_TRUE(now == a || now == b);
+  DestroyWindow(a);
+  EXPECT_EQ(active(), b);
+  EXPECT_EQ(GetWindowWord(b, GWW_ID), 100);
+  DestroyWindow(b);
+  EXPECT_EQ(active(), nullptr);
+}
+
 TEST_F(Mdi, NextMaximizeRestore) {
   HWND a = create("a");
   HWND b = create("b");
