@@ -6,7 +6,9 @@ Usage: cvrc.py script.rc -o out.cpp [--depfile out.d] [-I dir]...
 
 Script syntax, close to the usual .rc files:
   // and /* */ comments; #include "file.h" reads the #define lines of a
-  header (for ids shared with the code); #define NAME expr.
+  header (for ids shared with the code), searched beside the script, in
+  the -I directories and in the layer's include directory; an
+  #include <...> that is not found there is skipped; #define NAME expr.
   Numbers: decimal, 0x hex, a trailing L is ignored; expressions with
   | + - ( ) and NOT x (clears bits in a style). The WS_/DS_/BS_/ES_/SS_/
   LBS_/CBS_/SBS_ constants come from the layer's own headers.
@@ -50,6 +52,8 @@ class RcError(Exception):
     pass
 
 
+STD_INCLUDE = os.path.join(HERE, "..", "include")
+
 TOKEN_RE = re.compile(r'''
     (?P<ws>\s+) |
     (?P<lcomment>//[^\n]*) |
@@ -57,7 +61,7 @@ TOKEN_RE = re.compile(r'''
     (?P<string>L?"(?:[^"\\\n]|\\.|"")*") |
     (?P<number>0[xX][0-9A-Fa-f]+[lLuU]*|\d+[lLuU]*) |
     (?P<name>[A-Za-z_][A-Za-z0-9_]*) |
-    (?P<op>[{}(),|+\-~\#]) ''', re.VERBOSE | re.DOTALL)
+    (?P<op>[{}(),|+\-~\#<>./]) ''', re.VERBOSE | re.DOTALL)
 
 
 class Tok:
@@ -209,8 +213,9 @@ class ExprParser:
 
 
 class Parser:
-    def __init__(self, toks, defs, base_dir, deps):
+    def __init__(self, toks, defs, base_dir, deps, include_dirs=()):
         self.toks, self.i, self.defs, self.base, self.deps = toks, 0, defs, base_dir, deps
+        self.include_dirs = [os.path.abspath(x) for x in include_dirs]
         self.resources = []  # (type, name, bytes)
 
     # -- helpers
@@ -408,12 +413,29 @@ class Parser:
         hash_tok = self.next()
         d = self.next()
         if d.text == "include":
-            f = self.next()
-            p = f.text.strip('"<>')
-            full = p if os.path.isabs(p) else os.path.join(self.base, p)
-            if not os.path.isfile(full):
+            f = self.peek()
+            if f is not None and f.kind == "string":
+                self.i += 1
+                p, angle = f.text.strip('"'), False
+            else:
+                # <name.h>: the tokens up to '>' on this line.
+                parts = []
+                line = d.line
+                while self.peek() and self.peek().line == line:
+                    parts.append(self.next().text)
+                p, angle = "".join(parts).strip("<>"), True
+                f = d
+            dirs = ([] if angle else [self.base]) + self.include_dirs + [STD_INCLUDE]
+            full = next((os.path.join(x, p) for x in dirs
+                         if os.path.isfile(os.path.join(x, p))), None)
+            if os.path.isabs(p) and os.path.isfile(p):
+                full = p
+            if full is None:
+                if angle:
+                    return  # a system header: nothing the script needs
                 self.err(f"include file not found: {p}", f)
-            self.defs.load_header(full, self.deps)
+            if os.path.abspath(full) not in self.deps:
+                self.defs.load_header(full, self.deps)
         elif d.text == "define":
             name = self.next()
             line = name.line
@@ -751,7 +773,7 @@ def main(argv=None):
         if text.startswith("\ufeff"):
             text = text[1:]
         toks = tokenize(text, args.script)
-        p = Parser(toks, defs, os.path.dirname(os.path.abspath(args.script)), deps)
+        p = Parser(toks, defs, os.path.dirname(os.path.abspath(args.script)), deps, args.include)
         p.parse()
         seen = set()
         for rtype, name, _ in p.resources:
