@@ -364,6 +364,72 @@ TEST_F(WinTest, FrameStylesShrinkTheClientArea) {
   }
 }
 
+TEST_F(WinTest, HitTestingAndMapping) {
+  HWND p = make("p", WS_POPUP | WS_VISIBLE);  // screen 10,20 .. 210,120
+  HWND c = make("c", WS_CHILD | WS_VISIBLE, p, 1);
+  MoveWindow(c, 10, 10, 50, 50, TRUE);  // screen 20,30 .. 70,80
+  HWND hidden = make("hidden", WS_CHILD, p, 2);
+  MoveWindow(hidden, 100, 10, 50, 50, TRUE);
+  struct Case {
+    POINT screen;
+    HWND want;
+  } cases[] = {
+      {{25, 35}, c},        {{15, 25}, p},       {{120, 40}, p},  // hidden child skipped
+      {{69, 79}, c},        {{70, 80}, p},       {{5, 5}, nullptr},
+  };
+  for (auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.screen.x) + "," + std::to_string(k.screen.y));
+    EXPECT_EQ(WindowFromPoint(k.screen), k.want);
+  }
+  // ChildWindowFromPoint takes client coordinates and finds hidden children too.
+  EXPECT_EQ(ChildWindowFromPoint(p, POINT{15, 15}), c);
+  EXPECT_EQ(ChildWindowFromPoint(p, POINT{110, 15}), hidden);
+  EXPECT_EQ(ChildWindowFromPoint(p, POINT{1, 1}), p);
+  EXPECT_EQ(ChildWindowFromPoint(p, POINT{500, 1}), nullptr);
+  POINT pts[2] = {{0, 0}, {5, 5}};
+  MapWindowPoints(c, p, pts, 2);
+  EXPECT_EQ(pts[0].x, 10);
+  EXPECT_EQ(pts[1].y, 15);
+  MapWindowPoints(p, nullptr, pts, 1);  // to the screen
+  EXPECT_EQ(pts[0].x, 20);
+  EXPECT_EQ(pts[0].y, 30);
+}
+
+TEST_F(WinTest, SetParentMovesAndRefusesCycles) {
+  HWND a = make("a", WS_POPUP);
+  HWND b = make("b", WS_POPUP);
+  HWND c = make("c", WS_CHILD, a, 1);
+  HWND g = make("g", WS_CHILD, c, 2);
+  EXPECT_EQ(SetParent(c, b), a);
+  EXPECT_EQ(GetParent(c), b);
+  EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
+  EXPECT_EQ(GetWindow(b, GW_CHILD), c);
+  EXPECT_TRUE(IsChild(b, g));
+  EXPECT_EQ(SetParent(c, g), nullptr);  // c would become its own ancestor
+  EXPECT_EQ(GetParent(c), b);
+  DestroyWindow(b);
+  EXPECT_FALSE(IsWindow(g));
+  EXPECT_TRUE(IsWindow(a));
+}
+
+TEST_F(WinTest, PlacementRemembersTheNormalRectangle) {
+  HWND h = make("h", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  ShowWindow(h, SW_SHOWMAXIMIZED);
+  WINDOWPLACEMENT wp{};
+  ASSERT_TRUE(GetWindowPlacement(h, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition.left, 10);
+  EXPECT_EQ(wp.rcNormalPosition.right, 210);
+  wp.rcNormalPosition = RECT{1, 2, 101, 52};
+  wp.showCmd = SW_SHOWNORMAL;
+  ASSERT_TRUE(SetWindowPlacement(h, &wp));
+  RECT r;
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 1);
+  EXPECT_EQ(r.bottom, 52);
+  EXPECT_FALSE(IsZoomed(h));
+}
+
 TEST_F(WinTest, CloseDestroysThroughDefWindowProc) {
   HWND h = make("h");
   SendMessage(h, WM_CLOSE, 0, 0);
