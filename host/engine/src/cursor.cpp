@@ -106,15 +106,21 @@ ENGRESULT view(Cursor *c, View &v) {
 
 /* Index of the position in the order; exact when the record is there. */
 size_t locate(const Cursor *c, const Order &o, bool &exact) {
+  if (c->posHint < o.entries.size() && o.entries[c->posHint].recNo == c->posRecNo) {
+    exact = true;
+    return c->posHint;
+  }
   size_t i = lowerBound(c, o, c->posKey, c->posRecNo);
   exact = i < o.entries.size() && o.entries[i].recNo == c->posRecNo;
   return i;
 }
 
-void setOn(Cursor *c, const OrderEntry &e) {
+void setOn(Cursor *c, const Order &o, size_t i) {
+  const OrderEntry &e = o.entries[i];
   c->pos = Pos::On;
   c->posKey = e.key;
   c->posRecNo = e.recNo;
+  c->posHint = i;
 }
 
 size_t seqOf(const Cursor *c, const View &v, size_t i) {
@@ -136,14 +142,12 @@ ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, 
     c->lockedRecNo = e.recNo;
   }
   if (buf) {
-    Row row;
-    bool deleted = false;
-    ENGRESULT r = readRow(c, e.recNo, row, deleted);
-    if (r) return r;
-    rowToBuffer(c, row, buf);
+    /* The order holds the record as of its stamp, which view() checked. */
+    rowToBuffer(c, e.row, buf);
     c->bufRec[buf] = e.recNo;
-    for (auto it = c->blobs.begin(); it != c->blobs.end();)
-      it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
+    if (!c->blobs.empty())
+      for (auto it = c->blobs.begin(); it != c->blobs.end();)
+        it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
   }
   if (props) {
     std::memset(props, 0, sizeof *props);
@@ -188,7 +192,7 @@ ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *p
       c->pos = Pos::Eof;
       return ENGERR_EOF;
     }
-    setOn(c, o.entries[i]);
+    setOn(c, o, i);
     return deliver(c, v, i, lock, buf, props);
   }
   size_t i;
@@ -205,7 +209,7 @@ ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *p
     c->pos = Pos::Bof;
     return ENGERR_BOF;
   }
-  setOn(c, o.entries[i - 1]);
+  setOn(c, o, i - 1);
   return deliver(c, v, i - 1, lock, buf, props);
 }
 
@@ -325,16 +329,18 @@ ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
   c->bufRec.erase(buf);
   rowFromBuffer(c, buf, 0, row);
   if (keyTaken(c, row, 0)) return ENGERR_KEYVIOL;
+  uint64_t before = c->table->stamp();
   uint32_t recNo = 0;
   r = c->table->file->append(row, recNo);
   if (r) return r;
-  noteOwnWrite(c);
   Row stored;
-  bool deleted;
+  bool deleted = false;
   if (readRow(c, recNo, stored, deleted) == ENGERR_NONE) {
+    c->table->applyChange(before, recNo, nullptr, &stored, deleted);
     c->posKey = c->table->keyOf(c->orderSpec, stored);
     rowToBuffer(c, stored, buf);
   }
+  noteOwnWrite(c);
   c->pos = Pos::On;
   c->posRecNo = recNo;
   c->bufRec[buf] = recNo;
@@ -371,8 +377,13 @@ ENGRESULT mModify(ENGCUR h, void *buf, uint16_t, uint16_t release, uint16_t *out
   Row row;
   rowFromBuffer(c, buf, recNo, row);
   if (keyTaken(c, row, recNo)) return ENGERR_KEYVIOL;
+  Row old;
+  bool wasDeleted = false;
+  bool haveOld = readRow(c, recNo, old, wasDeleted) == ENGERR_NONE;
+  uint64_t before = c->table->stamp();
   r = c->table->file->write(recNo, row);
   if (r) return r;
+  if (haveOld) c->table->applyChange(before, recNo, &old, &row, wasDeleted);
   noteOwnWrite(c);
   c->posKey = c->table->keyOf(c->orderSpec, row);
   c->bufRec[buf] = recNo;
@@ -394,13 +405,15 @@ ENGRESULT mDelete(ENGCUR h, void *buf) {
   if (recordLockedByOther(*c->table, recNo, c->session)) return ENGERR_LOCKED;
   r = writeAllowed(*c->table, c->session);
   if (r) return r;
-  if (buf) {
-    Row row;
-    bool deleted;
-    if (readRow(c, recNo, row, deleted) == ENGERR_NONE) rowToBuffer(c, row, buf);
-  }
+  Row old;
+  bool wasDeleted = false;
+  bool haveOld = readRow(c, recNo, old, wasDeleted) == ENGERR_NONE;
+  if (buf && haveOld) rowToBuffer(c, old, buf);
+  uint64_t before = c->table->stamp();
   r = c->table->file->remove(recNo);
   if (r) return r;
+  if (haveOld)
+    c->table->applyChange(before, recNo, &old, c->table->file->softDeletes() ? &old : nullptr, true);
   noteOwnWrite(c);
   if (c->lockedRecNo == recNo) {
     unlockRecord(*c->table, recNo, c->session);
@@ -412,8 +425,15 @@ ENGRESULT mDelete(ENGCUR h, void *buf) {
 ENGRESULT mUndelete(ENGCUR h) {
   Cursor *c = cur(h);
   if (c->pos != Pos::On) return c->pos == Pos::Bof ? ENGERR_BOF : ENGERR_EOF;
+  Row old;
+  bool wasDeleted = false;
+  bool haveOld = readRow(c, c->posRecNo, old, wasDeleted) == ENGERR_NONE;
+  uint64_t before = c->table->stamp();
   ENGRESULT r = c->table->file->undelete(c->posRecNo);
-  if (r == ENGERR_NONE) noteOwnWrite(c);
+  if (r == ENGERR_NONE) {
+    if (haveOld) c->table->applyChange(before, c->posRecNo, &old, &old, false);
+    noteOwnWrite(c);
+  }
   return r;
 }
 
@@ -699,7 +719,7 @@ ENGRESULT mSetToKey(ENGCUR h, uint16_t searchCond, uint16_t fields, uint16_t len
   c->posRecNo = e.recNo;
   /* A position before e: move one back unless at the start of the range. */
   if (i <= v.lo) c->pos = Pos::Bof;
-  else setOn(c, v.order->entries[i - 1]);
+  else setOn(c, *v.order, i - 1);
   return ENGERR_NONE;
 }
 
@@ -745,7 +765,7 @@ ENGRESULT mGotoSeqNo(ENGCUR h, uint32_t n) {
   for (size_t i = v.lo; i < v.hi; ++i) {
     if (!visible(c, v.order->entries[i])) continue;
     if (++k == n) {
-      setOn(c, v.order->entries[i]);
+      setOn(c, *v.order, i);
       return ENGERR_NONE;
     }
   }
@@ -794,6 +814,17 @@ ENGRESULT mClose(ENGCUR h) {
   if (c->master) c->master->details.erase(c);
   releaseTable(c->table);
   c->table.reset();
+  /* The record stays (stale handles read its cleared self); its contents go. */
+  std::vector<FieldSpec>().swap(c->fields);
+  std::vector<FieldSlot>().swap(c->slots);
+  c->blobs.clear();
+  c->bufRec.clear();
+  c->notifies.clear();
+  c->details.clear();
+  Row().swap(c->posKey);
+  Row().swap(c->savedKey);
+  Row().swap(c->lowKey);
+  Row().swap(c->highKey);
   unregisterCursor(c);
   return ENGERR_NONE;
 }

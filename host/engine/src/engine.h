@@ -60,6 +60,7 @@ unsigned char upper1252(unsigned char c);
 
 struct OrderEntry {
   Row key;                       /* values of the key fields */
+  Row row;                       /* the whole record as of the order's stamp */
   uint32_t recNo = 0;
   bool deleted = false;
 };
@@ -103,6 +104,9 @@ struct Table {
   int compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16_t fields,
                   uint16_t partialLen) const;
   Row keyOf(const OrderSpec &spec, const Row &row) const;
+  /* Keeps the orders built at stamp `before` current after this process
+   * changed one record (old and new row, null when absent). */
+  void applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, const Row *newRow, bool deleted);
 };
 
 std::shared_ptr<Table> openTable(const std::string &path, const std::string &driverType,
@@ -166,6 +170,7 @@ struct Cursor : ENGLAYERHEAD {
   Pos pos = Pos::Bof;
   Row posKey;
   uint32_t posRecNo = 0;
+  size_t posHint = 0;            /* index of the position in the order, when still valid */
 
   /* Range (EngSetRange) in key values of the current index. */
   bool hasLow = false, hasHigh = false;

@@ -31,6 +31,7 @@ namespace {
 
 struct State {
   std::set<ENGLAYERHEAD *> live;           /* every live cursor and layer record */
+  std::vector<ENGLAYERHEAD *> records;     /* every record ever made: kept, never freed */
   std::set<uint32_t> sessions{0};          /* 0: the default session */
   uint32_t nextSession = 1;
   uint32_t current = 0;
@@ -58,7 +59,9 @@ std::recursive_mutex &engineMutex() {
 
 uint32_t currentSession() { return st().current; }
 bool liveCursor(ENGCUR c) { return c && st().live.count(c) && c->self == c; }
-void registerCursor(ENGLAYERHEAD *h) { st().live.insert(h); }
+void registerCursor(ENGLAYERHEAD *h) {
+  if (st().live.insert(h).second) st().records.push_back(h);
+}
 void unregisterCursor(ENGLAYERHEAD *h) {
   st().live.erase(h);
   h->self = nullptr;

@@ -18,6 +18,7 @@
  */
 #include "engine.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -204,7 +205,6 @@ public:
     sqlite3_finalize(readStmt_);
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(updateStmt_);
-    sqlite3_finalize(versionStmt_);
     sqlite3_close(db_);
   }
 
@@ -409,12 +409,17 @@ public:
   }
 
   uint64_t changeStamp() override {
-    /* PRAGMA data_version moves when another connection (of this or
-     * another process) committed; own commits are counted here. */
-    if (!versionStmt_) sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &versionStmt_, nullptr);
+    /* The file change counter of the database header (bytes 24-27) moves
+     * with every commit, of any connection or process; reading it takes
+     * one read through SQLite's own file and no lock, where a query would
+     * start a read transaction.  (A descriptor of our own on the file would
+     * drop SQLite's locks when closed.)
+     * Own commits are counted as well. */
+    uint8_t h[4] = {0, 0, 0, 0};
     uint64_t v = 0;
-    if (versionStmt_ && sqlite3_step(versionStmt_) == SQLITE_ROW) v = static_cast<uint64_t>(sqlite3_column_int64(versionStmt_, 0));
-    sqlite3_reset(versionStmt_);
+    if (!dbFile_) sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &dbFile_);
+    if (dbFile_ && dbFile_->pMethods && dbFile_->pMethods->xRead(dbFile_, h, 4, 24) == SQLITE_OK)
+      v = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
     return (v << 32) ^ ownWrites_;
   }
 
@@ -432,7 +437,8 @@ public:
 
 private:
   sqlite3 *db_ = nullptr;
-  sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr, *versionStmt_ = nullptr;
+  sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
+  sqlite3_file *dbFile_ = nullptr; /* SQLite's own file, for the change counter */
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
   std::string cols_;

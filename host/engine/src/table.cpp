@@ -129,6 +129,41 @@ int Table::compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16
   return 0;
 }
 
+void Table::applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, const Row *newRow, bool deleted) {
+  uint64_t after = stamp();
+  for (auto &o : orders) {
+    if (o->stamp != before) continue;
+    auto bound = [&](const Row &key) {
+      auto it = std::lower_bound(o->entries.begin(), o->entries.end(), 0, [&](const OrderEntry &e, int) {
+        if (!o->spec.fields.empty()) {
+          int r = compareKeys(o->spec, e.key, key, 0, 0);
+          if (r) return r < 0;
+        }
+        return e.recNo < recNo;
+      });
+      return it;
+    };
+    if (oldRow) {
+      auto it = bound(keyOf(o->spec, *oldRow));
+      if (it != o->entries.end() && it->recNo == recNo) o->entries.erase(it);
+      else {
+        o->stamp = 0; /* not where it should be: rebuild */
+        continue;
+      }
+    }
+    if (newRow) {
+      OrderEntry e;
+      e.key = keyOf(o->spec, *newRow);
+      e.row = *newRow;
+      e.recNo = recNo;
+      e.deleted = deleted;
+      auto it = bound(e.key);
+      o->entries.insert(it, std::move(e));
+    }
+    o->stamp = after;
+  }
+}
+
 std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
   err = ENGERR_NONE;
   uint64_t now = stamp();
@@ -149,6 +184,7 @@ std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
   err = file->scan([&](uint32_t recNo, const Row &row, bool deleted) {
     OrderEntry e;
     e.key = keyOf(spec, row);
+    e.row = row;
     e.recNo = recNo;
     e.deleted = deleted;
     fresh->entries.push_back(std::move(e));
