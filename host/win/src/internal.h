@@ -1,7 +1,7 @@
 // Internal accessors of the window manager for the other parts of the
 // Windows layer (GDI, dialogs, controls, menus). Not for users of the layer.
 //
-// Window records live in a table indexed by the handle value (1..0xFFFF);
+// Window records live in a table indexed by the handle value (0x10..0xFFFE);
 // a destroyed slot is reused only after every other free slot was used
 // once, so stale handles stay refused for a long time. Rectangles in a
 // record are in the parent's client coordinates (screen coordinates for

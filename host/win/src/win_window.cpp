@@ -31,7 +31,7 @@ WM& wm() {
 
 Wnd* wnd(HWND hwnd) {
   uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
-  if (v == 0 || v >= 0x10000) return nullptr;
+  if (v == 0 || v >= 0xFFFF) return nullptr;
   Wnd* w = wm().table[v];
   return w;
 }
@@ -205,11 +205,16 @@ void fill_wndclass(const WndClass& c, WNDCLASS* out) {
   if (!c.menuName.empty()) out->lpszMenuName = c.menuName.c_str();
 }
 
+// Handles run from 0x10 to 0xFFFE: 0 and 1 mean HWND_TOP and HWND_BOTTOM
+// to SetWindowPos, and 0xFFFF is HWND_BROADCAST.
+constexpr unsigned kFirstHandle = 0x10, kLastHandle = 0xFFFE;
+
 HWND new_handle() {
   WM& s = wm();
-  for (unsigned tries = 0; tries < 0xFFFF; ++tries) {
+  for (unsigned tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
     unsigned v = s.nextHandle;
-    s.nextHandle = v >= 0xFFFF ? 1 : v + 1;
+    if (v < kFirstHandle || v > kLastHandle) v = kFirstHandle;
+    s.nextHandle = v >= kLastHandle ? kFirstHandle : v + 1;
     if (!s.table[v]) return to_hwnd(v);
   }
   return nullptr;

@@ -48,12 +48,26 @@ TEST_F(WinTest, DestroyOrderParentFirstThenNcDestroyChildrenFirst) {
   EXPECT_FALSE(PostMessage(b, WM_USER, 0, 0));
 }
 
-TEST_F(WinTest, HandlesAreNotReusedAtOnce) {
+TEST_F(WinTest, HandlesAreNotReusedAtOnceAndAvoidSpecialValues) {
   HWND a = make("a");
   DestroyWindow(a);
   HWND b = make("b");
   EXPECT_NE(a, b);
-  EXPECT_LT(reinterpret_cast<uintptr_t>(b), 0x10000u);
+  // Through a whole round of the table: never 0, 1 (HWND_BOTTOM) or
+  // 0xFFFF (HWND_BROADCAST), always below 0x10000, never a live handle.
+  std::set<uintptr_t> seen;
+  for (int i = 0; i < 70000; ++i) {
+    HWND h = CreateWindow("CvTestRec", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(h);
+    uintptr_t v = reinterpret_cast<uintptr_t>(h);
+    ASSERT_GE(v, 2u);
+    ASSERT_LT(v, 0xFFFFu);
+    ASSERT_NE(h, b);
+    seen.insert(v);
+    DestroyWindow(h);
+  }
+  EXPECT_GT(seen.size(), 60000u);
+  EXPECT_TRUE(IsWindow(b));
 }
 
 LRESULT FailCreate(HWND h, UINT m, WPARAM w, LPARAM l) {
