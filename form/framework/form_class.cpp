@@ -10,7 +10,7 @@
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "formrecords.h"
-#include "srv_missing.h"
+#include <srv.h>
 
 #include <srv.h>
 #include <windows.h>

@@ -5,7 +5,7 @@
 // directory and refresh notices, child commands, help requests).
 #include "cvwform.h"
 #include "fmneighbours.h"
-#include "srv_missing.h"
+#include <srv.h>
 
 #include <hostmsg.h>
 #include <srv.h>

@@ -10,7 +10,7 @@
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmneighbours.h"
-#include "srv_missing.h"
+#include <srv.h>
 
 #include <srv.h>
 #include <windows.h>

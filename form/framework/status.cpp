@@ -4,7 +4,7 @@
 // three mode panes show the edit, lock and field-view state.
 #include "cvwform.h"
 #include "fmneighbours.h"
-#include "srv_missing.h"
+#include <srv.h>
 
 #include <hostmsg.h>
 #include <srv.h>

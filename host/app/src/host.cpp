@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 #pragma weak CvInstallAnswerFile
 #pragma weak CvSetScreenshotDir
 #pragma weak CvSetPrintPdfFile
+#pragma weak CvRegisterHostClasses
 
 namespace {
 
@@ -219,6 +220,10 @@ int cvHostMain(int argc, char** argv) {
     }
     if (!host.opts.screenshotDir.empty() && &CvSetScreenshotDir) CvSetScreenshotDir(host.opts.screenshotDir.c_str());
     if (!host.opts.printPdf.empty() && &CvSetPrintPdfFile) CvSetPrintPdfFile(host.opts.printPdf.c_str());
+
+    // The host's own dialog classes (push button, thermometer) that the
+    // libraries' dialog templates name.
+    if (&CvRegisterHostClasses) CvRegisterHostClasses(GetModuleHandle(nullptr));
 
     host.opts.windir = defaultWindir();
     host.useWindir(host.opts.windir);
