@@ -306,7 +306,10 @@ LRESULT DefFrameProc(HWND hwnd, HWND hwndMDIClient, UINT msg, WPARAM wParam, LPA
         return 0;
       }
       break;
-    case WM_SETTEXT: break;
+    case WM_MDIGETACTIVE:
+      // Callers ask the frame for its active child; the client knows.
+      if (client) return SendMessage(client, WM_MDIGETACTIVE, wParam, lParam);
+      break;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }

@@ -69,6 +69,7 @@ TEST_F(Mdi, CreateActivateDestroy) {
   EXPECT_EQ(GetWindowWord(a, GWW_ID), 100);
   EXPECT_EQ(active(), a);
   EXPECT_EQ(GetFocus(), a);
+  EXPECT_EQ(LOWORD(SendMessage(frame_, WM_MDIGETACTIVE, 0, 0)), reinterpret_cast<uintptr_t>(a));
   log_().clear();
   HWND b = create("b");
   EXPECT_EQ(GetWindowWord(b, GWW_ID), 101);
@@ -150,6 +151,11 @@ TEST_F(Mdi, NextMaximizeRestore) {
   SendMessage(client_, WM_MDIRESTORE, reinterpret_cast<WPARAM>(a), 0);
   EXPECT_EQ(active(&maxed), a);
   EXPECT_FALSE(maxed);
+  // An iconic child is restored the same way.
+  ShowWindow(a, SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(a));
+  SendMessage(GetParent(a), WM_MDIRESTORE, reinterpret_cast<WPARAM>(a), 0);
+  EXPECT_FALSE(IsIconic(a));
   SendMessage(client_, WM_MDICASCADE, 0, 0);
   SendMessage(client_, WM_MDITILE, MDITILE_VERTICAL, 0);
   GetWindowRect(a, &rb);
