@@ -53,6 +53,8 @@ const ENGLDOBJ *defaultLd();
 const ENGLDOBJ *ldByName(const std::string &name);
 Collation collationFor(const ENGLDOBJ *ld);
 std::vector<const ENGLDOBJ *> allLds();
+/* ANSI text to a driver's character set (toNative) or back; n bytes. */
+ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n, uint16_t *lossy);
 /* Upper case of one 1252 byte. */
 unsigned char upper1252(unsigned char c);
 

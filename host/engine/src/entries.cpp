@@ -1014,21 +1014,21 @@ ENGRESULT kv_EngLdStringOp797(ENGLD ld, uint16_t mode, char *text, uint16_t leng
   for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(upper1252(static_cast<unsigned char>(text[i])));
   return ENGERR_NONE;
 }
-ENGRESULT convertText(ENGLD ld, char *dst, const char *src, uint32_t length, uint16_t *lossy) {
+ENGRESULT convertText(ENGLD ld, bool toNative, char *dst, const char *src, uint32_t length, uint16_t *lossy) {
   if (!dst || !src || (ld && !knownLd(ld))) return ENGERR_INVALIDPARAM;
   size_t n = length ? length : std::strlen(src);
-  std::memmove(dst, src, n);
+  if (n > 0xFFFF) return ENGERR_INVALIDPARAM;
+  ENGRESULT r = convertLdText(ld, toNative, dst, src, n, lossy);
   if (!length) dst[n] = 0;
-  if (lossy) *lossy = 0;
-  return ENGERR_NONE;
+  return r;
 }
 ENGRESULT kv_EngAnsiToNative(ENGLD ld, char *dst, const char *src, uint32_t length, uint16_t *lossy) {
   ENTRY(EngAnsiToNative);
-  return convertText(ld, dst, src, length, lossy);
+  return convertText(ld, true, dst, src, length, lossy);
 }
 ENGRESULT kv_EngNativeToAnsi(ENGLD ld, char *dst, const char *src, uint32_t length, uint16_t *lossy) {
   ENTRY(EngNativeToAnsi);
-  return convertText(ld, dst, src, length, lossy);
+  return convertText(ld, false, dst, src, length, lossy);
 }
 ENGRESULT kv_EngReleaseLd(ENGLD ld) {
   ENTRY(EngReleaseLd);

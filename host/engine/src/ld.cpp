@@ -2,15 +2,28 @@
  * ld.cpp - the engine's language drivers: the order and case rules of text
  * keys and the character-set conversions of text.
  *
- * Until the engine is wired to the language-driver library, one built-in
- * driver set stands in: code page 1252 in binary order, case folding by the
- * 1252 upper-case table.  The collation is reached only through Collation
- * (driver.h), so switching to the library's comparators changes nothing
- * above.
+ * The drivers are those of the language-driver library KLD01: on first use
+ * the engine loads it (through the Windows layer's loader when the program
+ * has it, else from the engine's own directory), lists its drivers and loads
+ * each with its collation and conversion tables.  Text keys compare with the
+ * driver's compare (binary or collating, with or without case); ANSI text is
+ * converted to a driver's character set with its tables.
+ *
+ * Without the library a built-in set stands in: code page 1252 in binary
+ * order, case folding by the 1252 upper-case table, no conversion.  Either
+ * way the collation is reached only through Collation (driver.h).
  */
 #include "engine.h"
 
+#if __has_include(<kld01.h>)
+#include <kld01.h>
+#define KAVRO_HAVE_KLD01 1
+#endif
+
+#include <dlfcn.h>
+
 #include <cstring>
+#include <string>
 
 namespace kavro {
 
@@ -24,23 +37,12 @@ unsigned char upper1252(unsigned char c) {
 
 namespace {
 
-ENGLDOBJ makeLd(uint16_t id, uint16_t cp, uint8_t charSet, const char *name, const char *desc) {
-  ENGLDOBJ ld{};
-  ld.id = id;
-  ld.codePage = cp;
-  ld.kind = 1;
-  ld.charSet = charSet;
-  ld.caseSensitive = 1;
-  std::strncpy(ld.name, name, sizeof ld.name - 1);
-  std::strncpy(ld.description, desc, sizeof ld.description - 1);
-  return ld;
+bool equalNoCase(const char *a, const std::string &b) {
+  if (std::strlen(a) != b.size()) return false;
+  for (size_t i = 0; i < b.size(); ++i)
+    if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i]))) return false;
+  return true;
 }
-
-const ENGLDOBJ kLds[] = {
-    makeLd(1, 1252, 2, "ANSI_INTL", "ANSI International"),
-    makeLd(2, 850, 1, "intl", "International"),
-    makeLd(3, 437, 1, "ascii", "ASCII"),
-};
 
 int compareBinary(const std::string &a, const std::string &b, bool ci) {
   size_t n = std::min(a.size(), b.size());
@@ -55,31 +57,164 @@ int compareBinary(const std::string &a, const std::string &b, bool ci) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+ENGLDOBJ makeLd(uint16_t id, uint16_t cp, uint8_t charSet, const char *name, const char *desc) {
+  ENGLDOBJ ld{};
+  ld.id = id;
+  ld.codePage = cp;
+  ld.kind = 1;
+  ld.charSet = charSet;
+  ld.caseSensitive = 1;
+  std::strncpy(ld.name, name, sizeof ld.name - 1);
+  std::strncpy(ld.description, desc, sizeof ld.description - 1);
+  return ld;
+}
+
+/* The drivers of this engine, built once. */
+struct Drivers {
+  std::vector<ENGLDOBJ> lds;
+  bool fromLibrary = false;
+#ifdef KAVRO_HAVE_KLD01
+  int16_t (*ldInit)(uint16_t, uint16_t) = nullptr;
+  uint16_t (*findFirst)(LdSearch *) = nullptr;
+  uint16_t (*findNext)(LdSearch *) = nullptr;
+  uint16_t (*loadRes)(LdObject **, const char *, const uint8_t *, const char *) = nullptr;
+  uint16_t (*toPrim)(LdObject *, const char *, char *, uint16_t) = nullptr;
+  uint16_t (*toAlt)(LdObject *, const char *, char *, uint16_t) = nullptr;
+  uint16_t (*altInPrim)(LdObject *, const char *, uint16_t) = nullptr;
+  uint16_t (*primInAlt)(LdObject *, const char *, uint16_t) = nullptr;
+#endif
+};
+
+#ifdef KAVRO_HAVE_KLD01
+/* Entry of the library by name: the Windows layer's loader when present. */
+void *libraryEntry(void *module, bool viaWindows, const char *name) {
+  if (viaWindows) {
+    auto gpa = reinterpret_cast<void *(*)(void *, const char *)>(dlsym(RTLD_DEFAULT, "GetProcAddress"));
+    return gpa ? gpa(module, name) : nullptr;
+  }
+  return dlsym(module, name);
+}
+
+bool loadLibrary(Drivers &d) {
+  void *module = nullptr;
+  bool viaWindows = false;
+  if (auto load = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "LoadLibrary"))) {
+    void *h = load("KLD01.DLL");
+    if (reinterpret_cast<uintptr_t>(h) >= 32) {
+      module = h;
+      viaWindows = true;
+    }
+  }
+  if (!module) {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&loadLibrary), &info) && info.dli_fname) {
+      std::string dir = info.dli_fname;
+      size_t slash = dir.find_last_of('/');
+      dir = slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+      module = dlopen((dir + "/libkld01.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
+  }
+  if (!module) return false;
+  d.ldInit = reinterpret_cast<decltype(d.ldInit)>(libraryEntry(module, viaWindows, "LDINIT"));
+  d.findFirst = reinterpret_cast<decltype(d.findFirst)>(libraryEntry(module, viaWindows, "LDFINDFIRSTRESOBJ"));
+  d.findNext = reinterpret_cast<decltype(d.findNext)>(libraryEntry(module, viaWindows, "LDFINDNEXTRESOBJ"));
+  d.loadRes = reinterpret_cast<decltype(d.loadRes)>(libraryEntry(module, viaWindows, "LDLOADRESOBJ"));
+  d.toPrim = reinterpret_cast<decltype(d.toPrim)>(libraryEntry(module, viaWindows, "LDSTRNTOPRIMSTR"));
+  d.toAlt = reinterpret_cast<decltype(d.toAlt)>(libraryEntry(module, viaWindows, "LDSTRNTOALTSTR"));
+  d.altInPrim = reinterpret_cast<decltype(d.altInPrim)>(libraryEntry(module, viaWindows, "LDISALTSTRNINPRIMCP"));
+  d.primInAlt = reinterpret_cast<decltype(d.primInAlt)>(libraryEntry(module, viaWindows, "LDISPRIMSTRNINALTCP"));
+  if (!d.ldInit || !d.findFirst || !d.findNext || !d.loadRes) return false;
+  d.ldInit(1, 1);
+  LdSearch s{};
+  const uint8_t flags = LD_LOAD_COLL | LD_LOAD_COLLI | LD_LOAD_TOALT | LD_LOAD_TOPRIM;
+  for (uint16_t rc = d.findFirst(&s); rc == 0; rc = d.findNext(&s)) {
+    LdObject *obj = nullptr;
+    if (d.loadRes(&obj, s.name, &flags, nullptr) != 0 || !obj) continue;
+    ENGLDOBJ ld = makeLd(obj->header.id, obj->header.primaryCodePage, obj->header.primaryCharSet, obj->header.name,
+                         obj->header.description);
+    ld.caseSensitive = 1;
+    ld.impl = obj;
+    d.lds.push_back(ld);
+  }
+  return !d.lds.empty();
+}
+#endif
+
+Drivers &drivers() {
+  static Drivers *d = [] {
+    auto *x = new Drivers();
+#ifdef KAVRO_HAVE_KLD01
+    x->fromLibrary = loadLibrary(*x);
+#endif
+    if (!x->fromLibrary) {
+      x->lds = {makeLd(4, 1252, 2, "ANSIINTL", "ANSI International"), makeLd(2, 850, 1, "intl", "International"),
+                makeLd(5, 437, 1, "ascii", "ASCII")};
+    }
+    return x;
+  }();
+  return *d;
+}
+
 } // namespace
 
-const ENGLDOBJ *defaultLd() { return &kLds[0]; }
+const ENGLDOBJ *defaultLd() {
+  if (const ENGLDOBJ *ld = ldByName("ANSIINTL")) return ld;
+  return &drivers().lds.front();
+}
 
-const ENGLDOBJ *ldByName(const std::string &name) {
-  for (const ENGLDOBJ &ld : kLds) {
-    if (name.size() != std::strlen(ld.name)) continue;
-    bool eq = true;
-    for (size_t i = 0; i < name.size() && eq; ++i)
-      eq = upper1252(static_cast<unsigned char>(name[i])) == upper1252(static_cast<unsigned char>(ld.name[i]));
-    if (eq) return &ld;
-  }
+const ENGLDOBJ *ldByName(const std::string &nameIn) {
+  /* Older spellings of the ANSI driver's name. */
+  std::string name = equalNoCase("ANSI_INTL", nameIn) ? std::string("ANSIINTL") : nameIn;
+  for (const ENGLDOBJ &ld : drivers().lds)
+    if (equalNoCase(ld.name, name)) return &ld;
   return nullptr;
 }
 
 std::vector<const ENGLDOBJ *> allLds() {
   std::vector<const ENGLDOBJ *> v;
-  for (const ENGLDOBJ &ld : kLds) v.push_back(&ld);
+  for (const ENGLDOBJ &ld : drivers().lds) v.push_back(&ld);
   return v;
 }
 
-Collation collationFor(const ENGLDOBJ *) {
+Collation collationFor(const ENGLDOBJ *ld) {
   Collation c;
+#ifdef KAVRO_HAVE_KLD01
+  if (ld && ld->impl) {
+    auto *obj = static_cast<LdObject *>(ld->impl);
+    if (obj->compare && obj->compareNoCase) {
+      c.compareText = [obj](const std::string &a, const std::string &b, bool ci) {
+        int r = ci ? obj->compareNoCase(obj, a.c_str(), b.c_str()) : obj->compare(obj, a.c_str(), b.c_str());
+        return r < 0 ? -1 : (r > 0 ? 1 : 0);
+      };
+      return c;
+    }
+  }
+#endif
+  (void)ld;
   c.compareText = compareBinary;
   return c;
+}
+
+ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n, uint16_t *lossy) {
+  if (lossy) *lossy = 0;
+  std::memmove(dst, src, n);
+#ifdef KAVRO_HAVE_KLD01
+  Drivers &d = drivers();
+  /* Text inside the system is ANSI: an ANSI driver needs no conversion. */
+  if (ld && ld->impl && ld->charSet != 2 && d.toPrim && d.toAlt) {
+    auto *obj = static_cast<LdObject *>(ld->impl);
+    std::string in(src, n);
+    if (lossy && d.altInPrim && d.primInAlt)
+      *lossy = (toNative ? d.altInPrim(obj, in.c_str(), static_cast<uint16_t>(n))
+                         : d.primInAlt(obj, in.c_str(), static_cast<uint16_t>(n))) ? 0 : 1;
+    if (toNative) d.toPrim(obj, in.c_str(), dst, static_cast<uint16_t>(n));
+    else d.toAlt(obj, in.c_str(), dst, static_cast<uint16_t>(n));
+  }
+#else
+  (void)ld;
+  (void)toNative;
+#endif
+  return ENGERR_NONE;
 }
 
 } // namespace kavro

@@ -16,6 +16,7 @@ protected:
     t.fields = {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}, {"Ort", ENG_FLD_ZSTRING, 20}};
     t.indexes = {primaryKey(1), secondaryIndex("NameCI", {2}, true), secondaryIndex("OrtName", {3, 2}),
                  secondaryIndex("NameCS", {2})};
+    t.ld = "ascii";  // binary order
     ASSERT_EQ(createTable(db_, t), 0);
     ASSERT_EQ(openTable(db_, "PERSONEN", &c_), 0);
     const struct {
@@ -268,6 +269,52 @@ TEST_F(Indexes, ClosingThroughALayerClosesTheStack) {
   uint32_t n;
   EXPECT_EQ(EngRecordCount(base, &n), ENGERR_INVALIDHNDL);
   c_ = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Text keys follow the table's language driver: a collating driver sorts
+// umlauts with their base letters, a binary one by byte value.
+class Collation : public EngineTest {};
+
+TEST_F(Collation, TableOrderFollowsItsLanguageDriver) {
+  const char *words[] = {"Zucker", "\xC4pfel", "apfel", "Ofen", "\xD6l"};  // 1252 text
+  struct Case {
+    const char *ld;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"ANSIINTL", {"apfel", "\xC4pfel", "Ofen", "\xD6l", "Zucker"}},
+      {"ascii", {"Ofen", "Zucker", "apfel", "\xC4pfel", "\xD6l"}},
+  };
+  for (const Case &k : cases) {
+    TableDef t;
+    t.name = std::string("W_") + k.ld;
+    t.fields = {{"Wort", ENG_FLD_ZSTRING, 20}};
+    t.indexes = {primaryKey(1)};
+    t.ld = k.ld;
+    ASSERT_EQ(createTable(db_, t), 0) << k.ld;
+    ENGCUR c = nullptr;
+    ASSERT_EQ(openTable(db_, t.name, &c), 0);
+    for (const char *w : words) {
+      Record r(c);
+      r.putText(1, w);
+      ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0) << w;
+    }
+    std::vector<std::string> seen;
+    Record r(c);
+    EngMoveToStart(c);
+    while (EngNextRecord(c, 0, r.data(), nullptr) == 0) seen.push_back(r.text(1));
+    EXPECT_EQ(seen, k.order) << k.ld;
+    ENGLD ld = nullptr;
+    ASSERT_EQ(EngCursorLd(c, &ld), 0);
+    EXPECT_STREQ(ld->name, k.ld);
+    CURPROPS p{};
+    EngGetCurProps(c, &p);
+    EXPECT_STREQ(p.ldName, k.ld);
+    EngCloseCursor(&c);
+  }
 }
 
 }  // namespace
