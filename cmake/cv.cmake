@@ -25,7 +25,10 @@ function(cv_test)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set(props ENVIRONMENT "CV_BUILD_DIR=${CMAKE_BINARY_DIR};CV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # Two properties, one variable each: a list inside PROPERTIES would be
+  # split apart by the test discovery.
+  set(props ENVIRONMENT "CV_BUILD_DIR=${CMAKE_BINARY_DIR}"
+            ENVIRONMENT_MODIFICATION "CV_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}")
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
