@@ -244,6 +244,70 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Cursors,
                          ::testing::Values(Kind{ENG_DRV_NATIVE, "KARTEI"}, Kind{ENG_DRV_DBASE, "KARTEI.DBF"}),
                          [](const auto &info) { return std::string(info.param.driver); });
 
+// Every blob kind of a native table keeps its bytes; a memo with a size
+// keeps that much of its text in the record buffer as well.
+class BlobKinds : public EngineTest {};
+
+TEST_F(BlobKinds, AllKindsRoundTripAndMemoInRecord) {
+  TableDef t;
+  t.name = "BLOBS";
+  t.fields = {{"Nr", ENG_FLD_INT32},
+              {"Memo", ENG_FLD_BLOB, 8, ENG_SUB_MEMO},
+              {"Format", ENG_FLD_BLOB, 0, ENG_SUB_FMTMEMO},
+              {"Bild", ENG_FLD_BLOB, 0, ENG_SUB_GRAPHIC},
+              {"Daten", ENG_FLD_BLOB, 0, ENG_SUB_BINARY},
+              {"Ole", ENG_FLD_BLOB, 0, ENG_SUB_OLEOBJ}};
+  t.indexes = {primaryKey(1)};
+  ASSERT_EQ(createTable(db_, t), 0);
+  ENGCUR c = nullptr;
+  ASSERT_EQ(openTable(db_, "BLOBS", &c), 0);
+  std::vector<FLDDESC> d(6);
+  ASSERT_EQ(EngGetFieldDescs(c, d.data()), 0);
+  for (int i = 1; i < 6; ++i) EXPECT_EQ(d[i].type, ENG_FLD_BLOB);
+  EXPECT_EQ(d[3].subType, ENG_SUB_GRAPHIC);
+  const std::string values[] = {"", "Ein Memo von mehr als acht Zeichen", "{\\rtf1 fett}",
+                                std::string("\x89PNG\0\x01\xff", 8), std::string(1000, '\0') + "x",
+                                std::string("OLE\0obj", 7)};
+  Record r(c);
+  r.put<int32_t>(1, 1);
+  for (uint16_t f = 2; f <= 6; ++f) {
+    const std::string &v = values[f - 1];
+    ASSERT_EQ(EngOpenBlob(c, r.data(), f, ENG_OPEN_READWRITE), 0);
+    ASSERT_EQ(EngWriteBlob(c, r.data(), f, 0, static_cast<uint32_t>(v.size()), v.data()), 0);
+    ASSERT_EQ(EngCloseBlob(c, r.data(), f), 0);
+  }
+  ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+  Record s(c);
+  EngMoveToStart(c);
+  ASSERT_EQ(EngNextRecord(c, 0, s.data(), nullptr), 0);
+  for (uint16_t f = 2; f <= 6; ++f) {
+    const std::string &v = values[f - 1];
+    ASSERT_EQ(EngOpenBlob(c, s.data(), f, ENG_OPEN_READONLY), 0) << f;
+    uint32_t size = 0, got = 0;
+    ASSERT_EQ(EngBlobSize(c, s.data(), f, &size), 0);
+    std::string back(size, '\0');
+    if (size) ASSERT_EQ(EngReadBlob(c, s.data(), f, 0, size, back.data(), &got), 0);
+    EXPECT_EQ(back, v) << f;
+  }
+  EXPECT_EQ(EngCloseBlob(c, s.data(), 0), 0);  // all of the record
+  char memo[16] = {0};
+  EXPECT_EQ(EngReadMemoInRecord(c, 2, s.data(), memo), ENGERR_BUFFTOOSMALL);  // more than the record holds
+  EXPECT_STREQ(memo, "Ein Memo");
+  // Truncating and writing a blank blob on modify.
+  ASSERT_EQ(EngOpenBlob(c, s.data(), 2, ENG_OPEN_READWRITE), 0);
+  ASSERT_EQ(EngTruncateBlob(c, s.data(), 2, 3), 0);
+  ASSERT_EQ(EngCloseBlob(c, s.data(), 2), 0);
+  ASSERT_EQ(EngPutFieldValue(c, 4, s.data(), nullptr), 0);
+  ASSERT_EQ(EngWriteRecord(c, s.data(), 0), 0);
+  Record u(c);
+  ASSERT_EQ(EngReadRecord(c, 0, u.data(), nullptr), 0);
+  EXPECT_TRUE(u.isBlank(4));
+  EXPECT_EQ(EngReadMemoInRecord(c, 2, u.data(), memo), 0);
+  EXPECT_STREQ(memo, "Ein");
+  EXPECT_FALSE(u.isBlank(5));  // untouched blobs keep their bytes
+  EngCloseCursor(&c);
+}
+
 // dBASE keeps deleted records, marked; they show only when asked.
 class DbaseDeletes : public EngineTest {};
 

@@ -1,0 +1,130 @@
+// The cvhost table commands, run as the program: create, load, dump, info
+// and list, with the dump format's edge cases and refused loads.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TableCommand : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/kavro_cmd_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    exe_ = std::string(std::getenv("CV_BUILD_DIR") ? std::getenv("CV_BUILD_DIR") : ".") + "/bin/cvhost";
+    if (!fs::exists(exe_)) GTEST_SKIP() << "no cvhost program";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Runs cvhost with the arguments; stdout into out, the exit code returned.
+  int run(const std::string &args, std::string *out = nullptr) {
+    std::string cmd = "CV_WINDIR='" + dir_ + "' '" + exe_ + "' --workdir '" + dir_ + "' " + args + " 2>'" + dir_ +
+                      "/err.txt'";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string file(const std::string &name, const std::string &content) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << content;
+    return "'" + dir_ + "/" + name + "'";
+  }
+  std::string errors() {
+    std::ifstream in(dir_ + "/err.txt");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  std::string dir_, exe_;
+};
+
+TEST_F(TableCommand, LoadAndDumpRoundTripEveryType) {
+  ASSERT_EQ(run("table create ALLES Nr:I Name:A12 Preis:$ Zahl:N Datum:D Zeit:T Stempel:@ Ja:L Klein:S "
+                "Bcd:#10.2 Notiz:M Bild:G Roh:Y2 --key 1"),
+            0)
+      << errors();
+  const std::string text =
+      "Nr\tName\tPreis\tZahl\tDatum\tZeit\tStempel\tJa\tKlein\tBcd\tNotiz\tBild\tRoh\n"
+      "1\tMüller\\tTab\t12.5\t0.1\t2024-02-29\t13:45:07\t2024-02-29 23:59:59\tTrue\t-32768\t123.45\t"
+      "Zeile 1\\nZeile 2 \\\\ Ende\t89504e47\t0aff\n"
+      "2\t\t\t-1e-07\t0001-01-01\t00:00:00\t1899-12-30 00:00:00\tFalse\t32767\t-0.5\t\t\t\n"
+      "3\tÄÖÜäöüß\t1234567.89\t123456789.125\t9999-12-31\t23:59:59\t\t\t0\t0\t\t\t\n";
+  ASSERT_EQ(run("table load ALLES " + file("in.txt", text)), 0) << errors();
+  std::string out;
+  ASSERT_EQ(run("table dump ALLES", &out), 0) << errors();
+  EXPECT_EQ(out, text);
+  ASSERT_EQ(run("table info ALLES", &out), 0);
+  EXPECT_NE(out.find("Datensätze: 3"), std::string::npos) << out;
+  EXPECT_NE(out.find("Bcd\t#10.2"), std::string::npos) << out;
+  EXPECT_NE(out.find("Notiz\tM"), std::string::npos) << out;
+  EXPECT_NE(out.find("Primärschlüssel\tNr"), std::string::npos) << out;
+  ASSERT_EQ(run("table list", &out), 0);
+  EXPECT_EQ(out, "ALLES.DB\tCORVANE\t3\n");
+}
+
+TEST_F(TableCommand, BadInputIsRefusedAndAddsNothing) {
+  ASSERT_EQ(run("table create T Nr:I Name:A3 Tag:D --key 1"), 0) << errors();
+  ASSERT_EQ(run("table load T " + file("ok.txt", "Nr\tName\n1\tabc\n")), 0) << errors();
+  struct Case {
+    const char *what, *content;
+  } cases[] = {
+      {"text too long", "Nr\tName\n2\tabcd\n"},
+      {"not a number", "Nr\n2\n3x\n"},
+      {"no such date", "Nr\tTag\n2\t2023-02-29\n"},
+      {"unknown field", "Nr\tWer\n2\tx\n"},
+      {"too few values", "Nr\tName\n2\n"},
+      {"bad escape", "Nr\tName\n2\ta\\q\n"},
+      {"duplicate key late in the file", "Nr\n5\n6\n1\n"},
+  };
+  for (const Case &k : cases) {
+    EXPECT_NE(run("table load T " + file("bad.txt", k.content)), 0) << k.what;
+    std::string out;
+    ASSERT_EQ(run("table dump T", &out), 0);
+    EXPECT_EQ(out, "Nr\tName\tTag\n1\tabc\t\n") << k.what;
+  }
+}
+
+TEST_F(TableCommand, CreationArgumentsAndErrors) {
+  EXPECT_EQ(run("table create"), 2);
+  EXPECT_EQ(run("table create X Nr"), 2);        // no type
+  EXPECT_EQ(run("table create X Nr:Q"), 2);      // unknown type
+  EXPECT_EQ(run("table create X Nr:A"), 2);      // text needs a width
+  EXPECT_EQ(run("table create X Nr:I --key 2"), 2);
+  EXPECT_EQ(run("table create X Na[me:A5"), 1);  // the engine refuses the name
+  EXPECT_NE(errors().find("0x2736"), std::string::npos) << errors();
+  EXPECT_FALSE(fs::exists(dir_ + "/X.DB"));
+  ASSERT_EQ(run("table create X Nr:I"), 0);
+  EXPECT_EQ(run("table create X Nr:I"), 1);      // exists
+  EXPECT_EQ(run("table dump NICHTDA"), 1);
+  EXPECT_NE(errors().find("0x2728"), std::string::npos) << errors();
+}
+
+TEST_F(TableCommand, DbaseTables) {
+  ASSERT_EQ(run("table create ADRESSEN.DBF NAME:A20 PLZ:N GEB:D AKTIV:L NOTIZ:M --kind dbase"), 0) << errors();
+  EXPECT_TRUE(fs::exists(dir_ + "/ADRESSEN.DBF"));
+  const std::string text = "NAME\tPLZ\tGEB\tAKTIV\tNOTIZ\nMeier\t12345\t1970-01-31\tTrue\tLang\\nMemo\n";
+  ASSERT_EQ(run("table load ADRESSEN.DBF " + file("a.txt", text)), 0) << errors();
+  std::string out;
+  ASSERT_EQ(run("table dump ADRESSEN.DBF", &out), 0) << errors();
+  EXPECT_EQ(out, text);
+  ASSERT_EQ(run("table list", &out), 0);
+  EXPECT_NE(out.find("ADRESSEN.DBF\tDBASE\t1"), std::string::npos) << out;
+}
+
+}  // namespace
