@@ -47,6 +47,8 @@ void reapplyWindow(ENGCUR layer) {
     s->rowsAfter = static_cast<uint16_t>(s->windowSize - b);
     a = s->rowsAfter;
     slotCall<ENGM_SETROWWINDOW>(lower, ENGSLOT_SETROWWINDOW, &b, &a);
+    /* A table shorter than the window has fewer rows on both sides. */
+    if (s->rowsAfter > a) s->rowsAfter = a;
   }
 }
 
