@@ -185,7 +185,7 @@ void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t tex
     } else if (cur == kNatNumber || cur == kNatShort || cur == kDbFloat) {
       if (fmt == NumFormat::Date) widen();
     } else if (cur == text) {
-      widen();
+      if (fmt != NumFormat::Currency) widen();
     }
     return;
   }

@@ -73,6 +73,7 @@ struct BiffRecord {
 class BiffReader {
  public:
   explicit BiffReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  BiffReader(std::vector<uint8_t>&&) = delete; /* the bytes must outlive the reader */
   bool Read(BiffRecord& rec);
   size_t pos() const { return pos_; }
   bool Seek(size_t pos) {

@@ -48,6 +48,7 @@ struct SheetRecord {
 class SheetReader {
  public:
   explicit SheetReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  SheetReader(std::vector<uint8_t>&&) = delete; /* the bytes must outlive the reader */
   bool Read(SheetRecord& rec);
   size_t pos() const { return pos_; }
   void Seek(size_t p) { pos_ = p > bytes_.size() ? bytes_.size() : p; }
