@@ -12,6 +12,7 @@
 #include <map>
 
 #include "ctl_state.h"
+#include "gdi_nonclient.h"
 #include "win/gdi.h"
 
 #pragma weak BeginPaint
@@ -379,7 +380,6 @@ void paint_edit(HWND hwnd, EditState* s) {
   DWORD st = style_of(hwnd);
   HBRUSH bg = parent_brush(hwnd, p.hdc, CTLCOLOR_EDIT);
   if (bg) FillRect(p.hdc, &p.rc, bg);
-  if (st & WS_BORDER) frame(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME));
   std::string shown = s->text;
   if (st & ES_PASSWORD)
     for (char& c : shown) c = s->passwordChar ? s->passwordChar : c;
@@ -453,11 +453,10 @@ void paint_listbox(HWND hwnd, ListBoxState* s) {
   if (!p.hdc) return;
   HBRUSH bg = parent_brush(hwnd, p.hdc, CTLCOLOR_LISTBOX);
   if (bg) FillRect(p.hdc, &p.rc, bg);
-  if (st & WS_BORDER) frame(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME));
   bool multiSel = (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-  int y = (st & WS_BORDER) ? 1 : 0;
+  int y = 0;  // the border is the frame's, outside the client area
   for (int i = s->top; i < (int)s->items.size() && y < p.rc.bottom; ++i) {
-    RECT r{1, y, p.rc.right - 1, y + s->itemHeight};
+    RECT r{0, y, p.rc.right, y + s->itemHeight};
     bool sel = multiSel ? s->items[i].selected : s->curSel == i;
     COLORREF fg = sys_color(COLOR_WINDOWTEXT);
     if (sel) {
@@ -508,23 +507,8 @@ void paint_scrollbar(HWND hwnd, ScrollState* s) {
   if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
-  bool vert = (style_of(hwnd) & SBS_VERT) != 0;
-  fill(p.hdc, p.rc, sys_color(COLOR_SCROLLBAR));
-  frame(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME));
-  int len = vert ? p.rc.bottom : p.rc.right;
-  int thick = vert ? p.rc.right : p.rc.bottom;
-  int arrow = std::min(thick, len / 2);
-  RECT a1 = vert ? RECT{0, 0, thick, arrow} : RECT{0, 0, arrow, thick};
-  RECT a2 = vert ? RECT{0, len - arrow, thick, len} : RECT{len - arrow, 0, len, thick};
-  paint_3d_button(p.hdc, a1, false, false);
-  paint_3d_button(p.hdc, a2, false, false);
-  int span = s->max - s->min;
-  int shaft = len - 2 * arrow - arrow;
-  if (span > 0 && shaft > 0) {
-    int at = arrow + (int)((long long)(s->pos - s->min) * shaft / span);
-    RECT th = vert ? RECT{0, at, thick, at + arrow} : RECT{at, 0, at + arrow, thick};
-    paint_3d_button(p.hdc, th, false, false);
-  }
+  draw_scroll_bar(p.hdc, p.rc, (style_of(hwnd) & SBS_VERT) != 0, s->min, s->max, s->pos,
+                  IsWindowEnabled(hwnd) != 0, scroll_pressed(hwnd, SB_CTL));
 }
 
 void paint_thermo(HWND hwnd, ThermoState* s) {
@@ -561,45 +545,42 @@ void paint_thermo(HWND hwnd, ThermoState* s) {
 
 namespace cvdlg {
 
-// The frame and caption bar of a dialog: a dark blue caption with white
-// centred text over a double frame, as Windows 3.1 drew modal dialogs.
-void draw_dialog_frame(HWND dlgWnd) {
-  if (!gdi_available() || !&GetWindowDC) return;
-  DWORD st = style_of(dlgWnd);
-  if (!(st & (WS_CAPTION | DS_MODALFRAME | WS_DLGFRAME))) return;
-  HDC hdc = GetWindowDC(dlgWnd);
-  if (!hdc) return;
-  RECT wr;
-  GetWindowRect(dlgWnd, &wr);
-  RECT r{0, 0, wr.right - wr.left, wr.bottom - wr.top};
-  frame(hdc, r, sys_color(COLOR_WINDOWFRAME));
-  RECT in = r;
-  InflateRect(&in, -1, -1);
-  HBRUSH face = CreateSolidBrush(sys_color(COLOR_ACTIVEBORDER));
+// A scroll bar in the Windows 3.1 look: gray shaft in a black frame, two
+// raised arrow buttons with black triangles, a raised thumb where the
+// position puts it (none for an empty range or a disabled bar). The
+// geometry is the one the mouse handling uses.
+void draw_scroll_bar(HDC hdc, const RECT& rc, bool vert, int min, int max, int pos, bool enabled,
+                     int pressed) {
+  if (!gdi_available() || IsRectEmpty(&rc)) return;
+  fill(hdc, rc, sys_color(COLOR_SCROLLBAR));
+  frame(hdc, rc, sys_color(COLOR_WINDOWFRAME));
+  int w = rc.right - rc.left, h = rc.bottom - rc.top;
+  int len = vert ? h : w, thick = vert ? w : h;
+  ScrollGeometry g = scroll_geometry(len, thick, min, max, pos);
+  RECT a1 = vert ? RECT{rc.left, rc.top, rc.right, rc.top + g.arrow}
+                 : RECT{rc.left, rc.top, rc.left + g.arrow, rc.bottom};
+  RECT a2 = vert ? RECT{rc.left, rc.bottom - g.arrow, rc.right, rc.bottom}
+                 : RECT{rc.right - g.arrow, rc.top, rc.right, rc.bottom};
+  COLORREF glyph = enabled ? sys_color(COLOR_BTNTEXT) : sys_color(COLOR_GRAYTEXT);
   for (int k = 0; k < 2; ++k) {
-    FrameRect(hdc, &in, face);
-    InflateRect(&in, -1, -1);
-  }
-  DeleteObject(face);
-  frame(hdc, in, sys_color(COLOR_WINDOWFRAME));
-  if ((st & WS_CAPTION) == WS_CAPTION) {
-    RECT cap{4, 4, r.right - 4, 4 + 18};
-    fill(hdc, cap, sys_color(COLOR_ACTIVECAPTION));
-    line(hdc, cap.left, cap.bottom - 1, cap.right, cap.bottom - 1, sys_color(COLOR_WINDOWFRAME));
-    if (st & WS_SYSMENU) {
-      RECT box{cap.left, cap.top, cap.left + 18, cap.bottom - 1};
-      fill(hdc, box, sys_color(COLOR_BTNFACE));
-      line(hdc, box.right, box.top, box.right, box.bottom, sys_color(COLOR_WINDOWFRAME));
-      RECT bar{box.left + 4, box.top + 7, box.right - 4, box.top + 10};
-      fill(hdc, bar, sys_color(COLOR_WINDOW));
-      frame(hdc, bar, sys_color(COLOR_WINDOWFRAME));
+    RECT a = k == 0 ? a1 : a2;
+    bool down = pressed == k + 1;
+    paint_3d_button(hdc, a, down, false);
+    int cx = (a.left + a.right) / 2 + (down ? 1 : 0), cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
+    // A triangle of four rows pointing away from the shaft.
+    for (int r = 0; r < 4; ++r) {
+      int d = k == 0 ? r - 2 : 1 - r;  // first row at the tip
+      if (vert)
+        line(hdc, cx - r, cy + d, cx + r + 1, cy + d, glyph);
+      else
+        line(hdc, cx + d, cy - r, cx + d, cy + r + 1, glyph);
     }
-    HGDIOBJ old = &GetStockObject ? SelectObject(hdc, GetStockObject(SYSTEM_FONT)) : nullptr;
-    text(hdc, window_text(dlgWnd), cap, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
-         sys_color(COLOR_CAPTIONTEXT));
-    if (old) SelectObject(hdc, old);
   }
-  ReleaseDC(dlgWnd, hdc);
+  if (enabled && max > min && g.thumb > 0) {
+    RECT th = vert ? RECT{rc.left, rc.top + g.thumbAt, rc.right, rc.top + g.thumbAt + g.thumb}
+                   : RECT{rc.left + g.thumbAt, rc.top, rc.left + g.thumbAt + g.thumb, rc.bottom};
+    paint_3d_button(hdc, th, false, false);
+  }
 }
 
 }  // namespace cvdlg

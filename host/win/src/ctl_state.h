@@ -92,6 +92,19 @@ struct ThermoState : CtlBase {
   bool terminalShown = false;
 };
 
+// Where the parts of a scroll bar lie along it (ctl_scroll.cpp): arrow
+// buttons as long as the bar is thick (at most half its length each), a
+// square thumb in the shaft between them placed by the position.
+struct ScrollGeometry {
+  int length = 0;   // along the bar, pixels
+  int arrow = 0;    // each arrow button's length
+  int thumbAt = 0;  // thumb start from the bar's start
+  int thumb = 0;    // thumb length (0: no room for one)
+};
+ScrollGeometry scroll_geometry(int length, int thickness, int min, int max, int pos);
+// The arrow pressed on a bar now: 0 none, 1 up/left, 2 down/right.
+int scroll_pressed(HWND hwnd, int bar);
+
 // Painting (ctl_paint.cpp); each answers as WM_PAINT does.
 void paint_button(HWND hwnd, ButtonState* s);
 void paint_static(HWND hwnd, StaticState* s);

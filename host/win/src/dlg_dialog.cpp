@@ -50,7 +50,6 @@
 namespace cvdlg {
 
 bool driver_dialog_idle(HWND dlg, DlgState* d, int round);  // dlg_driver.cpp
-void draw_dialog_frame(HWND dlg);
 
 // The record of the dialog being created, attached at its WM_NCCREATE so
 // that DefDlgProc has it from the first message on.
@@ -399,9 +398,6 @@ LRESULT WINAPI DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (rc) nc_rects(hDlg, *rc);
       return 0;
     }
-    case WM_NCPAINT:
-      draw_dialog_frame(hDlg);
-      return 0;
     case WM_CLOSE:
       press(hDlg, IDCANCEL);
       return 0;
@@ -454,20 +450,7 @@ LRESULT WINAPI DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       HBRUSH br = (HBRUSH)SendMessage(hDlg, WM_CTLCOLOR, wParam, MAKELPARAM((WORD)(uintptr_t)hDlg, CTLCOLOR_DLG));
       if (!br && &GetStockObject) br = (HBRUSH)GetStockObject(WHITE_BRUSH);
       if (br && &FillRect) FillRect((HDC)wParam, &rc, br);
-      // No one sends WM_NCPAINT in this layer: the frame is drawn with the
-      // background, after a caption change and at each default paint.
-      draw_dialog_frame(hDlg);
       return 1;
-    }
-    case WM_PAINT: {
-      LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
-      draw_dialog_frame(hDlg);
-      return r;
-    }
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hDlg, msg, wParam, lParam);
-      draw_dialog_frame(hDlg);
-      return r;
     }
     case WM_NCDESTROY: {
       if (d->ownFont && d->font && &DeleteObject) DeleteObject(d->font);

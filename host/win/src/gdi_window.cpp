@@ -18,6 +18,7 @@
 #include <string>
 
 #include "gdi_internal.h"
+#include "gdi_nonclient.h"
 #include "internal.h"
 
 using cvwin::Wnd;
@@ -103,54 +104,6 @@ void saveShot(HWND hwnd, const char* when) {
   CvSaveWindowPng(hwnd, name.c_str());
 }
 
-// The frame and caption of a top-level window, as the window manager's
-// frame metrics lay them out (border 1, dialog and sizing frames 4,
-// caption 20 with its lower line shared with the frame). The menu bar and
-// scroll bars belong to their own painters.
-LRESULT paintFrame(HWND hwnd, UINT, WPARAM, LPARAM) {
-  Wnd* w = cvwin::wnd(hwnd);
-  if (!w || (w->style & WS_CHILD)) return 0;
-  int frame = 0;
-  if (w->style & WS_THICKFRAME) frame = 4;
-  else if ((w->exStyle & WS_EX_DLGMODALFRAME) || ((w->style & WS_DLGFRAME) && !(w->style & WS_BORDER)))
-    frame = 4;
-  else if (w->style & WS_BORDER) frame = 1;
-  bool caption = (w->style & WS_CAPTION) == WS_CAPTION;
-  if (!frame && !caption) return 0;
-  RECT wr = cvwin::window_rect_screen(hwnd);
-  int W = wr.right - wr.left, H = wr.bottom - wr.top;
-  HDC dc = GetWindowDC(hwnd);
-  DC* d = dcOf(dc);
-  if (!d) return 0;
-  Region ring = Region(RECT{0, 0, W, H}) - Region(RECT{frame, frame, W - frame, H - frame});
-  BrushSource fill;
-  fill.null = false;
-  fill.color = toPixel(sysColor(COLOR_ACTIVEBORDER));
-  fillRegionBrush(*d, ring, fill, R2_COPYPEN);
-  BrushSource black;
-  black.null = false;
-  black.color = toPixel(sysColor(COLOR_WINDOWFRAME));
-  Region outline = Region(RECT{0, 0, W, H}) - Region(RECT{1, 1, W - 1, H - 1});
-  if (frame == 4) outline = outline | (Region(RECT{3, 3, W - 3, H - 3}) - Region(RECT{4, 4, W - 4, H - 4}));
-  fillRegionBrush(*d, outline, black, R2_COPYPEN);
-  if (caption) {
-    int top = frame == 4 ? 3 : frame;
-    RECT cap{frame, frame, W - frame, top + 19};
-    BrushSource cb;
-    cb.null = false;
-    cb.color = toPixel(sysColor(COLOR_ACTIVECAPTION));
-    fillRegionBrush(*d, Region(cap), cb, R2_COPYPEN);
-    fillRegionBrush(*d, Region(RECT{frame, top + 19, W - frame, top + 20}), black, R2_COPYPEN);
-    SelectObject(dc, GetStockObject(SYSTEM_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, sysColor(COLOR_CAPTIONTEXT));
-    DrawText(dc, w->text.c_str(), int(w->text.size()), &cap,
-             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  ReleaseDC(hwnd, dc);
-  return 0;
-}
-
 void installHooks() {
   static bool done = false;
   if (done) return;
@@ -162,7 +115,7 @@ void installHooks() {
     saveShot(h, "shown");
   });
   cvwin::add_destroy_hook([](HWND h) { saveShot(h, "closed"); });
-  cvwin::set_defwindowproc_handler(WM_NCPAINT, paintFrame);
+  cvnc::install();
   cvwin::set_defwindowproc_handler(WM_ERASEBKGND, [](HWND hwnd, UINT, WPARAM wp, LPARAM) -> LRESULT {
     Wnd* w = cvwin::wnd(hwnd);
     if (!w) return 0;
@@ -284,7 +237,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   cvwin::paint_changed(hwnd);
   dc->paint = true;
   dc->paintRgn = upd;
-  if (erase && !(w->style & WS_CHILD)) {
+  if ((erase || cvnc::frame_changed(hwnd)) && cvnc::has_nonclient(hwnd)) {
     SendMessage(hwnd, WM_NCPAINT, 1, 0);  // the frame is due with the background
     dc = dcOf(hdc);
     if (!dc || !cvwin::wnd(hwnd)) return nullptr;

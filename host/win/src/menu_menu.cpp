@@ -20,6 +20,8 @@
 #include <memory>
 
 #include "dlg_internal.h"
+#include "gdi_nonclient.h"
+#include "win/gdi.h"
 #include "win/kernel.h"
 #include "win/restempl.h"
 
@@ -255,6 +257,183 @@ void hook() {
 
 }  // namespace
 
+
+// ---- the menu bar ------------------------------------------------------------
+//
+// A window's menu bar is one row of its items' texts in the System font,
+// each 8 pixels of room on both sides; an item with MF_HELP and those after
+// it stand at the right end. Opening an item runs what the menu loop does:
+// WM_INITMENU with the bar, WM_INITMENUPOPUP for the popup, the choice
+// from the dialog driver (as for a popup menu), WM_MENUSELECT and a posted
+// WM_COMMAND. A command item on the bar itself is chosen at once.
+
+namespace {
+
+const int kItemPad = 8;  // pixels left and right of a bar item's text
+
+// Item rectangles in window coordinates, left to right.
+std::vector<RECT> bar_items(HWND hwnd) {
+  std::vector<RECT> out;
+  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvnc::Layout l;
+  if (!w || !cvnc::layout(hwnd, l) || !l.menu) return out;
+  Menu* m = get(w->menu);
+  if (!m) return out;
+  RECT bar = l.menuRect;
+  size_t help = m->items.size();
+  std::vector<int> widths;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if ((it.flags & MF_HELP) && help == m->items.size()) help = i;
+    widths.push_back((it.flags & MF_SEPARATOR) ? kItemPad
+                                               : text_width(nullptr, strip_prefix(it.text.substr(0, it.text.find('\t')))) + 2 * kItemPad);
+  }
+  int right = bar.right;
+  for (size_t i = help; i < widths.size(); ++i) right -= widths[i];
+  int x = bar.left;
+  for (size_t i = 0; i < widths.size(); ++i) {
+    if (i == help) x = std::max(x, right);
+    out.push_back(RECT{x, bar.top, x + widths[i], bar.bottom - 1});
+    x += widths[i];
+  }
+  return out;
+}
+
+// The item whose mnemonic is `ch`, or -1.
+int bar_item_for_key(HMENU bar, unsigned char ch) {
+  Menu* m = get(bar);
+  if (!m) return -1;
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    unsigned char k = mnemonic_of(m->items[i].text);
+    if (k && upper(k) == upper(ch)) return (int)i;
+  }
+  return -1;
+}
+
+// Alt+letter opens that item of the top-level window's menu bar, F10 its
+// first item.
+LRESULT on_syschar(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+  HWND top = cvwin::toplevel_of(hwnd);
+  cvwin::Wnd* w = cvwin::wnd(top);
+  if (!w || !w->menu || !get(w->menu)) return 0;
+  int item = bar_item_for_key(w->menu, (unsigned char)wParam);
+  if (item >= 0) menu_bar_open(top, item);
+  return 0;
+}
+
+LRESULT on_syskeyup(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
+  if (wParam != VK_F10) return 0;
+  HWND top = cvwin::toplevel_of(hwnd);
+  cvwin::Wnd* w = cvwin::wnd(top);
+  if (!w || !w->menu) return 0;
+  Menu* m = get(w->menu);
+  if (m && !m->items.empty()) menu_bar_open(top, 0);
+  return 0;
+}
+
+const bool kBarKeys = [] {
+  cvwin::set_defwindowproc_handler(WM_SYSCHAR, on_syschar);
+  cvwin::set_defwindowproc_handler(WM_SYSKEYUP, on_syskeyup);
+  return true;
+}();
+
+}  // namespace
+
+void paint_menu_bar(HWND hwnd, HDC hdc, const RECT& bar) {
+  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  Menu* m = w ? get(w->menu) : nullptr;
+  if (!m) return;
+  std::vector<RECT> rects = bar_items(hwnd);
+  HGDIOBJ old = SelectObject(hdc, GetStockObject(SYSTEM_FONT));
+  SetBkMode(hdc, TRANSPARENT);
+  for (size_t i = 0; i < rects.size() && i < m->items.size(); ++i) {
+    const MenuItem& it = m->items[i];
+    if (it.flags & (MF_SEPARATOR | MF_BITMAP | MF_OWNERDRAW)) continue;
+    RECT r = rects[i];
+    IntersectRect(&r, &r, &bar);
+    bool hilite = (it.flags & MF_HILITE) != 0;
+    if (hilite) {
+      HBRUSH b = CreateSolidBrush(GetSysColor(COLOR_HIGHLIGHT));
+      FillRect(hdc, &r, b);
+      DeleteObject(b);
+    }
+    SetTextColor(hdc, (it.flags & MF_GRAYED) ? GetSysColor(COLOR_GRAYTEXT)
+                      : hilite               ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                             : GetSysColor(COLOR_MENUTEXT));
+    std::string t = it.text.substr(0, it.text.find('\t'));
+    DrawText(hdc, t.c_str(), (int)t.size(), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  }
+  SelectObject(hdc, old);
+}
+
+int menu_bar_item_at(HWND hwnd, int x) {
+  std::vector<RECT> rects = bar_items(hwnd);
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (x >= rects[i].left && x < rects[i].right) return (int)i;
+  return -1;
+}
+
+void menu_bar_open(HWND hwnd, int index) {
+  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  if (!w || (w->style & WS_CHILD)) return;
+  HMENU bar = w->menu;
+  Menu* m = get(bar);
+  if (!m || index < 0 || index >= (int)m->items.size()) return;
+  SendMessage(hwnd, WM_INITMENU, (WPARAM)bar, 0);
+  if (!(m = get(bar)) || index >= (int)m->items.size() || !IsWindow(hwnd)) return;
+  MenuItem item = m->items[index];
+  if (!item.sub) {
+    if (chooseable(item)) {
+      SendMessage(hwnd, WM_MENUSELECT, (WPARAM)item.id, MAKELPARAM((WORD)state_bits(item), (WORD)(uintptr_t)bar));
+      SendMessage(hwnd, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+      PostMessage(hwnd, WM_COMMAND, (WPARAM)item.id, 0);
+    } else {
+      SendMessage(hwnd, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+    }
+    return;
+  }
+  if (!chooseable(item)) {
+    SendMessage(hwnd, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+    return;
+  }
+  SendMessage(hwnd, WM_INITMENUPOPUP, (WPARAM)item.sub, MAKELPARAM((WORD)index, 0));
+  // The popup opens below its bar item.
+  std::vector<RECT> rects = bar_items(hwnd);
+  RECT wr = cvwin::window_rect_screen(hwnd);
+  int x = wr.left + (index < (int)rects.size() ? rects[index].left : 0);
+  int y = wr.top + (index < (int)rects.size() ? rects[index].bottom + 1 : 0);
+  UINT id = 0;
+  CvDialogDriver drv = driver();
+  if (drv.popupMenu && get(item.sub)) id = drv.popupMenu(CvMenuInfo{item.sub, hwnd, x, y});
+  bool chosen = false;
+  std::vector<std::pair<HMENU, size_t>> path;
+  if (id && get(item.sub) && path_to(item.sub, id, path)) {
+    chosen = true;
+    for (size_t k = 0; k + 1 < path.size() && chosen; ++k) {
+      Menu* pm = get(path[k].first);
+      if (!pm || !chooseable(pm->items[path[k].second])) chosen = false;
+      else SendMessage(hwnd, WM_INITMENUPOPUP, (WPARAM)pm->items[path[k].second].sub,
+                       MAKELPARAM((WORD)path[k].second, 0));
+    }
+    // The WM_INITMENUPOPUP handlers may have changed the items.
+    path.clear();
+    if (chosen && get(item.sub) && path_to(item.sub, id, path)) {
+      for (auto& step : path)
+        if (!get(step.first) || !chooseable(get(step.first)->items[step.second])) chosen = false;
+    } else {
+      chosen = false;
+    }
+    if (chosen) {
+      Menu* last = get(path.back().first);
+      SendMessage(hwnd, WM_MENUSELECT, (WPARAM)id,
+                  MAKELPARAM((WORD)state_bits(last->items[path.back().second]),
+                             (WORD)(uintptr_t)path.back().first));
+    }
+  }
+  SendMessage(hwnd, WM_MENUSELECT, 0, MAKELPARAM(0xFFFF, 0));
+  if (chosen) PostMessage(hwnd, WM_COMMAND, (WPARAM)id, 0);
+}
+
 UINT menu_find_command(HMENU menu, const std::string& path) {
   UINT id = 0;
   return find_by_text(menu, split_path(path), 0, id) ? id : 0;
@@ -469,7 +648,7 @@ HMENU WINAPI GetMenu(HWND hwnd) {
   return get(w->menu) ? w->menu : nullptr;
 }
 
-void WINAPI DrawMenuBar(HWND hwnd) { (void)hwnd; }
+void WINAPI DrawMenuBar(HWND hwnd) { cvnc::repaint(hwnd); }
 
 BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hwnd,
                            const RECT* prcRect) {
