@@ -561,11 +561,11 @@ int findIndex(const Table &t, const char *name, const char *tag, uint16_t id) {
   for (size_t i = 0; i < t.indexes.size(); ++i) {
     const IndexSpec &ix = t.indexes[i];
     if (!g.empty()) {
-      if (equalNoCase(ix.tag, g) && (n.empty() || equalNoCase(ix.name, n))) return static_cast<int>(i);
+      if (equalNoCase(ix.tag, g) && (n.empty() || sameIndexName(ix.name, n))) return static_cast<int>(i);
       continue;
     }
     if (!n.empty()) {
-      if (equalNoCase(ix.name, n)) return static_cast<int>(i);
+      if (equalNoCase(ix.name, n) || (ix.tag.empty() && sameIndexName(ix.name, n))) return static_cast<int>(i);
       /* A secondary index may also be named by its first key field. */
       if (ix.fields.size() == 1 && !ix.primary && ix.fields[0] <= t.fields.size() &&
           equalNoCase(t.fields[ix.fields[0] - 1].name, n))
@@ -616,7 +616,9 @@ void fillIndexInfo(const Table &t, int ix, INDEXINFO *info) {
   const IndexSpec &s = t.indexes[ix];
   std::strncpy(info->name, s.name.c_str(), sizeof info->name - 1);
   std::strncpy(info->tagName, s.tag.c_str(), sizeof info->tagName - 1);
-  std::strncpy(info->format, s.primary ? "PRIMARY" : (s.tag.empty() ? "SECONDARY" : "MDX"), sizeof info->format - 1);
+  bool dbase = t.driver && std::string(t.driver->name()) == ENG_DRV_DBASE;
+  std::strncpy(info->format, dbase ? (s.tag.empty() ? "NDX" : "MDX") : (s.primary ? "PRIMARY" : "SECONDARY"),
+               sizeof info->format - 1);
   info->indexId = s.id;
   info->primary = s.primary;
   info->unique = s.primary || s.unique;

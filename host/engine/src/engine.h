@@ -130,6 +130,17 @@ ENGRESULT writeAllowed(Table &t, uint32_t session);
  * field of recordSize bytes per row, the record buffer being that record. */
 std::shared_ptr<Table> memoryTable(uint16_t recordSize, std::vector<std::string> records);
 
+/* ---- dBASE index files (xindex.cpp) ------------------------------------ */
+
+ENGRESULT createProductionIndex(const std::string &tablePath, const std::vector<FieldSpec> &fields,
+                                const std::vector<IndexSpec> &indexes);
+std::string productionIndexPath(const std::string &tablePath);
+void openProductionIndex(Table &t);
+ENGRESULT openIndexFile(Table &t, const std::string &name);
+ENGRESULT closeIndexFile(Table &t, const std::string &name);
+/* Same index file name, ignoring directory and case. */
+bool sameIndexName(const std::string &a, const std::string &b);
+
 /* ---- cursors (cursor.cpp) ---------------------------------------------- */
 
 enum class Pos { Bof, Eof, On };

@@ -240,6 +240,7 @@ ENGRESULT kv_EngCloseDatabase(ENGDB *db) {
 }
 
 bool knownDb(ENGDB db) { return db == 0 || st().databases.count(db); }
+bool isDbase(const Table &t) { return t.driver && std::string(t.driver->name()) == ENG_DRV_DBASE; }
 
 ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const char *indexName,
                      const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode, uint16_t xltMode,
@@ -266,6 +267,14 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   c->fields = t->fields;
   computeLayout(c);
   ENGCUR h = c;
+  /* A dBASE index file named at open is opened with the table. */
+  if (isDbase(*t) && indexName && *indexName) {
+    ENGRESULT ir = openIndexFile(*t, indexName);
+    if (ir && ir != ENGERR_INDEXOPEN) {
+      slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
+      return ir;
+    }
+  }
   ENGRESULT r = slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, indexName, indexTag,
                                                                    indexId == 0xFFFF ? 0 : indexId, 0, nullptr);
   if (r) {
@@ -688,13 +697,29 @@ ENGRESULT kv_EngDecodeTimestamp(ENGTIMESTAMP ts, ENGDATE *date, ENGTIME *time) {
 
 /* ---- indexes ----------------------------------------------------------- */
 
-ENGRESULT kv_EngOpenIndexFile(ENGCUR c, const char *, uint16_t) {
+ENGRESULT kv_EngOpenIndexFile(ENGCUR c, const char *name, uint16_t) {
   CURSOR_ENTRY(EngOpenIndexFile, c);
-  return ENGERR_NOTSUPPORTED;
+  Cursor *b = baseOf(c);
+  if (!b || !b->table) return ENGERR_INVALIDHNDL;
+  if (!name || !*name) return ENGERR_INVALIDPARAM;
+  if (!isDbase(*b->table)) return ENGERR_NOTSUPPORTED;
+  return openIndexFile(*b->table, name);
 }
-ENGRESULT kv_EngCloseIndexFile(ENGCUR c, const char *, uint16_t) {
+ENGRESULT kv_EngCloseIndexFile(ENGCUR c, const char *name, uint16_t) {
   CURSOR_ENTRY(EngCloseIndexFile, c);
-  return ENGERR_NOTSUPPORTED;
+  Cursor *b = baseOf(c);
+  if (!b || !b->table) return ENGERR_INVALIDHNDL;
+  if (!name || !*name) return ENGERR_INVALIDPARAM;
+  Table &t = *b->table;
+  /* An index file in use by a cursor stays open. */
+  for (ENGLAYERHEAD *h : st().live) {
+    if (h->kind != ENG_LAYER_BASE) continue;
+    Cursor *x = static_cast<Cursor *>(h);
+    if (x->table.get() != &t || x->indexNo < 0) continue;
+    for (size_t i = static_cast<size_t>(x->indexNo); i < t.indexes.size(); ++i)
+      if (sameIndexName(t.indexes[i].name, name)) return ENGERR_NOTINSTATE;
+  }
+  return closeIndexFile(t, name);
 }
 
 ENGRESULT kv_EngSwitchIndex(ENGCUR *pc, const char *name, const char *tag, uint16_t id, uint16_t keep) {
@@ -788,7 +813,8 @@ ENGRESULT specFromDesc(const ENGTABLEDESC *desc, TableSpec &spec) {
     ix.descending = x.descending != 0;
     ix.caseInsensitive = x.caseInsensitive != 0;
     for (uint16_t k = 0; k < x.fldsInKey && k < 16; ++k) ix.fields.push_back(x.keyFields[k]);
-    if (ix.fields.empty()) return ENGERR_INVALIDPARAM;
+    ix.expression.assign(x.keyExp, strnlen(x.keyExp, sizeof x.keyExp));
+    if (ix.fields.empty() && ix.expression.empty()) return ENGERR_INVALIDPARAM;
     spec.indexes.push_back(ix);
   }
   const char *values = static_cast<const char *>(desc->optParamValues);
@@ -824,6 +850,15 @@ ENGRESULT createTable(ENGDB db, bool overwrite, const ENGTABLEDESC *desc, const 
   spec.driverType = dtype.empty() ? driver->name() : dtype;
   r = driver->create(spec, overwrite);
   if (r) return r;
+  if (std::string(driver->name()) == ENG_DRV_DBASE) {
+    std::error_code ec;
+    fs::remove(productionIndexPath(path), ec);
+    r = createProductionIndex(path, spec.fields, spec.indexes);
+    if (r) {
+      driver->remove(path);
+      return r;
+    }
+  }
   pathOut = path;
   driverOut = driver;
   return ENGERR_NONE;
@@ -844,7 +879,13 @@ ENGRESULT kv_EngDeleteTable(ENGDB db, const char *table, const char *driverType)
   std::string path = resolveTablePath(databaseDir(db), table, str(driverType), &driver);
   if (!driver) return ENGERR_NOSUCHTABLE;
   if (tableOpenHere(path)) return ENGERR_FILELOCKED;
-  return driver->remove(path);
+  ENGRESULT r = driver->remove(path);
+  if (r == ENGERR_NONE && std::string(driver->name()) == ENG_DRV_DBASE) {
+    std::error_code ec;
+    fs::remove(productionIndexPath(path), ec);
+    fs::remove(path + ".LCK", ec);
+  }
+  return r;
 }
 
 ENGRESULT kv_EngCreateTempTable(ENGDB db, const ENGTABLEDESC *desc, ENGCUR *cur) {
@@ -892,7 +933,9 @@ ENGRESULT kv_EngIndexNumber(ENGCUR c, const char *name, const char *tag, uint16_
         if (upper1252(static_cast<unsigned char>(a[k])) != upper1252(static_cast<unsigned char>(x[k]))) return false;
       return true;
     };
-    bool match = !g.empty() ? eq(ix[i].tag, g) : !n.empty() ? eq(ix[i].name, n) : (ix[i].id == id);
+    bool match = !g.empty()   ? eq(ix[i].tag, g) && (n.empty() || sameIndexName(ix[i].name, n))
+                 : !n.empty() ? eq(ix[i].name, n) || (ix[i].tag.empty() && sameIndexName(ix[i].name, n))
+                              : (ix[i].id == id);
     if (match) {
       *number = static_cast<uint16_t>(i + 1);
       return ENGERR_NONE;

@@ -492,9 +492,11 @@ public:
     } else if (spec.fields.size() > 255) {
       return ENGERR_TOOMANYFIELDS;
     }
-    for (const IndexSpec &ix : spec.indexes)
+    for (const IndexSpec &ix : spec.indexes) {
+      if (ix.fields.empty()) return ENGERR_INVALIDPARAM; /* native indexes are on fields */
       for (uint16_t k : ix.fields)
         if (k < 1 || k > spec.fields.size()) return ENGERR_INVALIDPARAM;
+    }
 
     std::error_code ec;
     if (fs::exists(spec.path, ec) && !overwrite) return ENGERR_FILEEXISTS;

@@ -249,6 +249,7 @@ std::shared_ptr<Table> openTable(const std::string &path, const std::string &dri
     t->readOnly = readOnly;
     t->fields = t->file->fields();
     t->indexes = t->file->indexes();
+    if (std::string(driver->name()) == ENG_DRV_DBASE) openProductionIndex(*t);
     std::string ldn = t->file->ldName();
     t->ld = ldn.empty() ? defaultLd() : ldByName(ldn);
     if (!t->ld) t->ld = defaultLd();

@@ -1,6 +1,8 @@
 // Indexes, ranges, link mode and cursor layers on native tables.
 #include "engtest.h"
 
+#include <fstream>
+
 using namespace engtest;
 
 namespace {
@@ -315,6 +317,113 @@ TEST_F(Collation, TableOrderFollowsItsLanguageDriver) {
     EXPECT_STREQ(p.ldName, k.ld);
     EngCloseCursor(&c);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// dBASE tables: production tags given at creation, index files opened by
+// name (a real .NDX is read for its key expression), switching by tag.
+class DbaseIndexes : public EngineTest {
+protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    TableDef t;
+    t.name = "KUNDEN.DBF";
+    t.driver = ENG_DRV_DBASE;
+    t.fields = {{"NR", ENG_FLD_FLOAT, 6}, {"NAME", ENG_FLD_ZSTRING, 10}, {"ORT", ENG_FLD_ZSTRING, 10}};
+    INDEXINFO byName = secondaryIndex("", {2}, true);
+    std::strcpy(byName.tagName, "NAME");
+    INDEXINFO byOrt{};
+    std::strcpy(byOrt.tagName, "ORTNAME");
+    std::strcpy(byOrt.keyExp, "ORT+NAME");
+    t.indexes = {byName, byOrt};
+    ASSERT_EQ(createTable(db_, t), 0);
+    ASSERT_EQ(openTable(db_, "KUNDEN.DBF", &c_), 0);
+    const struct {
+      double nr;
+      const char *name, *ort;
+    } rows[] = {{1, "bauer", "Bonn"}, {2, "Adler", "Aachen"}, {3, "Cramer", "Bonn"}, {4, "Berg", "Aachen"}};
+    for (auto &x : rows) {
+      Record r(c_);
+      r.put<double>(1, x.nr);
+      r.putText(2, x.name);
+      r.putText(3, x.ort);
+      ASSERT_EQ(EngInsertRecord(c_, 0, r.data()), 0);
+    }
+  }
+  void TearDown() override {
+    if (c_) EngCloseCursor(&c_);
+    EngineTest::TearDown();
+  }
+  std::vector<double> walk() {
+    std::vector<double> v;
+    Record r(c_);
+    EngMoveToStart(c_);
+    while (EngNextRecord(c_, 0, r.data(), nullptr) == 0) v.push_back(r.get<double>(1));
+    return v;
+  }
+  ENGCUR c_ = nullptr;
+};
+
+TEST_F(DbaseIndexes, ProductionTagsAndIndexFiles) {
+  EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3, 4}));  // physical order
+  ASSERT_EQ(EngSwitchIndex(&c_, nullptr, "NAME", 0, 0), 0);
+  EXPECT_EQ(walk(), (std::vector<double>{2, 1, 4, 3}));  // Adler bauer Berg Cramer, case-blind
+  ASSERT_EQ(EngSwitchIndex(&c_, "KUNDEN.MDX", "ORTNAME", 0, 0), 0);
+  EXPECT_EQ(walk(), (std::vector<double>{2, 4, 1, 3}));
+  INDEXINFO ix{};
+  ASSERT_EQ(EngGetIndexInfo(c_, 0, &ix), 0);
+  EXPECT_STREQ(ix.tagName, "ORTNAME");
+  EXPECT_STREQ(ix.name, "KUNDEN.MDX");
+  EXPECT_STREQ(ix.keyExp, "ORT+NAME");
+  EXPECT_EQ(ix.expIdx, 1);
+  EXPECT_EQ(ix.maintained, 1);
+  EXPECT_EQ(EngOpenIndexFile(c_, "KUNDEN.MDX", 0), ENGERR_INDEXOPEN);
+
+  // A real dBASE .NDX: 512-byte header, key expression at byte 24.
+  {
+    std::string head(512, '\0');
+    std::memcpy(&head[24], "NR", 2);
+    std::ofstream(path("NUMMER.NDX"), std::ios::binary) << head;
+  }
+  ASSERT_EQ(EngOpenIndexFile(c_, "nummer.ndx", 0), 0);
+  EXPECT_EQ(EngOpenIndexFile(c_, "NUMMER.NDX", 0), ENGERR_INDEXOPEN);
+  uint16_t number = 0;
+  ASSERT_EQ(EngIndexNumber(c_, "NUMMER.NDX", nullptr, 0, &number), 0);
+  ASSERT_EQ(EngGetIndexInfo(c_, number, &ix), 0);
+  EXPECT_STREQ(ix.keyExp, "NR");
+  EXPECT_EQ(ix.maintained, 0);
+  ASSERT_EQ(EngSwitchIndex(&c_, "NUMMER.NDX", nullptr, 0, 0), 0);
+  EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(EngCloseIndexFile(c_, "NUMMER.NDX", 0), ENGERR_NOTINSTATE);  // in use
+  ASSERT_EQ(EngSwitchIndex(&c_, nullptr, nullptr, 0, 0), 0);
+  EXPECT_EQ(EngCloseIndexFile(c_, "NUMMER.NDX", 0), 0);
+  EXPECT_EQ(EngSwitchIndex(&c_, "NUMMER.NDX", nullptr, 0, 0), ENGERR_NOSUCHINDEX);
+
+  // Unusable or missing index files.
+  {
+    std::string head(512, '\0');
+    std::memcpy(&head[24], "SUBSTR(NAME,1,3)", 16);
+    std::ofstream(path("TEIL.NDX"), std::ios::binary) << head;
+  }
+  EXPECT_EQ(EngOpenIndexFile(c_, "TEIL.NDX", 0), ENGERR_INDEXUNUSABLE);
+  EXPECT_EQ(EngOpenIndexFile(c_, "FEHLT.NDX", 0), ENGERR_NOSUCHINDEX);
+  ENGCUR other = nullptr;
+  EXPECT_EQ(EngOpenTable(db_, "KUNDEN.DBF", nullptr, "FEHLT.NDX", nullptr, 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &other),
+            ENGERR_NOSUCHINDEX);
+}
+
+TEST_F(DbaseIndexes, TagsSurviveReopenAndGoWithTheTable) {
+  EngCloseCursor(&c_);
+  ASSERT_EQ(EngOpenTable(db_, "KUNDEN.DBF", nullptr, nullptr, "NAME", 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &c_), 0);
+  EXPECT_EQ(walk(), (std::vector<double>{2, 1, 4, 3}));
+  EngCloseCursor(&c_);
+  EXPECT_TRUE(std::filesystem::exists(path("KUNDEN.KIX")));
+  ASSERT_EQ(EngDeleteTable(db_, "KUNDEN.DBF", ENG_DRV_DBASE), 0);
+  EXPECT_FALSE(std::filesystem::exists(path("KUNDEN.KIX")));
+  EXPECT_FALSE(std::filesystem::exists(path("KUNDEN.DBF")));
 }
 
 }  // namespace
