@@ -1,0 +1,15 @@
+// The export table of CVNRTRAN: ordinal, name, function.
+#include <cvmodule.h>
+#include <cvnrtran.h>
+
+static const CvExport kExports[] = {
+    {2, "VOLTANEENTRY", (void*)&VOLTANEENTRY},
+    {3, "INITIALIZESTRUCTURE", (void*)&INITIALIZESTRUCTURE},
+    {4, "FILETYPEBYNAME", (void*)&FILETYPEBYNAME},
+    {5, "DOIMPORTENGINE", (void*)&DOIMPORTENGINE},
+    {6, "DOEXPORTENGINE", (void*)&DOEXPORTENGINE},
+    {7, "CLEANUPLINKEDLIST", (void*)&CLEANUPLINKEDLIST},
+    {8, "CANCELDLGPROC", (void*)&CANCELDLGPROC},
+    {9, "TRANSFERERRORMODULE", (void*)&TransferErrorModule},
+};
+CV_MODULE("CVNRTRAN", kExports);

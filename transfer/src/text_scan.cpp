@@ -1,0 +1,472 @@
+// The scan of a delimited text file before its import: how many fields a
+// record has (from the first line) and which field type fits every value of
+// each column. The file is read in chunks of 16384 bytes and every byte
+// walks through one state machine, so a line may span chunks; a value keeps
+// at most 255 characters (254 for a dBASE target), the rest is dropped.
+//
+// A value's kind is found by trying, in order: date, logical, time,
+// timestamp, short integer, long integer, money, number. What counts as a
+// value of a kind is what the engine's text driver reads back as that kind
+// (DD.MM.YYYY, D.M.YY, M/D/YYYY and YYYY-MM-DD dates; H:MM[:SS[.mmm]]
+// times; "Wahr"/"Falsch", "ja"/"nein", "true"/"false", "yes"/"no"; decimal
+// numbers with '.' or ',' as decimal mark), so a column typed here is
+// copied without losing values.
+#include "internal.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace tran {
+
+namespace {
+
+constexpr size_t kChunk = 16384;
+
+enum Kind : uint16_t {
+  K_NONE = 0, K_DATE = 1, K_LOGICAL = 2, K_TIME = 3, K_TIMESTAMP = 4,
+  K_SHORT = 5, K_LONG = 6, K_MONEY = 7, K_NUMBER = 8, K_TEXT = 9
+};
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+bool digitsOf(std::string_view s, size_t maxLen, int* out) {
+  if (s.empty() || s.size() > maxLen) return false;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *out = v;
+  return true;
+}
+
+bool split3(std::string_view s, char sep, std::string_view* a, std::string_view* b, std::string_view* c) {
+  size_t p1 = s.find(sep);
+  if (p1 == std::string_view::npos) return false;
+  size_t p2 = s.find(sep, p1 + 1);
+  if (p2 == std::string_view::npos || s.find(sep, p2 + 1) != std::string_view::npos) return false;
+  *a = s.substr(0, p1);
+  *b = s.substr(p1 + 1, p2 - p1 - 1);
+  *c = s.substr(p2 + 1);
+  return true;
+}
+
+bool isDate(std::string_view text) {
+  std::string_view s = trim(text), a, b, c;
+  int y = 0, m = 0, d = 0;
+  bool ok = false;
+  if (split3(s, '.', &a, &b, &c)) {
+    ok = digitsOf(a, 2, &d) && digitsOf(b, 2, &m) && (c.size() == 2 || c.size() == 4) && digitsOf(c, 4, &y);
+    if (ok && c.size() == 2) y += y < 50 ? 2000 : 1900;
+  } else if (split3(s, '/', &a, &b, &c)) {
+    ok = digitsOf(a, 2, &m) && digitsOf(b, 2, &d) && (c.size() == 2 || c.size() == 4) && digitsOf(c, 4, &y);
+    if (ok && c.size() == 2) y += y < 50 ? 2000 : 1900;
+  } else if (split3(s, '-', &a, &b, &c)) {
+    ok = a.size() == 4 && digitsOf(a, 4, &y) && digitsOf(b, 2, &m) && digitsOf(c, 2, &d);
+  }
+  return ok && SrvDayFromDate(y, m, d) != 0;
+}
+
+bool isTime(std::string_view text) {
+  std::string_view s = trim(text);
+  size_t p1 = s.find(':');
+  if (p1 == std::string_view::npos) return false;
+  int h = 0, mi = 0, se = 0, ms = 0;
+  if (!digitsOf(s.substr(0, p1), 2, &h)) return false;
+  std::string_view rest = s.substr(p1 + 1);
+  size_t p2 = rest.find(':');
+  std::string_view mm = p2 == std::string_view::npos ? rest : rest.substr(0, p2);
+  if (mm.size() != 2 || !digitsOf(mm, 2, &mi)) return false;
+  if (p2 != std::string_view::npos) {
+    std::string_view ss = rest.substr(p2 + 1);
+    size_t dot = ss.find_first_of(".,");
+    std::string_view sec = dot == std::string_view::npos ? ss : ss.substr(0, dot);
+    if (sec.size() != 2 || !digitsOf(sec, 2, &se)) return false;
+    if (dot != std::string_view::npos && !digitsOf(ss.substr(dot + 1), 3, &ms)) return false;
+  }
+  return h <= 23 && mi <= 59 && se <= 59;
+}
+
+bool isTimestamp(std::string_view text) {
+  std::string_view s = trim(text);
+  size_t sp = s.find(' ');
+  if (sp == std::string_view::npos) return false;
+  return isDate(s.substr(0, sp)) && isTime(s.substr(sp + 1));
+}
+
+bool isLogical(std::string_view text) {
+  std::string s(trim(text));
+  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  static const char* const kWords[] = {"wahr", "falsch", "true", "false", "ja", "nein", "yes", "no"};
+  for (const char* w : kWords)
+    if (s == w) return true;
+  return false;
+}
+
+bool integerOf(std::string_view text, long long* out) {
+  std::string_view s = trim(text);
+  size_t i = 0;
+  if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
+  if (i == s.size() || s.size() - i > 10) return false;
+  long long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    v = v * 10 + (s[i] - '0');
+  }
+  *out = s[0] == '-' ? -v : v;
+  return true;
+}
+
+// A number as the engine's text driver reads it: digits with '.' or ',' as
+// the decimal mark (the last of them when both appear, the others being
+// thousands marks), an optional sign and exponent; spaces, '$', the euro
+// sign and an apostrophe are ignored, and "DM" before or after.
+bool engineNumber(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '$' && c != '\x80' && c != '\'') s.push_back(c);
+  if (s.size() >= 2 && s.rfind("DM", 0) == 0) s.erase(0, 2);
+  if (s.size() >= 2 && s.compare(s.size() - 2, 2, "DM") == 0) s.resize(s.size() - 2);
+  size_t dot = s.rfind('.'), comma = s.rfind(',');
+  char mark;
+  if (dot != std::string::npos && comma != std::string::npos) mark = dot > comma ? '.' : ',';
+  else if (comma != std::string::npos) mark = s.find(',') == comma ? ',' : 0;
+  else mark = '.';
+  std::string t;
+  for (char c : s) {
+    if (c == mark) t.push_back('.');
+    else if (c == '.' || c == ',') continue;
+    else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E') t.push_back(c);
+    else return false;
+  }
+  if (t.empty()) return false;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  return end != t.c_str() && *end == '\0' && std::isfinite(v);
+}
+
+struct Scanner {
+  TransferRequest* r;
+  uint16_t limit;            // longest value kept (255 native, 254 dBASE)
+  FLDDESC* descs = nullptr;  // count entries; type = kind, units1 = text width
+  uint16_t count = 0;
+  std::vector<uint16_t> widest;  // longest value seen per column
+  uint32_t line = 1;
+  bool lineError = false;
+
+  void takeText(uint16_t i, size_t len) {
+    descs[i].type = K_TEXT;
+    if (len < 1) len = 1;
+    if (descs[i].units1 < len) descs[i].units1 = uint16_t(len);
+  }
+
+  void classify(uint16_t i, const std::string& v, bool wasQuoted) {
+    FLDDESC& d = descs[i];
+    if (widest[i] < v.size()) widest[i] = uint16_t(v.size());
+    if (wasQuoted && !r->quoteAll) return takeText(i, v.size());
+    auto to = [&](uint16_t kind, std::initializer_list<uint16_t> keep) {
+      if (d.type == K_NONE) { d.type = kind; return; }
+      for (uint16_t k : keep)
+        if (d.type == k) return;
+      takeText(i, v.size());
+    };
+    long long n = 0;
+    if (isDate(v)) return to(K_DATE, {K_DATE});
+    if (isLogical(v)) return to(K_LOGICAL, {K_LOGICAL});
+    if (isTime(v)) return to(K_TIME, {K_TIME});
+    if (isTimestamp(v)) return to(K_TIMESTAMP, {K_TIMESTAMP});
+    bool integer = integerOf(v, &n);
+    if (integer && n >= -32767 && n <= 32767) return to(K_SHORT, {K_SHORT, K_LONG, K_MONEY, K_NUMBER});
+    if (integer && n >= INT32_MIN && n <= INT32_MAX && n != -32768) return to(K_LONG, {K_LONG, K_MONEY, K_NUMBER});
+    // The number test: currency signs (noted) and thousands separators out.
+    std::string plain;
+    bool money = false;
+    for (char c : v) {
+      if (r->currency && c == r->currency) { money = true; continue; }
+      if (r->thousands && c == r->thousands) continue;
+      plain.push_back(c);
+    }
+    std::string noCurrency;
+    for (char c : v)
+      if (!(r->currency && c == r->currency)) noCurrency.push_back(c);
+    bool number = engineNumber(plain) && engineNumber(noCurrency) && engineNumber(v);
+    if (number && money) return to(K_MONEY, {K_MONEY, K_NUMBER});
+    if (number || (integer && n == -32768)) {
+      if (d.type == K_NONE) d.type = K_NUMBER;
+      else if (d.type == K_MONEY) return;
+      else if (d.type == K_SHORT || d.type == K_LONG || d.type == K_NUMBER) d.type = K_NUMBER;
+      else takeText(i, v.size());
+      return;
+    }
+    takeText(i, v.size());
+  }
+};
+
+enum State { S_START, S_FIELDSTART, S_QUOTED, S_QUOTESEEN, S_AFTERQUOTES, S_UNQUOTED, S_SKIPLINE, S_FAILED };
+
+}  // namespace
+
+uint16_t CountDelimitedFields(const TransferRequest* r, const char* text, size_t length) {
+  const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
+  if (!lf) return 0;
+  unsigned quotes = 0, fields = 1;
+  for (const char* p = text; p < lf; ++p) {
+    if (r->quote && *p == r->quote) ++quotes;
+    else if (*p == r->separator && (!r->quote || quotes % 2 == 0)) ++fields;
+    if (fields > 0xFFFF) return 0;
+  }
+  return uint16_t(fields);
+}
+
+uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* countOut) {
+  *descsOut = nullptr;
+  *countOut = 0;
+  std::string path;
+  if (uint16_t rc = fullPath(r, r->fileName, &path)) return rc;
+  if (!pathValid(path)) return post(r, TE_FILENAME);
+  char* buf = static_cast<char*>(SrvAlloc(kChunk + 1));
+  if (!buf) return post(r, SRVERR_NOMEM);
+  FILE* f = OpenTransferFile(toEngine(path).c_str(), 16);
+  if (!f) {
+    SrvFree(buf);
+    return post(r, TE_FILEOPEN);
+  }
+
+  Scanner sc{r, uint16_t(r->tableKind == TTK_NATIVE ? 255 : 254)};
+  State st = S_START;
+  uint16_t field = 0;
+  std::string value;
+  bool wasQuoted = false;
+  uint16_t failure = 0;
+  bool first = true;
+
+  // The steps after a value ends: classify it, then the next field or line.
+  auto complete = [&](bool fromLineEnd) {
+    if (!value.empty()) {
+      if (field >= sc.count) {
+        st = fromLineEnd ? S_FIELDSTART : S_SKIPLINE;
+      } else {
+        sc.classify(field, value, wasQuoted);
+        ++field;
+      }
+    } else {
+      ++field;
+    }
+    value.clear();
+    wasQuoted = false;
+    if (fromLineEnd) {
+      field = 0;
+      ++sc.line;
+      st = S_FIELDSTART;
+    } else if (st != S_SKIPLINE) {
+      st = S_FIELDSTART;
+    }
+  };
+  auto endOfLine = [&]() {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    complete(true);
+  };
+  auto append = [&](char c) {
+    if (value.size() < sc.limit) value.push_back(c);
+  };
+
+  for (;;) {
+    size_t got = std::fread(buf, 1, kChunk, f);
+    if (got == 0) {
+      if (first) failure = TE_FILEREAD;
+      break;
+    }
+    first = false;
+    buf[got] = 0;
+    for (size_t i = 0; i < got && st != S_FAILED; ++i) {
+      char c = buf[i];
+      bool again = true;
+      while (again && st != S_FAILED) {
+        again = false;
+        switch (st) {
+          case S_START:
+            if (c == '\n' || c == '\r') break;
+            sc.count = CountDelimitedFields(r, buf + i, got - i);
+            // A file that is one line without its end: the line counts to
+            // the end of the file.
+            if (sc.count == 0 && got < kChunk && std::feof(f)) {
+              buf[got] = '\n';
+              sc.count = CountDelimitedFields(r, buf + i, got + 1 - i);
+              buf[got] = 0;
+            }
+            if (sc.count == 0) {
+              failure = TE_RECORDLENGTH;
+              st = S_FAILED;
+              break;
+            }
+            sc.descs = static_cast<FLDDESC*>(SrvAlloc(sizeof(FLDDESC) * sc.count));
+            if (!sc.descs) {
+              failure = SRVERR_NOMEM;
+              st = S_FAILED;
+              break;
+            }
+            sc.widest.assign(sc.count, 0);
+            field = 0;
+            st = S_FIELDSTART;
+            again = true;
+            break;
+          case S_FIELDSTART:
+            if (r->quote && c == r->quote) {
+              value.clear();
+              st = S_QUOTED;
+            } else if (c == r->separator) {
+              value.clear();
+              complete(false);
+            } else if (c == '\n') {
+              endOfLine();
+            } else if (static_cast<unsigned char>(c) <= 0x20 || r->quoteAll) {
+              // skipped
+            } else {
+              value.clear();
+              st = S_UNQUOTED;
+              again = true;
+            }
+            break;
+          case S_QUOTED:
+            if (c == '\n') {
+              sc.lineError = true;
+              st = S_FAILED;
+            } else if (c == r->quote) {
+              st = S_QUOTESEEN;
+            } else {
+              append(c);
+            }
+            break;
+          case S_QUOTESEEN:
+            if (c == r->quote) {
+              append(c);
+              st = S_QUOTED;
+            } else {
+              wasQuoted = true;
+              st = S_AFTERQUOTES;
+              again = true;
+            }
+            break;
+          case S_AFTERQUOTES:
+            if (c == r->separator) complete(false);
+            else if (r->quote && c == r->quote) st = S_SKIPLINE;
+            else if (c == '\n' || c == 0) endOfLine();
+            break;
+          case S_UNQUOTED:
+            if (r->quote && c == r->quote) {
+              sc.lineError = true;
+              st = S_FAILED;
+            } else if (c == '\n') {
+              endOfLine();
+            } else if (c == r->separator) {
+              complete(false);
+            } else {
+              append(c);
+              wasQuoted = false;
+            }
+            break;
+          case S_SKIPLINE:
+            if (c == '\n') {
+              value.clear();
+              wasQuoted = false;
+              field = 0;
+              ++sc.line;
+              st = S_FIELDSTART;
+            }
+            break;
+          case S_FAILED:
+            break;
+        }
+      }
+    }
+    if (st == S_FAILED) break;
+  }
+  // A last line without its end still counts: its values take part in the
+  // typing like those of every other line (the engine copies them too).
+  if (!failure && !sc.lineError) {
+    if (st == S_QUOTESEEN) wasQuoted = true;
+    if (st == S_UNQUOTED || st == S_QUOTESEEN || st == S_AFTERQUOTES || (st == S_FIELDSTART && field > 0))
+      endOfLine();
+  }
+  if (std::ferror(f) && !failure && !sc.lineError) failure = TE_FILEREAD;
+  std::fclose(f);
+  SrvFree(buf);
+
+  if (!failure && !sc.lineError && st == S_START) failure = TE_FILEREAD;  // nothing but line ends
+  if (!failure && !sc.lineError && (st == S_QUOTED)) failure = TE_BADINPUT;
+  if (sc.lineError) {
+    std::string pattern = loadString(IDS_LINEERROR);
+    char text[256];
+    std::snprintf(text, sizeof text, pattern.c_str(), static_cast<unsigned long>(sc.line));
+    SrvErrorPostText(errorContext(r), SRVERR_FAILED, 1, text);
+    failure = TE_BADINPUT;
+  }
+  if (failure) {
+    SrvFree(sc.descs);
+    return post(r, failure);
+  }
+
+  std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
+  bool native = r->tableKind == TTK_NATIVE;
+  for (uint16_t i = 0; i < sc.count; ++i) {
+    FLDDESC& d = sc.descs[i];
+    uint16_t kind = d.type;
+    uint16_t width = d.units1;
+    std::memset(&d, 0, sizeof d);
+    d.fieldNum = uint16_t(i + 1);
+    std::snprintf(d.name, sizeof d.name, pattern.c_str(), unsigned(i + 1));
+    // Text columns are as wide as their longest value, whatever kind the
+    // other values had.
+    if (kind == K_TEXT && sc.widest[i] > width) width = sc.widest[i];
+    switch (kind) {
+      case K_NONE: d.type = native ? FT_ALPHA : FT_DBCHAR; d.units1 = 1; break;
+      case K_DATE: d.type = native ? FT_DATE : FT_DBDATE; break;
+      case K_LOGICAL: d.type = native ? FT_LOGICAL : FT_DBLOGICAL; break;
+      case K_TIME:
+      case K_TIMESTAMP:
+        if (native) {
+          d.type = kind == K_TIME ? FT_TIME : FT_TIMESTAMP;
+        } else {
+          d.type = FT_DBCHAR;
+          d.units1 = sc.widest[i] >= 1 ? sc.widest[i] : 15;
+          if (d.units1 < 15) d.units1 = 15;
+        }
+        break;
+      case K_SHORT:
+        d.type = native ? FT_SHORT : FT_DBNUMERIC;
+        if (!native) d.units1 = 6;
+        break;
+      case K_LONG:
+        d.type = native ? FT_LONG : FT_DBNUMERIC;
+        if (!native) d.units1 = 11;
+        break;
+      case K_MONEY:
+      case K_NUMBER:
+        if (native) {
+          d.type = kind == K_MONEY ? FT_MONEY : FT_NUMBER;
+        } else {
+          d.type = FT_DBFLOAT;
+          d.units1 = 10;
+          d.units2 = 2;
+        }
+        break;
+      default:
+        d.type = native ? FT_ALPHA : FT_DBCHAR;
+        d.units1 = width >= 1 ? width : 15;
+        break;
+    }
+  }
+  *descsOut = sc.descs;
+  *countOut = sc.count;
+  return 0;
+}
+
+}  // namespace tran

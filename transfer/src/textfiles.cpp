@@ -1,0 +1,173 @@
+// Temporary files and tables of the text transfers, and code-page
+// conversion of text files; see textfiles.h.
+#include "textfiles.h"
+
+#include "internal.h"
+
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace tran {
+
+namespace {
+
+std::string native(const std::string& path) {
+  char buf[SRV_MAXPATH * 3];
+  if (!SrvPathToNative(path.c_str(), buf, sizeof buf)) return path;
+  return buf;
+}
+
+std::string dirOf(const std::string& p) {
+  size_t s = p.find_last_of('/');
+  return s == std::string::npos ? "." : p.substr(0, s);
+}
+
+std::string baseOf(const std::string& p) {
+  size_t s = p.find_last_of('/');
+  return s == std::string::npos ? p : p.substr(s + 1);
+}
+
+// The memo file of a dBASE table ("X.DBF" -> "X.DBT", letter case kept).
+std::string memoOf(const std::string& dbf) {
+  std::string m = dbf;
+  if (m.size() >= 4) {
+    char last = m.back();
+    m.back() = (last >= 'a' && last <= 'z') ? 't' : 'T';
+  }
+  return m;
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(native(path).c_str(), &st) == 0;
+}
+
+const char* oemCodePage(const TransferRequest* r) {
+  auto* ld = static_cast<const ENGLDOBJ*>(r->tableLd);
+  if (ld && ld->charSet == 1 && ld->codePage == 437) return "CP437";
+  return "CP850";
+}
+
+bool recodeFile(const std::string& from, const std::string& to, const char* fromCp, const char* toCp) {
+  FILE* in = std::fopen(native(from).c_str(), "rb");
+  if (!in) return false;
+  FILE* out = std::fopen(native(to).c_str(), "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  iconv_t cd = iconv_open(toCp, fromCp);
+  bool ok = cd != (iconv_t)-1;
+  std::vector<char> ib(65536), ob(65536 * 4);
+  while (ok) {
+    size_t got = std::fread(ib.data(), 1, ib.size(), in);
+    if (got == 0) break;
+    // Single-byte code pages: every byte converts on its own, an unmapped
+    // one becomes '?'.
+    char* ip = ib.data();
+    size_t il = got;
+    char* op = ob.data();
+    size_t ol = ob.size();
+    while (il > 0) {
+      if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) {
+        if (errno == E2BIG) break;
+        *op++ = '?';
+        --ol;
+        ++ip;
+        --il;
+      }
+    }
+    if (std::fwrite(ob.data(), 1, size_t(op - ob.data()), out) != size_t(op - ob.data())) ok = false;
+  }
+  if (std::ferror(in)) ok = false;
+  if (cd != (iconv_t)-1) iconv_close(cd);
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) ::unlink(native(to).c_str());
+  return ok;
+}
+
+std::string siblingPath(const std::string& target, const std::string& ext) {
+  static unsigned counter = 0;
+  std::string base = baseOf(target);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  return dirOf(target) + "/.~" + base + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." + ext;
+}
+
+TempFile::~TempFile() {
+  if (!path_.empty()) ::unlink(native(path_).c_str());
+}
+
+bool TempFile::makeBeside(const std::string& target, const std::string& ext) {
+  path_ = siblingPath(target, ext);
+  return true;
+}
+
+NewTable::NewTable(std::string target, std::string driver) : target_(std::move(target)), driver_(std::move(driver)) {
+  std::string ext = SrvPathExtension(target_.c_str());
+  build_ = siblingPath(target_, ext.empty() ? "db" : ext);
+}
+
+NewTable::~NewTable() {
+  if (committed_) return;
+  ::unlink(native(build_).c_str());
+  if (driver_ == ENG_DRV_DBASE) ::unlink(native(memoOf(build_)).c_str());
+  ::unlink(native(build_ + ".LCK").c_str());
+}
+
+bool NewTable::prepare() { return true; }
+
+bool NewTable::commit() {
+  if (driver_ == ENG_DRV_DBASE) {
+    std::string memo = memoOf(build_);
+    if (fileExists(memo)) {
+      if (::rename(native(memo).c_str(), native(memoOf(target_)).c_str()) != 0) return false;
+    } else {
+      ::unlink(native(memoOf(target_)).c_str());  // the old table's memos went with it
+    }
+  }
+  if (::rename(native(build_).c_str(), native(target_).c_str()) != 0) return false;
+  ::unlink(native(build_ + ".LCK").c_str());
+  committed_ = true;
+  return true;
+}
+
+NewFile::NewFile(std::string target) : target_(std::move(target)) {
+  std::string ext = SrvPathExtension(target_.c_str());
+  build_ = siblingPath(target_, ext.empty() ? "txt" : ext);
+}
+
+NewFile::~NewFile() {
+  if (!committed_) ::unlink(native(build_).c_str());
+}
+
+bool NewFile::create() {
+  FILE* f = CreateTransferFile(build_.c_str(), 0);
+  if (!f) return false;
+  return std::fclose(f) == 0;
+}
+
+bool NewFile::recode(const char* fromCp, const char* toCp) {
+  std::string tmp = build_ + ".cp";
+  if (!recodeFile(build_, tmp, fromCp, toCp)) return false;
+  return ::rename(native(tmp).c_str(), native(build_).c_str()) == 0;
+}
+
+bool NewFile::commit() {
+  // The new file keeps the mode of the file it replaces.
+  struct stat st;
+  if (::stat(native(target_).c_str(), &st) == 0) ::chmod(native(build_).c_str(), st.st_mode & 07777);
+  if (::rename(native(build_).c_str(), native(target_).c_str()) != 0) return false;
+  committed_ = true;
+  return true;
+}
+
+}  // namespace tran

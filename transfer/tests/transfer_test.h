@@ -1,0 +1,200 @@
+// Test fixture of the transfer library: a scratch working directory with
+// its own WIN.INI, a request made by INITIALIZESTRUCTURE, the codes and
+// texts posted during a transfer, and readers of tables and files.
+#pragma once
+
+#include <cvnrtran.h>
+#include <engbind.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace trtest {
+
+namespace fs = std::filesystem;
+
+struct Posted {
+  uint16_t code;
+  std::string text;
+};
+
+inline std::vector<Posted>* g_posted = nullptr;
+
+inline uint16_t recordDisplay(void*, SRVERRCTX*, uint16_t code, uint16_t, const char* text, uint16_t) {
+  if (g_posted) g_posted->push_back({code, text ? text : ""});
+  return IDOK;
+}
+
+inline std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+inline void spit(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(data.data(), std::streamsize(data.size()));
+}
+
+// A table as text: field descriptors and every record's values.
+struct TableDump {
+  uint16_t status = 0;
+  std::vector<FLDDESC> fields;
+  std::vector<std::vector<std::string>> rows;
+};
+
+inline std::string valueText(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf) {
+  std::vector<uint8_t> v(f.length + 64 > 512 ? f.length + 64 : 512);
+  uint16_t blank = 0;
+  if (EngGetFieldValue(c, f.fieldNum, buf.data(), v.data(), &blank) || blank) return "";
+  char out[128];
+  switch (f.type) {
+    case ENG_FLD_ZSTRING: return std::string(reinterpret_cast<const char*>(v.data()));
+    case ENG_FLD_INT16: { int16_t x; std::memcpy(&x, v.data(), 2); return std::to_string(x); }
+    case ENG_FLD_INT32: { int32_t x; std::memcpy(&x, v.data(), 4); return std::to_string(x); }
+    case ENG_FLD_BOOL: { int16_t x; std::memcpy(&x, v.data(), 2); return x ? "T" : "F"; }
+    case ENG_FLD_FLOAT: { double x; std::memcpy(&x, v.data(), 8); std::snprintf(out, sizeof out, "%.15g", x); return out; }
+    case ENG_FLD_DATE: {
+      ENGDATE d; std::memcpy(&d, v.data(), 4);
+      uint16_t m, day; int16_t y;
+      EngDecodeDate(d, &m, &day, &y);
+      std::snprintf(out, sizeof out, "%04d-%02u-%02u", y, m, day);
+      return out;
+    }
+    case ENG_FLD_TIME: {
+      ENGTIME t; std::memcpy(&t, v.data(), 4);
+      std::snprintf(out, sizeof out, "%02u:%02u:%02u", t / 3600000, t / 60000 % 60, t / 1000 % 60);
+      return out;
+    }
+    case ENG_FLD_TIMESTAMP: {
+      ENGTIMESTAMP ts; std::memcpy(&ts, v.data(), 8);
+      ENGDATE d; ENGTIME t;
+      EngDecodeTimestamp(ts, &d, &t);
+      uint16_t m, day; int16_t y;
+      EngDecodeDate(d, &m, &day, &y);
+      std::snprintf(out, sizeof out, "%04d-%02u-%02u %02u:%02u:%02u", y, m, day, t / 3600000, t / 60000 % 60,
+                    t / 1000 % 60);
+      return out;
+    }
+    default: return "?";
+  }
+}
+
+inline TableDump dumpTable(const std::string& path, const char* driver = nullptr) {
+  TableDump d;
+  ENGDB db = 0;
+  ENGCUR c = nullptr;
+  if ((d.status = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db))) return d;
+  d.status = EngOpenTable(db, path.c_str(), driver, nullptr, nullptr, 0, ENG_OPEN_READONLY, ENG_SHARE_SHARED,
+                          ENG_XLT_FIELD, 0, nullptr, &c);
+  if (d.status) {
+    EngCloseDatabase(&db);
+    return d;
+  }
+  CURPROPS p{};
+  EngGetCurProps(c, &p);
+  d.fields.resize(p.fieldCount + 1);
+  EngGetFieldDescs(c, d.fields.data());
+  d.fields.resize(p.fieldCount);
+  std::vector<uint8_t> buf(p.recordSize + 16);
+  EngMoveToStart(c);
+  while (EngNextRecord(c, 0, buf.data(), nullptr) == 0) {
+    std::vector<std::string> row;
+    for (const FLDDESC& f : d.fields) row.push_back(valueText(c, f, buf));
+    d.rows.push_back(row);
+  }
+  EngCloseCursor(&c);
+  EngCloseDatabase(&db);
+  return d;
+}
+
+class TransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/cvtranXXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    setenv("CV_WINDIR", dir_.c_str(), 1);
+    spit(dir_ + "/WIN.INI", winIni());
+    SrvSetWorkingDirectory(SrvDefaultSession(), dir_.c_str());
+    g_posted = &posted_;
+    old_ = SrvSetErrorDisplay(recordDisplay, nullptr);
+    ASSERT_EQ(INITIALIZESTRUCTURE(0, &req_, 0), 1);
+    req_->silent = 1;
+    req_->ansi = 1;
+  }
+
+  void TearDown() override {
+    SrvFree(req_);
+    SrvSetErrorDisplay(old_.display, old_.user);
+    g_posted = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  virtual std::string winIni() const { return "[intl]\nsList=;\nsDecimal=,\nsThousand=.\nsCurrency=\x80\n"; }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Runs an import or export inside an error frame; the posted codes are
+  // in posted_ afterwards.
+  uint16_t run(bool import) {
+    posted_.clear();
+    SRVERRCTX* ctx = SrvErrorContextOf(nullptr);
+    SrvErrorBegin(ctx);
+    uint16_t rc = import ? DOIMPORTENGINE(req_) : DOEXPORTENGINE(req_);
+    SrvErrorEnd(ctx);
+    return rc;
+  }
+
+  uint16_t importText(const std::string& text, const std::string& table = "T.DB", const std::string& file = "IN.TXT") {
+    spit(path(file), text);
+    setNames(file, table);
+    req_->fileType = TFT_DELIMITED;
+    return run(true);
+  }
+
+  void setNames(const std::string& file, const std::string& table) {
+    std::snprintf(req_->fileName, sizeof req_->fileName, "%s", path(file).c_str());
+    std::snprintf(req_->tableName, sizeof req_->tableName, "%s", path(table).c_str());
+  }
+
+  std::vector<uint16_t> codes() const {
+    std::vector<uint16_t> c;
+    for (const Posted& p : posted_) c.push_back(p.code);
+    return c;
+  }
+
+  // Files of the directory (to see that nothing is left behind).
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir_)) {
+      std::string n = e.path().filename().string();
+      // The engine's lock files of native tables are its own business.
+      if (n != "WIN.INI" && !(n.size() > 4 && n.compare(n.size() - 4, 4, ".LCK") == 0)) out.push_back(n);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::string dir_;
+  TransferRequest* req_ = nullptr;
+  std::vector<Posted> posted_;
+  SRVERRDISPLAYHOOK old_{};
+};
+
+}  // namespace trtest
