@@ -357,6 +357,7 @@ void ExcelFoldCell(ColumnGuess& col, uint16_t cls, size_t textLen, TableKind kin
     else if (col.type == kNatAlpha) AtLeast(col.width, 12);
     else col.type = kNatNumber;
   } else if (IsText(cls)) {
+    if (col.type != 0 && col.type != text) toText(); /* numbers and dates seen so far stay whole */
     col.type = text;
     AtLeast(col.width, textLen < 1 ? 1 : textLen);
   } else if (IsLogical(cls)) {

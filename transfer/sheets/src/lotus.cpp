@@ -167,6 +167,7 @@ void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t tex
   };
   const uint16_t cur = col.type;
   if (recType == kWksLabel) {
+    if (cur != 0 && cur != text) widen(); /* numbers and dates seen so far stay whole */
     col.type = text;
     size_t n = textLen < 1 ? 1 : std::min<size_t>(textLen, 0xFFFF);
     if (col.width < n) col.width = uint16_t(n);

@@ -172,7 +172,7 @@ TEST(SheetsExcelTyping, NativeTable) {
       {kNatDate, 0, kClsNumCurrency, 0, kNatNumber, 0},
       {kNatShort, 0, kClsNumCurrency, 0, kNatNumber, 0},
       {0, 0, kClsLabel, 7, kNatAlpha, 7},
-      {kNatNumber, 0, kClsLabel, 0, kNatAlpha, 1},
+      {kNatNumber, 0, kClsLabel, 0, kNatAlpha, 12}, /* the numbers already seen must fit */
       {kNatAlpha, 9, kClsFmlText, 4, kNatAlpha, 9},
       {0, 0, kClsLogical, 0, kNatShort, 0},
       {kNatShort, 0, kClsFmlLogical, 0, kNatShort, 0},

@@ -182,7 +182,8 @@ TEST(SheetsLotusTyping, NumberLabelAndBlankTable) {
       {TableKind::Native, kWksNumber, kNatMoney, 0, 0, C, 0, kNatMoney, 0, 0},
       {TableKind::Native, kWksNumber, kNatAlpha, 4, 0, C, 0, kNatAlpha, 15, 0}, /* TEXT + C widens */
       {TableKind::Native, kWksLabel, 0, 0, 0, P, 40, kNatAlpha, 40, 0},
-      {TableKind::Native, kWksLabel, kNatNumber, 0, 0, P, 0, kNatAlpha, 1, 0},
+      {TableKind::Native, kWksLabel, kNatNumber, 0, 0, P, 0, kNatAlpha, 15, 0}, /* numbers seen must fit */
+      {TableKind::Native, kWksLabel, kNatAlpha, 3, 0, P, 2, kNatAlpha, 3, 0},
       {TableKind::DBase, kWksLabel, kDbChar, 30, 0, P, 12, kDbChar, 30, 0},
       {TableKind::Native, kWksLabel, 0, 0, 0, P, 300, kNatAlpha, 300, 0}, /* capped later */
       {TableKind::Native, kWksBlank, 0, 0, 0, P, 0, 0, 0, 0},
