@@ -20,12 +20,15 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -41,6 +44,28 @@ struct Stmt {
   sqlite3_stmt *s = nullptr;
   ~Stmt() { sqlite3_finalize(s); }
 };
+
+/*
+ * The first bytes of a table file, mapped read-only: the file change
+ * counter (bytes 24-27) is then one memory read, where a query would start a
+ * read transaction and a pread would be a system call per cursor call.  The
+ * descriptor behind a mapping is never closed (closing any descriptor of a
+ * file would drop SQLite's locks on it); mappings are shared per file.
+ */
+const uint8_t *headerMap(const std::string &path) {
+  static std::map<std::pair<dev_t, ino_t>, const uint8_t *> maps;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || st.st_size < 28) return nullptr;
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  auto it = maps.find(key);
+  if (it != maps.end()) return it->second;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  void *p = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return nullptr; /* fd stays open, see above */
+  maps[key] = static_cast<const uint8_t *>(p);
+  return static_cast<const uint8_t *>(p);
+}
 
 bool exec(sqlite3 *db, const std::string &sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
@@ -214,6 +239,7 @@ public:
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
+    header_ = headerMap(path);
     {
       Stmt st;
       if (sqlite3_prepare_v2(db_, "SELECT value FROM kv_meta WHERE key='format'", -1, &st.s, nullptr) !=
@@ -417,9 +443,18 @@ public:
      * Own commits are counted as well. */
     uint8_t h[4] = {0, 0, 0, 0};
     uint64_t v = 0;
-    if (!dbFile_) sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &dbFile_);
-    if (dbFile_ && dbFile_->pMethods && dbFile_->pMethods->xRead(dbFile_, h, 4, 24) == SQLITE_OK)
+    if (header_) {
+      const volatile uint8_t *p = header_ + 24;
+      h[0] = p[0];
+      h[1] = p[1];
+      h[2] = p[2];
+      h[3] = p[3];
       v = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
+    } else {
+      if (!dbFile_) sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &dbFile_);
+      if (dbFile_ && dbFile_->pMethods && dbFile_->pMethods->xRead(dbFile_, h, 4, 24) == SQLITE_OK)
+        v = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
+    }
     return (v << 32) ^ ownWrites_;
   }
 
@@ -439,6 +474,7 @@ private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
   sqlite3_file *dbFile_ = nullptr; /* SQLite's own file, for the change counter */
+  const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
   std::string cols_;
