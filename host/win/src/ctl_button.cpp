@@ -193,9 +193,13 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_SETFOCUS:
       s->focus = true;
+      dialog_button_focus(hwnd, hwnd);
+      if (!(s = state(hwnd))) return 0;
       repaint(hwnd, s, ODA_FOCUS);
       return 0;
     case WM_KILLFOCUS:
+      dialog_button_focus(hwnd, (HWND)wParam);
+      if (!(s = state(hwnd))) return 0;
       s->focus = false;
       if (s->tracking) {
         s->tracking = false;

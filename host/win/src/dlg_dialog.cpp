@@ -120,6 +120,21 @@ void update_default_style(HWND dlg, int oldId, int newId) {
     SendMessage(n, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
 }
 
+bool is_push_button(HWND h) {
+  return h && (SendMessage(h, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON));
+}
+
+// Gives the default look to `def` alone among the dialog's push buttons.
+void show_default(HWND dlgWnd, HWND def) {
+  for (HWND h : children(dlgWnd)) {
+    LRESULT code = SendMessage(h, WM_GETDLGCODE, 0, 0);
+    if (h == def && (code & DLGC_UNDEFPUSHBUTTON))
+      SendMessage(h, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+    else if (h != def && (code & DLGC_DEFPUSHBUTTON))
+      SendMessage(h, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+  }
+}
+
 // Presses the control `id` as Enter/Esc or a click would: a push button
 // gets a click (its BN_CLICKED reaches the dialog), other ids just send
 // WM_COMMAND.
@@ -181,6 +196,24 @@ bool handle_mnemonic(HWND dlg, unsigned char ch) {
   }
   return false;
 }
+
+}  // namespace
+
+void dialog_button_focus(HWND btn, HWND newFocus) {
+  HWND dlgWnd = GetParent(btn);
+  DlgState* d = dlgWnd ? dlg(dlgWnd) : nullptr;
+  if (!d) return;
+  if (newFocus == btn) {
+    if (is_push_button(btn)) show_default(dlgWnd, btn);
+    return;
+  }
+  // The focus stays in the dialog on a control that is no push button.
+  HWND target = dialog_child(dlgWnd, newFocus);
+  if (!target || is_push_button(target)) return;
+  show_default(dlgWnd, GetDlgItem(dlgWnd, d->defId));
+}
+
+namespace {
 
 void nc_rects(HWND hwnd, RECT& client) {
   DWORD st = style_of(hwnd);

@@ -84,6 +84,12 @@ struct DlgState {
 };
 DlgState* dlg(HWND hwnd);
 
+// A push button of a dialog that gets the focus is shown as the default
+// button; when the focus moves on to a control of the dialog that is no
+// push button, the dialog's default id (DM_GETDEFID) gets the look back.
+// Called by the button as it gains (newFocus == btn) or loses the focus.
+void dialog_button_focus(HWND btn, HWND newFocus);
+
 // User actions on controls, as a click or a choice would do them.
 bool button_click(HWND btn);
 bool list_user_select(HWND lb, int index, bool dbl);

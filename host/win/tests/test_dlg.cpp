@@ -358,3 +358,41 @@ TEST_F(Dlg, WinHelpIsRecordedAndCanBeUnavailable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The push buttons of a dialog that look like the default one.
+std::vector<int> default_looking(HWND dlg) {
+  std::vector<int> ids;
+  for (HWND h = GetWindow(dlg, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+    if (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_DEFPUSHBUTTON) ids.push_back(GetDlgCtrlID(h));
+  return ids;
+}
+
+TEST_F(Dlg, FocusedPushButtonLooksDefaultAndTheDefaultIdComesBack) {
+  BOOL (*proc)(HWND, UINT, WPARAM, LPARAM) = [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; };
+  HWND dlg = CreateDialog(self(), MAKEINTRESOURCE(200), nullptr, proc);
+  ASSERT_NE(dlg, nullptr);
+  struct Step {
+    int focus;   // control to focus; 0: DM_SETDEFID 203 instead
+    std::vector<int> want;
+  } steps[] = {
+      {203, {203}},  // a push button with the focus is the default
+      {2, {2}},      // the look moves from button to button
+      {201, {}},     // back to the default id IDOK, which has no button here
+      {0, {203}},    // DM_SETDEFID gives the look at once
+      {2, {2}},
+      {201, {203}},  // leaving the push buttons restores the dialog's default
+  };
+  for (const Step& s : steps) {
+    if (s.focus)
+      SetFocus(GetDlgItem(dlg, s.focus));
+    else
+      SendMessage(dlg, DM_SETDEFID, 203, 0);
+    EXPECT_EQ(default_looking(dlg), s.want) << "focus " << s.focus;
+  }
+  EXPECT_EQ(LOWORD(SendMessage(dlg, DM_GETDEFID, 0, 0)), 203) << "the default id itself stays";
+  DestroyWindow(dlg);
+}
+
+}  // namespace
