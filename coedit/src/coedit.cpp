@@ -833,12 +833,18 @@ ENGRESULT coedEndEdit(ENGCUR l, uint16_t returnToRecord, uint16_t keepEditing, u
 static ENGRESULT undoLast(ENGCUR l) {
   CoeditState *s = S(l);
   ENGRESULT r;
+  /* A refused step leaves the cursor where it stood. */
+  bool haveHere = lowGetBm(l, s->scratchBm) == ENGERR_NONE;
+  auto refused = [&](ENGRESULT code) {
+    if (haveHere) lowGotoBm(l, s->scratchBm);
+    return code;
+  };
   switch (s->lastChange) {
   case COED_LAST_INSERTED:
     r = lowGotoBm(l, s->lastChangeBm);
     if (!r) r = checkUnchanged(l);
     if (!r) r = slotCall<ENGM_DELETE>(l->lower, ENGSLOT_DELETE, static_cast<void *>(s->work));
-    if (r) return r;
+    if (r) return refused(r);
     std::memcpy(s->before, s->work, s->recordSize);
     s->postedValid = 0;
     s->lastChange = COED_LAST_DELETED;
@@ -861,7 +867,7 @@ static ENGRESULT undoLast(ENGCUR l) {
     if (!r)
       r = slotCall<ENGM_MODIFY>(l->lower, ENGSLOT_MODIFY, static_cast<void *>(s->before), uint16_t(0), uint16_t(1),
                                 &o);
-    if (r) return r;
+    if (r) return refused(r);
     std::memcpy(s->current, s->before, s->recordSize);
     s->postedValid = 0;
     s->lastChange = COED_LAST_NONE;
