@@ -1,0 +1,177 @@
+// Fixed-length text through specification tables: descriptors built from
+// the type letters, duplicate and shortened names, the columns read and
+// written, and the errors of specifications that do not fit the table.
+#include "transfer_test.h"
+
+using namespace trtest;
+
+namespace {
+
+struct SpecRow {
+  std::string name;
+  std::string type;  // import only
+  int16_t column;
+  int16_t width;
+};
+
+class FixedText : public TransferTest {
+ protected:
+  // Writes a specification table: import (name, type, column, width) or
+  // export (name, column, width).
+  void makeSpec(const std::string& table, const std::vector<SpecRow>& rows, bool exportSpec) {
+    ENGDB db = 0;
+    ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db), 0);
+    std::vector<FLDDESC> f;
+    auto add = [&](const char* name, uint16_t type, uint16_t size) {
+      FLDDESC d{};
+      d.fieldNum = uint16_t(f.size() + 1);
+      std::snprintf(d.name, sizeof d.name, "%s", name);
+      d.type = type;
+      d.units1 = size;
+      f.push_back(d);
+    };
+    add("Feldname", ENG_FLD_ZSTRING, 25);
+    if (!exportSpec) add("Typ", ENG_FLD_ZSTRING, 5);
+    add("Starten", ENG_FLD_INT16, 0);
+    add("L\xE4nge", ENG_FLD_INT16, 0);
+    ENGTABLEDESC desc{};
+    std::snprintf(desc.tableName, sizeof desc.tableName, "%s", path(table).c_str());
+    std::snprintf(desc.driverType, sizeof desc.driverType, "%s", ENG_DRV_NATIVE);
+    desc.fieldCount = uint16_t(f.size());
+    desc.fields = f.data();
+    ASSERT_EQ(EngCreateTable(db, 1, &desc), 0);
+    ENGCUR c = nullptr;
+    ASSERT_EQ(EngOpenTable(db, path(table).c_str(), nullptr, nullptr, nullptr, 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &c), 0);
+    CURPROPS p{};
+    EngGetCurProps(c, &p);
+    std::vector<uint8_t> buf(p.recordSize + 8);
+    for (const SpecRow& r : rows) {
+      EngBlankRecord(c, buf.data());
+      uint16_t n = 1;
+      EngPutFieldValue(c, n++, buf.data(), r.name.c_str());
+      if (!exportSpec) EngPutFieldValue(c, n++, buf.data(), r.type.c_str());
+      EngPutFieldValue(c, n++, buf.data(), &r.column);
+      EngPutFieldValue(c, n++, buf.data(), &r.width);
+      ASSERT_EQ(EngInsertRecord(c, 0, buf.data()), 0);
+    }
+    EngCloseCursor(&c);
+    EngCloseDatabase(&db);
+    std::snprintf(req_->specTable, sizeof req_->specTable, "%s", path(table).c_str());
+  }
+
+  uint16_t importFixed(const std::string& text, const std::string& table = "F.DB") {
+    spit(path("IN.TXT"), text);
+    setNames("IN.TXT", table);
+    req_->fileType = TFT_FIXED;
+    return run(true);
+  }
+};
+
+std::string fieldsOf(const TableDump& d) {
+  std::string s;
+  for (const FLDDESC& f : d.fields) {
+    if (!s.empty()) s += ",";
+    s += std::string(f.name) + ":" + std::to_string(f.type) + "/" + std::to_string(f.units1) + "." +
+         std::to_string(f.units2);
+  }
+  return s;
+}
+
+std::string rowsOf(const TableDump& d) {
+  std::string s;
+  for (const auto& row : d.rows) {
+    for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
+    s += "\n";
+  }
+  return s;
+}
+
+TEST_F(FixedText, ImportByColumns) {
+  makeSpec("IMP.DB", {{"NAME", "A20", 1, 20}, {"PLZ", "N", 21, 5}}, false);
+  ASSERT_EQ(importFixed("Anna                12345\r\nBernd               7\r\n\r\nCarla"), 0)
+      << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("F.DB"));
+  EXPECT_EQ(fieldsOf(d), "NAME:1/20.0,PLZ:7/0.0");
+  EXPECT_EQ(rowsOf(d), "Anna|12345\nBernd|7\nCarla|\n");
+}
+
+// Type letters and their descriptors (native and dBASE targets).
+struct LetterCase {
+  const char* type;
+  int16_t width;
+  uint16_t kind;
+  const char* expect;  // engine type / size . decimals after creation
+  const char* sample;  // a line of the text file
+};
+
+class FixedLetters : public FixedText, public ::testing::WithParamInterface<LetterCase> {};
+
+const LetterCase kLetters[] = {
+    {"A5", 20, 1, "1/5.0", "abc"},  {"A", 20, 1, "1/20.0", "abc"}, {"S", 5, 1, "5/0.0", "1"},
+    {"I", 5, 1, "6/0.0", "1"},      {"D", 10, 1, "2/0.0", "01.02.2003"}, {"L", 5, 1, "4/0.0", "Wahr"},
+    {"N", 8, 2, "7/8.2", "1"},      {"N", 3, 2, "7/3.1", "1"},      {"N", 2, 2, "7/2.0", "1"},
+    {"F", 30, 2, "7/20.2", "1"},    {"C", 12, 2, "1/12.0", "abc"},  {"D", 8, 2, "2/8.0", "20030201"},
+};
+
+TEST_P(FixedLetters, Descriptor) {
+  const LetterCase& c = GetParam();
+  makeSpec("IMP.DB", {{"X", c.type, 1, c.width}}, false);
+  req_->tableKind = c.kind;
+  std::string table = c.kind == 2 ? "F.DBF" : "F.DB";
+  ASSERT_EQ(importFixed(std::string(c.sample) + "\r\n", table), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path(table));
+  ASSERT_EQ(d.fields.size(), 1u);
+  std::string got = std::to_string(d.fields[0].type) + "/" + std::to_string(d.fields[0].units1) + "." +
+                    std::to_string(d.fields[0].units2);
+  if (c.kind == 1 && d.fields[0].type != ENG_FLD_ZSTRING) got = std::to_string(d.fields[0].type) + "/0.0";
+  EXPECT_EQ(got, c.expect);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, FixedLetters, ::testing::ValuesIn(kLetters));
+
+TEST_F(FixedText, DuplicateNamesGetALetter) {
+  makeSpec("IMP.DB", {{"KUNDE", "A3", 1, 3}, {"KUNDE", "A3", 4, 3}}, false);
+  ASSERT_EQ(importFixed("abcdef\r\n"), 0);
+  TableDump d = dumpTable(path("F.DB"));
+  ASSERT_EQ(d.fields.size(), 2u);
+  EXPECT_STREQ(d.fields[0].name, "KUNDE");
+  EXPECT_STREQ(d.fields[1].name, "KUNDEA");
+  EXPECT_EQ(rowsOf(d), "abc|def\n");
+}
+
+TEST_F(FixedText, DbaseNamesCutAndSpacesReplaced) {
+  makeSpec("IMP.DB", {{"KUNDEN NR LANG", "C5", 1, 5}}, false);
+  req_->tableKind = TTK_DBASE;
+  ASSERT_EQ(importFixed("12345\r\n", "F.DBF"), 0);
+  TableDump d = dumpTable(path("F.DBF"));
+  ASSERT_EQ(d.fields.size(), 1u);
+  EXPECT_STREQ(d.fields[0].name, "KUNDEN_NR_");
+}
+
+TEST_F(FixedText, ExportByColumns) {
+  makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}, {"PLZ", "S", 11, 5}}, false);
+  ASSERT_EQ(importFixed("Anna      12345\r\nBernd         7\r\n"), 0);
+  makeSpec("EXP.DB", {{"PLZ", "", 1, 6}, {"NAME", "", 8, 4}}, true);
+  setNames("OUT.TXT", "F.DB");
+  ASSERT_EQ(run(false), 0) << ::testing::PrintToString(codes());
+  EXPECT_EQ(slurp(path("OUT.TXT")), " 12345 Anna\r\n     7 Bern\r\n");
+}
+
+TEST_F(FixedText, ExportOfUnknownFieldFails) {
+  makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}}, false);
+  ASSERT_EQ(importFixed("Anna\r\n"), 0);
+  makeSpec("EXP.DB", {{"NAME", "", 1, 10}, {"ORT", "", 11, 10}}, true);
+  spit(path("OUT.TXT"), "old\n");
+  setNames("OUT.TXT", "F.DB");
+  EXPECT_EQ(run(false), ENGERR_INVALIDFIELDNAME);
+  EXPECT_EQ(codes(), std::vector<uint16_t>{ENGERR_INVALIDFIELDNAME});
+  EXPECT_EQ(slurp(path("OUT.TXT")), "old\n");
+}
+
+TEST_F(FixedText, MissingSpecTableFails) {
+  std::snprintf(req_->specTable, sizeof req_->specTable, "%s", path("NONE.DB").c_str());
+  EXPECT_NE(importFixed("x\r\n"), 0);
+  EXPECT_FALSE(fs::exists(path("F.DB")));
+}
+
+}  // namespace
