@@ -1,8 +1,11 @@
 // The "EDIT" class: single-line and multi-line edit fields.
 //
 // The text is kept as 1252 bytes; lines of a multi-line field end in
-// "\r\n" (hard breaks only: lines are not wrapped at the field's width, so
-// EM_GETLINECOUNT counts the breaks). The selection is a pair (anchor,
+// "\r\n". A multi-line field without ES_AUTOHSCROLL also wraps long lines
+// at word boundaries (after a blank; a word longer than the field breaks
+// where it no longer fits) to its client width; the line messages
+// (EM_GETLINECOUNT, EM_LINEINDEX, EM_GETLINE...) and Up/Down/Home/End
+// work on the lines as shown. The selection is a pair (anchor,
 // caret); EM_GETSEL answers it ordered. A change by the user or by
 // EM_REPLACESEL sends EN_UPDATE and then EN_CHANGE to the parent, a text
 // that does not fit the limit is cut and EN_MAXTEXT sent. One level of
@@ -18,13 +21,60 @@
 // shows the password character and refuses to copy, ES_READONLY refuses
 // every change by the user. A single-line field takes text beyond its
 // width whether or not it has ES_AUTOHSCROLL (the limit is EM_LIMITTEXT
-// only), so what a field accepts never depends on font metrics.
+// only), so what a field accepts never depends on font metrics; its shown
+// part follows the caret. A multi-line field scrolls to keep the caret's
+// line in view when the user moves it or text is inserted.
+#include <array>
 #include <cstring>
+#include <map>
 
 #include "ctl_state.h"
 #include "win/kernel.h"
 
 namespace cvdlg {
+
+namespace {
+bool multiline(HWND hwnd) { return (style_of(hwnd) & ES_MULTILINE) != 0; }
+int char_width(HWND hwnd, const EditState* s, unsigned char c);
+int text_room(HWND hwnd);
+bool wraps(HWND hwnd);
+}  // namespace
+
+std::vector<EditLine> edit_lines(HWND hwnd, const EditState* s) {
+  const std::string& t = s->text;
+  if (!multiline(hwnd)) return {EditLine{0, t.size(), t.size()}};
+  std::vector<EditLine> out;
+  bool wrap = wraps(hwnd);
+  int room = wrap ? text_room(hwnd) : 0;
+  size_t p = 0;
+  for (;;) {
+    size_t e = p;
+    while (e < t.size() && !(t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n')) ++e;
+    bool hard = e < t.size();
+    size_t next = hard ? e + 2 : e;
+    // Wrap [p, e) into pieces that fit the room.
+    size_t a = p;
+    while (wrap && room > 0 && a < e) {
+      int w = 0;
+      size_t i = a, lastBreak = std::string::npos;
+      while (i < e) {
+        int cw = char_width(hwnd, s, (unsigned char)t[i]);
+        if (w + cw > room && t[i] != ' ') break;
+        w += cw;
+        if (t[i] == ' ' || t[i] == '\t') lastBreak = i + 1;
+        ++i;
+      }
+      if (i >= e) break;  // the rest fits
+      size_t cut = lastBreak != std::string::npos && lastBreak > a ? lastBreak : std::max(i, a + 1);
+      out.push_back(EditLine{a, cut, cut});
+      a = cut;
+    }
+    out.push_back(EditLine{a, e, next});
+    if (!hard) break;
+    p = next;
+  }
+  return out;
+}
 
 namespace {
 
@@ -36,7 +86,6 @@ HWND in_combo(HWND hwnd) {
   return (p && kind_of(p) == Kind::ComboBox) ? p : nullptr;
 }
 
-bool multiline(HWND hwnd) { return (style_of(hwnd) & ES_MULTILINE) != 0; }
 bool readonly(HWND hwnd) { return (style_of(hwnd) & ES_READONLY) != 0; }
 bool shift_down() { return GetKeyState(VK_SHIFT) < 0; }
 bool ctrl_down() { return GetKeyState(VK_CONTROL) < 0; }
@@ -52,25 +101,60 @@ size_t clamp_pos(const EditState* s, size_t p) {
   return p;
 }
 
-// Start offsets of the lines.
-std::vector<size_t> line_starts(const std::string& t) {
-  std::vector<size_t> v{0};
-  for (size_t i = 0; i + 1 < t.size(); ++i)
-    if (t[i] == '\r' && t[i + 1] == '\n') v.push_back(i + 2);
+// Width of one character of the field as shown (the password character
+// for ES_PASSWORD), cached per font.
+int char_width(HWND hwnd, const EditState* s, unsigned char c) {
+  static std::map<HFONT, std::array<int, 256>> cache;
+  if (style_of(hwnd) & ES_PASSWORD) c = (unsigned char)s->passwordChar;
+  auto it = cache.find(s->font);
+  if (it == cache.end()) {
+    std::array<int, 256> w{};
+    w.fill(-1);
+    it = cache.emplace(s->font, w).first;
+  }
+  int& v = it->second[c];
+  if (v < 0) v = text_width(s->font, std::string(1, (char)c));
   return v;
 }
 
-size_t line_of(const std::string& t, size_t pos) {
-  auto starts = line_starts(t);
-  size_t line = 0;
-  while (line + 1 < starts.size() && starts[line + 1] <= pos) ++line;
-  return line;
+int span_width(HWND hwnd, const EditState* s, size_t a, size_t b) {
+  int w = 0;
+  for (size_t i = a; i < b && i < s->text.size(); ++i) w += char_width(hwnd, s, (unsigned char)s->text[i]);
+  return w;
 }
 
-size_t line_end(const std::string& t, size_t start) {
-  size_t e = start;
-  while (e < t.size() && !(t[e] == '\r' && e + 1 < t.size() && t[e + 1] == '\n')) ++e;
-  return e;
+// Room for text: the client width without both margins.
+int text_room(HWND hwnd) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return rc.right - rc.left - 2 * kEditMargin;
+}
+
+bool wraps(HWND hwnd) { return multiline(hwnd) && !(style_of(hwnd) & ES_AUTOHSCROLL); }
+
+// The line holding `pos` (a position at a wrap belongs to the next line).
+size_t line_index(const std::vector<EditLine>& lines, size_t pos) {
+  size_t i = 0;
+  while (i + 1 < lines.size() && lines[i + 1].start <= pos) ++i;
+  return i;
+}
+
+// Scrolls so that the caret is in view: a single-line field by
+// characters, a multi-line field by lines.
+void scroll_to_caret(HWND hwnd, EditState* s) {
+  if (!multiline(hwnd)) {
+    int room = text_room(hwnd);
+    if (s->firstVisible > s->caret) s->firstVisible = s->caret;
+    while (s->firstVisible < s->caret && span_width(hwnd, s, s->firstVisible, s->caret) > room) ++s->firstVisible;
+    return;
+  }
+  std::vector<EditLine> lines = edit_lines(hwnd, s);
+  size_t line = line_index(lines, s->caret);
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  size_t rows = (size_t)std::max(1, (int)(rc.bottom - rc.top) / std::max(1, font_height(s->font)));
+  if (line < s->firstVisible) s->firstVisible = line;
+  if (line >= s->firstVisible + rows) s->firstVisible = line - rows + 1;
 }
 
 void save_undo(EditState* s) {
@@ -125,6 +209,7 @@ bool replace_sel(HWND hwnd, EditState* s, std::string ins, bool typing) {
   s->anchor = s->caret = a + ins.size();
   s->modified = true;
   sync_text(hwnd, s);
+  scroll_to_caret(hwnd, s);
   invalidate(hwnd);
   if (!notify_change(hwnd)) return true;
   if (truncated) notify_parent(hwnd, EN_MAXTEXT);
@@ -135,6 +220,7 @@ void move_caret(HWND hwnd, EditState* s, size_t pos, bool extend) {
   s->typing = false;
   s->caret = clamp_pos(s, pos);
   if (!extend) s->anchor = s->caret;
+  scroll_to_caret(hwnd, s);
   invalidate(hwnd);
 }
 
@@ -297,13 +383,19 @@ void key_down(HWND hwnd, EditState* s, UINT vk) {
     }
     case VK_HOME: {
       size_t p = 0;
-      if (!ctrl && multiline(hwnd)) p = line_starts(t)[line_of(t, s->caret)];
+      if (!ctrl && multiline(hwnd)) {
+        auto lines = edit_lines(hwnd, s);
+        p = lines[line_index(lines, s->caret)].start;
+      }
       move_caret(hwnd, s, p, shift);
       return;
     }
     case VK_END: {
       size_t p = t.size();
-      if (!ctrl && multiline(hwnd)) p = line_end(t, line_starts(t)[line_of(t, s->caret)]);
+      if (!ctrl && multiline(hwnd)) {
+        auto lines = edit_lines(hwnd, s);
+        p = lines[line_index(lines, s->caret)].end;
+      }
       move_caret(hwnd, s, p, shift);
       return;
     }
@@ -314,14 +406,13 @@ void key_down(HWND hwnd, EditState* s, UINT vk) {
         key_down(hwnd, s, vk == VK_UP ? VK_LEFT : VK_RIGHT);
         return;
       }
-      auto starts = line_starts(t);
-      size_t line = line_of(t, s->caret);
-      size_t col = s->caret - starts[line];
+      auto lines = edit_lines(hwnd, s);
+      size_t line = line_index(lines, s->caret);
+      size_t col = s->caret - lines[line].start;
       if (vk == VK_UP && line == 0) return;
-      if (vk == VK_DOWN && line + 1 >= starts.size()) return;
+      if (vk == VK_DOWN && line + 1 >= lines.size()) return;
       size_t nl = vk == VK_UP ? line - 1 : line + 1;
-      size_t end = line_end(t, starts[nl]);
-      move_caret(hwnd, s, std::min(starts[nl] + col, end), shift);
+      move_caret(hwnd, s, std::min(lines[nl].start + col, lines[nl].end), shift);
       return;
     }
     case VK_DELETE:
@@ -356,19 +447,18 @@ size_t pos_from_point(HWND hwnd, EditState* s, int x, int y) {
   const std::string& t = s->text;
   size_t start = 0, end = t.size();
   if (multiline(hwnd)) {
-    auto starts = line_starts(t);
+    auto lines = edit_lines(hwnd, s);
     int lh = std::max(1, font_height(s->font));
     size_t line = s->firstVisible + (size_t)std::max(0, (y - 1) / lh);
-    if (line >= starts.size()) line = starts.size() - 1;
-    start = starts[line];
-    end = line_end(t, start);
+    if (line >= lines.size()) line = lines.size() - 1;
+    start = lines[line].start;
+    end = lines[line].end;
   } else {
     start = std::min(s->firstVisible, t.size());
   }
-  int left = 2;
+  int left = kEditMargin;
   for (size_t i = start; i < end; ++i) {
-    bool pw = (style_of(hwnd) & ES_PASSWORD) != 0;
-    int w = text_width(s->font, pw ? std::string(1, s->passwordChar) : std::string(1, t[i]));
+    int w = char_width(hwnd, s, (unsigned char)t[i]);
     if (x < left + w / 2) return i;
     left += w;
   }
@@ -458,32 +548,32 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       s->modified = wParam != 0;
       return 0;
     case EM_GETLINECOUNT:
-      return multiline(hwnd) ? (LRESULT)line_starts(s->text).size() : 1;
+      return multiline(hwnd) ? (LRESULT)edit_lines(hwnd, s).size() : 1;
     case EM_LINEINDEX: {
-      auto starts = line_starts(s->text);
-      size_t line = ((int)wParam == -1 || (WORD)wParam == 0xFFFF) ? line_of(s->text, s->caret)
+      auto lines = edit_lines(hwnd, s);
+      size_t line = ((int)wParam == -1 || (WORD)wParam == 0xFFFF) ? line_index(lines, s->caret)
                                                                    : (size_t)wParam;
-      if (line >= starts.size()) return -1;
-      return (LRESULT)starts[line];
+      if (line >= lines.size()) return -1;
+      return (LRESULT)lines[line].start;
     }
     case EM_LINEFROMCHAR: {
       size_t pos = ((int)wParam == -1 || (WORD)wParam == 0xFFFF) ? s->selMin() : (size_t)wParam;
-      return (LRESULT)line_of(s->text, std::min(pos, s->text.size()));
+      return (LRESULT)line_index(edit_lines(hwnd, s), std::min(pos, s->text.size()));
     }
     case EM_LINELENGTH: {
       size_t pos = ((int)wParam == -1 || (WORD)wParam == 0xFFFF) ? s->caret : (size_t)wParam;
-      auto starts = line_starts(s->text);
-      size_t st = starts[line_of(s->text, std::min(pos, s->text.size()))];
-      return (LRESULT)(line_end(s->text, st) - st);
+      auto lines = edit_lines(hwnd, s);
+      const EditLine& l = lines[line_index(lines, std::min(pos, s->text.size()))];
+      return (LRESULT)(l.end - l.start);
     }
     case EM_GETLINE: {
       char* buf = (char*)lParam;
       if (!buf) return 0;
       size_t max = (unsigned char)buf[0] | ((size_t)(unsigned char)buf[1] << 8);
-      auto starts = line_starts(s->text);
+      auto lines = edit_lines(hwnd, s);
       size_t line = multiline(hwnd) ? (size_t)wParam : 0;
-      if (line >= starts.size()) return 0;
-      size_t st = starts[line], len = line_end(s->text, st) - st;
+      if (line >= lines.size()) return 0;
+      size_t st = lines[line].start, len = lines[line].end - st;
       len = std::min(len, max);
       memcpy(buf, s->text.data() + st, len);
       return (LRESULT)len;
@@ -528,7 +618,7 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_LINESCROLL:
       if (multiline(hwnd)) {
         long v = (long)s->firstVisible + (short)LOWORD(lParam);
-        long lines = (long)line_starts(s->text).size();
+        long lines = (long)edit_lines(hwnd, s).size();
         s->firstVisible = (size_t)std::max(0L, std::min(v, lines - 1));
         invalidate(hwnd);
       }

@@ -387,39 +387,36 @@ void paint_edit(HWND hwnd, EditState* s) {
   COLORREF fg = IsWindowEnabled(hwnd) ? sys_color(COLOR_WINDOWTEXT) : sys_color(COLOR_GRAYTEXT);
   SetBkMode(p.hdc, TRANSPARENT);
   SetTextColor(p.hdc, fg);
-  // Split into lines; draw each with the selection inverted.
-  size_t start = 0, lineNo = 0;
-  int y = (st & ES_MULTILINE) ? 1 : (p.rc.bottom - p.rc.top - lh) / 2;
-  while (start <= shown.size()) {
-    size_t end = shown.find("\r\n", start);
-    if (!(st & ES_MULTILINE)) end = std::string::npos;
-    size_t e = end == std::string::npos ? shown.size() : end;
-    if (lineNo >= ((st & ES_MULTILINE) ? s->firstVisible : 0)) {
-      size_t from = (st & ES_MULTILINE) ? start : std::min(s->firstVisible, e);
-      std::string seg = shown.substr(from, e - from);
-      int x = 2;
-      if (&TextOut) TextOut(p.hdc, x, y, seg.c_str(), (int)seg.size());
-      size_t a = std::max(s->selMin(), from), b = std::min(s->selMax(), e);
-      if (s->focus && a < b) {
-        int xa = x + text_width(s->font, shown.substr(from, a - from));
-        int xb = x + text_width(s->font, shown.substr(from, b - from));
-        RECT sr{xa, y, xb, y + lh};
-        fill(p.hdc, sr, sys_color(COLOR_HIGHLIGHT));
-        SetTextColor(p.hdc, sys_color(COLOR_HIGHLIGHTTEXT));
-        std::string sel = shown.substr(a, b - a);
-        if (&TextOut) TextOut(p.hdc, xa, y, sel.c_str(), (int)sel.size());
-        SetTextColor(p.hdc, fg);
-      }
-      if (s->focus && s->caret >= from && s->caret <= e && s->selMin() == s->selMax()) {
-        int xc = x + text_width(s->font, shown.substr(from, s->caret - from));
-        line(p.hdc, xc, y, xc, y + lh, fg);
-      }
-      y += lh;
-      if (y > p.rc.bottom) break;
+  // The shown lines, each with the selection inverted.
+  bool multi = (st & ES_MULTILINE) != 0;
+  std::vector<EditLine> lines = edit_lines(hwnd, s);
+  if (!multi) lines[0].start = std::min(s->firstVisible, shown.size());
+  int y = multi ? 1 : (p.rc.bottom - p.rc.top - lh) / 2;
+  for (size_t li = multi ? s->firstVisible : 0; li < lines.size(); ++li) {
+    size_t from = lines[li].start, e = lines[li].end;
+    std::string seg = shown.substr(from, e - from);
+    int x = kEditMargin;
+    if (&TextOut) TextOut(p.hdc, x, y, seg.c_str(), (int)seg.size());
+    size_t a = std::max(s->selMin(), from), b = std::min(s->selMax(), e);
+    if (s->focus && a < b) {
+      int xa = x + text_width(s->font, shown.substr(from, a - from));
+      int xb = x + text_width(s->font, shown.substr(from, b - from));
+      RECT sr{xa, y, xb, y + lh};
+      fill(p.hdc, sr, sys_color(COLOR_HIGHLIGHT));
+      SetTextColor(p.hdc, sys_color(COLOR_HIGHLIGHTTEXT));
+      std::string sel = shown.substr(a, b - a);
+      if (&TextOut) TextOut(p.hdc, xa, y, sel.c_str(), (int)sel.size());
+      SetTextColor(p.hdc, fg);
     }
-    if (end == std::string::npos) break;
-    start = end + 2;
-    ++lineNo;
+    // The caret at a wrap point shows at the start of the next line.
+    bool caretHere = s->caret >= from && (s->caret < lines[li].next || li + 1 == lines.size() ||
+                                          (s->caret == e && lines[li].next != e));
+    if (s->focus && caretHere && s->selMin() == s->selMax()) {
+      int xc = x + text_width(s->font, shown.substr(from, std::min(s->caret, e) - from));
+      line(p.hdc, xc, y, xc, y + lh, fg);
+    }
+    y += lh;
+    if (y > p.rc.bottom) break;
   }
 }
 

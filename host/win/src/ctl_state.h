@@ -92,6 +92,19 @@ struct ThermoState : CtlBase {
   bool terminalShown = false;
 };
 
+// The shown lines of an edit field (ctl_edit.cpp): offsets into its text.
+// A multi-line field without ES_AUTOHSCROLL wraps its lines at word
+// boundaries to the client width; otherwise only "\r\n" breaks lines. A
+// single-line field has one line.
+struct EditLine {
+  size_t start = 0;  // first character
+  size_t end = 0;    // end of the shown text (before "\r\n" or at the wrap)
+  size_t next = 0;   // start of the next line
+};
+std::vector<EditLine> edit_lines(HWND hwnd, const EditState* s);
+// Left margin of an edit field's text, pixels.
+constexpr int kEditMargin = 2;
+
 // Where the parts of a scroll bar lie along it (ctl_scroll.cpp): arrow
 // buttons as long as the bar is thick (at most half its length each), a
 // square thumb in the shaft between them placed by the position.

@@ -663,3 +663,96 @@ TEST_F(Ctl, ThermometerTakesItsTextAsPercentage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Summed character widths in the edit's font, as the field lays text out.
+int shown_width(HWND e, const std::string& s) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT f = (HFONT)SendMessage(e, WM_GETFONT, 0, 0);
+  HGDIOBJ old = SelectObject(dc, f ? f : GetStockObject(SYSTEM_FONT));
+  int w = 0;
+  for (char c : s) {
+    SIZE sz{};
+    GetTextExtentPoint(dc, &c, 1, &sz);
+    w += sz.cx;
+  }
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return w;
+}
+
+std::vector<std::string> edit_lines_of(HWND e) {
+  std::vector<std::string> out;
+  int n = (int)SendMessage(e, EM_GETLINECOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) {
+    char buf[256] = {};
+    *(WORD*)buf = sizeof buf - 1;
+    LRESULT len = SendMessage(e, EM_GETLINE, i, (LPARAM)buf);
+    out.emplace_back(buf, (size_t)len);
+  }
+  return out;
+}
+
+TEST_F(Ctl, MultiLineEditWrapsAtWordsWithoutAutoHScroll) {
+  const std::string text = "Der schnelle braune Fuchs springt \xFC" "ber den faulen Hund und "
+                           "Donaudampfschifffahrtsgesellschaftskapit\xE4n";
+  struct Case {
+    DWORD style;
+    bool wrapped;
+  } cases[] = {{ES_MULTILINE, true}, {ES_MULTILINE | ES_AUTOHSCROLL, false}};
+  for (const Case& c : cases) {
+    HWND e = make("EDIT", c.style | WS_BORDER, 41, text.c_str(), 120, 120);
+    RECT rc;
+    GetClientRect(e, &rc);
+    int room = rc.right - 4;
+    std::vector<std::string> lines = edit_lines_of(e);
+    if (!c.wrapped) {
+      EXPECT_EQ(lines, std::vector<std::string>{text});
+      DestroyWindow(e);
+      continue;
+    }
+    ASSERT_GT(lines.size(), 2u);
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      joined += lines[i];
+      std::string trimmed = lines[i].substr(0, lines[i].find_last_not_of(' ') + 1);
+      EXPECT_LE(shown_width(e, trimmed), room) << "line " << i << " \"" << lines[i] << "\"";
+      // A line that ends in a blank was broken at a word; the long word
+      // alone is broken inside.
+      if (i + 1 < lines.size() && lines[i].back() != ' ')
+        EXPECT_EQ(lines[i].find(' '), std::string::npos) << lines[i];
+    }
+    EXPECT_EQ(joined, text) << "wrapping adds and loses nothing";
+    EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), (LRESULT)lines[0].size());
+    // Down goes to the wrapped line below, End to its end.
+    SetFocus(e);
+    SendMessage(e, EM_SETSEL, 0, MAKELPARAM(2, 2));
+    key(e, VK_DOWN);
+    EXPECT_EQ(sel(e).first, (int)lines[0].size() + 2);
+    key(e, VK_END);
+    EXPECT_EQ(sel(e).first, (int)(lines[0].size() + lines[1].size()));
+    DestroyWindow(e);
+  }
+}
+
+TEST_F(Ctl, SingleLineEditShowsThePartAtTheCaret) {
+  HWND e = make("EDIT", WS_BORDER | ES_AUTOHSCROLL, 42, "", 60, 20);
+  SetFocus(e);
+  chars(e, "abcdefghijklmnopqrstuvwxyz0123456789");
+  // A click at the left edge lands on the first shown character.
+  SendMessage(e, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 5));
+  SendMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(2, 5));
+  int first = sel(e).first;
+  EXPECT_GT(first, 20) << "the end of the text is in view";
+  RECT rc;
+  GetClientRect(e, &rc);
+  EXPECT_LE(shown_width(e, std::string("abcdefghijklmnopqrstuvwxyz0123456789").substr(first)),
+            rc.right - 4 + 12);
+  key(e, VK_HOME);
+  SendMessage(e, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 5));
+  SendMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(2, 5));
+  EXPECT_EQ(sel(e).first, 0) << "Home brings the start back";
+}
+
+}  // namespace
