@@ -139,6 +139,9 @@ public:
   /* A value that changes whenever the file's records change, whoever
    * changed them (this or another process). */
   virtual uint64_t changeStamp() = 0;
+  /* Whether the stamp moved from `before` to `after` by this process's own
+   * writes only (default: assumed so). */
+  virtual bool ownChangesOnly(uint64_t before, uint64_t after) { return true; }
   /* Makes every change durable and visible to other processes. */
   virtual ENGRESULT flush() { return ENGERR_NONE; }
 

@@ -455,7 +455,15 @@ public:
       if (dbFile_ && dbFile_->pMethods && dbFile_->pMethods->xRead(dbFile_, h, 4, 24) == SQLITE_OK)
         v = (uint64_t(h[0]) << 24) | (uint64_t(h[1]) << 16) | (uint64_t(h[2]) << 8) | h[3];
     }
-    return (v << 32) ^ ownWrites_;
+    return (v << 32) | (ownWrites_ & 0xFFFFFFFFu);
+  }
+
+  /* Each own commit moves the file's change counter by one and the own
+   * count by one; any other difference is another connection's commit. */
+  bool ownChangesOnly(uint64_t before, uint64_t after) override {
+    uint32_t counter = static_cast<uint32_t>(after >> 32) - static_cast<uint32_t>(before >> 32);
+    uint32_t own = static_cast<uint32_t>(after) - static_cast<uint32_t>(before);
+    return counter == own;
   }
 
   ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {

@@ -131,6 +131,8 @@ int Table::compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16
 
 void Table::applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, const Row *newRow, bool deleted) {
   uint64_t after = stamp();
+  /* Another process wrote in between: the orders are rebuilt instead. */
+  if (!file->ownChangesOnly(before, after)) return;
   for (auto &o : orders) {
     if (o->stamp != before) continue;
     auto bound = [&](const Row &key) {
