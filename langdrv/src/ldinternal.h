@@ -68,6 +68,12 @@ bool listDriverFiles(const std::string &dir, std::vector<std::string> *stems);
 /* A driver name from a caller: 1..8 characters, no separators, no dots. */
 bool validDriverName(const char *name);
 
+/* The library's own blocks (objects, tables, offset arrays): allocated like
+ * LDCALLOC's, but LDFREE refuses them, so a client cannot free what an
+ * object still uses. */
+void *libAlloc(uint16_t count, uint16_t size); /* zero-filled; nullptr when 0 or over 65535 bytes */
+void libFree(void *block);
+
 /* Default library name. */
 extern const char kDefaultLibrary[];
 

@@ -11,9 +11,10 @@
  * end.  One recursive lock serialises the list, the client count and the
  * file-search state.
  *
- * Calls that manage objects (unload, table loads, usage, the list walk)
- * accept only objects this library made and has not freed; the character,
- * compare and conversion calls trust their caller, as they run per byte.
+ * Calls that manage objects (unload, table loads and tests, usage, table
+ * addresses, the list walk) accept only objects this library made and has
+ * not freed; the character, compare and conversion calls trust their
+ * caller, as they run per byte.
  *
  * Holders are also counted per task, so that the last LDEXIT frees only
  * the holds of the clients that registered: an object held by a task that
@@ -40,14 +41,14 @@ std::set<const LdObject *> gLive; /* objects allocated here and not yet freed */
 bool isLive(const LdObject *o) { return o && gLive.count(o) != 0; }
 
 LdObject *newObject() {
-    LdObject *o = static_cast<LdObject *>(LDCALLOC(1, sizeof(LdObject)));
+    LdObject *o = static_cast<LdObject *>(libAlloc(1, sizeof(LdObject)));
     if (o) gLive.insert(o);
     return o;
 }
 
 void freeObject(LdObject *o) {
     gLive.erase(o);
-    LDFREE(o);
+    libFree(o);
 }
 
 void addHold(const LdObject *o) { ++gHolds[o][currentTask()]; }
@@ -170,7 +171,7 @@ void closeReader(LdSearch *rd) {
 
 void freeTable(LdObject *o, unsigned t) {
     if (t <= 4) {
-        if (o->tables[0]) LDFREE(o->tables[0]);
+        if (o->tables[0]) libFree(o->tables[0]);
         for (unsigned k = 0; k <= 4; ++k) o->tables[k] = nullptr;
         o->loaded &= (uint16_t)~LD_BITS_TABLES0_4;
         return;
@@ -181,7 +182,7 @@ void freeTable(LdObject *o, unsigned t) {
             if (o->ansiToOem == p) o->ansiToOem = nullptr;
             if (o->oemToAnsi == p) o->oemToAnsi = nullptr;
         }
-        LDFREE(o->tables[t]);
+        libFree(o->tables[t]);
         o->tables[t] = nullptr;
     }
     o->loaded &= (uint16_t)~LD_BIT_TABLE(t);
@@ -195,11 +196,11 @@ int readTable(LdObject *o, unsigned t, const Source &src) {
         uint32_t size = fixedTableSize(t);
         uint32_t off = o->offsets[t];
         if ((uint64_t)off + size > src.length) return LD_ERR_READ;
-        uint8_t *buf = static_cast<uint8_t *>(LDCALLOC(1, (uint16_t)size));
+        uint8_t *buf = static_cast<uint8_t *>(libAlloc(1, (uint16_t)size));
         if (!buf) return LD_ERR_MEMORY;
         int rc = readAt(src, off, buf, size);
         if (rc) {
-            LDFREE(buf);
+            libFree(buf);
             return rc;
         }
         if (size == 512) { /* weights and conversion entries: little-endian words */
@@ -222,11 +223,11 @@ int readTable(LdObject *o, unsigned t, const Source &src) {
     uint32_t off = o->offsets[0];
     if ((uint64_t)off + total > src.length) return LD_ERR_READ;
     if (total > 0xFFFFu) return LD_ERR_MEMORY;
-    uint8_t *block = static_cast<uint8_t *>(LDCALLOC(1, (uint16_t)total));
+    uint8_t *block = static_cast<uint8_t *>(libAlloc(1, (uint16_t)total));
     if (!block) return LD_ERR_MEMORY;
     int rc = readAt(src, off, block, total);
     if (rc) {
-        LDFREE(block);
+        libFree(block);
         return rc;
     }
     uint32_t at = 0;
@@ -314,7 +315,7 @@ void setConversionPointers(LdObject *o, uint8_t flags) {
 /* Free everything of an object, whatever its usage. */
 void destroy(LdObject *o) {
     for (unsigned t = 0; t < LD_TABLE_COUNT; ++t) freeTable(o, t);
-    if (o->offsets) LDFREE(o->offsets);
+    if (o->offsets) libFree(o->offsets);
     o->offsets = nullptr;
     if (isListed(o)) unlink(o);
     gHolds.erase(o);
@@ -357,19 +358,19 @@ uint16_t finishLoad(LdObject **out, LdObject *fresh, const Source &src, uint8_t 
             std::strncpy(o->source, sourceName, LD_SOURCE_SIZE - 1);
             o->sourceKind = kind;
             o->tableLoader = loader;
-            o->offsets = o->header.count ? static_cast<uint16_t *>(LDCALLOC(o->header.count, 2)) : nullptr;
+            o->offsets = o->header.count ? static_cast<uint16_t *>(libAlloc(o->header.count, 2)) : nullptr;
             if (!o->offsets) {
                 rc = o->header.count ? LD_ERR_MEMORY : LD_ERR_READ;
             } else {
                 uint32_t bytes = 2u * o->header.count;
-                uint8_t *raw = static_cast<uint8_t *>(LDCALLOC(o->header.count, 2));
+                uint8_t *raw = static_cast<uint8_t *>(libAlloc(o->header.count, 2));
                 if (!raw) {
                     rc = LD_ERR_MEMORY;
                 } else {
                     int r = readAt(src, LD_HEADER_SIZE, raw, bytes);
                     rc = r ? LD_ERR_READ : 0;
                     for (unsigned i = 0; !rc && i < o->header.count; ++i) o->offsets[i] = le16(raw + 2 * i);
-                    LDFREE(raw);
+                    libFree(raw);
                 }
             }
         }
@@ -630,17 +631,28 @@ static uint16_t tableBitTest(uint16_t word, uint16_t t) {
 }
 
 KLD01_API uint16_t LDISOBJTABLESUPPORTED(LdObject *o, uint16_t t) {
-    return o ? tableBitTest(o->header.supported, t) : 0;
+    std::lock_guard<std::recursive_mutex> g(libraryLock());
+    return isLive(o) ? tableBitTest(o->header.supported, t) : 0;
 }
 
-KLD01_API uint16_t LDISOBJTABLELOADED(LdObject *o, uint16_t t) { return o ? tableBitTest(o->loaded, t) : 0; }
+KLD01_API uint16_t LDISOBJTABLELOADED(LdObject *o, uint16_t t) {
+    std::lock_guard<std::recursive_mutex> g(libraryLock());
+    return isLive(o) ? tableBitTest(o->loaded, t) : 0;
+}
 
-KLD01_API uint16_t LDWHICHOBJTABLESSUPPORTED(LdObject *o) { return o ? o->header.supported : 0; }
+KLD01_API uint16_t LDWHICHOBJTABLESSUPPORTED(LdObject *o) {
+    std::lock_guard<std::recursive_mutex> g(libraryLock());
+    return isLive(o) ? o->header.supported : 0;
+}
 
-KLD01_API uint16_t LDWHICHOBJTABLESLOADED(LdObject *o) { return o ? o->loaded : 0; }
+KLD01_API uint16_t LDWHICHOBJTABLESLOADED(LdObject *o) {
+    std::lock_guard<std::recursive_mutex> g(libraryLock());
+    return isLive(o) ? o->loaded : 0;
+}
 
 KLD01_API void *LDGETOBJTABLEADDR(LdObject *o, const uint16_t *mask) {
-    if (!o || !mask) return nullptr;
+    std::lock_guard<std::recursive_mutex> g(libraryLock());
+    if (!isLive(o) || !mask) return nullptr;
     static const uint8_t order[] = {0, 1, 2, 6, 5, 7, 8, 9, 10, 11, 12, 3, 4};
     for (uint8_t t : order)
         if (*mask & LD_BIT_TABLE(t)) return o->tables[t];

@@ -106,6 +106,33 @@ TEST(LdMemory, CallocBoundsAndZeroFill) {
     }
 }
 
+TEST_F(LdObjects, FreeTakesOnlyLiveClientBlocks) {
+    void *p = LDCALLOC(4, 4);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(LDFREE(p), 0);
+    int onStack = 0;
+    LdObject *o = load(dir.add("F.LD", buildFixture()), 0x01);
+    ASSERT_NE(o, nullptr);
+    struct Case {
+        const char *what;
+        void *block;
+    } cases[] = {
+        {"null", nullptr},
+        {"freed before", p},
+        {"never allocated", &onStack},
+        {"an object", o},
+        {"a table of an object", o->tables[5]},
+        {"the common block of tables 0-4", o->tables[0]},
+        {"the offset array", o->offsets},
+    };
+    for (const Case &c : cases) EXPECT_EQ(LDFREE(c.block), 1) << c.what;
+    /* the object is intact after the refused calls */
+    EXPECT_EQ(LDGETLDOBJUSAGE(o), 1);
+    EXPECT_EQ(LDSTRCOLL_(o, "co-op", "coop"), 1);
+    EXPECT_EQ(LDUNLOADOBJ(&o), 0);
+    EXPECT_EQ(o, nullptr);
+}
+
 TEST_F(LdObjects, LoadFromFileFillsTheObject) {
     std::string path = dir.add("FIXTURE.LD", buildFixture());
     LdObject *o = load(path, 0xFF);
@@ -189,6 +216,19 @@ TEST_F(LdObjects, OffsetArrayGeometry) {
     EXPECT_EQ(LDCHARTOBASE(o, E_ACUTE), 'e');
     LDUNLOADOBJ(&o);
 
+    /* 5 entries: table 4 gets 256 bytes; tables 5-12 have no offset and
+     * are refused as unreadable instead of being read from anywhere. */
+    opt.count = 5;
+    uint16_t rc = 0;
+    o = load(dir.add("C5.LD", buildFixture(opt)), 0);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->loaded, LD_BITS_TABLES0_4);
+    EXPECT_EQ(LDLOADOBJTABLE(o, 5), LD_ERR_READ);
+    EXPECT_FALSE(LDISOBJTABLELOADED(o, 5));
+    LDUNLOADOBJ(&o);
+    EXPECT_EQ(load(dir.add("C5F.LD", buildFixture(opt)), 0x01, &rc), nullptr);
+    EXPECT_EQ(rc, LD_ERR_READ);
+
     /* Bytes after the end offset are ignored. */
     std::vector<uint8_t> bytes = buildFixture();
     bytes.insert(bytes.end(), 100, 0xEE);
@@ -220,6 +260,9 @@ TEST_F(LdObjects, BadDriversAreRefusedAndListNothing) {
     put16(backwards, 61 + 2 * 1, (uint16_t)(t0 + 10)); /* table 0 shorter than 256 */
     FixtureOptions few;
     few.count = 4;
+    FixtureOptions no0, no7;
+    no0.supported = 0x1EFF; /* table 0 missing: tables 0-4 cannot load */
+    no7.supported = 0x1FFB; /* no soundex table */
     struct Case {
         const char *what;
         std::vector<uint8_t> bytes;
@@ -235,6 +278,8 @@ TEST_F(LdObjects, BadDriversAreRefusedAndListNothing) {
         {"table 0 too small", backwards, 0, LD_ERR_READ},
         {"offset array too short", buildFixture(few), 0, LD_ERR_READ},
         {"empty file", {}, 0, LD_ERR_READ},
+        {"tables 0-4 not supported", buildFixture(no0), 0, LD_ERR_UNSUPPORTED},
+        {"flag asks for an unsupported table", buildFixture(no7), 0x05, LD_ERR_UNSUPPORTED},
     };
     for (const Case &c : cases) {
         uint16_t rc = 0;
@@ -281,6 +326,14 @@ TEST_F(LdObjects, SameIdentityIsOneObject) {
     EXPECT_EQ(LDGETLDOBJUSAGE(stale), 0);
     EXPECT_EQ(LDFINDNEXTLDOBJ(stale), nullptr);
     EXPECT_EQ(LDUNLOADOBJTABLE(stale, 5), 0);
+    uint16_t mask = 0x0001;
+    EXPECT_EQ(LDGETOBJTABLEADDR(stale, &mask), nullptr);
+    EXPECT_EQ(LDISOBJTABLESUPPORTED(stale, 5), 0);
+    EXPECT_EQ(LDISOBJTABLELOADED(stale, 0), 0);
+    EXPECT_EQ(LDWHICHOBJTABLESSUPPORTED(stale), 0);
+    EXPECT_EQ(LDWHICHOBJTABLESLOADED(stale), 0);
+    uint8_t flags = 0xFF;
+    EXPECT_EQ(LDRESETOBJTABLES(stale, &flags), 0);
 }
 
 TEST_F(LdObjects, IdentityIsIdRevisionAndName) {
