@@ -13,16 +13,41 @@
 
 namespace tran {
 
+// The handlers of the spreadsheet, notebook and DOS-table formats live in
+// their own files; a format whose handlers are not built into the library
+// has none (the dispatcher then does nothing).
+__attribute__((weak)) uint16_t ImportNotebook(TransferRequest* r);
+__attribute__((weak)) uint16_t ExportNotebook(TransferRequest* r);
+__attribute__((weak)) uint16_t ImportWorksheet(TransferRequest* r);
+__attribute__((weak)) uint16_t ExportWorksheet(TransferRequest* r);
+__attribute__((weak)) uint16_t ImportExcelSheet(TransferRequest* r);
+__attribute__((weak)) uint16_t ExportExcelSheet(TransferRequest* r);
+__attribute__((weak)) uint16_t ExportDosTable(TransferRequest* r);
+
 namespace {
 
-// Handlers by file type; the worksheet, notebook, Excel and DOS-table
-// formats have none in this library yet.
-const TransferHandler kImportHandlers[TFT_COUNT] = {
-    nullptr, ImportDelimitedText, ImportFixedText, nullptr, nullptr,
-    nullptr, nullptr,             nullptr,         nullptr, nullptr};
-const TransferHandler kExportHandlers[TFT_COUNT] = {
-    nullptr, ExportDelimitedText, ExportFixedText, nullptr, nullptr,
-    nullptr, nullptr,             nullptr,         nullptr, nullptr};
+TransferHandler importHandler(uint16_t type) {
+  switch (type) {
+    case TFT_DELIMITED: return ImportDelimitedText;
+    case TFT_FIXED: return ImportFixedText;
+    case TFT_WB1: return ImportNotebook;
+    case TFT_WT1: case TFT_WKT: case TFT_WK1: case TFT_WKS: return ImportWorksheet;
+    case TFT_XLS: return ImportExcelSheet;
+    default: return nullptr;
+  }
+}
+
+TransferHandler exportHandler(uint16_t type) {
+  switch (type) {
+    case TFT_DELIMITED: return ExportDelimitedText;
+    case TFT_FIXED: return ExportFixedText;
+    case TFT_WB1: return ExportNotebook;
+    case TFT_WT1: case TFT_WKT: case TFT_WK1: case TFT_WKS: return ExportWorksheet;
+    case TFT_XLS: return ExportExcelSheet;
+    case TFT_DOSTABLE: return ExportDosTable;
+    default: return nullptr;
+  }
+}
 
 char firstChar(const char* section, const char* key) {
   char buf[8] = {0};
@@ -227,8 +252,7 @@ uint16_t dispatch(TransferRequest* r, bool import) {
   if (r->fileType == TFT_UNKNOWN) FILETYPEBYNAME(r);
   if (import && r->tableKind == TTK_UNKNOWN)
     r->tableKind = upperExtension(r->tableName) == "DBF" ? TTK_DBASE : TTK_NATIVE;
-  TransferHandler h = nullptr;
-  if (r->fileType < TFT_COUNT) h = import ? kImportHandlers[r->fileType] : kExportHandlers[r->fileType];
+  TransferHandler h = import ? importHandler(r->fileType) : exportHandler(r->fileType);
   if (!h) {
     statusText(r, "");
     return 0;

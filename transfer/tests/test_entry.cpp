@@ -1,0 +1,277 @@
+// The extension entry, the error category's text routine and the texts
+// of the string table; the request's defaults from WIN.INI [intl], the
+// file type by name, the dispatch and the range list.
+#include "transfer_test.h"
+
+#include <hostmsg.h>
+
+#include "internal.h"
+
+using namespace trtest;
+
+namespace {
+
+TEST(Entry, InitialiseRegistersTheCategory) {
+  SrvSetStringLoader(reinterpret_cast<SRVSTRINGLOADER>(&LoadString));
+  EXPECT_EQ(VOLTANEENTRY(0, 0, 0, nullptr), VOLTANE_HANDSHAKE);
+  char text[256];
+  SrvErrorText(TE_CANCELLED, text, sizeof text);
+  EXPECT_STREQ(text, "Abbruch durch Anwender");
+  SrvErrorText(TE_FILEOPEN, text, sizeof text);
+  EXPECT_STREQ(text, "Datei konnte nicht ge\xF6" "ffnet werden.");
+  SrvErrorText(TE_NODOSFIELDS, text, sizeof text);
+  EXPECT_STREQ(text, "Keine Felder in Corvane DOS exportierbar.");
+}
+
+TEST(Entry, MemoryQueryAndOtherMessages) {
+  uint32_t r = VOLTANEENTRY(0, 8, 0, nullptr);
+  EXPECT_EQ(r & 0xFFFF, VOLTANE_MEMMARKER);
+  EXPECT_EQ(VOLTANEENTRY(0, 10, 0, nullptr), 0u);
+  EXPECT_EQ(VOLTANEENTRY(0, 3, 0, nullptr), 0u);
+}
+
+TEST(Entry, TextRoutine) {
+  struct { uint16_t code; uint16_t result; } cases[] = {
+      {0x8F00, SRVERR_FAILED}, {0x8F42, SRVERR_FAILED}, {0x8FFF, SRVERR_FAILED},
+      {0x8F01, 0}, {0x8F0A, 0}, {0x8F41, 0},
+  };
+  for (auto c : cases) {
+    ErrorTextRequest q{};
+    q.code = c.code;
+    q.spare = 7;
+    q.reserved = 9;
+    q.stringId = 5;
+    EXPECT_EQ(TransferErrorModule(&q), c.result) << std::hex << c.code;
+    if (c.result) {
+      EXPECT_EQ(q.reserved, 9) << "left alone";
+      EXPECT_EQ(q.stringId, 5);
+    } else {
+      EXPECT_EQ(q.stringId, c.code);
+      EXPECT_EQ(q.reserved, 0);
+      EXPECT_EQ(q.spare, 7);
+      EXPECT_NE(q.instance, nullptr);
+    }
+  }
+  // A code inside the range without a text answers its id all the same.
+  char buf[64];
+  EXPECT_EQ(LoadString(tran::instance(), 0x8F0A, buf, sizeof buf), 0);
+}
+
+// WIN.INI [intl] and the defaults INITIALIZESTRUCTURE makes of it.
+struct IntlCase {
+  const char* ini;
+  char sep, currency, thousands;
+  uint16_t fourDigits;
+};
+
+class Defaults : public TransferTest, public ::testing::WithParamInterface<IntlCase> {
+ protected:
+  std::string winIni() const override { return GetParam().ini; }
+};
+
+const IntlCase kIntl[] = {
+    {"[intl]\nsList=;\nsDecimal=;\n", ',', '$', ',', 0},
+    {"[intl]\nsList=,\nsDecimal=,\n", ';', '$', ',', 0},
+    {"[intl]\n", ',', '$', ',', 0},
+    {"[intl]\nsDecimal=,\n", ';', '$', ',', 0},
+    {"[intl]\nsList=;\nsDecimal=,\nsCurrency=DM\nsThousand=.\nsShortDate=dd.MM.yyyy\n", ';', 'D', '.', 1},
+    {"[intl]\nsShortDate=dd.MM.yy\n", ',', '$', ',', 0},
+};
+
+TEST_P(Defaults, FromWinIni) {
+  const IntlCase& c = GetParam();
+  EXPECT_EQ(req_->separator, c.sep);
+  EXPECT_EQ(req_->quote, '"');
+  EXPECT_EQ(req_->currency, c.currency);
+  EXPECT_EQ(req_->thousands, c.thousands);
+  EXPECT_EQ(req_->fourDigitYears, c.fourDigits);
+  EXPECT_EQ(req_->append, 0);
+  EXPECT_EQ(req_->fileType, 0);
+  EXPECT_EQ(req_->ownerWindow, 0);
+  EXPECT_EQ(req_->errorContext, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Intl, Defaults, ::testing::ValuesIn(kIntl));
+
+TEST(Request, OutOfMemory) {
+  TransferRequest* r = reinterpret_cast<TransferRequest*>(1);
+  SRVERRCTX* ctx = SrvErrorContextOf(nullptr);
+  SrvErrorReset(ctx);
+  SrvTestFailAllocations(1);
+  EXPECT_EQ(INITIALIZESTRUCTURE(0, &r, 0), 0);
+  SrvTestFailAllocations(0);
+  EXPECT_EQ(r, nullptr);
+  uint16_t code = 0, sev = 0;
+  EXPECT_EQ(SrvErrorPeek(ctx, &code, &sev), 0);
+  EXPECT_EQ(code, SRVERR_NOMEM);
+  SrvErrorReset(ctx);
+  SrvTestFailAllocations(1);
+  EXPECT_EQ(INITIALIZESTRUCTURE(0, &r, 1), 0);  // quiet: nothing posted
+  SrvTestFailAllocations(0);
+  EXPECT_NE(SrvErrorPeek(ctx, &code, &sev), 0);
+}
+
+class Dispatch : public TransferTest {};
+
+TEST_F(Dispatch, FileTypeByName) {
+  struct { const char* name; uint16_t type; uint16_t result; } cases[] = {
+      {"a.xls", TFT_XLS, 0}, {"A.WKS", TFT_WKS, 0}, {"b.wk1", TFT_WK1, 0}, {"c.WKT", TFT_WKT, 0},
+      {"d.wt1", TFT_WT1, 0}, {"e.Wb1", TFT_WB1, 0}, {"f.db", TFT_DOSTABLE, 0}, {"g.csv", 0, 1},
+      {"noext", 0, 1},
+  };
+  for (auto c : cases) {
+    std::snprintf(req_->fileName, sizeof req_->fileName, "%s", c.name);
+    req_->fileType = 5;
+    EXPECT_EQ(FILETYPEBYNAME(req_), c.result) << c.name;
+    EXPECT_EQ(req_->fileType, c.type) << c.name;
+  }
+}
+
+TEST_F(Dispatch, UnknownTypeRunsNothing) {
+  spit(path("X.CSV"), "1;2\n");
+  setNames("X.CSV", "T.DB");
+  req_->fileType = 0;
+  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(run(false), 0);
+  req_->fileType = 77;
+  EXPECT_EQ(run(true), 0);
+  EXPECT_FALSE(fs::exists(path("T.DB")));
+  EXPECT_TRUE(posted_.empty());
+}
+
+TEST_F(Dispatch, TableKindFromName) {
+  struct { const char* table; uint16_t kind; } cases[] = {{"K", TTK_NATIVE}, {"K.DB", TTK_NATIVE}, {"K.dbf", TTK_DBASE}};
+  for (auto c : cases) {
+    req_->tableKind = 0;
+    ASSERT_EQ(importText("1\n", c.table), 0) << c.table;
+    EXPECT_EQ(req_->tableKind, c.kind) << c.table;
+  }
+  EXPECT_TRUE(fs::exists(path("K.db")));
+  EXPECT_TRUE(fs::exists(path("K.dbf")));
+}
+
+// A window that stands for the host frame and records its status texts.
+std::vector<std::string>* g_status = nullptr;
+LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == HM_SETSTATUSTEXT && g_status) g_status->push_back(reinterpret_cast<const char*>(lp));
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+class StatusTexts : public TransferTest {
+ protected:
+  void SetUp() override {
+    TransferTest::SetUp();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = frameProc;
+    wc.lpszClassName = "TransferTestFrame";
+    RegisterClass(&wc);
+    frame_ = CreateWindow("TransferTestFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                          nullptr);
+    ASSERT_NE(frame_, nullptr);
+    SrvSetDesktopWindow(SrvDefaultSession(), frame_);
+    req_->ownerWindow = uint16_t(reinterpret_cast<uintptr_t>(frame_));
+    g_status = &status_;
+  }
+  void TearDown() override {
+    g_status = nullptr;
+    SrvSetDesktopWindow(SrvDefaultSession(), nullptr);
+    DestroyWindow(frame_);
+    TransferTest::TearDown();
+  }
+  HWND frame_ = nullptr;
+  std::vector<std::string> status_;
+};
+
+TEST_F(StatusTexts, SuccessTextUnlessSilent) {
+  req_->silent = 0;
+  ASSERT_EQ(importText("1\n"), 0);
+  EXPECT_EQ(status_, (std::vector<std::string>{"", "Import erfolgreich beendet."}));
+  status_.clear();
+  setNames("OUT.TXT", "T.DB");
+  ASSERT_EQ(run(false), 0);
+  EXPECT_EQ(status_, (std::vector<std::string>{"", "Export erfolgreich beendet."}));
+  status_.clear();
+  req_->silent = 1;
+  ASSERT_EQ(importText("2\n"), 0);
+  EXPECT_TRUE(status_.empty());
+}
+
+TEST_F(StatusTexts, FailureLeavesSuccessTextOff) {
+  req_->silent = 0;
+  EXPECT_EQ(importText(""), TE_FILEREAD);
+  EXPECT_EQ(status_, std::vector<std::string>{""});
+}
+
+TEST_F(Dispatch, CleanupRangeList) {
+  RangeNode* prev = nullptr;
+  size_t before = SrvAllocatedBlocks();
+  for (int i = 0; i < 4; ++i) {
+    auto* n = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+    n->prev = prev;
+    if (prev) prev->next = n;
+    else req_->ranges = n;
+    prev = n;
+  }
+  CLEANUPLINKEDLIST(nullptr, req_);
+  EXPECT_EQ(req_->ranges, nullptr);
+  EXPECT_EQ(SrvAllocatedBlocks(), before);
+  CLEANUPLINKEDLIST(nullptr, req_);  // an empty list: nothing
+}
+
+TEST_F(Dispatch, PageIndex) {
+  std::snprintf(req_->pageNames[0], 16, "A");
+  std::snprintf(req_->pageNames[1], 16, "UMSATZ");
+  std::snprintf(req_->pageNames[2], 16, "Kosten");
+  EXPECT_EQ(tran::FindPageIndex(req_, "UMSATZ:B3"), 1);
+  EXPECT_EQ(tran::FindPageIndex(req_, "umsatz"), 1);
+  EXPECT_EQ(tran::FindPageIndex(req_, "Kosten"), 2);
+  EXPECT_EQ(tran::FindPageIndex(req_, "kosten"), -1);  // the upper-case form is no entry
+  EXPECT_EQ(tran::FindPageIndex(req_, "X"), -1);
+}
+
+TEST_F(Dispatch, DefaultFieldDescs) {
+  FLDDESC d[3]{};
+  std::snprintf(d[1].name, sizeof d[1].name, "NAME");
+  d[1].type = 0x0101;
+  d[1].units1 = 400;
+  EXPECT_EQ(tran::DefaultFieldDescs(d, 3, TTK_NATIVE), 0);
+  EXPECT_STREQ(d[0].name, "FELD001");
+  EXPECT_EQ(d[0].type, 0x0101);
+  EXPECT_EQ(d[0].units1, 1);
+  EXPECT_STREQ(d[1].name, "NAME");
+  EXPECT_EQ(d[1].units1, 255);
+  EXPECT_STREQ(d[2].name, "FELD003");
+  FLDDESC b[1]{};
+  b[0].type = 0x0201;
+  b[0].units1 = 300;
+  EXPECT_EQ(tran::DefaultFieldDescs(b, 1, TTK_DBASE), 0);
+  EXPECT_EQ(b[0].units1, 254);
+}
+
+TEST(Request, SelectExportFields) {
+  FLDDESC src[5]{};
+  uint16_t types[] = {ENG_FLD_ZSTRING, ENG_FLD_BLOB, ENG_FLD_INT16, ENG_FLD_BYTES, ENG_FLD_DATE};
+  for (int i = 0; i < 5; ++i) src[i].type = types[i];
+  FLDDESC out[5];
+  uint16_t map[5], n = 0;
+  EXPECT_EQ(tran::SelectExportFields(TTK_NATIVE, 5, src, out, &n, map), 0);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(map[0], 1);
+  EXPECT_EQ(map[1], 3);
+  EXPECT_EQ(map[2], 5);
+  EXPECT_EQ(tran::SelectExportFields(TTK_DBASE, 5, src, out, &n, map), 0);
+  EXPECT_EQ(n, 2);  // short integers are not exported from dBASE
+  EXPECT_EQ(tran::SelectExportFields(0, 5, src, out, &n, map), SRVERR_FAILED);
+}
+
+TEST(Request, TextDriverName) {
+  TransferRequest r{};
+  r.separator = ';';
+  r.quote = '"';
+  EXPECT_EQ(tran::TextDriverName(&r), "ASCIIDRV-\"-;");
+  r.quote = 0;
+  r.separator = '\t';
+  EXPECT_EQ(tran::TextDriverName(&r), "ASCIIDRV--\t");
+}
+
+}  // namespace
