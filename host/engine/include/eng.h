@@ -327,9 +327,14 @@ typedef struct ENGBCD {
   uint8_t fraction[32];
 } ENGBCD;
 
-/* Table description for EngCreateTable and EngCreateTempTable.  Optional
- * parameters are named by descriptors (name, type, offset, length) into the
- * value buffer: "LEVEL" (text "3", "4", "5", "7"), "LANGDRIVER" (text). */
+/* Table description for EngCreateTable and EngCreateTempTable.  Field
+ * descriptors carry logical types (ENG_FLD_*, as translation mode 2 shows
+ * them; EngConvertFieldDescs turns a driver's own types into them).
+ * Optional parameters are named by descriptors (name, type, offset, length)
+ * into the value buffer: "LEVEL" (text "3", "4", "5", "7"; native tables of
+ * level 3 and 4 take only text, date, short, number, money and, from 4,
+ * blobs, within 255 fields and 1350 bytes keyed / 4000 unkeyed),
+ * "LANGDRIVER" (a driver name, e.g. "ANSIINTL", "DEUTSCH", "ascii"). */
 typedef struct ENGTABLEDESC {
   char tableName[ENG_PATHLEN];   /* name or path; extension optional */
   char driverType[ENG_NAMELEN];  /* "CORVANE", "DBASE", "ASCIIDRV" or "" (from the extension) */
@@ -528,7 +533,9 @@ typedef ENGRESULT (*ENGM_FIELDLAYOUTOP)(ENGCUR, uint16_t count, const FLDDESC *d
                                         uint16_t b);
 
 /* Change-notice callback: kind (5 this cursor's table changed by another
- * session, 18 other change), the client data given to EngSetNotify. */
+ * session or process), the client data given to EngSetNotify.  A notice is
+ * delivered on the cursor's next engine call, or when the host polls
+ * (EngPollNotify, EngCheckState). */
 typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *info);
 
 /* ------------------------------------------------------------------ */
