@@ -271,26 +271,44 @@ uint16_t InferSheetColumns(const std::vector<uint8_t>& bytes, SheetType type, co
   return 0;
 }
 
-uint16_t ReadSheetCells(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
-                        const std::function<bool(unsigned, unsigned, const SheetCell&)>& onCell) {
-  SheetReader r(bytes);
+uint16_t SheetCellStream::Start() {
   SheetRecord rec;
-  if (!r.Read(rec)) return kErrRead;
+  if (!reader_.Read(rec)) return kErrRead;
   if (rec.type != kWksBof) return kErrBadInput;
-  while (r.Read(rec)) {
+  return 0;
+}
+
+int SheetCellStream::Next(unsigned& row, unsigned& col, SheetCell& c) {
+  SheetRecord rec;
+  while (reader_.Read(rec)) {
     if (!IsCellType(rec.type)) continue;
-    SheetCell c;
-    if (!DecodeSheetCell(rec, type, c)) return kErrBadInput;
-    if (c.col > block.lastCol && c.row > block.lastRow) break;
-    if (!block.contains(c.col, c.row)) continue;
+    if (!DecodeSheetCell(rec, type_, c)) return kErrBadInput;
+    if (c.col > block_.lastCol && c.row > block_.lastRow) return 0;
+    if (!block_.contains(c.col, c.row)) continue;
     bool lies = false;
-    if (!ResolveFormula(r, type, c, lies)) {
+    if (!ResolveFormula(reader_, type_, c, lies)) {
       if (lies) return kErrBadInput;
       c.type = kWksBlank; /* a text formula without its STRING puts a blank */
     }
-    if (!onCell(c.row - block.firstRow, c.col - block.firstCol, c)) return 0;
+    row = c.row - block_.firstRow;
+    col = c.col - block_.firstCol;
+    return 1;
   }
   return 0;
+}
+
+uint16_t ReadSheetCells(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
+                        const std::function<bool(unsigned, unsigned, const SheetCell&)>& onCell) {
+  SheetCellStream s(bytes, type, block);
+  if (uint16_t rc = s.Start()) return rc;
+  unsigned r, c;
+  SheetCell cell;
+  for (;;) {
+    int n = s.Next(r, c, cell);
+    if (n == 0) return 0;
+    if (n != 1) return uint16_t(n);
+    if (!onCell(r, c, cell)) return 0;
+  }
 }
 
 std::string EngineDateText(int32_t engineDate) {

@@ -95,6 +95,27 @@ void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t tex
 uint16_t InferSheetColumns(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
                            bool namesRow, TableKind kind, std::vector<ColumnGuess>& cols);
 
+/* The cells inside a block, one at a time, in file order (the import's
+ * step routine reads them a slice at a time). A FORMULA comes as a NUMBER,
+ * as a LABEL with its STRING's text, or, without a STRING, as a BLANK. */
+class SheetCellStream {
+ public:
+  SheetCellStream(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block)
+      : reader_(bytes), type_(type), block_(block) {}
+  SheetCellStream(std::vector<uint8_t>&&, SheetType, const CellRange&) = delete;
+  /* Checks the BOF: 0, kErrRead or kErrBadInput. */
+  uint16_t Start();
+  /* 1 with the next cell inside the block (row and column counted in the
+   * block), 0 at the end (end of file, or a cell right of and below the
+   * block), else kErrBadInput for a record that lies. */
+  int Next(unsigned& row, unsigned& col, SheetCell& cell);
+
+ private:
+  SheetReader reader_;
+  SheetType type_;
+  CellRange block_;
+};
+
 /* Reads the cells that lie inside the block (its data rows) in file order;
  * onCell(row in block, column in block, cell) with text formulas carrying
  * their STRING text. The walk ends at the end of the file or at the first

@@ -1,0 +1,100 @@
+// The DOS worksheet export (WKS, WK1, WKT, WT1): the header of the file
+// type, an optional row of field names, one sheet row per record with one
+// cell per field, and the end record. The records are written in a
+// cancellable job whose step routine is SOULOFTHEEXPORT. The sheet is
+// built in memory and written over the target only when the job ran to
+// its end: a cancel or a failure leaves an existing file as it was.
+#include "wks_shared.h"
+
+#include <memory>
+
+using namespace tran;
+using namespace cvsheets;
+
+namespace {
+
+struct SheetExportJob {
+  TransferRequest* r = nullptr;
+  ExportSource* src = nullptr;
+  std::vector<ExportField> fields;
+  SheetWriter writer;
+  uint32_t currentRow = 0;
+  uint32_t rows = 0;
+  uint16_t failure = 0;
+};
+
+}  // namespace
+
+extern "C" int16_t SOULOFTHEEXPORT(TransferJob* job) {
+  auto* j = static_cast<SheetExportJob*>(job->context);
+  if (!j) return 100;
+  ExportSource& s = *j->src;
+  unsigned done = 0;
+  while (j->currentRow < j->rows) {
+    EngBlankRecord(s.cur.h, s.buf.data());
+    uint16_t rc = EngNextRecord(s.cur.h, ENG_NOLOCK, s.buf.data(), nullptr);
+    if (rc) {
+      // Fewer records than counted end the sheet there; any other read
+      // failure ends the export with an error.
+      if (rc != ENGERR_EOF) j->failure = post2(j->r, rc, TE_NEXTRECORD);
+      j->rows = j->currentRow;
+      return 100;
+    }
+    for (size_t i = 0; i < j->fields.size(); ++i) {
+      ExportValue v = readFieldValue(s.cur.h, s.descs[i], s.buf.data(), s.ld, false);
+      j->writer.Cell(j->fields[i], v, unsigned(i), unsigned(j->currentRow & 0xFFFF));
+    }
+    ++j->currentRow;
+    if (++done >= 11) break;
+  }
+  if (j->currentRow >= j->rows || j->rows == 0) return 100;
+  return int16_t(uint32_t(j->currentRow * 100u) / j->rows);
+}
+
+namespace tran {
+
+uint16_t ExportWorksheet(TransferRequest* r) {
+  std::string filePath, tablePath;
+  if (uint16_t rc = exportPaths(r, &filePath, &tablePath)) return rc;
+  auto j = std::make_unique<SheetExportJob>();
+  j->r = r;
+  SheetType type = sheetTypeOf(r->fileType);
+  if (type == SheetType::XLS) return post(r, TE_BADINPUT);
+  ExportSource src{r};
+  if (uint16_t rc = src.open(tablePath, kWksMaxFields)) return rc;
+  j->src = &src;
+  j->fields = src.fields();
+  j->writer.Begin(type);
+  const bool names = r->fieldNamesRow != 0;
+  uint32_t rows = src.records + (names ? 1 : 0);
+  if (rows > kWksMaxRows) {
+    rows = kWksMaxRows;
+    if (!r->silent) {
+      std::string text = loadString(1444), caption = loadString(IDS_WARNING);
+      MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
+      SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    }
+  }
+  // A sheet without rows names A1 as its extent instead of row -1.
+  if (rows == 0 || j->fields.empty()) j->writer.SetExtent(0, 0);
+  else j->writer.SetExtent(unsigned(j->fields.size() - 1), rows - 1);
+  if (names)
+    for (size_t i = 0; i < j->fields.size(); ++i) j->writer.Label(unsigned(i), 0, kFmtNameRow, src.descs[i].name);
+  EngMoveToStart(src.cur.h);
+  j->currentRow = names ? 1 : 0;
+  j->rows = rows;
+  TransferJob job{};
+  job.request = r;
+  job.context = j.get();
+  job.isImport = 0;
+  job.step = SOULOFTHEEXPORT;
+  if (!RunTransferJob(&job)) {
+    SrvErrorPost(errorContext(r), TE_CANCELLED, 0);
+    return TE_CANCELLED;
+  }
+  if (j->failure) return j->failure;
+  j->writer.End();
+  return writeSheetFile(r, filePath, j->writer.bytes());
+}
+
+}  // namespace tran

@@ -1,0 +1,223 @@
+// The DOS worksheet import (WKS, WK1, WKT, WT1) and its range scan.
+//
+// SHEETSCANFORRANGES lists a worksheet's named ranges. ImportWorksheet
+// types the block's columns in one scan over the file, builds the table
+// with one blank record per block row, and then fills the records cell by
+// cell in a cancellable job whose step routine is SOULOFTHEMACHINE: cells
+// may come in any order, the cursor moves to each cell's record. The table
+// is built under a temporary name and takes the target's name only when
+// the job ran to its end without a failure: a cancelled or failed import
+// leaves the old table (or none) as it was.
+#include "wks_shared.h"
+#include "textfiles.h"
+
+#include <cstring>
+#include <memory>
+
+using namespace tran;
+using namespace cvsheets;
+
+namespace {
+
+// The state of one import job.
+struct SheetImportJob {
+  TransferRequest* r = nullptr;
+  std::vector<uint8_t> bytes;
+  SheetType type = SheetType::WK1;
+  CellRange block;              // the data rows (names row left out)
+  uint32_t rows = 0;            // block rows
+  uint32_t currentRow = 0;      // 0-based row of the cursor's record
+  uint32_t cellsDone = 0;
+  uint32_t cellTotal = 0;
+  ImportTarget* target = nullptr;
+  std::unique_ptr<SheetCellStream> cells;
+  SheetTextFormats formats;
+  uint16_t failure = 0;         // first failure, posted
+  bool finished = false;
+};
+
+// Texts of cells put into text fields, in the user's default formats.
+SheetTextFormats hostFormats() {
+  SheetTextFormats f;
+  f.date = [](int32_t day) -> std::string {
+    uint16_t fmt = 0;
+    char out[128] = {0};
+    if (SrvDefaultFormat(SRVFMTKIND_DATE, &fmt) || SrvFormatDate(out, 0, day, fmt)) return {};
+    return out;
+  };
+  f.money = [](double d) -> std::string {
+    uint16_t fmt = 0;
+    char out[128] = {0};
+    if (SrvDefaultFormat(SRVFMTKIND_MONEY, &fmt) || SrvFormatNumber(out, 0, d, fmt)) return {};
+    return out;
+  };
+  f.number = [](double d) -> std::string {
+    uint16_t fmt = 0;
+    char out[128] = {0};
+    if (SrvDefaultFormat(SRVFMTKIND_NUMBER, &fmt) || SrvFormatNumber(out, 0, d, fmt)) return {};
+    return out;
+  };
+  return f;
+}
+
+int16_t finish(SheetImportJob* j) {
+  if (!j->finished) {
+    j->finished = true;
+    if (!j->failure) {
+      if (uint16_t rc = EngWriteRecord(j->target->cur.h, j->target->buf.data(), 1))
+        j->failure = post2(j->r, rc, TE_FIELDPUT);
+    }
+  }
+  return 100;
+}
+
+}  // namespace
+
+extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest* r) {
+  if (!r) return SRVERR_FAILED;
+  std::string path;
+  std::vector<uint8_t> bytes;
+  if (uint16_t rc = readSheetFile(r, &path, &bytes)) return rc;
+  RangeScan scan;
+  scan.first = r->firstCell;
+  scan.last = r->lastCell;
+  if (r->fileType == TFT_UNKNOWN) FILETYPEBYNAME(r);
+  SheetType type = sheetTypeOf(r->fileType);
+  uint16_t rc = ScanSheetRanges(bytes, type, scan);
+  // Names are OEM text in the file.
+  for (NamedRange& nr : scan.ranges) {
+    std::string a(nr.name.size() + 1, '\0');
+    OemToAnsiBuff(nr.name.c_str(), a.data(), UINT(nr.name.size()));
+    a.resize(nr.name.size());
+    nr.name = a;
+  }
+  if (rc) {
+    // A list built before a failure stays attached to the request.
+    if (scan.listed) applyRangeScan(r, scan);
+    return post(r, rc);
+  }
+  return applyRangeScan(r, scan);
+}
+
+extern "C" int16_t SOULOFTHEMACHINE(TransferJob* job) {
+  auto* j = static_cast<SheetImportJob*>(job->context);
+  if (!j || j->finished) return 100;
+  ImportTarget& t = *j->target;
+  unsigned done = 0;
+  while (done < 101) {
+    unsigned row = 0, col = 0;
+    SheetCell cell;
+    int n = j->cells->Next(row, col, cell);
+    if (n == 0) return finish(j);
+    if (n != 1) {
+      j->failure = post(j->r, uint16_t(n));
+      return finish(j);
+    }
+    if (row != j->currentRow) {
+      if (uint16_t rc = EngWriteRecord(t.cur.h, t.buf.data(), 1)) {
+        j->failure = post2(j->r, rc, TE_FIELDPUT);
+        return finish(j);
+      }
+      int32_t moved = 0;
+      int32_t by = int32_t(int64_t(row) - int64_t(j->currentRow));
+      if (uint16_t rc = EngMoveBy(t.cur.h, by, ENG_NOLOCK, t.buf.data(), nullptr, &moved)) {
+        j->failure = post2(j->r, rc, TE_NEXTRECORD);
+        return finish(j);
+      }
+      j->currentRow = row;
+    }
+    if (col < t.descs.size()) {
+      const FLDDESC& f = t.descs[col];
+      PutValue v = PutSheetValue(f.type, cell, j->formats);
+      if (uint16_t rc = putFieldValue(t.cur.h, f, t.buf.data(), v, t.ld, false)) {
+        j->failure = post2(j->r, rc, TE_FIELDPUT);
+        return finish(j);
+      }
+    }
+    ++j->cellsDone;
+    ++done;
+    if (j->cellsDone >= j->cellTotal) return finish(j);
+  }
+  if (!j->cellTotal) return finish(j);
+  return int16_t(uint32_t(j->cellsDone * 100u) / j->cellTotal);
+}
+
+namespace tran {
+
+uint16_t ImportWorksheet(TransferRequest* r) {
+  if (r->silent) {
+    if (uint16_t rc = SHEETSCANFORRANGES(r)) return rc;
+  }
+  std::string from = r->firstCell, to = r->lastCell;
+  CellRange block;
+  if (uint16_t rc = ParseCellRange(from, to, block)) return post(r, rc);
+  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
+  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+
+  auto j = std::make_unique<SheetImportJob>();
+  j->r = r;
+  j->type = sheetTypeOf(r->fileType);
+  std::string filePath;
+  if (uint16_t rc = readSheetFile(r, &filePath, &j->bytes)) return rc;
+
+  // Typing scan.
+  const TableKind kind = r->tableKind == TTK_DBASE ? TableKind::DBase : TableKind::Native;
+  if (!r->silent) statusText(r, loadString(1436).c_str());
+  std::vector<ColumnGuess> cols;
+  uint16_t rc = InferSheetColumns(j->bytes, j->type, block, r->fieldNamesRow != 0, kind, cols);
+  if (!r->silent) statusText(r, "");
+  if (rc) return post(r, rc);
+
+  std::string tablePath;
+  if (uint16_t e = importTablePath(r, &tablePath)) return e;
+  if (uint16_t e = checkExistingTable(r, tablePath)) return e;
+  std::string drv = tableDriver(r, tablePath, false);
+  NewTable target(tablePath, drv);
+  if (!target.prepare()) return post(r, TE_TABLECREATE);
+  if (uint16_t e = createTableFromDescs(r, columnDescs(cols), tablePath, target.buildPath())) return e;
+
+  bool ok = false;
+  {
+    ImportTarget t{r};
+    if (uint16_t e = t.open(target.buildPath(), drv)) return e;
+    j->block = block;
+    if (r->fieldNamesRow) {
+      if (j->block.firstRow == j->block.lastRow) j->block.firstRow = uint16_t(j->block.lastRow + 1);
+      else ++j->block.firstRow;
+    }
+    j->rows = j->block.firstRow > j->block.lastRow ? 0 : j->block.rows();
+    // One blank record per block row.
+    for (uint32_t i = 0; i < j->rows; ++i) {
+      if (uint16_t e = EngInsertRecord(t.cur.h, ENG_NOLOCK, t.buf.data())) return post2(r, e, TE_INSERT);
+    }
+    if (j->rows == 0) {
+      ok = true;
+    } else {
+      if (uint16_t e = EngMoveToStart(t.cur.h)) return post2(r, e, TE_TOSTART);
+      if (uint16_t e = EngNextRecord(t.cur.h, ENG_NOLOCK, t.buf.data(), nullptr)) return post2(r, e, TE_NEXTRECORD);
+      j->currentRow = 0;
+      j->cellsDone = 0;
+      j->cellTotal = j->rows * j->block.columns();
+      j->target = &t;
+      j->formats = hostFormats();
+      j->cells = std::make_unique<SheetCellStream>(j->bytes, j->type, j->block);
+      if (uint16_t e = j->cells->Start()) return post(r, e);
+      TransferJob job{};
+      job.request = r;
+      job.context = j.get();
+      job.isImport = 1;
+      job.step = SOULOFTHEMACHINE;
+      if (!RunTransferJob(&job)) {
+        SrvErrorPost(errorContext(r), TE_CANCELLED, 0);  // the table is not kept
+        return TE_CANCELLED;
+      }
+      if (j->failure) return j->failure;
+      ok = true;
+    }
+  }
+  if (!ok) return TE_TABLECREATE;
+  if (!target.commit()) return post(r, TE_TABLECREATE);
+  return 0;
+}
+
+}  // namespace tran
