@@ -214,6 +214,16 @@ TEST_F(LdShipped, NameById) {
         EXPECT_EQ(LDGETRESNAMEBYID(&s), c.rc) << c.id;
         EXPECT_STREQ(s.name, c.name) << c.id;
     }
+    /* a driver file whose header cannot be read ends the scan with its code */
+    dir.add("AAA.LD", std::vector<uint8_t>(30, 1));
+    LdSearch cut{};
+    cut.id = 300;
+    EXPECT_EQ(LDGETRESNAMEBYID(&cut), (int16_t)LD_ERR_READ);
+    EXPECT_STREQ(cut.name, "");
+    cut.id = 1; /* the library's map answers before any file is read */
+    EXPECT_EQ(LDGETRESNAMEBYID(&cut), 0);
+    EXPECT_STREQ(cut.name, "DEUTSCH");
+
     dir.setLdPath("");
     LdSearch s{};
     s.id = 300;
