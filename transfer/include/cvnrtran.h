@@ -191,6 +191,16 @@ CVNRTRAN_API int RunTransferJob(TransferJob* job);
 /* Calls the step routine until it answers 100 or more; the last answer. */
 CVNRTRAN_API int16_t RunJobSilently(TransferJob* job);
 
+/* Range scans of spreadsheets for the host's range dialog: fill empty
+ * range texts with the whole sheet and hang the named ranges on the
+ * request (head "(keine)"). Excel (XLS) and DOS worksheets (WKS, WK1, WKT,
+ * WT1). */
+CVNRTRAN_API uint16_t EXCELSCANFORRANGES(TransferRequest* request);
+CVNRTRAN_API uint16_t SHEETSCANFORRANGES(TransferRequest* request);
+/* Step routines of the worksheet import and export jobs. */
+CVNRTRAN_API int16_t SOULOFTHEMACHINE(TransferJob* job);
+CVNRTRAN_API int16_t SOULOFTHEEXPORT(TransferJob* job);
+
 #ifdef __cplusplus
 }
 #endif
