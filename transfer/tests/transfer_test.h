@@ -129,6 +129,8 @@ class TransferTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir_ = templ;
     setenv("CV_WINDIR", dir_.c_str(), 1);
+    // The host's dialog classes (thermometer, button), as the host registers them.
+    CvRegisterHostClasses(GetModuleHandle(nullptr));
     spit(dir_ + "/WIN.INI", winIni());
     SrvSetWorkingDirectory(SrvDefaultSession(), dir_.c_str());
     g_posted = &posted_;
