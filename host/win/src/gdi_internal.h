@@ -158,9 +158,35 @@ struct DcState {
   std::optional<Region> clip;  // device units; empty optional = no clip region
 };
 
+// Text drawn on a printed page, kept so that the PDF gets it as text. The
+// glyphs are also drawn on the page's pixels; when the page is finished and
+// nothing drew over the text's box since (the box still hashes the same),
+// those pixels are put back as they were and the text goes into the PDF as
+// real text over the page image. Text that something drew over stays in
+// the image, so every raster operation keeps its result.
+struct PrintText {
+  cairo_scaled_font_t* font = nullptr;  // referenced, device-pixel font matrix
+  std::vector<cairo_glyph_t> glyphs;    // page pixel coordinates
+  std::string utf8;                     // the characters, one cluster per glyph
+  std::vector<cairo_text_cluster_t> clusters;
+  uint32_t color = 0;                   // 0x00RRGGBB
+  std::vector<RECT> clip;               // page pixels the text may cover
+  std::vector<RECT> lines;              // underline and strike-out bars, page pixels
+  RECT box{0, 0, 0, 0};                 // page pixels the glyphs touched
+  uint64_t hashAfter = 0;               // of the box's pixels right after drawing
+  std::vector<std::pair<uint32_t, uint32_t>> changed;  // (pixel index, value before)
+  PrintText() = default;
+  PrintText(const PrintText&) = delete;
+  PrintText& operator=(const PrintText&) = delete;
+  ~PrintText() {
+    if (font) cairo_scaled_font_destroy(font);
+  }
+};
+
 // A print job: pages are drawn on a page-sized pixel map at the printer's
 // resolution and each finished page becomes one page of a PDF file.
 struct PrintJob {
+  std::vector<std::unique_ptr<PrintText>> texts;  // text on the open page, in drawing order
   std::string docName;
   std::string output;            // PDF path
   cairo_surface_t* pdf = nullptr;  // open while the document runs
@@ -207,6 +233,12 @@ Region deviceBounds(DC& dc);
 
 // Printer: called after raster drawing so the page knows it has content.
 void printMarkDirty(DC& dc);
+// Printer: true when text drawn on `t` goes into the PDF as text too; then
+// printRecordText keeps the text that was drawn.
+bool printTextWanted(DC& dc, const Target& t);
+void printRecordText(DC& dc, std::unique_ptr<PrintText> text);
+// FNV-1a hash of a rectangle of page pixels.
+uint64_t hashPixels(const Pixmap& pm, const RECT& r);
 
 // ---------------------------------------------------------------------------
 // Coordinates

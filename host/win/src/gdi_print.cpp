@@ -3,7 +3,10 @@
 // A page is drawn on a white pixel map at 300 dots per inch (A4, 2480 x
 // 3508 pixels), with the same raster code as the screen, so printed and
 // shown pictures agree; a finished page is placed into the PDF as one image
-// scaled to the paper. The file is written under a temporary name and
+// scaled to the paper. Text goes into the PDF as real text over that image
+// (so it can be searched and copied) wherever nothing was drawn over it
+// after it; text that a later drawing covered or changed stays in the
+// image, so the page looks the same either way (see PrintText). The file is written under a temporary name and
 // renamed when the document ends, so an aborted or failed job leaves any
 // older file of that name as it was.
 //
@@ -13,6 +16,7 @@
 // title.
 #include <cairo-pdf.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,9 +43,43 @@ std::string defaultPdfName() {
   }
 }
 
+// Takes the text whose box nothing touched since out of the page's pixels
+// and answers which texts go into the PDF as text. All boxes are checked
+// before any pixel is put back: a text whose box is untouched was not drawn
+// over by any later text, so the pixels put back never overlap.
+std::vector<bool> liftTexts(PrintJob& j) {
+  std::vector<bool> lift(j.texts.size());
+  for (size_t i = 0; i < j.texts.size(); ++i)
+    lift[i] = hashPixels(j.page, j.texts[i]->box) == j.texts[i]->hashAfter;
+  for (size_t i = 0; i < j.texts.size(); ++i)
+    if (lift[i])
+      for (auto [at, old] : j.texts[i]->changed)
+        if (at < j.page.px.size()) j.page.px[at] = old;
+  return lift;
+}
+
+void showTexts(cairo_t* cr, PrintJob& j, const std::vector<bool>& lift) {
+  for (size_t i = 0; i < j.texts.size(); ++i) {
+    if (!lift[i]) continue;
+    const PrintText& t = *j.texts[i];
+    cairo_save(cr);
+    for (const RECT& r : t.clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, ((t.color >> 16) & 255) / 255.0, ((t.color >> 8) & 255) / 255.0,
+                         (t.color & 255) / 255.0);
+    cairo_set_scaled_font(cr, t.font);
+    cairo_show_text_glyphs(cr, t.utf8.data(), int(t.utf8.size()), t.glyphs.data(), int(t.glyphs.size()),
+                           t.clusters.data(), int(t.clusters.size()), cairo_text_cluster_flags_t(0));
+    for (const RECT& r : t.lines) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  }
+}
+
 void closePage(DC& dc) {
   PrintJob& j = *dc.job;
   if (!j.pageOpen) return;
+  std::vector<bool> lift = liftTexts(j);
   cairo_t* cr = cairo_create(j.pdf);
   cairo_surface_t* img = j.page.surface();
   cairo_surface_mark_dirty(img);
@@ -49,8 +87,10 @@ void closePage(DC& dc) {
   cairo_set_source_surface(cr, img, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
   cairo_paint(cr);
+  showTexts(cr, j, lift);
   cairo_destroy(cr);
   cairo_surface_destroy(img);
+  j.texts.clear();
   cairo_surface_show_page(j.pdf);
   j.pageOpen = false;
   j.dirty = false;
@@ -68,6 +108,27 @@ void openPage(DC& dc) {
 bool jobRunning(DC* dc) { return dc && dc->kind == DcKind::Printer && dc->job && dc->job->pdf; }
 
 }  // namespace
+
+uint64_t hashPixels(const Pixmap& pm, const RECT& r) {
+  uint64_t h = 1469598103934665603ull;
+  for (int y = std::max(0, int(r.top)); y < std::min(pm.h, int(r.bottom)); ++y)
+    for (int x = std::max(0, int(r.left)); x < std::min(pm.w, int(r.right)); ++x) {
+      uint32_t v = pm.at(x, y);
+      for (int k = 0; k < 4; ++k) {
+        h ^= (v >> (8 * k)) & 0xFF;
+        h *= 1099511628211ull;
+      }
+    }
+  return h;
+}
+
+bool printTextWanted(DC& dc, const Target& t) {
+  return jobRunning(&dc) && dc.job->pageOpen && t.pm == &dc.job->page;
+}
+
+void printRecordText(DC& dc, std::unique_ptr<PrintText> text) {
+  if (jobRunning(&dc) && dc.job->pageOpen) dc.job->texts.push_back(std::move(text));
+}
 
 Pixmap* printPage(DC& dc) {
   if (!jobRunning(&dc)) return nullptr;

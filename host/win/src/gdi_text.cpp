@@ -386,7 +386,9 @@ void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std:
     cairo_set_scaled_font(cr, f->sf);
     cairo_show_glyphs(cr, gl.data(), int(gl.size()));
   });
+  std::vector<RECT> bars;  // underline and strike-out, device pixels
   auto line = [&](int x0, int x1, int y, int thick) {
+    bars.push_back(RECT{x0, y, x1, y + thick});
     for (int yy = y; yy < y + thick; ++yy)
       for (int xx = x0; xx < x1; ++xx) m.set(xx, yy);
   };
@@ -399,8 +401,45 @@ void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std:
   }
   Target tt = t;
   if (clipTo) tt.vis = tt.vis & *clipTo;
+  // A printed page keeps the text for the PDF as well (see PrintText).
+  bool keep = printTextWanted(dc, t);
+  RECT pbox{std::max(0, int(box.left) + t.ox), std::max(0, int(box.top) + t.oy),
+            std::min(t.pm->w, int(box.right) + t.ox), std::min(t.pm->h, int(box.bottom) + t.oy)};
+  if (pbox.right < pbox.left) pbox.right = pbox.left;
+  if (pbox.bottom < pbox.top) pbox.bottom = pbox.top;
+  std::vector<uint32_t> before;
+  if (keep)
+    for (int y = pbox.top; y < pbox.bottom; ++y)
+      for (int x = pbox.left; x < pbox.right; ++x) before.push_back(t.pm->at(x, y));
   paintMaskColor(tt, m, colorPixel(dc.s.text, t.mono), R2_COPYPEN);
   printMarkDirty(dc);
+  if (!keep) return;
+  auto pt = std::make_unique<PrintText>();
+  size_t k = 0;
+  for (int y = pbox.top; y < pbox.bottom; ++y)
+    for (int x = pbox.left; x < pbox.right; ++x, ++k)
+      if (t.pm->at(x, y) != before[k])
+        pt->changed.emplace_back(uint32_t(size_t(y) * size_t(t.pm->w) + size_t(x)), before[k]);
+  if (pt->changed.empty()) return;  // nothing shows (clipped away)
+  pt->font = cairo_scaled_font_reference(f->sf);
+  pt->box = pbox;
+  pt->hashAfter = hashPixels(*t.pm, pbox);
+  pt->color = toPixel(resolveColor(dc.s.text));
+  for (int i = 0; i < n; ++i) {
+    cairo_glyph_t g = gl[size_t(i)];
+    g.x += t.ox;
+    g.y += t.oy;
+    pt->glyphs.push_back(g);
+    std::string u = cp1252ToUtf8(s + i, 1);
+    pt->utf8 += u;
+    pt->clusters.push_back(cairo_text_cluster_t{int(u.size()), 1});
+  }
+  Region vis = tt.vis;
+  vis.offset(t.ox, t.oy);
+  pt->clip = vis.rects();
+  for (const RECT& b : bars)
+    pt->lines.push_back(RECT{b.left + t.ox, b.top + t.oy, b.right + t.ox, b.bottom + t.oy});
+  printRecordText(dc, std::move(pt));
 }
 
 void fillBk(DC& dc, Target& t, const RECT& r, const std::optional<Region>& clipTo) {

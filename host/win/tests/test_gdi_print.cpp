@@ -164,3 +164,72 @@ TEST_F(GdiPrint, AbortProcCanStopTheJob) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Printed text is text in the PDF, except where something was drawn over
+// it later: that stays in the page image, so the page still looks right.
+TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
+  if (std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdftoppm >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "poppler tools missing";
+  std::string pdf = (dir / "text.pdf").string();
+  HDC pr = CreateDC("WINSPOOL", "PDF", nullptr, nullptr);
+  DOCINFO di{int(sizeof(DOCINFO)), "Texte", pdf.c_str()};
+  ASSERT_GT(StartDoc(pr, &di), 0);
+  ASSERT_GT(StartPage(pr), 0);
+  HFONT f = CreateFont(-60, 0, 0, 0, FW_NORMAL, 0, 1, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ of = SelectObject(pr, f);
+  SetBkMode(pr, TRANSPARENT);
+  TextOut(pr, 200, 200, "Rechnung Nr. 4711", 17);
+  SetBkMode(pr, OPAQUE);
+  SetBkColor(pr, RGB(255, 255, 0));
+  TextOut(pr, 200, 400, "Kunde M\xFCller", 12);
+  RECT clip{200, 600, 500, 700};
+  ExtTextOut(pr, 200, 600, ETO_CLIPPED, &clip, "Abgeschnitten", 13, nullptr);
+  SetBkMode(pr, TRANSPARENT);
+  TextOut(pr, 200, 800, "Verdeckt", 8);
+  RECT cover{150, 780, 1200, 900};
+  FillRect(pr, &cover, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(pr, RGB(255, 0, 0));
+  TextOut(pr, 200, 1000, "Rot", 3);
+  SelectObject(pr, of);
+  DeleteObject(f);
+  ASSERT_GT(EndPage(pr), 0);
+  ASSERT_GT(EndDoc(pr), 0);
+  DeleteDC(pr);
+
+  std::string txt = (dir / "text.txt").string();
+  ASSERT_EQ(std::system(("pdftotext -enc UTF-8 '" + pdf + "' '" + txt + "'").c_str()), 0);
+  std::string got = slurp(txt);
+  for (const char* want : {"Rechnung Nr. 4711", "Kunde M\xC3\xBCller", "Rot"})
+    EXPECT_NE(got.find(want), std::string::npos) << want << " in:\n" << got;
+  EXPECT_EQ(got.find("Verdeckt"), std::string::npos) << "painted over";
+
+  std::string prefix = (dir / "text").string();
+  ASSERT_EQ(std::system(("pdftoppm -png -r 30 -singlefile '" + pdf + "' '" + prefix + "'").c_str()), 0);
+  Image img;
+  img.s = cairo_image_surface_create_from_png((prefix + ".png").c_str());
+  ASSERT_EQ(cairo_surface_status(img.s), CAIRO_STATUS_SUCCESS);
+  auto count = [&](int x0, int y0, int x1, int y1, auto pred) {
+    int n = 0;
+    for (int y = y0 / 10; y < y1 / 10; ++y)
+      for (int x = x0 / 10; x < x1 / 10; ++x) n += pred(img.at(x, y));
+    return n;
+  };
+  auto dark = [](uint32_t p) { return (p & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128; };
+  auto yellow = [](uint32_t p) { return (p & 0xFF) < 100 && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200; };
+  auto red = [](uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 100; };
+  EXPECT_GT(count(200, 200, 900, 270, dark), 5) << "vector text shows";
+  EXPECT_GT(count(200, 400, 700, 470, yellow), 20) << "the opaque background stays in the image";
+  EXPECT_GT(count(200, 400, 700, 470, dark), 5);
+  EXPECT_EQ(count(510, 600, 900, 700, dark), 0) << "clipped at the rectangle";
+  EXPECT_EQ(count(150, 780, 1200, 900, dark), 0) << "the covered text does not come back";
+  EXPECT_GT(count(200, 1000, 400, 1070, red), 3);
+}
+
+}  // namespace
