@@ -270,8 +270,9 @@ enum class Form { Zero, N, Counted };
 int16_t collate(const LdObject *o, bool noCase, const char *s1, size_t lim1, const char *s2, size_t lim2,
                 Form form) {
     Tables t{};
+    /* The case-sensitive weights never stand in for table 6: they rank
+     * letter case at the primary level, which a case-blind call must not. */
     const uint8_t *wt = o ? o->tables[noCase ? 6 : 5] : nullptr;
-    if (!wt && noCase && o) wt = o->tables[5];
     if (!wt) { /* weight table not loaded: binary order of the same form */
         size_t n = lim1 < lim2 ? lim1 : lim2;
         if (form == Form::Zero) return noCase ? binCmpI(o, s1, s2, kNoLimit) : binCmp(s1, s2);

@@ -185,4 +185,17 @@ TEST_F(LdCompare, MissingWeightTableFallsBackToBytes) {
     EXPECT_EQ(LDSTRCOLLI_(n, "abc", "ABD"), -1);
     EXPECT_EQ(LDSTRNCOLL_(n, "abcx", "abcy", 3), 0);
     EXPECT_EQ(LDEXSTRCMP_(n, "ab", 2, "abc", 3, 1), -1024);
+
+    /* Only table 5 loaded: the case-blind forms stay case-blind (table 5
+     * ranks capitals at the primary level), the others collate. */
+    opt.id = 5001;
+    path = dir.add("ONLY5.LD", buildFixture(opt));
+    LdObject *w = nullptr;
+    flags = 0x01;
+    ASSERT_EQ(LDLOADOBJ(&w, path.c_str(), &flags), 0);
+    EXPECT_EQ(LDSTRCOLL_(w, "a", "A"), -1);
+    EXPECT_EQ(LDSTRCOLL_(w, "co-op", "coop"), 1);
+    EXPECT_EQ(LDSTRCOLLI_(w, "abc", "ABC"), 0);
+    EXPECT_EQ(LDSTRNCOLLI_(w, "abcx", "ABCy", 3), 0);
+    EXPECT_EQ(LDSTRCOLLI_(w, "abc", "ABD"), -1);
 }
