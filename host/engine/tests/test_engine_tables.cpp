@@ -273,6 +273,38 @@ TEST_F(Tables, StaleAndUnknownHandlesAreRefused) {
   EXPECT_EQ(openTable(bad, "KUNDEN", &c), ENGERR_INVALIDHNDL);
 }
 
+TEST_F(Tables, SmallerCursorEntries) {
+  ASSERT_EQ(createTable(db_, customers()), 0);
+  TableDef other = customers();
+  other.name = "ANDERE";
+  ASSERT_EQ(createTable(db_, other), 0);
+  ENGCUR c = nullptr, o = nullptr;
+  ASSERT_EQ(openTable(db_, "KUNDEN", &c), 0);
+  ASSERT_EQ(openTable(db_, "ANDERE", &o), 0);
+  insertCustomer(c, 1, "A", "B");
+  ENGXINFO x{};
+  EXPECT_EQ(EngTransactionInfo(db_, 0, 0, &x), 0);
+  EXPECT_EQ(x.state, 0);
+  EXPECT_EQ(EngTransactionInfo(777, 0, 0, &x), ENGERR_INVALIDHNDL);
+  EXPECT_EQ(EngRefreshCursor(c), 0);
+  EXPECT_EQ(EngCursorOp59(c), 0);
+  EXPECT_EQ(EngCursorOp65(c, 0), 0);
+  EXPECT_EQ(EngSetProperty(c, ENG_PROP_SOFTDELETEON, 1), ENGERR_NOTSUPPORTED);  // native deletes for good
+  EXPECT_EQ(EngMoveToCursor(c, o), ENGERR_INVALIDPARAM);  // another table
+  VCHKDESC v{};
+  EXPECT_EQ(EngGetVchkDesc(c, 1, &v), ENGERR_INVALIDPARAM);
+  ENGCUR list = nullptr;
+  ASSERT_EQ(EngOpenVchkList(db_, "KUNDEN", nullptr, 0, &list), 0);
+  EXPECT_EQ(EngNextRecord(list, 0, &v, nullptr), ENGERR_EOF);
+  EngCloseCursor(&list);
+  ENGSYSINFO info{};
+  ASSERT_EQ(EngSystemInfo(&info), 0);
+  EXPECT_GE(info.cursors, 2);
+  EXPECT_STREQ(info.workDir, dir_.c_str());
+  EngCloseCursor(&o);
+  EngCloseCursor(&c);
+}
+
 TEST_F(Tables, EntriesNotBuiltAnswerNotOffered) {
   EXPECT_EQ(EngAddFilter(nullptr, 0, 0, 0, nullptr, nullptr, nullptr), ENGERR_NOTSUPPORTED);
   ENGQUERY q = 0;
