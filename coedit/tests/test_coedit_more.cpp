@@ -1,0 +1,159 @@
+// The coedit layer with refresh passes, BLOBs of the pending image, index
+// switches, and the library as a loadable module.
+#include "coedtest.h"
+
+#include <dlfcn.h>
+
+using namespace coedtest;
+
+namespace {
+
+class Passes : public Layered {
+protected:
+  void SetUp() override {
+    Layered::SetUp();
+    build(3, true);
+  }
+};
+
+// During a pass the edited record is shown with its pending image; after the
+// pass the edit is still pending on its record.
+TEST_F(Passes, EditedRecordIsSeenInItsPlace) {
+  moveTo(20);
+  Rec r(top_);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
+  r.setName("Offen");
+  ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0);
+  ASSERT_EQ(EngSaveCursorState(top_, 1, r.data()), 0);
+  ASSERT_EQ(EngMoveToStart(top_), 0);
+  std::vector<std::string> names;
+  Rec row(top_);
+  while (EngNextRecord(top_, 0, row.data(), nullptr) == 0) names.push_back(row.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"K10", "Offen", "K30"}));
+  ASSERT_EQ(EngRestoreCursorState(top_, r.data()), 0);
+  EXPECT_EQ(mode(), COED_MODE_EDIT);
+  EXPECT_EQ(nameOf(20), "K20");
+  ASSERT_EQ(KVICOMMITCOEDRECORD(top_, 1, 0, nullptr), 0);
+  EXPECT_EQ(nameOf(20), "Offen");
+}
+
+// A pass whose edited record was deleted meanwhile ends with 0x2204.
+TEST_F(Passes, EndOfPassNoticesTheEditedRecordIsGone) {
+  moveTo(20);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+  Rec r(top_);
+  ASSERT_EQ(EngSaveCursorState(top_, 1, r.data()), 0);
+  // Another cursor of this session (the record lock is this session's).
+  ENGCUR other = nullptr;
+  ASSERT_EQ(openTable(db_, "KUNDEN", &other), 0);
+  Rec o(other);
+  ASSERT_EQ(EngMoveToStart(other), 0);
+  while (EngNextRecord(other, 0, o.data(), nullptr) == 0 && o.nr() != 20) {
+  }
+  ASSERT_EQ(EngDeleteRecord(other, nullptr), 0);
+  EngCloseCursor(&other);
+  EXPECT_EQ(EngRestoreCursorState(top_, r.data()), ENGERR_RECDELETED);
+}
+
+TEST_F(Passes, EndingTheRefreshLayerEndsAnOpenPass) {
+  Rec r(top_);
+  ASSERT_EQ(EngSaveCursorState(top_, 1, r.data()), 0);
+  EXPECT_TRUE(coedit::refreshOf(top_)->passOpen);
+  ASSERT_EQ(KVIENDREFRESH(&top_), 0);
+  EXPECT_EQ(top_, coed_);
+  EXPECT_EQ(coedit::coeditOf(coed_)->inPass, 0);
+}
+
+TEST_F(Passes, CursorWithARefreshLayerIsNotClosedThroughIt) {
+  EXPECT_EQ(EngCloseCursor(&top_), ENGERR_NOTINSTATE);
+  uint16_t m = 0;
+  EXPECT_EQ(KVIGETCOEDMODE(top_, &m), 0);
+  EXPECT_EQ(m, COED_MODE_BROWSE);
+}
+
+TEST_F(Passes, EndCallsRefuseTheWrongKindOfLayer) {
+  ENGCUR h = top_;
+  EXPECT_EQ(KVIENDCOED(&h), ENGERR_NOTINSTATE);  // a refresh layer is on top
+  h = coed_;
+  EXPECT_EQ(KVIENDREFRESH(&h), ENGERR_NOTINSTATE);
+  EXPECT_EQ(h, coed_);
+}
+
+TEST_F(Passes, IndexSwitchInBrowseModeKeepsTheLayer) {
+  ENGCUR h = coed_;
+  EXPECT_EQ(EngSwitchIndex(&top_, nullptr, nullptr, 0, 1), 0);
+  EXPECT_EQ(EngSwitchIndex(&h, nullptr, nullptr, 0, 1), 0);
+  EXPECT_EQ(h, coed_);
+  moveTo(30);
+  Rec r(top_);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
+  EXPECT_EQ(r.nr(), 30);
+}
+
+// A table with a memo field: BLOB writes while editing go to the pending
+// image and reach the table with the post.
+class Blobs : public EngineDir {};
+
+TEST_F(Blobs, WritesWhileEditingArePostedWithTheImage) {
+  FLDDESC f[2] = {};
+  f[0].fieldNum = 1;
+  std::strcpy(f[0].name, "NR");
+  f[0].type = ENG_FLD_INT32;
+  f[1].fieldNum = 2;
+  std::strcpy(f[1].name, "NOTIZ");
+  f[1].type = ENG_FLD_BLOB;
+  f[1].subType = ENG_SUB_MEMO;
+  INDEXINFO ix{};
+  ix.primary = ix.unique = 1;
+  ix.fldsInKey = 1;
+  ix.keyFields[0] = 1;
+  ENGTABLEDESC d{};
+  std::strcpy(d.tableName, "NOTIZEN");
+  std::strcpy(d.driverType, ENG_DRV_NATIVE);
+  d.fieldCount = 2;
+  d.fields = f;
+  d.indexCount = 1;
+  d.indexes = &ix;
+  ASSERT_EQ(EngCreateTable(db_, 1, &d), 0);
+  ENGCUR c = nullptr;
+  ASSERT_EQ(openTable(db_, "NOTIZEN", &c), 0);
+  Rec r(c);
+  r.setNr(1);
+  ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+  ASSERT_EQ(KVIBEGINCOED(&c), 0);
+  ASSERT_EQ(EngMoveToStart(c), 0);
+  ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
+  ASSERT_EQ(KVIEDITCOEDRECORD(c, r.data()), 0);
+  ASSERT_EQ(EngOpenBlob(c, r.data(), 2, ENG_OPEN_READWRITE), 0);
+  ASSERT_EQ(EngWriteBlob(c, r.data(), 2, 0, 5, "Hallo"), 0);
+  ASSERT_EQ(EngCloseBlob(c, r.data(), 2), 0);
+  ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
+  ASSERT_EQ(KVIENDCOED(&c), 0);
+  Rec s(c);
+  ASSERT_EQ(EngMoveToStart(c), 0);
+  ASSERT_EQ(EngNextRecord(c, 0, s.data(), nullptr), 0);
+  ASSERT_EQ(EngOpenBlob(c, s.data(), 2, ENG_OPEN_READONLY), 0);
+  char text[16] = {0};
+  uint32_t got = 0;
+  ASSERT_EQ(EngReadBlob(c, s.data(), 2, 0, sizeof text - 1, text, &got), 0);
+  EXPECT_EQ(std::string(text, got), "Hallo");
+  EngCloseBlob(c, s.data(), 2);
+  EngCloseCursor(&c);
+}
+
+// The shared library exports the eight calls by name and keeps its own
+// binding to itself: no start or stop wrappers, no engine stubs.
+TEST(Module, ExportsOnlyTheEightCalls) {
+  const char *b = std::getenv("CV_BUILD_DIR");
+  std::string path = std::string(b ? b : ".") + "/lib/libcvcoedit.so";
+  void *lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!lib) GTEST_SKIP() << dlerror();
+  for (const char *name : {"KVIBEGINREFRESH", "KVIENDREFRESH", "KVIBEGINCOED", "KVIENDCOED", "KVIEDITCOEDRECORD",
+                           "KVICOMMITCOEDRECORD", "KVIUNDOCOED", "KVIGETCOEDMODE"})
+    EXPECT_NE(dlsym(lib, name), nullptr) << name;
+  for (const char *name : {"EBinitEngine", "EBexitEngine", "EBunbindAll", "EngOpenTable", "EngNextRecord"})
+    EXPECT_EQ(dlsym(lib, name), nullptr) << name;
+  dlclose(lib);
+}
+
+} // namespace
