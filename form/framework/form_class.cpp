@@ -438,6 +438,10 @@ void FMinstallFormSlots() {
 
 void FMrestackPages(FORMMGR* d, FORMOBJ* page) {
     if (!d || !page) return;
+    // Only pages lying directly in the document are stacked; a page held by
+    // another object keeps its place (walking its siblings would never meet
+    // the document's first child).
+    if (!isStackedPage(d, page)) return;
     if ((d->objectFlags & DOF_DESTROYING) || (d->docFlags2 & DF2_BUILDINGLAYOUT) || !pagesStacked(d)) return;
     uint16_t saved = d->objectFlags;
     d->objectFlags |= DOF_RESTACKING;

@@ -3,11 +3,20 @@
 // failure half-way.
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmneighbours.h"
+
+#include <srv.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+// Prototype binding, recorded: which classes each registration binds into
+// the default style sheet.
+static std::vector<uint16_t> g_bound;
+extern "C" void FMbindPrototype(STYLESHEET*, OBJCLASS* cls) { g_bound.push_back(cls ? cls->id : 0); }
 
 namespace {
 
@@ -254,6 +263,35 @@ TEST_F(FormClasses, DisplayNames) {
                           {&FormClass, "Formular"},          {&MemoWindowClass, "MemoFenster"},
                           {&LibraryClass, "Bibliothek"},     {&ScriptClass, "Programm"}};
     for (const Case& c : cases) EXPECT_STREQ(Rs2ClassDisplayName(c.cls), c.name);
+}
+
+// The first call binds the twelve tool classes in row order and then
+// Record, Page, EditRegion, Header and List; later calls bind the sixteen
+// classes the sheet may lack, List not among them.
+TEST_F(FormClasses, PrototypesBoundPerCall) {
+    g_bound.clear();
+    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+    EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12, 28}));
+    g_bound.clear();
+    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+    EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12}));
+}
+
+// FOBREGISTER starts the object system's session once per session record:
+// only when a host window is given and the record lacks bit 1.
+TEST_F(FormClasses, SessionStartedOnce) {
+    SRVSESSION* session = SrvSessionRecord(reinterpret_cast<HWND>(uintptr_t(0x4321)));
+    ASSERT_NE(session, nullptr);
+    struct Case { uintptr_t host; bool flagBefore; bool started; };
+    const Case cases[] = {{0, false, false}, {0x4321, false, true}, {0x4321, true, false}};
+    for (const Case& c : cases) {
+        Rs2ResetRegistry();
+        session->flags = c.flagBefore ? 0x0002 : 0;
+        ASSERT_EQ(FOBREGISTER(c.host), &FormObjClass);
+        EXPECT_EQ(Rs2SessionStarted() != 0, c.started) << c.host << " " << c.flagBefore;
+        EXPECT_EQ((session->flags & 0x0002) != 0, c.flagBefore || c.started);
+    }
+    session->flags = 0;
 }
 
 } // namespace

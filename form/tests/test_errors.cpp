@@ -129,6 +129,31 @@ TEST(FormErrorTexts, TextsFromTheStringTable) {
     FMinstance = saved;
 }
 
+// Every code of the two texted ranges reaches a German text of its own,
+// except the two whose strings the table does not hold.
+TEST(FormErrorTexts, EveryTextedCodeHasItsString) {
+    uintptr_t saved = FMinstance;
+    FMinstance = reinterpret_cast<uintptr_t>(GetModuleHandle(nullptr));
+    char probe[8];
+    if (FMloadString(1000, probe, 7) <= 0) {
+        FMinstance = saved;
+        GTEST_SKIP() << "string table not compiled into this build";
+    }
+    struct Range { uint16_t first, last; };
+    for (Range r : {Range{0x8400, 0x846E}, Range{0x8501, 0x8520}}) {
+        for (unsigned code = r.first; code <= r.last; ++code) {
+            ErrorTextRequest req{};
+            req.code = static_cast<uint16_t>(code);
+            bool missing = code == 0x8466 || code == 0x8467;
+            EXPECT_EQ(FMerrorTextId(&req), missing ? 0x8102 : 0) << std::hex << code;
+            if (missing) continue;
+            char buf[256];
+            EXPECT_GT(FMloadString(req.stringId, buf, 255), 0) << std::hex << code;
+        }
+    }
+    FMinstance = saved;
+}
+
 TEST(FormErrorTexts, InternalCodesMapToFallback) {
     struct Case { uint16_t code, expect; };
     const Case cases[] = {{0x8102, 0x8416}, {0x846F, 0x8416}, {0x8481, 0x8416}, {0x8486, 0x8416},

@@ -576,6 +576,26 @@ TEST_F(FormDoc, StackedPages) {
     Rs2DestroyObject(p2);
 }
 
+// A page held by another object is not one of the document's stacked pages:
+// re-stacking leaves it where it is (and must not chase its siblings).
+TEST_F(FormDoc, NestedPageIsNotStacked) {
+    FORMMGR* d = make();
+    auto insert = Rs2Slot<RS2_INSERTCHILD>(d->head.cls, FO_insertChild);
+    void* p1 = page(1000);
+    ASSERT_EQ(insert(d, p1, 1, nullptr, 0), 0);
+    void* box = Rs2CreateObject(nullptr, &BoxClass);
+    ASSERT_EQ(insert(d, box, 1, nullptr, 0), 0);
+    void* inner = page(400);
+    ASSERT_EQ(Rs2InsertChild(box, inner, nullptr), 0);
+    RS2RECT r{10, 250, 12250, 850};
+    Rs2Slot<RS2_SETCHILDRECT>(d->head.cls, FO_setChildRect)(d, inner, &r);
+    EXPECT_EQ(Rs2Head(inner)->top, 250);
+    EXPECT_EQ(Rs2Head(inner)->height, 600);
+    FMrestackPages(d, FMobj(inner));
+    EXPECT_EQ(Rs2Head(inner)->top, 250);
+    EXPECT_EQ(Rs2Head(p1)->top, 0);
+}
+
 } // namespace
 
 namespace {
