@@ -340,6 +340,11 @@ uint16_t finishLoad(LdObject **out, LdObject *fresh, const Source &src, uint8_t 
     LdObject *o = fresh;
     bool isNew = true;
     if (LdObject *listed = findIdentity(fresh->header)) {
+        if (listed->usage == 0xFFFF) { /* the count would wrap to 0 and free a held object */
+            closeSource(fresh);
+            freeObject(fresh);
+            return LD_ERR_MEMORY;
+        }
         ++listed->usage;
         addHold(listed);
         listed->file = fresh->file;
@@ -677,6 +682,7 @@ KLD01_API uint16_t LDGETLDOBJUSAGE(LdObject *o) {
 KLD01_API uint16_t LDINCLDOBJUSAGE(LdObject *o) {
     std::lock_guard<std::recursive_mutex> g(libraryLock());
     if (!isLive(o)) return 0;
+    if (o->usage == 0xFFFF) return o->usage; /* full: never wraps to 0 */
     ++o->usage;
     addHold(o);
     return o->usage;

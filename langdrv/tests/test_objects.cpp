@@ -336,6 +336,20 @@ TEST_F(LdObjects, SameIdentityIsOneObject) {
     EXPECT_EQ(LDRESETOBJTABLES(stale, &flags), 0);
 }
 
+TEST_F(LdObjects, UsageNeverWrapsToZero) {
+    std::vector<uint8_t> bytes = buildFixture();
+    LdObject *a = load(dir.add("U1.LD", bytes), 0);
+    ASSERT_NE(a, nullptr);
+    a->usage = 0xFFFF; /* as after 65535 loads */
+    EXPECT_EQ(LDINCLDOBJUSAGE(a), 0xFFFF);
+    uint16_t rc = 0;
+    EXPECT_EQ(load(dir.add("U2.LD", bytes), 0, &rc), nullptr);
+    EXPECT_EQ(rc, LD_ERR_MEMORY);
+    EXPECT_EQ(LDGETLDOBJUSAGE(a), 0xFFFF);
+    EXPECT_EQ(listed(), 1);
+    a->usage = 1;
+}
+
 TEST_F(LdObjects, IdentityIsIdRevisionAndName) {
     FixtureOptions r2, id2, name2;
     r2.revision = 2;
