@@ -30,6 +30,7 @@ bool SheetReader::Read(SheetRecord& rec) {
   uint16_t type = Get16(p);
   uint16_t len = Get16(p + 2);
   pos_ += 4;
+  rec.skipped = false;
   if (len == 0) {
     rec.type = type;
     rec.length = 0;
@@ -41,6 +42,7 @@ bool SheetReader::Read(SheetRecord& rec) {
     pos_ = std::min(bytes_.size(), pos_ + len);
     rec.type = 0;
     rec.length = 0;
+    rec.skipped = true;
     buf_.assign(1, 0);
     rec.data = buf_.data();
     return true;
@@ -117,7 +119,7 @@ uint16_t ScanSheetRanges(const std::vector<uint8_t>& bytes, SheetType type, Rang
   SheetReader r(bytes);
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
-  if (rec.type != kWksBof) return kErrBadInput;
+  if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
   if (!r.Read(rec)) return kErrRead;
   if (rec.type == kWksPassword) return kErrPassword;
   while (rec.type != kWksRange) {
@@ -247,7 +249,7 @@ uint16_t InferSheetColumns(const std::vector<uint8_t>& bytes, SheetType type, co
   SheetReader r(bytes);
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
-  if (rec.type != kWksBof) return kErrBadInput;
+  if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
   while (r.Read(rec)) {
     if (!IsCellType(rec.type)) continue;
     SheetCell c;
@@ -274,7 +276,7 @@ uint16_t InferSheetColumns(const std::vector<uint8_t>& bytes, SheetType type, co
 uint16_t SheetCellStream::Start() {
   SheetRecord rec;
   if (!reader_.Read(rec)) return kErrRead;
-  if (rec.type != kWksBof) return kErrBadInput;
+  if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
   return 0;
 }
 

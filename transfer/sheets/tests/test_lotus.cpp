@@ -116,6 +116,8 @@ TEST(SheetsLotusRanges, Errors) {
       {"password", Cat({WBof(), Rec(75, Bytes{1, 2, 3, 4}), WRange(0, 0, 1, 1)}), kErrPassword},
       {"no RANGE", Cat({WBof(), WInteger(0, 0, 1), WEof()}), kErrBadInput},
       {"BOF alone", WBof(), kErrRead},
+      {"text file", Bytes{'n', 'o', 't', ' ', 'a', ' ', 's', 'h', 'e', 'e', 't'}, kErrBadInput},
+      {"over-long first record", Cat({Rec(0, Bytes(3000, 0)), WRange(0, 0, 1, 1), WEof()}), kErrBadInput},
       {"short RANGE", Cat({WBof(), Rec(6, Bytes{0, 0, 0, 0}), WEof()}), kErrBadInput},
       {"short NAME", Cat({WBof(), WRange(0, 0, 1, 1), Rec(11, Bytes(10, 'A')), WEof()}), kErrBadInput},
       {"file ends in the names", Cat({WBof(), WRange(0, 0, 1, 1), WName("A", 0, 0, 0, 0)}), kErrBadInput},

@@ -40,6 +40,7 @@ struct SheetRecord {
   uint16_t type = 0;
   uint16_t length = 0;
   const uint8_t* data = nullptr;
+  bool skipped = false; /* an over-long or cut record passed over (type 0) */
 };
 
 /* The record reader. Read gives false when the 4-byte header cannot be

@@ -1,0 +1,152 @@
+// DOS worksheets through the transfer library: import of sheets as the DOS
+// programs wrote them (cells in any order, names row, formulas), the range
+// scan, failures that leave no table, and every format's export read back.
+#include "transfer_test.h"
+
+#include "../sheets/tests/sheet_fixtures.h"
+
+using namespace trtest;
+using namespace fixture;
+
+namespace {
+
+std::string sig(const FLDDESC& f) {
+  switch (f.type) {
+    case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
+    case ENG_FLD_INT16: return "S";
+    case ENG_FLD_INT32: return "I";
+    case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
+    case ENG_FLD_DATE: return "D";
+    case ENG_FLD_BOOL: return "L";
+    default: return "?" + std::to_string(f.type);
+  }
+}
+
+std::string sigs(const TableDump& d) {
+  std::string s;
+  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
+  return s;
+}
+
+std::string names(const TableDump& d) {
+  std::string s;
+  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
+  return s;
+}
+
+std::string rowsText(const TableDump& d) {
+  std::string s;
+  for (const auto& row : d.rows) {
+    for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
+    s += "\n";
+  }
+  return s;
+}
+
+struct SheetFile {
+  const char* name;
+  uint16_t type;
+  bool wt1;
+};
+const SheetFile kSheets[] = {
+    {"IN.WKS", TFT_WKS, false}, {"IN.WK1", TFT_WK1, false}, {"IN.WKT", TFT_WKT, false}, {"IN.WT1", TFT_WT1, true}};
+
+Bytes Sample(bool wt1) {
+  return Cat({WBof(), WRange(0, 0, 2, 3), WName("LISTE", 0, 0, 2, 3, wt1),
+              WLabel(0, 0, "Name", wt1), WLabel(1, 0, "Menge", wt1), WLabel(2, 0, "Datum", wt1),
+              /* rows out of order */
+              WLabel(0, 3, "Drei", wt1), WInteger(1, 3, 30), WNumber(2, 3, 36526, 0xF2),
+              WLabel(0, 1, "Eins", wt1), WInteger(1, 1, 10), WNumber(2, 1, 36585, 0xF2),
+              WFormula(0, 2, 0, true), WString(0, 2, "Zwei", wt1), WFormula(1, 2, 20, false),
+              WInteger(9, 9, 1), WEof()});
+}
+
+class WksTransfer : public TransferTest {
+ protected:
+  uint16_t importSheet(const SheetFile& s, const Bytes& bytes, const std::string& table = "T.DB") {
+    spit(path(s.name), std::string(bytes.begin(), bytes.end()));
+    setNames(s.name, table);
+    req_->fileType = s.type;
+    return run(true);
+  }
+};
+
+}  // namespace
+
+TEST_F(WksTransfer, ImportsEveryFormat) {
+  for (const SheetFile& s : kSheets) {
+    req_->fieldNamesRow = 1;
+    req_->firstCell[0] = req_->lastCell[0] = 0;
+    ASSERT_EQ(importSheet(s, Sample(s.wt1)), 0) << s.name << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path("T.DB"));
+    ASSERT_EQ(d.status, 0) << s.name;
+    EXPECT_EQ(names(d), "Name,Menge,Datum") << s.name;
+    EXPECT_EQ(sigs(d), "A4,N,D") << s.name;
+    EXPECT_EQ(rowsText(d), "Eins|10|2000-02-29\nZwei|20|\nDrei|30|2000-01-01\n") << s.name;
+    CLEANUPLINKEDLIST(nullptr, req_);
+  }
+}
+
+TEST_F(WksTransfer, RangeScan) {
+  spit(path("IN.WK1"), [] { auto b = Sample(false); return std::string(b.begin(), b.end()); }());
+  setNames("IN.WK1", "T.DB");
+  req_->fileType = TFT_WK1;
+  std::snprintf(req_->firstCell, sizeof req_->firstCell, "B2");
+  ASSERT_EQ(SHEETSCANFORRANGES(req_), 0);
+  EXPECT_STREQ(req_->firstCell, "B2") << "a given text stays";
+  EXPECT_STREQ(req_->lastCell, "C4");
+  ASSERT_NE(req_->ranges, nullptr);
+  EXPECT_STREQ(req_->ranges->name, "(keine)");
+  ASSERT_NE(req_->ranges->next, nullptr);
+  EXPECT_STREQ(req_->ranges->next->name, "LISTE");
+  EXPECT_STREQ(req_->ranges->next->lastCell, "C4");
+  CLEANUPLINKEDLIST(nullptr, req_);
+
+  spit(path("BAD.WK1"), "not a sheet");
+  setNames("BAD.WK1", "T.DB");
+  EXPECT_EQ(SHEETSCANFORRANGES(req_), TE_BADINPUT);
+}
+
+TEST_F(WksTransfer, FailuresLeaveNoTable) {
+  struct Case { const char* what; Bytes bytes; const char* from; const char* to; uint16_t code; } cases[] = {
+      {"no BOF", Cat({WRange(0, 0, 1, 1), WEof()}), "A1", "B2", TE_BADINPUT},
+      {"password", Cat({WBof(), Rec(75, Bytes{1, 2}), WRange(0, 0, 1, 1), WEof()}), "", "", TE_PASSWORD},
+      {"a cell record that lies", Cat({WBof(), WRange(0, 0, 0, 1), WInteger(0, 0, 1), Rec(14, Bytes{0xF1, 0, 0, 1, 0}),
+                                     WEof()}), "A1", "A2", TE_BADINPUT},
+      {"past IV", Cat({WBof(), WRange(0, 0, 0, 0), WEof()}), "A1", "IW2", TE_RANGETOOBIG},
+  };
+  for (auto& c : cases) {
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", c.to);
+    EXPECT_EQ(importSheet(kSheets[1], c.bytes), c.code) << c.what << ::testing::PrintToString(codes());
+    EXPECT_EQ(files(), (std::vector<std::string>{"IN.WK1"})) << c.what;
+  }
+}
+
+TEST_F(WksTransfer, ExportReadsBackInEveryFormat) {
+  ASSERT_EQ(importText("\"Schraube\";0,25;1200;31.12.1999\n\"Mutter\";0,1;-8;29.02.2000\n;;;\n"), 0);
+  for (const SheetFile& s : kSheets) {
+    std::string out = std::string("OUT") + (s.name + 2);
+    setNames(out, "T.DB");
+    req_->fileType = s.type;
+    req_->fieldNamesRow = 1;
+    ASSERT_EQ(run(false), 0) << s.name << ::testing::PrintToString(codes());
+    setNames(out, "BACK.DB");
+    req_->firstCell[0] = req_->lastCell[0] = 0;
+    ASSERT_EQ(run(true), 0) << s.name << ::testing::PrintToString(codes());
+    TableDump back = dumpTable(path("BACK.DB"));
+    ASSERT_EQ(back.status, 0) << s.name;
+    EXPECT_EQ(names(back), "FELD001,FELD002,FELD003,FELD004") << s.name;
+    EXPECT_EQ(sigs(back), "A8,N,S,D") << s.name;
+    EXPECT_EQ(rowsText(back), "Schraube|0.25|1200|1999-12-31\nMutter|0.1|-8|2000-02-29\n|||\n") << s.name;
+    CLEANUPLINKEDLIST(nullptr, req_);
+  }
+}
+
+TEST_F(WksTransfer, ExportRefusesItsOwnTable) {
+  ASSERT_EQ(importText("1\n"), 0);
+  setNames("T.DB", "T.DB");
+  req_->fileType = TFT_WK1;
+  EXPECT_EQ(run(false), TE_FILENAME);
+
+}

@@ -1,0 +1,179 @@
+// Excel worksheets through the transfer library: import of sheets built as
+// Excel writes them, the range scan's list, append, the errors of bad
+// files (and that they leave no table behind), and the export read back.
+#include "transfer_test.h"
+
+#include "../sheets/tests/sheet_fixtures.h"
+
+using namespace trtest;
+using fixture::XlsBuilder;
+
+namespace {
+
+std::string sig(const FLDDESC& f) {
+  switch (f.type) {
+    case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
+    case ENG_FLD_INT16: return "S";
+    case ENG_FLD_INT32: return "I";
+    case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
+    case ENG_FLD_DATE: return "D";
+    case ENG_FLD_BOOL: return "L";
+    default: return "?" + std::to_string(f.type);
+  }
+}
+
+std::string sigs(const TableDump& d) {
+  std::string s;
+  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
+  return s;
+}
+
+std::string names(const TableDump& d) {
+  std::string s;
+  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
+  return s;
+}
+
+std::string rowsText(const TableDump& d) {
+  std::string s;
+  for (const auto& row : d.rows) {
+    for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
+    s += "\n";
+  }
+  return s;
+}
+
+XlsBuilder Sample() {
+  XlsBuilder b;
+  b.xfFormats = {0, 14, 5};  // plain, date, currency
+  b.Add(fixture::XLabel(0, 0, "Artikel"));
+  b.Add(fixture::XLabel(0, 1, "Preis"));
+  b.Add(fixture::XLabel(0, 2, "Datum"));
+  b.Add(fixture::XNumber(0, 3, 1));  // a number in the names row
+  b.Add(fixture::XLabel(1, 0, "Schraube"));
+  b.Add(fixture::XRk(1, 1, 0x4CE3, 2));  // 49.20 currency
+  b.Add(fixture::XNumber(1, 2, 36526, 1));
+  b.Add(fixture::XBool(1, 3, 1));
+  b.Add(fixture::XLabel(2, 0, "Mutter"));
+  b.Add(fixture::XNumber(2, 1, 0.5, 2));
+  b.Add(fixture::XBlank(2, 2));
+  b.Add(fixture::XBool(2, 3, 0));
+  b.names = {{0, "Liste", true, 0, 2, 0, 3}};
+  return b;
+}
+
+class XlsTransfer : public TransferTest {
+ protected:
+  uint16_t importXls(const fixture::Bytes& bytes, const char* from = "", const char* to = "",
+                     const std::string& table = "T.DB") {
+    spit(path("IN.XLS"), std::string(bytes.begin(), bytes.end()));
+    setNames("IN.XLS", table);
+    req_->fileType = TFT_XLS;
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
+    return run(true);
+  }
+};
+
+}  // namespace
+
+TEST_F(XlsTransfer, ImportsNamesTypesAndValues) {
+  req_->fieldNamesRow = 1;
+  ASSERT_EQ(importXls(Sample().Build()), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("T.DB"));
+  ASSERT_EQ(d.status, 0);
+  EXPECT_EQ(names(d), "Artikel,Preis,Datum,FELD004");
+  EXPECT_EQ(sigs(d), "A8,$,D,S");
+  EXPECT_EQ(rowsText(d), "Schraube|49.2|2000-01-01|1\nMutter|0.5||0\n");
+  EXPECT_EQ(files(), (std::vector<std::string>{"IN.XLS", "T.DB"}));
+}
+
+TEST_F(XlsTransfer, ImportsIntoDBaseAndAppends) {
+  req_->fieldNamesRow = 1;
+  req_->tableKind = TTK_DBASE;
+  ASSERT_EQ(importXls(Sample().Build(), "A1", "C3", "T.DBF"), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("T.DBF"));
+  ASSERT_EQ(d.status, 0);
+  EXPECT_EQ(d.rows.size(), 2u);
+  EXPECT_EQ(names(d), "ARTIKEL,PREIS,DATUM");
+  req_->append = 1;
+  ASSERT_EQ(importXls(Sample().Build(), "A1", "C3", "T.DBF"), 0) << ::testing::PrintToString(codes());
+  TableDump twice = dumpTable(path("T.DBF"));
+  EXPECT_EQ(twice.rows.size(), 4u) << "the append flag adds rows instead of replacing the table";
+}
+
+TEST_F(XlsTransfer, RangeScanListsNamesAndFillsTheUsedArea) {
+  spit(path("IN.XLS"), [] { auto b = Sample().Build(); return std::string(b.begin(), b.end()); }());
+  setNames("IN.XLS", "T.DB");
+  ASSERT_EQ(EXCELSCANFORRANGES(req_), 0);
+  EXPECT_STREQ(req_->firstCell, "A1");
+  EXPECT_STREQ(req_->lastCell, "D3");
+  ASSERT_NE(req_->ranges, nullptr);
+  EXPECT_STREQ(req_->ranges->name, "(keine)");
+  ASSERT_NE(req_->ranges->next, nullptr);
+  EXPECT_STREQ(req_->ranges->next->name, "Liste");
+  EXPECT_STREQ(req_->ranges->next->firstCell, "A1");
+  EXPECT_STREQ(req_->ranges->next->lastCell, "D3");
+  EXPECT_EQ(req_->ranges->next->next, nullptr);
+  CLEANUPLINKEDLIST(nullptr, req_);
+  EXPECT_EQ(req_->ranges, nullptr);
+}
+
+TEST_F(XlsTransfer, BadFilesFailAndLeaveNoTable) {
+  XlsBuilder noIndex = Sample();
+  noIndex.noIndex = true;
+  XlsBuilder pass = Sample();
+  pass.filepass = true;
+  fixture::Bytes biff5 = Sample().Build();
+  cvsheets::Set16(biff5, 0, 0x0809);
+  fixture::Bytes cut = Sample().Build();
+  cut.resize(cut.size() - 45);  // into the last row's cells
+  struct Case { const char* what; fixture::Bytes bytes; const char* from; const char* to; uint16_t code; } cases[] = {
+      {"BIFF5 workbook", biff5, "A1", "B2", TE_NOTXLS},
+      {"no INDEX", noIndex.Build(), "A1", "B2", TE_XLSINDEX},
+      {"password", pass.Build(), "A1", "B2", TE_PASSWORD},
+      {"all 256 columns", Sample().Build(), "A1", "IV10", TE_RANGETOOBIG},
+      {"no range", Sample().Build(), "", "", TE_CELLORDER},
+      {"cut file", cut, "A1", "D3", TE_NOTXLS},
+  };
+  for (auto& c : cases) {
+    req_->silent = 0;  // a silent request would fill the range itself
+    EXPECT_EQ(importXls(c.bytes, c.from, c.to), c.code) << c.what;
+    EXPECT_NE(std::find(codes().begin(), codes().end(), c.code), codes().end()) << c.what;
+    EXPECT_EQ(files(), (std::vector<std::string>{"IN.XLS"})) << c.what;
+  }
+}
+
+TEST_F(XlsTransfer, ExportReadsBackThroughTheImport) {
+  ASSERT_EQ(importText("\"Schraube\";0,25;1200;31.12.1999\n\"Mutter\";0,1;-8;29.02.2000\n;;;\n"), 0);
+  setNames("OUT.XLS", "T.DB");
+  req_->fileType = TFT_XLS;
+  req_->fieldNamesRow = 1;
+  ASSERT_EQ(run(false), 0) << ::testing::PrintToString(codes());
+  std::string bytes = slurp(path("OUT.XLS"));
+  ASSERT_GT(bytes.size(), 1138u);
+  setNames("OUT.XLS", "BACK.DB");
+  req_->firstCell[0] = req_->lastCell[0] = 0;  // silent: the whole sheet
+  ASSERT_EQ(run(true), 0) << ::testing::PrintToString(codes());
+  TableDump back = dumpTable(path("BACK.DB"));
+  ASSERT_EQ(back.status, 0);
+  EXPECT_EQ(names(back), "FELD001,FELD002,FELD003,FELD004");
+  EXPECT_EQ(sigs(back), "A8,N,N,D");
+  EXPECT_EQ(rowsText(back), "Schraube|0.25|1200|1999-12-31\nMutter|0.1|-8|2000-02-29\n|||\n");
+}
+
+TEST_F(XlsTransfer, ExportRefusesItsOwnTable) {
+  ASSERT_EQ(importText("1\n"), 0);
+  setNames("T.DB", "T.DB");
+  req_->fileType = TFT_XLS;
+  EXPECT_EQ(run(false), TE_FILENAME);
+
+}
+
+TEST_F(XlsTransfer, FailedExportKeepsTheOldFile) {
+  spit(path("OUT.XLS"), "old contents");
+  setNames("OUT.XLS", "MISSING.DB");
+  req_->fileType = TFT_XLS;
+  EXPECT_NE(run(false), 0);
+  EXPECT_EQ(slurp(path("OUT.XLS")), "old contents");
+}
