@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "gdi_internal.h"
+#include "win/user.h"
 
 namespace cvgdi {
 namespace {
@@ -131,6 +132,34 @@ HICON LoadIcon(HINSTANCE inst, LPCSTR name) {
   uintptr_t id = reinterpret_cast<uintptr_t>(name);
   if (id < 32512 || id > 32516) return nullptr;
   return reinterpret_cast<HICON>(kIconBase + (id - 32512));
+}
+
+static RECT g_cursorClip{0, 0, 0, 0};  // empty: not set, the whole screen
+
+static RECT screen_rect() { return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+
+BOOL ClipCursor(const RECT* r) {
+  RECT scr = screen_rect();
+  if (!r) {
+    g_cursorClip = RECT{0, 0, 0, 0};
+    return TRUE;
+  }
+  RECT n{std::min(r->left, r->right), std::min(r->top, r->bottom), std::max(r->left, r->right),
+         std::max(r->top, r->bottom)};
+  RECT c{std::max(n.left, scr.left), std::max(n.top, scr.top), std::min(n.right, scr.right),
+         std::min(n.bottom, scr.bottom)};
+  if (c.right <= c.left || c.bottom <= c.top) return FALSE;  // nothing of it on the screen
+  g_cursorClip = c;
+  POINT p;
+  GetCursorPos(&p);
+  POINT q{std::clamp(p.x, c.left, c.right - 1), std::clamp(p.y, c.top, c.bottom - 1)};
+  if (q.x != p.x || q.y != p.y) SetCursorPos(q.x, q.y);
+  return TRUE;
+}
+
+void GetClipCursor(LPRECT r) {
+  if (!r) return;
+  *r = g_cursorClip.right > g_cursorClip.left ? g_cursorClip : screen_rect();
 }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {

@@ -7,9 +7,11 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "win/testhooks.h"
 
@@ -201,6 +203,59 @@ TEST_F(GdiWindow, DcCapsOfScreenAndMemory) {
   EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 17);
   EXPECT_EQ(GetSysColor(COLOR_BTNFACE), RGB(192, 192, 192));
   EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiCursor, StockCursorsAndTheCursorArea) {
+  CvTestResetWindows();
+  // Every stock cursor loads as its own handle; other names and module
+  // cursors give none.
+  std::vector<HCURSOR> seen;
+  for (LPCSTR id : {IDC_ARROW, IDC_IBEAM, IDC_WAIT, IDC_CROSS, IDC_UPARROW}) {
+    HCURSOR c = LoadCursor(nullptr, id);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), c), 0);
+    seen.push_back(c);
+  }
+  EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(1)), nullptr);
+  EXPECT_EQ(LoadCursor(GetModuleHandle(nullptr), "HAND"), nullptr);
+  EXPECT_NE(LoadIcon(nullptr, IDI_APPLICATION), nullptr);
+  HCURSOR was = SetCursor(seen[2]);
+  EXPECT_EQ(GetCursor(), seen[2]);
+  EXPECT_EQ(SetCursor(was), seen[2]);
+  int n = ShowCursor(FALSE);
+  EXPECT_EQ(ShowCursor(TRUE), n + 1);
+
+  struct Case {
+    RECT area;
+    POINT from, to;
+  } cases[] = {
+      {{100, 100, 200, 150}, {10, 10}, {100, 100}},
+      {{100, 100, 200, 150}, {500, 500}, {199, 149}},
+      {{200, 150, 100, 100}, {150, 120}, {150, 120}},  // corners in any order
+  };
+  for (const Case& c : cases) {
+    SetCursorPos(c.from.x, c.from.y);
+    ASSERT_TRUE(ClipCursor(&c.area));
+    POINT p;
+    GetCursorPos(&p);
+    EXPECT_EQ(p.x, c.to.x);
+    EXPECT_EQ(p.y, c.to.y);
+    RECT r;
+    GetClipCursor(&r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.bottom, 150);
+  }
+  RECT off{5000, 5000, 6000, 6000};
+  EXPECT_FALSE(ClipCursor(&off)) << "an area off the screen is refused";
+  ClipCursor(nullptr);
+  RECT r;
+  GetClipCursor(&r);
+  EXPECT_EQ(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
 }
 
 }  // namespace

@@ -780,6 +780,10 @@ BOOL FloodFill(HDC hdc, int x, int y, COLORREF border);
 void LineDDA(int x1, int y1, int x2, int y2, LINEDDAPROC proc, LPARAM data);
 HICON LoadIcon(HINSTANCE inst, LPCSTR name);  // the stock icons (inst NULL)
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon);
+// The area the mouse cursor is kept in (NULL: the whole screen); the
+// cursor moves inside it at once. GetClipCursor answers the area.
+BOOL ClipCursor(const RECT* r);
+void GetClipCursor(LPRECT r);
 
 // Text
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int len);
