@@ -5,12 +5,18 @@
 // DOEXPORTENGINE runs it. The result text of the library is printed; an
 // error prints its German text with its code and the command fails.
 //
-//   import [--type delimited|fixed] [--sep C] [--quote C|none]
+//   import [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none]
 //          [--charset ansi|oem] [--table-kind native|dbase] [--spec TABLE]
+//          [--range NAME|A1:C9] [--names]
 //          [--append] [--every-field-quoted] [--silent] FILE TABLE
-//   export [--type delimited|fixed] [--sep C] [--quote C|none]
-//          [--charset ansi|oem] [--spec TABLE] [--every-field-quoted]
+//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none]
+//          [--charset ansi|oem] [--spec TABLE] [--names] [--every-field-quoted]
 //          [--silent] TABLE FILE
+//
+// --range takes a spreadsheet's block by its corners or by the name of one
+// of its ranges (cmd_sheet.cpp); without it the whole sheet is taken.
+// --names: the block's first row names the fields (import), or the field
+// names are written as the first row (export).
 //
 // Without --type the type comes from the file name (spreadsheet
 // extensions); a name without one of them is taken as delimited text. A
@@ -25,11 +31,14 @@
 #include <cstring>
 #include <fstream>
 
+// The range of a spreadsheet import (cmd_sheet.cpp).
+int cvSheetApplyRange(TransferRequest* r, const std::string& range, std::string* error);
+
 namespace {
 
 struct TransferArgs {
-    std::string type, sep, quote, charset, kind, spec;
-    bool append = false, silent = false, quoteAll = false;
+    std::string type, sep, quote, charset, kind, spec, range;
+    bool append = false, silent = false, quoteAll = false, namesRow = false;
     std::vector<std::string> names;
 };
 
@@ -51,6 +60,8 @@ bool parseArgs(const std::vector<std::string>& args, bool import, TransferArgs* 
         else if (s == "--spec") { if (!value(&a->spec)) return false; }
         else if (s == "--table-kind" && import) { if (!value(&a->kind)) return false; }
         else if (s == "--append" && import) a->append = true;
+        else if (s == "--range" && import) { if (!value(&a->range)) return false; }
+        else if (s == "--names") a->namesRow = true;
         else if (s == "--silent") a->silent = true;
         else if (s == "--every-field-quoted") a->quoteAll = true;
         else if (s.size() > 2 && s.compare(0, 2, "--") == 0) { *error = "unbekannte Option " + s; return false; }
@@ -71,10 +82,11 @@ bool charOption(const std::string& v, char* out) {
 
 int runTransfer(CvHost& host, const std::vector<std::string>& args, bool import) {
     const char* usage = import
-        ? "import [--type delimited|fixed] [--sep C] [--quote C|none] [--charset ansi|oem] "
-          "[--table-kind native|dbase] [--spec TABELLE] [--append] [--silent] DATEI TABELLE"
-        : "export [--type delimited|fixed] [--sep C] [--quote C|none] [--charset ansi|oem] "
-          "[--spec TABELLE] [--silent] TABELLE DATEI";
+        ? "import [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none] [--charset ansi|oem] "
+          "[--table-kind native|dbase] [--spec TABELLE] [--range NAME|A1:C9] [--names] [--append] [--silent] "
+          "DATEI TABELLE"
+        : "export [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none] [--charset ansi|oem] "
+          "[--spec TABELLE] [--names] [--silent] TABELLE DATEI";
     TransferArgs a;
     std::string error;
     if (!parseArgs(args, import, &a, &error)) return host.usage(error + "\n  " + usage);
@@ -105,6 +117,8 @@ int runTransfer(CvHost& host, const std::vector<std::string>& args, bool import)
     else if (a.type == "xls") r->fileType = TFT_XLS;
     else if (a.type == "wk1") r->fileType = TFT_WK1;
     else if (a.type == "wks") r->fileType = TFT_WKS;
+    else if (a.type == "wkt") r->fileType = TFT_WKT;
+    else if (a.type == "wt1") r->fileType = TFT_WT1;
     else if (a.type == "wb1") r->fileType = TFT_WB1;
     else return bad("unbekannter Typ " + a.type);
     if (!a.sep.empty() && !charOption(a.sep, &r->separator)) return bad("--sep: ein Zeichen");
@@ -124,6 +138,17 @@ int runTransfer(CvHost& host, const std::vector<std::string>& args, bool import)
     r->append = a.append ? 1 : 0;
     r->silent = a.silent ? 1 : 0;
     r->quoteAll = a.quoteAll ? 1 : 0;
+    r->fieldNamesRow = a.namesRow ? 1 : 0;
+    if (import) {
+        std::string rangeError;
+        int rc = cvSheetApplyRange(r, cvToAnsi(a.range), &rangeError);
+        if (rc == 1) return bad(rangeError);
+        if (rc) {
+            int shown = host.showPendingErrors();
+            SrvFree(r);
+            return shown == CV_EXIT_OK ? host.fail(uint16_t(rc)) : shown;
+        }
+    }
 
     host.frame().clearLog();
     uint16_t rc = import ? DOIMPORTENGINE(r) : DOEXPORTENGINE(r);
