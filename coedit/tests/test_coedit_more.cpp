@@ -156,4 +156,40 @@ TEST(Module, ExportsOnlyTheEightCalls) {
   dlclose(lib);
 }
 
+// The library binds to the engine the host already runs, on its first
+// call; unloading it unbinds its own copy of the binding and leaves the
+// engine (and this program's binding) working.  Loaded a second time it
+// binds again.
+class Loaded : public EngineDir {};
+
+TEST_F(Loaded, BindsToTheRunningEngineAndUnbindsWhenUnloaded) {
+  const char *b = std::getenv("CV_BUILD_DIR");
+  std::string path = std::string(b ? b : ".") + "/lib/libcvcoedit.so";
+  ASSERT_EQ(createTable(db_, "KUNDEN"), 0);
+  ENGCUR c = nullptr;
+  ASSERT_EQ(openTable(db_, "KUNDEN", &c), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    void *lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!lib) GTEST_SKIP() << dlerror();
+    auto begin = reinterpret_cast<ENGRESULT (*)(ENGCUR *)>(dlsym(lib, "KVIBEGINCOED"));
+    auto end = reinterpret_cast<ENGRESULT (*)(ENGCUR *)>(dlsym(lib, "KVIENDCOED"));
+    auto getMode = reinterpret_cast<ENGRESULT (*)(ENGCUR, uint16_t *)>(dlsym(lib, "KVIGETCOEDMODE"));
+    ASSERT_TRUE(begin && end && getMode);
+    ENGCUR top = c;
+    ASSERT_EQ(begin(&top), 0);
+    EXPECT_NE(top, c);
+    uint16_t m = 0;
+    EXPECT_EQ(getMode(top, &m), 0);
+    EXPECT_EQ(m, COED_MODE_BROWSE);
+    ASSERT_EQ(end(&top), 0);
+    EXPECT_EQ(top, c);
+    dlclose(lib);
+    uint32_t n = 99;
+    EXPECT_EQ(EngRecordCount(c, &n), 0);
+    EXPECT_EQ(n, 0u);
+  }
+  EXPECT_EQ(EngCloseCursor(&c), 0);
+}
+
 } // namespace
