@@ -2,7 +2,8 @@
 // requests a document sends (MDI client, help, frame commands, menu,
 // catalog entries, settings) and the host messages a document window
 // answers by itself (document query, foreign status texts, working
-// directory and refresh notices, child commands, help requests).
+// directory and refresh notices, child commands, keys forwarded by the
+// host).
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include <srv.h>
@@ -96,6 +97,14 @@ bool FMhandleHostMessage(FORMMGR* d, UINT message, WPARAM wParam, LPARAM lParam,
         FMshowStatus(d, reinterpret_cast<const char*>(lParam), 0);
         d->foreignStatus |= FST_FOREIGN | FST_FIXED;
         r = 1;
+        break;
+    case HM_HOSTKEY:
+        // Data mode takes F1 from the host as a key press of its own; every
+        // other key, and every key in design mode, stays with the host.
+        if (dataMode(d) && wParam == VK_F1) {
+            SendMessage(self, WM_KEYDOWN, VK_F1, 0);
+            r = 1;
+        }
         break;
     case HM_WORKDIRCHANGED:
         if (!dataMode(d)) return false;

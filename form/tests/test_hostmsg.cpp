@@ -142,4 +142,41 @@ TEST_F(FormHostMessages, DocumentWindowAnswers) {
     EXPECT_EQ(g_seen.size(), 2u) << "the fixed text stays";
 }
 
+std::vector<WPARAM> g_keys;
+LRESULT CALLBACK docProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_KEYDOWN) g_keys.push_back(wp);
+    return DefWindowProc(w, msg, wp, lp);
+}
+
+// A key the host forwards: in data mode F1 becomes a key press of the
+// document window and is answered 1; other keys and design mode answer 0.
+TEST_F(FormHostMessages, HostKey) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = docProc;
+    wc.lpszClassName = "FormMsgDoc";
+    RegisterClass(&wc);
+    HWND docWindow = CreateWindow("FormMsgDoc", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(docWindow, nullptr);
+    doc_.window = reinterpret_cast<uintptr_t>(docWindow);
+    struct Case { uint16_t docFlags; WPARAM key; LRESULT answer; size_t keys; };
+    const Case cases[] = {
+        {0, VK_F1, 1, 1},
+        {0, VK_F2, 0, 0},
+        {0, 'A', 0, 0},
+        {DF_DESIGNMODE, VK_F1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_keys.clear();
+        doc_.docFlags = c.docFlags;
+        LRESULT r = -1;
+        EXPECT_TRUE(FMhandleHostMessage(&doc_, HM_HOSTKEY, c.key, 0, &r));
+        EXPECT_EQ(r, c.answer) << c.key << " " << c.docFlags;
+        ASSERT_EQ(g_keys.size(), c.keys) << c.key << " " << c.docFlags;
+        if (c.keys) {
+            EXPECT_EQ(g_keys[0], static_cast<WPARAM>(VK_F1));
+        }
+    }
+    DestroyWindow(docWindow);
+}
+
 } // namespace

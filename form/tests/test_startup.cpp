@@ -33,10 +33,23 @@ TEST(FormStartup, SecondInstanceNeedsTheSkipFlag) {
 }
 
 TEST(FormStartup, SkipFlagRegistersOnlyTheTexts) {
-    ASSERT_EQ(FMINITINSTANCE(0, 0, 0, 1), 1);
+    uintptr_t self = reinterpret_cast<uintptr_t>(GetModuleHandle(nullptr));
+    ASSERT_EQ(FMINITINSTANCE(self, 0, 0, 1), 1);
     WNDCLASS wc{};
     EXPECT_FALSE(GetClassInfo(nullptr, "RT-FormMgr", &wc)) << "no window class";
     EXPECT_EQ(FMclipFormats[FMCF_FORMOBJECT], 0) << "no formats";
+    EXPECT_EQ(FMinstance, self);
+    char probe[8];
+    if (FMloadString(1000, probe, 7) <= 0) GTEST_SKIP() << "string table not compiled into this build";
+    // The provider answers for both owner bytes of the library.
+    struct Case { uint16_t code; const char* text; };
+    const Case cases[] = {{0x8441, "Ung\xFCltige Eigenschaft f\xFCr das gew\xE4hlte Objekt."},
+                          {0x8507, "Diese Datei ist kein Report."}};
+    for (const Case& c : cases) {
+        char buf[256];
+        SrvErrorText(c.code, buf, sizeof buf);
+        EXPECT_STREQ(buf, c.text) << std::hex << c.code;
+    }
 }
 
 TEST(FormStartup, EraseBackgroundIsAnswered) {
