@@ -720,8 +720,9 @@ TEST_F(Ctl, MultiLineEditWrapsAtWordsWithoutAutoHScroll) {
       EXPECT_LE(shown_width(e, trimmed), room) << "line " << i << " \"" << lines[i] << "\"";
       // A line that ends in a blank was broken at a word; the long word
       // alone is broken inside.
-      if (i + 1 < lines.size() && lines[i].back() != ' ')
+      if (i + 1 < lines.size() && lines[i].back() != ' ') {
         EXPECT_EQ(lines[i].find(' '), std::string::npos) << lines[i];
+      }
     }
     EXPECT_EQ(joined, text) << "wrapping adds and loses nothing";
     EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), (LRESULT)lines[0].size());
@@ -753,6 +754,24 @@ TEST_F(Ctl, SingleLineEditShowsThePartAtTheCaret) {
   SendMessage(e, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 5));
   SendMessage(e, WM_LBUTTONUP, 0, MAKELPARAM(2, 5));
   EXPECT_EQ(sel(e).first, 0) << "Home brings the start back";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ctl, MultiLineEditScrollsToTheCaretLine) {
+  HWND e = make("EDIT", ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 43, "", 150, 40);
+  SetFocus(e);
+  chars(e, "1\r2\r3\r4\r5\r6\r7\r8");
+  int first = (int)SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(first, 4) << "typing at the end keeps the last line in view";
+  CvTestSetKeyState(VK_CONTROL, TRUE, FALSE);
+  key(e, VK_HOME);
+  CvTestResetKeyState();
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  key(e, VK_DOWN);
+  EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "a line in view does not scroll";
 }
 
 }  // namespace

@@ -330,6 +330,16 @@ TEST_F(NonClient, DialogChildPixelsMatchItsWindowRect) {
   EXPECT_NE(px(l + 1, midY), black);
   cairo_surface_destroy(s);
   fs::remove(png);
+  // The dialog's caption is repainted by its new text alone.
+  auto caption = [&] {
+    std::vector<COLORREF> v;
+    for (int x = 30; x < 220; x += 3) v.push_back(at(dlg, x, 12));
+    return v;
+  };
+  std::vector<COLORREF> before = caption();
+  SetWindowText(dlg, "Suchen und ersetzen");
+  EXPECT_NE(caption(), before);
+  EXPECT_EQ(at(dlg, 200, 6), GetSysColor(COLOR_ACTIVECAPTION));
 }
 
 }  // namespace

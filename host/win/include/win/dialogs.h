@@ -546,6 +546,13 @@ int WINAPI DlgDirList(HWND hDlg, LPSTR lpPathSpec, int nIDListBox, int nIDStatic
 BOOL WINAPI DlgDirSelect(HWND hDlg, LPSTR lpString, int nIDListBox);
 
 /* ---- scroll bars (controls and WS_HSCROLL/WS_VSCROLL bars) ----------- */
+/* A window's own bars are drawn in its non-client area and take the mouse
+ * through WM_NCLBUTTONDOWN (HTVSCROLL/HTHSCROLL): arrows and the shaft send
+ * their SB_ code at once and again after 400 ms and every 100 ms while the
+ * left button is held (on the layer's clock), the thumb sends SB_THUMBTRACK
+ * while dragged and SB_THUMBPOSITION at the release; every action ends with
+ * SB_ENDSCROLL. A window's bars send WM_HSCROLL/WM_VSCROLL to the window
+ * itself, a SCROLLBAR control to its parent. */
 int WINAPI SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL bRedraw);
 int WINAPI GetScrollPos(HWND hwnd, int nBar);
 void WINAPI SetScrollRange(HWND hwnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw);
@@ -576,6 +583,12 @@ UINT WINAPI GetMenuItemID(HMENU hMenu, int nPos);
 HMENU WINAPI GetSubMenu(HMENU hMenu, int nPos);
 BOOL WINAPI SetMenu(HWND hwnd, HMENU hMenu);
 HMENU WINAPI GetMenu(HWND hwnd);
+/* The menu bar is drawn below the caption (DrawMenuBar repaints it after
+ * items changed). A click on a bar item (WM_NCLBUTTONDOWN with HTMENU),
+ * Alt+its mnemonic (WM_SYSCHAR) or F10 (the first item) opens it as the
+ * menu loop does: WM_INITMENU, WM_INITMENUPOPUP, the popup's choice from
+ * the dialog driver (as for TrackPopupMenu), WM_MENUSELECT and a posted
+ * WM_COMMAND; a command item on the bar itself is chosen at once. */
 void WINAPI DrawMenuBar(HWND hwnd);
 BOOL WINAPI TrackPopupMenu(HMENU hMenu, UINT uFlags, int x, int y, int nReserved, HWND hwnd, const RECT* prcRect);
 HMENU WINAPI GetSystemMenu(HWND hwnd, BOOL bRevert);
