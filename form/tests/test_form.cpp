@@ -28,6 +28,10 @@ extern "C" TABLELINK* FMCLONETABLELINK(TABLELINK* link, FORMMGR*) {
     return reinterpret_cast<TABLELINK*>(&copies[next++ % 8]);
 }
 
+// The layout modes the data model supports, as the report layer answers.
+static uint16_t g_openModes = 0x1F0;
+extern "C" uint16_t RMtreeOpenModes(TABLELINK*) { return g_openModes; }
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -450,6 +454,77 @@ TEST_F(FormDoc, RefusedMarginChangesNothing) {
     EXPECT_EQ(Rs2Slot<RS2_SETPROP>(report->head.cls, FO_setProperty)(report, 226, 0, page), 0);
     EXPECT_EQ(report->marginR, 20000) << "the right margin moves with the page";
     EXPECT_EQ(report->marginB, 10000);
+}
+
+// Property 228: the layout mode of a report in design mode, stored as one
+// of five bit patterns; modes 1, 3 and 4 need the data model to support them.
+TEST_F(FormDoc, ReportLayoutMode) {
+    FORMMGR* report = make(&ReportClass);
+    report->docFlags |= DF_REPORT;
+    struct Case { uint16_t modes; bool design; uint16_t mode; uint16_t result; uint16_t bits; };
+    const Case cases[] = {
+        {0x1F0, true, 0, 0, 0x0010},      {0x1F0, true, 1, 0, 0x0080},      {0x1F0, true, 2, 0, 0x0020},
+        {0x1F0, true, 3, 0, 0x0040},      {0x1F0, true, 4, 0, 0x0140},      {0x0B0, true, 1, 0, 0x0080},
+        {0x0B0, true, 3, 0x8442, 0x0080}, {0x0B0, true, 4, 0x8442, 0x0080}, {0x030, true, 1, 0x8442, 0x0080},
+        {0x030, true, 2, 0, 0x0020},      {0x1F0, false, 1, 0x8443, 0x0020},
+    };
+    for (const Case& c : cases) {
+        g_openModes = c.modes;
+        report->docFlags = static_cast<uint16_t>(c.design ? report->docFlags | DF_DESIGNMODE
+                                                          : report->docFlags & ~DF_DESIGNMODE);
+        EXPECT_EQ(setW(report, 228, c.mode), c.result) << c.modes << " mode " << c.mode;
+        EXPECT_EQ(report->docFlags & DF_LAYOUTMODE, c.bits) << c.modes << " mode " << c.mode;
+        uint16_t got = 9;
+        ASSERT_EQ(getW(report, 228, &got), 0);
+        uint16_t expect = c.bits == 0x0010 ? 0 : c.bits == 0x0080 ? 1 : c.bits == 0x0020 ? 2 : c.bits == 0x0040 ? 3 : 4;
+        EXPECT_EQ(got, expect);
+    }
+    g_openModes = 0x1F0;
+    report->docFlags |= DF_DESIGNMODE;
+    // 229 switches between screen and printer document, in design mode only.
+    ASSERT_EQ(setW(report, 229, 1), 0);
+    EXPECT_FALSE(report->viewFlags[0] & VF_SCREEN);
+    ASSERT_EQ(setW(report, 229, 0), 0);
+    EXPECT_TRUE(report->viewFlags[0] & VF_SCREEN);
+    report->docFlags &= ~DF_DESIGNMODE;
+    EXPECT_EQ(setW(report, 229, 1), 0x8443);
+    EXPECT_TRUE(report->viewFlags[0] & VF_SCREEN);
+}
+
+// The report options of a dialog-window form: 192 and 193 are two values
+// of one bit pair, 194 a bit of the first word that excludes the pair.
+TEST_F(FormDoc, ReportOptionPair) {
+    FORMMGR* d = make();
+    d->docFlags |= DF_DIALOGFORM;
+    d->reportOptions[0] = 0x0080;
+    d->reportOptions[1] = 0;
+    struct Case { uint16_t prop, value; uint16_t ro0, ro1; uint16_t get192, get193, get194; };
+    const Case cases[] = {
+        {192, 1, 0x0000, 0x0080, 1, 0, 0},
+        {193, 1, 0x0000, 0x00C0, 0, 1, 0},
+        {193, 0, 0x0000, 0x0000, 0, 0, 0},
+        {194, 1, 0x0080, 0x0000, 0, 0, 1},
+        {192, 1, 0x0000, 0x0080, 1, 0, 0},
+        {192, 0, 0x0000, 0x0000, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setW(d, c.prop, c.value), 0) << c.prop << " = " << c.value;
+        EXPECT_EQ(d->reportOptions[0], c.ro0) << c.prop << " = " << c.value;
+        EXPECT_EQ(d->reportOptions[1] & 0x00C0, c.ro1) << c.prop << " = " << c.value;
+        uint16_t g = 9;
+        getW(d, 192, &g);
+        EXPECT_EQ(g, c.get192);
+        getW(d, 193, &g);
+        EXPECT_EQ(g, c.get193);
+        getW(d, 194, &g);
+        EXPECT_EQ(g, c.get194);
+    }
+    // Without the dialog-window bit the options read as 0.
+    setW(d, 193, 1);
+    d->docFlags &= ~DF_DIALOGFORM;
+    uint16_t g = 9;
+    getW(d, 193, &g);
+    EXPECT_EQ(g, 0);
 }
 
 TEST_F(FormDoc, BitProperties) {
