@@ -331,3 +331,78 @@ TEST_F(LdShipped, CharacterTablesOfTheGermanDriver) {
     EXPECT_EQ(LDCHARTOALT(o, ue), 0xFC);
     EXPECT_EQ(LDCHARTOALT(o, 0xB3), '?' + 256);
 }
+
+TEST_F(LdShipped, EveryDriverKeepsTheFormatRules) {
+    auto le = [](const std::vector<uint8_t> &d, size_t at) { return (unsigned)(d[at] | (d[at + 1] << 8)); };
+    for (const Shipped &s : kShipped) {
+        std::vector<uint8_t> d = readBytes(shippedDriverPath(s.name));
+        ASSERT_GE(d.size(), 89u) << s.name;
+        EXPECT_EQ(d[14], 1) << s.name; /* version */
+        EXPECT_EQ(d[15], 1) << s.name; /* reserved */
+        EXPECT_GE(d[16], 1) << s.name;
+        EXPECT_LE(d[16], 6) << s.name;
+        EXPECT_EQ(d[17 + 19], 0) << s.name; /* description and name end inside their fields */
+        EXPECT_EQ(d[37 + 19], 0) << s.name;
+        ASSERT_EQ(le(d, 59), 14u) << s.name;
+        /* the tables lie back to back from 89; the end entry is the driver's length */
+        unsigned off[14];
+        for (int k = 0; k < 14; ++k) off[k] = le(d, 61 + 2 * k);
+        EXPECT_EQ(off[0], 89u) << s.name;
+        const unsigned fixed[13] = {256, 256, 256, 0, 0, 512, 512, 256, 256, 256, 512, 512, 256};
+        for (int k = 0; k < 13; ++k) {
+            ASSERT_LE(off[k], off[k + 1]) << s.name << " table " << k;
+            if (fixed[k]) EXPECT_EQ(off[k + 1] - off[k], fixed[k]) << s.name << " table " << k;
+        }
+        EXPECT_EQ(off[13], d.size()) << s.name;
+        /* tables 3 and 4 end with their closing entry, on their entry size */
+        EXPECT_EQ((off[4] - off[3]) % 3, 0u) << s.name;
+        EXPECT_EQ((off[5] - off[4]) % 6, 0u) << s.name;
+        EXPECT_EQ(d[off[4] - 3], 0) << s.name;
+        EXPECT_EQ(d[off[5] - 6], 0) << s.name;
+        auto inTable3 = [&](unsigned c) {
+            for (unsigned i = off[3]; i + 3 <= off[4] && d[i]; i += 3)
+                if (d[i] == c) return true;
+            return false;
+        };
+        auto startsTable4 = [&](unsigned c) {
+            for (unsigned i = off[4]; i + 6 <= off[5] && d[i]; i += 6)
+                if (d[i] == c) return true;
+            return false;
+        };
+        /* every expansion has its two letters in table 3, every contraction
+         * start an entry in table 4, in both weight tables */
+        for (int t : {5, 6}) {
+            for (unsigned c = 1; c < 256; ++c) {
+                unsigned w = le(d, off[t] + 2 * c);
+                if ((w & 0xC000) == 0x4000) EXPECT_TRUE(inTable3(c)) << s.name << " table " << t << " byte " << c;
+                if ((w & 0xC000) == 0x8000) EXPECT_TRUE(startsTable4(c)) << s.name << " table " << t << " byte " << c;
+            }
+        }
+        /* a base-character entry of 0 always finds its letters in table 3 */
+        for (unsigned c = 1; c < 256; ++c)
+            if (d[off[12] + c] == 0) EXPECT_TRUE(inTable3(c)) << s.name << " base of byte " << c;
+    }
+}
+
+TEST_F(LdShipped, SubstitutesAreBaseLettersOrQuestionMarks) {
+    struct Case {
+        const char *driver;
+        int table;
+        uint8_t byte;
+        uint16_t entry;
+    } cases[] = {
+        {"DEUTSCH", 11, 0xC0, 'A' << 8},  /* 1252 A grave: no 437 counterpart */
+        {"DEUTSCH", 11, 0x8A, 'S' << 8},  /* 1252 S caron */
+        {"DEUTSCH", 11, 0x80, '?' << 8},  /* 1252 euro sign */
+        {"DEUTSCH", 11, 0x81, '?' << 8},  /* undefined in 1252 */
+        {"ANSIINTL", 10, 0x9F, 'Y' << 8}, /* 1252 Y diaeresis: no 850 counterpart */
+        {"NORDIC", 10, 0xB3, '?' << 8},   /* 865 box drawing: no 1252 counterpart */
+        {"DEUTSCH", 10, 0x81, 0xFC},      /* 437 u diaeresis: exact */
+    };
+    for (const Case &c : cases) {
+        LdObject *o = res(c.driver, 0x60);
+        ASSERT_NE(o, nullptr) << c.driver;
+        const uint16_t *t = reinterpret_cast<const uint16_t *>(o->tables[c.table]);
+        EXPECT_EQ(t[c.byte], c.entry) << c.driver << " table " << c.table << " byte " << (int)c.byte;
+    }
+}
