@@ -431,14 +431,18 @@ ENGRESULT cSwitchIndex(ENGCUR l, const char *name, const char *tag, uint16_t id,
   if (next) l->lower = next;
   if (out) *out = l;
   CURPROPS p{};
+  CoeditState fresh = *s;
   if (slotCall<ENGM_GETPROPS>(l->lower, ENGSLOT_GETPROPS, &p) == ENGERR_NONE) {
-    s->rights = p.rightsLevel;
-    s->stableBookmarks = p.stableBookmarks;
-    s->bookmarkSize = p.bookmarkSize;
+    fresh.rights = p.rightsLevel;
+    fresh.stableBookmarks = p.stableBookmarks;
+    fresh.bookmarkSize = p.bookmarkSize;
   }
-  freeBookmarks(s);
-  if (allocBookmarks(s) != ENGERR_NONE) {
+  /* The new bookmarks are had before the old ones go, so that a layer
+   * whose switch is undone for want of memory keeps working. */
+  if (allocBookmarks(&fresh) == ENGERR_NONE) {
     freeBookmarks(s);
+    *s = fresh;
+  } else {
     ENGCUR back = nullptr;
     slotCall<ENGM_SWITCHINDEX>(l->lower, ENGSLOT_SWITCHINDEX, static_cast<const char *>(kept.name),
                                static_cast<const char *>(kept.tagName), kept.indexId, keep, &back);

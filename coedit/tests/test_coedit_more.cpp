@@ -192,4 +192,99 @@ TEST_F(Loaded, BindsToTheRunningEngineAndUnbindsWhenUnloaded) {
   EXPECT_EQ(EngCloseCursor(&c), 0);
 }
 
+class Pending : public Layered {
+protected:
+  void SetUp() override {
+    Layered::SetUp();
+    build(3, false);
+  }
+  uint32_t seqNo() {
+    uint32_t n = 0;
+    EXPECT_EQ(coedit::slotCall<ENGM_GETU32>(top_, ENGSLOT_GETSEQNO, &n), 0);
+    return n;
+  }
+};
+
+// A pending insert counts in the record count; its sequence number is the
+// one of the row it was begun on, or the new count when it was begun after
+// the last record; read with record properties it reports that number.
+TEST_F(Pending, InsertSequenceNumbersAndCounts) {
+  struct Case {
+    int32_t at;  // 0: after the last record
+    uint32_t seq;
+  } cases[] = {{20, 2}, {10, 1}, {0, 4}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.at);
+    if (c.at) moveTo(c.at);
+    else ASSERT_EQ(EngMoveToEnd(top_), 0);
+    Rec r(base_, 99, "Neu");
+    ASSERT_EQ(EngInsertRecord(top_, 0, r.data()), 0);
+    uint32_t n = 0;
+    ASSERT_EQ(EngRecordCount(top_, &n), 0);
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(seqNo(), c.seq);
+    ENGRECPROPS props{};
+    Rec cur(top_);
+    ASSERT_EQ(EngReadRecord(top_, 0, cur.data(), &props), 0);
+    EXPECT_EQ(props.seqNum, c.seq);
+    EXPECT_EQ(cur.nr(), 99);
+    ASSERT_EQ(KVIUNDOCOED(top_), 0);  // cancels the insert
+    EXPECT_EQ(contents().size(), 3u);
+  }
+}
+
+// The engine's record-lock and end-of-edit steps post a pending edit; the
+// end-of-edit step goes on editing the posted record.
+TEST_F(Pending, LockAndEndOfEditStepsPostThePendingEdit) {
+  moveTo(10);
+  Rec r(top_);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
+  r.setName("Schritt");
+  ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0);
+  ASSERT_EQ(EngCursorOp65(top_, 0), 0);
+  EXPECT_EQ(nameOf(10), "Schritt");
+  EXPECT_EQ(mode(), COED_MODE_EDIT);
+  r.setName("Zwei");
+  ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0);
+  ASSERT_EQ(coedit::slotCall<ENGM_SETWORD>(top_, ENGSLOT_LOCKSTEP, uint16_t(0)), 0);
+  EXPECT_EQ(nameOf(10), "Zwei");
+  EXPECT_EQ(mode(), COED_MODE_BROWSE);
+}
+
+TEST_F(Pending, LayoutChangesAreRefusedWhilePending) {
+  moveTo(10);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+  FLDDESC d[3] = {};
+  ASSERT_EQ(EngGetFieldDescs(top_, d), 0);
+  EXPECT_EQ(EngSetFieldLayout(top_, 3, d), ENGERR_NOTINSTATE);
+  EXPECT_EQ(mode(), COED_MODE_EDIT);
+}
+
+// Buffers that cannot be had: the begin answers 0x2501 and leaves the
+// cursor as it was; a pass that gets no buffer is not opened.
+TEST_F(Pending, OutOfMemoryLeavesNothingHalfDone) {
+  ENGCUR h = base_;
+  ASSERT_EQ(EngTestFailNext("EngMemAllocArray", ENGERR_NOMEMORY, 1), 0);
+  EXPECT_EQ(KVIBEGINCOED(&h), ENGERR_NOMEMORY);
+  EXPECT_EQ(h, base_);
+  uint16_t m = 9;
+  EXPECT_EQ(KVIGETCOEDMODE(h, &m), 0);
+  EXPECT_EQ(m, 0);
+
+  ASSERT_EQ(KVIBEGINREFRESH(&top_), 0);
+  Rec r(top_);
+  ASSERT_EQ(EngTestFailNext("EngMemAlloc", ENGERR_NOMEMORY, 1), 0);
+  EXPECT_EQ(EngSaveCursorState(top_, 1, r.data()), ENGERR_NOMEMORY);
+  EXPECT_EQ(coedit::refreshOf(top_)->passOpen, 0);
+  EXPECT_EQ(EngSaveCursorState(top_, 1, r.data()), 0);
+  EXPECT_EQ(EngRestoreCursorState(top_, r.data()), 0);
+
+  // An index switch whose new bookmarks cannot be had switches back.
+  ASSERT_EQ(EngTestFailNext("EngMemAllocArray", ENGERR_NOMEMORY, 1), 0);
+  EXPECT_EQ(EngSwitchIndex(&top_, nullptr, nullptr, 0, 1), ENGERR_NOMEMORY);
+  moveTo(20);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+  ASSERT_EQ(KVICOMMITCOEDRECORD(top_, 1, 0, nullptr), 0);
+}
+
 } // namespace
