@@ -64,6 +64,10 @@ TEST_F(LdCvhost, ListInfoCompareSoundex) {
     EXPECT_EQ(missing.rc, 1);
     EXPECT_NE(missing.out.find("Fehler 0x70A5"), std::string::npos) << missing.out; /* LDPATH is tried */
     EXPECT_EQ(run(cvhost("ld convert DEUTSCH --to sideways")).rc, 2);
+    Result path = run(cvhost("ld info ../drivers/FIXTURE")); /* a name, never a path */
+    EXPECT_EQ(path.rc, 1);
+    EXPECT_NE(path.out.find("Fehler 0x70A6"), std::string::npos) << path.out;
+    EXPECT_NE(run(cvhost("ld sort DEUTSCH " + dir.root() + "/none.txt")).rc, 0);
 }
 
 TEST_F(LdCvhost, ConvertsBytesBothWays) {
@@ -71,6 +75,9 @@ TEST_F(LdCvhost, ConvertsBytesBothWays) {
     writeBytes(in, {'M', 0x81, 'l', 'l', 'e', 'r', 0xB3});
     Result r = run(cvhost("ld convert DEUTSCH --to alternate " + in), false);
     EXPECT_EQ(r.out, std::string("M\xFCller?"));
+    EXPECT_EQ(r.rc, 0);
+    Result note = run("{ " + cvhost("ld convert DEUTSCH --to alternate " + in) + " 2>&1 >/dev/null; }");
+    EXPECT_NE(note.out.find("Hinweis: Nicht alle Zeichen"), std::string::npos) << note.out; /* the lost box character */
     std::string back = dir.root() + "/ansi.bin";
     writeBytes(back, {'M', 0xFC, 'l'});
     r = run(cvhost("ld convert DEUTSCH --to primary " + back), false);
