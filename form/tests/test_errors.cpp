@@ -31,6 +31,13 @@ extern "C" uint32_t FMCALLMETHOD(FORMMGR*, void* target, uint16_t eventId, EVENT
     return 0;
 }
 
+// Closing a document's display, recorded.
+static std::vector<uintptr_t> g_closed;
+extern "C" uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t) {
+    g_closed.push_back(window);
+    return 0;
+}
+
 namespace {
 
 struct Shown {
@@ -276,6 +283,62 @@ TEST_F(FormErrors, DisplayAnswers) {
     EXPECT_EQ(pending, 0);
     session_->records = nullptr;
     session_->recordCount = 0;
+}
+
+// Cancel in the display closes a document opened from a file and nothing
+// else; a display while another one runs is discarded; before showing, the
+// two status bits are cleared.
+TEST_F(FormErrors, DisplayCancelAndReentry) {
+    struct Case { bool fromFile; uint16_t answer; bool inProgress; size_t shown; size_t closed; };
+    const Case cases[] = {
+        {true, 2, false, 1, 1},
+        {false, 2, false, 1, 0},
+        {true, 1, false, 1, 0},
+        {true, 2, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        g_shown.clear();
+        g_closed.clear();
+        doc_.window = 0x77;
+        doc_.docFlags = c.fromFile ? DF_FROMFILE : 0;
+        doc_.objectFlags = DOF_ERRORSHOWN13;
+        doc_.docFlags2 = DF2_MARKCHANGED;
+        doc_.dataModeFlags = c.inProgress ? DMF_ERRORDISPLAY : 0;
+        doc_.runModeFlags = 0;
+        g_answer = c.answer;
+        SrvErrorPost(session_, 0x8403, 1);
+        FMDISPLAYERROR(&doc_, nullptr);
+        EXPECT_EQ(g_shown.size(), c.shown) << c.fromFile << " " << c.answer << " " << c.inProgress;
+        ASSERT_EQ(g_closed.size(), c.closed) << c.fromFile << " " << c.answer << " " << c.inProgress;
+        if (c.closed) {
+            EXPECT_EQ(g_closed[0], 0x77u);
+        }
+        EXPECT_FALSE(doc_.objectFlags & DOF_ERRORSHOWN13);
+        EXPECT_FALSE(doc_.docFlags2 & DF2_MARKCHANGED);
+        uint16_t pending = 1;
+        SrvErrorPending(session_, &pending);
+        EXPECT_EQ(pending, 0) << "shown or discarded, nothing stays pending";
+    }
+}
+
+// Leaving run mode is asked of the document window by command 7400.
+TEST_F(FormErrors, CancelRunModePostsTheCommand) {
+    HWND w = CreateWindow("STATIC", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    doc_.window = reinterpret_cast<uintptr_t>(w);
+    doc_.docFlags = 0;
+    FMCANCELRUNMODE(&doc_);
+    FMCANCELRUNMODE(&doc_); // already requested: nothing more
+    MSG m;
+    int commands = 0;
+    while (PeekMessage(&m, w, 0, 0, PM_REMOVE))
+        if (m.message == WM_COMMAND) {
+            ++commands;
+            EXPECT_EQ(m.wParam, 7400u);
+            EXPECT_EQ(m.lParam, 1);
+        }
+    EXPECT_EQ(commands, 1);
+    DestroyWindow(w);
 }
 
 TEST_F(FormErrors, CancelRunMode) {
