@@ -11,7 +11,6 @@
 
 
 
-extern "C" void CvRegisterModuleInfo(const struct CvModuleInfo *info, const void *anchor) __attribute__((weak));
 
 namespace kavro {
 void *entryOf(uint16_t ordinal);
@@ -62,12 +61,13 @@ extern "C" __attribute__((visibility("hidden"))) const CvModuleInfo cv_module_in
                                                                                       kExportCount};
 
 namespace {
-/* Registers with the Windows layer's module loader when it is in the
- * process (it is whenever the module was loaded through LoadLibrary). */
+/* Registers with the Windows layer's module loader (the module links the
+ * Windows layer, so its loader knows the export table however the module
+ * came to be loaded). */
 struct Registrar {
   Registrar() {
     fillExports();
-    if (CvRegisterModuleInfo) CvRegisterModuleInfo(&cv_module_info, &cv_module_info);
+    CvRegisterModuleInfo(&cv_module_info, &cv_module_info);
   }
 } registrar;
 } // namespace
