@@ -28,6 +28,17 @@ extern "C" TABLELINK* FMCLONETABLELINK(TABLELINK* link, FORMMGR*) {
     return reinterpret_cast<TABLELINK*>(&copies[next++ % 8]);
 }
 
+// Messages to the document's frame, recorded.
+struct FrameMessage {
+    unsigned message;
+    uintptr_t wParam;
+    intptr_t lParam;
+};
+static std::vector<FrameMessage> g_frame;
+extern "C" void FMsendToFrame(FORMMGR*, unsigned message, uintptr_t wParam, intptr_t lParam) {
+    g_frame.push_back({message, wParam, lParam});
+}
+
 // The layout modes the data model supports, as the report layer answers.
 static uint16_t g_openModes = 0x1F0;
 extern "C" uint16_t RMtreeOpenModes(TABLELINK*) { return g_openModes; }
@@ -727,6 +738,51 @@ uint16_t recordScroll(void*, uint16_t code, int32_t, int32_t, uint16_t) {
     return 0;
 }
 
+// A scroll to a point (codes 10 and 11 in the low four bits) tells the
+// frame with message 7003, wParam the code's bit 15 and lParam the
+// document's scroll-position record.
+TEST_F(FormDoc, ScrollToPointTellsTheFrame) {
+    FORMMGR* d = make();
+    auto scroll = Rs2Slot<RS2_SCROLL>(d->head.cls, FO_scroll);
+    struct Case { uint16_t code; bool told; uintptr_t wParam; };
+    const Case cases[] = {{10, true, 0}, {11, true, 0}, {0x800A, true, 1}, {0x401B, true, 0},
+                          {12, false, 0}, {9, false, 0}, {0x8008, false, 0}};
+    for (const Case& c : cases) {
+        g_frame.clear();
+        scroll(d, c.code, 0, 0, 0);
+        ASSERT_EQ(g_frame.size(), c.told ? 1u : 0u) << std::hex << c.code;
+        if (c.told) {
+            EXPECT_EQ(g_frame[0].message, 7003u);
+            EXPECT_EQ(g_frame[0].wParam, c.wParam) << std::hex << c.code;
+            EXPECT_EQ(g_frame[0].lParam, reinterpret_cast<intptr_t>(d->scrollPos));
+        }
+    }
+}
+
+// Property 254 set on a document shown in a frame and not modal sends 7014
+// to the frame (wParam 0 in design mode, 1 otherwise).
+TEST_F(FormDoc, OptionTellsTheFrame) {
+    FORMMGR* d = make();
+    struct Case { bool inFrame, modal, design; uint16_t value; bool told; uintptr_t wParam; };
+    const Case cases[] = {
+        {true, false, true, 1, true, 0},  {true, false, false, 1, true, 1}, {true, false, true, 0, false, 0},
+        {true, true, true, 1, false, 0},  {false, false, true, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        g_frame.clear();
+        d->head.objFlags = static_cast<uint16_t>(c.inFrame ? d->head.objFlags | OF_INFRAME : d->head.objFlags & ~OF_INFRAME);
+        d->windowState = c.modal ? WSF_MODAL : 0;
+        d->docFlags = static_cast<uint16_t>(c.design ? d->docFlags | DF_DESIGNMODE : d->docFlags & ~DF_DESIGNMODE);
+        ASSERT_EQ(setW(d, 254, c.value), 0);
+        EXPECT_EQ(d->options & 1, c.value);
+        ASSERT_EQ(g_frame.size(), c.told ? 1u : 0u) << c.inFrame << c.modal << c.design << c.value;
+        if (c.told) {
+            EXPECT_EQ(g_frame[0].message, 7014u);
+            EXPECT_EQ(g_frame[0].wParam, c.wParam);
+        }
+    }
+}
+
 TEST_F(FormDoc, AutoScrollBeginAndEnd) {
     FORMMGR* d = make();
     RS2POINT pt{100, 200};
@@ -755,6 +811,14 @@ TEST_F(FormDoc, AutoScrollBeginAndEnd) {
     EXPECT_EQ(d->scrollingObject, nullptr);
     EXPECT_EQ(d->autoScrollDX, 0);
     EXPECT_FALSE(d->dataModeFlags & DMF_AUTOSCROLL);
+    // Zone 5 stops after the begin code: no auto-scroll step is started.
+    d->scrollingObject = s;
+    d->scrollState = 0x0045;
+    FMSCROLLING(d, &pt, 0);
+    ASSERT_EQ(g_scrollCount, 3);
+    EXPECT_EQ(g_scrollCodes[2], 0x0049);
+    EXPECT_FALSE(d->dataModeFlags & DMF_AUTOSCROLL);
+    d->scrollingObject = nullptr;
     Rs2RemoveChild(d, s);
     Rs2DestroyObject(s);
     Rs2UnregisterClass(&scroller);
