@@ -39,6 +39,15 @@ extern "C" void FMsendToFrame(FORMMGR*, unsigned message, uintptr_t wParam, intp
     g_frame.push_back({message, wParam, lParam});
 }
 
+// The class version a document file gives for a class; 0 = the current one.
+static uint16_t g_loadVersion = 0;
+static bool g_noVersion = false;
+extern "C" uint16_t FMGETLOADVERSION(void*, uint16_t classId) {
+    if (g_noVersion) return 0;
+    OBJCLASS* cls = Rs2ClassById(classId);
+    return g_loadVersion ? g_loadVersion : cls ? cls->curVersion : 0;
+}
+
 // The layout modes the data model supports, as the report layer answers.
 static uint16_t g_openModes = 0x1F0;
 extern "C" uint16_t RMtreeOpenModes(TABLELINK*) { return g_openModes; }
@@ -368,6 +377,45 @@ TEST_F(FormDoc, SaveAndLoadRoundTrip) {
     EXPECT_TRUE(e->docFlags2 & DF2_LOADED);
     EXPECT_TRUE(e->docFlags & DF_DESIGNMODE);
     EXPECT_EQ(load(e, nullptr, 0), 0x8415) << "only mode 1";
+}
+
+// A whole document of an older version: record 14 in its old layout, the
+// upgrades of the version, and the options bit older files get.
+TEST_F(FormDoc, LoadOlderVersions) {
+    struct Case { uint16_t version; uint16_t result; uint16_t orientation; uint16_t options; };
+    const Case cases[] = {
+        {13, 0, 2, 0x0001},   // orientation from the page size, options bit 0
+        {22, 0, 1, 0x0001},   // orientation read from version 18 on
+        {23, 0, 1, 0x0000},   // from version 23 options come from record 46 alone
+        {25, 0, 1, 0x0000},
+    };
+    for (const Case& c : cases) {
+        Bytes rec = oldMainRecord(c.version, 15840, 12240, 0, 15840, 0, 12240, 0x1013, 0, 0);
+        if (c.version >= 18) rec[36] = 1, rec[37] = 0; // stored orientation: portrait
+        Bytes file = {14, 0, static_cast<uint8_t>(rec.size() + 4), 0};
+        file.insert(file.end(), rec.begin(), rec.end());
+        file.insert(file.end(), {46, 0, 8, 0, 1, 0, 0, 0, 0, 0, 4, 0});
+        g_loadVersion = c.version;
+        FORMMGR* e = make();
+        SRVSTREAM* in = nullptr;
+        ASSERT_EQ(SrvStreamOpenMemory(&in, file.data(), file.size(), SRVSTREAM_READ), 0);
+        EXPECT_EQ(Rs2Slot<RS2_LOAD>(e->head.cls, FO_load)(e, in, 1), c.result) << c.version;
+        SrvStreamClose(in);
+        EXPECT_EQ(e->orientation, c.orientation) << c.version;
+        EXPECT_EQ(e->options, c.options) << c.version;
+        EXPECT_EQ(e->reportOptions[0], c.version < 16 ? 0 : 0x0F0F) << c.version;
+    }
+    g_loadVersion = 0;
+    // A file without a version of the class is refused before any record.
+    g_noVersion = true;
+    Bytes file = {0, 0, 4, 0};
+    FORMMGR* e = make();
+    SRVSTREAM* in = nullptr;
+    ASSERT_EQ(SrvStreamOpenMemory(&in, file.data(), file.size(), SRVSTREAM_READ), 0);
+    EXPECT_EQ(Rs2Slot<RS2_LOAD>(e->head.cls, FO_load)(e, in, 1), 0x811A);
+    SrvStreamClose(in);
+    g_noVersion = false;
+    EXPECT_FALSE(e->docFlags2 & DF2_LOADED);
 }
 
 TEST_F(FormDoc, LoadStopsAtTheFirstBadRecord) {
