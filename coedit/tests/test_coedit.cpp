@@ -327,7 +327,7 @@ TEST_F(Coedit, ReadOnlyCursorRefusesInserts) {
   EngCloseCursor(&ro);
 }
 
-class EmptyTable : public Layered {
+class CoeditEmptyTable : public Layered {
 protected:
   void SetUp() override {
     Layered::SetUp();
@@ -335,7 +335,7 @@ protected:
   }
 };
 
-TEST_F(EmptyTable, InsertMovesAfterTheLastRecordAndNextPostsIt) {
+TEST_F(CoeditEmptyTable, InsertMovesAfterTheLastRecordAndNextPostsIt) {
   ASSERT_EQ(EngMoveToStart(top_), 0);
   Rec r(top_, 1, "Erster");
   ASSERT_EQ(EngInsertRecord(top_, 0, r.data()), 0);

@@ -8,7 +8,7 @@ using namespace coedtest;
 
 namespace {
 
-class Passes : public Layered {
+class CoeditPasses : public Layered {
 protected:
   void SetUp() override {
     Layered::SetUp();
@@ -18,7 +18,7 @@ protected:
 
 // During a pass the edited record is shown with its pending image; after the
 // pass the edit is still pending on its record.
-TEST_F(Passes, EditedRecordIsSeenInItsPlace) {
+TEST_F(CoeditPasses, EditedRecordIsSeenInItsPlace) {
   moveTo(20);
   Rec r(top_);
   ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
@@ -38,7 +38,7 @@ TEST_F(Passes, EditedRecordIsSeenInItsPlace) {
 }
 
 // A pass whose edited record was deleted meanwhile ends with 0x2204.
-TEST_F(Passes, EndOfPassNoticesTheEditedRecordIsGone) {
+TEST_F(CoeditPasses, EndOfPassNoticesTheEditedRecordIsGone) {
   moveTo(20);
   ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
   Rec r(top_);
@@ -55,7 +55,7 @@ TEST_F(Passes, EndOfPassNoticesTheEditedRecordIsGone) {
   EXPECT_EQ(EngRestoreCursorState(top_, r.data()), ENGERR_RECDELETED);
 }
 
-TEST_F(Passes, EndingTheRefreshLayerEndsAnOpenPass) {
+TEST_F(CoeditPasses, EndingTheRefreshLayerEndsAnOpenPass) {
   Rec r(top_);
   ASSERT_EQ(EngSaveCursorState(top_, 1, r.data()), 0);
   EXPECT_TRUE(coedit::refreshOf(top_)->passOpen);
@@ -64,14 +64,14 @@ TEST_F(Passes, EndingTheRefreshLayerEndsAnOpenPass) {
   EXPECT_EQ(coedit::coeditOf(coed_)->inPass, 0);
 }
 
-TEST_F(Passes, CursorWithARefreshLayerIsNotClosedThroughIt) {
+TEST_F(CoeditPasses, CursorWithARefreshLayerIsNotClosedThroughIt) {
   EXPECT_EQ(EngCloseCursor(&top_), ENGERR_NOTINSTATE);
   uint16_t m = 0;
   EXPECT_EQ(KVIGETCOEDMODE(top_, &m), 0);
   EXPECT_EQ(m, COED_MODE_BROWSE);
 }
 
-TEST_F(Passes, EndCallsRefuseTheWrongKindOfLayer) {
+TEST_F(CoeditPasses, EndCallsRefuseTheWrongKindOfLayer) {
   ENGCUR h = top_;
   EXPECT_EQ(KVIENDCOED(&h), ENGERR_NOTINSTATE);  // a refresh layer is on top
   h = coed_;
@@ -79,7 +79,7 @@ TEST_F(Passes, EndCallsRefuseTheWrongKindOfLayer) {
   EXPECT_EQ(h, coed_);
 }
 
-TEST_F(Passes, IndexSwitchInBrowseModeKeepsTheLayer) {
+TEST_F(CoeditPasses, IndexSwitchInBrowseModeKeepsTheLayer) {
   ENGCUR h = coed_;
   EXPECT_EQ(EngSwitchIndex(&top_, nullptr, nullptr, 0, 1), 0);
   EXPECT_EQ(EngSwitchIndex(&h, nullptr, nullptr, 0, 1), 0);
@@ -92,9 +92,9 @@ TEST_F(Passes, IndexSwitchInBrowseModeKeepsTheLayer) {
 
 // A table with a memo field: BLOB writes while editing go to the pending
 // image and reach the table with the post.
-class Blobs : public EngineDir {};
+class CoeditBlobs : public EngineDir {};
 
-TEST_F(Blobs, WritesWhileEditingArePostedWithTheImage) {
+TEST_F(CoeditBlobs, WritesWhileEditingArePostedWithTheImage) {
   FLDDESC f[2] = {};
   f[0].fieldNum = 1;
   std::strcpy(f[0].name, "NR");
@@ -143,7 +143,7 @@ TEST_F(Blobs, WritesWhileEditingArePostedWithTheImage) {
 
 // The shared library exports the eight calls by name and keeps its own
 // binding to itself: no start or stop wrappers, no engine stubs.
-TEST(Module, ExportsOnlyTheEightCalls) {
+TEST(CoeditModule, ExportsOnlyTheEightCalls) {
   const char *b = std::getenv("CV_BUILD_DIR");
   std::string path = std::string(b ? b : ".") + "/lib/libcvcoedit.so";
   void *lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -160,9 +160,9 @@ TEST(Module, ExportsOnlyTheEightCalls) {
 // call; unloading it unbinds its own copy of the binding and leaves the
 // engine (and this program's binding) working.  Loaded a second time it
 // binds again.
-class Loaded : public EngineDir {};
+class CoeditLoaded : public EngineDir {};
 
-TEST_F(Loaded, BindsToTheRunningEngineAndUnbindsWhenUnloaded) {
+TEST_F(CoeditLoaded, BindsToTheRunningEngineAndUnbindsWhenUnloaded) {
   const char *b = std::getenv("CV_BUILD_DIR");
   std::string path = std::string(b ? b : ".") + "/lib/libcvcoedit.so";
   ASSERT_EQ(createTable(db_, "KUNDEN"), 0);
@@ -192,7 +192,7 @@ TEST_F(Loaded, BindsToTheRunningEngineAndUnbindsWhenUnloaded) {
   EXPECT_EQ(EngCloseCursor(&c), 0);
 }
 
-class Pending : public Layered {
+class CoeditPending : public Layered {
 protected:
   void SetUp() override {
     Layered::SetUp();
@@ -208,7 +208,7 @@ protected:
 // A pending insert counts in the record count; its sequence number is the
 // one of the row it was begun on, or the new count when it was begun after
 // the last record; read with record properties it reports that number.
-TEST_F(Pending, InsertSequenceNumbersAndCounts) {
+TEST_F(CoeditPending, InsertSequenceNumbersAndCounts) {
   struct Case {
     int32_t at;  // 0: after the last record
     uint32_t seq;
@@ -235,7 +235,7 @@ TEST_F(Pending, InsertSequenceNumbersAndCounts) {
 
 // The engine's record-lock and end-of-edit steps post a pending edit; the
 // end-of-edit step goes on editing the posted record.
-TEST_F(Pending, LockAndEndOfEditStepsPostThePendingEdit) {
+TEST_F(CoeditPending, LockAndEndOfEditStepsPostThePendingEdit) {
   moveTo(10);
   Rec r(top_);
   ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
@@ -251,7 +251,7 @@ TEST_F(Pending, LockAndEndOfEditStepsPostThePendingEdit) {
   EXPECT_EQ(mode(), COED_MODE_BROWSE);
 }
 
-TEST_F(Pending, LayoutChangesAreRefusedWhilePending) {
+TEST_F(CoeditPending, LayoutChangesAreRefusedWhilePending) {
   moveTo(10);
   ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
   FLDDESC d[3] = {};
@@ -262,7 +262,7 @@ TEST_F(Pending, LayoutChangesAreRefusedWhilePending) {
 
 // Buffers that cannot be had: the begin answers 0x2501 and leaves the
 // cursor as it was; a pass that gets no buffer is not opened.
-TEST_F(Pending, OutOfMemoryLeavesNothingHalfDone) {
+TEST_F(CoeditPending, OutOfMemoryLeavesNothingHalfDone) {
   ENGCUR h = base_;
   ASSERT_EQ(EngTestFailNext("EngMemAllocArray", ENGERR_NOMEMORY, 1), 0);
   EXPECT_EQ(KVIBEGINCOED(&h), ENGERR_NOMEMORY);

@@ -35,9 +35,9 @@ RunResult run(const std::string &cmd) {
   return r;
 }
 
-class TwoProcesses : public Layered {};
+class CoeditTwoProcesses : public Layered {};
 
-TEST_F(TwoProcesses, HeldRecordConflictsAndThePostIsSeenInARefreshPass) {
+TEST_F(CoeditTwoProcesses, HeldRecordConflictsAndThePostIsSeenInARefreshPass) {
   if (access(cvhostPath().c_str(), X_OK) != 0) GTEST_SKIP() << "no cvhost at " << cvhostPath();
   build(3, true);
   ASSERT_EQ(EngSetRowWindow(top_, 0, 2), 0);
@@ -83,7 +83,7 @@ TEST_F(TwoProcesses, HeldRecordConflictsAndThePostIsSeenInARefreshPass) {
   EXPECT_EQ(nameOf(20), "Beta");
 }
 
-TEST_F(TwoProcesses, BadArgumentsAreUsageErrorsAndChangeNothing) {
+TEST_F(CoeditTwoProcesses, BadArgumentsAreUsageErrorsAndChangeNothing) {
   if (access(cvhostPath().c_str(), X_OK) != 0) GTEST_SKIP() << "no cvhost at " << cvhostPath();
   build(2, false);
   std::string host = cvhostPath() + " --workdir " + dir_ + " table edit KUNDEN ";

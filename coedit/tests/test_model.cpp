@@ -106,7 +106,7 @@ struct Model {
   }
 };
 
-class Model_ : public Layered, public ::testing::WithParamInterface<int> {};
+class CoeditModel : public Layered, public ::testing::WithParamInterface<int> {};
 
 std::string describe(const std::vector<std::pair<int32_t, std::string>> &v) {
   std::ostringstream s;
@@ -114,7 +114,7 @@ std::string describe(const std::vector<std::pair<int32_t, std::string>> &v) {
   return s.str();
 }
 
-TEST_P(Model_, RandomSequencesMatchTheModel) {
+TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
   build(6, true);
   std::mt19937 rng(static_cast<unsigned>(GetParam()));
   Model m;
@@ -384,6 +384,6 @@ TEST_P(Model_, RandomSequencesMatchTheModel) {
   EngSelectSession(mine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Model_, ::testing::Range(1, 41));
+INSTANTIATE_TEST_SUITE_P(CoeditSeeds, CoeditModel, ::testing::Range(1, 41));
 
 } // namespace

@@ -99,7 +99,7 @@ ENGRESULT fProps(ENGCUR, CURPROPS *p) {
 }
 ENGRESULT fOk(ENGCUR) { return 0; }
 
-class Refresh : public ::testing::Test {
+class CoeditRefresh : public ::testing::Test {
 protected:
   void SetUp() override {
     auto set = [&](ENGMETHODTABLE &t, int n, auto fn) { t.slot[n] = reinterpret_cast<ENGMETHOD>(fn); };
@@ -151,13 +151,13 @@ protected:
   ENGCUR layer_ = nullptr;
 };
 
-TEST_F(Refresh, InactiveWindowIsNotMoved) {
+TEST_F(CoeditRefresh, InactiveWindowIsNotMoved) {
   EXPECT_EQ(next(), 0);
   EXPECT_EQ(rows(), std::make_pair(0, 0));
   EXPECT_EQ(s()->windowActive, 0);
 }
 
-TEST_F(Refresh, FailedNextAtTheLastRecordLeavesTheWindow) {
+TEST_F(CoeditRefresh, FailedNextAtTheLastRecordLeavesTheWindow) {
   fake_.pos = 19;
   window(3, 4);
   EXPECT_EQ(rows(), std::make_pair(7, 0));  // no rows after the last one: moved up
@@ -169,7 +169,7 @@ TEST_F(Refresh, FailedNextAtTheLastRecordLeavesTheWindow) {
   EXPECT_EQ(rows(), std::make_pair(3, 4));
 }
 
-TEST_F(Refresh, BeforeFirstPinsTheWindowToTheTopAndNextKeepsIt) {
+TEST_F(CoeditRefresh, BeforeFirstPinsTheWindowToTheTopAndNextKeepsIt) {
   window(3, 4);
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOSTART), 0);
   EXPECT_EQ(rows(), std::make_pair(0, 7));
@@ -183,7 +183,7 @@ TEST_F(Refresh, BeforeFirstPinsTheWindowToTheTopAndNextKeepsIt) {
   EXPECT_EQ(rows(), std::make_pair(7, 0));
 }
 
-TEST_F(Refresh, ReapplyTrimsRowsAfterThenRowsBefore) {
+TEST_F(CoeditRefresh, ReapplyTrimsRowsAfterThenRowsBefore) {
   struct Case {
     int rows, pos;
     uint16_t b, a;
@@ -205,7 +205,7 @@ TEST_F(Refresh, ReapplyTrimsRowsAfterThenRowsBefore) {
 
 // Moves by more rows than a 16-bit count holds pin the window to one end;
 // they are not taken modulo 65536.
-TEST_F(Refresh, LongMovesAreClampedNotWrapped) {
+TEST_F(CoeditRefresh, LongMovesAreClampedNotWrapped) {
   struct Case {
     int32_t n;
     std::pair<int, int> want;
@@ -220,7 +220,7 @@ TEST_F(Refresh, LongMovesAreClampedNotWrapped) {
   }
 }
 
-TEST_F(Refresh, MoveByCountsOneStepLessFromBetweenRecords) {
+TEST_F(CoeditRefresh, MoveByCountsOneStepLessFromBetweenRecords) {
   window(3, 4);
   fake_.pos = -1;
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOSTART), 0);
@@ -231,7 +231,7 @@ TEST_F(Refresh, MoveByCountsOneStepLessFromBetweenRecords) {
   EXPECT_EQ(rows(), std::make_pair(5, 2));
 }
 
-TEST_F(Refresh, PassWithoutRecordBufferKeepsOnlyBookmarks) {
+TEST_F(CoeditRefresh, PassWithoutRecordBufferKeepsOnlyBookmarks) {
   window(3, 4);
   ASSERT_EQ(begin(1, nullptr), 0);
   EXPECT_EQ(s()->passOpen, 1);
@@ -245,7 +245,7 @@ TEST_F(Refresh, PassWithoutRecordBufferKeepsOnlyBookmarks) {
   EXPECT_EQ(rows(), std::make_pair(3, 4));
 }
 
-TEST_F(Refresh, PassWithoutStayStartsAtTheTopOfTheWindow) {
+TEST_F(CoeditRefresh, PassWithoutStayStartsAtTheTopOfTheWindow) {
   window(3, 4);
   uint8_t rec[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ASSERT_EQ(begin(0, rec), 0);
@@ -260,7 +260,7 @@ TEST_F(Refresh, PassWithoutStayStartsAtTheTopOfTheWindow) {
   EXPECT_EQ(rows(), std::make_pair(3, 4));
 }
 
-TEST_F(Refresh, FailedBeginOpensNoPass) {
+TEST_F(CoeditRefresh, FailedBeginOpensNoPass) {
   fake_.passFails = true;
   EXPECT_EQ(begin(1, nullptr), ENGERR_NOTSUPPORTED);
   EXPECT_EQ(s()->passOpen, 0);
@@ -270,7 +270,7 @@ TEST_F(Refresh, FailedBeginOpensNoPass) {
   EXPECT_EQ(end(nullptr), 0);
 }
 
-TEST_F(Refresh, RefusedWhilePassOpenOrAlways) {
+TEST_F(CoeditRefresh, RefusedWhilePassOpenOrAlways) {
   EXPECT_EQ(end(nullptr), ENGERR_NOTINSTATE);
   EXPECT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_CLOSE), ENGERR_NOTINSTATE);
   ASSERT_EQ(begin(1, nullptr), 0);
@@ -288,7 +288,7 @@ TEST_F(Refresh, RefusedWhilePassOpenOrAlways) {
   EXPECT_EQ(end(nullptr), 0);
 }
 
-TEST_F(Refresh, GetWindowAsksTheLayersBelow) {
+TEST_F(CoeditRefresh, GetWindowAsksTheLayersBelow) {
   fake_.rows = 40;
   window(3, 4);
   uint16_t b = 0, a = 0;
