@@ -310,19 +310,34 @@ int bar_item_for_key(HMENU bar, unsigned char ch) {
   return -1;
 }
 
-// Alt+letter opens that item of the top-level window's menu bar, F10 its
-// first item.
+// Alt pressed and released with no other key between selects the bar.
+bool g_altAlone = false;
+
+// Alt+letter opens that item of the top-level window's menu bar, F10 or
+// Alt alone its first item.
 LRESULT on_syschar(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
   HWND top = cvwin::toplevel_of(hwnd);
   cvwin::Wnd* w = cvwin::wnd(top);
   if (!w || !w->menu || !get(w->menu)) return 0;
+  g_altAlone = false;
   int item = bar_item_for_key(w->menu, (unsigned char)wParam);
   if (item >= 0) menu_bar_open(top, item);
   return 0;
 }
 
+LRESULT on_syskeydown(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
+  g_altAlone = wParam == VK_MENU;
+  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  // Alt+F4 closes a top-level window.
+  if (w && wParam == VK_F4 && (HIWORD(lParam) & 0x2000) && !(w->style & WS_CHILD))
+    SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+  return 0;
+}
+
 LRESULT on_syskeyup(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
-  if (wParam != VK_F10) return 0;
+  bool alone = wParam == VK_MENU && g_altAlone;
+  g_altAlone = false;
+  if (wParam != VK_F10 && !alone) return 0;
   HWND top = cvwin::toplevel_of(hwnd);
   cvwin::Wnd* w = cvwin::wnd(top);
   if (!w || !w->menu) return 0;
@@ -334,6 +349,7 @@ LRESULT on_syskeyup(HWND hwnd, UINT, WPARAM wParam, LPARAM) {
 const bool kBarKeys = [] {
   cvwin::set_defwindowproc_handler(WM_SYSCHAR, on_syschar);
   cvwin::set_defwindowproc_handler(WM_SYSKEYUP, on_syskeyup);
+  cvwin::set_defwindowproc_handler(WM_SYSKEYDOWN, on_syskeydown);
   return true;
 }();
 

@@ -290,6 +290,20 @@ TEST_F(NonClient, MenuBarIsPaintedAndOpensByMouseAndKey) {
   SendMessage(top, WM_SYSKEYUP, VK_F10, 0);
   CvTestPumpUntilIdle(1000);
   EXPECT_EQ(seen(), (std::vector<std::string>{"initmenu", "popup 0", "command 101"}));
+  // Alt alone opens the first popup; Alt with another key does not.
+  struct Keys {
+    std::vector<std::pair<UINT, WPARAM>> msgs;
+    bool opens;
+  } keys[] = {
+      {{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}}, true},
+      {{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, 'X'}, {WM_SYSKEYUP, VK_MENU}}, false},
+  };
+  for (const Keys& k : keys) {
+    seen().clear();
+    for (auto [m, vk] : k.msgs) SendMessage(top, m, vk, 0x20000000);
+    CvTestPumpUntilIdle(1000);
+    EXPECT_EQ(!seen().empty(), k.opens) << k.msgs.size();
+  }
   // A mouse click right of the items opens nothing.
   seen().clear();
   SendMessage(top, WM_NCLBUTTONDOWN, HTMENU, screen(top, 280, 28));
@@ -340,6 +354,36 @@ TEST_F(NonClient, DialogChildPixelsMatchItsWindowRect) {
   SetWindowText(dlg, "Suchen und ersetzen");
   EXPECT_NE(caption(), before);
   EXPECT_EQ(at(dlg, 200, 6), GetSysColor(COLOR_ACTIVECAPTION));
+}
+
+}  // namespace
+
+namespace {
+
+// SetScrollPos with redraw moves the thumb on the screen at once.
+TEST_F(NonClient, WindowBarThumbFollowsThePosition) {
+  HWND top = make(WS_POPUP | WS_VSCROLL | WS_VISIBLE, 0, 0, 100, 200);
+  SetScrollRange(top, SB_VERT, 0, 100, FALSE);
+  CvTestPumpUntilIdle(1000);
+  // The thumb right below the up arrow; at the end right above the down arrow.
+  struct Case {
+    int pos;
+    COLORREF nearTop, nearBottom;
+  } cases[] = {
+      {0, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_SCROLLBAR)},
+      {100, GetSysColor(COLOR_SCROLLBAR), GetSysColor(COLOR_BTNFACE)},
+      {-50, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_SCROLLBAR)},  // kept in the range
+  };
+  for (const Case& c : cases) {
+    SetScrollPos(top, SB_VERT, c.pos, TRUE);
+    EXPECT_EQ(at(top, 91, 17 + 8), c.nearTop) << c.pos;
+    EXPECT_EQ(at(top, 91, 200 - 17 - 8), c.nearBottom) << c.pos;
+  }
+  // An empty range takes the bar away and gives the room to the client area.
+  SetScrollRange(top, SB_VERT, 0, 0, TRUE);
+  RECT rc;
+  GetClientRect(top, &rc);
+  EXPECT_EQ(rc.right, 100);
 }
 
 }  // namespace
