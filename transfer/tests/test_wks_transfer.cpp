@@ -67,7 +67,9 @@ class WksTransfer : public TransferTest {
     spit(path(s.name), std::string(bytes.begin(), bytes.end()));
     setNames(s.name, table);
     req_->fileType = s.type;
-    return run(true);
+    uint16_t rc = run(true);
+    CLEANUPLINKEDLIST(nullptr, req_);  // the host frees a scan's list
+    return rc;
   }
 };
 

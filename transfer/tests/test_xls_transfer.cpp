@@ -71,7 +71,9 @@ class XlsTransfer : public TransferTest {
     req_->fileType = TFT_XLS;
     std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
     std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
-    return run(true);
+    uint16_t rc = run(true);
+    CLEANUPLINKEDLIST(nullptr, req_);  // the host frees a scan's list
+    return rc;
   }
 };
 
@@ -155,6 +157,7 @@ TEST_F(XlsTransfer, ExportReadsBackThroughTheImport) {
   setNames("OUT.XLS", "BACK.DB");
   req_->firstCell[0] = req_->lastCell[0] = 0;  // silent: the whole sheet
   ASSERT_EQ(run(true), 0) << ::testing::PrintToString(codes());
+  CLEANUPLINKEDLIST(nullptr, req_);
   TableDump back = dumpTable(path("BACK.DB"));
   ASSERT_EQ(back.status, 0);
   EXPECT_EQ(names(back), "FELD001,FELD002,FELD003,FELD004");
