@@ -287,4 +287,86 @@ TEST_F(CoeditPending, OutOfMemoryLeavesNothingHalfDone) {
   ASSERT_EQ(KVICOMMITCOEDRECORD(top_, 1, 0, nullptr), 0);
 }
 
+// A pop the engine refuses is reported, and the layer stays in place and
+// usable (its buffers are freed only after a pop succeeded).
+TEST_F(CoeditPending, RefusedPopsAreReported) {
+  ASSERT_EQ(KVIBEGINREFRESH(&top_), 0);
+  ENGCUR refresh = top_;
+  ASSERT_EQ(EngTestFailNext("EngPopCursorLayer", ENGERR_NOTINSTATE, 1), 0);
+  EXPECT_EQ(KVIENDREFRESH(&top_), ENGERR_NOTINSTATE);
+  EXPECT_EQ(top_, refresh);
+  ASSERT_EQ(KVIENDREFRESH(&top_), 0);
+  ASSERT_EQ(top_, coed_);
+  moveTo(10);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+  ASSERT_EQ(EngTestFailNext("EngPopCursorLayer", ENGERR_NOTINSTATE, 1), 0);
+  EXPECT_EQ(KVIENDCOED(&top_), ENGERR_NOTINSTATE);
+  EXPECT_EQ(top_, coed_);
+  EXPECT_EQ(mode(), COED_MODE_EDIT);
+  ASSERT_EQ(KVICOMMITCOEDRECORD(top_, 1, 0, nullptr), 0);
+}
+
+// The row window asked of a coedit layer while an insert is pending: where
+// the cursor below grants fewer rows than asked, the pending row makes one
+// more, on the side where the pass shows it.
+struct WindowCase {
+  const char *what;
+  uint16_t inPass;
+  int16_t relative;
+  uint16_t atPending, insertAtEnd, mode;
+  uint16_t grantB, grantA;  // what the cursor below grants of 3 before, 4 after
+  uint16_t wantB, wantA;
+};
+
+ENGRESULT grantingWindow(ENGCUR c, uint16_t *before, uint16_t *after);
+uint16_t gGrantB, gGrantA;
+ENGRESULT grantingWindow(ENGCUR, uint16_t *before, uint16_t *after) {
+  *before = std::min(*before, gGrantB);
+  *after = std::min(*after, gGrantA);
+  return 0;
+}
+
+TEST(CoeditInsertWindow, PendingRowFillsAShortWindow) {
+  const WindowCase cases[] = {
+      {"all granted", 0, 0, 0, 0, 3, 3, 4, 3, 4},
+      {"short after, insert in the middle", 0, 0, 0, 0, 3, 3, 2, 3, 3},
+      {"short after, insert at the end", 0, 0, 0, 1, 3, 3, 2, 3, 2},
+      {"pass after the insert, short before", 1, 1, 0, 0, 3, 1, 4, 2, 4},
+      {"pass after, shown the insert, short after", 1, 1, 1, 0, 3, 3, 2, 3, 3},
+      {"pass after, shown the insert at the end", 1, 1, 1, 1, 3, 3, 2, 3, 2},
+      {"pass before the insert at the end", 1, -1, 0, 1, 3, 3, 2, 3, 3},
+      {"pass on the insert at the end", 1, 0, 1, 1, 3, 3, 2, 3, 2},
+      {"editing: as granted", 0, 0, 0, 0, 2, 3, 2, 3, 2},
+  };
+  ENGMETHODTABLE lowerTable{};
+  lowerTable.slot[ENGSLOT_SETROWWINDOW] = reinterpret_cast<ENGMETHOD>(&grantingWindow);
+  ENGLAYERHEAD lower{};
+  lower.methods = &lowerTable;
+  lower.self = &lower;
+  ENGMETHODTABLE table{};
+  const ENGMETHOD *m = coedit::coeditLayerMethods();
+  for (int i = 0; i < ENG_METHOD_SLOTS; ++i) table.slot[i] = m[i];
+  std::vector<uint8_t> mem(sizeof(ENGLAYERHEAD) + sizeof(coedit::CoeditState), 0);
+  auto *layer = reinterpret_cast<ENGLAYERHEAD *>(mem.data());
+  layer->methods = &table;
+  layer->self = layer;
+  layer->kind = ENG_LAYER_COEDIT;
+  layer->lower = &lower;
+  auto *s = coedit::coeditOf(layer);
+  for (const WindowCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    s->mode = c.mode;
+    s->inPass = c.inPass;
+    s->relative = c.relative;
+    s->atPending = c.atPending;
+    s->insertAtEnd = c.insertAtEnd;
+    gGrantB = c.grantB;
+    gGrantA = c.grantA;
+    uint16_t b = 3, a = 4;
+    ASSERT_EQ(coedit::slotCall<ENGM_SETROWWINDOW>(layer, ENGSLOT_SETROWWINDOW, &b, &a), 0);
+    EXPECT_EQ(b, c.wantB);
+    EXPECT_EQ(a, c.wantA);
+  }
+}
+
 } // namespace
