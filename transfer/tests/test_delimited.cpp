@@ -48,7 +48,7 @@ struct Case {
   const char* rows;    // expected values, '|' between fields
 };
 
-class DelimitedImport : public TransferTest, public ::testing::WithParamInterface<Case> {};
+class TrDelimitedImport : public TransferTest, public ::testing::WithParamInterface<Case> {};
 
 const Case kCases[] = {
     {"three_text_fields", "a;b;c\r\n", ';', '"', 1, 1, "A1,A1,A1", "a|b|c\n"},
@@ -78,7 +78,7 @@ const Case kCases[] = {
     {"dbase_types", "1;40000;1,5;abc;31.12.1999\n", ';', '"', 2, 1, "N,N,N,A3,D", "1|40000|1.5|abc|1999-12-31\n"},
 };
 
-TEST_P(DelimitedImport, FieldsTypesAndValues) {
+TEST_P(TrDelimitedImport, FieldsTypesAndValues) {
   const Case& c = GetParam();
   req_->separator = c.sep;
   req_->quote = c.quote;
@@ -97,7 +97,7 @@ TEST_P(DelimitedImport, FieldsTypesAndValues) {
   EXPECT_TRUE(posted_.empty()) << ::testing::PrintToString(codes());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DelimitedImport, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(TrTexts, TrDelimitedImport, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
 // Bad input: the code returned, the codes posted, and no table left.
@@ -108,7 +108,7 @@ struct BadCase {
   std::vector<uint16_t> posted;
 };
 
-class DelimitedBadInput : public TransferTest, public ::testing::WithParamInterface<BadCase> {};
+class TrDelimitedBadInput : public TransferTest, public ::testing::WithParamInterface<BadCase> {};
 
 const BadCase kBad[] = {
     {"empty_file", "", TE_FILEREAD, {TE_FILEREAD, TE_FILEREAD}},
@@ -119,7 +119,7 @@ const BadCase kBad[] = {
     {"ends_inside_quotes", "a\n\"open", TE_BADINPUT, {TE_BADINPUT, TE_BADINPUT}},
 };
 
-TEST_P(DelimitedBadInput, RefusedAndNothingLeft) {
+TEST_P(TrDelimitedBadInput, RefusedAndNothingLeft) {
   const BadCase& c = GetParam();
   EXPECT_EQ(importText(c.text), c.rc);
   EXPECT_EQ(codes(), c.posted);
@@ -127,28 +127,28 @@ TEST_P(DelimitedBadInput, RefusedAndNothingLeft) {
   EXPECT_EQ(files(), std::vector<std::string>{"IN.TXT"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DelimitedBadInput, ::testing::ValuesIn(kBad),
+INSTANTIATE_TEST_SUITE_P(TrTexts, TrDelimitedBadInput, ::testing::ValuesIn(kBad),
                          [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
-TEST_F(DelimitedImport, LineErrorNamesTheLine) {
+TEST_F(TrDelimitedImport, LineErrorNamesTheLine) {
   EXPECT_EQ(importText("a;b\nc;d\n\"e\nf\"\n"), TE_BADINPUT);
   ASSERT_FALSE(posted_.empty());
   EXPECT_EQ(posted_[0].text, "Fehler in Zeile 3 der Eingabedatei");
 }
 
-TEST_F(DelimitedImport, LongValuesAreCut) {
+TEST_F(TrDelimitedImport, LongValuesAreCut) {
   ASSERT_EQ(importText(std::string(300, 'x') + ";1\n"), 0);
   TableDump d = dumpTable(path("T.DB"));
   EXPECT_EQ(sigs(d), "A255,S");
   ASSERT_EQ(d.rows.size(), 1u);
 }
 
-TEST_F(DelimitedImport, ValuesCutForDbase) {
+TEST_F(TrDelimitedImport, ValuesCutForDbase) {
   ASSERT_EQ(importText(std::string(300, 'x') + "\n", "T.DBF"), 0);
   EXPECT_EQ(sigs(dumpTable(path("T.DBF"))), "A254");
 }
 
-TEST_F(DelimitedImport, EveryFieldQuotedSkipsUnquotedValues) {
+TEST_F(TrDelimitedImport, EveryFieldQuotedSkipsUnquotedValues) {
   req_->quoteAll = 1;
   ASSERT_EQ(importText("\"12\";34\n\"7\";\"x\"\n"), 0);
   TableDump d = dumpTable(path("T.DB"));
@@ -157,7 +157,7 @@ TEST_F(DelimitedImport, EveryFieldQuotedSkipsUnquotedValues) {
   EXPECT_EQ(sig(d.fields[1]), "A1");
 }
 
-TEST_F(DelimitedImport, TooManyFieldsRefused) {
+TEST_F(TrDelimitedImport, TooManyFieldsRefused) {
   std::string line;
   for (int i = 0; i < 400; ++i) line += "1;";
   line += "1\n";
@@ -166,7 +166,7 @@ TEST_F(DelimitedImport, TooManyFieldsRefused) {
   EXPECT_FALSE(fs::exists(path("T.DB")));
 }
 
-TEST_F(DelimitedImport, FailedImportLeavesExistingTableUntouched) {
+TEST_F(TrDelimitedImport, FailedImportLeavesExistingTableUntouched) {
   ASSERT_EQ(importText("1;a\n2;b\n"), 0);
   std::string before = slurp(path("T.DB"));
   EXPECT_EQ(importText("\"broken\n"), TE_BADINPUT);
@@ -175,7 +175,7 @@ TEST_F(DelimitedImport, FailedImportLeavesExistingTableUntouched) {
   EXPECT_EQ(files(), (std::vector<std::string>{"IN.TXT", "T.DB"}));
 }
 
-TEST_F(DelimitedImport, NewImportReplacesTable) {
+TEST_F(TrDelimitedImport, NewImportReplacesTable) {
   ASSERT_EQ(importText("1;a\n2;b\n"), 0);
   ASSERT_EQ(importText("x;y;z\n"), 0);
   TableDump d = dumpTable(path("T.DB"));
@@ -184,14 +184,14 @@ TEST_F(DelimitedImport, NewImportReplacesTable) {
   EXPECT_EQ(files(), (std::vector<std::string>{"IN.TXT", "T.DB"}));
 }
 
-TEST_F(DelimitedImport, AppendAddsRecords) {
+TEST_F(TrDelimitedImport, AppendAddsRecords) {
   ASSERT_EQ(importText("1;a\n"), 0);
   req_->append = 1;
   ASSERT_EQ(importText("2;b\n"), 0);
   EXPECT_EQ(rowsText(dumpTable(path("T.DB"))), "1|a\n2|b\n");
 }
 
-TEST_F(DelimitedImport, DeclinedOverwriteKeepsTableAndPostsNothing) {
+TEST_F(TrDelimitedImport, DeclinedOverwriteKeepsTableAndPostsNothing) {
   ASSERT_EQ(importText("1;a\n"), 0);
   req_->silent = 0;
   CvDialogDriver driver;
@@ -207,9 +207,9 @@ TEST_F(DelimitedImport, DeclinedOverwriteKeepsTableAndPostsNothing) {
   EXPECT_EQ(rowsText(dumpTable(path("T.DB"))), "1|a\n");
 }
 
-class DelimitedExport : public TransferTest {};
+class TrDelimitedExport : public TransferTest {};
 
-TEST_F(DelimitedExport, RoundTrip) {
+TEST_F(TrDelimitedExport, RoundTrip) {
   req_->separator = ';';
   ASSERT_EQ(importText("Anna;12;1,5;31.12.1999\n\"M\xFCller; \"\"Max\"\"\";-7;2;01.01.2000\n"), 0);
   setNames("OUT.TXT", "T.DB");
@@ -221,7 +221,7 @@ TEST_F(DelimitedExport, RoundTrip) {
   EXPECT_EQ(rowsText(dumpTable(path("U.DB"))), rowsText(dumpTable(path("T.DB"))));
 }
 
-TEST_F(DelimitedExport, OemText) {
+TEST_F(TrDelimitedExport, OemText) {
   ASSERT_EQ(importText("M\xFCller\n"), 0);
   req_->ansi = 0;
   setNames("OUT.TXT", "T.DB");
@@ -229,13 +229,13 @@ TEST_F(DelimitedExport, OemText) {
   EXPECT_EQ(slurp(path("OUT.TXT")), "\"M\x81ller\"\r\n");
 }
 
-TEST_F(DelimitedExport, SamePathRefused) {
+TEST_F(TrDelimitedExport, SamePathRefused) {
   ASSERT_EQ(importText("1\n"), 0);
   setNames("T.DB", "T.DB");
   EXPECT_EQ(run(false), TE_FILENAME);
 }
 
-TEST_F(DelimitedExport, FailedExportKeepsOldFile) {
+TEST_F(TrDelimitedExport, FailedExportKeepsOldFile) {
   spit(path("OUT.TXT"), "old contents\n");
   setNames("OUT.TXT", "MISSING.DB");
   req_->fileType = TFT_DELIMITED;
@@ -244,7 +244,7 @@ TEST_F(DelimitedExport, FailedExportKeepsOldFile) {
   EXPECT_EQ(files(), std::vector<std::string>{"OUT.TXT"});
 }
 
-TEST_F(DelimitedExport, DeclinedOverwrite) {
+TEST_F(TrDelimitedExport, DeclinedOverwrite) {
   ASSERT_EQ(importText("1\n"), 0);
   spit(path("OUT.TXT"), "old\n");
   setNames("OUT.TXT", "T.DB");

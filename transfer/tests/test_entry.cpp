@@ -11,7 +11,7 @@ using namespace trtest;
 
 namespace {
 
-TEST(Entry, InitialiseRegistersTheCategory) {
+TEST(TrEntry, InitialiseRegistersTheCategory) {
   SrvSetStringLoader(reinterpret_cast<SRVSTRINGLOADER>(&LoadString));
   EXPECT_EQ(VOLTANEENTRY(0, 0, 0, nullptr), VOLTANE_HANDSHAKE);
   char text[256];
@@ -23,14 +23,14 @@ TEST(Entry, InitialiseRegistersTheCategory) {
   EXPECT_STREQ(text, "Keine Felder in Corvane DOS exportierbar.");
 }
 
-TEST(Entry, MemoryQueryAndOtherMessages) {
+TEST(TrEntry, MemoryQueryAndOtherMessages) {
   uint32_t r = VOLTANEENTRY(0, 8, 0, nullptr);
   EXPECT_EQ(r & 0xFFFF, VOLTANE_MEMMARKER);
   EXPECT_EQ(VOLTANEENTRY(0, 10, 0, nullptr), 0u);
   EXPECT_EQ(VOLTANEENTRY(0, 3, 0, nullptr), 0u);
 }
 
-TEST(Entry, TextRoutine) {
+TEST(TrEntry, TextRoutine) {
   struct { uint16_t code; uint16_t result; } cases[] = {
       {0x8F00, SRVERR_FAILED}, {0x8F42, SRVERR_FAILED}, {0x8FFF, SRVERR_FAILED},
       {0x8F01, 0}, {0x8F0A, 0}, {0x8F41, 0},
@@ -64,7 +64,7 @@ struct IntlCase {
   uint16_t fourDigits;
 };
 
-class Defaults : public TransferTest, public ::testing::WithParamInterface<IntlCase> {
+class TrDefaults : public TransferTest, public ::testing::WithParamInterface<IntlCase> {
  protected:
   std::string winIni() const override { return GetParam().ini; }
 };
@@ -78,7 +78,7 @@ const IntlCase kIntl[] = {
     {"[intl]\nsShortDate=dd.MM.yy\n", ',', '$', ',', 0},
 };
 
-TEST_P(Defaults, FromWinIni) {
+TEST_P(TrDefaults, FromWinIni) {
   const IntlCase& c = GetParam();
   EXPECT_EQ(req_->separator, c.sep);
   EXPECT_EQ(req_->quote, '"');
@@ -91,9 +91,9 @@ TEST_P(Defaults, FromWinIni) {
   EXPECT_EQ(req_->errorContext, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Intl, Defaults, ::testing::ValuesIn(kIntl));
+INSTANTIATE_TEST_SUITE_P(TrIntl, TrDefaults, ::testing::ValuesIn(kIntl));
 
-TEST(Request, OutOfMemory) {
+TEST(TrRequest, OutOfMemory) {
   TransferRequest* r = reinterpret_cast<TransferRequest*>(1);
   SRVERRCTX* ctx = SrvErrorContextOf(nullptr);
   SrvErrorReset(ctx);
@@ -111,9 +111,9 @@ TEST(Request, OutOfMemory) {
   EXPECT_NE(SrvErrorPeek(ctx, &code, &sev), 0);
 }
 
-class Dispatch : public TransferTest {};
+class TrDispatch : public TransferTest {};
 
-TEST_F(Dispatch, FileTypeByName) {
+TEST_F(TrDispatch, FileTypeByName) {
   struct { const char* name; uint16_t type; uint16_t result; } cases[] = {
       {"a.xls", TFT_XLS, 0}, {"A.WKS", TFT_WKS, 0}, {"b.wk1", TFT_WK1, 0}, {"c.WKT", TFT_WKT, 0},
       {"d.wt1", TFT_WT1, 0}, {"e.Wb1", TFT_WB1, 0}, {"f.db", TFT_DOSTABLE, 0}, {"g.csv", 0, 1},
@@ -127,7 +127,7 @@ TEST_F(Dispatch, FileTypeByName) {
   }
 }
 
-TEST_F(Dispatch, UnknownTypeRunsNothing) {
+TEST_F(TrDispatch, UnknownTypeRunsNothing) {
   spit(path("X.CSV"), "1;2\n");
   setNames("X.CSV", "T.DB");
   req_->fileType = 0;
@@ -139,7 +139,7 @@ TEST_F(Dispatch, UnknownTypeRunsNothing) {
   EXPECT_TRUE(posted_.empty());
 }
 
-TEST_F(Dispatch, TableKindFromName) {
+TEST_F(TrDispatch, TableKindFromName) {
   struct { const char* table; uint16_t kind; } cases[] = {{"K", TTK_NATIVE}, {"K.DB", TTK_NATIVE}, {"K.dbf", TTK_DBASE}};
   for (auto c : cases) {
     req_->tableKind = 0;
@@ -157,7 +157,7 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-class StatusTexts : public TransferTest {
+class TrStatusTexts : public TransferTest {
  protected:
   void SetUp() override {
     TransferTest::SetUp();
@@ -182,7 +182,7 @@ class StatusTexts : public TransferTest {
   std::vector<std::string> status_;
 };
 
-TEST_F(StatusTexts, SuccessTextUnlessSilent) {
+TEST_F(TrStatusTexts, SuccessTextUnlessSilent) {
   req_->silent = 0;
   ASSERT_EQ(importText("1\n"), 0);
   EXPECT_EQ(status_, (std::vector<std::string>{"", "Import erfolgreich beendet."}));
@@ -196,13 +196,13 @@ TEST_F(StatusTexts, SuccessTextUnlessSilent) {
   EXPECT_TRUE(status_.empty());
 }
 
-TEST_F(StatusTexts, FailureLeavesSuccessTextOff) {
+TEST_F(TrStatusTexts, FailureLeavesSuccessTextOff) {
   req_->silent = 0;
   EXPECT_EQ(importText(""), TE_FILEREAD);
   EXPECT_EQ(status_, std::vector<std::string>{""});
 }
 
-TEST_F(Dispatch, CleanupRangeList) {
+TEST_F(TrDispatch, CleanupRangeList) {
   RangeNode* prev = nullptr;
   size_t before = SrvAllocatedBlocks();
   for (int i = 0; i < 4; ++i) {
@@ -218,7 +218,7 @@ TEST_F(Dispatch, CleanupRangeList) {
   CLEANUPLINKEDLIST(nullptr, req_);  // an empty list: nothing
 }
 
-TEST_F(Dispatch, PageIndex) {
+TEST_F(TrDispatch, PageIndex) {
   std::snprintf(req_->pageNames[0], 16, "A");
   std::snprintf(req_->pageNames[1], 16, "UMSATZ");
   std::snprintf(req_->pageNames[2], 16, "Kosten");
@@ -229,7 +229,7 @@ TEST_F(Dispatch, PageIndex) {
   EXPECT_EQ(tran::FindPageIndex(req_, "X"), -1);
 }
 
-TEST_F(Dispatch, DefaultFieldDescs) {
+TEST_F(TrDispatch, DefaultFieldDescs) {
   FLDDESC d[3]{};
   std::snprintf(d[1].name, sizeof d[1].name, "NAME");
   d[1].type = 0x0101;
@@ -248,7 +248,7 @@ TEST_F(Dispatch, DefaultFieldDescs) {
   EXPECT_EQ(b[0].units1, 254);
 }
 
-TEST(Request, SelectExportFields) {
+TEST(TrRequest, SelectExportFields) {
   FLDDESC src[5]{};
   uint16_t types[] = {ENG_FLD_ZSTRING, ENG_FLD_BLOB, ENG_FLD_INT16, ENG_FLD_BYTES, ENG_FLD_DATE};
   for (int i = 0; i < 5; ++i) src[i].type = types[i];
@@ -264,7 +264,7 @@ TEST(Request, SelectExportFields) {
   EXPECT_EQ(tran::SelectExportFields(0, 5, src, out, &n, map), SRVERR_FAILED);
 }
 
-TEST(Request, TextDriverName) {
+TEST(TrRequest, TextDriverName) {
   TransferRequest r{};
   r.separator = ';';
   r.quote = '"';

@@ -14,7 +14,7 @@ struct SpecRow {
   int16_t width;
 };
 
-class FixedText : public TransferTest {
+class TrFixedText : public TransferTest {
  protected:
   // Writes a specification table: import (name, type, column, width) or
   // export (name, column, width).
@@ -86,7 +86,7 @@ std::string rowsOf(const TableDump& d) {
   return s;
 }
 
-TEST_F(FixedText, ImportByColumns) {
+TEST_F(TrFixedText, ImportByColumns) {
   makeSpec("IMP.DB", {{"NAME", "A20", 1, 20}, {"PLZ", "N", 21, 5}}, false);
   ASSERT_EQ(importFixed("Anna                12345\r\nBernd               7\r\n\r\nCarla"), 0)
       << ::testing::PrintToString(codes());
@@ -104,7 +104,7 @@ struct LetterCase {
   const char* sample;  // a line of the text file
 };
 
-class FixedLetters : public FixedText, public ::testing::WithParamInterface<LetterCase> {};
+class TrFixedLetters : public TrFixedText, public ::testing::WithParamInterface<LetterCase> {};
 
 const LetterCase kLetters[] = {
     {"A5", 20, 1, "1/5.0", "abc"},  {"A", 20, 1, "1/20.0", "abc"}, {"S", 5, 1, "5/0.0", "1"},
@@ -113,7 +113,7 @@ const LetterCase kLetters[] = {
     {"F", 30, 2, "7/20.2", "1"},    {"C", 12, 2, "1/12.0", "abc"},  {"D", 8, 2, "2/8.0", "20030201"},
 };
 
-TEST_P(FixedLetters, Descriptor) {
+TEST_P(TrFixedLetters, Descriptor) {
   const LetterCase& c = GetParam();
   makeSpec("IMP.DB", {{"X", c.type, 1, c.width}}, false);
   req_->tableKind = c.kind;
@@ -127,9 +127,9 @@ TEST_P(FixedLetters, Descriptor) {
   EXPECT_EQ(got, c.expect);
 }
 
-INSTANTIATE_TEST_SUITE_P(Letters, FixedLetters, ::testing::ValuesIn(kLetters));
+INSTANTIATE_TEST_SUITE_P(TrLetters, TrFixedLetters, ::testing::ValuesIn(kLetters));
 
-TEST_F(FixedText, DuplicateNamesGetALetter) {
+TEST_F(TrFixedText, DuplicateNamesGetALetter) {
   makeSpec("IMP.DB", {{"KUNDE", "A3", 1, 3}, {"KUNDE", "A3", 4, 3}}, false);
   ASSERT_EQ(importFixed("abcdef\r\n"), 0);
   TableDump d = dumpTable(path("F.DB"));
@@ -139,7 +139,7 @@ TEST_F(FixedText, DuplicateNamesGetALetter) {
   EXPECT_EQ(rowsOf(d), "abc|def\n");
 }
 
-TEST_F(FixedText, DbaseNamesCutAndSpacesReplaced) {
+TEST_F(TrFixedText, DbaseNamesCutAndSpacesReplaced) {
   makeSpec("IMP.DB", {{"KUNDEN NR LANG", "C5", 1, 5}}, false);
   req_->tableKind = TTK_DBASE;
   ASSERT_EQ(importFixed("12345\r\n", "F.DBF"), 0);
@@ -148,7 +148,7 @@ TEST_F(FixedText, DbaseNamesCutAndSpacesReplaced) {
   EXPECT_STREQ(d.fields[0].name, "KUNDEN_NR_");
 }
 
-TEST_F(FixedText, ExportByColumns) {
+TEST_F(TrFixedText, ExportByColumns) {
   makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}, {"PLZ", "S", 11, 5}}, false);
   ASSERT_EQ(importFixed("Anna      12345\r\nBernd         7\r\n"), 0);
   makeSpec("EXP.DB", {{"PLZ", "", 1, 6}, {"NAME", "", 8, 4}}, true);
@@ -157,7 +157,7 @@ TEST_F(FixedText, ExportByColumns) {
   EXPECT_EQ(slurp(path("OUT.TXT")), " 12345 Anna\r\n     7 Bern\r\n");
 }
 
-TEST_F(FixedText, ExportOfUnknownFieldFails) {
+TEST_F(TrFixedText, ExportOfUnknownFieldFails) {
   makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}}, false);
   ASSERT_EQ(importFixed("Anna\r\n"), 0);
   makeSpec("EXP.DB", {{"NAME", "", 1, 10}, {"ORT", "", 11, 10}}, true);
@@ -168,7 +168,7 @@ TEST_F(FixedText, ExportOfUnknownFieldFails) {
   EXPECT_EQ(slurp(path("OUT.TXT")), "old\n");
 }
 
-TEST_F(FixedText, MissingSpecTableFails) {
+TEST_F(TrFixedText, MissingSpecTableFails) {
   std::snprintf(req_->specTable, sizeof req_->specTable, "%s", path("NONE.DB").c_str());
   EXPECT_NE(importFixed("x\r\n"), 0);
   EXPECT_FALSE(fs::exists(path("F.DB")));

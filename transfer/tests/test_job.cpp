@@ -29,7 +29,7 @@ int16_t scriptedStep(TransferJob* job) {
   return i < int(s->answers.size()) ? s->answers[i] : 100;
 }
 
-class JobRunner : public TransferTest {
+class TrJobRunner : public TransferTest {
  protected:
   int runJob(Script& s, bool import = true) {
     TransferJob job{};
@@ -41,7 +41,7 @@ class JobRunner : public TransferTest {
   }
 };
 
-TEST_F(JobRunner, FinishedAtFirstStep) {
+TEST_F(TrJobRunner, FinishedAtFirstStep) {
   req_->silent = 0;
   Script s{{100}};
   EXPECT_EQ(runJob(s), 1);
@@ -49,7 +49,7 @@ TEST_F(JobRunner, FinishedAtFirstStep) {
   EXPECT_EQ(s.captions, std::vector<std::string>{"Importieren..."});
 }
 
-TEST_F(JobRunner, StepsUntilDoneThermometerFollows) {
+TEST_F(TrJobRunner, StepsUntilDoneThermometerFollows) {
   req_->silent = 0;
   Script s{{10, 40, 70, 100}};
   EXPECT_EQ(runJob(s, false), 1);
@@ -60,7 +60,7 @@ TEST_F(JobRunner, StepsUntilDoneThermometerFollows) {
   EXPECT_EQ(s.thermometer[3], 70);
 }
 
-TEST_F(JobRunner, CancelBetweenStepsStopsTheJob) {
+TEST_F(TrJobRunner, CancelBetweenStepsStopsTheJob) {
   req_->silent = 0;
   Script s{{10, 20, 30, 40, 100}};
   s.cancelAt = 1;
@@ -68,14 +68,14 @@ TEST_F(JobRunner, CancelBetweenStepsStopsTheJob) {
   EXPECT_EQ(s.calls, 2);  // no step after the cancel
 }
 
-TEST_F(JobRunner, NegativePercentKeepsRunning) {
+TEST_F(TrJobRunner, NegativePercentKeepsRunning) {
   req_->silent = 0;
   Script s{{-5, -1, 0, 100}};
   EXPECT_EQ(runJob(s), 1);
   EXPECT_EQ(s.calls, 4);
 }
 
-TEST_F(JobRunner, SilentRunsWithoutDialog) {
+TEST_F(TrJobRunner, SilentRunsWithoutDialog) {
   req_->silent = 1;
   Script s{{50, -3, 120}};
   EXPECT_EQ(runJob(s), 1);
@@ -83,7 +83,7 @@ TEST_F(JobRunner, SilentRunsWithoutDialog) {
   EXPECT_TRUE(s.captions.empty());
 }
 
-TEST_F(JobRunner, SilentWithProgressShowsDialog) {
+TEST_F(TrJobRunner, SilentWithProgressShowsDialog) {
   req_->silent = 1;
   req_->showProgress = 1;
   Script s{{50, 100}};

@@ -52,7 +52,7 @@ const char kSheet[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 const char kRows[] = "Anna|12|1.5|1999-12-31\nMueller, \"Max\"|7|2.25|2000-01-01\n";
 
-class PeerText : public TransferTest {
+class TrPeerText : public TransferTest {
  protected:
   // The sheet as gnumeric writes it: ';' separated, values as shown.
   void gnumericFile(const std::string& out) {
@@ -63,7 +63,7 @@ class PeerText : public TransferTest {
   }
 };
 
-TEST_F(PeerText, GnumericFileImports) {
+TEST_F(TrPeerText, GnumericFileImports) {
   if (!have("ssconvert")) GTEST_SKIP() << "ssconvert is not installed";
   gnumericFile("g.txt");
   setNames("g.txt", "G.DB");
@@ -75,7 +75,7 @@ TEST_F(PeerText, GnumericFileImports) {
   EXPECT_EQ(rowsOf(d), kRows);
 }
 
-TEST_F(PeerText, ExportReadsBackInGnumeric) {
+TEST_F(TrPeerText, ExportReadsBackInGnumeric) {
   if (!have("ssconvert")) GTEST_SKIP() << "ssconvert is not installed";
   gnumericFile("g.txt");
   setNames("g.txt", "G.DB");
@@ -95,7 +95,7 @@ TEST_F(PeerText, ExportReadsBackInGnumeric) {
   EXPECT_EQ(rowsOf(dumpTable(path("B.DB"))), kRows) << slurp(path("back.txt"));
 }
 
-TEST_F(PeerText, LibreOfficeWritesAndReadsBack) {
+TEST_F(TrPeerText, LibreOfficeWritesAndReadsBack) {
   if (!have("soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   spit(path("in.txt"), "Anna;12;1,5\r\n\"Mueller; \"\"Max\"\"\";7;2,25\r\n");
   setNames("in.txt", "L.DB");
