@@ -152,3 +152,13 @@ TEST_F(WksTransfer, ExportRefusesItsOwnTable) {
   EXPECT_EQ(run(false), TE_FILENAME);
 
 }
+
+TEST_F(WksTransfer, NamesTheEngineRefusesBecomeGeneric) {
+  Bytes sheet = Cat({WBof(), WRange(0, 0, 1, 1), WLabel(0, 0, "(Preis)"), WLabel(1, 0, "Menge"),
+                     WNumber(0, 1, 2.5), WInteger(1, 1, 3), WEof()});
+  req_->fieldNamesRow = 1;
+  ASSERT_EQ(importSheet(kSheets[1], sheet), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("T.DB"));
+  EXPECT_EQ(names(d), "FELD001,FELD002");
+  EXPECT_EQ(rowsText(d), "2.5|3\n");
+}
