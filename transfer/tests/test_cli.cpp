@@ -1,0 +1,59 @@
+// cvhost import and export: the command fills the request from its
+// options, prints the library's German result text, and fails with the
+// error text and a non-zero exit code.
+#include "transfer_test.h"
+
+#include <sys/wait.h>
+
+using namespace trtest;
+
+namespace {
+
+class TrCli : public TransferTest {
+ protected:
+  // Runs cvhost in the scratch directory; the exit code, output in out_.
+  int cvhost(const std::string& args) {
+    const char* build = std::getenv("CV_BUILD_DIR");
+    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
+    if (!fs::exists(program)) return -1;
+    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ + "' " +
+                      args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    out_.clear();
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
+    int status = p ? pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string out_;
+};
+
+TEST_F(TrCli, ImportAndExport) {
+  spit(path("k.txt"), "1;Anna;2,5\r\n2;B\xFC" "ttner;3\r\n");
+  int rc = cvhost("import --sep ';' k.txt K.DB");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  EXPECT_EQ(rc, 0) << out_;
+  EXPECT_NE(out_.find("Import erfolgreich beendet."), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("export --sep , --quote none K.DB out.txt"), 0) << out_;
+  EXPECT_NE(out_.find("Export erfolgreich beendet."), std::string::npos) << out_;
+  EXPECT_EQ(slurp(path("out.txt")), "1,Anna,2.5\r\n2,B\xFCttner,3\r\n");
+  EXPECT_EQ(cvhost("export --charset oem --silent K.DB oem.txt"), 0) << out_;
+  EXPECT_EQ(out_.find("erfolgreich"), std::string::npos) << "silent: " << out_;
+  EXPECT_NE(slurp(path("oem.txt")).find("B\x81ttner"), std::string::npos);
+}
+
+TEST_F(TrCli, Failures) {
+  spit(path("empty.txt"), "");
+  int rc = cvhost("import empty.txt E.DB");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(out_.find("0x8F10"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("Aus der Datei konnte nicht gelesen werden."), std::string::npos) << out_;
+  EXPECT_FALSE(fs::exists(path("E.DB")));
+  EXPECT_EQ(cvhost("import --sep ';;' a b"), 2) << out_;
+  EXPECT_EQ(cvhost("import only-one"), 2) << out_;
+  EXPECT_EQ(cvhost("export MISSING.DB x.txt"), 1) << out_;
+  EXPECT_FALSE(fs::exists(path("x.txt")));
+}
+
+}  // namespace
