@@ -122,7 +122,6 @@ FM_PENDING void FOdesignModeStatus(FORMMGR* document) {}
 FM_PENDING uint16_t FMNOTIFY(FORMMGR* document, uint16_t type, void* arg) { return 0; }
 FM_PENDING void FMCLEARUNDOSTACK(FORMMGR* document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR* document) {}
-FM_PENDING void FMSETCHANGED(FORMMGR* document, uint16_t changed) {}
 FM_PENDING void FMupdateExtent(FORMMGR* document) {}
 FM_PENDING void FMZOOM(FORMMGR* document, uint16_t zoom) {}
 FM_PENDING void FMACTIVATE(FORMMGR* document, void* object, uint16_t on) {}
@@ -168,6 +167,13 @@ FM_PENDING int Rs2GetScreenDimensions(int32_t* width, int32_t* height) { return 
 // Events go straight to the target through the object system.
 FM_PENDING uint32_t FMCALLMETHOD(FORMMGR* document, void* target, uint16_t eventId, EVENTPACKET* packet) {
     return Rs2DispatchEvent(target ? target : document, eventId, packet);
+}
+
+// The design-changed bit of the second flag word.
+FM_PENDING void FMSETCHANGED(FORMMGR* document, uint16_t changed) {
+    if (!document) return;
+    document->docFlags2 = static_cast<uint16_t>(changed ? document->docFlags2 | DF2_CHANGED
+                                                        : document->docFlags2 & ~DF2_CHANGED);
 }
 
 // Every layout mode is open while no table tells otherwise.

@@ -586,6 +586,23 @@ TEST_F(FormDoc, ReportOptionPair) {
     EXPECT_EQ(g, 0);
 }
 
+// Property 216 sets the design-changed bit of the document and of its
+// companion document.
+TEST_F(FormDoc, ChangedFollowsToTheCompanion) {
+    FORMMGR* d = make();
+    FORMMGR* other = make();
+    d->companion = other;
+    for (uint16_t v : {uint16_t(1), uint16_t(0), uint16_t(1)}) {
+        ASSERT_EQ(setW(d, 216, v), 0);
+        EXPECT_EQ((d->docFlags2 & DF2_CHANGED) != 0, v == 1);
+        EXPECT_EQ((other->docFlags2 & DF2_CHANGED) != 0, v == 1);
+        uint16_t got = 9;
+        ASSERT_EQ(getW(d, 216, &got), 0);
+        EXPECT_EQ(got, v);
+    }
+    d->companion = nullptr;
+}
+
 TEST_F(FormDoc, BitProperties) {
     FORMMGR* d = make();
     struct Case { uint16_t prop; uint16_t* word; uint16_t mask; bool inverted; };
