@@ -204,9 +204,10 @@ uint16_t SetTextLangDriver(TransferRequest* r, ENGCUR table, ENGCUR text) {
     chosen = r->ansi ? DefaultLangDriver() : ld;
   if (!chosen) chosen = DefaultLangDriver();
   if (!chosen) return 0;
-  return EngSetProperty(text, 0x0005000Au, uint32_t(reinterpret_cast<uintptr_t>(chosen->name) & 0xFFFFFFFFu)) == 0
-             ? 0
-             : EngSetProperty(text, 0x0005000Au, 0);
+  // The property value is 32 bits: the driver goes by its engine number
+  // (a name pointer does not fit). The engine's text driver reads and
+  // writes ANSI whatever it is told; the transfer converts OEM text itself.
+  return EngSetProperty(text, 0x0005000Au, chosen->id);
 }
 
 FILE* OpenTransferFile(const char* path, unsigned mode) {

@@ -126,10 +126,7 @@ struct TextCopy {
 
 }  // namespace
 
-uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, const std::string& tableDriver,
-                           const FLDDESC* fixedLayout = nullptr, uint16_t fixedCount = 0) {
-  (void)fixedLayout;
-  (void)fixedCount;
+uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, const std::string& tableDriver) {
   std::string filePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);

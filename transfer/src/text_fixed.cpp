@@ -19,8 +19,7 @@
 
 namespace tran {
 
-uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, const std::string& tableDriver,
-                           const FLDDESC* fixedLayout, uint16_t fixedCount);
+uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, const std::string& tableDriver);
 uint16_t checkTablePath(TransferRequest* r, std::string* tablePath);
 uint16_t CreateImportTable(TransferRequest* r, FLDDESC* descs, uint16_t count, const std::string& tablePath,
                            const std::string& createPath);
@@ -341,10 +340,10 @@ uint16_t ImportFixedText(TransferRequest* r) {
   copy.quote = '"';
   copy.ansi = 1;
   copy.quoteAll = 0;
-  if (r->append) return MoveTextIntoTable(&copy, tablePath, drv, nullptr, 0);
+  if (r->append) return MoveTextIntoTable(&copy, tablePath, drv);
   NewTable target(tablePath, drv);
   if (uint16_t rc = CreateImportTable(r, sel.data(), count, tablePath, target.buildPath())) return rc;
-  if (uint16_t rc = MoveTextIntoTable(&copy, target.buildPath(), drv, nullptr, 0)) return rc;
+  if (uint16_t rc = MoveTextIntoTable(&copy, target.buildPath(), drv)) return rc;
   if (!target.commit()) return post(r, TE_TABLECREATE);
   return 0;
 }
