@@ -273,7 +273,71 @@ bool list_user_select(HWND lb, int index, bool dbl) {
   return true;
 }
 
+namespace {
+
+// The list's own vertical bar: range 0..(items - visible rows), position
+// the top item; hidden while every item fits (LBS_DISABLENOSCROLL keeps it).
+void sync_bar(HWND hwnd, ListBoxState* s) {
+  static bool busy = false;  // hiding the bar resizes the client area
+  if (busy) return;
+  busy = true;
+  int n = (int)s->items.size();
+  int maxTop = std::max(0, n - list_visible_rows(hwnd, s));
+  if (maxTop == 0 && (style_of(hwnd) & LBS_DISABLENOSCROLL)) {
+    SetScrollRange(hwnd, SB_VERT, 0, 1, FALSE);
+    EnableScrollBar(hwnd, SB_VERT, ESB_DISABLE_BOTH);
+  } else {
+    SetScrollRange(hwnd, SB_VERT, 0, maxTop, FALSE);
+    if (style_of(hwnd) & LBS_DISABLENOSCROLL) EnableScrollBar(hwnd, SB_VERT, ESB_ENABLE_BOTH);
+  }
+  if ((s = state(hwnd)) != nullptr) SetScrollPos(hwnd, SB_VERT, s->top, TRUE);
+  busy = false;
+}
+
+// The bar's codes move the top item.
+void on_vscroll(HWND hwnd, ListBoxState* s, int code, int pos) {
+  int n = (int)s->items.size();
+  int rows = list_visible_rows(hwnd, s);
+  int maxTop = std::max(0, n - rows);
+  int top = s->top;
+  switch (code) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= std::max(1, rows - 1); break;
+    case SB_PAGEDOWN: top += std::max(1, rows - 1); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: top = pos; break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = maxTop; break;
+    default: return;
+  }
+  top = std::max(0, std::min(top, maxTop));
+  if (top != s->top) {
+    s->top = top;
+    invalidate(hwnd);
+  }
+}
+
+LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ListBoxState* s = state(hwnd);
+  size_t count = s ? s->items.size() : 0;
+  int top = s ? s->top : 0;
+  LRESULT r = list_proc(hwnd, msg, wParam, lParam);
+  if ((s = state(hwnd)) == nullptr) return r;
+  if (msg == WM_CREATE) s->wantsBar = (style_of(hwnd) & WS_VSCROLL) != 0;
+  if (s->wantsBar && (msg == WM_CREATE || msg == WM_SIZE || msg == WM_SETFONT ||
+                      count != s->items.size() || top != s->top))
+    sync_bar(hwnd, s);
+  return r;
+}
+
+namespace {
+
+LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ListBoxState* s = state(hwnd);
   if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
@@ -573,8 +637,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       paint_listbox(hwnd, s);
       return 0;
+    case WM_VSCROLL:
+      on_vscroll(hwnd, s, (int)LOWORD(wParam), (short)LOWORD(lParam));
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+}  // namespace
 
 }  // namespace cvdlg

@@ -62,6 +62,7 @@ struct ListBoxState : CtlBase {
   bool focus = false;
   bool tracking = false;
   HWND combo = nullptr;  // the combo box owning this list (ComboLBox)
+  bool wantsBar = false;  // created with WS_VSCROLL: the bar shows when items overflow
 };
 
 struct ComboState : CtlBase {

@@ -775,3 +775,42 @@ TEST_F(Ctl, MultiLineEditScrollsToTheCaretLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ctl, ListBoxKeepsItsScrollBarWithItsItems) {
+  HWND lb = make("LISTBOX", WS_VSCROLL | WS_BORDER, 44, "", 150, 100);
+  auto has_bar = [&] { return (GetWindowLong(lb, GWL_STYLE) & WS_VSCROLL) != 0; };
+  for (int i = 0; i < 3; ++i) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "kurz");
+  EXPECT_FALSE(has_bar()) << "every item fits";
+  for (int i = 0; i < 27; ++i) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM) "mehr");
+  ASSERT_TRUE(has_bar());
+  int rows = (int)(100 - 2) / (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+  int lo = -1, hi = -1;
+  GetScrollRange(lb, SB_VERT, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_EQ(hi, 30 - rows);
+  struct Step {
+    UINT code;
+    int pos;
+    int top;
+  } steps[] = {
+      {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, rows}, {SB_LINEUP, 0, rows - 1},
+      {SB_THUMBTRACK, 5, 5}, {SB_BOTTOM, 0, 30 - rows}, {SB_LINEDOWN, 0, 30 - rows}, {SB_TOP, 0, 0},
+  };
+  for (const Step& s : steps) {
+    SendMessage(lb, WM_VSCROLL, s.code, MAKELPARAM(s.pos, 0));
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), s.top) << s.code;
+    EXPECT_EQ(GetScrollPos(lb, SB_VERT), s.top) << s.code;
+  }
+  // A click on the bar's down arrow scrolls the list.
+  RECT wr;
+  GetWindowRect(lb, &wr);
+  SendMessage(lb, WM_NCLBUTTONDOWN, HTVSCROLL, MAKELPARAM(wr.right - 5, wr.bottom - 5));
+  SendMessage(lb, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 1);
+  SendMessage(lb, LB_RESETCONTENT, 0, 0);
+  EXPECT_FALSE(has_bar());
+}
+
+}  // namespace

@@ -91,6 +91,7 @@ TEST_F(NonClient, FramesOfTopLevelAndChildWindowsArePainted) {
   HWND edit = make(WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 100, 20, top, "EDIT", 5);
   HWND list = make(WS_CHILD | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 10, 40, 100, 80, top, "LISTBOX", 6);
   HWND both = make(WS_CHILD | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE, 150, 40, 100, 100, top);
+  for (int i = 0; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "Eintrag");  // more than fit
   CvTestPumpUntilIdle(1000);
   struct Case {
     const char* what;
