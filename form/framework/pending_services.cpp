@@ -159,10 +159,6 @@ FM_PENDING void ExeStopDocumentCode(void* document) {}
 FM_PENDING void ExeReleaseDocument(void* document) {}
 FM_PENDING void ExeFreeCodeHandle(void* handle) {}
 FM_PENDING void SRCHEND(void* searchContext) {}
-FM_PENDING void Rs2FrameSyncDocument(void* document) {}
-FM_PENDING void Rs2FrameRelayout(void* document) {}
-FM_PENDING void Rs2NotifyHostFlag(uintptr_t hostWindow, uint16_t on) {}
-FM_PENDING int Rs2GetScreenDimensions(int32_t* width, int32_t* height) { return 0; }
 
 // Events go straight to the target through the object system.
 FM_PENDING uint32_t FMCALLMETHOD(FORMMGR* document, void* target, uint16_t eventId, EVENTPACKET* packet) {

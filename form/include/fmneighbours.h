@@ -199,10 +199,7 @@ void ExeStopDocumentCode(void* document);
 void ExeReleaseDocument(void* document);
 void ExeFreeCodeHandle(void* handle);
 void SRCHEND(void* searchContext);
-// Host object-system frame services.
-void Rs2FrameSyncDocument(void* document);
-void Rs2FrameRelayout(void* document);
-void Rs2NotifyHostFlag(uintptr_t hostWindow, uint16_t on);
-int Rs2GetScreenDimensions(int32_t* width, int32_t* height);
+// The host frame services (Rs2FrameSyncDocument, Rs2FrameRelayout,
+// Rs2NotifyHostFlag, Rs2GetScreenDimensions) are the object system's (rs2.h).
 
 } // extern "C"

@@ -603,6 +603,63 @@ TEST_F(FormDoc, ChangedFollowsToTheCompanion) {
     d->companion = nullptr;
 }
 
+// What the host's frame is told by properties 233, 212 and 57, and the
+// screen dimensions that bound the grid steps of property 231.
+std::vector<std::string> g_host;
+int32_t g_screen[2] = {0, 0};
+
+TEST_F(FormDoc, FrameAndHostAreTold) {
+    RS2HOSTHOOKS hooks{};
+    hooks.syncDocument = [](void*) { g_host.push_back("sync"); };
+    hooks.relayout = [](void*) { g_host.push_back("relayout"); };
+    hooks.notifyFlag = [](uintptr_t, uint16_t on) { g_host.push_back("flag " + std::to_string(on)); };
+    hooks.screenDimensions = [](int32_t* w, int32_t* h) -> int {
+        *w = g_screen[0], *h = g_screen[1];
+        return g_screen[0] > 0;
+    };
+    Rs2SetHostHooks(&hooks);
+    FORMMGR* d = make();
+    g_host.clear();
+    ASSERT_EQ(setW(d, 233, 1), 0);
+    ASSERT_EQ(setW(d, 233, 0), 0);
+    EXPECT_EQ(g_host, (std::vector<std::string>{"flag 1", "flag 0"}));
+
+    struct Case { bool inFrame, modal; bool synced; };
+    for (Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        g_host.clear();
+        d->head.objFlags = static_cast<uint16_t>(c.inFrame ? d->head.objFlags | OF_INFRAME : d->head.objFlags & ~OF_INFRAME);
+        d->windowState = c.modal ? WSF_MODAL : 0;
+        ASSERT_EQ(setW(d, 212, 0), 0);
+        EXPECT_EQ(g_host.size(), c.synced ? 1u : 0u) << c.inFrame << c.modal;
+    }
+    g_host.clear();
+    ASSERT_EQ(setW(d, 57, 0x0043), 0);
+    EXPECT_EQ(d->viewOptions, 0x0043);
+    EXPECT_EQ(g_host, (std::vector<std::string>{"relayout"}));
+
+    struct Grid { int32_t sx, sy; uint16_t result; };
+    g_screen[0] = 1000, g_screen[1] = 800;
+    d->head.width = d->head.height = 1 << 20; // the host's dimensions decide, not the document's
+    for (Grid g : {Grid{400, 400, 0}, Grid{500, 400, 0}, Grid{501, 10, 0x8442}, Grid{2, 401, 0x8442},
+                   Grid{1, 5, 0x8442}, Grid{2, 2, 0}}) {
+        int32_t pair[2] = {g.sx, g.sy};
+        EXPECT_EQ(Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, 231, 0, pair), g.result) << g.sx << "," << g.sy;
+        if (!g.result) {
+            EXPECT_EQ(d->grid.stepX, g.sx);
+            EXPECT_EQ(d->grid.stepY, g.sy);
+        }
+    }
+    // Without the host's dimensions, half the document's own extent bounds the steps.
+    g_screen[0] = 0;
+    d->head.width = 300, d->head.height = 200;
+    int32_t pair[2] = {150, 100};
+    EXPECT_EQ(Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, 231, 0, pair), 0);
+    pair[1] = 101;
+    EXPECT_EQ(Rs2Slot<RS2_SETPROP>(d->head.cls, FO_setProperty)(d, 231, 0, pair), 0x8442);
+    EXPECT_EQ(d->grid.stepY, 100) << "a refused step changes nothing";
+    Rs2SetHostHooks(nullptr);
+}
+
 TEST_F(FormDoc, BitProperties) {
     FORMMGR* d = make();
     struct Case { uint16_t prop; uint16_t* word; uint16_t mask; bool inverted; };

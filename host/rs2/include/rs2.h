@@ -269,6 +269,23 @@ uint16_t Rs2SetDeviceMapping(void* document, uintptr_t dc, uint16_t zoom);
 void Rs2FormToDevice(void* document, int32_t* out, const int32_t* in, int count);
 void Rs2DeviceToForm(void* document, int32_t* out, const int32_t* in, int count);
 
+// ---- the host's frame ---------------------------------------------------------
+// Routines of the host that the object system calls for a document; any may
+// be null. Installed once by the host (null: none).
+typedef struct RS2HOSTHOOKS {
+    void (*syncDocument)(void* document);            // the frame catches up with the document
+    void (*relayout)(void* document);                // the frame re-lays out the document's window
+    void (*notifyFlag)(uintptr_t hostWindow, uint16_t on); // a view flag the host shows
+    int (*screenDimensions)(int32_t* width, int32_t* height); // nonzero when known
+} RS2HOSTHOOKS;
+void Rs2SetHostHooks(const RS2HOSTHOOKS* hooks);
+void Rs2FrameSyncDocument(void* document);
+void Rs2FrameRelayout(void* document);
+void Rs2NotifyHostFlag(uintptr_t hostWindow, uint16_t on);
+// The screen's width and height as the host gives them (in the units the
+// caller compares them with); 0 when the host gives none.
+int Rs2GetScreenDimensions(int32_t* width, int32_t* height);
+
 // ---- persistence numbering -------------------------------------------------
 // Numbers the document's objects depth-first from 1 (the document itself 0).
 // Answers the number of objects numbered.

@@ -390,4 +390,50 @@ TEST_F(Rs2, OffsetProperties) {
     EXPECT_EQ(get(t, 60, 0, &got), 0x8441) << "unknown property";
 }
 
+std::vector<std::string> g_hostCalls;
+int32_t g_screenW = 0, g_screenH = 0;
+
+// The frame services reach the host's routines when installed and do
+// nothing without them; screen dimensions count only when the host knows
+// them.
+TEST(Rs2HostFrame, CallsReachTheHost) {
+    int docA = 0;
+    Rs2SetHostHooks(nullptr);
+    Rs2FrameSyncDocument(&docA);
+    Rs2FrameRelayout(&docA);
+    Rs2NotifyHostFlag(5, 1);
+    int32_t w = -1, h = -1;
+    EXPECT_EQ(Rs2GetScreenDimensions(&w, &h), 0);
+    EXPECT_EQ(w, -1);
+
+    RS2HOSTHOOKS hooks{};
+    hooks.syncDocument = [](void*) { g_hostCalls.push_back("sync"); };
+    hooks.relayout = [](void*) { g_hostCalls.push_back("relayout"); };
+    hooks.notifyFlag = [](uintptr_t host, uint16_t on) {
+        g_hostCalls.push_back("flag " + std::to_string(host) + " " + std::to_string(on));
+    };
+    hooks.screenDimensions = [](int32_t* x, int32_t* y) -> int {
+        *x = g_screenW, *y = g_screenH;
+        return 1;
+    };
+    Rs2SetHostHooks(&hooks);
+    Rs2FrameSyncDocument(&docA);
+    Rs2FrameSyncDocument(nullptr);
+    Rs2FrameRelayout(&docA);
+    Rs2NotifyHostFlag(5, 0);
+    EXPECT_EQ(g_hostCalls, (std::vector<std::string>{"sync", "relayout", "flag 5 0"}));
+    struct Case { int32_t w, h; int known; };
+    for (Case c : {Case{1024, 768, 1}, Case{0, 768, 0}, Case{1024, -1, 0}}) {
+        g_screenW = c.w, g_screenH = c.h;
+        w = h = -1;
+        EXPECT_EQ(Rs2GetScreenDimensions(&w, &h), c.known) << c.w << "x" << c.h;
+        if (c.known) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        }
+    }
+    EXPECT_EQ(Rs2GetScreenDimensions(nullptr, &h), 0);
+    Rs2SetHostHooks(nullptr);
+}
+
 } // namespace
