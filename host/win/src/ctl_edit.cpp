@@ -467,7 +467,67 @@ size_t pos_from_point(HWND hwnd, EditState* s, int x, int y) {
 
 }  // namespace
 
+namespace {
+
+size_t visible_rows(HWND hwnd, EditState* s) {
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  return (size_t)std::max(1, (int)(rc.bottom - rc.top) / std::max(1, font_height(s->font)));
+}
+
+// A multi-line field's own vertical bar: range over the first shown line
+// (kept at least 0..1 so the bar stays), position the first shown line.
+void sync_bar(HWND hwnd, EditState* s) {
+  size_t lines = edit_lines(hwnd, s).size();
+  size_t rows = visible_rows(hwnd, s);
+  int maxFirst = lines > rows ? int(lines - rows) : 0;
+  SetScrollRange(hwnd, SB_VERT, 0, std::max(1, maxFirst), FALSE);
+  SetScrollPos(hwnd, SB_VERT, (int)s->firstVisible, TRUE);
+}
+
+// The bar's codes move the first shown line.
+void on_vscroll(HWND hwnd, EditState* s, int code, int pos) {
+  size_t lines = edit_lines(hwnd, s).size();
+  size_t rows = visible_rows(hwnd, s);
+  long maxFirst = lines > rows ? long(lines - rows) : 0;
+  long first = (long)s->firstVisible;
+  switch (code) {
+    case SB_LINEUP: --first; break;
+    case SB_LINEDOWN: ++first; break;
+    case SB_PAGEUP: first -= std::max(1L, long(rows) - 1); break;
+    case SB_PAGEDOWN: first += std::max(1L, long(rows) - 1); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: first = pos; break;
+    case SB_TOP: first = 0; break;
+    case SB_BOTTOM: first = maxFirst; break;
+    default: return;
+  }
+  first = std::max(0L, std::min(first, maxFirst));
+  if ((size_t)first != s->firstVisible) {
+    s->firstVisible = (size_t)first;
+    invalidate(hwnd);
+  }
+}
+
+LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+}  // namespace
+
 LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EditState* s = state(hwnd);
+  size_t first = s ? s->firstVisible : 0, size = s ? s->text.size() : 0;
+  LRESULT r = edit_proc(hwnd, msg, wParam, lParam);
+  s = state(hwnd);
+  if (s && multiline(hwnd) && (style_of(hwnd) & WS_VSCROLL) &&
+      (msg == WM_CREATE || msg == WM_SIZE || msg == WM_SETFONT || first != s->firstVisible ||
+       size != s->text.size()))
+    sync_bar(hwnd, s);
+  return r;
+}
+
+namespace {
+
+LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   EditState* s = state(hwnd);
   if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
@@ -723,8 +783,13 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       paint_edit(hwnd, s);
       return 0;
+    case WM_VSCROLL:
+      if (multiline(hwnd)) on_vscroll(hwnd, s, (int)LOWORD(wParam), (short)LOWORD(lParam));
+      return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+}  // namespace
 
 }  // namespace cvdlg

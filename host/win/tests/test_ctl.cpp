@@ -814,3 +814,29 @@ TEST_F(Ctl, ListBoxKeepsItsScrollBarWithItsItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ctl, MultiLineEditScrollsByItsBar) {
+  HWND e = make("EDIT", ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, 45, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9",
+                150, 40);
+  int lo = -1, hi = -1;
+  GetScrollRange(e, SB_VERT, &lo, &hi);
+  EXPECT_EQ(lo, 0);
+  EXPECT_GT(hi, 4);
+  struct Step {
+    UINT code;
+    int pos;
+    int first;
+  } steps[] = {{SB_LINEDOWN, 0, 1}, {SB_THUMBPOSITION, 3, 3}, {SB_LINEUP, 0, 2}, {SB_BOTTOM, 0, hi},
+               {SB_TOP, 0, 0}, {SB_LINEUP, 0, 0}};
+  for (const Step& s : steps) {
+    SendMessage(e, WM_VSCROLL, s.code, MAKELPARAM(s.pos, 0));
+    EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), s.first) << s.code;
+    EXPECT_EQ(GetScrollPos(e, SB_VERT), s.first) << s.code;
+  }
+  SetWindowText(e, "kurz");
+  EXPECT_TRUE(GetWindowLong(e, GWL_STYLE) & WS_VSCROLL) << "the bar stays with a short text";
+}
+
+}  // namespace
