@@ -92,6 +92,11 @@ uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGD
   std::vector<FLDDESC> fields(size_t(p.fieldCount) + 1);
   if (uint16_t rc = EngGetFieldDescs(c.h, fields.data())) return post2(r, rc, TE_FIELDDESCS);
   fields.resize(p.fieldCount);
+  // An import specification has a text type code in its second field and
+  // four fields; an export specification a column number there and three.
+  bool shapeOk = fields.size() >= (exportSpec ? 3u : 4u) &&
+                 (fields[1].type == ENG_FLD_ZSTRING) == !exportSpec;
+  if (!shapeOk) return post(r, exportSpec ? TE_NOTEXPORTSPEC : TE_NOTIMPORTSPEC);
   std::vector<uint8_t> buf(size_t(p.recordSize) + 16);
   if (uint16_t rc = EngBlankRecord(c.h, buf.data())) return post2(r, rc, TE_BLANKREC);
   uint32_t count = 0;

@@ -189,3 +189,19 @@ TEST_F(TrFixedText, RefusedNamesBecomeGeneric) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrFixedText, WrongKindOfSpecification) {
+  makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}}, false);
+  ASSERT_EQ(importFixed("Anna\r\n"), 0);
+  spit(path("OUT.TXT"), "old\n");
+  setNames("OUT.TXT", "F.DB");
+  EXPECT_EQ(run(false), TE_NOTEXPORTSPEC);  // an import specification given for an export
+  EXPECT_EQ(slurp(path("OUT.TXT")), "old\n");
+  makeSpec("EXP.DB", {{"NAME", "", 1, 10}}, true);
+  EXPECT_EQ(importFixed("Anna\r\n", "G.DB"), TE_NOTIMPORTSPEC);
+  EXPECT_FALSE(fs::exists(path("G.DB")));
+}
+
+}  // namespace
