@@ -1,7 +1,7 @@
 // fmflags.h - named bits of the flag words of form objects (FORMOBJ),
 // documents (FORMMGR) and table links, shared by every part of the forms
 // engine. The words themselves are described with the records in
-// formobj.h and formmgr.h.
+// formobj.h.
 #pragma once
 
 #include <cstdint>
