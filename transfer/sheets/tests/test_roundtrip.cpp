@@ -199,3 +199,27 @@ TEST(SheetsFiles, WriteReplacesOnlyWhenComplete) {
   EXPECT_FALSE(WriteWholeFile(dir.File("missing/b.xls"), Bytes{1}));
   EXPECT_FALSE(ReadWholeFile(dir.File("missing.xls"), back));
 }
+
+TEST(SheetsRoundTrip, MemoFieldsGetColumnsButNoCells) {
+  MemTable t;
+  t.fields = {{"Text", kFldText, 0}, {"Memo", kFldMemo, 0}, {"Bild", kFldBlob, 0}};
+  t.records.push_back({ExportValue::Text("x"), ExportValue::Text("memo"), ExportValue::Text("bild")});
+  Bytes bytes;
+  ASSERT_EQ(ExportXlsTable(t, false, 256, bytes), 0);
+  /* b = 1: three COLINFO records from 1128 */
+  for (unsigned i = 0; i < 3; ++i) {
+    EXPECT_EQ(Get16(&bytes[1128 + 15 * i]), kBiffColInfo) << i;
+    EXPECT_EQ(Get16(&bytes[1128 + 15 * i + 4]), i) << i;
+  }
+  ExcelFile xf;
+  ASSERT_EQ(CheckExcelHeader(bytes, xf), 0);
+  std::vector<unsigned> cols;
+  ASSERT_EQ(WalkExcelRows(xf, nullptr, [&](const ExcelCell& c) { cols.push_back(c.col); return true; }), 0);
+  EXPECT_EQ(cols, std::vector<unsigned>{0});
+  ASSERT_EQ(ExportSheetTable(t, SheetType::WK1, false, bytes), 0);
+  ImportedTable imp;
+  ASSERT_EQ(ImportSheetTable(bytes, SheetType::WK1, "", "", false, TableKind::Native, imp), 0);
+  ASSERT_EQ(imp.records.size(), 1u);
+  EXPECT_EQ(imp.records[0][1].kind, PutValue::Blank);
+  EXPECT_EQ(imp.records[0][2].kind, PutValue::Blank);
+}
