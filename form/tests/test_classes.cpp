@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -292,6 +294,35 @@ TEST_F(FormClasses, SessionStartedOnce) {
         EXPECT_EQ((session->flags & 0x0002) != 0, c.flagBefore || c.started);
     }
     session->flags = 0;
+}
+
+// Form's property table: the plain entries carry their field's offset in
+// the document record, every other entry is computed (offset 0); ids are
+// unique and every access byte has bit 0.
+TEST_F(FormClasses, FormPropertyTable) {
+    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+    ASSERT_NE(FormClass.props, nullptr);
+    ASSERT_EQ(FormClass.propCount, 49);
+    struct Plain { uint16_t id; size_t offset; };
+    const Plain plain[] = {{57, offsetof(FORMMGR, viewOptions)}, {58, offsetof(FORMMGR, viewOptions)},
+                           {75, offsetof(FORMMGR, docFlags)},    {258, offsetof(FORMMGR, options)}};
+    std::vector<uint16_t> seen;
+    for (uint16_t i = 0; i < FormClass.propCount; ++i) {
+        const PROPDESC& p = FormClass.props[i];
+        SCOPED_TRACE(p.id);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), p.id), 0) << "duplicate id";
+        seen.push_back(p.id);
+        EXPECT_TRUE(p.access & 1);
+        size_t expect = 0;
+        for (const Plain& q : plain)
+            if (q.id == p.id) expect = q.offset;
+        EXPECT_EQ(p.offset, expect);
+        if (p.id == 189) {
+            ASSERT_NE(p.desc, nullptr);
+            const uint16_t* w = static_cast<const uint16_t*>(p.desc);
+            EXPECT_EQ(w[0], 700) << "dialog-window descriptor begins with word 700";
+        }
+    }
 }
 
 } // namespace
