@@ -275,3 +275,47 @@ TEST(TrRequest, TextDriverName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The request keeps the historical field order and widths; each native
+// pointer moves the fields after it by its extra width (and alignment).
+TEST(TrRequest, LayoutKeepsOrderAndWidths) {
+  struct F { size_t offset; size_t size; size_t legacy; };
+  const F fields[] = {
+      {offsetof(TransferRequest, ownerWindow), sizeof(uint16_t), 0},
+      {offsetof(TransferRequest, errorContext), sizeof(void*), 2},
+      {offsetof(TransferRequest, fileName), 144, 6},
+      {offsetof(TransferRequest, tableName), 144, 150},
+      {offsetof(TransferRequest, specTable), 144, 294},
+      {offsetof(TransferRequest, fileType), 2, 438},
+      {offsetof(TransferRequest, tableKind), 2, 440},
+      {offsetof(TransferRequest, firstCell), 25, 442},
+      {offsetof(TransferRequest, lastCell), 25, 467},
+      {offsetof(TransferRequest, pageNames), 4096, 492},
+      {offsetof(TransferRequest, ranges), sizeof(void*), 4588},
+      {offsetof(TransferRequest, fieldNamesRow), 2, 4592},
+      {offsetof(TransferRequest, separator), 1, 4594},
+      {offsetof(TransferRequest, quote), 1, 4595},
+      {offsetof(TransferRequest, currency), 1, 4596},
+      {offsetof(TransferRequest, thousands), 1, 4597},
+      {offsetof(TransferRequest, fourDigitYears), 2, 4598},
+      {offsetof(TransferRequest, ansi), 2, 4600},
+      {offsetof(TransferRequest, quoteAll), 2, 4602},
+      {offsetof(TransferRequest, append), 2, 4604},
+      {offsetof(TransferRequest, styleTable), sizeof(void*), 4608},
+      {offsetof(TransferRequest, tableLd), sizeof(void*), 4614},
+      {offsetof(TransferRequest, silent), 2, 4618},
+      {offsetof(TransferRequest, showProgress), 2, 4620},
+      {offsetof(TransferRequest, progressOwner), 2, 4622},
+  };
+  for (size_t i = 1; i < sizeof fields / sizeof fields[0]; ++i) {
+    EXPECT_GE(fields[i].offset, fields[i - 1].offset + fields[i - 1].size) << i;
+    // Never further than the pointers before it can account for.
+    EXPECT_LE(fields[i].offset, fields[i].legacy + 4 * (sizeof(void*) - 4) + 4 * 8) << i;
+  }
+  EXPECT_GE(sizeof(TransferRequest), size_t(kTransferRequestLegacySize));
+  EXPECT_EQ(offsetof(RangeNode, lastCell) + 25 - 2 * sizeof(void*), 316u - 8u);
+}
+
+}  // namespace
