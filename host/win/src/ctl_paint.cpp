@@ -1,6 +1,7 @@
 // Drawing of the standard controls in the plain Windows 3.1 look: gray
 // push buttons with a black frame and a 3D edge (a default button has a
-// thicker frame), white fields with a black frame for edits and lists,
+// thicker frame), white fields for edits and lists (a WS_BORDER line and
+// the scroll bars are the non-client painter's, gdi_nonclient.cpp),
 // square check boxes with a cross, round radio buttons, group boxes with
 // their text over the top line, a blue thermometer with its percentage.
 //

@@ -9,6 +9,9 @@
 // colour and the visible top-level windows' maps, bottom of the z-order
 // first.
 //
+// BeginPaint first has the frame painted (WM_NCPAINT) when it is due, then
+// the background erased (WM_ERASEBKGND); see gdi_nonclient.cpp.
+//
 // Update regions live in the window record as rectangles in client
 // coordinates (the window manager produces WM_PAINT from them); they are
 // kept here in the canonical banded form of the GDI regions.
