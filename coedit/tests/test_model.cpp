@@ -288,7 +288,10 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
         else want_rows.push_back(kv);
       }
       if (m.mode == 3 && !placed) want_rows.push_back(pendingRow);
-      ASSERT_EQ(EngSaveCursorState(top_, 1, buf.data()), 0) << "step " << step;
+      // The form's passes stay where they are; others start at the top of the window.
+      uint16_t stay = rng() % 2 ? 1 : 0;
+      what << (stay ? "" : " from the top");
+      ASSERT_EQ(EngSaveCursorState(top_, stay, buf.data()), 0) << "step " << step;
       std::vector<std::pair<int32_t, std::string>> seen;
       ASSERT_EQ(EngMoveToStart(top_), 0);
       Rec row(top_);
