@@ -40,9 +40,9 @@ CREATE TABLE data(name TEXT, n INTEGER, x REAL, d TEXT);
 SQL
 t2=$(now)
 
-ours=$(echo "$t1 - $t0" | bc -l)
-theirs=$(echo "$t2 - $t1" | bc -l)
-ratio=$(echo "$ours / $theirs" | bc -l)
-printf 'cvhost import:   %8.2f s\n' "$ours"
-printf 'sqlite3 .import: %8.2f s\n' "$theirs"
-printf 'Verhältnis:      %8.2f (Ziel: höchstens 2)\n' "$ratio"
+awk -v t0="$t0" -v t1="$t1" -v t2="$t2" 'BEGIN {
+  ours = t1 - t0; theirs = t2 - t1
+  printf "cvhost import:   %8.2f s\n", ours
+  printf "sqlite3 .import: %8.2f s\n", theirs
+  printf "Verhältnis:      %8.2f (Ziel: höchstens 2)\n", (theirs > 0 ? ours / theirs : 0)
+}'
