@@ -317,9 +317,21 @@ bool window_bar_mouse(HWND hwnd, UINT msg, LPARAM lParam) {
   return true;
 }
 
+// A freed window takes its bars' state and a scroll action in progress
+// with it. Installed once, before the first window exists.
 void register_scroll_hooks() {
-  cvwin::add_free_hook([](HWND hwnd) { window_bars().erase(hwnd); });
+  static bool done = false;
+  if (done) return;
+  done = true;
+  cvwin::add_free_hook([](HWND hwnd) {
+    window_bars().erase(hwnd);
+    if (track().hwnd == hwnd) track() = Track{};
+  });
 }
+
+namespace {
+const bool kScrollHooks = (register_scroll_hooks(), true);
+}  // namespace
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ScrollState* s = state(hwnd);
