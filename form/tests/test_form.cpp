@@ -48,6 +48,16 @@ extern "C" uint16_t FMGETLOADVERSION(void*, uint16_t classId) {
     return g_loadVersion ? g_loadVersion : cls ? cls->curVersion : 0;
 }
 
+// What a document's destroy releases besides its records, recorded.
+static std::vector<std::string> g_released;
+static void* g_childAtOleRelease = nullptr;
+extern "C" void SRCHEND(void*) { g_released.push_back("search"); }
+extern "C" void ExeFreeCodeHandle(void*) { g_released.push_back("code"); }
+extern "C" void FMCLEARUNDOSTACK(FORMMGR*) { g_released.push_back("undo"); }
+extern "C" void FormOLE_destroyContainer(void*) {
+    g_released.push_back(Rs2IsLiveObject(g_childAtOleRelease) ? "ole before the objects" : "ole");
+}
+
 // The layout modes the data model supports, as the report layer answers.
 static uint16_t g_openModes = 0x1F0;
 extern "C" uint16_t RMtreeOpenModes(TABLELINK*) { return g_openModes; }
@@ -681,6 +691,40 @@ TEST_F(FormDoc, BitProperties) {
             if (c.prop == 207) d->docFlags &= ~DF_DIALOGFORM;
         }
     }
+}
+
+// Destroy ends the search context, frees the code handle, clears the undo
+// list, destroys the auxiliary object, and releases the OLE container only
+// after the objects of the document are gone.
+TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
+    static int search, code, ole;
+    FORMMGR* d = make();
+    forget(d);
+    void* child = Rs2CreateObject(nullptr, &BoxClass);
+    ASSERT_EQ(Rs2InsertChild(d, child, nullptr), 0);
+    g_childAtOleRelease = child;
+    d->searchContext = &search;
+    d->codeHandle = &code;
+    d->oleContainer = &ole;
+    d->auxObject = Rs2CreateObject(nullptr, &LineClass);
+    void* aux = d->auxObject;
+    g_released.clear();
+    Rs2DestroyObject(d);
+    EXPECT_EQ(g_released, (std::vector<std::string>{"search", "code", "undo", "ole"}));
+    EXPECT_FALSE(Rs2IsLiveObject(aux));
+    EXPECT_FALSE(Rs2IsLiveObject(child));
+    g_childAtOleRelease = nullptr;
+    // A shared clone releases none of these: it starts without them.
+    FORMMGR* e = make();
+    e->searchContext = &search;
+    e->codeHandle = &code;
+    FORMMGR* c = FMdoc(Rs2Slot<RS2_CLONE>(e->head.cls, FO_clone)(e, 0x0001, nullptr));
+    ASSERT_NE(c, nullptr);
+    g_released.clear();
+    Rs2DestroyObject(c);
+    EXPECT_EQ(g_released, (std::vector<std::string>{"undo"}));
+    e->searchContext = nullptr;
+    e->codeHandle = nullptr;
 }
 
 TEST_F(FormDoc, CloneSharesOrDuplicates) {
