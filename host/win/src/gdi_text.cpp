@@ -430,7 +430,9 @@ void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std:
     g.x += t.ox;
     g.y += t.oy;
     pt->glyphs.push_back(g);
-    std::string u = cp1252ToUtf8(s + i, 1);
+    // Control characters (a NUL counted into the length) are blanks as text.
+    char ch = static_cast<unsigned char>(s[i]) < 0x20 ? ' ' : s[i];
+    std::string u = cp1252ToUtf8(&ch, 1);
     pt->utf8 += u;
     pt->clusters.push_back(cairo_text_cluster_t{int(u.size()), 1});
   }

@@ -195,6 +195,7 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
   TextOut(pr, 200, 800, "Verdeckt", 8);
   RECT cover{150, 780, 1200, 900};
   FillRect(pr, &cover, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TextOut(pr, 200, 1200, "Ende\0", 5);  // a NUL counted into the length
   SetTextColor(pr, RGB(255, 0, 0));
   TextOut(pr, 200, 1000, "Rot", 3);
   SelectObject(pr, of);
@@ -206,7 +207,7 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
   std::string txt = (dir / "text.txt").string();
   ASSERT_EQ(std::system(("pdftotext -enc UTF-8 '" + pdf + "' '" + txt + "'").c_str()), 0);
   std::string got = slurp(txt);
-  for (const char* want : {"Rechnung Nr. 4711", "Kunde M\xC3\xBCller", "Rot"})
+  for (const char* want : {"Rechnung Nr. 4711", "Kunde M\xC3\xBCller", "Ende", "Rot"})
     EXPECT_NE(got.find(want), std::string::npos) << want << " in:\n" << got;
   EXPECT_EQ(got.find("Verdeckt"), std::string::npos) << "painted over";
 
