@@ -84,6 +84,7 @@ uint16_t ExportExcelSheet(TransferRequest* r) {
     w.WriteRow(row, cells);
   }
   const std::vector<uint8_t>& bytes = w.Finish();
+  if (w.rowTooLong()) return post(r, TE_RECORDSIZE);  // the file would lose its way to the next row
   return writeSheetFile(r, filePath, bytes);
 }
 

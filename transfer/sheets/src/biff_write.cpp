@@ -217,6 +217,7 @@ uint16_t Biff3Writer::Begin(unsigned fields, unsigned rows, unsigned charFactor)
   blockIndex_ = 0;
   nextBlockRow_ = 0;
   nextRow_ = 0;
+  rowTooLong_ = false;
   if (rows == 0) {
     Set32(out_, indexEntries_, uint32_t(out_.size()));
     blockStart_ = out_.size();
@@ -255,6 +256,7 @@ void Biff3Writer::PutRow(unsigned row, const std::vector<XlsCell>& cells) {
   size_t firstCell = out_.size();
   unsigned offset = (row % kBlockRows == 0) ? unsigned(firstCell - (blockStart_ + kRowRecord))
                                             : unsigned(firstCell - prevFirstCell_);
+  if (offset > 0xFFFF) rowTooLong_ = true;
   prevFirstCell_ = firstCell;
   std::vector<uint8_t> rec;
   Put16(rec, kBiffRow);

@@ -42,6 +42,7 @@ uint16_t ExportXlsTable(const MemTable& t, bool namesRow, unsigned charFactor, s
     w.WriteRow(row++, cells);
   }
   out = w.Finish();
+  if (w.rowTooLong()) return kErrRecordSize;
   return 0;
 }
 

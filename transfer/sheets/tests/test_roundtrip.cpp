@@ -223,3 +223,15 @@ TEST(SheetsRoundTrip, MemoFieldsGetColumnsButNoCells) {
   EXPECT_EQ(imp.records[0][1].kind, PutValue::Blank);
   EXPECT_EQ(imp.records[0][2].kind, PutValue::Blank);
 }
+
+TEST(SheetsRoundTrip, XlsRowTooLongForItsOffsetIsRefused) {
+  MemTable t;
+  for (int i = 0; i < 256; ++i) t.fields.push_back({"F" + std::to_string(i), kFldText, 0});
+  std::vector<ExportValue> full(256, ExportValue::Text(std::string(255, 'x')));
+  std::vector<ExportValue> small(256, ExportValue::Text("x"));
+  t.records = {small, full, small};
+  Bytes bytes;
+  EXPECT_EQ(ExportXlsTable(t, false, 256, bytes), kErrRecordSize) << "256 x 263 bytes of cells in one row";
+  t.records = {small, small};
+  EXPECT_EQ(ExportXlsTable(t, false, 256, bytes), 0);
+}

@@ -192,6 +192,9 @@ class Biff3Writer {
   const std::vector<uint8_t>& Finish();
   const std::vector<uint8_t>& bytes() const { return out_; }
   unsigned blocks() const { return blocks_; }
+  /* A row whose cells take more than a ROW record's 16-bit offset can
+   * span: the file would not lead to the next row's cells. */
+  bool rowTooLong() const { return rowTooLong_; }
   unsigned rows() const { return rows_; }
 
  private:
@@ -206,6 +209,7 @@ class Biff3Writer {
   unsigned nextBlockRow_ = 0;   /* first row of the next block */
   unsigned blockIndex_ = 0;
   unsigned nextRow_ = 0;        /* next row to write */
+  bool rowTooLong_ = false;
 };
 
 /* Character factor of the column widths from average and maximum

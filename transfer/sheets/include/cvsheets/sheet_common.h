@@ -44,6 +44,7 @@ enum : uint16_t {
   kErrNoIndex = 0x8F27,        /* Excel sheet without INDEX record */
   kErrNotExcel = 0x8F28,       /* not BIFF3/BIFF4, or a record that lies */
   kErrBadFileName = 0x8F30,
+  kErrRecordSize = 0x8F37,     /* a record too large for the file */
   kErrTooManyFields = 0x8F39,  /* more than 256 fields to export */
   kErrMemory = 0x8101,
 };
