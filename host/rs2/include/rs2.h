@@ -290,7 +290,8 @@ int Rs2GetScreenDimensions(int32_t* width, int32_t* height);
 // Numbers the document's objects depth-first from 1 (the document itself 0).
 // Answers the number of objects numbered.
 uint16_t Rs2NumberObjects(void* document);
-uint16_t Rs2ObjectToIndex(const void* object, uint16_t reserved); // 0 for null
+// 0 for null and for an object taken out of its tree since the numbering.
+uint16_t Rs2ObjectToIndex(const void* object, uint16_t reserved);
 void* Rs2IndexToObject(void* document, uint16_t index);            // 0 when unknown
 
 // ---- sessions and documents -------------------------------------------------

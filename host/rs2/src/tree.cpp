@@ -16,6 +16,13 @@ void setDocument(RS2OBJECT* obj, RS2OBJECT* doc) {
     for (RS2OBJECT* c = obj->firstChild; c; c = c->next) setDocument(c, doc);
 }
 
+// An object taken out of a tree loses the number it had there, so a pointer
+// to it is never written as the index of another object.
+void forgetNumbers(RS2OBJECT* obj) {
+    obj->saveIndex = 0;
+    for (RS2OBJECT* c = obj->firstChild; c; c = c->next) forgetNumbers(c);
+}
+
 } // namespace
 
 extern "C" {
@@ -37,6 +44,7 @@ uint16_t Rs2RemoveChild(void* container, void* child) {
     }
     k->container = nullptr;
     k->next = k->prev = nullptr;
+    forgetNumbers(k);
     if (!rs2::isDocument(k)) setDocument(k, nullptr);
     return 0;
 }

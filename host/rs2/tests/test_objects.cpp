@@ -236,6 +236,16 @@ TEST_F(Rs2, NumberingRoundTrip) {
     for (Thing* t : {a, a1, b}) EXPECT_EQ(Rs2IndexToObject(root, Rs2ObjectToIndex(t, 0)), t);
     EXPECT_EQ(Rs2IndexToObject(root, 0), nullptr);
     EXPECT_EQ(Rs2IndexToObject(root, 4), nullptr);
+    // An object taken out of the tree (with its subtree) has no number any more.
+    Rs2RemoveChild(root, a);
+    EXPECT_EQ(Rs2ObjectToIndex(a, 0), 0);
+    EXPECT_EQ(Rs2ObjectToIndex(a1, 0), 0);
+    EXPECT_EQ(Rs2ObjectToIndex(b, 0), 3) << "until the tree is numbered again";
+    Rs2InsertChild(root, a, b);
+    EXPECT_EQ(Rs2ObjectToIndex(a, 0), 0);
+    EXPECT_EQ(Rs2NumberObjects(root), 3);
+    EXPECT_EQ(Rs2ObjectToIndex(a, 0), 1);
+    EXPECT_EQ(Rs2ObjectToIndex(b, 0), 3);
 }
 
 uint32_t ownHandler(void* o, EVENTPACKET* p) {
