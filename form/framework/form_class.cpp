@@ -113,7 +113,11 @@ void* Form_create(void* self, void* ctx, uint16_t a, uint16_t b) {
     }
     d->codeContext = ExeCreateCodeContext(d);
     d->rs2Doc = Rs2NewDocumentRecord(d);
-    if (!d->rs2Doc) return nullptr;
+    if (!d->rs2Doc) {
+        ExeFreeCodeContext(d->codeContext);
+        d->codeContext = nullptr;
+        return nullptr;
+    }
     FMsetupGrid(d);
     return d;
 }
