@@ -205,3 +205,25 @@ TEST_F(TrFixedText, WrongKindOfSpecification) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrFixedText, OemTextBothWays) {
+  makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}}, false);
+  req_->ansi = 0;
+  ASSERT_EQ(importFixed("M\x81ller\r\n"), 0);
+  EXPECT_EQ(rowsOf(dumpTable(path("F.DB"))), "M\xFCller\n");
+  makeSpec("EXP.DB", {{"NAME", "", 3, 8}}, true);
+  setNames("OUT.TXT", "F.DB");
+  ASSERT_EQ(run(false), 0) << ::testing::PrintToString(codes());
+  EXPECT_EQ(slurp(path("OUT.TXT")), "  M\x81ller\r\n");
+}
+
+TEST_F(TrFixedText, OverlongLineRefused) {
+  makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}}, false);
+  EXPECT_EQ(importFixed("ok\r\n" + std::string(40000, 'x') + "\r\n"), TE_RECORDSIZE);
+  EXPECT_FALSE(fs::exists(path("F.DB")));
+  EXPECT_EQ(files(), (std::vector<std::string>{"IMP.DB", "IN.TXT"}));
+}
+
+}  // namespace
