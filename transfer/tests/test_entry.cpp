@@ -319,3 +319,34 @@ TEST(TrRequest, LayoutKeepsOrderAndWidths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrDispatch, CleanupClearsTheRangeDialog) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "TransferRangeDlg";
+  RegisterClass(&wc);
+  HWND dlg = CreateWindow("TransferRangeDlg", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND first = CreateWindow("EDIT", "A1", WS_CHILD, 0, 0, 50, 10, dlg, (HMENU)1305, nullptr, nullptr);
+  HWND last = CreateWindow("EDIT", "C9", WS_CHILD, 0, 20, 50, 10, dlg, (HMENU)1306, nullptr, nullptr);
+  ASSERT_TRUE(first && last);
+  auto* n = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+  req_->ranges = n;
+  req_->silent = 1;
+  CLEANUPLINKEDLIST(dlg, req_);
+  char text[16];
+  GetDlgItemText(dlg, 1305, text, sizeof text);
+  EXPECT_STREQ(text, "A1") << "a silent request leaves the dialog alone";
+  req_->ranges = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+  req_->silent = 0;
+  CLEANUPLINKEDLIST(dlg, req_);
+  EXPECT_EQ(req_->ranges, nullptr);
+  GetDlgItemText(dlg, 1305, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  GetDlgItemText(dlg, 1306, text, sizeof text);
+  EXPECT_STREQ(text, "");
+  DestroyWindow(dlg);
+}
+
+}  // namespace
