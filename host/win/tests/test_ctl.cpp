@@ -707,6 +707,25 @@ TEST_F(Ctl, MultiLineEditWrapsAtWordsWithoutAutoHScroll) {
     GetClientRect(e, &rc);
     int room = rc.right - 4;
     std::vector<std::string> lines = edit_lines_of(e);
+    // The second row shows text only when the line wraps.
+    CvTestPumpUntilIdle(1000);
+    int lh = 0;
+    {
+      HDC dc = CreateCompatibleDC(nullptr);
+      HFONT f = (HFONT)SendMessage(e, WM_GETFONT, 0, 0);
+      HGDIOBJ old = SelectObject(dc, f ? f : GetStockObject(SYSTEM_FONT));
+      TEXTMETRIC tm{};
+      GetTextMetrics(dc, &tm);
+      lh = tm.tmHeight;
+      SelectObject(dc, old);
+      DeleteDC(dc);
+    }
+    HDC edc = GetDC(e);
+    int ink = 0;
+    for (int y = 1 + lh; y < 1 + 2 * lh; ++y)
+      for (int x = 0; x < rc.right; ++x) ink += GetPixel(edc, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+    ReleaseDC(e, edc);
+    EXPECT_EQ(ink > 0, c.wrapped) << ink;
     if (!c.wrapped) {
       EXPECT_EQ(lines, std::vector<std::string>{text});
       DestroyWindow(e);
