@@ -55,15 +55,10 @@ const WinApi &winApi() {
   return api;
 }
 
-/* Module handles of the Windows layer start at 32, which the load-error
- * convention (32 or below) would take for a failure: the binding sees them
- * moved up by kHandleBias, and they are moved back for the Windows layer. */
-constexpr uintptr_t kHandleBias = 0x10000;
-EBMODULE toBinding(void *h) {
-  uintptr_t v = reinterpret_cast<uintptr_t>(h);
-  return v < 32 ? v : v + kHandleBias;
-}
-void *toWindows(EBMODULE m) { return reinterpret_cast<void *>(m >= kHandleBias ? m - kHandleBias : m); }
+/* Module handles of the Windows layer lie above the load error codes (32
+ * or below), so the binding takes them as they are. */
+EBMODULE toBinding(void *h) { return reinterpret_cast<uintptr_t>(h); }
+void *toWindows(EBMODULE m) { return reinterpret_cast<void *>(m); }
 
 EBMODULE loadLibrary(const char *path) {
   const WinApi &w = winApi();

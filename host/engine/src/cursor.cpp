@@ -136,6 +136,9 @@ size_t seqOf(const Cursor *c, const View &v, size_t i) {
 /* Loads the current record into buf and props. */
 ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, ENGRECPROPS *props) {
   const OrderEntry &e = v.order->entries[i];
+  /* The cursor stands on a record the driver could not read: the caller
+   * learns why and may step on past it. */
+  if (e.refused) return e.refused;
   if (lock == ENG_WRITELOCK) {
     ENGRESULT r = lockRecord(*c->table, e.recNo, c->session);
     if (r) return r;
@@ -1115,6 +1118,11 @@ ENGRESULT mSetFieldLayout(ENGCUR h, uint16_t count, const FLDDESC *descs) {
     f.subType = descs[i].subType;
     f.size = descs[i].units1;
     f.decimals = descs[i].units2;
+    /* A text layout names each field's width in characters and its column
+     * in the line where the record buffer has its length and offset. */
+    f.physType = descs[i].type;
+    f.physSize = descs[i].length;
+    f.offset = descs[i].offset;
     layout.push_back(f);
   }
   ENGRESULT r = c->table->file->setLayout(layout);

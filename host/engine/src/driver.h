@@ -61,7 +61,9 @@ struct FieldSpec {
   uint16_t size = 0;             /* text width, byte count, BCD precision, dBASE width */
   uint16_t decimals = 0;         /* places of numbers and BCD */
   uint16_t physType = 0;         /* the driver's own type (ENG_NAT_*, ENG_DBF_* ...) */
-  uint16_t physSize = 0;         /* the driver's own width */
+  uint16_t physSize = 0;         /* the driver's own width (text files: characters) */
+  uint16_t offset = 0;           /* text layouts only: 0-based column in the line, 0 =
+                                    after the previous field; never a record-buffer offset */
 };
 
 /* An index as a driver keeps it (native tables) or describes it (dBASE
@@ -125,6 +127,13 @@ public:
   /* Calls fn for every record in physical order (default: records() and
    * read()); stops at the first non-zero result and returns it. */
   virtual ENGRESULT scan(const std::function<ENGRESULT(uint32_t recNo, const Row &row, bool deleted)> &fn);
+  /* Like scan, but a record whose values the driver refuses (a text that is
+   * no value of its field's type) does not end the walk: fn gets it with
+   * blank values in place of the refused ones and the refusal code (else 0),
+   * so the record keeps its place in the table and only reading it fails.
+   * Default: scan, which refuses nothing. */
+  using EntryFn = std::function<ENGRESULT(uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused)>;
+  virtual ENGRESULT scanEntries(const EntryFn &fn);
   /* Reads record recNo (1-based) into row (one Value per field). */
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
   /* Appends a record; recNo receives its number. */

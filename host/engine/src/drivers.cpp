@@ -56,6 +56,10 @@ ENGRESULT TableFile::records(std::vector<uint32_t> &out) {
   return ENGERR_NONE;
 }
 
+ENGRESULT TableFile::scanEntries(const EntryFn &fn) {
+  return scan([&](uint32_t recNo, const Row &row, bool deleted) { return fn(recNo, row, deleted, ENGERR_NONE); });
+}
+
 ENGRESULT TableFile::scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) {
   std::vector<uint32_t> ids;
   ENGRESULT r = records(ids);

@@ -65,6 +65,7 @@ struct OrderEntry {
   Row row;                       /* the whole record as of the order's stamp */
   uint32_t recNo = 0;
   bool deleted = false;
+  ENGRESULT refused = ENGERR_NONE; /* the driver refused the record's values: reading it fails so */
 };
 
 /* A sort order of a table. */

@@ -789,7 +789,8 @@ bool tableOpenHere(const std::string &path) {
 }
 
 ENGRESULT specFromDesc(const ENGTABLEDESC *desc, TableSpec &spec) {
-  if (!desc || desc->fieldCount == 0 || !desc->fields) return ENGERR_INVALIDPARAM;
+  /* No fields at all is checked against the driver by createTable. */
+  if (!desc || (desc->fieldCount != 0 && !desc->fields)) return ENGERR_INVALIDPARAM;
   for (uint16_t i = 0; i < desc->fieldCount; ++i) {
     if (desc->fieldOps && desc->fieldOps[i] != 1 && desc->fieldOps[i] != 0) return ENGERR_INVALIDPARAM;
     const FLDDESC &d = desc->fields[i];
@@ -845,6 +846,8 @@ ENGRESULT createTable(ENGDB db, bool overwrite, const ENGTABLEDESC *desc, const 
   TableDriver *driver = nullptr;
   std::string path = resolveTablePath(dir, name, dtype, &driver);
   if (!driver) return ENGERR_INVALIDPARAM;
+  /* A text file may start without fields: its layout is set on a cursor. */
+  if (spec.fields.empty() && std::string(driver->name()) != ENG_DRV_ASCII) return ENGERR_INVALIDPARAM;
   if (tableOpenHere(path)) return ENGERR_FILELOCKED;
   spec.path = path;
   spec.driverType = dtype.empty() ? driver->name() : dtype;
@@ -1246,8 +1249,16 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   ENGRESULT result = ENGERR_NONE;
   for (;;) {
     if (maxRecords && n + bad >= maxRecords) break;
+    const bool wasOn = s->pos == Pos::On;
+    const uint32_t wasRecNo = s->posRecNo;
     ENGRESULT r = CALL(sh, ENGSLOT_NEXT, ENGM_READ, 0, nullptr, nullptr);
     if (r == ENGERR_EOF) break;
+    /* A record whose values the source refuses fails alone: the cursor
+     * stands on it now, and the copy goes on with the next one. */
+    if (r == ENGERR_INVALIDPARAM && s->pos == Pos::On && (!wasOn || s->posRecNo != wasRecNo)) {
+      ++bad;
+      continue;
+    }
     if (r) {
       result = r;
       break;
@@ -1456,6 +1467,10 @@ ENGRESULT kv_EngConvertFieldDescs(const char *fromDriver, const char *toDriver, 
   TableDriver *fd = str(fromDriver).empty() ? nullptr : findDriverByName(str(fromDriver));
   TableDriver *td = str(toDriver).empty() ? nullptr : findDriverByName(str(toDriver));
   if ((!str(fromDriver).empty() && !fd) || (!str(toDriver).empty() && !td)) return ENGERR_INVALIDPARAM;
+  /* Into a text layout the offset is the field's column in the line: the
+   * fields follow one another, each as wide as its text. */
+  const bool textColumns = td && std::string(td->name()) == ENG_DRV_ASCII;
+  uint32_t column = 0;
   for (uint16_t i = 0; i < count; ++i) {
     FLDDESC logical = from[i];
     if (fd) {
@@ -1466,6 +1481,10 @@ ENGRESULT kv_EngConvertFieldDescs(const char *fromDriver, const char *toDriver, 
     if (td) {
       ENGRESULT r = td->toPhysical(logical, out);
       if (r) return r;
+    }
+    if (textColumns) {
+      out.offset = static_cast<uint16_t>(std::min<uint32_t>(column, 0xFFFF));
+      column += out.length;
     }
     to[i] = out;
   }

@@ -183,8 +183,9 @@ std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
   }
   auto fresh = std::make_shared<Order>();
   fresh->spec = spec;
-  err = file->scan([&](uint32_t recNo, const Row &row, bool deleted) {
+  err = file->scanEntries([&](uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused) {
     OrderEntry e;
+    e.refused = refused;
     e.key = keyOf(spec, row);
     e.row = row;
     e.recNo = recNo;

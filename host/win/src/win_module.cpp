@@ -9,8 +9,9 @@
 // reaches 0, but the code stays mapped, so function pointers handed out
 // earlier never dangle and loading the module again finds its records.
 //
-// Module handles are small numbers from 32 up (values below 32 are the
-// LoadLibrary error codes); a freed module's handle is not reused.
+// Module handles are small numbers from kFirstHandle (0x100) up, well clear
+// of the LoadLibrary error codes (32 or below), so no caller can take a good
+// handle for a failure; a freed module's handle is not reused.
 #include <windows.h>
 
 #include <dlfcn.h>
@@ -32,6 +33,9 @@
 using namespace cvwin;
 
 namespace {
+
+// Handle of the first module; below it lie the load error codes.
+constexpr uintptr_t kFirstHandle = 0x100;
 
 struct InfoReg {
   const CvModuleInfo* info;
@@ -56,7 +60,7 @@ struct Module {
 struct Loader {
   std::vector<InfoReg> infos;
   std::vector<ResReg> res;
-  std::vector<std::unique_ptr<Module>> modules;  // index + 32 is the handle
+  std::vector<std::unique_ptr<Module>> modules;  // index + kFirstHandle is the handle
   UINT lastError = 0;
   std::string lastErrorText;
   std::vector<const CvResource*> rsrc;  // HRSRC value - 1
@@ -130,16 +134,16 @@ bool file_exists(const std::string& p) {
 }
 
 HINSTANCE handle_of(size_t idx) {
-  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(idx + 32));
+  return reinterpret_cast<HINSTANCE>(static_cast<uintptr_t>(idx + kFirstHandle));
 }
 
 Module* module_of(HINSTANCE h, size_t* idxOut = nullptr) {
   uintptr_t v = reinterpret_cast<uintptr_t>(h);
   auto& m = loader().modules;
-  if (v < 32 || v - 32 >= m.size()) return nullptr;
-  Module* mod = m[v - 32].get();
+  if (v < kFirstHandle || v - kFirstHandle >= m.size()) return nullptr;
+  Module* mod = m[v - kFirstHandle].get();
   if (!mod->live) return nullptr;
-  if (idxOut) *idxOut = v - 32;
+  if (idxOut) *idxOut = v - kFirstHandle;
   return mod;
 }
 

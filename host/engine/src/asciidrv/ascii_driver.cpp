@@ -104,6 +104,12 @@ class AsciiTable : public TableFile {
   }
 
   ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row&, bool)>& fn) override {
+    return scanEntries([&](uint32_t recNo, const Row& row, bool deleted, ENGRESULT refused) {
+      return refused != ENGERR_NONE ? refused : fn(recNo, row, deleted);
+    });
+  }
+
+  ENGRESULT scanEntries(const EntryFn& fn) override {
     if (ENGRESULT r = settle(); r != ENGERR_NONE) return r;
     reader_.rewind();
     std::vector<std::string> texts;
@@ -118,8 +124,13 @@ class AsciiTable : public TableFile {
       }
       if (res != ReadResult::record) return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
       if (recNo > offsets_.size()) offsets_.emplace_back(off, line);
-      if (ENGRESULT r = to_row(texts, &row); r != ENGERR_NONE) return r;
-      if (ENGRESULT r = fn(recNo, row, false); r != ENGERR_NONE) return r;
+      ENGRESULT refused = to_row(texts, &row);
+      if (refused != ENGERR_NONE) {
+        // The record stays in its place; only its refused values are blank.
+        for (size_t i = 0; i < fields_.size() && i < texts.size(); ++i)
+          if (!parse_value(fields_[i], texts[i], &row[i])) row[i] = Value{};
+      }
+      if (ENGRESULT r = fn(recNo, row, false, refused); r != ENGERR_NONE) return r;
     }
   }
 
