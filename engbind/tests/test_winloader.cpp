@@ -87,6 +87,11 @@ TEST_F(WinLoader, PlainNameWhenDllPathHasNone) {
   char file[512] = {0};
   GetModuleFileName(reinterpret_cast<HINSTANCE>(GetModuleHandle("KVFAKE")), file, sizeof file);
   EXPECT_EQ(fs::canonical(fs::path(file).parent_path()), fs::canonical(libDir())) << file;
+  // The binding holds the Windows layer's own handle, well above the load
+  // error codes.
+  uintptr_t handle = reinterpret_cast<uintptr_t>(GetModuleHandle("KVFAKE"));
+  EXPECT_GT(handle, 32u);
+  EXPECT_EQ(EBgetBinding()->module, handle);
 }
 
 TEST_F(WinLoader, UnbindAllThenBindAgain) {

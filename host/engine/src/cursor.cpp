@@ -133,6 +133,21 @@ size_t seqOf(const Cursor *c, const View &v, size_t i) {
   return n;
 }
 
+/* The cursor took the lock of a record. */
+void holdLock(Cursor *c, uint32_t recNo) {
+  c->lockedRecs.insert(recNo);
+  c->lockedRecNo = recNo;
+}
+
+/* Releases the cursor's lock of a record, if it holds one. */
+void dropLock(Cursor *c, uint32_t recNo) {
+  auto it = c->lockedRecs.find(recNo);
+  if (it == c->lockedRecs.end()) return;
+  c->lockedRecs.erase(it);
+  unlockRecord(*c->table, recNo, c->session);
+  if (c->lockedRecNo == recNo) c->lockedRecNo = c->lockedRecs.empty() ? 0 : *c->lockedRecs.rbegin();
+}
+
 /* Loads the current record into buf and props. */
 ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, ENGRECPROPS *props) {
   const OrderEntry &e = v.order->entries[i];
@@ -142,7 +157,7 @@ ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, 
   if (lock == ENG_WRITELOCK) {
     ENGRESULT r = lockRecord(*c->table, e.recNo, c->session);
     if (r) return r;
-    c->lockedRecNo = e.recNo;
+    holdLock(c, e.recNo);
   }
   if (buf) {
     /* The order holds the record as of its stamp, which view() checked. */
@@ -349,7 +364,7 @@ ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
   c->bufRec[buf] = recNo;
   for (auto it = c->blobs.begin(); it != c->blobs.end();)
     it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
-  if (lock == ENG_WRITELOCK && lockRecord(*c->table, recNo, c->session) == ENGERR_NONE) c->lockedRecNo = recNo;
+  if (lock == ENG_WRITELOCK && lockRecord(*c->table, recNo, c->session) == ENGERR_NONE) holdLock(c, recNo);
   return ENGERR_NONE;
 }
 
@@ -392,10 +407,7 @@ ENGRESULT mModify(ENGCUR h, void *buf, uint16_t, uint16_t release, uint16_t *out
   c->bufRec[buf] = recNo;
   for (auto it = c->blobs.begin(); it != c->blobs.end();)
     it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
-  if (release && c->lockedRecNo == recNo) {
-    unlockRecord(*c->table, recNo, c->session);
-    c->lockedRecNo = 0;
-  }
+  if (release) dropLock(c, recNo);
   return ENGERR_NONE;
 }
 
@@ -418,10 +430,7 @@ ENGRESULT mDelete(ENGCUR h, void *buf) {
   if (haveOld)
     c->table->applyChange(before, recNo, &old, c->table->file->softDeletes() ? &old : nullptr, true);
   noteOwnWrite(c);
-  if (c->lockedRecNo == recNo) {
-    unlockRecord(*c->table, recNo, c->session);
-    c->lockedRecNo = 0;
-  }
+  dropLock(c, recNo);
   return ENGERR_NONE;
 }
 
@@ -814,7 +823,9 @@ ENGRESULT mGetRecNo(ENGCUR h, uint32_t *out) {
 
 ENGRESULT mClose(ENGCUR h) {
   Cursor *c = cur(h);
-  if (c->lockedRecNo) unlockRecord(*c->table, c->lockedRecNo, c->session);
+  for (uint32_t recNo : c->lockedRecs) unlockRecord(*c->table, recNo, c->session);
+  c->lockedRecs.clear();
+  c->lockedRecNo = 0;
   for (Cursor *d : c->details) d->master = nullptr;
   if (c->master) c->master->details.erase(c);
   releaseTable(c->table);

@@ -153,6 +153,12 @@ public:
   virtual bool ownChangesOnly(uint64_t before, uint64_t after) { return true; }
   /* Makes every change durable and visible to other processes. */
   virtual ENGRESULT flush() { return ENGERR_NONE; }
+  /* Bulk writes (record copies): the changes between beginBatch and
+   * endBatch become durable and visible together, in one commit, instead
+   * of one commit per record.  endBatch(false) drops them.  Default: each
+   * write stands alone, as without a batch. */
+  virtual ENGRESULT beginBatch() { return ENGERR_NONE; }
+  virtual ENGRESULT endBatch(bool commit) { return ENGERR_NONE; }
 
   /* Blob access without reading the whole record (default: via read). */
   virtual ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out);

@@ -212,6 +212,9 @@ struct Cursor : ENGLAYERHEAD {
   std::map<const void *, uint32_t> bufRec;
   /* Record lock held. */
   uint32_t lockedRecNo = 0;
+  /* Every record this cursor holds locked; released one by one (unlock,
+   * modify with release, delete, lock step) and all at close. */
+  std::set<uint32_t> lockedRecs;
   bool inNotify = false;
 
   /* Change notices. */

@@ -1247,6 +1247,9 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   std::vector<uint8_t> sbuf(s->recordSize + 1), tbuf(t->recordSize + 1);
   uint32_t n = 0, bad = 0;
   ENGRESULT result = ENGERR_NONE;
+  /* The whole copy is one commit of the target: a bulk copy then costs one
+   * sync of the file, not one per record. */
+  if (ENGRESULT r = t->table->file->beginBatch()) return r;
   for (;;) {
     if (maxRecords && n + bad >= maxRecords) break;
     const bool wasOn = s->pos == Pos::On;
@@ -1298,6 +1301,12 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
       break;
     }
     ++n;
+  }
+  if (ENGRESULT r = t->table->file->endBatch(true)) {
+    /* Nothing of the copy reached the file. */
+    if (!result) result = r;
+    bad += n;
+    n = 0;
   }
   if (copied) *copied = n;
   if (failed) *failed = bad;

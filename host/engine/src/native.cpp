@@ -404,7 +404,7 @@ public:
     sqlite3_reset(insertStmt_);
     if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
     recNo = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
-    ++ownWrites_;
+    countOwnWrite();
     return ENGERR_NONE;
   }
 
@@ -418,7 +418,7 @@ public:
     sqlite3_reset(updateStmt_);
     if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
     if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
-    ++ownWrites_;
+    countOwnWrite();
     return ENGERR_NONE;
   }
 
@@ -430,8 +430,30 @@ public:
     int rc = sqlite3_step(st.s);
     if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
     if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
-    ++ownWrites_;
+    countOwnWrite();
     return ENGERR_NONE;
+  }
+
+  ENGRESULT beginBatch() override {
+    if (readOnly_ || inBatch_) return ENGERR_NONE;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
+    inBatch_ = true;
+    batchWrites_ = 0;
+    return ENGERR_NONE;
+  }
+
+  ENGRESULT endBatch(bool commit) override {
+    if (!inBatch_) return ENGERR_NONE;
+    int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && commit) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      rc = SQLITE_ABORT;
+    }
+    inBatch_ = false;
+    /* The batch was one commit of the file, so it counts once. */
+    if (rc == SQLITE_OK && commit && batchWrites_) ++ownWrites_;
+    batchWrites_ = 0;
+    return rc == SQLITE_OK ? ENGERR_NONE : ENGERR_FILELOCKED;
   }
 
   uint64_t changeStamp() override {
@@ -489,7 +511,14 @@ private:
   uint16_t level_ = 7;
   std::string ld_;
   bool readOnly_ = false;
-  uint64_t ownWrites_ = 0;
+  uint64_t ownWrites_ = 0;  /* own commits of the file since it was opened */
+  bool inBatch_ = false;     /* a bulk-write transaction is open */
+  uint64_t batchWrites_ = 0; /* writes inside the open batch */
+
+  void countOwnWrite() {
+    if (inBatch_) ++batchWrites_;
+    else ++ownWrites_;
+  }
 };
 
 bool nativeFieldNameOk(const std::string &name) {

@@ -128,3 +128,23 @@ TEST_F(TableCommand, DbaseTables) {
 }
 
 }  // namespace
+
+// Engine codes reach the user with the engine's German text and the code.
+TEST_F(TableCommand, EngineErrorsPrintTheirGermanText) {
+  struct Case {
+    const char *args;
+    const char *line;
+  } cases[] = {
+      {"table info NOSUCH", "Fehler 0x2728: Tabelle existiert nicht."},
+      {"table dump NOSUCH", "Fehler 0x2728: Tabelle existiert nicht."},
+      {"table create DOPPELT A:A5 A:A5", "Fehler 0x2736: Ungültiger Feldname."},
+      {"table create BREIT A:A300", "Fehler 0x2716: Ungültiger Feldtyp."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_NE(run(c.args), 0);
+    std::string err = errors();
+    EXPECT_NE(err.find(c.line), std::string::npos) << err;
+    EXPECT_EQ(err.find("Unbekannter Fehler"), std::string::npos) << err;
+  }
+}
