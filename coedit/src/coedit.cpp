@@ -127,6 +127,8 @@ void fillRecProps(ENGCUR l, ENGRECPROPS *props, bool atInsert) {
 ENGRESULT beginInsert(ENGCUR l, void *buf) {
   CoeditState *s = S(l);
   if (s->rights < 7) return ENGERR_NOTSUFFRIGHTS;
+  /* A range change noticed during an earlier insert does not concern this one. */
+  s->rangeChanged = 0;
   lowGetBm(l, s->pendingBm);
   if (lowPosState(l) == ENGERR_BOF) {
     uint32_t n = 0;
@@ -499,8 +501,8 @@ ENGRESULT cSetRange(ENGCUR l, uint16_t ks, uint16_t f1, uint16_t l1, const void 
         if (cmp != 0) changed = true;
       }
     }
+    s->rangeChanged = changed ? 1 : 0;
     if (changed) {
-      s->rangeChanged = 1;
       s->atPending = 0;
       s->relative = -1;
     }
@@ -567,7 +569,9 @@ ENGRESULT cClose(ENGCUR l) {
 ENGRESULT cPutField(ENGCUR l, uint16_t field, void *buf, const void *value) {
   CoeditState *s = S(l);
   ENGRESULT r = slotCall<ENGM_PUTFIELD>(l->lower, ENGSLOT_PUTFIELD, field, buf, value);
-  if (r == ENGERR_NONE && s->mode == 2 && buf != s->current)
+  /* Outside a pass the put also reaches the pending record, edit or insert;
+   * in a pass the caller's buffer may hold any re-read row. */
+  if (r == ENGERR_NONE && pending(s) && !s->inPass && buf != s->current)
     r = slotCall<ENGM_PUTFIELD>(l->lower, ENGSLOT_PUTFIELD, field, static_cast<void *>(s->current), value);
   return r;
 }
@@ -804,6 +808,7 @@ ENGRESULT coedBeginEdit(ENGCUR l, void *buffer, uint16_t returnToRecord, uint16_
   if (buffer) std::memcpy(buffer, s->current, s->recordSize);
   std::memcpy(s->before, s->current, s->recordSize);
   lowGetBm(l, s->pendingBm);
+  s->rangeChanged = 0;
   s->mode = 2;
   s->lastChange = COED_LAST_EDITBEGUN;
   return ENGERR_NONE;

@@ -284,6 +284,77 @@ TEST_F(Coedit, ARangeChangedDuringAnInsertIsNoticed) {
   EXPECT_EQ(s->rangeChanged, 1);
 }
 
+// A range set back to the one an insert began with is no change any more,
+// and a change noticed during one insert does not follow the layer into the
+// next edit: that edit is still shown in its place during a pass.
+TEST_F(Coedit, ARangeChangeConcernsOnlyTheInsertItWasSetDuring) {
+  Rec lo(base_, 10, ""), hi(base_, 30, ""), hi2(base_, 20, "");
+  ASSERT_EQ(EngSetRange(top_, 0, 1, 0, lo.data(), 1, 1, 0, hi.data(), 1), 0);
+  Rec r(base_, 25, "Neu");
+  ASSERT_EQ(EngInsertRecord(top_, 0, r.data()), 0);
+  auto *s = coedit::coeditOf(coed_);
+  ASSERT_EQ(EngSetRange(top_, 0, 1, 0, lo.data(), 1, 1, 0, hi2.data(), 1), 0);
+  EXPECT_EQ(s->rangeChanged, 1);
+  ASSERT_EQ(EngSetRange(top_, 0, 1, 0, lo.data(), 1, 1, 0, hi.data(), 1), 0);
+  EXPECT_EQ(s->rangeChanged, 0);
+  ASSERT_EQ(EngSetRange(top_, 0, 1, 0, lo.data(), 1, 1, 0, hi2.data(), 1), 0);
+  EXPECT_EQ(s->rangeChanged, 1);
+  ASSERT_EQ(KVIUNDOCOED(top_), 0);  // cancels the insert; the range is now 10..20
+
+  moveTo(20);
+  Rec e(top_);
+  ASSERT_EQ(KVIEDITCOEDRECORD(top_, e.data()), 0);
+  EXPECT_EQ(s->rangeChanged, 0);
+  e.setName("Offen");
+  ASSERT_EQ(EngWriteRecord(top_, e.data(), 1), 0);
+  ASSERT_EQ(EngSaveCursorState(top_, 1, e.data()), 0);
+  ASSERT_EQ(EngMoveToStart(top_), 0);
+  std::vector<std::string> names;
+  Rec row(top_);
+  while (EngNextRecord(top_, 0, row.data(), nullptr) == 0) names.push_back(row.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"K10", "Offen"}));
+  ASSERT_EQ(EngRestoreCursorState(top_, e.data()), 0);
+  EXPECT_EQ(mode(), COED_MODE_EDIT);
+}
+
+// A field put through the layer while a change is pending also goes into the
+// pending record, for an edit as for an insert; during a pass the caller's
+// buffer holds re-read rows, so the put stays in that buffer.
+TEST_F(Coedit, FieldPutsReachThePendingRecordOutsidePasses) {
+  struct Case {
+    const char *what;
+    bool insert;
+    bool inPass;
+    const char *pendingName;
+  };
+  const Case cases[] = {
+      {"edit", false, false, "Gesetzt"},
+      {"insert", true, false, "Gesetzt"},
+      {"edit during a pass", false, true, "K20"},
+      {"insert during a pass", true, true, "Neu"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    moveTo(20);
+    Rec start(base_, 25, "Neu");
+    if (c.insert) ASSERT_EQ(EngInsertRecord(top_, 0, start.data()), 0);
+    else ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+    Rec saved(base_);
+    if (c.inPass) ASSERT_EQ(EngSaveCursorState(top_, 1, saved.data()), 0);
+    Rec other(base_, 99, "Anders");
+    ASSERT_EQ(EngPutFieldValue(top_, 2, other.data(), "Gesetzt"), 0);
+    EXPECT_EQ(other.name(), "Gesetzt");
+    if (c.inPass) ASSERT_EQ(EngRestoreCursorState(top_, saved.data()), 0);
+    Rec image(top_);
+    ASSERT_EQ(EngReadRecord(top_, 0, image.data(), nullptr), 0);
+    EXPECT_EQ(image.name(), c.pendingName);
+    ASSERT_EQ(KVIUNDOCOED(top_), 0);
+    EXPECT_EQ(mode(), COED_MODE_BROWSE);
+  }
+  EXPECT_EQ(contents().size(), 3u);
+  EXPECT_EQ(nameOf(20), "K20");
+}
+
 // Undo of a posted edit checks that the record is still as the post left
 // it: another session's change meanwhile wins, and the undo changes nothing.
 TEST_F(Coedit, UndoDoesNotOverwriteAnotherSessionsChange) {
