@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 
+bool cvHostEngineIdle(); // engine_idle.cpp
+
 namespace {
 
 const char kClass[] = "CvHostFrame";
@@ -31,6 +33,7 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
     }
     if (message == WM_NCDESTROY) frames().erase(hwnd);
     if (frame && message >= HM_BASE && message < HM_BASE + 0x100) return frame->handle(message, wParam, lParam);
+    if (message == WM_ENTERIDLE) cvHostEngineIdle(); // a modal loop of ours ran out of messages
     return DefWindowProc(hwnd, message, wParam, lParam);
 }
 

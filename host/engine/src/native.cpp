@@ -7,10 +7,14 @@
  *   kv_meta(key, value)       "format" = "KAVRO-CORVANE-1", "level", "ld"
  *   kv_fields(num, name, type, subtype, size, decimals, phys, physSize)
  *   kv_indexes(id, name, prim, uniq, descend, ci, fields)  fields: "1,2"
- *   kv_records(rid INTEGER PRIMARY KEY, c1 ... cN)
+ *   kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, c1 ... cN)
  * Values: text and bytes as BLOB (the table's own bytes), integers, dates
  * and times as INTEGER, floats and timestamps as REAL, BCD as its 34-byte
  * BLOB, blobs as BLOB; NULL is blank.  The record number is the row id.
+ * A record number is never given out twice, so a position or bookmark left
+ * on a deleted record never lands on a later one: the row id counts up
+ * (AUTOINCREMENT).  Files written before that keep "lastrec" in kv_meta, the
+ * highest record number deleted, and new records are numbered above it.
  *
  * A new table is written to a temporary file and renamed into place, so a
  * failed create leaves no half table and an old table survives until the
@@ -39,6 +43,8 @@ namespace kavro {
 namespace {
 
 const char *kFormat = "KAVRO-CORVANE-1";
+/* The highest record number deleted from a file without AUTOINCREMENT. */
+const std::string kLastRec = "COALESCE((SELECT CAST(value AS INTEGER) FROM kv_meta WHERE key='lastrec'), 0)";
 
 struct Stmt {
   sqlite3_stmt *s = nullptr;
@@ -322,9 +328,25 @@ public:
     if (sqlite3_prepare_v2(db_, ("SELECT " + cols + " FROM kv_records WHERE rid=?").c_str(), -1, &readStmt_,
                            nullptr) != SQLITE_OK)
       return ENGERR_INVALIDRECSTRUCT;
+    {
+      Stmt st;
+      if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_master WHERE type='table' AND name='kv_records'", -1,
+                             &st.s, nullptr) != SQLITE_OK ||
+          sqlite3_step(st.s) != SQLITE_ROW)
+        return ENGERR_INVALIDRECSTRUCT;
+      const unsigned char *t = sqlite3_column_text(st.s, 0);
+      std::string sql = t ? reinterpret_cast<const char *>(t) : "";
+      for (char &ch : sql) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      keepHighWater_ = sql.find("AUTOINCREMENT") == std::string::npos;
+    }
     if (!readOnly) {
-      sqlite3_prepare_v2(db_, ("INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")").c_str(), -1,
-                         &insertStmt_, nullptr);
+      /* Without AUTOINCREMENT the number comes from the kept high-water mark
+       * in the same statement, so two writers cannot take the same one. */
+      std::string insert = keepHighWater_
+                               ? "INSERT INTO kv_records(rid, " + cols + ") VALUES((SELECT MAX(COALESCE(MAX(rid), 0), " +
+                                     kLastRec + ") + 1 FROM kv_records), " + qs + ")"
+                               : "INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")";
+      sqlite3_prepare_v2(db_, insert.c_str(), -1, &insertStmt_, nullptr);
       sqlite3_prepare_v2(db_, ("UPDATE kv_records SET " + sets + " WHERE rid=?").c_str(), -1, &updateStmt_,
                          nullptr);
     }
@@ -424,12 +446,47 @@ public:
 
   ENGRESULT remove(uint32_t recNo) override {
     if (readOnly_) return ENGERR_FILELOCKED;
+    if (keepHighWater_) return removeKeepingHighWater(recNo);
     Stmt st;
     sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
     sqlite3_bind_int64(st.s, 1, recNo);
     int rc = sqlite3_step(st.s);
     if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
     if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
+    countOwnWrite();
+    return ENGERR_NONE;
+  }
+
+  /* Delete in a file without AUTOINCREMENT: the record and the raised
+   * high-water mark go together or not at all. */
+  ENGRESULT removeKeepingHighWater(uint32_t recNo) {
+    if (sqlite3_exec(db_, "SAVEPOINT kv_remove", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
+    auto undo = [&](ENGRESULT code) {
+      sqlite3_exec(db_, "ROLLBACK TO kv_remove; RELEASE kv_remove", nullptr, nullptr, nullptr);
+      return code;
+    };
+    int rc;
+    {
+      Stmt st;
+      sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
+      sqlite3_bind_int64(st.s, 1, recNo);
+      rc = sqlite3_step(st.s);
+      if (rc != SQLITE_DONE) return undo(rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED);
+      if (sqlite3_changes(db_) == 0) return undo(ENGERR_RECDELETED);
+    }
+    {
+      Stmt st;
+      sqlite3_prepare_v2(db_,
+                         (std::string("INSERT OR REPLACE INTO kv_meta VALUES('lastrec', CAST(MAX(?, ") + kLastRec +
+                          ") AS TEXT))")
+                             .c_str(),
+                         -1, &st.s, nullptr);
+      sqlite3_bind_int64(st.s, 1, recNo);
+      rc = sqlite3_step(st.s);
+      if (rc != SQLITE_DONE) return undo(rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED);
+    }
+    if (sqlite3_exec(db_, "RELEASE kv_remove", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return undo(ENGERR_LOCKED);
     countOwnWrite();
     return ENGERR_NONE;
   }
@@ -511,6 +568,7 @@ private:
   uint16_t level_ = 7;
   std::string ld_;
   bool readOnly_ = false;
+  bool keepHighWater_ = false; /* file without AUTOINCREMENT: "lastrec" in kv_meta */
   uint64_t ownWrites_ = 0;  /* own commits of the file since it was opened */
   bool inBatch_ = false;     /* a bulk-write transaction is open */
   uint64_t batchWrites_ = 0; /* writes inside the open batch */
@@ -591,7 +649,7 @@ public:
                       "descend INT, ci INT, fields TEXT);";
     std::string cols;
     for (size_t i = 0; i < spec.fields.size(); ++i) cols += ", c" + std::to_string(i + 1);
-    sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY" + cols + ");";
+    sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT" + cols + ");";
     if (!exec(db, sql)) return fail(ENGERR_DIRLOCKED);
     {
       Stmt st;
