@@ -192,6 +192,13 @@ void freePassBuffer(RefreshState *s) {
 ENGRESULT rBeginPass(ENGCUR l, uint16_t stay, void *buf) {
   RefreshState *s = refreshOf(l);
   if (s->passOpen) return ENGERR_NOTINSTATE;
+  /* The caller's record has the size of the cursor's current field layout,
+   * which may have changed since the layer was pushed. */
+  CURPROPS p{};
+  if (slotCall<ENGM_GETPROPS>(l->lower, ENGSLOT_GETPROPS, &p) == ENGERR_NONE) {
+    s->bookmarkSize = p.bookmarkSize;
+    s->recordSize = p.recordSize;
+  }
   uint32_t size = 2u * s->bookmarkSize + (buf ? s->recordSize : 0u);
   void *block = nullptr;
   if (EngMemAlloc(size, &block) != ENGERR_NONE || !block) return ENGERR_NOMEMORY;

@@ -21,6 +21,7 @@ struct Fake : ENGLAYERHEAD {
   int moveBys = 0;
   uint16_t posStateSet = 0;
   uint16_t lastBefore = 0, lastAfter = 0;
+  uint16_t recordSize = 8;
 };
 
 Fake *F(ENGCUR c) { return static_cast<Fake *>(c); }
@@ -91,10 +92,10 @@ ENGRESULT fBegin(ENGCUR c, uint16_t, void *) {
   return 0;
 }
 ENGRESULT fEnd(ENGCUR c, void *) { return 0; }
-ENGRESULT fProps(ENGCUR, CURPROPS *p) {
+ENGRESULT fProps(ENGCUR c, CURPROPS *p) {
   std::memset(p, 0, sizeof *p);
   p->bookmarkSize = sizeof(int);
-  p->recordSize = 8;
+  p->recordSize = F(c)->recordSize;
   return 0;
 }
 ENGRESULT fOk(ENGCUR) { return 0; }
@@ -299,6 +300,19 @@ TEST_F(CoeditRefresh, GetWindowAsksTheLayersBelow) {
   ASSERT_EQ(slotCall<ENGM_GETROWWINDOW>(layer_, ENGSLOT_GETROWWINDOW, uint16_t(0), &b, &a), 0);
   EXPECT_EQ(b, 3);
   EXPECT_EQ(a, 1);
+}
+
+// A pass saves the caller's record with the size of the cursor's current
+// field layout, not of the one the layer was pushed on (the sanitizer build
+// catches a copy past the caller's buffer).
+TEST_F(CoeditRefresh, PassSavesTheRecordOfTheCurrentLayout) {
+  fake_.recordSize = 4;
+  std::vector<uint8_t> rec = {1, 2, 3, 4};
+  ASSERT_EQ(begin(1, rec.data()), 0);
+  EXPECT_EQ(s()->recordSize, 4);
+  rec.assign(4, 0);
+  ASSERT_EQ(end(rec.data()), 0);
+  EXPECT_EQ(rec, (std::vector<uint8_t>{1, 2, 3, 4}));
 }
 
 } // namespace
