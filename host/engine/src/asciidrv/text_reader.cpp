@@ -42,8 +42,17 @@ void TextReader::rewind() {
 }
 
 void TextReader::seek(uint64_t offset, uint64_t line) {
-  pos_ = len_ = 0;
-  file_off_ = offset;
+  // Records are read by seeking to their start; one that lies in the bytes
+  // already buffered is served from there instead of reading the file again
+  // (a walk through the records would otherwise read a whole buffer each).
+  // The file only changes through a rewrite, after which it is reopened.
+  const uint64_t start = file_off_ - len_;
+  if (!io_failed_ && len_ > 0 && offset >= start && offset < file_off_) {
+    pos_ = size_t(offset - start);
+  } else {
+    pos_ = len_ = 0;
+    file_off_ = offset;
+  }
   cur_line_ = line;
   io_failed_ = false;
 }
