@@ -92,7 +92,76 @@ TEST_F(CoeditPasses, IndexSwitchInBrowseModeKeepsTheLayer) {
 
 // A table with a memo field: BLOB writes while editing go to the pending
 // image and reach the table with the post.
-class CoeditBlobs : public EngineDir {};
+class CoeditBlobs : public EngineDir {
+protected:
+  void createNotes() {
+    FLDDESC f[2] = {};
+    f[0].fieldNum = 1;
+    std::strcpy(f[0].name, "NR");
+    f[0].type = ENG_FLD_INT32;
+    f[1].fieldNum = 2;
+    std::strcpy(f[1].name, "NOTIZ");
+    f[1].type = ENG_FLD_BLOB;
+    f[1].subType = ENG_SUB_MEMO;
+    INDEXINFO ix{};
+    ix.primary = ix.unique = 1;
+    ix.fldsInKey = 1;
+    ix.keyFields[0] = 1;
+    ENGTABLEDESC d{};
+    std::strcpy(d.tableName, "NOTIZEN");
+    std::strcpy(d.driverType, ENG_DRV_NATIVE);
+    d.fieldCount = 2;
+    d.fields = f;
+    d.indexCount = 1;
+    d.indexes = &ix;
+    ASSERT_EQ(EngCreateTable(db_, 1, &d), 0);
+  }
+  static std::string readNote(ENGCUR c, void *buf) {
+    char text[16] = {0};
+    uint32_t got = 0;
+    EXPECT_EQ(EngReadBlob(c, buf, 2, 0, sizeof text - 1, text, &got), 0);
+    return std::string(text, got);
+  }
+};
+
+// During a pass the pending edit's memo is read from the pending image
+// whatever buffer the caller names; writing or truncating it is refused;
+// closing closes what the pass opened on the image, once.
+TEST_F(CoeditBlobs, PassesReadThePendingImagesMemoAndRefuseWrites) {
+  createNotes();
+  ENGCUR c = nullptr;
+  ASSERT_EQ(openTable(db_, "NOTIZEN", &c), 0);
+  Rec r(c);
+  r.setNr(1);
+  ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+  ASSERT_EQ(KVIBEGINCOED(&c), 0);
+  ASSERT_EQ(EngMoveToStart(c), 0);
+  ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
+  ASSERT_EQ(KVIEDITCOEDRECORD(c, r.data()), 0);
+  ASSERT_EQ(EngOpenBlob(c, r.data(), 2, ENG_OPEN_READWRITE), 0);
+  ASSERT_EQ(EngWriteBlob(c, r.data(), 2, 0, 4, "Neu!"), 0);
+
+  Rec saved(c), shown(c);
+  ASSERT_EQ(EngSaveCursorState(c, 1, saved.data()), 0);
+  EXPECT_EQ(EngWriteBlob(c, shown.data(), 2, 0, 1, "x"), ENGERR_NOTINSTATE);
+  EXPECT_EQ(EngTruncateBlob(c, shown.data(), 2, 0), ENGERR_NOTINSTATE);
+  EXPECT_EQ(EngOpenBlob(c, shown.data(), 2, ENG_OPEN_READONLY), 0);  // already open on the image: fine
+  EXPECT_EQ(readNote(c, shown.data()), "Neu!");
+  EXPECT_EQ(EngCloseBlob(c, shown.data(), 2), 0);
+  EXPECT_EQ(coedit::coeditOf(c)->passBlobField, 0);
+  EXPECT_EQ(EngCloseBlob(c, shown.data(), 2), 0);  // nothing left to close
+  ASSERT_EQ(EngRestoreCursorState(c, saved.data()), 0);
+
+  ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
+  ASSERT_EQ(KVIENDCOED(&c), 0);
+  Rec s(c);
+  ASSERT_EQ(EngMoveToStart(c), 0);
+  ASSERT_EQ(EngNextRecord(c, 0, s.data(), nullptr), 0);
+  ASSERT_EQ(EngOpenBlob(c, s.data(), 2, ENG_OPEN_READONLY), 0);
+  EXPECT_EQ(readNote(c, s.data()), "Neu!");
+  EngCloseBlob(c, s.data(), 2);
+  EngCloseCursor(&c);
+}
 
 TEST_F(CoeditBlobs, WritesWhileEditingArePostedWithTheImage) {
   FLDDESC f[2] = {};
