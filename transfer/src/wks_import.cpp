@@ -181,11 +181,14 @@ uint16_t ImportWorksheet(TransferRequest* r) {
     ImportTarget t{r};
     if (uint16_t e = t.open(target.buildPath(), drv)) return e;
     j->block = block;
+    j->rows = block.rows();
     if (r->fieldNamesRow) {
-      if (j->block.firstRow == j->block.lastRow) j->block.firstRow = uint16_t(j->block.lastRow + 1);
-      else ++j->block.firstRow;
+      // The names row is not imported; a block of that row alone has no
+      // data rows (its first row must not move past the last, which could
+      // wrap at the sheet's last row).
+      --j->rows;
+      if (j->rows) ++j->block.firstRow;
     }
-    j->rows = j->block.firstRow > j->block.lastRow ? 0 : j->block.rows();
     // One blank record per block row.
     for (uint32_t i = 0; i < j->rows; ++i) {
       if (uint16_t e = EngInsertRecord(t.cur.h, ENG_NOLOCK, t.buf.data())) return post2(r, e, TE_INSERT);

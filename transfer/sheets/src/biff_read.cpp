@@ -367,10 +367,9 @@ void ExcelFoldCell(ColumnGuess& col, uint16_t cls, size_t textLen, TableKind kin
       else toFloat();
     } else {
       if (col.type == 0 || col.type == kNatShort) col.type = kNatShort;
-      else if (col.type == kNatDate || col.type == kNatAlpha) {
-        col.type = kNatAlpha;
-        AtLeast(col.width, 12);
-      } else col.type = kNatNumber;
+      else if (col.type == kNatAlpha) AtLeast(col.width, 8); /* TRUE / FALSE */
+      else if (col.type == kNatDate) toText();               /* the dates seen so far stay whole */
+      else col.type = kNatNumber;
     }
   }
   /* errors change nothing */

@@ -177,7 +177,8 @@ TEST(SheetsExcelTyping, NativeTable) {
       {0, 0, kClsLogical, 0, kNatShort, 0},
       {kNatShort, 0, kClsFmlLogical, 0, kNatShort, 0},
       {kNatDate, 0, kClsLogical, 0, kNatAlpha, 12},
-      {kNatAlpha, 2, kClsLogical, 0, kNatAlpha, 12},
+      {kNatAlpha, 2, kClsLogical, 0, kNatAlpha, 8},   /* TRUE / FALSE fit */
+      {kNatAlpha, 10, kClsLogical, 0, kNatAlpha, 10},
       {kNatNumber, 0, kClsLogical, 0, kNatNumber, 0},
       {kNatMoney, 0, kClsLogical, 0, kNatNumber, 0},
       {0, 0, kClsError, 0, 0, 0},
