@@ -162,3 +162,24 @@ TEST_F(WksTransfer, NamesTheEngineRefusesBecomeGeneric) {
   EXPECT_EQ(names(d), "FELD001,FELD002");
   EXPECT_EQ(rowsText(d), "2.5|3\n");
 }
+
+TEST_F(WksTransfer, NamesRowAloneImportsNoRecords) {
+  // The names row alone, also at the sheet's very last row, where moving
+  // the block below it would wrap round to row 1.
+  struct Case { unsigned row; const char* from; const char* to; } cases[] = {
+      {0, "A1", "B1"},
+      {65535, "A65536", "B65536"},
+  };
+  for (auto& c : cases) {
+    Bytes sheet = Cat({WBof(), WRange(0, c.row, 1, c.row), WLabel(0, c.row, "Name"), WLabel(1, c.row, "Menge"),
+                       WEof()});
+    req_->fieldNamesRow = 1;
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", c.to);
+    ASSERT_EQ(importSheet(kSheets[1], sheet), 0) << c.from << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path("T.DB"));
+    ASSERT_EQ(d.status, 0) << c.from;
+    EXPECT_EQ(names(d), "Name,Menge") << c.from;
+    EXPECT_TRUE(d.rows.empty()) << c.from << ": " << d.rows.size() << " records";
+  }
+}
