@@ -49,6 +49,14 @@ ENGRESULT lowWord(ENGCUR l, int slot, uint16_t w) { return slotCall<ENGM_SETWORD
 ENGRESULT lowCloseBlobs(ENGCUR l, void *image) {
   return slotCall<ENGM_CLOSEBLOB>(l->lower, ENGSLOT_CLOSEBLOB, image, uint16_t(0));
 }
+/* Drops what the engine holds for the pending image: its open BLOBs and
+ * BLOB data written but not posted.  The engine keeps that data by buffer,
+ * so without this a cancelled memo write would be posted with the next
+ * record that passes through the image. */
+void dropImageBlobs(ENGCUR l, void *image) {
+  lowCloseBlobs(l, image);
+  slotCall<ENGM_BLANK>(l->lower, ENGSLOT_BLANK, image);
+}
 bool deletedShown(ENGCUR l) {
   CURPROPS p{};
   return slotCall<ENGM_GETPROPS>(l->lower, ENGSLOT_GETPROPS, &p) == ENGERR_NONE && p.deletedOn != 0;
@@ -344,6 +352,7 @@ ENGRESULT cDelete(ENGCUR l, void *buf) {
   CoeditState *s = S(l);
   if (s->mode == 3) { /* discards the pending insert; the table never saw it */
     if (buf) std::memcpy(buf, s->current, s->recordSize);
+    dropImageBlobs(l, s->current);
     s->lastChange = COED_LAST_DISCARDED;
     s->mode = 1;
     return ENGERR_NONE;
@@ -796,6 +805,11 @@ ENGRESULT coeditSetup(ENGCUR l) {
 
 void coeditFree(ENGCUR l) { freeAll(S(l)); }
 
+void coeditDropPending(ENGCUR l) {
+  CoeditState *s = S(l);
+  if (pending(s) && s->current) dropImageBlobs(l, s->current);
+}
+
 ENGRESULT coedBeginEdit(ENGCUR l, void *buffer, uint16_t returnToRecord, uint16_t noLock) {
   CoeditState *s = S(l);
   if (pending(s)) {
@@ -894,11 +908,10 @@ ENGRESULT coedUndo(ENGCUR l) {
   if (s->mode == 1) {
     r = undoLast(l);
   } else if (s->mode == 2) {
-    lowCloseBlobs(l, s->current);
+    dropImageBlobs(l, s->current);
     std::memcpy(s->current, s->before, s->recordSize);
     lowWord(l, ENGSLOT_LOCKSTEP, 0);
   } else {
-    lowCloseBlobs(l, s->current);
     r = slotCall<ENGM_DELETE>(l, ENGSLOT_DELETE, static_cast<void *>(nullptr));
   }
   s->mode = 1;

@@ -115,8 +115,10 @@ ENGRESULT KVIENDCOED(ENGCUR *cursor) {
   if (h->kind != ENG_LAYER_COEDIT || h->id != COED_COEDIT_ID) return ENGERR_NOTINSTATE;
   r = EngPopCursorLayer(&h);
   if (r) return r;
-  /* The popped record stays readable (the engine only retires it), so its
-   * buffers are freed after the pop succeeded. */
+  /* The popped record stays readable (the engine only retires it, keeping
+   * its lower cursor), so a dropped change and the buffers are let go after
+   * the pop succeeded. */
+  coeditDropPending(*cursor);
   coeditFree(*cursor);
   *cursor = h;
   return ENGERR_NONE;

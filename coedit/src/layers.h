@@ -98,6 +98,9 @@ ENGRESULT refreshSetup(ENGCUR layer);
 void refreshFree(ENGCUR layer);
 ENGRESULT coeditSetup(ENGCUR layer);
 void coeditFree(ENGCUR layer);
+/* A pending change that is dropped, not posted: the engine forgets the
+ * pending image's BLOB data. */
+void coeditDropPending(ENGCUR layer);
 
 /* Operations of the coedit layer behind the exports. */
 ENGRESULT coedBeginEdit(ENGCUR layer, void *buffer, uint16_t returnToRecord, uint16_t noLock);

@@ -119,8 +119,9 @@ protected:
   static std::string readNote(ENGCUR c, void *buf) {
     char text[16] = {0};
     uint32_t got = 0;
-    EXPECT_EQ(EngReadBlob(c, buf, 2, 0, sizeof text - 1, text, &got), 0);
-    return std::string(text, got);
+    ENGRESULT r = EngReadBlob(c, buf, 2, 0, sizeof text - 1, text, &got);
+    EXPECT_TRUE(r == 0 || r == ENGERR_ENDOFBLOB) << r;  // an empty memo has no bytes to read
+    return std::string(text, r == 0 ? got : 0);
   }
 };
 
@@ -160,6 +161,61 @@ TEST_F(CoeditBlobs, PassesReadThePendingImagesMemoAndRefuseWrites) {
   ASSERT_EQ(EngOpenBlob(c, s.data(), 2, ENG_OPEN_READONLY), 0);
   EXPECT_EQ(readNote(c, s.data()), "Neu!");
   EngCloseBlob(c, s.data(), 2);
+  EngCloseCursor(&c);
+}
+
+// The pending image is a buffer of its own: a memo written during an edit
+// that was cancelled, or the memo of the record edited before, does not
+// travel with a later insert into the new record.
+TEST_F(CoeditBlobs, AnInsertTakesNoMemoOfAnEarlierEdit) {
+  createNotes();
+  ENGCUR c = nullptr;
+  ASSERT_EQ(openTable(db_, "NOTIZEN", &c), 0);
+  ASSERT_EQ(KVIBEGINCOED(&c), 0);
+  Rec r(c);
+  r.setNr(1);
+  ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+  ASSERT_EQ(KVICOMMITCOEDRECORD(c, 0, 0, nullptr), 0);
+  struct Case {
+    const char *what;
+    bool insert;  // the memo is written into a pending insert, else into an edit of record 1
+    bool cancel;  // the change is cancelled, else posted
+    int32_t nr;
+  };
+  const Case cases[] = {{"after a cancelled memo write", false, true, 2},
+                        {"after a posted memo write", false, false, 3},
+                        {"after a cancelled insert with a memo", true, true, 4}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_EQ(EngMoveToStart(c), 0);
+    ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
+    if (k.insert) {
+      Rec gone(c);
+      gone.setNr(99);
+      ASSERT_EQ(EngInsertRecord(c, 0, gone.data()), 0);
+    } else {
+      ASSERT_EQ(KVIEDITCOEDRECORD(c, r.data()), 0);
+    }
+    ASSERT_EQ(EngOpenBlob(c, r.data(), 2, ENG_OPEN_READWRITE), 0);
+    ASSERT_EQ(EngWriteBlob(c, r.data(), 2, 0, 5, "Hallo"), 0);
+    ASSERT_EQ(EngCloseBlob(c, r.data(), 2), 0);
+    if (k.cancel) ASSERT_EQ(KVIUNDOCOED(c), 0);
+    else ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
+    Rec n(c);
+    n.setNr(k.nr);
+    ASSERT_EQ(EngInsertRecord(c, 0, n.data()), 0);
+    ASSERT_EQ(KVICOMMITCOEDRECORD(c, 0, 0, nullptr), 0);
+  }
+  ASSERT_EQ(KVIENDCOED(&c), 0);
+  std::vector<std::pair<int32_t, std::string>> notes;
+  Rec s(c);
+  ASSERT_EQ(EngMoveToStart(c), 0);
+  while (EngNextRecord(c, 0, s.data(), nullptr) == 0) {
+    ASSERT_EQ(EngOpenBlob(c, s.data(), 2, ENG_OPEN_READONLY), 0);
+    notes.emplace_back(s.nr(), readNote(c, s.data()));
+    EngCloseBlob(c, s.data(), 2);
+  }
+  EXPECT_EQ(notes, (std::vector<std::pair<int32_t, std::string>>{{1, "Hallo"}, {2, ""}, {3, ""}, {4, ""}}));
   EngCloseCursor(&c);
 }
 
