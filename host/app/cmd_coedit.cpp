@@ -174,7 +174,7 @@ int cmdEdit(CvHost& host, const std::vector<std::string>& args) {
     std::vector<FLDDESC> fields(props.fieldCount);
     if (!fields.empty())
         if (uint16_t rc = EngGetFieldDescs(s.top, fields.data())) return host.fail(rc, table);
-    if (props.keyFieldCount == 0 || keys.size() != props.keyFieldCount) {
+    if (props.keyFieldCount == 0 || props.keyFieldCount > fields.size() || keys.size() != props.keyFieldCount) {
         std::fprintf(stderr, "%s hat %u Schlüsselfelder; %zu Schlüsselwerte angegeben.\n", table.c_str(),
                      (unsigned)props.keyFieldCount, keys.size());
         return CV_EXIT_USAGE;
