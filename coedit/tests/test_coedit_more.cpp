@@ -358,6 +358,44 @@ TEST_F(CoeditPending, InsertSequenceNumbersAndCounts) {
   }
 }
 
+// During a pass the rows re-read around a pending insert are numbered with
+// the insert in its place: the rows after it count one more, and an insert
+// begun after the last record is numbered last.
+TEST_F(CoeditPending, InsertSequenceNumbersDuringAPass) {
+  struct Case {
+    int32_t at;  // 0: after the last record
+    int32_t nr;
+    std::vector<std::pair<int32_t, uint32_t>> rows;
+  };
+  const Case cases[] = {
+      {20, 15, {{10, 1}, {15, 2}, {20, 3}, {30, 4}}},
+      {0, 99, {{10, 1}, {20, 2}, {30, 3}, {99, 4}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.at);
+    if (c.at) moveTo(c.at);
+    else ASSERT_EQ(EngMoveToEnd(top_), 0);
+    Rec r(base_, c.nr, "Neu");
+    ASSERT_EQ(EngInsertRecord(top_, 0, r.data()), 0);
+    Rec saved(base_);
+    ASSERT_EQ(EngSaveCursorState(top_, 1, saved.data()), 0);
+    ASSERT_EQ(EngMoveToStart(top_), 0);
+    std::vector<std::pair<int32_t, uint32_t>> seen, props;
+    Rec row(base_);
+    ENGRECPROPS p{};
+    while (seen.size() < 10 && EngNextRecord(top_, 0, row.data(), &p) == 0) {
+      seen.emplace_back(row.nr(), seqNo());
+      props.emplace_back(row.nr(), p.seqNum);
+    }
+    EXPECT_EQ(seen, c.rows);
+    EXPECT_EQ(props, c.rows);
+    ASSERT_EQ(EngRestoreCursorState(top_, saved.data()), 0);
+    EXPECT_EQ(mode(), COED_MODE_INSERT);
+    ASSERT_EQ(KVIUNDOCOED(top_), 0);
+    EXPECT_EQ(contents().size(), 3u);
+  }
+}
+
 // The engine's record-lock and end-of-edit steps post a pending edit; the
 // end-of-edit step goes on editing the posted record.
 TEST_F(CoeditPending, LockAndEndOfEditStepsPostThePendingEdit) {
