@@ -118,6 +118,7 @@ size_t locate(const Cursor *c, const Order &o, bool &exact) {
 void setOn(Cursor *c, const Order &o, size_t i) {
   const OrderEntry &e = o.entries[i];
   c->pos = Pos::On;
+  c->beforeCurrent = false;
   c->posKey = e.key;
   c->posRecNo = e.recNo;
   c->posHint = i;
@@ -202,7 +203,7 @@ ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *p
     } else {
       bool exact;
       i = locate(c, o, exact);
-      if (exact) ++i;
+      if (exact && !c->beforeCurrent) ++i;
     }
     if (i < v.lo) i = v.lo;
     while (i < v.hi && !visible(c, o.entries[i])) ++i;
@@ -360,6 +361,7 @@ ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
   }
   noteOwnWrite(c);
   c->pos = Pos::On;
+  c->beforeCurrent = false;
   c->posRecNo = recNo;
   c->bufRec[buf] = recNo;
   for (auto it = c->blobs.begin(); it != c->blobs.end();)
@@ -455,6 +457,7 @@ ENGRESULT mToCursor(ENGCUR h, ENGCUR srcH) {
   if (!s) return ENGERR_INVALIDHNDL;
   if (s->table != c->table) return ENGERR_INVALIDPARAM;
   c->pos = s->pos;
+  c->beforeCurrent = false;
   c->posRecNo = s->posRecNo;
   if (s->pos == Pos::On) {
     Row row;
@@ -498,6 +501,7 @@ ENGRESULT mGotoBookmark(ENGCUR h, const void *bm) {
   ENGRESULT r = readRow(c, b.recNo, row, deleted);
   if (r) return r;
   c->pos = Pos::On;
+  c->beforeCurrent = false;
   c->posRecNo = b.recNo;
   c->posKey = c->table->keyOf(c->orderSpec, row);
   return ENGERR_NONE;
@@ -729,6 +733,7 @@ ENGRESULT mSetToKey(ENGCUR h, uint16_t searchCond, uint16_t fields, uint16_t len
   /* Stand just before entry i. */
   const OrderEntry &e = v.order->entries[i];
   c->pos = Pos::On;
+  c->beforeCurrent = false;
   c->posKey = e.key;
   c->posRecNo = e.recNo;
   /* A position before e: move one back unless at the start of the range. */
@@ -807,6 +812,7 @@ ENGRESULT mGotoRecNo(ENGCUR h, uint32_t n) {
   ENGRESULT r = readRow(c, n, row, deleted);
   if (r) return r == ENGERR_RECDELETED ? ENGERR_EOF : r;
   c->pos = Pos::On;
+  c->beforeCurrent = false;
   c->posRecNo = n;
   c->posKey = c->table->keyOf(c->orderSpec, row);
   return ENGERR_NONE;
@@ -966,6 +972,7 @@ ENGRESULT mEndRefresh(ENGCUR h, void *buf) {
   if (!c->savedValid) return ENGERR_NOTINSTATE;
   c->savedValid = false;
   c->pos = c->savedPos;
+  c->beforeCurrent = false;
   c->posKey = c->savedKey;
   c->posRecNo = c->savedRecNo;
   if (c->pos != Pos::On) return ENGERR_NONE;
@@ -1111,8 +1118,6 @@ ENGRESULT mCloseBlob(ENGCUR h, void *buf, uint16_t field) {
   return ENGERR_NONE;
 }
 
-ENGRESULT mWord(ENGCUR, uint16_t) { return ENGERR_NONE; }
-
 /* Record-lock step: releases the cursor's lock of the record it stands on
  * (a cancelled edit, a record shown after its delete, a record reached by a
  * locking move whose edit could not be posted).  Nothing to release is no
@@ -1134,7 +1139,25 @@ ENGRESULT mEndEdit(ENGCUR h, uint16_t) {
 
 ENGRESULT mGetPosState(ENGCUR h) {
   Cursor *c = cur(h);
+  if (c->pos == Pos::On && c->beforeCurrent) return ENGERR_POSSTATE;
   return c->pos == Pos::Bof ? ENGERR_BOF : c->pos == Pos::Eof ? ENGERR_EOF : ENGERR_NONE;
+}
+
+/* Sets the position state: 0 on the record, ENGERR_BOF / ENGERR_EOF the two
+ * ends, ENGERR_POSSTATE just before the current record (a refresh pass that
+ * starts at the top row of its window then reads that row with its first
+ * next).  ENGERR_POSSTATE off a record changes nothing. */
+ENGRESULT mSetPosState(ENGCUR h, uint16_t state) {
+  Cursor *c = cur(h);
+  switch (state) {
+  case ENGERR_NONE: c->beforeCurrent = false; return ENGERR_NONE;
+  case ENGERR_BOF: return mToStart(h);
+  case ENGERR_EOF: return mToEnd(h);
+  case ENGERR_POSSTATE:
+    if (c->pos == Pos::On) c->beforeCurrent = true;
+    return ENGERR_NONE;
+  default: return ENGERR_INVALIDPARAM;
+  }
 }
 
 ENGRESULT mSetFieldLayout(ENGCUR h, uint16_t count, const FLDDESC *descs) {
@@ -1226,7 +1249,7 @@ ENGMETHODTABLE makeBase() {
   set(ENGSLOT_LOCKSTEP, &mLockStep);
   set(ENGSLOT_ENDEDIT, &mEndEdit);
   set(ENGSLOT_BLOBOP, &mBlobOp);
-  set(ENGSLOT_SETPOSSTATE, &mWord);
+  set(ENGSLOT_SETPOSSTATE, &mSetPosState);
   set(ENGSLOT_GETPOSSTATE, &mGetPosState);
   set(ENGSLOT_CMPKEYS, &mCmpKeys);
   set(ENGSLOT_SETFIELDLAYOUT, &mSetFieldLayout);

@@ -215,6 +215,10 @@ struct Cursor : ENGLAYERHEAD {
   /* Every record this cursor holds locked; released one by one (unlock,
    * modify with release, delete, lock step) and all at close. */
   std::set<uint32_t> lockedRecs;
+  /* Position state ENGERR_POSSTATE: the cursor stands just before its
+   * record, so a next reads that record.  Only meaningful on a record;
+   * every move onto a record clears it. */
+  bool beforeCurrent = false;
   bool inNotify = false;
 
   /* Change notices. */

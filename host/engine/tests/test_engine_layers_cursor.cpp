@@ -1,7 +1,7 @@
 // What the layers stacked on a cursor rely on from the engine's own cursor:
 // record locks held as a set and released by the lock step, by a write with
-// release, by a delete and at close; record numbers that are never given
-// out twice.
+// release, by a delete and at close; the position state a refresh pass
+// sets; record numbers that are never given out twice.
 #include "engtest.h"
 
 #include <sqlite3.h>
@@ -20,6 +20,9 @@ struct Kind {
 // Slots of a handle's method table, called as a layer calls the one below.
 ENGRESULT lockStep(ENGCUR c, uint16_t word) {
   return reinterpret_cast<ENGM_SETWORD>(c->methods->slot[ENGSLOT_LOCKSTEP])(c, word);
+}
+ENGRESULT setPosState(ENGCUR c, uint16_t state) {
+  return reinterpret_cast<ENGM_SETWORD>(c->methods->slot[ENGSLOT_SETPOSSTATE])(c, state);
 }
 ENGRESULT endEditStep(ENGCUR c, uint16_t word) {
   return reinterpret_cast<ENGM_SETWORD>(c->methods->slot[ENGSLOT_ENDEDIT])(c, word);
@@ -180,6 +183,44 @@ TEST_P(LayerCursor, EndEditStepKeepsLocksAndAnswersNone) {
   EXPECT_EQ(endEditStep(c_, 0), 0);
   EXPECT_EQ(EngCursorOp65(c_, 0), 0);
   EXPECT_FALSE(otherCanLock(3));
+}
+
+// Position state just before the current record: the first next reads that
+// record, a prior the one before it; any move onto a record ends the state.
+TEST_P(LayerCursor, PositionStateBeforeTheCurrentRecord) {
+  auto posState = [](ENGCUR c) { return reinterpret_cast<ENGM_VOID>(c->methods->slot[ENGSLOT_GETPOSSTATE])(c); };
+  Record r(c_);
+  const struct {
+    bool forward;
+    double want;
+  } cases[] = {{true, 3}, {false, 2}};
+  for (const auto &k : cases) {
+    ASSERT_EQ(EngGotoSeqNo(c_, 3), 0);
+    ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0);
+    EXPECT_EQ(posState(c_), ENGERR_POSSTATE);
+    ASSERT_EQ(k.forward ? EngNextRecord(c_, 0, r.data(), nullptr) : EngPriorRecord(c_, 0, r.data(), nullptr), 0);
+    EXPECT_EQ(r.get<double>(1), k.want) << k.forward;
+    EXPECT_EQ(posState(c_), ENGERR_NONE);
+    ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);  // moves on as usual again
+    EXPECT_EQ(r.get<double>(1), k.want + 1);
+  }
+  // Cleared by a move onto a record and by state 0; the ends as states.
+  ASSERT_EQ(EngGotoSeqNo(c_, 2), 0);
+  ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0);
+  ASSERT_EQ(EngGotoSeqNo(c_, 4), 0);
+  ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);
+  EXPECT_EQ(r.get<double>(1), 5);
+  ASSERT_EQ(EngGotoSeqNo(c_, 2), 0);
+  ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0);
+  ASSERT_EQ(setPosState(c_, 0), 0);
+  EXPECT_EQ(posState(c_), ENGERR_NONE);
+  ASSERT_EQ(setPosState(c_, ENGERR_BOF), 0);
+  EXPECT_EQ(posState(c_), ENGERR_BOF);
+  ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0);  // off a record: no change
+  EXPECT_EQ(posState(c_), ENGERR_BOF);
+  ASSERT_EQ(setPosState(c_, ENGERR_EOF), 0);
+  EXPECT_EQ(posState(c_), ENGERR_EOF);
+  EXPECT_EQ(setPosState(c_, 0x1234), ENGERR_INVALIDPARAM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LayerCursor,
