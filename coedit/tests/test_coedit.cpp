@@ -145,6 +145,23 @@ TEST_F(Coedit, EndingTheLayerDropsAPendingEdit) {
   EXPECT_EQ(nameOf(20), "K20");
 }
 
+// The edit begun again after a post (keep editing) is dropped at the end;
+// the table keeps what was posted.
+TEST_F(Coedit, EndingTheLayerKeepsTheRecordAsPostedLast) {
+  moveTo(20);
+  editName("Gepostet");
+  ASSERT_EQ(KVICOMMITCOEDRECORD(top_, 0, 1, nullptr), 0);
+  ASSERT_EQ(mode(), COED_MODE_EDIT);
+  Rec r(top_);
+  r.setNr(20);
+  r.setName("Verloren");
+  ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0);
+  ASSERT_EQ(KVIENDCOED(&top_), 0);
+  EXPECT_EQ(top_, base_);
+  EXPECT_EQ(nameOf(20), "Gepostet");
+  EXPECT_EQ(contents().size(), 3u);
+}
+
 TEST_F(Coedit, CommitWithKeepEditingStaysInEditOnThePostedRecord) {
   moveTo(20);
   editName("Weiter");
@@ -337,14 +354,21 @@ TEST_F(Coedit, FieldPutsReachThePendingRecordOutsidePasses) {
     SCOPED_TRACE(c.what);
     moveTo(20);
     Rec start(base_, 25, "Neu");
-    if (c.insert) ASSERT_EQ(EngInsertRecord(top_, 0, start.data()), 0);
-    else ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+    if (c.insert) {
+      ASSERT_EQ(EngInsertRecord(top_, 0, start.data()), 0);
+    } else {
+      ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
+    }
     Rec saved(base_);
-    if (c.inPass) ASSERT_EQ(EngSaveCursorState(top_, 1, saved.data()), 0);
+    if (c.inPass) {
+      ASSERT_EQ(EngSaveCursorState(top_, 1, saved.data()), 0);
+    }
     Rec other(base_, 99, "Anders");
     ASSERT_EQ(EngPutFieldValue(top_, 2, other.data(), "Gesetzt"), 0);
     EXPECT_EQ(other.name(), "Gesetzt");
-    if (c.inPass) ASSERT_EQ(EngRestoreCursorState(top_, saved.data()), 0);
+    if (c.inPass) {
+      ASSERT_EQ(EngRestoreCursorState(top_, saved.data()), 0);
+    }
     Rec image(top_);
     ASSERT_EQ(EngReadRecord(top_, 0, image.data(), nullptr), 0);
     EXPECT_EQ(image.name(), c.pendingName);

@@ -199,8 +199,11 @@ TEST_F(CoeditBlobs, AnInsertTakesNoMemoOfAnEarlierEdit) {
     ASSERT_EQ(EngOpenBlob(c, r.data(), 2, ENG_OPEN_READWRITE), 0);
     ASSERT_EQ(EngWriteBlob(c, r.data(), 2, 0, 5, "Hallo"), 0);
     ASSERT_EQ(EngCloseBlob(c, r.data(), 2), 0);
-    if (k.cancel) ASSERT_EQ(KVIUNDOCOED(c), 0);
-    else ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
+    if (k.cancel) {
+      ASSERT_EQ(KVIUNDOCOED(c), 0);
+    } else {
+      ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
+    }
     Rec n(c);
     n.setNr(k.nr);
     ASSERT_EQ(EngInsertRecord(c, 0, n.data()), 0);
@@ -340,8 +343,11 @@ TEST_F(CoeditPending, InsertSequenceNumbersAndCounts) {
   } cases[] = {{20, 2}, {10, 1}, {0, 4}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.at);
-    if (c.at) moveTo(c.at);
-    else ASSERT_EQ(EngMoveToEnd(top_), 0);
+    if (c.at) {
+      moveTo(c.at);
+    } else {
+      ASSERT_EQ(EngMoveToEnd(top_), 0);
+    }
     Rec r(base_, 99, "Neu");
     ASSERT_EQ(EngInsertRecord(top_, 0, r.data()), 0);
     uint32_t n = 0;
@@ -373,8 +379,11 @@ TEST_F(CoeditPending, InsertSequenceNumbersDuringAPass) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.at);
-    if (c.at) moveTo(c.at);
-    else ASSERT_EQ(EngMoveToEnd(top_), 0);
+    if (c.at) {
+      moveTo(c.at);
+    } else {
+      ASSERT_EQ(EngMoveToEnd(top_), 0);
+    }
     Rec r(base_, c.nr, "Neu");
     ASSERT_EQ(EngInsertRecord(top_, 0, r.data()), 0);
     Rec saved(base_);
