@@ -154,7 +154,8 @@ int runTransfer(CvHost& host, const std::vector<std::string>& args, bool import)
     uint16_t rc = import ? DOIMPORTENGINE(r) : DOEXPORTENGINE(r);
     SrvFree(r);
     if (rc == 1) {
-        host.out("Abgebrochen: die vorhandene Datei bleibt unverändert.");
+        host.out(import ? "Abgebrochen: die vorhandene Tabelle bleibt unverändert."
+                        : "Abgebrochen: die vorhandene Datei bleibt unverändert.");
         return CV_EXIT_FAILURE;
     }
     if (rc != 0) {

@@ -127,8 +127,8 @@ uint16_t SelectExportFields(uint16_t kind, uint16_t count, const FLDDESC* source
 // codes) and count, or the error code (posted).
 uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descs, uint16_t* count);
 
-// Stand-ins for host runtime services this library needs and the runtime
-// does not offer (missing_srv.cpp).
+// The host runtime's transfer services as the handlers call them
+// (runtime.cpp).
 int RunDialog(HWND owner, unsigned templateId, DLGPROC proc, LPARAM param);
 // Opens a table through the engine to see whether it exists: 0 (opened; the
 // cursor and database are handed out), ENGERR_NOSUCHTABLE, or the code.

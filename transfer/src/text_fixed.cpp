@@ -52,13 +52,14 @@ std::string specTableName(TransferRequest* r, bool exportSpec) {
 }
 
 // A value of a specification field as text and as a number.
-bool fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf, std::string* text, long* number) {
+// Answers the engine's code (0 when read).
+uint16_t fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf, std::string* text, long* number) {
   std::vector<uint8_t> v(size_t(f.length) + 64 > 512 ? size_t(f.length) + 64 : 512);
   uint16_t blank = 0;
-  if (EngGetFieldValue(c, f.fieldNum, buf.data(), v.data(), &blank)) return false;
   text->clear();
   *number = 0;
-  if (blank) return true;
+  if (uint16_t rc = EngGetFieldValue(c, f.fieldNum, buf.data(), v.data(), &blank)) return rc;
+  if (blank) return 0;
   switch (f.type) {
     case ENG_FLD_ZSTRING:
       *text = std::string(reinterpret_cast<const char*>(v.data()), strnlen(reinterpret_cast<const char*>(v.data()), v.size()));
@@ -70,7 +71,7 @@ bool fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf, std
     default: break;
   }
   if (text->empty() && f.type != ENG_FLD_ZSTRING) *text = std::to_string(*number);
-  return true;
+  return 0;
 }
 
 uint16_t clampWord(long v) { return v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : uint16_t(v); }
@@ -114,8 +115,8 @@ uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGD
     for (const FLDDESC& f : fields) {
       std::string text;
       long number = 0;
-      if (!fieldValue(c.h, f, buf, &text, &number)) {
-        post(r, TE_FIELDGET);
+      if (uint16_t rc = fieldValue(c.h, f, buf, &text, &number)) {
+        post2(r, rc, TE_FIELDGET);
         continue;
       }
       int pos = f.fieldNum;

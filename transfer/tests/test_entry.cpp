@@ -57,6 +57,93 @@ TEST(TrEntry, TextRoutine) {
   EXPECT_EQ(LoadString(tran::instance(), 0x8F0A, buf, sizeof buf), 0);
 }
 
+// Every text of the library's string table, word for word: the error texts
+// the host shows for the 0x8F codes and the texts of questions, status lines,
+// names and the settings read from WIN.INI.
+TEST(TrEntry, StringTableTexts) {
+  struct { unsigned id; const char* utf8; } texts[] = {
+      {0x8F01, "Ungültige Reihenfolge der Zellen."},
+      {0x8F02, "Gewählter Zellenbereich ist zu groß für den Import."},
+      {0x8F03, "String konnte nicht konvertiert werden: Zeile %ld."},
+      {0x8F04, "Fehler bei der Bearbeitung der Spezifaktionstabelle"},
+      {0x8F05, "Falsche Eingabedatei."},
+      {0x8F06, "Eingabedatei ist paßwortgeschützt."},
+      {0x8F07, "Datei konnte nicht erstellt werden."},
+      {0x8F08, "Datei konnte nicht geöffnet werden."},
+      {0x8F09, "Datei konnte nicht geschlossen werden."},
+      {0x8F10, "Aus der Datei konnte nicht gelesen werden."},
+      {0x8F11, "In die Datei konnte nicht geschrieben werden."},
+      {0x8F12, "Datenbank kann nicht geöffnet werden."},
+      {0x8F13, "Datenbank kann nicht geschlossen werden."},
+      {0x8F14, "Tabelle kann nicht erstellt werden."},
+      {0x8F15, "Tabelle kann nicht geöffnet werden."},
+      {0x8F16, "Tabelle kann nicht geschlossen werden."},
+      {0x8F17, "Tabelle kann nicht gesperrt werden."},
+      {0x8F18, "Kein Zugriff auf Tabellenfeldbeschreibungen möglich."},
+      {0x8F19, "Kein Zugriff auf Tabelleneigenschaften möglich."},
+      {0x8F20, "Kein Zugriff auf Tabellenfeld möglich."},
+      {0x8F21, "Tabellenfeld kann nicht gesetzt werden."},
+      {0x8F22, "Kein Zugriff auf nächsten Datensatz möglich."},
+      {0x8F23, "Datensatz kann nicht eingefügt werden."},
+      {0x8F24, "Cursor kann nicht an den Anfang gesetzt werden."},
+      {0x8F25, "Kein Zugriff auf Datensatzzähler möglich."},
+      {0x8F26, "Datensatz kann nicht initialisiert werden."},
+      {0x8F27, "Excel-Index-Datensatz nicht gefunden."},
+      {0x8F28, "Keine Excel-Datei."},
+      {0x8F29, "Ungültiger Tabellenname."},
+      {0x8F30, "Ungültiger Dateiname."},
+      {0x8F31, "Die zum Laden gewählte Tabelle ist keine gültige Importangabentabelle."},
+      {0x8F32, "Die zum Laden gewählte Tabelle ist keine gültige Exportangabentabelle."},
+      {0x8F33, "Ungültige Datensatzlänge."},
+      {0x8F34, "Ungültiger Seitenname."},
+      {0x8F35, "Der markierte Block enthält zu wenig Daten für den Import."},
+      {0x8F36, "Fehler während des Imports aufgetreten. Records werden übersprungen."},
+      {0x8F37, "Datensatzgröße ist auf 32000 Zeichen beschränkt."},
+      {0x8F38, "Abbruch durch Anwender"},
+      {0x8F39, "Das Exportieren einer Tabelle mit mehr als 256 Zeichen ist nicht möglich"},
+      {0x8F40, "Eine Tabelle kann nicht in sich selbst exportiert werden."},
+      {0x8F41, "Keine Felder in Corvane DOS exportierbar."},
+      {1409, "IMPORT.DB"},
+      {1410, "EXPORT.DB"},
+      {1412, "Feldname"},
+      {1413, "Typ"},
+      {1414, "Starten"},
+      {1415, "Länge"},
+      {1417, "Tabelle bereits vorhanden. Überschreiben?"},
+      {1418, "(keine)"},
+      {1421, "FELD%03d"},
+      {1432, "Importieren..."},
+      {1433, "Exportieren..."},
+      {1434, "Datei bereits vorhanden. Überschreiben?"},
+      {1438, "Fehler in Zeile %lu der Eingabedatei"},
+      {1439, "FELD%03d"},
+      {1441, "Warnung"},
+      {1446, "Import erfolgreich beendet."},
+      {1447, "Export erfolgreich beendet."},
+      {1448, "W.W,EDWLWPW,S"},
+      {1449, "intl"},
+      {1450, "sList"},
+      {1451, "sDecimal"},
+      {1452, "sCurrency"},
+      {1453, "sThousand"},
+      {1454, "sShortDate"},
+  };
+  for (const auto& t : texts) {
+    char want[512], got[512];
+    SrvUtf8ToAnsi(t.utf8, want, sizeof want);
+    int n = LoadString(tran::instance(), t.id, got, sizeof got);
+    EXPECT_GT(n, 0) << t.id;
+    EXPECT_STREQ(got, want) << std::hex << t.id;
+  }
+  // The error texts reach the host through the category's text routine.
+  VOLTANEENTRY(0, 0, 0, nullptr);
+  char text[256];
+  SrvErrorText(0x8F38, text, sizeof text);
+  char want[64];
+  SrvUtf8ToAnsi("Abbruch durch Anwender", want, sizeof want);
+  EXPECT_NE(std::string(text).find(want), std::string::npos) << text;
+}
+
 // WIN.INI [intl] and the defaults INITIALIZESTRUCTURE makes of it.
 struct IntlCase {
   const char* ini;

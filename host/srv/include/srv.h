@@ -454,6 +454,55 @@ SRVAPI int SrvDateFromDay(int32_t dayNumber, int* year, int* month, int* day); /
 SRVAPI uint16_t SrvToday(int32_t* day);
 SRVAPI uint16_t SrvNow(int32_t* ms);
 
+
+/* ------------------------------------------------------------------ */
+/* Transfer services: dialogs of a library, tables and language        */
+/* drivers through the database engine                                 */
+/* ------------------------------------------------------------------ */
+/* The engine is the module "KAVRO01" (found loaded, else loaded by its
+ * name). Without the Windows layer these services answer SRVERR_FAILED
+ * (null for the language drivers). Database handles are the engine's
+ * 32-bit handles; cursors and language-driver objects its pointers. */
+
+/* Dialog procedure of SrvRunDialog (the Windows layer's DLGPROC). */
+typedef int (*SRVDLGPROC)(HWND dialog, unsigned message, uintptr_t wParam, intptr_t lParam);
+/* Runs the modal dialog `templateId` of the module `instance` owned by
+ * `owner`; lParam reaches the procedure with WM_INITDIALOG. `reserved` is
+ * 0. Returns the value the dialog ended with, or -1 when the dialog could
+ * not be made. */
+SRVAPI int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t templateId, HWND owner,
+                        SRVDLGPROC proc, intptr_t lParam);
+
+/* Opens a table by its full name (driver by the engine: by the name's
+ * extension) to read, shared. `driverType` may be null; `reserved` is 0;
+ * `flags` 1 keeps the cursor open for the caller. On success 0 with a
+ * database handle and a cursor that the caller releases (the engine's
+ * EngCloseCursor, then SrvCloseDatabase and the engine's
+ * EngCloseDatabase). On failure both outs are 0 and the engine's code is
+ * returned (0x2728 when the table does not exist); nothing is posted, the
+ * caller decides what the code means to it. */
+SRVAPI uint16_t SrvOpenTable(SRVSESSION* session, const char* fullName, const char* driverType,
+                             uint16_t reserved, uint32_t* database, void** cursor, uint16_t flags);
+
+/* Table lock: `lockKind` 2 takes a write lock on the table (by its full
+ * name) through `database` (0: the runtime's own database handle of the
+ * session, opened on first use); 0 releases the write lock taken before.
+ * The engine keeps the lock for the process's engine session, so other
+ * programs cannot write the table until it is released. `driverType` null
+ * decides by the name's extension. Returns the engine's code. */
+SRVAPI uint16_t SrvLockTable(SRVSESSION* session, const char* table, uint32_t database,
+                             const char* driverType, uint16_t lockKind, uint16_t reserved);
+
+/* The private directory alias of the session: "PRIV" when the session
+ * has that alias, else "" (private tables then live in the working
+ * directory). */
+SRVAPI const char* SrvPrivateAlias(SRVSESSION* session);
+
+/* The engine's default language driver (ANSI) and the alternate standard
+ * driver (the OEM one of its pair); null when the engine has none. */
+SRVAPI const void* SrvDefaultLangDriver(void);
+SRVAPI const void* SrvAltLangDriver(void);
+
 #ifdef __cplusplus
 }
 #endif
