@@ -4,6 +4,9 @@
 #include "transfer_test.h"
 
 #include "../sheets/tests/sheet_fixtures.h"
+#include "wks_shared.h"
+
+#include <cvsheets/sheet_table.h>
 
 using namespace trtest;
 using namespace fixture;
@@ -181,5 +184,118 @@ TEST_F(WksTransfer, NamesRowAloneImportsNoRecords) {
     ASSERT_EQ(d.status, 0) << c.from;
     EXPECT_EQ(names(d), "Name,Menge") << c.from;
     EXPECT_TRUE(d.rows.empty()) << c.from << ": " << d.rows.size() << " records";
+  }
+}
+
+namespace {
+
+// A table of n records of one number field.
+std::string numberLines(unsigned n) {
+  std::string s;
+  s.reserve(n * 6);
+  for (unsigned i = 0; i < n; ++i) s += std::to_string(i) + "\n";
+  return s;
+}
+
+}  // namespace
+
+TEST_F(WksTransfer, RowLimitCutsAndWarnsOnce) {
+  // Sheet rows are limited to 8192 (DOS sheets) and 16384 (Excel), the
+  // names row counted; the rest is left out after one warning.
+  ASSERT_EQ(importText(numberLines(8192), "W.DB"), 0);
+  ASSERT_EQ(importText(numberLines(16384), "X.DB"), 0);
+  struct Case { const char* table; const char* file; uint16_t type; bool names; bool warns; unsigned rows; } cases[] = {
+      {"W.DB", "A.WK1", TFT_WK1, false, false, 8192},
+      {"W.DB", "B.WK1", TFT_WK1, true, true, 8192},
+      {"W.DB", "C.WT1", TFT_WT1, true, true, 8192},
+      {"X.DB", "D.XLS", TFT_XLS, false, false, 16384},
+      {"X.DB", "E.XLS", TFT_XLS, true, true, 16384},
+  };
+  for (auto& c : cases) {
+    int warnings = 0;
+    CvDialogDriver driver;
+    driver.messageBox = [&](const CvMessageBoxInfo& m) {
+      ++warnings;
+      EXPECT_EQ(m.caption, "Warnung");
+      EXPECT_EQ(m.text.rfind("Die zu exportierende Tabelle enth\xE4lt mehr Datens\xE4tze", 0), 0u) << m.text;
+      EXPECT_EQ(m.style & 0x0F, unsigned(MB_OK));
+      return IDOK;
+    };
+    CvInstallDialogDriver(driver);
+    setNames(c.file, c.table);
+    req_->fileType = c.type;
+    req_->fieldNamesRow = c.names ? 1 : 0;
+    req_->silent = 0;
+    uint16_t rc = run(false);
+    req_->silent = 1;
+    CvRemoveDialogDriver();
+    ASSERT_EQ(rc, 0) << c.file << ::testing::PrintToString(codes());
+    EXPECT_EQ(warnings, c.warns ? 1 : 0) << c.file;
+    std::string b = slurp(path(c.file));
+    ASSERT_GT(b.size(), 40u) << c.file;
+    auto w16 = [&](size_t at) { return unsigned(uint8_t(b[at])) | (unsigned(uint8_t(b[at + 1])) << 8); };
+    if (c.type == TFT_XLS) {
+      EXPECT_EQ(w16(10 + 4 + 6), c.rows) << c.file << ": rows in the INDEX";
+    } else {
+      EXPECT_EQ(w16(16), c.rows - 1) << c.file << ": last row of the RANGE";
+    }
+    // Read back (by the sheet reader alone: an engine import of this many
+    // rows commits every record): the data rows that fit, in order.
+    cvsheets::ImportedTable back;
+    Bytes bytes(b.begin(), b.end());
+    uint16_t brc = c.type == TFT_XLS
+                       ? cvsheets::ImportXlsTable(bytes, "", "", c.names, cvsheets::TableKind::Native, back)
+                       : cvsheets::ImportSheetTable(bytes, tran::sheetTypeOf(c.type), "", "", c.names,
+                                                    cvsheets::TableKind::Native, back);
+    ASSERT_EQ(brc, 0) << c.file;
+    ASSERT_EQ(back.records.size(), c.rows - (c.names ? 1 : 0)) << c.file;
+    // Small whole numbers: 16-bit integers in the DOS sheets, doubles in Excel.
+    auto number = [](const cvsheets::PutValue& v) {
+      return v.kind == cvsheets::PutValue::Integer ? double(v.integer)
+             : v.kind == cvsheets::PutValue::Double ? v.number : -1.0;
+    };
+    EXPECT_EQ(number(back.records.front()[0]), 0) << c.file;
+    EXPECT_EQ(number(back.records.back()[0]), c.rows - (c.names ? 2 : 1)) << c.file;
+  }
+}
+
+TEST_F(WksTransfer, DeclinedOverwriteKeepsFileAndTable) {
+  ASSERT_EQ(importText("1\n2\n"), 0);
+  struct Case { const char* file; uint16_t type; bool import; const char* question; } cases[] = {
+      {"OLD.XLS", TFT_XLS, false, "Datei bereits vorhanden. \xDC" "berschreiben?"},
+      {"OLD.WK1", TFT_WK1, false, "Datei bereits vorhanden. \xDC" "berschreiben?"},
+      {"OLD.XLS", TFT_XLS, true, "Tabelle bereits vorhanden. \xDC" "berschreiben?"},
+      {"OLD.WK1", TFT_WK1, true, "Tabelle bereits vorhanden. \xDC" "berschreiben?"},
+  };
+  // Sheets to import (and to be kept when an export is declined).
+  for (const char* f : {"OLD.XLS", "OLD.WK1"}) {
+    setNames(f, "T.DB");
+    req_->fileType = std::string(f).find("XLS") != std::string::npos ? TFT_XLS : TFT_WK1;
+    ASSERT_EQ(run(false), 0) << f;
+  }
+  for (auto& c : cases) {
+    std::string before = slurp(path(c.file));
+    int asked = 0;
+    CvDialogDriver driver;
+    driver.messageBox = [&](const CvMessageBoxInfo& m) {
+      ++asked;
+      EXPECT_EQ(m.text, c.question);
+      EXPECT_EQ(m.caption, "Warnung");
+      return IDCANCEL;
+    };
+    CvInstallDialogDriver(driver);
+    setNames(c.file, "T.DB");
+    req_->fileType = c.type;
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "A1");
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "A2");
+    req_->silent = 0;
+    uint16_t rc = run(c.import);
+    req_->silent = 1;
+    CvRemoveDialogDriver();
+    EXPECT_EQ(rc, 1) << c.file << (c.import ? " import" : " export");
+    EXPECT_EQ(asked, 1) << c.file;
+    EXPECT_TRUE(posted_.empty()) << c.file << ::testing::PrintToString(codes());
+    EXPECT_EQ(slurp(path(c.file)), before) << c.file;
+    EXPECT_EQ(rowsText(dumpTable(path("T.DB"))), "1\n2\n") << c.file;
   }
 }
