@@ -227,3 +227,56 @@ TEST_F(TrFixedText, OverlongLineRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request that is not silent and names no specification table takes the
+// host's IMPORT.DB or EXPORT.DB: in the private alias's directory when the
+// session has one, else in the working directory.
+TEST_F(TrFixedText, HostSpecificationTablesByName) {
+  fs::create_directory(path("priv"));
+  struct Case {
+    const char* what;
+    bool alias;
+    const char* importSpec;
+    const char* exportSpec;
+  } cases[] = {
+      {"private alias", true, "priv/IMPORT.DB", "priv/EXPORT.DB"},
+      {"working directory", false, "IMPORT.DB", "EXPORT.DB"},
+  };
+  for (const Case& c : cases) {
+    SrvSetAlias(SrvDefaultSession(), "PRIV", c.alias ? path("priv").c_str() : nullptr);
+    makeSpec(c.importSpec, {{"NAME", "A6", 1, 6}, {"NR", "S", 7, 3}}, false);
+    makeSpec(c.exportSpec, {{"NR", "", 1, 4}, {"NAME", "", 5, 6}}, true);
+    req_->specTable[0] = 0;
+    req_->silent = 0;
+    fs::remove(path("F.DB"));
+    ASSERT_EQ(importFixed("Anna    7\r\nBernd  12\r\n"), 0) << c.what << ::testing::PrintToString(codes());
+    EXPECT_EQ(rowsOf(dumpTable(path("F.DB"))), "Anna|7\nBernd|12\n") << c.what;
+    fs::remove(path("OUT.TXT"));
+    setNames("OUT.TXT", "F.DB");
+    ASSERT_EQ(run(false), 0) << c.what << ::testing::PrintToString(codes());
+    EXPECT_EQ(slurp(path("OUT.TXT")), "   7Anna\r\n  12Bernd\r\n") << c.what;
+    fs::remove(path(c.importSpec));
+    fs::remove(path(c.exportSpec));
+  }
+  SrvSetAlias(SrvDefaultSession(), "PRIV", nullptr);
+  // Neither table there: the import fails and leaves no table.
+  req_->specTable[0] = 0;
+  fs::remove(path("F.DB"));
+  EXPECT_NE(importFixed("Anna    7\r\n"), 0);
+  EXPECT_FALSE(fs::exists(path("F.DB")));
+}
+
+// A specification of more records than the entry block holds (1985) is
+// refused before anything is made.
+TEST_F(TrFixedText, OversizedSpecificationRefused) {
+  std::vector<SpecRow> rows;
+  for (int i = 0; i < 1986; ++i) rows.push_back({"F" + std::to_string(i), "A1", int16_t(i % 30 + 1), 1});
+  makeSpec("BIG.DB", rows, false);
+  EXPECT_EQ(importFixed("abcdefghijklmnopqrstuvwxyz0123\r\n"), TE_SPECTABLE);
+  EXPECT_EQ(codes(), std::vector<uint16_t>{TE_SPECTABLE});
+  EXPECT_FALSE(fs::exists(path("F.DB")));
+}
+
+}  // namespace
