@@ -71,6 +71,28 @@ int16_t finish(SheetImportJob* j) {
   return 100;
 }
 
+// Copies the records of the table built by an import behind those of the
+// existing table (fields in order, values converted by the engine).
+uint16_t appendRecords(TransferRequest* r, const std::string& from, const std::string& to, const std::string& drv) {
+  Db db;
+  Cur src, dst;
+  const char* d = drv.empty() ? nullptr : drv.c_str();
+  if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
+    return post2(r, rc, TE_DBOPEN);
+  if (uint16_t rc = EngOpenTable(db.h, toEngine(from).c_str(), d, nullptr, nullptr, 0, ENG_OPEN_READONLY,
+                                 ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &src.h))
+    return post2(r, rc, TE_TABLEOPEN);
+  if (uint16_t rc = EngOpenTable(db.h, toEngine(to).c_str(), d, nullptr, nullptr, 0, ENG_OPEN_READWRITE,
+                                 ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &dst.h))
+    return post2(r, rc, TE_TABLEOPEN);
+  uint32_t copied = 0, failed = 0;
+  if (uint16_t rc = EngCopyRecords(src.h, dst.h, 0, nullptr, nullptr, 0, &copied, &failed, 1))
+    return post2(r, rc, TE_INSERT);
+  // Records the table could not take are reported; the others are in.
+  if (failed) post(r, TE_RECORDSSKIPPED);
+  return 0;
+}
+
 }  // namespace
 
 extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest* r) {
@@ -170,8 +192,26 @@ uint16_t ImportWorksheet(TransferRequest* r) {
 
   std::string tablePath;
   if (uint16_t e = importTablePath(r, &tablePath)) return e;
-  if (uint16_t e = checkExistingTable(r, tablePath)) return e;
   std::string drv = tableDriver(r, tablePath, false);
+  bool appendTo = false;
+  if (r->append) {
+    // Appending needs no question; a table that does not exist yet is made.
+    ENGDB db = 0;
+    ENGCUR cur = nullptr;
+    uint16_t e = OpenTableChecked(tablePath, drv.empty() ? nullptr : drv.c_str(), &db, &cur);
+    if (e == 0) {
+      EngCloseCursor(&cur);
+      EngCloseDatabase(&db);
+      appendTo = true;
+    } else if (e != ENGERR_NOSUCHTABLE) {
+      return post2(r, e, TE_DBOPEN);
+    }
+  } else if (uint16_t e = checkExistingTable(r, tablePath)) {
+    return e;
+  }
+  // The block is always read into a new table first (the job moves about
+  // in it by record); an append then copies its records behind those of
+  // the existing table, field by field in order.
   NewTable target(tablePath, drv);
   if (!target.prepare()) return post(r, TE_TABLECREATE);
   if (uint16_t e = createTableFromDescs(r, columnDescs(cols), tablePath, target.buildPath())) return e;
@@ -219,6 +259,7 @@ uint16_t ImportWorksheet(TransferRequest* r) {
     }
   }
   if (!ok) return TE_TABLECREATE;
+  if (appendTo) return appendRecords(r, target.buildPath(), tablePath, drv);
   if (!target.commit()) return post(r, TE_TABLECREATE);
   return 0;
 }

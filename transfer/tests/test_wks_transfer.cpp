@@ -299,3 +299,19 @@ TEST_F(WksTransfer, DeclinedOverwriteKeepsFileAndTable) {
     EXPECT_EQ(rowsText(dumpTable(path("T.DB"))), "1\n2\n") << c.file;
   }
 }
+
+TEST_F(WksTransfer, AppendAddsRowsInsteadOfReplacing) {
+  req_->fieldNamesRow = 1;
+  req_->append = 1;
+  for (int pass = 1; pass <= 2; ++pass) {
+    // The first pass makes the missing table, the second adds to it.
+    req_->firstCell[0] = req_->lastCell[0] = 0;
+    ASSERT_EQ(importSheet(kSheets[1], Sample(false)), 0) << pass << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path("T.DB"));
+    ASSERT_EQ(d.status, 0);
+    EXPECT_EQ(names(d), "Name,Menge,Datum");
+    EXPECT_EQ(d.rows.size(), 3u * pass) << pass;
+    EXPECT_EQ(d.rows.back(), (std::vector<std::string>{"Drei", "30", "2000-01-01"})) << pass;
+  }
+  EXPECT_EQ(files(), (std::vector<std::string>{"IN.WK1", "T.DB"})) << "no temporary table left";
+}
