@@ -68,7 +68,7 @@ typedef struct TransferRequest {
   SRVERRCTX* errorContext;                /* receives every error of the transfer */
   char fileName[TRANSFER_NAMELEN];        /* foreign file (text or spreadsheet) */
   char tableName[TRANSFER_NAMELEN];       /* table, extension and alias prefix optional */
-  char specTable[TRANSFER_NAMELEN];       /* field specification table of a silent fixed-text transfer */
+  char specTable[TRANSFER_NAMELEN];       /* field layout table of a silent fixed-text transfer */
   uint16_t fileType;                      /* TransferFileType */
   uint16_t tableKind;                     /* TTK_* */
   char firstCell[TRANSFER_CELLLEN];       /* first cell of a spreadsheet range; "" whole sheet */

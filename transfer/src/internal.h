@@ -137,7 +137,7 @@ uint16_t OpenTableChecked(const std::string& fullName, const char* driver, ENGDB
 uint16_t LockTable(ENGDB db, const std::string& table, const std::string& driver, uint16_t kind);
 ENGLD DefaultLangDriver();
 ENGLD AltLangDriver();
-// The private directory alias of the session (for the specification tables).
+// The private directory alias of the session (for the layout tables).
 std::string PrivateAlias(SRVSESSION* s);
 
 // RAII holders of engine handles.

@@ -1,4 +1,4 @@
-// Fixed-length text import and export through the field specification
+// Fixed-length text import and export through the field layout
 // tables IMPORT.DB and EXPORT.DB: one record per field with its name,
 // (import) type letter and size, first column and width.
 //
@@ -26,7 +26,7 @@ uint16_t CreateImportTable(TransferRequest* r, FLDDESC* descs, uint16_t count, c
 
 namespace {
 
-// One record of a specification table.
+// One record of a layout table.
 struct SpecEntry {
   char name[26] = {0};   // cut to 25 characters
   char letter = 0;       // type letter, upper case (import)
@@ -41,7 +41,7 @@ constexpr uint32_t kMaxSpecEntries = 1985;
 constexpr size_t kMaxLine = 32000;
 
 std::string specTableName(TransferRequest* r, bool exportSpec) {
-  // A request that names its specification table uses it; otherwise the
+  // A request that names its layout table uses it; otherwise the
   // host's table in the private directory.
   if (r->silent || r->specTable[0]) return r->specTable;
   std::string table = loadString(exportSpec ? IDS_EXPORTSPEC : IDS_IMPORTSPEC);
@@ -51,7 +51,7 @@ std::string specTableName(TransferRequest* r, bool exportSpec) {
   return name;
 }
 
-// A value of a specification field as text and as a number.
+// A value of a layout field as text and as a number.
 // Answers the engine's code (0 when read).
 uint16_t fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf, std::string* text, long* number) {
   std::vector<uint8_t> v(size_t(f.length) + 64 > 512 ? size_t(f.length) + 64 : 512);
@@ -93,8 +93,8 @@ uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGD
   std::vector<FLDDESC> fields(size_t(p.fieldCount) + 1);
   if (uint16_t rc = EngGetFieldDescs(c.h, fields.data())) return post2(r, rc, TE_FIELDDESCS);
   fields.resize(p.fieldCount);
-  // An import specification has a text type code in its second field and
-  // four fields; an export specification a column number there and three.
+  // An import layout has a text type code in its second field and
+  // four fields; an export layout a column number there and three.
   bool shapeOk = fields.size() >= (exportSpec ? 3u : 4u) &&
                  (fields[1].type == ENG_FLD_ZSTRING) == !exportSpec;
   if (!shapeOk) return post(r, exportSpec ? TE_NOTEXPORTSPEC : TE_NOTIMPORTSPEC);

@@ -1,6 +1,6 @@
-// Fixed-length text through specification tables: descriptors built from
+// Fixed-length text through layout tables: descriptors built from
 // the type letters, duplicate and shortened names, the columns read and
-// written, and the errors of specifications that do not fit the table.
+// written, and the errors of layouts that do not fit the table.
 #include "transfer_test.h"
 
 using namespace trtest;
@@ -16,7 +16,7 @@ struct SpecRow {
 
 class TrFixedText : public TransferTest {
  protected:
-  // Writes a specification table: import (name, type, column, width) or
+  // Writes a layout table: import (name, type, column, width) or
   // export (name, column, width).
   void makeSpec(const std::string& table, const std::vector<SpecRow>& rows, bool exportSpec) {
     ENGDB db = 0;
@@ -192,12 +192,12 @@ TEST_F(TrFixedText, RefusedNamesBecomeGeneric) {
 
 namespace {
 
-TEST_F(TrFixedText, WrongKindOfSpecification) {
+TEST_F(TrFixedText, WrongKindOfLayoutTable) {
   makeSpec("IMP.DB", {{"NAME", "A10", 1, 10}}, false);
   ASSERT_EQ(importFixed("Anna\r\n"), 0);
   spit(path("OUT.TXT"), "old\n");
   setNames("OUT.TXT", "F.DB");
-  EXPECT_EQ(run(false), TE_NOTEXPORTSPEC);  // an import specification given for an export
+  EXPECT_EQ(run(false), TE_NOTEXPORTSPEC);  // an import layout given for an export
   EXPECT_EQ(slurp(path("OUT.TXT")), "old\n");
   makeSpec("EXP.DB", {{"NAME", "", 1, 10}}, true);
   EXPECT_EQ(importFixed("Anna\r\n", "G.DB"), TE_NOTIMPORTSPEC);
@@ -230,10 +230,10 @@ TEST_F(TrFixedText, OverlongLineRefused) {
 
 namespace {
 
-// A request that is not silent and names no specification table takes the
+// A request that is not silent and names no layout table takes the
 // host's IMPORT.DB or EXPORT.DB: in the private alias's directory when the
 // session has one, else in the working directory.
-TEST_F(TrFixedText, HostSpecificationTablesByName) {
+TEST_F(TrFixedText, HostLayoutTablesByName) {
   fs::create_directory(path("priv"));
   struct Case {
     const char* what;
@@ -268,9 +268,9 @@ TEST_F(TrFixedText, HostSpecificationTablesByName) {
   EXPECT_FALSE(fs::exists(path("F.DB")));
 }
 
-// A specification of more records than the entry block holds (1985) is
+// A layout of more records than the entry block holds (1985) is
 // refused before anything is made.
-TEST_F(TrFixedText, OversizedSpecificationRefused) {
+TEST_F(TrFixedText, OversizedLayoutTableRefused) {
   std::vector<SpecRow> rows;
   for (int i = 0; i < 1986; ++i) rows.push_back({"F" + std::to_string(i), "A1", int16_t(i % 30 + 1), 1});
   makeSpec("BIG.DB", rows, false);
