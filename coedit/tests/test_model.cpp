@@ -5,6 +5,7 @@
 // one-level undo and the row window.
 #include "coedtest.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
@@ -36,15 +37,54 @@ struct Model {
   std::string lastBefore, lastName;  // before image and posted (or deleted) name
   int before = 3, after = 4, size = 7;  // the refresh window
 
+  // Moves the window by delta rows; one pushed past an end is pinned there
+  // and fitted to the rows the table has.
   void shift(int delta) {
     before += delta;
     after -= delta;
     if (before < 0) {
       before = 0;
       after = size;
+      reapply();
     } else if (after < 0) {
       before = size;
       after = 0;
+      reapply();
+    }
+  }
+  // What the cursor below the refresh layer grants of a window b/a: each
+  // count limited by the records before and after the engine's position
+  // (between records, the record a next reads counts as after).  A pending
+  // insert not at the end shows one row more below it than the table has.
+  void grant(int &b, int &a) const {
+    const Pos &p = mode == 3 ? insertAt : pos;
+    int nb = 0, na = 0;
+    for (auto &kv : table) {
+      if (p.at == At::Eof || (p.at == At::On && kv.first < p.key)) ++nb;
+      else if (p.at == At::Bof || kv.first > p.key) ++na;
+    }
+    int wantA = a;
+    b = std::min(b, nb);
+    a = std::min(a, na);
+    if (mode == 3 && a < wantA && insertAt.at != At::Eof) ++a;
+  }
+  // The refresh layer re-applies its window: rows missing after the
+  // position move up before it, rows missing before it move down after it.
+  void reapply() {
+    int b = before, a = after;
+    grant(b, a);
+    if (after > a) {
+      after = a;
+      before = size - a;
+      b = before;
+      grant(b, a);
+    }
+    if (before > b) {
+      before = b;
+      after = size - b;
+      a = after;
+      grant(b, a);
+      if (after > a) after = a;
     }
   }
   bool exists(int32_t k) const { return table.count(k) != 0; }
@@ -120,6 +160,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
   Model m;
   for (int i = 1; i <= 6; ++i) m.table[i * 10] = "K" + std::to_string(i * 10);
   ASSERT_EQ(EngSetRowWindow(top_, 3, 4), 0);
+  m.reapply();  // at the start of a table of 6: 0 rows before, 6 after
 
   // The second session and its cursor.
   ENGSESSION mine = 0, other = 0;
@@ -164,6 +205,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
         edited.insert(m.pos.key);
         buf.setName(name.c_str());
         ASSERT_EQ(EngWriteRecord(top_, buf.data(), 1), 0);
+        m.reapply();
       }
       break;
     }
@@ -184,6 +226,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
         m.imageName = name;
         m.insertAt = m.pos;
         m.last = Last::None;
+        m.reapply();
       }
       break;
     }
@@ -267,6 +310,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
         m.mode = 1;
       }
       got = EngDeleteRecord(top_, nullptr);
+      if (!want) m.reapply();
       break;
     }
     case 7: {  // a refresh pass: the rows as the form re-reads them
@@ -299,6 +343,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       EXPECT_EQ(describe(seen), describe(want_rows)) << "step " << step << " mode " << m.mode;
       want = m.pos.at == At::On && !m.exists(m.pos.key) && m.mode != 2 ? ENGERR_RECDELETED : 0;
       got = EngRestoreCursorState(top_, buf.data());
+      m.reapply();  // the pass puts the window back and fits it again
       break;
     }
     case 8: {  // to the start or the end

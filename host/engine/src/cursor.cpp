@@ -944,10 +944,43 @@ ENGRESULT mIsRecLocked(ENGCUR h, uint16_t *locked) {
   return ENGERR_NONE;
 }
 
+/* Visible records in [from, to) of the view, counted up to `cap`. */
+uint16_t countVisible(const Cursor *c, const View &v, size_t from, size_t to, uint16_t cap) {
+  uint16_t n = 0;
+  for (size_t k = from; k < to && n < cap; ++k)
+    if (visible(c, v.order->entries[k])) ++n;
+  return n;
+}
+
+/* The row window around the position: each count is lowered to the rows the
+ * cursor really has before and after it (inside its range and its master's
+ * records), so a window near an end of the table can be shifted by the
+ * caller.  Between records, the record a next would read counts as after. */
 ENGRESULT mSetRowWindow(ENGCUR h, uint16_t *before, uint16_t *after) {
   Cursor *c = cur(h);
-  if (before) c->rowsBefore = *before;
-  if (after) c->rowsAfter = *after;
+  uint16_t b = before ? *before : c->rowsBefore;
+  uint16_t a = after ? *after : c->rowsAfter;
+  View v;
+  ENGRESULT r = view(c, v);
+  if (r) return r;
+  size_t lo = v.lo, hi = std::max(v.lo, v.hi);
+  if (c->pos == Pos::Bof) {
+    b = 0;
+    a = countVisible(c, v, lo, hi, a);
+  } else if (c->pos == Pos::Eof) {
+    b = countVisible(c, v, lo, hi, b);
+    a = 0;
+  } else {
+    bool exact;
+    size_t i = std::clamp(locate(c, *v.order, exact), lo, hi);
+    if (exact && i >= hi) exact = false;
+    b = countVisible(c, v, lo, i, b);
+    a = countVisible(c, v, exact ? i + 1 : i, hi, a);
+  }
+  c->rowsBefore = b;
+  c->rowsAfter = a;
+  if (before) *before = b;
+  if (after) *after = a;
   return ENGERR_NONE;
 }
 

@@ -21,6 +21,9 @@ struct Kind {
 ENGRESULT lockStep(ENGCUR c, uint16_t word) {
   return reinterpret_cast<ENGM_SETWORD>(c->methods->slot[ENGSLOT_LOCKSTEP])(c, word);
 }
+ENGRESULT setWindow(ENGCUR c, uint16_t &before, uint16_t &after) {
+  return reinterpret_cast<ENGM_SETROWWINDOW>(c->methods->slot[ENGSLOT_SETROWWINDOW])(c, &before, &after);
+}
 ENGRESULT setPosState(ENGCUR c, uint16_t state) {
   return reinterpret_cast<ENGM_SETWORD>(c->methods->slot[ENGSLOT_SETPOSSTATE])(c, state);
 }
@@ -183,6 +186,62 @@ TEST_P(LayerCursor, EndEditStepKeepsLocksAndAnswersNone) {
   EXPECT_EQ(endEditStep(c_, 0), 0);
   EXPECT_EQ(EngCursorOp65(c_, 0), 0);
   EXPECT_FALSE(otherCanLock(3));
+}
+
+// The row window is lowered to the rows the cursor has before and after
+// its position, as a refresh window above it must be shifted near the ends.
+TEST_P(LayerCursor, RowWindowIsLoweredToTheRowsAvailable) {
+  enum { Bof = 0, Eof = 99 };
+  const struct {
+    uint32_t at;  // sequence number, or Bof / Eof
+    uint16_t before, after, wantBefore, wantAfter;
+  } cases[] = {
+      {3, 1, 1, 1, 1},        // the middle: all granted
+      {3, 3, 4, 2, 2},        // both lowered
+      {1, 3, 4, 0, 4},        // first record: nothing before
+      {5, 3, 4, 3, 0},        // last record: nothing after
+      {2, 0, 9, 0, 3},
+      {Bof, 3, 9, 0, 5},      // before the first: every record is after
+      {Eof, 9, 3, 5, 0},      // after the last: every record is before
+      {4, 0, 0, 0, 0},
+  };
+  for (const auto &k : cases) {
+    if (k.at == Bof) ASSERT_EQ(EngMoveToStart(c_), 0);
+    else if (k.at == Eof) ASSERT_EQ(EngMoveToEnd(c_), 0);
+    else ASSERT_EQ(EngGotoSeqNo(c_, k.at), 0);
+    uint16_t b = k.before, a = k.after;
+    ASSERT_EQ(setWindow(c_, b, a), 0);
+    EXPECT_EQ(b, k.wantBefore) << k.at << " " << k.before << "/" << k.after;
+    EXPECT_EQ(a, k.wantAfter) << k.at << " " << k.before << "/" << k.after;
+  }
+}
+
+TEST_P(LayerCursor, RowWindowBetweenRecordsAndInsideARange) {
+  // The cursor's record is deleted by the other session: the cursor stands
+  // between records 2 and 4; the record a next reads counts as after.
+  ASSERT_EQ(EngGotoSeqNo(c_, 3), 0);
+  ASSERT_EQ(EngSelectSession(other_), 0);
+  ASSERT_EQ(EngGotoSeqNo(o_, 3), 0);
+  ASSERT_EQ(EngDeleteRecord(o_, nullptr), 0);
+  ASSERT_EQ(EngSelectSession(0), 0);
+  uint16_t b = 9, a = 9;
+  ASSERT_EQ(setWindow(c_, b, a), 0);
+  EXPECT_EQ(b, 2);  // a dBASE record deleted stays in place, hidden
+  EXPECT_EQ(a, 2);
+  if (!native()) return;
+  // A range 2..4 (records 2 and 4 are left): at 4, one before, none after.
+  Record lo(c_), hi(c_);
+  lo.put<double>(1, 2);
+  hi.put<double>(1, 4);
+  ASSERT_EQ(EngSetRange(c_, 0, 1, 0, lo.data(), 1, 1, 0, hi.data(), 1), 0);
+  ASSERT_EQ(EngMoveToEnd(c_), 0);
+  Record r(c_);
+  ASSERT_EQ(EngPriorRecord(c_, 0, r.data(), nullptr), 0);
+  ASSERT_EQ(r.get<double>(1), 4);
+  b = 5, a = 5;
+  ASSERT_EQ(setWindow(c_, b, a), 0);
+  EXPECT_EQ(b, 1);
+  EXPECT_EQ(a, 0);
 }
 
 // Position state just before the current record: the first next reads that
