@@ -321,4 +321,20 @@ std::vector<ExportField> ExportSource::fields() const {
   return out;
 }
 
+uint16_t PrepareImportTarget(TransferRequest* r, const std::string& tablePath, const std::string& driver,
+                             bool* appendTo) {
+  *appendTo = false;
+  if (!r->append) return checkExistingTable(r, tablePath);
+  ENGDB db = 0;
+  ENGCUR cur = nullptr;
+  uint16_t rc = OpenTableChecked(tablePath, driver.empty() ? nullptr : driver.c_str(), &db, &cur);
+  if (rc == 0) {
+    EngCloseCursor(&cur);
+    EngCloseDatabase(&db);
+    *appendTo = true;
+    return 0;
+  }
+  return rc == ENGERR_NOSUCHTABLE ? 0 : post2(r, rc, TE_DBOPEN);
+}
+
 }  // namespace tran

@@ -194,21 +194,7 @@ uint16_t ImportWorksheet(TransferRequest* r) {
   if (uint16_t e = importTablePath(r, &tablePath)) return e;
   std::string drv = tableDriver(r, tablePath, false);
   bool appendTo = false;
-  if (r->append) {
-    // Appending needs no question; a table that does not exist yet is made.
-    ENGDB db = 0;
-    ENGCUR cur = nullptr;
-    uint16_t e = OpenTableChecked(tablePath, drv.empty() ? nullptr : drv.c_str(), &db, &cur);
-    if (e == 0) {
-      EngCloseCursor(&cur);
-      EngCloseDatabase(&db);
-      appendTo = true;
-    } else if (e != ENGERR_NOSUCHTABLE) {
-      return post2(r, e, TE_DBOPEN);
-    }
-  } else if (uint16_t e = checkExistingTable(r, tablePath)) {
-    return e;
-  }
+  if (uint16_t rc = PrepareImportTarget(r, tablePath, drv, &appendTo)) return rc;
   // The block is always read into a new table first (the job moves about
   // in it by record); an append then copies its records behind those of
   // the existing table, field by field in order.

@@ -111,4 +111,12 @@ struct ExportSource {
   std::vector<cvsheets::ExportField> fields() const;
 };
 
+// The target of a worksheet import: with the append flag an existing
+// table is appended to (no question asked; a missing one is made), else an
+// existing table needs the user's consent to be replaced. *appendTo says
+// whether the table exists and is appended to. Answers 0 or the code, which
+// has been posted (or 1 when the user declined).
+uint16_t PrepareImportTarget(TransferRequest* r, const std::string& tablePath, const std::string& driver,
+                             bool* appendTo);
+
 }  // namespace tran

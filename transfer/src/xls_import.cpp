@@ -105,21 +105,7 @@ uint16_t ImportExcelSheet(TransferRequest* r) {
   if (uint16_t rc = importTablePath(r, &tablePath)) return rc;
   std::string drv = tableDriver(r, tablePath, false);
   bool appendTo = false;
-  if (r->append) {
-    // Appending needs no question; a table that does not exist yet is made.
-    ENGDB db = 0;
-    ENGCUR cur = nullptr;
-    uint16_t rc = OpenTableChecked(tablePath, drv.empty() ? nullptr : drv.c_str(), &db, &cur);
-    if (rc == 0) {
-      EngCloseCursor(&cur);
-      EngCloseDatabase(&db);
-      appendTo = true;
-    } else if (rc != ENGERR_NOSUCHTABLE) {
-      return post2(r, rc, TE_DBOPEN);
-    }
-  } else if (uint16_t rc = checkExistingTable(r, tablePath)) {
-    return rc;
-  }
+  if (uint16_t rc = PrepareImportTarget(r, tablePath, drv, &appendTo)) return rc;
 
   if (appendTo) {
     // Rows go into the existing table, column k into field k + 1.
