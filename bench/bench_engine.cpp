@@ -71,7 +71,8 @@ Data &data() {
     if (sqlite3_open(x->file.c_str(), &x->raw) != SQLITE_OK) std::abort();
     sqlite3_exec(x->raw, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(x->raw, "INSERT INTO kv_records(rid, c1, c2, c3) VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
+    sqlite3_prepare_v2(x->raw, "INSERT INTO kv_records(rid, c1, c2, c3) VALUES(?, ?, ?, ?)", -1, &ins,
+                       nullptr);
     char name[32];
     for (int i = 1; i <= x->rows; ++i) {
       std::snprintf(name, sizeof name, "Kunde %08d", i);
@@ -90,7 +91,7 @@ Data &data() {
     EngGetCurProps(x->cur, &p);
     x->buf.assign(p.recordSize + 16, 0);
     EngMoveToStart(x->cur);
-    EngNextRecord(x->cur, 0, x->buf.data(), nullptr);  // the engine builds its order once
+    EngNextRecord(x->cur, 0, x->buf.data(), nullptr); // the engine builds its order once
     x->nextInsert = x->rows + 1;
     return x;
   }();
@@ -200,7 +201,7 @@ void BM_Engine_Insert(benchmark::State &state) {
 }
 BENCHMARK(BM_Engine_Insert)->Iterations(200);
 
-}  // namespace
+} // namespace
 
 int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);

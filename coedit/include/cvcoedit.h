@@ -34,27 +34,27 @@ extern "C" {
 
 /* Coedit modes answered by KVIGETCOEDMODE. */
 enum {
-  COED_MODE_NONE = 0,     /* the cursor has no coedit layer */
+  COED_MODE_NONE = 0, /* the cursor has no coedit layer */
   COED_MODE_BROWSE = 1,
-  COED_MODE_EDIT = 2,     /* an existing record is being edited */
-  COED_MODE_INSERT = 3    /* a new record is pending */
+  COED_MODE_EDIT = 2,  /* an existing record is being edited */
+  COED_MODE_INSERT = 3 /* a new record is pending */
 };
 
 /* Layer kinds and ids as pushed onto the engine's layer stack. */
 #define COED_REFRESH_KIND 3
-#define COED_REFRESH_ID 49
-#define COED_COEDIT_KIND 1
-#define COED_COEDIT_ID 101
+#define COED_REFRESH_ID   49
+#define COED_COEDIT_KIND  1
+#define COED_COEDIT_ID    101
 
-CVCOEDIT_API ENGRESULT KVIBEGINREFRESH(ENGCUR *cursor);                       /* ordinal 2 */
-CVCOEDIT_API ENGRESULT KVIENDREFRESH(ENGCUR *cursor);                         /* ordinal 3 */
-CVCOEDIT_API ENGRESULT KVIBEGINCOED(ENGCUR *cursor);                          /* ordinal 4 */
-CVCOEDIT_API ENGRESULT KVIENDCOED(ENGCUR *cursor);                            /* ordinal 5 */
-CVCOEDIT_API ENGRESULT KVIEDITCOEDRECORD(ENGCUR cursor, void *record);        /* ordinal 6 */
+CVCOEDIT_API ENGRESULT KVIBEGINREFRESH(ENGCUR *cursor);                /* ordinal 2 */
+CVCOEDIT_API ENGRESULT KVIENDREFRESH(ENGCUR *cursor);                  /* ordinal 3 */
+CVCOEDIT_API ENGRESULT KVIBEGINCOED(ENGCUR *cursor);                   /* ordinal 4 */
+CVCOEDIT_API ENGRESULT KVIENDCOED(ENGCUR *cursor);                     /* ordinal 5 */
+CVCOEDIT_API ENGRESULT KVIEDITCOEDRECORD(ENGCUR cursor, void *record); /* ordinal 6 */
 CVCOEDIT_API ENGRESULT KVICOMMITCOEDRECORD(ENGCUR cursor, uint16_t returnToRecord, uint16_t keepEditing,
-                                           uint16_t *out);                    /* ordinal 7 */
-CVCOEDIT_API ENGRESULT KVIUNDOCOED(ENGCUR cursor);                            /* ordinal 8 */
-CVCOEDIT_API ENGRESULT KVIGETCOEDMODE(ENGCUR cursor, uint16_t *mode);         /* ordinal 9 */
+                                           uint16_t *out);            /* ordinal 7 */
+CVCOEDIT_API ENGRESULT KVIUNDOCOED(ENGCUR cursor);                    /* ordinal 8 */
+CVCOEDIT_API ENGRESULT KVIGETCOEDMODE(ENGCUR cursor, uint16_t *mode); /* ordinal 9 */
 
 #ifdef __cplusplus
 }

@@ -40,7 +40,9 @@ bool pending(const CoeditState *s) { return s->mode == 2 || s->mode == 3; }
 ENGRESULT lowRead(ENGCUR l, int slot, uint16_t lock, void *buf, ENGRECPROPS *props) {
   return slotCall<ENGM_READ>(l->lower, slot, lock, buf, props);
 }
-ENGRESULT lowGetBm(ENGCUR l, void *bm) { return slotCall<ENGM_GETBOOKMARK>(l->lower, ENGSLOT_GETBOOKMARK, bm); }
+ENGRESULT lowGetBm(ENGCUR l, void *bm) {
+  return slotCall<ENGM_GETBOOKMARK>(l->lower, ENGSLOT_GETBOOKMARK, bm);
+}
 ENGRESULT lowGotoBm(ENGCUR l, const void *bm) {
   return slotCall<ENGM_GOTOBOOKMARK>(l->lower, ENGSLOT_GOTOBOOKMARK, bm);
 }
@@ -143,14 +145,18 @@ ENGRESULT beginInsert(ENGCUR l, void *buf) {
     if (ownCount(l, &n) == ENGERR_NONE && n == 0) slotCall<ENGM_VOID>(l, ENGSLOT_TOEND);
   }
   s->insertAtEnd = lowPosState(l) == ENGERR_EOF ? 1 : 0;
-  if (buf) std::memcpy(s->current, buf, s->recordSize);
-  else slotCall<ENGM_BLANK>(l->lower, ENGSLOT_BLANK, static_cast<void *>(s->current));
+  if (buf)
+    std::memcpy(s->current, buf, s->recordSize);
+  else
+    slotCall<ENGM_BLANK>(l->lower, ENGSLOT_BLANK, static_cast<void *>(s->current));
   s->mode = 3;
   s->lastChange = COED_LAST_INSERTED;
   return ENGERR_NONE;
 }
 
-ENGRESULT finishPending(ENGCUR l, uint16_t returnToRecord) { return coedEndEdit(l, returnToRecord, 0, nullptr); }
+ENGRESULT finishPending(ENGCUR l, uint16_t returnToRecord) {
+  return coedEndEdit(l, returnToRecord, 0, nullptr);
+}
 
 /* Moves the lower cursor by n, then posts the pending change from its own
  * position and comes back to where the move arrived. */
@@ -192,24 +198,34 @@ void locate(ENGCUR l, void *buf, int32_t direction) {
     s->relative = rel;
   };
   if (c == 0) {
-    if (edit) set(1, 0);
+    if (edit)
+      set(1, 0);
     else if (direction > 0) {
-      if (prev == -1) set(1, 0);
-      else set(st != 0 ? 2 : 0, 1);
+      if (prev == -1)
+        set(1, 0);
+      else
+        set(st != 0 ? 2 : 0, 1);
     } else if (direction < 0) {
-      if (st == 2) set(1, 0);
+      if (st == 2)
+        set(1, 0);
       else if (prev == -1) { /* stays before the pending insert */
-      } else if (s->insertAtEnd || st != 0) set(1, 0);
-      else set(2, 1);
+      } else if (s->insertAtEnd || st != 0)
+        set(1, 0);
+      else
+        set(2, 1);
     } else {
       set(1, 0);
     }
   } else if (c == 1 || c == 2) {
-    if (prev == -1 && !edit) set(1, 0);
-    else set(0, 1);
+    if (prev == -1 && !edit)
+      set(1, 0);
+    else
+      set(0, 1);
   } else {
-    if (prev == 1 && !edit) set(1, 0);
-    else set(0, -1);
+    if (prev == 1 && !edit)
+      set(1, 0);
+    else
+      set(0, -1);
   }
   if (buf && s->atPending == 1) std::memcpy(buf, s->current, s->recordSize);
 }
@@ -242,8 +258,10 @@ ENGRESULT altNext(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   if (s->mode == 3) {
     ENGRESULT r;
     bool fromElsewhere = false;
-    if (s->atPending == 1) r = lowRead(l, ENGSLOT_READ, lock, buf, props);
-    else if (s->atPending == 2) r = lowRead(l, ENGSLOT_NEXT, lock, buf, props);
+    if (s->atPending == 1)
+      r = lowRead(l, ENGSLOT_READ, lock, buf, props);
+    else if (s->atPending == 2)
+      r = lowRead(l, ENGSLOT_NEXT, lock, buf, props);
     else {
       r = lowRead(l, ENGSLOT_NEXT, lock, buf, props);
       fromElsewhere = true;
@@ -264,7 +282,8 @@ ENGRESULT altPrior(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   if (s->mode == 3) {
     ENGRESULT r = ENGERR_NONE;
     bool fromElsewhere = false;
-    if (s->atPending == 1) r = lowRead(l, ENGSLOT_PRIOR, lock, buf, props);
+    if (s->atPending == 1)
+      r = lowRead(l, ENGSLOT_PRIOR, lock, buf, props);
     else if (s->atPending != 2) {
       r = lowRead(l, ENGSLOT_PRIOR, lock, buf, props);
       fromElsewhere = true;
@@ -303,8 +322,10 @@ ENGRESULT cRead(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   if (!pending(s)) return lowRead(l, ENGSLOT_READ, lock, buf, props);
   if (s->inPass) return altRead(l, lock, buf, props);
   if (props) {
-    if (s->mode == 3) fillRecProps(l, props, true);
-    else lowRead(l, ENGSLOT_READ, 0, nullptr, props);
+    if (s->mode == 3)
+      fillRecProps(l, props, true);
+    else
+      lowRead(l, ENGSLOT_READ, 0, nullptr, props);
   }
   if (buf) std::memcpy(buf, s->current, s->recordSize);
   return ENGERR_NONE;
@@ -520,7 +541,8 @@ ENGRESULT cSetRange(ENGCUR l, uint16_t ks, uint16_t f1, uint16_t l1, const void 
     s->highKept = k2 != nullptr;
     std::memset(s->keyArea, 0, 2 * s->keySize);
     if (k1 && ks == 0) slotCall<ENGM_EXTRACTKEY>(l, ENGSLOT_EXTRACTKEY, k1, static_cast<void *>(s->keyArea));
-    if (k2 && ks == 0) slotCall<ENGM_EXTRACTKEY>(l, ENGSLOT_EXTRACTKEY, k2, static_cast<void *>(s->secondKey));
+    if (k2 && ks == 0)
+      slotCall<ENGM_EXTRACTKEY>(l, ENGSLOT_EXTRACTKEY, k2, static_cast<void *>(s->secondKey));
   }
   return slotCall<ENGM_SETRANGE>(l->lower, ENGSLOT_SETRANGE, ks, f1, l1, k1, i1, f2, l2, k2, i2);
 }
@@ -646,8 +668,10 @@ ENGRESULT cOpenBlob(ENGCUR l, void *buf, uint16_t field, uint16_t mode) {
 ENGRESULT cBlobSize(ENGCUR l, void *buf, uint16_t field, uint32_t *size) {
   return slotCall<ENGM_BLOBSIZE>(l->lower, ENGSLOT_BLOBSIZE, blobTarget(l, buf), field, size);
 }
-ENGRESULT cReadBlob(ENGCUR l, void *buf, uint16_t field, uint32_t start, uint32_t count, void *dst, uint32_t *got) {
-  return slotCall<ENGM_READBLOB>(l->lower, ENGSLOT_READBLOB, blobTarget(l, buf), field, start, count, dst, got);
+ENGRESULT cReadBlob(ENGCUR l, void *buf, uint16_t field, uint32_t start, uint32_t count, void *dst,
+                    uint32_t *got) {
+  return slotCall<ENGM_READBLOB>(l->lower, ENGSLOT_READBLOB, blobTarget(l, buf), field, start, count, dst,
+                                 got);
 }
 ENGRESULT cBlobOp(ENGCUR l, void *buf, uint16_t field, uint16_t a, uint16_t b) {
   return slotCall<ENGM_BLOBOP>(l->lower, ENGSLOT_BLOBOP, blobTarget(l, buf), field, a, b);
@@ -699,7 +723,8 @@ ENGRESULT afterLayout(ENGCUR l, ENGRESULT r) {
     s->recordSize = p.recordSize;
     return ENGERR_NONE;
   }
-  slotCall<ENGM_SETFIELDLAYOUT>(l->lower, ENGSLOT_SETFIELDLAYOUT, uint16_t(0), static_cast<const FLDDESC *>(nullptr));
+  slotCall<ENGM_SETFIELDLAYOUT>(l->lower, ENGSLOT_SETFIELDLAYOUT, uint16_t(0),
+                                static_cast<const FLDDESC *>(nullptr));
   return ENGERR_NOTINSTATE;
 }
 
@@ -837,8 +862,8 @@ ENGRESULT coedEndEdit(ENGCUR l, uint16_t returnToRecord, uint16_t keepEditing, u
     r = slotCall<ENGM_MODIFY>(l->lower, ENGSLOT_MODIFY, static_cast<void *>(s->current), uint16_t(0),
                               uint16_t(keepEditing ? 0 : 1), &o);
   else
-    r = slotCall<ENGM_INSERT>(l->lower, ENGSLOT_INSERT, keepEditing, static_cast<void *>(s->current), uint16_t(0),
-                              &o);
+    r = slotCall<ENGM_INSERT>(l->lower, ENGSLOT_INSERT, keepEditing, static_cast<void *>(s->current),
+                              uint16_t(0), &o);
   if (r) return r;
   capturePosted(l);
   lowCloseBlobs(l, s->current);
@@ -875,7 +900,8 @@ static ENGRESULT undoLast(ENGCUR l) {
   case COED_LAST_DELETED: {
     std::memcpy(s->work, s->before, s->recordSize);
     uint16_t o = 0;
-    r = slotCall<ENGM_INSERT>(l->lower, ENGSLOT_INSERT, uint16_t(0), static_cast<void *>(s->work), uint16_t(0), &o);
+    r = slotCall<ENGM_INSERT>(l->lower, ENGSLOT_INSERT, uint16_t(0), static_cast<void *>(s->work),
+                              uint16_t(0), &o);
     if (r) return r;
     lowGetBm(l, s->lastChangeBm);
     std::memcpy(s->current, s->before, s->recordSize);
@@ -888,8 +914,8 @@ static ENGRESULT undoLast(ENGCUR l) {
     if (!r) r = checkUnchanged(l);
     uint16_t o = 0;
     if (!r)
-      r = slotCall<ENGM_MODIFY>(l->lower, ENGSLOT_MODIFY, static_cast<void *>(s->before), uint16_t(0), uint16_t(1),
-                                &o);
+      r = slotCall<ENGM_MODIFY>(l->lower, ENGSLOT_MODIFY, static_cast<void *>(s->before), uint16_t(0),
+                                uint16_t(1), &o);
     if (r) return refused(r);
     std::memcpy(s->current, s->before, s->recordSize);
     s->postedValid = 0;

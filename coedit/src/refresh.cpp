@@ -128,12 +128,13 @@ ENGRESULT rGotoBookmark(ENGCUR l, const void *bm) {
   return adjustWindow(l, 0, true, slotCall<ENGM_GOTOBOOKMARK>(l->lower, ENGSLOT_GOTOBOOKMARK, bm));
 }
 ENGRESULT rSetToKey(ENGCUR l, uint16_t cond, uint16_t fields, uint16_t len, const void *key, uint16_t w) {
-  return adjustWindow(l, 0, true, slotCall<ENGM_SETTOKEY>(l->lower, ENGSLOT_SETTOKEY, cond, fields, len, key, w));
+  return adjustWindow(l, 0, true,
+                      slotCall<ENGM_SETTOKEY>(l->lower, ENGSLOT_SETTOKEY, cond, fields, len, key, w));
 }
 ENGRESULT rSetRange(ENGCUR l, uint16_t ks, uint16_t f1, uint16_t l1, const void *k1, uint16_t i1, uint16_t f2,
                     uint16_t l2, const void *k2, uint16_t i2) {
-  return adjustWindow(l, 0, true,
-                      slotCall<ENGM_SETRANGE>(l->lower, ENGSLOT_SETRANGE, ks, f1, l1, k1, i1, f2, l2, k2, i2));
+  return adjustWindow(
+      l, 0, true, slotCall<ENGM_SETRANGE>(l->lower, ENGSLOT_SETRANGE, ks, f1, l1, k1, i1, f2, l2, k2, i2));
 }
 ENGRESULT rGotoSeqNo(ENGCUR l, uint32_t n) {
   return adjustWindow(l, 0, true, slotCall<ENGM_SETU32>(l->lower, ENGSLOT_GOTOSEQNO, n));
@@ -151,7 +152,8 @@ ENGRESULT rSwitchIndex(ENGCUR l, const char *name, const char *tag, uint16_t id,
   if (next) l->lower = next;
   if (out) *out = l;
   CURPROPS p{};
-  if (slotCall<ENGM_GETPROPS>(l->lower, ENGSLOT_GETPROPS, &p) == ENGERR_NONE) s->bookmarkSize = p.bookmarkSize;
+  if (slotCall<ENGM_GETPROPS>(l->lower, ENGSLOT_GETPROPS, &p) == ENGERR_NONE)
+    s->bookmarkSize = p.bookmarkSize;
   return adjustWindow(l, 0, true, ENGERR_NONE);
 }
 
@@ -178,7 +180,8 @@ ENGRESULT rGetWindow(ENGCUR l, uint16_t ownOnly, uint16_t *before, uint16_t *aft
   RefreshState *s = refreshOf(l);
   if (before) *before = s->rowsBefore;
   if (after) *after = s->rowsAfter;
-  if (ownOnly == 0 && before && after) slotCall<ENGM_SETROWWINDOW>(l->lower, ENGSLOT_SETROWWINDOW, before, after);
+  if (ownOnly == 0 && before && after)
+    slotCall<ENGM_SETROWWINDOW>(l->lower, ENGSLOT_SETROWWINDOW, before, after);
   return ENGERR_NONE;
 }
 

@@ -43,13 +43,13 @@ inline ENGRESULT createTable(ENGDB db, const char *name, uint16_t keyFields = 1)
 }
 
 inline ENGRESULT openTable(ENGDB db, const char *name, ENGCUR *cur, uint16_t mode = ENG_OPEN_READWRITE) {
-  return EngOpenTable(db, name, nullptr, nullptr, nullptr, 0, mode, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr,
-                      cur);
+  return EngOpenTable(db, name, nullptr, nullptr, nullptr, 0, mode, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0,
+                      nullptr, cur);
 }
 
 // A record buffer of a cursor.
 class Rec {
-public:
+ public:
   explicit Rec(ENGCUR cur) : cur_(cur) {
     CURPROPS p{};
     EXPECT_EQ(EngGetCurProps(cur, &p), 0);
@@ -76,14 +76,14 @@ public:
     return blank ? std::string() : std::string(v);
   }
 
-private:
+ private:
   ENGCUR cur_;
   std::vector<uint8_t> buf_;
 };
 
 // Each test runs in its own directory, which is the default database.
 class EngineDir : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char tmpl[] = "/tmp/coedit_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -109,7 +109,7 @@ protected:
 // A table KUNDEN with records NR 10, 20, ... and NAME "K<nr>", a cursor on
 // it with a coedit layer, and optionally a refresh layer above.
 class Layered : public EngineDir {
-protected:
+ protected:
   void build(int records, bool refresh) {
     ASSERT_EQ(createTable(db_, "KUNDEN"), 0);
     ENGCUR plain = nullptr;
@@ -124,9 +124,7 @@ protected:
     top_ = base_;
     ASSERT_EQ(KVIBEGINCOED(&top_), 0);
     coed_ = top_;
-    if (refresh) {
-      ASSERT_EQ(KVIBEGINREFRESH(&top_), 0);
-    }
+    if (refresh) { ASSERT_EQ(KVIBEGINREFRESH(&top_), 0); }
   }
   void TearDown() override {
     if (top_ && top_ != coed_ && top_ != base_) KVIENDREFRESH(&top_);

@@ -8,7 +8,7 @@ using namespace coedtest;
 namespace {
 
 class Coedit : public Layered {
-protected:
+ protected:
   void SetUp() override {
     Layered::SetUp();
     build(3, false);
@@ -18,7 +18,7 @@ protected:
     Rec r(top_);
     ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
     r.setName(name);
-    ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0);  // copies into the pending image
+    ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0); // copies into the pending image
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(Coedit, EditIsSeenOnlyAfterThePost) {
   EXPECT_EQ(nameOf(20), "K20");
   Rec r(top_);
   ASSERT_EQ(EngReadRecord(top_, 0, r.data(), nullptr), 0);
-  EXPECT_EQ(r.name(), "Neu");  // the pending image
+  EXPECT_EQ(r.name(), "Neu"); // the pending image
   uint16_t out = 0;
   ASSERT_EQ(KVICOMMITCOEDRECORD(top_, 1, 0, &out), 0);
   EXPECT_EQ(mode(), COED_MODE_BROWSE);
@@ -87,7 +87,7 @@ TEST_F(Coedit, NextPostsTheEditAndStandsOnTheFollowingRecord) {
   struct Case {
     int32_t from;
     ENGRESULT result;
-    int32_t lands;  // -1: after the last record
+    int32_t lands; // -1: after the last record
   } cases[] = {{10, 0, 20}, {20, 0, 30}, {30, ENGERR_EOF, -1}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.from);
@@ -125,7 +125,7 @@ TEST_F(Coedit, RefusedPostDuringNextKeepsTheEditPendingOnItsRecord) {
   moveTo(20);
   Rec r(top_);
   ASSERT_EQ(KVIEDITCOEDRECORD(top_, r.data()), 0);
-  r.setNr(30);  // the key of another record
+  r.setNr(30); // the key of another record
   ASSERT_EQ(EngWriteRecord(top_, r.data(), 1), 0);
   Rec n(top_);
   EXPECT_EQ(EngNextRecord(top_, 0, n.data(), nullptr), ENGERR_KEYVIOL);
@@ -192,7 +192,7 @@ TEST_F(Coedit, UndoWithoutAnythingToRevertIsAnError) {
   // An edit begun and cancelled leaves nothing to revert either.
   moveTo(10);
   editName("X");
-  EXPECT_EQ(KVIUNDOCOED(top_), 0);  // cancels the pending edit
+  EXPECT_EQ(KVIUNDOCOED(top_), 0); // cancels the pending edit
   EXPECT_EQ(KVIUNDOCOED(top_), ENGERR_NOTINSTATE);
   EXPECT_EQ(nameOf(10), "K10");
 }
@@ -226,7 +226,7 @@ TEST_F(Coedit, DeleteInInsertModeDiscardsThePendingInsert) {
 
 TEST_F(Coedit, UndoOfADeleteInsertsTheDeletedRecord) {
   moveTo(20);
-  ASSERT_EQ(EngDeleteRecord(top_, nullptr), 0);  // no buffer: the layer keeps the record anyway
+  ASSERT_EQ(EngDeleteRecord(top_, nullptr), 0); // no buffer: the layer keeps the record anyway
   EXPECT_EQ(nameOf(20), "<none>");
   ASSERT_EQ(KVIUNDOCOED(top_), 0);
   EXPECT_EQ(nameOf(20), "K20");
@@ -316,7 +316,7 @@ TEST_F(Coedit, ARangeChangeConcernsOnlyTheInsertItWasSetDuring) {
   EXPECT_EQ(s->rangeChanged, 0);
   ASSERT_EQ(EngSetRange(top_, 0, 1, 0, lo.data(), 1, 1, 0, hi2.data(), 1), 0);
   EXPECT_EQ(s->rangeChanged, 1);
-  ASSERT_EQ(KVIUNDOCOED(top_), 0);  // cancels the insert; the range is now 10..20
+  ASSERT_EQ(KVIUNDOCOED(top_), 0); // cancels the insert; the range is now 10..20
 
   moveTo(20);
   Rec e(top_);
@@ -360,15 +360,11 @@ TEST_F(Coedit, FieldPutsReachThePendingRecordOutsidePasses) {
       ASSERT_EQ(KVIEDITCOEDRECORD(top_, nullptr), 0);
     }
     Rec saved(base_);
-    if (c.inPass) {
-      ASSERT_EQ(EngSaveCursorState(top_, 1, saved.data()), 0);
-    }
+    if (c.inPass) { ASSERT_EQ(EngSaveCursorState(top_, 1, saved.data()), 0); }
     Rec other(base_, 99, "Anders");
     ASSERT_EQ(EngPutFieldValue(top_, 2, other.data(), "Gesetzt"), 0);
     EXPECT_EQ(other.name(), "Gesetzt");
-    if (c.inPass) {
-      ASSERT_EQ(EngRestoreCursorState(top_, saved.data()), 0);
-    }
+    if (c.inPass) { ASSERT_EQ(EngRestoreCursorState(top_, saved.data()), 0); }
     Rec image(top_);
     ASSERT_EQ(EngReadRecord(top_, 0, image.data(), nullptr), 0);
     EXPECT_EQ(image.name(), c.pendingName);
@@ -394,8 +390,7 @@ TEST_F(Coedit, UndoDoesNotOverwriteAnotherSessionsChange) {
   ASSERT_EQ(openTable(db2, "KUNDEN", &c2), 0);
   Rec r(c2);
   ASSERT_EQ(EngMoveToStart(c2), 0);
-  while (EngNextRecord(c2, 0, r.data(), nullptr) == 0 && r.nr() != 20) {
-  }
+  while (EngNextRecord(c2, 0, r.data(), nullptr) == 0 && r.nr() != 20) {}
   ASSERT_EQ(r.nr(), 20);
   ASSERT_EQ(EngReadRecord(c2, ENG_WRITELOCK, r.data(), nullptr), 0);
   r.setName("Deins");
@@ -423,7 +418,7 @@ TEST_F(Coedit, ReadOnlyCursorRefusesInserts) {
 }
 
 class CoeditEmptyTable : public Layered {
-protected:
+ protected:
   void SetUp() override {
     Layered::SetUp();
     build(0, true);

@@ -9,7 +9,7 @@ using namespace coedtest;
 namespace {
 
 class CoeditPasses : public Layered {
-protected:
+ protected:
   void SetUp() override {
     Layered::SetUp();
     build(3, true);
@@ -48,8 +48,7 @@ TEST_F(CoeditPasses, EndOfPassNoticesTheEditedRecordIsGone) {
   ASSERT_EQ(openTable(db_, "KUNDEN", &other), 0);
   Rec o(other);
   ASSERT_EQ(EngMoveToStart(other), 0);
-  while (EngNextRecord(other, 0, o.data(), nullptr) == 0 && o.nr() != 20) {
-  }
+  while (EngNextRecord(other, 0, o.data(), nullptr) == 0 && o.nr() != 20) {}
   ASSERT_EQ(EngDeleteRecord(other, nullptr), 0);
   EngCloseCursor(&other);
   EXPECT_EQ(EngRestoreCursorState(top_, r.data()), ENGERR_RECDELETED);
@@ -73,7 +72,7 @@ TEST_F(CoeditPasses, CursorWithARefreshLayerIsNotClosedThroughIt) {
 
 TEST_F(CoeditPasses, EndCallsRefuseTheWrongKindOfLayer) {
   ENGCUR h = top_;
-  EXPECT_EQ(KVIENDCOED(&h), ENGERR_NOTINSTATE);  // a refresh layer is on top
+  EXPECT_EQ(KVIENDCOED(&h), ENGERR_NOTINSTATE); // a refresh layer is on top
   h = coed_;
   EXPECT_EQ(KVIENDREFRESH(&h), ENGERR_NOTINSTATE);
   EXPECT_EQ(h, coed_);
@@ -93,7 +92,7 @@ TEST_F(CoeditPasses, IndexSwitchInBrowseModeKeepsTheLayer) {
 // A table with a memo field: BLOB writes while editing go to the pending
 // image and reach the table with the post.
 class CoeditBlobs : public EngineDir {
-protected:
+ protected:
   void createNotes() {
     FLDDESC f[2] = {};
     f[0].fieldNum = 1;
@@ -120,7 +119,7 @@ protected:
     char text[16] = {0};
     uint32_t got = 0;
     ENGRESULT r = EngReadBlob(c, buf, 2, 0, sizeof text - 1, text, &got);
-    EXPECT_TRUE(r == 0 || r == ENGERR_ENDOFBLOB) << r;  // an empty memo has no bytes to read
+    EXPECT_TRUE(r == 0 || r == ENGERR_ENDOFBLOB) << r; // an empty memo has no bytes to read
     return std::string(text, r == 0 ? got : 0);
   }
 };
@@ -146,11 +145,11 @@ TEST_F(CoeditBlobs, PassesReadThePendingImagesMemoAndRefuseWrites) {
   ASSERT_EQ(EngSaveCursorState(c, 1, saved.data()), 0);
   EXPECT_EQ(EngWriteBlob(c, shown.data(), 2, 0, 1, "x"), ENGERR_NOTINSTATE);
   EXPECT_EQ(EngTruncateBlob(c, shown.data(), 2, 0), ENGERR_NOTINSTATE);
-  EXPECT_EQ(EngOpenBlob(c, shown.data(), 2, ENG_OPEN_READONLY), 0);  // already open on the image: fine
+  EXPECT_EQ(EngOpenBlob(c, shown.data(), 2, ENG_OPEN_READONLY), 0); // already open on the image: fine
   EXPECT_EQ(readNote(c, shown.data()), "Neu!");
   EXPECT_EQ(EngCloseBlob(c, shown.data(), 2), 0);
   EXPECT_EQ(coedit::coeditOf(c)->passBlobField, 0);
-  EXPECT_EQ(EngCloseBlob(c, shown.data(), 2), 0);  // nothing left to close
+  EXPECT_EQ(EngCloseBlob(c, shown.data(), 2), 0); // nothing left to close
   ASSERT_EQ(EngRestoreCursorState(c, saved.data()), 0);
 
   ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
@@ -178,8 +177,8 @@ TEST_F(CoeditBlobs, AnInsertTakesNoMemoOfAnEarlierEdit) {
   ASSERT_EQ(KVICOMMITCOEDRECORD(c, 0, 0, nullptr), 0);
   struct Case {
     const char *what;
-    bool insert;  // the memo is written into a pending insert, else into an edit of record 1
-    bool cancel;  // the change is cancelled, else posted
+    bool insert; // the memo is written into a pending insert, else into an edit of record 1
+    bool cancel; // the change is cancelled, else posted
     int32_t nr;
   };
   const Case cases[] = {{"after a cancelled memo write", false, true, 2},
@@ -276,8 +275,8 @@ TEST(CoeditModule, ExportsOnlyTheEightCalls) {
   std::string path = std::string(b ? b : ".") + "/lib/libcvcoedit.so";
   void *lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib) GTEST_SKIP() << dlerror();
-  for (const char *name : {"KVIBEGINREFRESH", "KVIENDREFRESH", "KVIBEGINCOED", "KVIENDCOED", "KVIEDITCOEDRECORD",
-                           "KVICOMMITCOEDRECORD", "KVIUNDOCOED", "KVIGETCOEDMODE"})
+  for (const char *name : {"KVIBEGINREFRESH", "KVIENDREFRESH", "KVIBEGINCOED", "KVIENDCOED",
+                           "KVIEDITCOEDRECORD", "KVICOMMITCOEDRECORD", "KVIUNDOCOED", "KVIGETCOEDMODE"})
     EXPECT_NE(dlsym(lib, name), nullptr) << name;
   for (const char *name : {"EBinitEngine", "EBexitEngine", "EBunbindAll", "EngOpenTable", "EngNextRecord"})
     EXPECT_EQ(dlsym(lib, name), nullptr) << name;
@@ -321,7 +320,7 @@ TEST_F(CoeditLoaded, BindsToTheRunningEngineAndUnbindsWhenUnloaded) {
 }
 
 class CoeditPending : public Layered {
-protected:
+ protected:
   void SetUp() override {
     Layered::SetUp();
     build(3, false);
@@ -338,7 +337,7 @@ protected:
 // the last record; read with record properties it reports that number.
 TEST_F(CoeditPending, InsertSequenceNumbersAndCounts) {
   struct Case {
-    int32_t at;  // 0: after the last record
+    int32_t at; // 0: after the last record
     uint32_t seq;
   } cases[] = {{20, 2}, {10, 1}, {0, 4}};
   for (const Case &c : cases) {
@@ -359,7 +358,7 @@ TEST_F(CoeditPending, InsertSequenceNumbersAndCounts) {
     ASSERT_EQ(EngReadRecord(top_, 0, cur.data(), &props), 0);
     EXPECT_EQ(props.seqNum, c.seq);
     EXPECT_EQ(cur.nr(), 99);
-    ASSERT_EQ(KVIUNDOCOED(top_), 0);  // cancels the insert
+    ASSERT_EQ(KVIUNDOCOED(top_), 0); // cancels the insert
     EXPECT_EQ(contents().size(), 3u);
   }
 }
@@ -369,7 +368,7 @@ TEST_F(CoeditPending, InsertSequenceNumbersAndCounts) {
 // begun after the last record is numbered last.
 TEST_F(CoeditPending, InsertSequenceNumbersDuringAPass) {
   struct Case {
-    int32_t at;  // 0: after the last record
+    int32_t at; // 0: after the last record
     int32_t nr;
     std::vector<std::pair<int32_t, uint32_t>> rows;
   };
@@ -486,7 +485,7 @@ struct WindowCase {
   uint16_t inPass;
   int16_t relative;
   uint16_t atPending, insertAtEnd, mode;
-  uint16_t grantB, grantA;  // what the cursor below grants of 3 before, 4 after
+  uint16_t grantB, grantA; // what the cursor below grants of 3 before, 4 after
   uint16_t wantB, wantA;
 };
 

@@ -91,13 +91,13 @@ TEST_F(CoeditTwoProcesses, BadArgumentsAreUsageErrorsAndChangeNothing) {
     const char *args;
     int exitCode;
   } cases[] = {
-      {"--key 10", 2},                        // nothing to set
-      {"--set NAME=X", 2},                    // no key
-      {"--key 10 --set FEHLT=X", 2},          // unknown field
-      {"--key 10 --set NR=zehn", 2},          // not a number
-      {"--key 10 --set NAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2},  // longer than the field
-      {"--key 10 --key 20 --set NAME=X", 2},  // more key values than key fields
-      {"--key 99 --set NAME=X", 1},           // no such record
+      {"--key 10", 2},                                       // nothing to set
+      {"--set NAME=X", 2},                                   // no key
+      {"--key 10 --set FEHLT=X", 2},                         // unknown field
+      {"--key 10 --set NR=zehn", 2},                         // not a number
+      {"--key 10 --set NAME=ABCDEFGHIJKLMNOPQRSTUVWXYZ", 2}, // longer than the field
+      {"--key 10 --key 20 --set NAME=X", 2},                 // more key values than key fields
+      {"--key 99 --set NAME=X", 1},                          // no such record
       {"--key 10 --set NAME=X --hold", 2},
   };
   for (const Case &c : cases) {

@@ -19,7 +19,7 @@ namespace {
 enum class At { Bof, On, Eof };
 struct Pos {
   At at = At::Bof;
-  int32_t key = 0;  // with On: the record's key (the record may be gone)
+  int32_t key = 0; // with On: the record's key (the record may be gone)
 };
 
 enum class Last { None, EditPosted, Inserted, Deleted };
@@ -30,12 +30,12 @@ struct Model {
   uint16_t mode = 1;
   int32_t imageKey = 0;
   std::string imageName;
-  Pos insertAt;  // where the cursor stood when a pending insert began
-  Pos insertBm;  // where the layer's pending bookmark was taken (the row the insert shows before)
+  Pos insertAt; // where the cursor stood when a pending insert began
+  Pos insertBm; // where the layer's pending bookmark was taken (the row the insert shows before)
   Last last = Last::None;
   int32_t lastKey = 0;
-  std::string lastBefore, lastName;  // before image and posted (or deleted) name
-  int before = 3, after = 4, size = 7;  // the refresh window
+  std::string lastBefore, lastName;    // before image and posted (or deleted) name
+  int before = 3, after = 4, size = 7; // the refresh window
 
   // Moves the window by delta rows; one pushed past an end is pinned there
   // and fitted to the rows the table has.
@@ -60,8 +60,10 @@ struct Model {
     const Pos &p = mode == 3 ? insertAt : pos;
     int nb = 0, na = 0;
     for (auto &kv : table) {
-      if (p.at == At::Eof || (p.at == At::On && kv.first < p.key)) ++nb;
-      else if (p.at == At::Bof || kv.first > p.key) ++na;
+      if (p.at == At::Eof || (p.at == At::On && kv.first < p.key))
+        ++nb;
+      else if (p.at == At::Bof || kv.first > p.key)
+        ++na;
     }
     int wantA = a;
     b = std::min(b, nb);
@@ -160,7 +162,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
   Model m;
   for (int i = 1; i <= 6; ++i) m.table[i * 10] = "K" + std::to_string(i * 10);
   ASSERT_EQ(EngSetRowWindow(top_, 3, 4), 0);
-  m.reapply();  // at the start of a table of 6: 0 rows before, 6 after
+  m.reapply(); // at the start of a table of 6: 0 rows before, 6 after
 
   // The second session and its cursor.
   ENGSESSION mine = 0, other = 0;
@@ -172,7 +174,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
   ASSERT_EQ(openTable(db2, "KUNDEN", &c2), 0);
   ASSERT_EQ(EngSelectSession(mine), 0);
 
-  std::set<int32_t> edited;  // keys this session locked: the other session leaves them alone
+  std::set<int32_t> edited; // keys this session locked: the other session leaves them alone
   int32_t nextKey = 1000, otherKey = 5000;
   int steps = 160;
   for (int step = 0; step < steps; ++step) {
@@ -182,19 +184,19 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
     ENGRESULT got = 0, want = 0, anyOf = 0;
     Pos before = m.pos;
     switch (op) {
-    case 0: {  // edit the current record and change its name
+    case 0: { // edit the current record and change its name
       what << "edit";
       std::string name = "E" + std::to_string(step);
       if (m.pos.at == At::On && !m.exists(m.pos.key) && m.mode != 3) {
         if (m.mode == 2) m.post();
         want = ENGERR_RECDELETED;
       } else {
-        if (m.mode != 1) {
-          want = m.post();
-        }
+        if (m.mode != 1) { want = m.post(); }
         if (!want) {
-          if (m.pos.at != At::On) want = m.pos.at == At::Bof ? ENGERR_BOF : ENGERR_EOF;
-          else if (!m.exists(m.pos.key)) want = ENGERR_RECDELETED;
+          if (m.pos.at != At::On)
+            want = m.pos.at == At::Bof ? ENGERR_BOF : ENGERR_EOF;
+          else if (!m.exists(m.pos.key))
+            want = ENGERR_RECDELETED;
         }
       }
       got = KVIEDITCOEDRECORD(top_, buf.data());
@@ -209,17 +211,18 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       }
       break;
     }
-    case 1: {  // begin an insert (sometimes of a key that exists: its post is refused)
+    case 1: { // begin an insert (sometimes of a key that exists: its post is refused)
       if (m.pos.at == At::On && !m.exists(m.pos.key)) continue;
       bool clash = rng() % 5 == 0 && !m.table.empty();
       int32_t key = clash ? m.table.begin()->first : nextKey++;
       what << "insert " << key;
       std::string name = "I" + std::to_string(step);
-      Rec r(base_, key, name.c_str());  // built on the plain cursor: puts through the layer would reach the pending image
+      Rec r(base_, key,
+            name.c_str()); // built on the plain cursor: puts through the layer would reach the pending image
       if (m.mode != 1) want = m.post();
       got = EngInsertRecord(top_, 0, r.data());
       if (!want) {
-        m.insertBm = m.pos;  // taken before an empty table moves the insert to the end
+        m.insertBm = m.pos; // taken before an empty table moves the insert to the end
         if (m.pos.at == At::Bof && m.table.empty()) m.pos = {At::Eof, 0};
         m.mode = 3;
         m.imageKey = key;
@@ -230,7 +233,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       }
       break;
     }
-    case 2: {  // post
+    case 2: { // post
       what << "post";
       uint16_t out = 0;
       want = m.post();
@@ -238,7 +241,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       break;
     }
     case 3:
-    case 4: {  // next / prior
+    case 4: { // next / prior
       bool forward = op == 3;
       what << (forward ? "next" : "prior");
       if (m.mode == 3 && m.insertAt.at == At::On && !m.exists(m.insertAt.key)) continue;
@@ -255,10 +258,11 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
         want = n ? 0 : ENGERR_BOF;
       }
       if (want == 0) m.shift(forward ? (basePos.at == At::On ? 1 : 0) : (basePos.at == At::Eof ? 0 : -1));
-      got = forward ? EngNextRecord(top_, 0, buf.data(), nullptr) : EngPriorRecord(top_, 0, buf.data(), nullptr);
+      got = forward ? EngNextRecord(top_, 0, buf.data(), nullptr)
+                    : EngPriorRecord(top_, 0, buf.data(), nullptr);
       break;
     }
-    case 5: {  // undo
+    case 5: { // undo
       what << "undo";
       if (m.mode == 2) {
         m.mode = 1;
@@ -293,7 +297,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       got = KVIUNDOCOED(top_);
       break;
     }
-    case 6: {  // delete
+    case 6: { // delete
       what << "delete";
       if (m.mode == 3) {
         m.mode = 1;
@@ -313,7 +317,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       if (!want) m.reapply();
       break;
     }
-    case 7: {  // a refresh pass: the rows as the form re-reads them
+    case 7: { // a refresh pass: the rows as the form re-reads them
       what << "pass";
       std::vector<std::pair<int32_t, std::string>> want_rows;
       bool placed = false;
@@ -328,8 +332,10 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
           want_rows.push_back(pendingRow);
           placed = true;
         }
-        if (m.mode == 2 && kv.first == m.imageKey) want_rows.push_back(pendingRow);
-        else want_rows.push_back(kv);
+        if (m.mode == 2 && kv.first == m.imageKey)
+          want_rows.push_back(pendingRow);
+        else
+          want_rows.push_back(kv);
       }
       if (m.mode == 3 && !placed) want_rows.push_back(pendingRow);
       // The form's passes stay where they are; others start at the top of the window.
@@ -339,14 +345,15 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       std::vector<std::pair<int32_t, std::string>> seen;
       ASSERT_EQ(EngMoveToStart(top_), 0);
       Rec row(top_);
-      while (EngNextRecord(top_, 0, row.data(), nullptr) == 0 && seen.size() < 100) seen.emplace_back(row.nr(), row.name());
+      while (EngNextRecord(top_, 0, row.data(), nullptr) == 0 && seen.size() < 100)
+        seen.emplace_back(row.nr(), row.name());
       EXPECT_EQ(describe(seen), describe(want_rows)) << "step " << step << " mode " << m.mode;
       want = m.pos.at == At::On && !m.exists(m.pos.key) && m.mode != 2 ? ENGERR_RECDELETED : 0;
       got = EngRestoreCursorState(top_, buf.data());
-      m.reapply();  // the pass puts the window back and fits it again
+      m.reapply(); // the pass puts the window back and fits it again
       break;
     }
-    case 8: {  // to the start or the end
+    case 8: { // to the start or the end
       bool start = rng() % 2 == 0;
       what << (start ? "start" : "end");
       if (m.mode != 1) want = m.post();
@@ -357,10 +364,11 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       got = start ? EngMoveToStart(top_) : EngMoveToEnd(top_);
       break;
     }
-    default: {  // the other session changes, deletes or adds a record
+    default: { // the other session changes, deletes or adds a record
       std::vector<int32_t> keys;
       for (auto &kv : m.table)
-        if (!edited.count(kv.first) && !(m.mode == 3 && m.insertAt.at == At::On && m.insertAt.key == kv.first))
+        if (!edited.count(kv.first) &&
+            !(m.mode == 3 && m.insertAt.at == At::On && m.insertAt.key == kv.first))
           keys.push_back(kv.first);
       int kind = static_cast<int>(rng() % 3);
       Rec r(c2);
@@ -380,8 +388,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       }
       int32_t k = keys[rng() % keys.size()];
       ASSERT_EQ(EngMoveToStart(c2), 0);
-      while (EngNextRecord(c2, 0, r.data(), nullptr) == 0 && r.nr() != k) {
-      }
+      while (EngNextRecord(c2, 0, r.data(), nullptr) == 0 && r.nr() != k) {}
       ASSERT_EQ(r.nr(), k);
       if (kind == 0) {
         what << "other change " << k;
@@ -401,7 +408,9 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
     }
     SCOPED_TRACE("step " + std::to_string(step) + ": " + what.str());
     (void)before;
-    if (std::getenv("COEDIT_TRACE")) std::fprintf(stderr, "%d: %s -> %04X mode %u pos %d/%d\n", step, what.str().c_str(), got, m.mode, (int)m.pos.at, m.pos.key);
+    if (std::getenv("COEDIT_TRACE"))
+      std::fprintf(stderr, "%d: %s -> %04X mode %u pos %d/%d\n", step, what.str().c_str(), got, m.mode,
+                   (int)m.pos.at, m.pos.key);
     if (anyOf && got == anyOf) got = want;
     ASSERT_EQ(got, want);
     ASSERT_EQ(mode(), m.mode);

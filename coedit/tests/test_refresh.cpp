@@ -101,7 +101,7 @@ ENGRESULT fProps(ENGCUR c, CURPROPS *p) {
 ENGRESULT fOk(ENGCUR) { return 0; }
 
 class CoeditRefresh : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     auto set = [&](ENGMETHODTABLE &t, int n, auto fn) { t.slot[n] = reinterpret_cast<ENGMETHOD>(fn); };
     set(fakeTable_, ENGSLOT_GETPROPS, &fProps);
@@ -134,15 +134,23 @@ protected:
   }
   void TearDown() override { coedit::refreshFree(layer_); }
   RefreshState *s() { return coedit::refreshOf(layer_); }
-  void window(uint16_t b, uint16_t a) { ASSERT_EQ(slotCall<ENGM_SETROWWINDOW>(layer_, ENGSLOT_SETROWWINDOW, &b, &a), 0); }
-  std::pair<int, int> rows() { return {s()->rowsBefore, s()->rowsAfter}; }
-  ENGRESULT next() { return slotCall<ENGM_READ>(layer_, ENGSLOT_NEXT, uint16_t(0), (void *)nullptr, (ENGRECPROPS *)nullptr); }
-  ENGRESULT prior() { return slotCall<ENGM_READ>(layer_, ENGSLOT_PRIOR, uint16_t(0), (void *)nullptr, (ENGRECPROPS *)nullptr); }
-  ENGRESULT moveBy(int32_t n) {
-    return slotCall<ENGM_MOVEBY>(layer_, ENGSLOT_MOVEBY, n, uint16_t(0), (void *)nullptr, (ENGRECPROPS *)nullptr,
-                                 (int32_t *)nullptr);
+  void window(uint16_t b, uint16_t a) {
+    ASSERT_EQ(slotCall<ENGM_SETROWWINDOW>(layer_, ENGSLOT_SETROWWINDOW, &b, &a), 0);
   }
-  ENGRESULT begin(uint16_t stay, void *buf) { return slotCall<ENGM_BEGINREFRESH>(layer_, ENGSLOT_BEGINREFRESH, stay, buf); }
+  std::pair<int, int> rows() { return {s()->rowsBefore, s()->rowsAfter}; }
+  ENGRESULT next() {
+    return slotCall<ENGM_READ>(layer_, ENGSLOT_NEXT, uint16_t(0), (void *)nullptr, (ENGRECPROPS *)nullptr);
+  }
+  ENGRESULT prior() {
+    return slotCall<ENGM_READ>(layer_, ENGSLOT_PRIOR, uint16_t(0), (void *)nullptr, (ENGRECPROPS *)nullptr);
+  }
+  ENGRESULT moveBy(int32_t n) {
+    return slotCall<ENGM_MOVEBY>(layer_, ENGSLOT_MOVEBY, n, uint16_t(0), (void *)nullptr,
+                                 (ENGRECPROPS *)nullptr, (int32_t *)nullptr);
+  }
+  ENGRESULT begin(uint16_t stay, void *buf) {
+    return slotCall<ENGM_BEGINREFRESH>(layer_, ENGSLOT_BEGINREFRESH, stay, buf);
+  }
   ENGRESULT end(void *buf) { return slotCall<ENGM_ENDREFRESH>(layer_, ENGSLOT_ENDREFRESH, buf); }
 
   Fake fake_;
@@ -161,8 +169,8 @@ TEST_F(CoeditRefresh, InactiveWindowIsNotMoved) {
 TEST_F(CoeditRefresh, FailedNextAtTheLastRecordLeavesTheWindow) {
   fake_.pos = 19;
   window(3, 4);
-  EXPECT_EQ(rows(), std::make_pair(7, 0));  // no rows after the last one: moved up
-  fake_.rows = 40;  // room below again
+  EXPECT_EQ(rows(), std::make_pair(7, 0)); // no rows after the last one: moved up
+  fake_.rows = 40;                         // room below again
   fake_.pos = 19;
   window(3, 4);
   fake_.rows = 20;
@@ -174,13 +182,13 @@ TEST_F(CoeditRefresh, BeforeFirstPinsTheWindowToTheTopAndNextKeepsIt) {
   window(3, 4);
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOSTART), 0);
   EXPECT_EQ(rows(), std::make_pair(0, 7));
-  ASSERT_EQ(next(), 0);  // from between records: no shift
+  ASSERT_EQ(next(), 0); // from between records: no shift
   EXPECT_EQ(rows(), std::make_pair(0, 7));
   ASSERT_EQ(next(), 0);
   EXPECT_EQ(rows(), std::make_pair(1, 6));
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOEND), 0);
   EXPECT_EQ(rows(), std::make_pair(7, 0));
-  ASSERT_EQ(prior(), 0);  // from after the last record: no shift
+  ASSERT_EQ(prior(), 0); // from after the last record: no shift
   EXPECT_EQ(rows(), std::make_pair(7, 0));
 }
 
@@ -190,10 +198,10 @@ TEST_F(CoeditRefresh, ReapplyTrimsRowsAfterThenRowsBefore) {
     uint16_t b, a;
     std::pair<int, int> want;
   } cases[] = {
-      {20, 10, 3, 4, {3, 4}},  // room on both sides
-      {20, 18, 3, 4, {6, 1}},  // near the end: moved up
-      {20, 1, 3, 4, {1, 6}},   // near the start: moved down
-      {5, 2, 3, 4, {2, 2}},    // fewer rows than the window: what the table allows
+      {20, 10, 3, 4, {3, 4}}, // room on both sides
+      {20, 18, 3, 4, {6, 1}}, // near the end: moved up
+      {20, 1, 3, 4, {1, 6}},  // near the start: moved down
+      {5, 2, 3, 4, {2, 2}},   // fewer rows than the window: what the table allows
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.pos);
@@ -225,7 +233,7 @@ TEST_F(CoeditRefresh, MoveByCountsOneStepLessFromBetweenRecords) {
   window(3, 4);
   fake_.pos = -1;
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOSTART), 0);
-  ASSERT_EQ(moveBy(3), 0);  // lands on row 2: two rows below the first
+  ASSERT_EQ(moveBy(3), 0); // lands on row 2: two rows below the first
   EXPECT_EQ(rows(), std::make_pair(2, 5));
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOEND), 0);
   ASSERT_EQ(moveBy(-3), 0);
@@ -237,7 +245,7 @@ TEST_F(CoeditRefresh, PassWithoutRecordBufferKeepsOnlyBookmarks) {
   ASSERT_EQ(begin(1, nullptr), 0);
   EXPECT_EQ(s()->passOpen, 1);
   EXPECT_EQ(s()->savedRecord, nullptr);
-  EXPECT_EQ(fake_.moveBys, 0);  // stay: no move back
+  EXPECT_EQ(fake_.moveBys, 0); // stay: no move back
   ASSERT_EQ(slotCall<ENGM_VOID>(layer_, ENGSLOT_TOSTART), 0);
   ASSERT_EQ(end(nullptr), 0);
   EXPECT_EQ(s()->passOpen, 0);
@@ -255,7 +263,7 @@ TEST_F(CoeditRefresh, PassWithoutStayStartsAtTheTopOfTheWindow) {
   EXPECT_EQ(fake_.posStateSet, ENGERR_POSSTATE);
   std::memset(rec, 0, sizeof rec);
   ASSERT_EQ(end(rec), 0);
-  EXPECT_EQ(rec[0], 1);  // the record as the pass began
+  EXPECT_EQ(rec[0], 1); // the record as the pass began
   EXPECT_EQ(rec[7], 8);
   EXPECT_EQ(fake_.pos, 10);
   EXPECT_EQ(rows(), std::make_pair(3, 4));
@@ -277,12 +285,12 @@ TEST_F(CoeditRefresh, RefusedWhilePassOpenOrAlways) {
   ASSERT_EQ(begin(1, nullptr), 0);
   EXPECT_EQ(begin(1, nullptr), ENGERR_NOTINSTATE);
   ENGCUR out = nullptr;
-  EXPECT_EQ(slotCall<ENGM_SWITCHINDEX>(layer_, ENGSLOT_SWITCHINDEX, (const char *)nullptr, (const char *)nullptr,
-                                       uint16_t(0), uint16_t(0), &out),
+  EXPECT_EQ(slotCall<ENGM_SWITCHINDEX>(layer_, ENGSLOT_SWITCHINDEX, (const char *)nullptr,
+                                       (const char *)nullptr, uint16_t(0), uint16_t(0), &out),
             ENGERR_NOTINSTATE);
   uint8_t rec[8] = {};
-  EXPECT_EQ(slotCall<ENGM_WRITEBLOB>(layer_, ENGSLOT_WRITEBLOB, (void *)rec, uint16_t(1), uint32_t(0), uint32_t(1),
-                                     (const void *)rec),
+  EXPECT_EQ(slotCall<ENGM_WRITEBLOB>(layer_, ENGSLOT_WRITEBLOB, (void *)rec, uint16_t(1), uint32_t(0),
+                                     uint32_t(1), (const void *)rec),
             ENGERR_NOTINSTATE);
   EXPECT_EQ(slotCall<ENGM_TRUNCBLOB>(layer_, ENGSLOT_TRUNCBLOB, (void *)rec, uint16_t(1), uint32_t(0)),
             ENGERR_NOTINSTATE);

@@ -40,25 +40,25 @@ typedef uintptr_t EBMODULE;
 /* One entry slot: its engine ordinal and its current target (the
  * resolver while unbound, the engine entry once bound). */
 typedef struct ENGSLOT {
-  void *target;                  /* current target of calls through this slot */
-  void *resolver;                /* the slot's unbound target */
-  uint16_t ordinal;              /* engine ordinal, 4..1101 */
-  uint16_t index;                /* 0..552 */
+  void *target;     /* current target of calls through this slot */
+  void *resolver;   /* the slot's unbound target */
+  uint16_t ordinal; /* engine ordinal, 4..1101 */
+  uint16_t index;   /* 0..552 */
 } ENGSLOT;
 
 /* The module record: one per deliverable. */
 typedef struct ENGBINDING {
-  EBMODULE module;               /* engine library once bound; 0 = not bound */
-  uint16_t stubCount;            /* 553 */
-  char libraryName[32];          /* EB_LIBRARY_NAME, zero-terminated */
-  ENGSLOT *slots;                /* slot 0 of the table */
-  uint16_t flags;                /* EB_LOADED_BY_US */
+  EBMODULE module;      /* engine library once bound; 0 = not bound */
+  uint16_t stubCount;   /* 553 */
+  char libraryName[32]; /* EB_LIBRARY_NAME, zero-terminated */
+  ENGSLOT *slots;       /* slot 0 of the table */
+  uint16_t flags;       /* EB_LOADED_BY_US */
 } ENGBINDING;
 
-#define EB_LOADED_BY_US 0x0001   /* the binding loaded the library and frees it */
-#define EB_STUB_COUNT 553
-#define EB_LIBRARY_NAME "KAVRO01.DLL"  /* one spelling for binding and start */
-#define EB_CLIENT_TOKEN "CVW"    /* 3 characters: how the engine knows this client */
+#define EB_LOADED_BY_US 0x0001 /* the binding loaded the library and frees it */
+#define EB_STUB_COUNT   553
+#define EB_LIBRARY_NAME "KAVRO01.DLL" /* one spelling for binding and start */
+#define EB_CLIENT_TOKEN "CVW"         /* 3 characters: how the engine knows this client */
 
 /* The module record of this deliverable (the array holds exactly one). */
 ENGBINDING *EBgetBinding(void);
@@ -108,15 +108,14 @@ void EBfatal(const char *text);
  * the default.
  */
 typedef struct EBPLATFORM {
-  EBMODULE (*loadLibrary)(const char *path);          /* >32 handle, else load error */
+  EBMODULE (*loadLibrary)(const char *path); /* >32 handle, else load error */
   void (*freeLibrary)(EBMODULE module);
-  EBMODULE (*getModuleHandle)(const char *name);      /* 0 when not loaded */
+  EBMODULE (*getModuleHandle)(const char *name); /* 0 when not loaded */
   int (*getModuleUsage)(EBMODULE module);
   void *(*getProcByOrdinal)(EBMODULE module, uint16_t ordinal);
   void *(*getProcByName)(EBMODULE module, const char *name);
-  size_t (*getProfileString)(const char *section, const char *key, const char *def, char *out,
-                             size_t size);
-  int (*fileExists)(const char *path);                /* 1 for a normal file */
+  size_t (*getProfileString)(const char *section, const char *key, const char *def, char *out, size_t size);
+  int (*fileExists)(const char *path); /* 1 for a normal file */
   void (*fatal)(const char *text);
 } EBPLATFORM;
 

@@ -102,13 +102,10 @@ int EBrenameModule(const char *oldName, const char *newName) {
 ENGRESULT EBmapLoadError(uintptr_t loadError) {
   switch (loadError) {
   case 0:
-  case 8:
-    return ENGERR_NOMEMORY;
+  case 8: return ENGERR_NOMEMORY;
   case 2:
-  case 3:
-    return ENGERR_NOSUCHFILE;
-  default:
-    return ENGERR_LOADFAILED;
+  case 3: return ENGERR_NOSUCHFILE;
+  default: return ENGERR_LOADFAILED;
   }
 }
 

@@ -72,8 +72,10 @@ EBMODULE loadLibrary(const char *path) {
 }
 void freeLibrary(EBMODULE module) {
   const WinApi &w = winApi();
-  if (w.complete) w.freeLibrary(toWindows(module));
-  else dlclose(reinterpret_cast<void *>(module));
+  if (w.complete)
+    w.freeLibrary(toWindows(module));
+  else
+    dlclose(reinterpret_cast<void *>(module));
 }
 EBMODULE getModuleHandle(const char *name) {
   const WinApi &w = winApi();
@@ -106,7 +108,8 @@ struct ExportInfo {
 void *getProcByOrdinal(EBMODULE module, uint16_t ordinal) {
   const WinApi &w = winApi();
   if (!w.complete) {
-    auto info = reinterpret_cast<const ExportInfo *(*)()>(dlsym(reinterpret_cast<void *>(module), "KavroModuleInfo"));
+    auto info =
+        reinterpret_cast<const ExportInfo *(*)()>(dlsym(reinterpret_cast<void *>(module), "KavroModuleInfo"));
     const ExportInfo *table = info ? info() : nullptr;
     for (size_t i = 0; table && i < table->count; ++i)
       if (table->exports[i].ordinal == ordinal) return table->exports[i].fn;
@@ -119,10 +122,10 @@ void *getProcByName(EBMODULE module, const char *name) {
   if (w.complete) return w.getProcAddress(toWindows(module), name);
   return dlsym(reinterpret_cast<void *>(module), name);
 }
-size_t getProfileString(const char *section, const char *key, const char *def, char *out,
-                        size_t size) {
+size_t getProfileString(const char *section, const char *key, const char *def, char *out, size_t size) {
   const WinApi &w = winApi();
-  if (w.complete) return static_cast<size_t>(w.getProfileString(section, key, def, out, static_cast<int>(size)));
+  if (w.complete)
+    return static_cast<size_t>(w.getProfileString(section, key, def, out, static_cast<int>(size)));
   EBcopyBounded(out, def, size);
   return std::strlen(out);
 }
@@ -135,9 +138,9 @@ void fatal(const char *text) {
   std::abort();
 }
 
-const EBPLATFORM defaultPlatform = {loadLibrary,    freeLibrary,   getModuleHandle,
-                                    getModuleUsage, getProcByOrdinal, getProcByName,
-                                    getProfileString, fileExists,  fatal};
+const EBPLATFORM defaultPlatform = {loadLibrary,      freeLibrary,      getModuleHandle,
+                                    getModuleUsage,   getProcByOrdinal, getProcByName,
+                                    getProfileString, fileExists,       fatal};
 const EBPLATFORM *current = &defaultPlatform;
 
 } // namespace

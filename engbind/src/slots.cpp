@@ -36,18 +36,18 @@ ENGBINDING binding = {0, EB_STUB_COUNT, EB_LIBRARY_NAME, slots, 0};
 } // namespace engbind
 
 /* Resolvers and stubs of the named entries. */
-#define EB_STUB_(ord, name, params, args)                                                          \
-  static_assert(slotIndexOf(ord) >= 0, "every named entry has a slot");                            \
-  static ENGRESULT ebResolve_##name params {                                                       \
-    constexpr int kIndex = slotIndexOf(ord);                                                       \
-    ENGRESULT ebError_ = 0;                                                                        \
-    void *ebEntry_ = EBresolveStub(&engbind::binding, kIndex, &ebError_);                             \
-    if (!ebEntry_) return ebError_;                                                                \
-    return reinterpret_cast<ENGFN_##name *>(ebEntry_) args;                                          \
-  }                                                                                                \
-  extern "C" __attribute__((visibility("hidden"))) ENGRESULT name params {                         \
-    constexpr int kIndex = slotIndexOf(ord);                                                       \
-    return reinterpret_cast<ENGFN_##name *>(engbind::slots[kIndex].target) args;                   \
+#define EB_STUB_(ord, name, params, args)                                                                    \
+  static_assert(slotIndexOf(ord) >= 0, "every named entry has a slot");                                      \
+  static ENGRESULT ebResolve_##name params {                                                                 \
+    constexpr int kIndex = slotIndexOf(ord);                                                                 \
+    ENGRESULT ebError_ = 0;                                                                                  \
+    void *ebEntry_ = EBresolveStub(&engbind::binding, kIndex, &ebError_);                                    \
+    if (!ebEntry_) return ebError_;                                                                          \
+    return reinterpret_cast<ENGFN_##name *>(ebEntry_) args;                                                  \
+  }                                                                                                          \
+  extern "C" __attribute__((visibility("hidden"))) ENGRESULT name params {                                   \
+    constexpr int kIndex = slotIndexOf(ord);                                                                 \
+    return reinterpret_cast<ENGFN_##name *>(engbind::slots[kIndex].target) args;                             \
   }
 ENG_ENTRIES(EB_STUB_)
 #undef EB_STUB_
@@ -61,7 +61,7 @@ struct SlotInit {
       engbind::slots[i].index = static_cast<uint16_t>(i);
       engbind::slots[i].resolver = reinterpret_cast<void *>(&unnamedEntry);
     }
-#define EB_SET_RESOLVER_(ord, name, params, args)                                                  \
+#define EB_SET_RESOLVER_(ord, name, params, args)                                                            \
   engbind::slots[slotIndexOf(ord)].resolver = reinterpret_cast<void *>(&ebResolve_##name);
     ENG_ENTRIES(EB_SET_RESOLVER_)
 #undef EB_SET_RESOLVER_

@@ -7,8 +7,8 @@
 #include "internal.h"
 
 namespace {
-EBMODULE startedModule = 0;  /* engine module the wrappers started, 0 = none */
-uint16_t startCount = 0;     /* starts not yet stopped */
+EBMODULE startedModule = 0; /* engine module the wrappers started, 0 = none */
+uint16_t startCount = 0;    /* starts not yet stopped */
 } // namespace
 
 using engbind::platform;
@@ -47,8 +47,7 @@ ENGRESULT EBinitEngine(uint16_t version, const void *startup) {
 ENGRESULT EBexitEngine(void) {
   const EBPLATFORM &p = platform();
   /* Only a client that started the engine may stop it. */
-  if (startCount == 0 || startedModule == 0 || p.getModuleUsage(startedModule) == 0)
-    return ENGERR_NOTINUSE;
+  if (startCount == 0 || startedModule == 0 || p.getModuleUsage(startedModule) == 0) return ENGERR_NOTINUSE;
   auto stop = reinterpret_cast<ENGSTOPFN>(p.getProcByName(startedModule, ENG_EXPORT_STOP));
   if (!stop) return ENGERR_NOTSUPPORTED_ORD;
   ENGRESULT r = stop();

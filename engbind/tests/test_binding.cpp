@@ -55,14 +55,14 @@ constexpr EBMODULE kModule = 0x4711;
 // The fake platform: one engine module that may be "loaded" (usage count),
 // files that exist, the DLLPATH value and a log of the calls.
 struct Fake {
-  int usage = 0;                 // load count of the engine module
-  bool loadablePlain = true;     // LoadLibrary by bare name succeeds
-  uintptr_t plainError = 2;      // its error when not
-  std::set<std::string> files;   // existing files (full paths)
-  std::string dllPath;           // WIN.INI [KAVRO] DLLPATH
+  int usage = 0;               // load count of the engine module
+  bool loadablePlain = true;   // LoadLibrary by bare name succeeds
+  uintptr_t plainError = 2;    // its error when not
+  std::set<std::string> files; // existing files (full paths)
+  std::string dllPath;         // WIN.INI [KAVRO] DLLPATH
   std::map<uint16_t, void *> ordinals;
   std::map<std::string, void *> names;
-  std::vector<std::string> loads;  // paths given to LoadLibrary
+  std::vector<std::string> loads; // paths given to LoadLibrary
   int getModuleHandleCalls = 0, frees = 0, ordinalLookups = 0;
 };
 Fake fake;
@@ -108,11 +108,11 @@ int fExists(const char *path) { return fake.files.count(path) ? 1 : 0; }
 std::string fatalText;
 void fFatal(const char *text) { fatalText = text; }
 
-const EBPLATFORM fakePlatform = {fLoad, fFree, fGetModuleHandle, fUsage, fByOrdinal,
-                                 fByName, fProfile, fExists, fFatal};
+const EBPLATFORM fakePlatform = {fLoad,   fFree,    fGetModuleHandle, fUsage, fByOrdinal,
+                                 fByName, fProfile, fExists,          fFatal};
 
 class Binding : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     fake = Fake();
     engine = FakeEngine();
@@ -125,8 +125,7 @@ protected:
     EBsetPlatform(&fakePlatform);
   }
   void TearDown() override {
-    while (EBstartCount() > 0 && EBexitEngine() == 0) {
-    }
+    while (EBstartCount() > 0 && EBexitEngine() == 0) {}
     EBunbindAll();
     EBsetPlatform(nullptr);
   }
@@ -174,12 +173,12 @@ TEST_F(Binding, FirstCallBindsAndInitialisesTheClientOnce) {
 }
 
 TEST_F(Binding, UsesAnEngineTheHostAlreadyLoaded) {
-  fake.usage = 1;  // the host loaded it
+  fake.usage = 1; // the host loaded it
   EXPECT_EQ(EngCheckState(), 0x1234);
   EXPECT_TRUE(fake.loads.empty());
   EXPECT_EQ(EBgetBinding()->flags & EB_LOADED_BY_US, 0);
   EBunbindAll();
-  EXPECT_EQ(fake.frees, 0);  // not ours to free
+  EXPECT_EQ(fake.frees, 0); // not ours to free
   EXPECT_EQ(engine.clientExits, 1);
 }
 
@@ -189,7 +188,7 @@ TEST_F(Binding, MissingOrdinalAnswers274FAndStaysUnbound) {
   EXPECT_EQ(EngRecordCount(nullptr, &n), ENGERR_NOTSUPPORTED_ORD);
   EXPECT_EQ(n, 7u);
   EXPECT_FALSE(EBisSlotBound(ENGORD_EngRecordCount));
-  EXPECT_EQ(EngCheckState(), 0x1234);  // the others work
+  EXPECT_EQ(EngCheckState(), 0x1234); // the others work
   // Its next call tries again and finds it once the engine offers it.
   fake.ordinals[ENGORD_EngRecordCount] = reinterpret_cast<void *>(&fakeRecordCount);
   EXPECT_EQ(EngRecordCount(nullptr, &n), 0);
@@ -227,8 +226,8 @@ TEST_F(Binding, CurrentDirectoryIsNotSearched) {
 TEST_F(Binding, DllPathEntriesInOrderWithOrWithoutTrailingSeparator) {
   struct Case {
     const char *dllPath;
-    const char *file;      // the file that exists
-    const char *expected;  // first LoadLibrary path
+    const char *file;     // the file that exists
+    const char *expected; // first LoadLibrary path
   } cases[] = {
       {"/opt/kv", "/opt/kv/libkavro01.so", "/opt/kv/libkavro01.so"},
       {"/opt/kv/", "/opt/kv/libkavro01.so", "/opt/kv/libkavro01.so"},
@@ -236,7 +235,7 @@ TEST_F(Binding, DllPathEntriesInOrderWithOrWithoutTrailingSeparator) {
       {"\\opt\\kv", "/opt/kv/libkavro01.so", "/opt/kv/libkavro01.so"},
       {"/a;/b;/c", "/b/libkavro01.so", "/b/libkavro01.so"},
       {";;/b", "/b/libkavro01.so", "/b/libkavro01.so"},
-      {"", "/b/libkavro01.so", "KAVRO01.DLL"},  // empty value skips the list
+      {"", "/b/libkavro01.so", "KAVRO01.DLL"}, // empty value skips the list
   };
   for (const Case &c : cases) {
     SetUp();
@@ -262,7 +261,7 @@ TEST_F(Binding, AfterUnbindAllTheNextCallBindsAgain) {
   EXPECT_EQ(EngCheckState(), 0x1234);
   EBunbindAll();
   EXPECT_EQ(engine.clientExits, 1);
-  EXPECT_EQ(fake.frees, 1);  // the binding had loaded it
+  EXPECT_EQ(fake.frees, 1); // the binding had loaded it
   EXPECT_EQ(EBgetBinding()->module, 0u);
   EXPECT_FALSE(EBisSlotBound(ENGORD_EngCheckState));
   EXPECT_EQ(EngCheckState(), 0x1234);
@@ -272,14 +271,14 @@ TEST_F(Binding, AfterUnbindAllTheNextCallBindsAgain) {
 
 TEST_F(Binding, UnbindModuleResetsWithoutExitOrFree) {
   EXPECT_EQ(EngCheckState(), 0x1234);
-  EBunbindModule(0x9999);  // not ours: nothing happens
+  EBunbindModule(0x9999); // not ours: nothing happens
   EXPECT_TRUE(EBisSlotBound(ENGORD_EngCheckState));
   EBunbindModule(kModule);
   EXPECT_FALSE(EBisSlotBound(ENGORD_EngCheckState));
   EXPECT_EQ(EBgetBinding()->module, 0u);
   EXPECT_EQ(engine.clientExits, 0);
   EXPECT_EQ(fake.frees, 0);
-  fake.usage = 1;  // still loaded: found again by GetModuleHandle
+  fake.usage = 1; // still loaded: found again by GetModuleHandle
   size_t loads = fake.loads.size();
   EXPECT_EQ(EngCheckState(), 0x1234);
   EXPECT_EQ(fake.loads.size(), loads);
@@ -304,9 +303,9 @@ TEST_F(Binding, TwoStartsAndTwoStops) {
   EXPECT_EQ(engine.startVersion, 0x77);
   EXPECT_EQ(EBinitEngine(0x77, nullptr), 0);
   EXPECT_EQ(EBstartCount(), 2);
-  EXPECT_EQ(fake.loads.size(), 1u);  // the second start reuses the module
+  EXPECT_EQ(fake.loads.size(), 1u); // the second start reuses the module
   EXPECT_EQ(EngCheckState(), 0x1234);
-  EXPECT_EQ(EBgetBinding()->flags & EB_LOADED_BY_US, 0);  // found loaded
+  EXPECT_EQ(EBgetBinding()->flags & EB_LOADED_BY_US, 0); // found loaded
 
   EXPECT_EQ(EBexitEngine(), 0);
   EXPECT_EQ(engine.stops, 1);
@@ -320,7 +319,7 @@ TEST_F(Binding, TwoStartsAndTwoStops) {
 }
 
 TEST_F(Binding, StopWithoutStartIsRefused) {
-  fake.usage = 1;  // loaded by the host, not started by this client
+  fake.usage = 1; // loaded by the host, not started by this client
   EXPECT_EQ(EBexitEngine(), ENGERR_NOTINUSE);
   EXPECT_EQ(engine.stops, 0);
 }
@@ -341,7 +340,7 @@ TEST_F(Binding, StartFailures) {
   SetUp();
   fake.names.erase(ENG_EXPORT_START);
   EXPECT_EQ(EBinitEngine(0x77, nullptr), ENGERR_NOTINUSE);
-  EXPECT_EQ(fake.usage, 0);  // the library this call loaded is freed again
+  EXPECT_EQ(fake.usage, 0); // the library this call loaded is freed again
   EXPECT_EQ(EBstartCount(), 0);
 
   SetUp();
@@ -389,7 +388,7 @@ TEST(SmallOperations, CopyBounded) {
   EBcopyBounded(buf, "ab", 8);
   EXPECT_STREQ(buf, "ab");
   buf[0] = 'q';
-  EBcopyBounded(buf, "zz", 0);  // n = 0 copies nothing
+  EBcopyBounded(buf, "zz", 0); // n = 0 copies nothing
   EXPECT_EQ(buf[0], 'q');
   EBcopyBounded(buf, "zz", 1);
   EXPECT_STREQ(buf, "");

@@ -22,10 +22,12 @@ struct Counters {
   char token[4];
 };
 
-std::string libDir() { return std::string(std::getenv("CV_BUILD_DIR") ? std::getenv("CV_BUILD_DIR") : ".") + "/lib"; }
+std::string libDir() {
+  return std::string(std::getenv("CV_BUILD_DIR") ? std::getenv("CV_BUILD_DIR") : ".") + "/lib";
+}
 
 class WinLoader : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char tmpl[] = "/tmp/kvbind_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -130,4 +132,4 @@ TEST_F(WinLoader, TwoStartsAndTwoStops) {
   EBrenameModule(EB_LIBRARY_NAME, "KVFAKE.DLL");
 }
 
-}  // namespace
+} // namespace

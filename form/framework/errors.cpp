@@ -16,137 +16,140 @@
 
 namespace {
 
-SRVERRCTX* contextOf(FORMMGR* doc) { return doc ? doc->sessionRecord : nullptr; }
+SRVERRCTX *contextOf(FORMMGR *doc) { return doc ? doc->sessionRecord : nullptr; }
 
 HWND hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 
-uint16_t errorTextId(ErrorTextRequest* request) {
-    if (!request) return 0x8102;
-    uint16_t code = request->code;
-    unsigned id;
-    if (code >= 0x8400 && code <= 0x846E) id = code - 0x8400 + 1000;
-    else if (code >= 0x8501 && code <= 0x8520) id = code - 0x8500 + 3001;
-    else return 0x8102;
-    char probe[2];
-    if (FMinstance && FMloadString(id, probe, 1) <= 0) return 0x8102;
-    request->stringId = static_cast<uint16_t>(id);
-    request->instance = reinterpret_cast<HINSTANCE>(FMinstance);
-    request->reserved = 0;
-    return 0;
+uint16_t errorTextId(ErrorTextRequest *request) {
+  if (!request) return 0x8102;
+  uint16_t code = request->code;
+  unsigned id;
+  if (code >= 0x8400 && code <= 0x846E)
+    id = code - 0x8400 + 1000;
+  else if (code >= 0x8501 && code <= 0x8520)
+    id = code - 0x8500 + 3001;
+  else
+    return 0x8102;
+  char probe[2];
+  if (FMinstance && FMloadString(id, probe, 1) <= 0) return 0x8102;
+  request->stringId = static_cast<uint16_t>(id);
+  request->instance = reinterpret_cast<HINSTANCE>(FMinstance);
+  request->reserved = 0;
+  return 0;
 }
 
 } // namespace
 
 // The provider is exported under its own name for the runtime.
-extern "C" __attribute__((visibility("default"))) uint16_t FMerrorTextId(ErrorTextRequest* request) {
-    return errorTextId(request);
+extern "C" __attribute__((visibility("default"))) uint16_t FMerrorTextId(ErrorTextRequest *request) {
+  return errorTextId(request);
 }
 
 void FMregisterErrorTexts(uint16_t, uint16_t) {
-    // The runtime's registration takes the owner byte and the provider; the
-    // two words of the caller have no place in it.
-    SrvRegisterErrorTexts(nullptr, 0x84, FMerrorTextId);
-    SrvRegisterErrorTexts(nullptr, 0x85, FMerrorTextId);
+  // The runtime's registration takes the owner byte and the provider; the
+  // two words of the caller have no place in it.
+  SrvRegisterErrorTexts(nullptr, 0x84, FMerrorTextId);
+  SrvRegisterErrorTexts(nullptr, 0x85, FMerrorTextId);
 }
 
-uint16_t FMerrorFrameBegin(FORMMGR* doc) {
-    if (!doc) return 0;
-    ++doc->errorNesting;
-    return SrvErrorBegin(contextOf(doc));
+uint16_t FMerrorFrameBegin(FORMMGR *doc) {
+  if (!doc) return 0;
+  ++doc->errorNesting;
+  return SrvErrorBegin(contextOf(doc));
 }
 
-uint16_t FMpostError(FORMMGR* doc, uint16_t code, uint16_t severity) {
-    if (!doc || code == 0x8427) return 0;
-    uint16_t r = SrvErrorPost(contextOf(doc), code, severity);
-    doc->dataModeFlags |= DMF_ERRORPOSTED;
-    return r;
+uint16_t FMpostError(FORMMGR *doc, uint16_t code, uint16_t severity) {
+  if (!doc || code == 0x8427) return 0;
+  uint16_t r = SrvErrorPost(contextOf(doc), code, severity);
+  doc->dataModeFlags |= DMF_ERRORPOSTED;
+  return r;
 }
 
-uint16_t FMerrorFrameEnd(FORMMGR* doc) {
-    if (!doc || doc->errorNesting <= 0) return 0xFFFF;
-    SRVERRCTX* ctx = contextOf(doc);
-    uint16_t result;
-    if (doc->runFlags & RF_LANGEVENTS) {
-        uint16_t pending = 0;
-        result = SrvErrorPending(ctx, &pending);
-        if (result == 0 && pending) {
-            EVENTPACKET packet;
-            Rs2InitEventPacket(&packet);
-            uint16_t code = 0, severity = 0;
-            SrvErrorPeek(ctx, &code, &severity);
-            packet.result = code;
-            packet.subKind = severity == 1 ? 1 : 2;
-            void* target = doc->activeObject ? doc->activeObject : doc;
-            FMCALLMETHOD(doc, target, 28, &packet);
-            SrvErrorReset(ctx);
-        }
-        // The runtime's frame opened by FMerrorFrameBegin is closed here
-        // too, so its nesting stays in step with the document's; its
-        // pending errors were handled by the event and reset above.
-        SrvErrorReset(ctx);
-        SrvErrorEnd(ctx);
-    } else {
-        result = SrvErrorEnd(ctx);
+uint16_t FMerrorFrameEnd(FORMMGR *doc) {
+  if (!doc || doc->errorNesting <= 0) return 0xFFFF;
+  SRVERRCTX *ctx = contextOf(doc);
+  uint16_t result;
+  if (doc->runFlags & RF_LANGEVENTS) {
+    uint16_t pending = 0;
+    result = SrvErrorPending(ctx, &pending);
+    if (result == 0 && pending) {
+      EVENTPACKET packet;
+      Rs2InitEventPacket(&packet);
+      uint16_t code = 0, severity = 0;
+      SrvErrorPeek(ctx, &code, &severity);
+      packet.result = code;
+      packet.subKind = severity == 1 ? 1 : 2;
+      void *target = doc->activeObject ? doc->activeObject : doc;
+      FMCALLMETHOD(doc, target, 28, &packet);
+      SrvErrorReset(ctx);
     }
-    if (doc->errorNesting > 0) --doc->errorNesting;
-    return result;
+    // The runtime's frame opened by FMerrorFrameBegin is closed here
+    // too, so its nesting stays in step with the document's; its
+    // pending errors were handled by the event and reset above.
+    SrvErrorReset(ctx);
+    SrvErrorEnd(ctx);
+  } else {
+    result = SrvErrorEnd(ctx);
+  }
+  if (doc->errorNesting > 0) --doc->errorNesting;
+  return result;
 }
 
-FMAPI uint16_t FMERROR(void* document, void*, uint32_t code, uint16_t severity) {
-    FORMMGR* doc = FMdoc(document);
-    if (!doc || code == 0x8427) return 0;
-    FMerrorFrameBegin(doc);
-    FMpostError(doc, static_cast<uint16_t>(code), severity);
-    return FMerrorFrameEnd(doc);
+FMAPI uint16_t FMERROR(void *document, void *, uint32_t code, uint16_t severity) {
+  FORMMGR *doc = FMdoc(document);
+  if (!doc || code == 0x8427) return 0;
+  FMerrorFrameBegin(doc);
+  FMpostError(doc, static_cast<uint16_t>(code), severity);
+  return FMerrorFrameEnd(doc);
 }
 
-int FMerrorOnce(FORMMGR* doc, void* object, EVENTPACKET* packet, uint32_t code, uint16_t severity) {
-    if (!packet) return 0;
-    packet->result = code;
-    if (code == 0 || (packet->flags & EPF_ERRORREPORTED)) return 0;
-    FMERROR(doc, object, code, severity);
-    packet->flags |= EPF_ERRORREPORTED;
-    return 1;
+int FMerrorOnce(FORMMGR *doc, void *object, EVENTPACKET *packet, uint32_t code, uint16_t severity) {
+  if (!packet) return 0;
+  packet->result = code;
+  if (code == 0 || (packet->flags & EPF_ERRORREPORTED)) return 0;
+  FMERROR(doc, object, code, severity);
+  packet->flags |= EPF_ERRORREPORTED;
+  return 1;
 }
 
-int FMeventHasResult(uint16_t, uint16_t, const EVENTPACKET* packet) { return packet && packet->result != 0; }
+int FMeventHasResult(uint16_t, uint16_t, const EVENTPACKET *packet) { return packet && packet->result != 0; }
 
 uint16_t FMmapInternalError(uint16_t code, uint16_t fallback) {
-    if (code == 0x8102 || (code >= 0x846F && code <= 0x8486)) return fallback;
-    return code;
+  if (code == 0x8102 || (code >= 0x846F && code <= 0x8486)) return fallback;
+  return code;
 }
 
-FMAPI uint16_t FMCANCELRUNMODE(void* document) {
-    FORMMGR* doc = FMdoc(document);
-    if (!doc || (doc->docFlags & DF_DESIGNMODE) || (doc->runModeFlags & RMF_LEAVEREQUEST)) return 0;
-    doc->runModeFlags |= RMF_LEAVEREQUEST;
-    SrvPostMessage(hwnd(doc->window), WM_COMMAND, 7400, 1);
+FMAPI uint16_t FMCANCELRUNMODE(void *document) {
+  FORMMGR *doc = FMdoc(document);
+  if (!doc || (doc->docFlags & DF_DESIGNMODE) || (doc->runModeFlags & RMF_LEAVEREQUEST)) return 0;
+  doc->runModeFlags |= RMF_LEAVEREQUEST;
+  SrvPostMessage(hwnd(doc->window), WM_COMMAND, 7400, 1);
+  return 0;
+}
+
+FMAPI uint16_t FMDISPLAYERROR(void *document, EVENTPACKET *packet) {
+  FORMMGR *doc = FMdoc(document);
+  if (!doc) return 0;
+  SRVERRCTX *ctx = contextOf(doc);
+  bool fromFile = doc->docFlags & DF_FROMFILE;
+  doc->objectFlags &= ~DOF_ERRORSHOWN13;
+  doc->docFlags2 &= ~DF2_MARKCHANGED;
+  if (auto refresh = Rs2Slot<RS2_REFRESH>(doc->head.cls, SLOT_Form_refresh)) refresh(doc);
+  SrvPrepareErrorDisplay(hwnd(doc->hostWindow));
+  if ((doc->dataModeFlags & DMF_ERRORDISPLAY) || (doc->runModeFlags & RMF_LEAVEREQUEST)) {
+    SrvErrorReset(ctx);
     return 0;
-}
-
-FMAPI uint16_t FMDISPLAYERROR(void* document, EVENTPACKET* packet) {
-    FORMMGR* doc = FMdoc(document);
-    if (!doc) return 0;
-    SRVERRCTX* ctx = contextOf(doc);
-    bool fromFile = doc->docFlags & DF_FROMFILE;
-    doc->objectFlags &= ~DOF_ERRORSHOWN13;
-    doc->docFlags2 &= ~DF2_MARKCHANGED;
-    if (auto refresh = Rs2Slot<RS2_REFRESH>(doc->head.cls, SLOT_Form_refresh)) refresh(doc);
-    SrvPrepareErrorDisplay(hwnd(doc->hostWindow));
-    if ((doc->dataModeFlags & DMF_ERRORDISPLAY) || (doc->runModeFlags & RMF_LEAVEREQUEST)) {
-        SrvErrorReset(ctx);
-        return 0;
-    }
-    doc->dataModeFlags |= DMF_ERRORDISPLAY;
-    if (ctx && ctx->recordCount && ctx->records)
-        ctx->records[ctx->recordCount - 1].words[1] = packet && packet->subKind == 1 ? 1 : 0;
-    uint16_t button = SrvErrorShow(ctx, 13);
-    doc->dataModeFlags &= ~DMF_ERRORDISPLAY;
-    if (button == 102) {
-        FMCANCELRUNMODE(doc);
-        doc->runFlags |= RF_RUNCOMMAND;
-    } else if (button == 2 && fromFile) {
-        JOVDESTROYDISPLAY(doc->window, 0);
-    }
-    return button;
+  }
+  doc->dataModeFlags |= DMF_ERRORDISPLAY;
+  if (ctx && ctx->recordCount && ctx->records)
+    ctx->records[ctx->recordCount - 1].words[1] = packet && packet->subKind == 1 ? 1 : 0;
+  uint16_t button = SrvErrorShow(ctx, 13);
+  doc->dataModeFlags &= ~DMF_ERRORDISPLAY;
+  if (button == 102) {
+    FMCANCELRUNMODE(doc);
+    doc->runFlags |= RF_RUNCOMMAND;
+  } else if (button == 2 && fromFile) {
+    JOVDESTROYDISPLAY(doc->window, 0);
+  }
+  return button;
 }

@@ -11,185 +11,192 @@
 namespace {
 
 class Writer {
-public:
-    void u8(uint8_t v) { buf_.push_back(v); }
-    void u16(uint16_t v) { u8(v & 0xFF), u8(v >> 8); }
-    void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
-    void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-    void bytes(const void* p, size_t n) {
-        auto* b = static_cast<const uint8_t*>(p);
-        buf_.insert(buf_.end(), b, b + n);
-    }
-    std::vector<uint8_t> take() { return std::move(buf_); }
+ public:
+  void u8(uint8_t v) { buf_.push_back(v); }
+  void u16(uint16_t v) { u8(v & 0xFF), u8(v >> 8); }
+  void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
+  void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
+  void bytes(const void *p, size_t n) {
+    auto *b = static_cast<const uint8_t *>(p);
+    buf_.insert(buf_.end(), b, b + n);
+  }
+  std::vector<uint8_t> take() { return std::move(buf_); }
 
-private:
-    std::vector<uint8_t> buf_;
+ private:
+  std::vector<uint8_t> buf_;
 };
 
 // Reads little-endian fields; a read past the end sets the failed flag and
 // answers 0, so the caller tests once at the end.
 class Reader {
-public:
-    Reader(const uint8_t* p, size_t n) : p_(p), n_(p ? n : 0) {}
-    uint8_t u8() { return need(1) ? p_[pos_++] : 0; }
-    uint16_t u16() {
-        if (!need(2)) return 0;
-        uint16_t v = static_cast<uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
-        pos_ += 2;
-        return v;
-    }
-    uint32_t u32() {
-        uint32_t lo = u16();
-        uint32_t hi = u16();
-        return lo | (hi << 16);
-    }
-    int32_t i32() { return static_cast<int32_t>(u32()); }
-    bool failed() const { return failed_; }
-    size_t remaining() const { return n_ - pos_; }
-    const uint8_t* here() const { return p_ + pos_; }
+ public:
+  Reader(const uint8_t *p, size_t n) : p_(p), n_(p ? n : 0) {}
+  uint8_t u8() { return need(1) ? p_[pos_++] : 0; }
+  uint16_t u16() {
+    if (!need(2)) return 0;
+    uint16_t v = static_cast<uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  uint32_t u32() {
+    uint32_t lo = u16();
+    uint32_t hi = u16();
+    return lo | (hi << 16);
+  }
+  int32_t i32() { return static_cast<int32_t>(u32()); }
+  bool failed() const { return failed_; }
+  size_t remaining() const { return n_ - pos_; }
+  const uint8_t *here() const { return p_ + pos_; }
 
-private:
-    bool need(size_t k) {
-        if (failed_ || n_ - pos_ < k) {
-            failed_ = true;
-            return false;
-        }
-        return true;
+ private:
+  bool need(size_t k) {
+    if (failed_ || n_ - pos_ < k) {
+      failed_ = true;
+      return false;
     }
-    const uint8_t* p_;
-    size_t n_;
-    size_t pos_ = 0;
-    bool failed_ = false;
+    return true;
+  }
+  const uint8_t *p_;
+  size_t n_;
+  size_t pos_ = 0;
+  bool failed_ = false;
 };
 
-void writeGrid(Writer& w, const FMGRID& g) {
-    w.i32(g.originX), w.i32(g.originY);
-    w.u16(g.measure);
-    w.u8(g.byte);
-    w.u32(g.colour);
-    w.i32(g.stepX), w.i32(g.stepY);
-    w.u16(g.numerator), w.u16(g.denominator);
+void writeGrid(Writer &w, const FMGRID &g) {
+  w.i32(g.originX), w.i32(g.originY);
+  w.u16(g.measure);
+  w.u8(g.byte);
+  w.u32(g.colour);
+  w.i32(g.stepX), w.i32(g.stepY);
+  w.u16(g.numerator), w.u16(g.denominator);
 }
 
-FMGRID readGrid(Reader& r) {
-    FMGRID g{};
-    g.originX = r.i32(), g.originY = r.i32();
-    g.measure = r.u16();
-    g.byte = r.u8();
-    g.colour = r.u32();
-    g.stepX = r.i32(), g.stepY = r.i32();
-    g.numerator = r.u16(), g.denominator = r.u16();
-    return g;
+FMGRID readGrid(Reader &r) {
+  FMGRID g{};
+  g.originX = r.i32(), g.originY = r.i32();
+  g.measure = r.u16();
+  g.byte = r.u8();
+  g.colour = r.u32();
+  g.stepX = r.i32(), g.stepY = r.i32();
+  g.numerator = r.u16(), g.denominator = r.u16();
+  return g;
 }
 
 } // namespace
 
-std::vector<uint8_t> FMwriteMainRecord(const FORMMGR* d, uint16_t documentWord) {
-    Writer w;
-    w.u16(d->docFlags);
-    w.u16(d->zoom);
-    for (int32_t v : {d->pageW, d->pageH, d->marginL, d->marginT, d->marginR, d->marginB, d->pageExtra[0],
-                      d->pageExtra[1]})
-        w.i32(v);
-    w.u16(d->orientation);
-    writeGrid(w, d->grid);
-    for (uint16_t v : d->viewFlags) w.u16(v);
-    w.i32(d->printValues[0]);
-    w.i32(d->printValues[1]);
-    w.i32(d->pageCount);
-    w.u16(documentWord);
-    w.u16(d->reportOptions[0]);
-    w.u16(d->reportOptions[1]);
-    return w.take();
+std::vector<uint8_t> FMwriteMainRecord(const FORMMGR *d, uint16_t documentWord) {
+  Writer w;
+  w.u16(d->docFlags);
+  w.u16(d->zoom);
+  for (int32_t v :
+       {d->pageW, d->pageH, d->marginL, d->marginT, d->marginR, d->marginB, d->pageExtra[0], d->pageExtra[1]})
+    w.i32(v);
+  w.u16(d->orientation);
+  writeGrid(w, d->grid);
+  for (uint16_t v : d->viewFlags) w.u16(v);
+  w.i32(d->printValues[0]);
+  w.i32(d->printValues[1]);
+  w.i32(d->pageCount);
+  w.u16(documentWord);
+  w.u16(d->reportOptions[0]);
+  w.u16(d->reportOptions[1]);
+  return w.take();
 }
 
-uint16_t FMreadMainRecord(FORMMGR* d, const uint8_t* data, size_t size, uint16_t version, FMMAINEXTRA* extra) {
-    Reader r(data, size);
-    FORMMGR t = *d; // filled completely before the document takes it
-    t.docFlags = r.u16() | DF_DESIGNMODE;
-    t.zoom = r.u16();
-    t.pageW = r.i32(), t.pageH = r.i32();
-    t.marginL = r.i32(), t.marginT = r.i32(), t.marginR = r.i32(), t.marginB = r.i32();
-    t.pageExtra[0] = r.i32(), t.pageExtra[1] = r.i32();
-    if (t.marginR <= t.marginL) t.marginR = t.pageW, t.marginL = 0;
-    if (t.marginB <= t.marginT) t.marginB = std::max<int32_t>(t.pageH - 720, 0), t.marginT = 0;
-    if (version >= 18) t.orientation = r.u16();
-    else t.orientation = t.pageW > t.pageH ? 2 : 1;
-    t.grid = readGrid(r);
-    for (uint16_t& v : t.viewFlags) v = r.u16();
-    if (version < 15) t.viewFlags[2] = VF_DEFAULT2;
-    if (version < 24 && !(t.viewFlags[1] & 0x0002) && (t.viewFlags[1] & 0x2004) == 0x2004) t.viewFlags[1] |= 0x8000;
-    if (t.viewFlags[0] & VF_SCREEN) t.orientation = 0;
-    t.printValues[0] = r.i32(), t.printValues[1] = r.i32();
-    t.pageCount = r.i32();
-    uint16_t word = r.u16();
-    if (version < 16) t.reportOptions[0] = t.reportOptions[1] = 0;
-    else t.reportOptions[0] = r.u16(), t.reportOptions[1] = r.u16();
-    if (version < 17) t.docFlags &= ~DF_BIT13;
-    if (version < 25) t.printValue = 1;
+uint16_t FMreadMainRecord(FORMMGR *d, const uint8_t *data, size_t size, uint16_t version,
+                          FMMAINEXTRA *extra) {
+  Reader r(data, size);
+  FORMMGR t = *d; // filled completely before the document takes it
+  t.docFlags = r.u16() | DF_DESIGNMODE;
+  t.zoom = r.u16();
+  t.pageW = r.i32(), t.pageH = r.i32();
+  t.marginL = r.i32(), t.marginT = r.i32(), t.marginR = r.i32(), t.marginB = r.i32();
+  t.pageExtra[0] = r.i32(), t.pageExtra[1] = r.i32();
+  if (t.marginR <= t.marginL) t.marginR = t.pageW, t.marginL = 0;
+  if (t.marginB <= t.marginT) t.marginB = std::max<int32_t>(t.pageH - 720, 0), t.marginT = 0;
+  if (version >= 18)
+    t.orientation = r.u16();
+  else
+    t.orientation = t.pageW > t.pageH ? 2 : 1;
+  t.grid = readGrid(r);
+  for (uint16_t &v : t.viewFlags) v = r.u16();
+  if (version < 15) t.viewFlags[2] = VF_DEFAULT2;
+  if (version < 24 && !(t.viewFlags[1] & 0x0002) && (t.viewFlags[1] & 0x2004) == 0x2004)
+    t.viewFlags[1] |= 0x8000;
+  if (t.viewFlags[0] & VF_SCREEN) t.orientation = 0;
+  t.printValues[0] = r.i32(), t.printValues[1] = r.i32();
+  t.pageCount = r.i32();
+  uint16_t word = r.u16();
+  if (version < 16)
+    t.reportOptions[0] = t.reportOptions[1] = 0;
+  else
+    t.reportOptions[0] = r.u16(), t.reportOptions[1] = r.u16();
+  if (version < 17) t.docFlags &= ~DF_BIT13;
+  if (version < 25) t.printValue = 1;
+  if (r.failed()) return 0x8418;
+  *d = t;
+  if (extra) extra->documentWord = word;
+  return 0;
+}
+
+std::vector<uint8_t> FMwriteCaptionRecord(const char *caption) {
+  Writer w;
+  size_t len = caption ? std::min<size_t>(std::strlen(caption), FMCAPTION_MAX) : 0;
+  w.u16(static_cast<uint16_t>(len + 1));
+  w.bytes(caption ? caption : "", len);
+  w.u8(0);
+  return w.take();
+}
+
+uint16_t FMreadCaptionRecord(const uint8_t *data, size_t size, std::string *out) {
+  Reader r(data, size);
+  uint16_t n = r.u16();
+  if (r.failed() || n == 0 || n > r.remaining()) return 0x8418;
+  const char *text = reinterpret_cast<const char *>(r.here());
+  size_t len = strnlen(text, n); // the zero may be missing: stop at n
+  if (out) out->assign(text, std::min<size_t>(len, FMCAPTION_MAX));
+  return 0;
+}
+
+std::vector<uint8_t> FMwriteDesignRecord(const FORMMGR *d) {
+  Writer w;
+  w.u16(d->designType);
+  w.u16(d->options);
+  return w.take();
+}
+
+uint16_t FMreadDesignRecord(FORMMGR *d, const uint8_t *data, size_t size) {
+  Reader r(data, size);
+  uint16_t type = r.u16();
+  if (r.failed()) return 0x8418;
+  d->designType = type;
+  if (size > 2) {
+    uint16_t opts = r.u16();
     if (r.failed()) return 0x8418;
-    *d = t;
-    if (extra) extra->documentWord = word;
-    return 0;
+    d->options = opts;
+  } else {
+    d->options |= 0x0001;
+  }
+  return 0;
 }
 
-std::vector<uint8_t> FMwriteCaptionRecord(const char* caption) {
-    Writer w;
-    size_t len = caption ? std::min<size_t>(std::strlen(caption), FMCAPTION_MAX) : 0;
-    w.u16(static_cast<uint16_t>(len + 1));
-    w.bytes(caption ? caption : "", len);
-    w.u8(0);
-    return w.take();
+std::vector<uint8_t> FMwriteSheetRecord(const char *name) {
+  Writer w;
+  w.bytes(name ? name : "", name ? std::strlen(name) : 0);
+  w.u8(0);
+  return w.take();
 }
 
-uint16_t FMreadCaptionRecord(const uint8_t* data, size_t size, std::string* out) {
-    Reader r(data, size);
-    uint16_t n = r.u16();
-    if (r.failed() || n == 0 || n > r.remaining()) return 0x8418;
-    const char* text = reinterpret_cast<const char*>(r.here());
-    size_t len = strnlen(text, n); // the zero may be missing: stop at n
-    if (out) out->assign(text, std::min<size_t>(len, FMCAPTION_MAX));
-    return 0;
-}
-
-std::vector<uint8_t> FMwriteDesignRecord(const FORMMGR* d) {
-    Writer w;
-    w.u16(d->designType);
-    w.u16(d->options);
-    return w.take();
-}
-
-uint16_t FMreadDesignRecord(FORMMGR* d, const uint8_t* data, size_t size) {
-    Reader r(data, size);
-    uint16_t type = r.u16();
-    if (r.failed()) return 0x8418;
-    d->designType = type;
-    if (size > 2) {
-        uint16_t opts = r.u16();
-        if (r.failed()) return 0x8418;
-        d->options = opts;
-    } else {
-        d->options |= 0x0001;
-    }
-    return 0;
-}
-
-std::vector<uint8_t> FMwriteSheetRecord(const char* name) {
-    Writer w;
-    w.bytes(name ? name : "", name ? std::strlen(name) : 0);
-    w.u8(0);
-    return w.take();
-}
-
-uint16_t FMreadSheetRecord(const uint8_t* data, size_t size, std::string* out) {
-    if (!data || size == 0) return 0x8418;
-    const char* text = reinterpret_cast<const char*>(data);
-    size_t len = strnlen(text, size);
-    if (len == size || len == 0) return 0x8418;
-    std::string name(text, len);
-    const char* ext = SrvPathExtension(name.c_str());
-    if (!ext || !(SrvIsExtensionOfKind(SRVKIND_SCREENSHEET, ext) || SrvIsExtensionOfKind(SRVKIND_PRINTSHEET, ext)))
-        return 0x811F;
-    if (out) *out = name;
-    return 0;
+uint16_t FMreadSheetRecord(const uint8_t *data, size_t size, std::string *out) {
+  if (!data || size == 0) return 0x8418;
+  const char *text = reinterpret_cast<const char *>(data);
+  size_t len = strnlen(text, size);
+  if (len == size || len == 0) return 0x8418;
+  std::string name(text, len);
+  const char *ext = SrvPathExtension(name.c_str());
+  if (!ext ||
+      !(SrvIsExtensionOfKind(SRVKIND_SCREENSHEET, ext) || SrvIsExtensionOfKind(SRVKIND_PRINTSHEET, ext)))
+    return 0x811F;
+  if (out) *out = name;
+  return 0;
 }

@@ -14,200 +14,238 @@
 
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FM_PENDING uint16_t FFbindingType(const FIELDREF* binding, uint16_t* type, uint16_t* subtype) { return 0; }
-FM_PENDING uint16_t FFCANEDIT(FORMOBJ* field, uint16_t open) { return 0; }
-FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ* field, SUMMARYENTRY* entry, void* value, uint16_t op) { return 0; }
-FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ* field, void* out, uint16_t operand) { return 0; }
-FM_PENDING FORMOBJ* FFcreateLabel(FORMOBJ* field) { return nullptr; }
-FM_PENDING void FFeditModeAction(FORMOBJ* field, uint16_t on) {}
-FM_PENDING FORMOBJ* FFfindActiveField(FORMMGR* document) { return nullptr; }
-FM_PENDING FORMOBJ* FFfindEditRegion(FORMOBJ* field) { return nullptr; }
-FM_PENDING uint16_t FFgetFormatId(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FFgetValueAs(FORMOBJ* field, void* value, uint16_t type) { return 0; }
-FM_PENDING int FFmustCloseEdit(FORMOBJ* field) { return 0; }
-FM_PENDING void FFnameFromBinding(FORMOBJ* field) {}
-FM_PENDING void FFopenEditor(FORMOBJ* field) {}
-FM_PENDING uint16_t FFpasteTextFile(FORMOBJ* field, void* stream, uint16_t format, void* ld, uint16_t* out) { return 0; }
-FM_PENDING uint16_t FFrefreshValueState(FORMOBJ* field, uint16_t full) { return 0; }
-FM_PENDING void FFrestoreEditState(FORMOBJ* field, void* buffer) {}
-FM_PENDING int FFsaveEditState(FORMOBJ* field, void* buffer59, uint16_t flag) { return 0; }
-FM_PENDING void FFsetEditingFlag(FORMOBJ* field, uint16_t on) {}
+FM_PENDING uint16_t FFbindingType(const FIELDREF *binding, uint16_t *type, uint16_t *subtype) { return 0; }
+FM_PENDING uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open) { return 0; }
+FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op) {
+  return 0;
+}
+FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
+FM_PENDING FORMOBJ *FFcreateLabel(FORMOBJ *field) { return nullptr; }
+FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
+FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
+FM_PENDING FORMOBJ *FFfindEditRegion(FORMOBJ *field) { return nullptr; }
+FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
+FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
+FM_PENDING void FFnameFromBinding(FORMOBJ *field) {}
+FM_PENDING void FFopenEditor(FORMOBJ *field) {}
+FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
+  return 0;
+}
+FM_PENDING uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full) { return 0; }
+FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
+FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
+FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
 FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
-FM_PENDING void FFswitchEditState(FORMOBJ* field, uint16_t state, uint16_t force) {}
-FM_PENDING void FFupdateFocusLook(FORMOBJ* field) {}
-FM_PENDING void FFupdateReadOnly(FORMOBJ* field, uint16_t flag) {}
-FM_PENDING void LSnotifySelection(FORMOBJ* list, uint16_t flag) {}
-FM_PENDING uint16_t BMcopyToFileDialog(FORMMGR* document, FORMOBJ* object, uint16_t cut) { return 0; }
-FM_PENDING uint16_t BMpasteFromFile(FORMMGR* document, FORMOBJ* object) { return 0; }
-FM_PENDING uint16_t BMfieldClear(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t BMfieldCopy(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t BMfieldCut(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t BMfieldPaste(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t BMfieldCopyToFile(FORMOBJ* field, uint16_t clear) { return 0; }
-FM_PENDING uint16_t BMfieldPasteFromFile(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t BMfieldScroll(FORMOBJ* field, uint16_t action) { return 0; }
-FM_PENDING int BMmarkEditing(FORMOBJ* field, uint16_t on, uint16_t repaint) { return 0; }
-FM_PENDING uint16_t BMreadBlob(const void* data, uint32_t size, void** bitmap) { return 0; }
-FM_PENDING int BMrealizePalette(FORMOBJ* object) { return 0; }
-FM_PENDING uint16_t BMsetFromValue(FORMOBJ* bitmap, void* value) { return 0; }
-FM_PENDING int FormOLE_createContainer(FORMMGR* document) { return 0; }
-FM_PENDING void FormOLE_destroyContainer(void* container) {}
-FM_PENDING void FormOLE_addVerbMenu(FORMMGR* document, uintptr_t menu) {}
-FM_PENDING uint16_t FormOLE_copy(FORMOBJ* ole) { return 0; }
-FM_PENDING void FormOLE_deactivate(FORMMGR* document) {}
-FM_PENDING void FormOLE_editLinks(FORMMGR* document) {}
-FM_PENDING uint16_t FormOLE_fieldClear(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldCopy(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldCut(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldInsertObject(FORMOBJ* field, uint16_t link) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldPasteSpecial(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldUpdateLink(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldDoVerb(FORMOBJ* field) { return 0; }
-FM_PENDING uint16_t FormOLE_fieldScroll(FORMOBJ* field, uint16_t action) { return 0; }
-FM_PENDING void FormOLE_focusToInPlace(FORMMGR* document, uintptr_t window) {}
-FM_PENDING void* FormOLE_getStorage(FORMOBJ* ole) { return nullptr; }
-FM_PENDING uint16_t FormOLE_insertObject(FORMMGR* document, uint16_t link) { return 0; }
-FM_PENDING int FormOLE_markEditing(FORMOBJ* field, uint16_t on, uint16_t repaint) { return 0; }
-FM_PENDING uint16_t FormOLE_pasteSpecial(FORMMGR* document) { return 0; }
-FM_PENDING int FormOLE_realizePalette(FORMOBJ* object) { return 0; }
-FM_PENDING uint16_t FormOLE_saveClipboardData(FORMOBJ* ole, uint16_t format, uintptr_t memory) { return 0; }
-FM_PENDING void FormOLE_setStorage(FORMOBJ* ole, void* storage) {}
-FM_PENDING uint16_t FormOLE_verbCommand(FORMMGR* document, uint16_t command) { return 0; }
-FM_PENDING int OLE2ISINPLACECTN(FORMMGR* document) { return 0; }
-FM_PENDING uint16_t FPGETMEMOBLOB(TABLELINK* link, uint16_t field, void* record, uint16_t subtype, void** value, uint16_t* flags, uint16_t readOnly) { return 0; }
-FM_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK* link, uint16_t field, void* record, void* out) { return 0; }
-FM_PENDING uint16_t FPPUTMEMOBLOB(TABLELINK* link, uint16_t field, void* record, uint16_t subtype, void* text) { return 0; }
-FM_PENDING uint16_t FBREADBITMAPBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void** value, uint16_t* flags, uint16_t readOnly) { return 0; }
-FM_PENDING uint16_t FBREADOLE2OBJBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void** value, uint16_t* flags, uint16_t readOnly) { return 0; }
-FM_PENDING uint16_t FBREADBINARYBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void** value, uint16_t* flags, uint16_t readOnly, TABLELINK* link) { return 0; }
-FM_PENDING uint16_t FBWRITEBITMAPBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void* bitmap) { return 0; }
-FM_PENDING uint16_t FBWRITEOLE2OBJBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void* ole) { return 0; }
-FM_PENDING uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void* value, TABLELINK* link) { return 0; }
-FM_PENDING FORMOBJ* FRactiveRecordCopy(FORMOBJ* region) { return nullptr; }
-FM_PENDING uint16_t FRdeleteRecord(TABLELINK* link) { return 0; }
-FM_PENDING FORMOBJ* FRfindRecord(FORMOBJ* object) { return nullptr; }
-FM_PENDING FORMOBJ* FRfindRecordContainer(FORMOBJ* object) { return nullptr; }
-FM_PENDING uint16_t FRinsertRecord(TABLELINK* link) { return 0; }
-FM_PENDING FORMOBJ* FRobjectInRow(FORMOBJ* object, int16_t row) { return nullptr; }
-FM_PENDING uint16_t FRpostRecord(TABLELINK* link, uint16_t flags) { return 0; }
-FM_PENDING FORMOBJ* FRrecordOfCurrentRow(FORMOBJ* record) { return nullptr; }
-FM_PENDING uint16_t FRresynchRecord(FORMOBJ* record, TABLELINK* link) { return 0; }
-FM_PENDING uint16_t MRlayoutCopies(FORMOBJ* multirecord, uint16_t zero) { return 0; }
-FM_PENDING void MRsyncCurrentRecord(FORMOBJ* multirecord) {}
-FM_PENDING void TFbindTable(FORMOBJ* tableFrame, TABLELINK* link, VTFIELD* fields, uint16_t one) {}
-FM_PENDING int TFcolumnAtX(FORMOBJ* tableFrame, int32_t x, RS2RECT* out) { return 0; }
-FM_PENDING int TFcolumnsInRect(FORMOBJ* tableFrame, RS2RECT* out, const RS2RECT* in) { return 0; }
-FM_PENDING void TFinvalidateCurrentRow(FORMOBJ* tableFrame) {}
-FM_PENDING void TFlayoutColumns(FORMOBJ* tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one) {}
-FM_PENDING void TFsetTableNameProp(TABLELINK* link, FORMOBJ* region) {}
-FM_PENDING void TFsyncCurrentRow(FORMOBJ* tableFrame) {}
-FM_PENDING VTFIELD* JOVNEWVTF(TABLELINK* link) { return nullptr; }
-FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR* document, TABLELINK* link) { return 0; }
-FM_PENDING uint16_t RMDESIGNMODE(FORMMGR* report) { return 0; }
-FM_PENDING uint16_t RMMODECHANGE(FORMMGR* report, uint16_t mode, uint16_t flag) { return 0; }
-FM_PENDING void RMcheckObjectsFitPage(FORMMGR* report, int32_t shift) {}
-FM_PENDING void RMfreePageTable(FORMMGR* output) {}
-FM_PENDING void RMgotoPage(FORMMGR* view, uint16_t page, uint16_t relative) {}
-FM_PENDING void* RMrecordBandSortList(FORMOBJ* section) { return nullptr; }
-FM_PENDING uint16_t TOGGLEBANDLABLES(FORMMGR* report) { return 0; }
-FM_PENDING uint16_t FMPRINT(FORMMGR* form) { return 0; }
-FM_PENDING uint16_t CHECKFORCANCEL(FORMMGR* output) { return 0; }
-FM_PENDING uint16_t PRINTERROR(FORMMGR* output, uintptr_t window, uint16_t one, uint16_t stringId) { return 0; }
+FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
+FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
+FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}
+FM_PENDING void LSnotifySelection(FORMOBJ *list, uint16_t flag) {}
+FM_PENDING uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) { return 0; }
+FM_PENDING uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object) { return 0; }
+FM_PENDING uint16_t BMfieldClear(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t BMfieldCopy(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t BMfieldCut(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t BMfieldPaste(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t BMfieldCopyToFile(FORMOBJ *field, uint16_t clear) { return 0; }
+FM_PENDING uint16_t BMfieldPasteFromFile(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action) { return 0; }
+FM_PENDING int BMmarkEditing(FORMOBJ *field, uint16_t on, uint16_t repaint) { return 0; }
+FM_PENDING uint16_t BMreadBlob(const void *data, uint32_t size, void **bitmap) { return 0; }
+FM_PENDING int BMrealizePalette(FORMOBJ *object) { return 0; }
+FM_PENDING uint16_t BMsetFromValue(FORMOBJ *bitmap, void *value) { return 0; }
+FM_PENDING int FormOLE_createContainer(FORMMGR *document) { return 0; }
+FM_PENDING void FormOLE_destroyContainer(void *container) {}
+FM_PENDING void FormOLE_addVerbMenu(FORMMGR *document, uintptr_t menu) {}
+FM_PENDING uint16_t FormOLE_copy(FORMOBJ *ole) { return 0; }
+FM_PENDING void FormOLE_deactivate(FORMMGR *document) {}
+FM_PENDING void FormOLE_editLinks(FORMMGR *document) {}
+FM_PENDING uint16_t FormOLE_fieldClear(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldCopy(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldCut(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldInsertObject(FORMOBJ *field, uint16_t link) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldPasteSpecial(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldUpdateLink(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldDoVerb(FORMOBJ *field) { return 0; }
+FM_PENDING uint16_t FormOLE_fieldScroll(FORMOBJ *field, uint16_t action) { return 0; }
+FM_PENDING void FormOLE_focusToInPlace(FORMMGR *document, uintptr_t window) {}
+FM_PENDING void *FormOLE_getStorage(FORMOBJ *ole) { return nullptr; }
+FM_PENDING uint16_t FormOLE_insertObject(FORMMGR *document, uint16_t link) { return 0; }
+FM_PENDING int FormOLE_markEditing(FORMOBJ *field, uint16_t on, uint16_t repaint) { return 0; }
+FM_PENDING uint16_t FormOLE_pasteSpecial(FORMMGR *document) { return 0; }
+FM_PENDING int FormOLE_realizePalette(FORMOBJ *object) { return 0; }
+FM_PENDING uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uintptr_t memory) { return 0; }
+FM_PENDING void FormOLE_setStorage(FORMOBJ *ole, void *storage) {}
+FM_PENDING uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command) { return 0; }
+FM_PENDING int OLE2ISINPLACECTN(FORMMGR *document) { return 0; }
+FM_PENDING uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype,
+                                  void **value, uint16_t *flags, uint16_t readOnly) {
+  return 0;
+}
+FM_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) { return 0; }
+FM_PENDING uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype,
+                                  void *text) {
+  return 0;
+}
+FM_PENDING uint16_t FBREADBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
+                                     void **value, uint16_t *flags, uint16_t readOnly) {
+  return 0;
+}
+FM_PENDING uint16_t FBREADOLE2OBJBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
+                                      void **value, uint16_t *flags, uint16_t readOnly) {
+  return 0;
+}
+FM_PENDING uint16_t FBREADBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
+                                     void **value, uint16_t *flags, uint16_t readOnly, TABLELINK *link) {
+  return 0;
+}
+FM_PENDING uint16_t FBWRITEBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
+                                      void *bitmap) {
+  return 0;
+}
+FM_PENDING uint16_t FBWRITEOLE2OBJBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
+                                       void *ole) {
+  return 0;
+}
+FM_PENDING uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
+                                      void *value, TABLELINK *link) {
+  return 0;
+}
+FM_PENDING FORMOBJ *FRactiveRecordCopy(FORMOBJ *region) { return nullptr; }
+FM_PENDING uint16_t FRdeleteRecord(TABLELINK *link) { return 0; }
+FM_PENDING FORMOBJ *FRfindRecord(FORMOBJ *object) { return nullptr; }
+FM_PENDING FORMOBJ *FRfindRecordContainer(FORMOBJ *object) { return nullptr; }
+FM_PENDING uint16_t FRinsertRecord(TABLELINK *link) { return 0; }
+FM_PENDING FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row) { return nullptr; }
+FM_PENDING uint16_t FRpostRecord(TABLELINK *link, uint16_t flags) { return 0; }
+FM_PENDING FORMOBJ *FRrecordOfCurrentRow(FORMOBJ *record) { return nullptr; }
+FM_PENDING uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link) { return 0; }
+FM_PENDING uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero) { return 0; }
+FM_PENDING void MRsyncCurrentRecord(FORMOBJ *multirecord) {}
+FM_PENDING void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t one) {}
+FM_PENDING int TFcolumnAtX(FORMOBJ *tableFrame, int32_t x, RS2RECT *out) { return 0; }
+FM_PENDING int TFcolumnsInRect(FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in) { return 0; }
+FM_PENDING void TFinvalidateCurrentRow(FORMOBJ *tableFrame) {}
+FM_PENDING void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2],
+                                uint16_t one) {}
+FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
+FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
+FM_PENDING VTFIELD *JOVNEWVTF(TABLELINK *link) { return nullptr; }
+FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
+FM_PENDING uint16_t RMDESIGNMODE(FORMMGR *report) { return 0; }
+FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
+FM_PENDING void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift) {}
+FM_PENDING void RMfreePageTable(FORMMGR *output) {}
+FM_PENDING void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative) {}
+FM_PENDING void *RMrecordBandSortList(FORMOBJ *section) { return nullptr; }
+FM_PENDING uint16_t TOGGLEBANDLABLES(FORMMGR *report) { return 0; }
+FM_PENDING uint16_t FMPRINT(FORMMGR *form) { return 0; }
+FM_PENDING uint16_t CHECKFORCANCEL(FORMMGR *output) { return 0; }
+FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId) {
+  return 0;
+}
 FM_PENDING uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag) { return 0; }
-FM_PENDING int FDMRECORDLOCKED(FORMMGR* document) { return 0; }
-FM_PENDING void FDMstatusLineThrottled(FORMMGR* document, uint16_t force) {}
-FM_PENDING void FDMkeyHeld(FORMMGR* document, uint16_t key) {}
-FM_PENDING void FDMkeyReleased(FORMMGR* document, uint16_t key) {}
-FM_PENDING void FOdesignModeStatus(FORMMGR* document) {}
-FM_PENDING uint16_t FMNOTIFY(FORMMGR* document, uint16_t type, void* arg) { return 0; }
-FM_PENDING void FMCLEARUNDOSTACK(FORMMGR* document) {}
-FM_PENDING void FMDIRTYDESIGN(FORMMGR* document) {}
-FM_PENDING void FMupdateExtent(FORMMGR* document) {}
-FM_PENDING void FMZOOM(FORMMGR* document, uint16_t zoom) {}
-FM_PENDING void FMACTIVATE(FORMMGR* document, void* object, uint16_t on) {}
-FM_PENDING void FMarrangePages(FORMMGR* document) {}
-FM_PENDING void FMclearSelection(FORMMGR* document) {}
-FM_PENDING int FMgroupInfo(FORMMGR* document) { return 0; }
-FM_PENDING uint16_t FMgroupSelection(FORMMGR* document, uint16_t group) { return 0; }
-FM_PENDING void FMsendToFrame(FORMMGR* document, unsigned message, uintptr_t wParam, intptr_t lParam) {}
-FM_PENDING void FMsetupGrid(FORMMGR* document) {}
-FM_PENDING void FMrecomputeWindowStyle(FORMMGR* document) {}
-FM_PENDING uint16_t AFTERCLONE(void* copy, uint16_t flags) { return 0; }
-FM_PENDING void FMfreeDataModel(FORMMGR* document) {}
-FM_PENDING uint16_t FMNUMBERTABLELINKS(TABLELINK* root, FORMMGR* document, uint16_t flags) { return 0; }
-FM_PENDING TABLELINK* FMCLONETABLELINK(TABLELINK* link, FORMMGR* document) { return nullptr; }
-FM_PENDING uint16_t FMsaveDataModel(FORMMGR* document, void* stream) { return 0; }
-FM_PENDING uint16_t FMloadDataModelRecord(FORMMGR* document, void* stream, uint16_t tag, const uint8_t* data, uint32_t size, uint16_t version) { return 0; }
-FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR* document) { return 0; }
-FM_PENDING int32_t FMSEQNO(FORMMGR* document) { return 0; }
-FM_PENDING int32_t FMRECNO(FORMMGR* document) { return 0; }
-FM_PENDING int FMRECDELETED(FORMMGR* document) { return 0; }
-FM_PENDING int FManyLinkInserting(FORMMGR* document) { return 0; }
-FM_PENDING TABLELINK* FMactiveTable(FORMMGR* document) { return nullptr; }
-FM_PENDING const char* FMmasterTableName(FORMMGR* document) { return nullptr; }
-FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK* link) { return 0; }
-FM_PENDING uint16_t FMtableFlags(TABLELINK* link) { return 0; }
-FM_PENDING void FMsetTableFlags(TABLELINK* link, uint16_t flags) {}
-FM_PENDING uint16_t FMtableOptionByte(TABLELINK* link) { return 0; }
-FM_PENDING uint16_t FMsetTableRefresh(TABLELINK* link, uint16_t on) { return 0; }
-FM_PENDING void FMbindPrototype(STYLESHEET* sheet, OBJCLASS* cls) {}
-FM_PENDING void* FMprotoOfClass(STYLESHEET* sheet, uint16_t classId) { return nullptr; }
-FM_PENDING void* ExeCreateCodeContext(void* document) { return nullptr; }
-FM_PENDING void ExeFreeCodeContext(void* context) {}
-FM_PENDING void ExeSyncState(void* document) {}
-FM_PENDING void ExeStopDocumentCode(void* document) {}
-FM_PENDING void ExeReleaseDocument(void* document) {}
-FM_PENDING void ExeFreeCodeHandle(void* handle) {}
-FM_PENDING void SRCHEND(void* searchContext) {}
+FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
+FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
+FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
+FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
+FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
+FM_PENDING uint16_t FMNOTIFY(FORMMGR *document, uint16_t type, void *arg) { return 0; }
+FM_PENDING void FMCLEARUNDOSTACK(FORMMGR *document) {}
+FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
+FM_PENDING void FMupdateExtent(FORMMGR *document) {}
+FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}
+FM_PENDING void FMACTIVATE(FORMMGR *document, void *object, uint16_t on) {}
+FM_PENDING void FMarrangePages(FORMMGR *document) {}
+FM_PENDING void FMclearSelection(FORMMGR *document) {}
+FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
+FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
+FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam) {}
+FM_PENDING void FMsetupGrid(FORMMGR *document) {}
+FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
+FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
+FM_PENDING void FMfreeDataModel(FORMMGR *document) {}
+FM_PENDING uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t flags) { return 0; }
+FM_PENDING TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document) { return nullptr; }
+FM_PENDING uint16_t FMsaveDataModel(FORMMGR *document, void *stream) { return 0; }
+FM_PENDING uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
+                                          uint32_t size, uint16_t version) {
+  return 0;
+}
+FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR *document) { return 0; }
+FM_PENDING int32_t FMSEQNO(FORMMGR *document) { return 0; }
+FM_PENDING int32_t FMRECNO(FORMMGR *document) { return 0; }
+FM_PENDING int FMRECDELETED(FORMMGR *document) { return 0; }
+FM_PENDING int FManyLinkInserting(FORMMGR *document) { return 0; }
+FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
+FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
+FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
+FM_PENDING uint16_t FMtableFlags(TABLELINK *link) { return 0; }
+FM_PENDING void FMsetTableFlags(TABLELINK *link, uint16_t flags) {}
+FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
+FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
+FM_PENDING void FMbindPrototype(STYLESHEET *sheet, OBJCLASS *cls) {}
+FM_PENDING void *FMprotoOfClass(STYLESHEET *sheet, uint16_t classId) { return nullptr; }
+FM_PENDING void *ExeCreateCodeContext(void *document) { return nullptr; }
+FM_PENDING void ExeFreeCodeContext(void *context) {}
+FM_PENDING void ExeSyncState(void *document) {}
+FM_PENDING void ExeStopDocumentCode(void *document) {}
+FM_PENDING void ExeReleaseDocument(void *document) {}
+FM_PENDING void ExeFreeCodeHandle(void *handle) {}
+FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Events go straight to the target through the object system.
-FM_PENDING uint32_t FMCALLMETHOD(FORMMGR* document, void* target, uint16_t eventId, EVENTPACKET* packet) {
-    return Rs2DispatchEvent(target ? target : document, eventId, packet);
+FM_PENDING uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet) {
+  return Rs2DispatchEvent(target ? target : document, eventId, packet);
 }
 
 // The design-changed bit of the second flag word.
-FM_PENDING void FMSETCHANGED(FORMMGR* document, uint16_t changed) {
-    if (!document) return;
-    document->docFlags2 = static_cast<uint16_t>(changed ? document->docFlags2 | DF2_CHANGED
-                                                        : document->docFlags2 & ~DF2_CHANGED);
+FM_PENDING void FMSETCHANGED(FORMMGR *document, uint16_t changed) {
+  if (!document) return;
+  document->docFlags2 =
+      static_cast<uint16_t>(changed ? document->docFlags2 | DF2_CHANGED : document->docFlags2 & ~DF2_CHANGED);
 }
 
 // Every layout mode is open while no table tells otherwise.
-FM_PENDING uint16_t RMtreeOpenModes(TABLELINK*) { return 0x1F0; }
+FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 
 // Without a document file's class table the stored version is the current one.
-FM_PENDING uint16_t FMGETLOADVERSION(void*, uint16_t classId) {
-    OBJCLASS* cls = Rs2ClassById(classId);
-    return cls ? cls->curVersion : 0;
+FM_PENDING uint16_t FMGETLOADVERSION(void *, uint16_t classId) {
+  OBJCLASS *cls = Rs2ClassById(classId);
+  return cls ? cls->curVersion : 0;
 }
 
 namespace {
-std::vector<std::string>& sheetNames() {
-    static std::vector<std::string> names;
-    return names;
+std::vector<std::string> &sheetNames() {
+  static std::vector<std::string> names;
+  return names;
 }
 } // namespace
 
 // A registry of sheet names only: the index of a name, added when new.
-FM_PENDING uint16_t FMregisterSheetNameOf(uintptr_t, const char* name, int16_t* index) {
-    if (!name || !index) return 0x8102;
-    auto& names = sheetNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) { *index = static_cast<int16_t>(i); return 0; }
-    names.push_back(name);
-    *index = static_cast<int16_t>(names.size() - 1);
-    return 0;
+FM_PENDING uint16_t FMregisterSheetNameOf(uintptr_t, const char *name, int16_t *index) {
+  if (!name || !index) return 0x8102;
+  auto &names = sheetNames();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) {
+      *index = static_cast<int16_t>(i);
+      return 0;
+    }
+  names.push_back(name);
+  *index = static_cast<int16_t>(names.size() - 1);
+  return 0;
 }
 
-FM_PENDING STYLESHEET* FMsessionSheet(uintptr_t, int16_t) { return nullptr; }
+FM_PENDING STYLESHEET *FMsessionSheet(uintptr_t, int16_t) { return nullptr; }
 
 // The file name of a registered sheet (the default sheet without one).
-extern "C" __attribute__((weak, visibility("default"))) int FMsheetFileName(uintptr_t, int16_t index, char* out, int size) {
-    auto& names = sheetNames();
-    std::string n = index >= 0 && static_cast<size_t>(index) < names.size() ? names[index] : "CVTOOLS.FT";
-    if (!out || size <= 0) return 0;
-    int len = static_cast<int>(n.size()) < size - 1 ? static_cast<int>(n.size()) : size - 1;
-    n.copy(out, len);
-    out[len] = 0;
-    return len;
+extern "C" __attribute__((weak, visibility("default"))) int FMsheetFileName(uintptr_t, int16_t index,
+                                                                            char *out, int size) {
+  auto &names = sheetNames();
+  std::string n = index >= 0 && static_cast<size_t>(index) < names.size() ? names[index] : "CVTOOLS.FT";
+  if (!out || size <= 0) return 0;
+  int len = static_cast<int>(n.size()) < size - 1 ? static_cast<int>(n.size()) : size - 1;
+  n.copy(out, len);
+  out[len] = 0;
+  return len;
 }

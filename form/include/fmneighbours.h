@@ -15,190 +15,190 @@
 
 #include <cstdint>
 
-struct FIELDREF;      // 55-byte reference from an object to data
-struct SUMMARYENTRY;  // shared engine aggregate
-struct VTFIELD;       // field list of one table link in a virtual tuple
-struct STYLESHEET;    // style sheet of prototype objects
-struct FIELDVALUE;    // typed value of a Field's value property
-struct NOTIFYPACKET;  // request packet of FO_notify
+struct FIELDREF;     // 55-byte reference from an object to data
+struct SUMMARYENTRY; // shared engine aggregate
+struct VTFIELD;      // field list of one table link in a virtual tuple
+struct STYLESHEET;   // style sheet of prototype objects
+struct FIELDVALUE;   // typed value of a Field's value property
+struct NOTIFYPACKET; // request packet of FO_notify
 
 extern "C" {
 
 // ---- field services ------------------------------------------------------------
-uint16_t FFbindingType(const FIELDREF* binding, uint16_t* type, uint16_t* subtype);
-uint16_t FFCANEDIT(FORMOBJ* field, uint16_t open);
-uint16_t FFcalcSummaryStart(FORMOBJ* field, SUMMARYENTRY* entry, void* value, uint16_t op);
-uint16_t FFcalcValueForSummary(FORMOBJ* field, void* out, uint16_t operand);
-FORMOBJ* FFcreateLabel(FORMOBJ* field);
-void FFeditModeAction(FORMOBJ* field, uint16_t on);
-FORMOBJ* FFfindActiveField(FORMMGR* document);
-FORMOBJ* FFfindEditRegion(FORMOBJ* field);
-uint16_t FFgetFormatId(FORMOBJ* field);
-uint16_t FFgetValueAs(FORMOBJ* field, void* value, uint16_t type);
-int FFmustCloseEdit(FORMOBJ* field);
-void FFnameFromBinding(FORMOBJ* field);
-void FFopenEditor(FORMOBJ* field);
-uint16_t FFpasteTextFile(FORMOBJ* field, void* stream, uint16_t format, void* ld, uint16_t* out);
-uint16_t FFrefreshValueState(FORMOBJ* field, uint16_t full);
-void FFrestoreEditState(FORMOBJ* field, void* buffer);
-int FFsaveEditState(FORMOBJ* field, void* buffer59, uint16_t flag);
-void FFsetEditingFlag(FORMOBJ* field, uint16_t on);
+uint16_t FFbindingType(const FIELDREF *binding, uint16_t *type, uint16_t *subtype);
+uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open);
+uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op);
+uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand);
+FORMOBJ *FFcreateLabel(FORMOBJ *field);
+void FFeditModeAction(FORMOBJ *field, uint16_t on);
+FORMOBJ *FFfindActiveField(FORMMGR *document);
+FORMOBJ *FFfindEditRegion(FORMOBJ *field);
+uint16_t FFgetFormatId(FORMOBJ *field);
+uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
+int FFmustCloseEdit(FORMOBJ *field);
+void FFnameFromBinding(FORMOBJ *field);
+void FFopenEditor(FORMOBJ *field);
+uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
+uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);
+void FFrestoreEditState(FORMOBJ *field, void *buffer);
+int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag);
+void FFsetEditingFlag(FORMOBJ *field, uint16_t on);
 int FFsummaryAllowed(uint16_t fieldType, uint16_t op);
-void FFswitchEditState(FORMOBJ* field, uint16_t state, uint16_t force);
-void FFupdateFocusLook(FORMOBJ* field);
-void FFupdateReadOnly(FORMOBJ* field, uint16_t flag);
-void LSnotifySelection(FORMOBJ* list, uint16_t flag);
+void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force);
+void FFupdateFocusLook(FORMOBJ *field);
+void FFupdateReadOnly(FORMOBJ *field, uint16_t flag);
+void LSnotifySelection(FORMOBJ *list, uint16_t flag);
 
 // ---- bitmap value services ---------------------------------------------------------
-uint16_t BMcopyToFileDialog(FORMMGR* document, FORMOBJ* object, uint16_t cut);
-uint16_t BMpasteFromFile(FORMMGR* document, FORMOBJ* object);
-uint16_t BMfieldClear(FORMOBJ* field);
-uint16_t BMfieldCopy(FORMOBJ* field);
-uint16_t BMfieldCut(FORMOBJ* field);
-uint16_t BMfieldPaste(FORMOBJ* field);
-uint16_t BMfieldCopyToFile(FORMOBJ* field, uint16_t clear);
-uint16_t BMfieldPasteFromFile(FORMOBJ* field);
-uint16_t BMfieldScroll(FORMOBJ* field, uint16_t action);
-int BMmarkEditing(FORMOBJ* field, uint16_t on, uint16_t repaint);
-uint16_t BMreadBlob(const void* data, uint32_t size, void** bitmap);
-int BMrealizePalette(FORMOBJ* object);
-uint16_t BMsetFromValue(FORMOBJ* bitmap, void* value);
+uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut);
+uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object);
+uint16_t BMfieldClear(FORMOBJ *field);
+uint16_t BMfieldCopy(FORMOBJ *field);
+uint16_t BMfieldCut(FORMOBJ *field);
+uint16_t BMfieldPaste(FORMOBJ *field);
+uint16_t BMfieldCopyToFile(FORMOBJ *field, uint16_t clear);
+uint16_t BMfieldPasteFromFile(FORMOBJ *field);
+uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action);
+int BMmarkEditing(FORMOBJ *field, uint16_t on, uint16_t repaint);
+uint16_t BMreadBlob(const void *data, uint32_t size, void **bitmap);
+int BMrealizePalette(FORMOBJ *object);
+uint16_t BMsetFromValue(FORMOBJ *bitmap, void *value);
 
 // ---- OLE services -------------------------------------------------------------------
-int FormOLE_createContainer(FORMMGR* document);
-void FormOLE_destroyContainer(void* container);
-void FormOLE_addVerbMenu(FORMMGR* document, uintptr_t menu);
-uint16_t FormOLE_copy(FORMOBJ* ole);
-void FormOLE_deactivate(FORMMGR* document);
-void FormOLE_editLinks(FORMMGR* document);
-uint16_t FormOLE_fieldClear(FORMOBJ* field);
-uint16_t FormOLE_fieldCopy(FORMOBJ* field);
-uint16_t FormOLE_fieldCut(FORMOBJ* field);
-uint16_t FormOLE_fieldInsertObject(FORMOBJ* field, uint16_t link);
-uint16_t FormOLE_fieldPasteSpecial(FORMOBJ* field);
-uint16_t FormOLE_fieldUpdateLink(FORMOBJ* field);
-uint16_t FormOLE_fieldDoVerb(FORMOBJ* field);
-uint16_t FormOLE_fieldScroll(FORMOBJ* field, uint16_t action);
-void FormOLE_focusToInPlace(FORMMGR* document, uintptr_t window);
-void* FormOLE_getStorage(FORMOBJ* ole);
-uint16_t FormOLE_insertObject(FORMMGR* document, uint16_t link);
-int FormOLE_markEditing(FORMOBJ* field, uint16_t on, uint16_t repaint);
-uint16_t FormOLE_pasteSpecial(FORMMGR* document);
-int FormOLE_realizePalette(FORMOBJ* object);
-uint16_t FormOLE_saveClipboardData(FORMOBJ* ole, uint16_t format, uintptr_t memory);
-void FormOLE_setStorage(FORMOBJ* ole, void* storage);
-uint16_t FormOLE_verbCommand(FORMMGR* document, uint16_t command);
-int OLE2ISINPLACECTN(FORMMGR* document);
+int FormOLE_createContainer(FORMMGR *document);
+void FormOLE_destroyContainer(void *container);
+void FormOLE_addVerbMenu(FORMMGR *document, uintptr_t menu);
+uint16_t FormOLE_copy(FORMOBJ *ole);
+void FormOLE_deactivate(FORMMGR *document);
+void FormOLE_editLinks(FORMMGR *document);
+uint16_t FormOLE_fieldClear(FORMOBJ *field);
+uint16_t FormOLE_fieldCopy(FORMOBJ *field);
+uint16_t FormOLE_fieldCut(FORMOBJ *field);
+uint16_t FormOLE_fieldInsertObject(FORMOBJ *field, uint16_t link);
+uint16_t FormOLE_fieldPasteSpecial(FORMOBJ *field);
+uint16_t FormOLE_fieldUpdateLink(FORMOBJ *field);
+uint16_t FormOLE_fieldDoVerb(FORMOBJ *field);
+uint16_t FormOLE_fieldScroll(FORMOBJ *field, uint16_t action);
+void FormOLE_focusToInPlace(FORMMGR *document, uintptr_t window);
+void *FormOLE_getStorage(FORMOBJ *ole);
+uint16_t FormOLE_insertObject(FORMMGR *document, uint16_t link);
+int FormOLE_markEditing(FORMOBJ *field, uint16_t on, uint16_t repaint);
+uint16_t FormOLE_pasteSpecial(FORMMGR *document);
+int FormOLE_realizePalette(FORMOBJ *object);
+uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uintptr_t memory);
+void FormOLE_setStorage(FORMOBJ *ole, void *storage);
+uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command);
+int OLE2ISINPLACECTN(FORMMGR *document);
 
 // ---- BLOB values of table fields --------------------------------------------------------
-uint16_t FPGETMEMOBLOB(TABLELINK* link, uint16_t field, void* record, uint16_t subtype, void** value,
-                       uint16_t* flags, uint16_t readOnly);
-uint16_t FPGETMEMOTUPLE(TABLELINK* link, uint16_t field, void* record, void* out);
-uint16_t FPPUTMEMOBLOB(TABLELINK* link, uint16_t field, void* record, uint16_t subtype, void* text);
-uint16_t FBREADBITMAPBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void** value,
-                          uint16_t* flags, uint16_t readOnly);
-uint16_t FBREADOLE2OBJBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void** value,
-                           uint16_t* flags, uint16_t readOnly);
-uint16_t FBREADBINARYBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void** value,
-                          uint16_t* flags, uint16_t readOnly, TABLELINK* link);
-uint16_t FBWRITEBITMAPBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void* bitmap);
-uint16_t FBWRITEOLE2OBJBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void* ole);
-uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void* record, uint16_t field, uint16_t subtype, void* value,
-                           TABLELINK* link);
+uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, void **value,
+                       uint16_t *flags, uint16_t readOnly);
+uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out);
+uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, void *text);
+uint16_t FBREADBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value,
+                          uint16_t *flags, uint16_t readOnly);
+uint16_t FBREADOLE2OBJBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value,
+                           uint16_t *flags, uint16_t readOnly);
+uint16_t FBREADBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value,
+                          uint16_t *flags, uint16_t readOnly, TABLELINK *link);
+uint16_t FBWRITEBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *bitmap);
+uint16_t FBWRITEOLE2OBJBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *ole);
+uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value,
+                           TABLELINK *link);
 
 // ---- record regions -------------------------------------------------------------------------
-FORMOBJ* FRactiveRecordCopy(FORMOBJ* region);
-uint16_t FRdeleteRecord(TABLELINK* link);
-FORMOBJ* FRfindRecord(FORMOBJ* object);
-FORMOBJ* FRfindRecordContainer(FORMOBJ* object);
-uint16_t FRinsertRecord(TABLELINK* link);
-FORMOBJ* FRobjectInRow(FORMOBJ* object, int16_t row);
-uint16_t FRpostRecord(TABLELINK* link, uint16_t flags);
-FORMOBJ* FRrecordOfCurrentRow(FORMOBJ* record);
-uint16_t FRresynchRecord(FORMOBJ* record, TABLELINK* link);
-uint16_t MRlayoutCopies(FORMOBJ* multirecord, uint16_t zero);
-void MRsyncCurrentRecord(FORMOBJ* multirecord);
-void TFbindTable(FORMOBJ* tableFrame, TABLELINK* link, VTFIELD* fields, uint16_t one);
-int TFcolumnAtX(FORMOBJ* tableFrame, int32_t x, RS2RECT* out);
-int TFcolumnsInRect(FORMOBJ* tableFrame, RS2RECT* out, const RS2RECT* in);
-void TFinvalidateCurrentRow(FORMOBJ* tableFrame);
-void TFlayoutColumns(FORMOBJ* tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one);
-void TFsetTableNameProp(TABLELINK* link, FORMOBJ* region);
-void TFsyncCurrentRow(FORMOBJ* tableFrame);
-VTFIELD* JOVNEWVTF(TABLELINK* link);
-uint16_t JOVCREATEMULTIRECREGION(FORMMGR* document, TABLELINK* link);
+FORMOBJ *FRactiveRecordCopy(FORMOBJ *region);
+uint16_t FRdeleteRecord(TABLELINK *link);
+FORMOBJ *FRfindRecord(FORMOBJ *object);
+FORMOBJ *FRfindRecordContainer(FORMOBJ *object);
+uint16_t FRinsertRecord(TABLELINK *link);
+FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row);
+uint16_t FRpostRecord(TABLELINK *link, uint16_t flags);
+FORMOBJ *FRrecordOfCurrentRow(FORMOBJ *record);
+uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
+uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
+void MRsyncCurrentRecord(FORMOBJ *multirecord);
+void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t one);
+int TFcolumnAtX(FORMOBJ *tableFrame, int32_t x, RS2RECT *out);
+int TFcolumnsInRect(FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in);
+void TFinvalidateCurrentRow(FORMOBJ *tableFrame);
+void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one);
+void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region);
+void TFsyncCurrentRow(FORMOBJ *tableFrame);
+VTFIELD *JOVNEWVTF(TABLELINK *link);
+uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 
 // ---- reports and printing ----------------------------------------------------------------------
-uint16_t RMDESIGNMODE(FORMMGR* report);
-uint16_t RMMODECHANGE(FORMMGR* report, uint16_t mode, uint16_t flag);
-void RMcheckObjectsFitPage(FORMMGR* report, int32_t shift);
-void RMfreePageTable(FORMMGR* output);
-void RMgotoPage(FORMMGR* view, uint16_t page, uint16_t relative);
-void* RMrecordBandSortList(FORMOBJ* section);
-uint16_t RMtreeOpenModes(TABLELINK* root);
-uint16_t TOGGLEBANDLABLES(FORMMGR* report);
-uint16_t FMPRINT(FORMMGR* form);
-uint16_t CHECKFORCANCEL(FORMMGR* output);
-uint16_t PRINTERROR(FORMMGR* output, uintptr_t window, uint16_t one, uint16_t stringId);
+uint16_t RMDESIGNMODE(FORMMGR *report);
+uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
+void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift);
+void RMfreePageTable(FORMMGR *output);
+void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
+void *RMrecordBandSortList(FORMOBJ *section);
+uint16_t RMtreeOpenModes(TABLELINK *root);
+uint16_t TOGGLEBANDLABLES(FORMMGR *report);
+uint16_t FMPRINT(FORMMGR *form);
+uint16_t CHECKFORCANCEL(FORMMGR *output);
+uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId);
 
 // ---- framework and data-mode services used by the document class ----------------------------------
-uint32_t FMCALLMETHOD(FORMMGR* document, void* target, uint16_t eventId, EVENTPACKET* packet);
+uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet);
 uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
-int FDMRECORDLOCKED(FORMMGR* document);
-void FDMstatusLineThrottled(FORMMGR* document, uint16_t force);
-void FDMkeyHeld(FORMMGR* document, uint16_t key);
-void FDMkeyReleased(FORMMGR* document, uint16_t key);
-void FOdesignModeStatus(FORMMGR* document);
-uint16_t FMNOTIFY(FORMMGR* document, uint16_t type, void* arg);
-void FMCLEARUNDOSTACK(FORMMGR* document);
-void FMDIRTYDESIGN(FORMMGR* document);
-void FMSETCHANGED(FORMMGR* document, uint16_t changed);
-void FMupdateExtent(FORMMGR* document);
-void FMZOOM(FORMMGR* document, uint16_t zoom);
-void FMACTIVATE(FORMMGR* document, void* object, uint16_t on);
-void FMarrangePages(FORMMGR* document);
-void FMclearSelection(FORMMGR* document);
-int FMgroupInfo(FORMMGR* document);
-uint16_t FMgroupSelection(FORMMGR* document, uint16_t group);
-void FMsendToFrame(FORMMGR* document, unsigned message, uintptr_t wParam, intptr_t lParam);
-void FMsetupGrid(FORMMGR* document);
-void FMrecomputeWindowStyle(FORMMGR* document);
-uint16_t FMGETLOADVERSION(void* stream, uint16_t classId);
-uint16_t AFTERCLONE(void* copy, uint16_t flags);
+int FDMRECORDLOCKED(FORMMGR *document);
+void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
+void FDMkeyHeld(FORMMGR *document, uint16_t key);
+void FDMkeyReleased(FORMMGR *document, uint16_t key);
+void FOdesignModeStatus(FORMMGR *document);
+uint16_t FMNOTIFY(FORMMGR *document, uint16_t type, void *arg);
+void FMCLEARUNDOSTACK(FORMMGR *document);
+void FMDIRTYDESIGN(FORMMGR *document);
+void FMSETCHANGED(FORMMGR *document, uint16_t changed);
+void FMupdateExtent(FORMMGR *document);
+void FMZOOM(FORMMGR *document, uint16_t zoom);
+void FMACTIVATE(FORMMGR *document, void *object, uint16_t on);
+void FMarrangePages(FORMMGR *document);
+void FMclearSelection(FORMMGR *document);
+int FMgroupInfo(FORMMGR *document);
+uint16_t FMgroupSelection(FORMMGR *document, uint16_t group);
+void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
+void FMsetupGrid(FORMMGR *document);
+void FMrecomputeWindowStyle(FORMMGR *document);
+uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
+uint16_t AFTERCLONE(void *copy, uint16_t flags);
 // Data model (table links).
-void FMfreeDataModel(FORMMGR* document);
-uint16_t FMNUMBERTABLELINKS(TABLELINK* root, FORMMGR* document, uint16_t flags);
-TABLELINK* FMCLONETABLELINK(TABLELINK* link, FORMMGR* document);
-uint16_t FMsaveDataModel(FORMMGR* document, void* stream);
-uint16_t FMloadDataModelRecord(FORMMGR* document, void* stream, uint16_t tag, const uint8_t* data, uint32_t size,
-                               uint16_t version);
-int32_t FMNUMBERRECORDS(FORMMGR* document);
-int32_t FMSEQNO(FORMMGR* document);
-int32_t FMRECNO(FORMMGR* document);
-int FMRECDELETED(FORMMGR* document);
-int FManyLinkInserting(FORMMGR* document);
-TABLELINK* FMactiveTable(FORMMGR* document);
-const char* FMmasterTableName(FORMMGR* document);
-uint16_t FMtableDisplayFlags(TABLELINK* link);
-uint16_t FMtableFlags(TABLELINK* link);
-void FMsetTableFlags(TABLELINK* link, uint16_t flags);
-uint16_t FMtableOptionByte(TABLELINK* link);
-uint16_t FMsetTableRefresh(TABLELINK* link, uint16_t on);
+void FMfreeDataModel(FORMMGR *document);
+uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t flags);
+TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document);
+uint16_t FMsaveDataModel(FORMMGR *document, void *stream);
+uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
+                               uint32_t size, uint16_t version);
+int32_t FMNUMBERRECORDS(FORMMGR *document);
+int32_t FMSEQNO(FORMMGR *document);
+int32_t FMRECNO(FORMMGR *document);
+int FMRECDELETED(FORMMGR *document);
+int FManyLinkInserting(FORMMGR *document);
+TABLELINK *FMactiveTable(FORMMGR *document);
+const char *FMmasterTableName(FORMMGR *document);
+uint16_t FMtableDisplayFlags(TABLELINK *link);
+uint16_t FMtableFlags(TABLELINK *link);
+void FMsetTableFlags(TABLELINK *link, uint16_t flags);
+uint16_t FMtableOptionByte(TABLELINK *link);
+uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on);
 // Style sheets.
-uint16_t FMregisterSheetNameOf(uintptr_t hostWindow, const char* name, int16_t* index);
-STYLESHEET* FMsessionSheet(uintptr_t hostWindow, int16_t index);
-void FMbindPrototype(STYLESHEET* sheet, OBJCLASS* cls);
-void* FMprotoOfClass(STYLESHEET* sheet, uint16_t classId);
+uint16_t FMregisterSheetNameOf(uintptr_t hostWindow, const char *name, int16_t *index);
+STYLESHEET *FMsessionSheet(uintptr_t hostWindow, int16_t index);
+void FMbindPrototype(STYLESHEET *sheet, OBJCLASS *cls);
+void *FMprotoOfClass(STYLESHEET *sheet, uint16_t classId);
 // The file name of a registry entry into out; answers its length.
-int FMsheetFileName(uintptr_t hostWindow, int16_t index, char* out, int size);
+int FMsheetFileName(uintptr_t hostWindow, int16_t index, char *out, int size);
 // The language executor.
-void* ExeCreateCodeContext(void* document);
-void ExeFreeCodeContext(void* context);
-void ExeSyncState(void* document);
-void ExeStopDocumentCode(void* document);
-void ExeReleaseDocument(void* document);
-void ExeFreeCodeHandle(void* handle);
-void SRCHEND(void* searchContext);
+void *ExeCreateCodeContext(void *document);
+void ExeFreeCodeContext(void *context);
+void ExeSyncState(void *document);
+void ExeStopDocumentCode(void *document);
+void ExeReleaseDocument(void *document);
+void ExeFreeCodeHandle(void *handle);
+void SRCHEND(void *searchContext);
 // The host frame services (Rs2FrameSyncDocument, Rs2FrameRelayout,
 // Rs2NotifyHostFlag, Rs2GetScreenDimensions) are the object system's (rs2.h).
 

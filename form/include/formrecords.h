@@ -18,32 +18,33 @@
 #include <vector>
 
 enum : uint16_t {
-    FMREC_MAIN = 14,
-    FMREC_CAPTION = 15,
-    FMREC_DESIGN = 46,
-    FMREC_SHEET = 52,
-    FMREC_MAIN_SIZE = 89,
-    FMCAPTION_MAX = 127,
+  FMREC_MAIN = 14,
+  FMREC_CAPTION = 15,
+  FMREC_DESIGN = 46,
+  FMREC_SHEET = 52,
+  FMREC_MAIN_SIZE = 89,
+  FMCAPTION_MAX = 127,
 };
 
 // What record 14 carries besides the document's fields.
 struct FMMAINEXTRA {
-    uint16_t documentWord;     // the object system's document word
+  uint16_t documentWord; // the object system's document word
 };
 
-std::vector<uint8_t> FMwriteMainRecord(const FORMMGR* doc, uint16_t documentWord);
+std::vector<uint8_t> FMwriteMainRecord(const FORMMGR *doc, uint16_t documentWord);
 // Reads record 14 of a file of the given class version into doc, applying
 // the upgrades of older versions; the document word is returned in extra.
-uint16_t FMreadMainRecord(FORMMGR* doc, const uint8_t* data, size_t size, uint16_t version, FMMAINEXTRA* extra);
+uint16_t FMreadMainRecord(FORMMGR *doc, const uint8_t *data, size_t size, uint16_t version,
+                          FMMAINEXTRA *extra);
 
-std::vector<uint8_t> FMwriteCaptionRecord(const char* caption);
+std::vector<uint8_t> FMwriteCaptionRecord(const char *caption);
 // The caption of record 15 (at most 127 characters kept) into out.
-uint16_t FMreadCaptionRecord(const uint8_t* data, size_t size, std::string* out);
+uint16_t FMreadCaptionRecord(const uint8_t *data, size_t size, std::string *out);
 
-std::vector<uint8_t> FMwriteDesignRecord(const FORMMGR* doc);
-uint16_t FMreadDesignRecord(FORMMGR* doc, const uint8_t* data, size_t size);
+std::vector<uint8_t> FMwriteDesignRecord(const FORMMGR *doc);
+uint16_t FMreadDesignRecord(FORMMGR *doc, const uint8_t *data, size_t size);
 
-std::vector<uint8_t> FMwriteSheetRecord(const char* name);
+std::vector<uint8_t> FMwriteSheetRecord(const char *name);
 // The sheet name of record 52; 0x811F when it does not name a style-sheet
 // file (by its extension), 0x8418 when the record holds no ended name.
-uint16_t FMreadSheetRecord(const uint8_t* data, size_t size, std::string* out);
+uint16_t FMreadSheetRecord(const uint8_t *data, size_t size, std::string *out);

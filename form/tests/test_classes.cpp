@@ -18,24 +18,24 @@
 // Prototype binding, recorded: which classes each registration binds into
 // the default style sheet.
 static std::vector<uint16_t> g_bound;
-extern "C" void FMbindPrototype(STYLESHEET*, OBJCLASS* cls) { g_bound.push_back(cls ? cls->id : 0); }
+extern "C" void FMbindPrototype(STYLESHEET *, OBJCLASS *cls) { g_bound.push_back(cls ? cls->id : 0); }
 
 namespace {
 
 class FormClasses : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Rs2ResetRegistry();
-        FMresetRegistration();
-    }
+ protected:
+  void SetUp() override {
+    Rs2ResetRegistry();
+    FMresetRegistration();
+  }
 };
 
 struct ClassRow {
-    const char* name;
-    uint16_t id;
-    const char* parent;
-    uint16_t bytes, props, cur, oldRead, oldReader, flags, events;
-    uint16_t nameId;
+  const char *name;
+  uint16_t id;
+  const char *parent;
+  uint16_t bytes, props, cur, oldRead, oldReader, flags, events;
+  uint16_t nameId;
 };
 
 // The class table in registration order.
@@ -73,256 +73,288 @@ const ClassRow kRows[] = {
 };
 
 TEST_F(FormClasses, ClassTable) {
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    for (size_t i = 0; i < std::size(kRows); ++i) {
-        const ClassRow& r = kRows[i];
-        SCOPED_TRACE(r.name);
-        const FMCLASSINFO& info = FMclassTable[i];
-        OBJCLASS* cls = info.cls;
-        EXPECT_STREQ(cls->name, r.name);
-        EXPECT_EQ(cls->id, r.id);
-        EXPECT_EQ(Rs2ClassById(r.id), cls);
-        EXPECT_EQ(Rs2ClassByName(r.name), cls);
-        ASSERT_NE(cls->parent, nullptr);
-        EXPECT_STREQ(cls->parent->name, r.parent);
-        EXPECT_EQ(info.storedBytes, r.bytes);
-        EXPECT_EQ(info.propEntries, r.props);
-        EXPECT_EQ(info.nameId, r.nameId);
-        EXPECT_EQ(info.nameMax, (r.id == 3 || r.id == 17) ? 29 : 49);
-        EXPECT_EQ(cls->curVersion, r.cur);
-        EXPECT_EQ(cls->oldestRead, r.oldRead);
-        EXPECT_EQ(cls->oldestReader, r.oldReader);
-        EXPECT_EQ(cls->flags, r.flags);
-        bool document = i >= 22;
-        EXPECT_EQ(cls->classSize, document ? 212 : 236);
-        EXPECT_GE(cls->instanceSize, document ? sizeof(FORMMGR) : sizeof(FORMOBJ));
-        EXPECT_EQ(cls->reserved0, 0u);
-        EXPECT_EQ(cls->reserved1, 0);
-        EXPECT_EQ(cls->reserved2, 0);
-        EXPECT_EQ(info.eventEntries, r.events);
-        if (r.events) {
-            ASSERT_NE(cls->eventReg, nullptr);
-            EXPECT_EQ(cls->eventReg->cls, cls);
-            EXPECT_EQ(cls->eventReg->count, r.events);
-        } else {
-            EXPECT_EQ(cls->eventReg, nullptr);
-        }
-        // An instance holds at least the bytes of its stored record beyond the head.
-        if (!document) {
-            EXPECT_GE(cls->instanceSize, sizeof(FORMOBJ) + (r.bytes - 118));
-        }
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  for (size_t i = 0; i < std::size(kRows); ++i) {
+    const ClassRow &r = kRows[i];
+    SCOPED_TRACE(r.name);
+    const FMCLASSINFO &info = FMclassTable[i];
+    OBJCLASS *cls = info.cls;
+    EXPECT_STREQ(cls->name, r.name);
+    EXPECT_EQ(cls->id, r.id);
+    EXPECT_EQ(Rs2ClassById(r.id), cls);
+    EXPECT_EQ(Rs2ClassByName(r.name), cls);
+    ASSERT_NE(cls->parent, nullptr);
+    EXPECT_STREQ(cls->parent->name, r.parent);
+    EXPECT_EQ(info.storedBytes, r.bytes);
+    EXPECT_EQ(info.propEntries, r.props);
+    EXPECT_EQ(info.nameId, r.nameId);
+    EXPECT_EQ(info.nameMax, (r.id == 3 || r.id == 17) ? 29 : 49);
+    EXPECT_EQ(cls->curVersion, r.cur);
+    EXPECT_EQ(cls->oldestRead, r.oldRead);
+    EXPECT_EQ(cls->oldestReader, r.oldReader);
+    EXPECT_EQ(cls->flags, r.flags);
+    bool document = i >= 22;
+    EXPECT_EQ(cls->classSize, document ? 212 : 236);
+    EXPECT_GE(cls->instanceSize, document ? sizeof(FORMMGR) : sizeof(FORMOBJ));
+    EXPECT_EQ(cls->reserved0, 0u);
+    EXPECT_EQ(cls->reserved1, 0);
+    EXPECT_EQ(cls->reserved2, 0);
+    EXPECT_EQ(info.eventEntries, r.events);
+    if (r.events) {
+      ASSERT_NE(cls->eventReg, nullptr);
+      EXPECT_EQ(cls->eventReg->cls, cls);
+      EXPECT_EQ(cls->eventReg->count, r.events);
+    } else {
+      EXPECT_EQ(cls->eventReg, nullptr);
     }
+    // An instance holds at least the bytes of its stored record beyond the head.
+    if (!document) { EXPECT_GE(cls->instanceSize, sizeof(FORMOBJ) + (r.bytes - 118)); }
+  }
 }
 
 TEST_F(FormClasses, EmptySlotResolvesToParent) {
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    RS2PROC formExtent = FormClass.slots[SLOT_Form_setExtent];
-    ASSERT_NE(formExtent, nullptr);
-    struct Case { OBJCLASS* cls; int slot; RS2PROC expect; };
-    const Case cases[] = {
-        {&LibraryClass, SLOT_Form_setExtent, formExtent},           // set explicitly
-        {&LibraryClass, FO_load, FormClass.slots[FO_load]},         // inherited
-        {&ScriptClass, FO_destroy, FormClass.slots[FO_destroy]},    // through FormData
-        {&ReportClass, FO_setProperty, FormClass.slots[FO_setProperty]},
-        {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]}, // Form leaves 3 empty
-        {&FieldClass, FO_insertChild, Rs2ObjectBaseClass()->slots[FO_insertChild]},
-        {&FormClass, 43, nullptr},                                   // documents have 43 slots
-    };
-    for (const Case& c : cases) EXPECT_EQ(Rs2ResolveSlot(c.cls, c.slot), c.expect) << c.cls->name << " " << c.slot;
-    EXPECT_EQ(LibraryClass.slots[SLOT_Form_setExtent], formExtent);
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  RS2PROC formExtent = FormClass.slots[SLOT_Form_setExtent];
+  ASSERT_NE(formExtent, nullptr);
+  struct Case {
+    OBJCLASS *cls;
+    int slot;
+    RS2PROC expect;
+  };
+  const Case cases[] = {
+      {&LibraryClass, SLOT_Form_setExtent, formExtent},        // set explicitly
+      {&LibraryClass, FO_load, FormClass.slots[FO_load]},      // inherited
+      {&ScriptClass, FO_destroy, FormClass.slots[FO_destroy]}, // through FormData
+      {&ReportClass, FO_setProperty, FormClass.slots[FO_setProperty]},
+      {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]}, // Form leaves 3 empty
+      {&FieldClass, FO_insertChild, Rs2ObjectBaseClass()->slots[FO_insertChild]},
+      {&FormClass, 43, nullptr}, // documents have 43 slots
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(Rs2ResolveSlot(c.cls, c.slot), c.expect) << c.cls->name << " " << c.slot;
+  EXPECT_EQ(LibraryClass.slots[SLOT_Form_setExtent], formExtent);
 }
 
-const EVENTDESC* entries(OBJCLASS* cls, uint16_t* count) {
-    *count = cls->eventReg ? cls->eventReg->count : 0;
-    return cls->eventReg ? cls->eventReg->table : nullptr;
+const EVENTDESC *entries(OBJCLASS *cls, uint16_t *count) {
+  *count = cls->eventReg ? cls->eventReg->count : 0;
+  return cls->eventReg ? cls->eventReg->table : nullptr;
 }
 
-std::string order(OBJCLASS* cls) {
-    uint16_t n;
-    const EVENTDESC* t = entries(cls, &n);
-    std::string s;
-    for (uint16_t i = 0; i < n; ++i) s += std::to_string(t[i].id) + (i + 1 < n ? "," : "");
-    return s;
+std::string order(OBJCLASS *cls) {
+  uint16_t n;
+  const EVENTDESC *t = entries(cls, &n);
+  std::string s;
+  for (uint16_t i = 0; i < n; ++i) s += std::to_string(t[i].id) + (i + 1 < n ? "," : "");
+  return s;
 }
 
 // 'P' pass up, 'N' no default, 'B' broadcast, 'O' the class's own routine.
-char handlerKind(const EVENTDESC& e) {
-    if (e.handler == Rs2PassEventUp) return 'P';
-    if (e.handler == Rs2EventNoDefault) return 'N';
-    if (e.handler == FObroadcastEvent0 || e.handler == FObroadcastEvent1) return 'B';
-    return 'O';
+char handlerKind(const EVENTDESC &e) {
+  if (e.handler == Rs2PassEventUp) return 'P';
+  if (e.handler == Rs2EventNoDefault) return 'N';
+  if (e.handler == FObroadcastEvent0 || e.handler == FObroadcastEvent1) return 'B';
+  return 'O';
 }
 
-const EVENTDESC* find(OBJCLASS* cls, uint16_t id) { return Rs2FindEventEntry(cls, id); }
+const EVENTDESC *find(OBJCLASS *cls, uint16_t id) { return Rs2FindEventEntry(cls, id); }
 
 TEST_F(FormClasses, EventTables) {
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    const std::string generic = "19,20,2,3,5,7,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,27,29";
-    for (OBJCLASS* c : {&HeaderClass, &BoxClass, &LineClass, &EllipseClass, &BitmapClass, &GroupClass, &OLEClass,
-                        Rs2TextClass(nullptr)})
-        EXPECT_EQ(order(c), generic) << c->name;
-    EXPECT_EQ(order(&TableFrameClass), "19,20,2,3,7,5,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,27,29");
-    EXPECT_EQ(order(&FieldClass), "23,19,20,2,3,5,7,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,24,26,27,29");
-    EXPECT_EQ(order(&ButtonClass), "22,19,20,2,3,5,7,28,0,1,4,6,8,9,10,11,12,30,13,14,15,16,17,18,21,27,29");
-    EXPECT_EQ(order(&EditRegionClass), "8,9,10,11,12,30,13,14,15,16");
-    EXPECT_EQ(order(&FormClass), "19,20,2,3,5,7,28,0,1,4,6,8,9,10,11,12,30,13,14,15,16,17,18,21,27,29,26,22,23");
-    EXPECT_EQ(order(&ScriptClass), "25,28,27,29");
-    EXPECT_EQ(order(&LibraryClass), "0,1,28,27");
-    EXPECT_EQ(FormDataClass.eventReg->table, FormClass.eventReg->table) << "FormData shares Form's table";
-    for (OBJCLASS* c : {&BandClass, &PageBreakClass, &FastTextClass, &ReportClass, &ReportDataClass,
-                        &ReportPrintClass, &MemoWindowClass, &FormObjClass})
-        EXPECT_EQ(c->eventReg, nullptr) << c->name;
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  const std::string generic = "19,20,2,3,5,7,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,27,29";
+  for (OBJCLASS *c : {&HeaderClass, &BoxClass, &LineClass, &EllipseClass, &BitmapClass, &GroupClass,
+                      &OLEClass, Rs2TextClass(nullptr)})
+    EXPECT_EQ(order(c), generic) << c->name;
+  EXPECT_EQ(order(&TableFrameClass), "19,20,2,3,7,5,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,27,29");
+  EXPECT_EQ(order(&FieldClass),
+            "23,19,20,2,3,5,7,30,28,0,1,4,6,8,9,10,11,12,13,14,15,16,17,18,21,24,26,27,29");
+  EXPECT_EQ(order(&ButtonClass), "22,19,20,2,3,5,7,28,0,1,4,6,8,9,10,11,12,30,13,14,15,16,17,18,21,27,29");
+  EXPECT_EQ(order(&EditRegionClass), "8,9,10,11,12,30,13,14,15,16");
+  EXPECT_EQ(order(&FormClass),
+            "19,20,2,3,5,7,28,0,1,4,6,8,9,10,11,12,30,13,14,15,16,17,18,21,27,29,26,22,23");
+  EXPECT_EQ(order(&ScriptClass), "25,28,27,29");
+  EXPECT_EQ(order(&LibraryClass), "0,1,28,27");
+  EXPECT_EQ(FormDataClass.eventReg->table, FormClass.eventReg->table) << "FormData shares Form's table";
+  for (OBJCLASS *c : {&BandClass, &PageBreakClass, &FastTextClass, &ReportClass, &ReportDataClass,
+                      &ReportPrintClass, &MemoWindowClass, &FormObjClass})
+    EXPECT_EQ(c->eventReg, nullptr) << c->name;
 
-    struct Case { OBJCLASS* cls; uint16_t id; char handler; uint8_t kind; };
-    const Case cases[] = {
-        {&BoxClass, 19, 'P', 3},   {&BoxClass, 2, 'N', 1},    {&BoxClass, 7, 'N', 2},
-        {&BoxClass, 0, 'B', 2},    {&BoxClass, 1, 'B', 2},    {&BoxClass, 29, 'P', 1},
-        {&RecordClass, 5, 'O', 3}, {&RecordClass, 30, 'P', 3}, {&MultirecordClass, 30, 'O', 3},
-        {&CellClass, 2, 'O', 1},   {&CellClass, 19, 'P', 3},  {&CrosstabClass, 19, 'O', 3},
-        {&PageClass, 3, 'O', 3},   {&PageClass, 2, 'N', 1},   {&GraphClass, 4, 'O', 1},
-        {&GraphClass, 10, 'N', 1}, {&ListClass, 0, 'O', 2},   {&ListClass, 1, 'B', 2},
-        {&FieldClass, 23, 'O', 3}, {&FieldClass, 14, 'N', 1}, {&FieldClass, 16, 'P', 1},
-        {&FieldClass, 24, 'N', 1}, {&FieldClass, 26, 'N', 1}, {&ButtonClass, 22, 'O', 3},
-        {&ButtonClass, 30, 'O', 1}, {&ButtonClass, 20, 'P', 3}, {&EditRegionClass, 30, 'P', 3},
-        {&FormClass, 27, 'N', 1},  {&FormClass, 18, 'O', 2},  {&FormClass, 28, 'O', 3},
-        {&FormClass, 26, 'O', 1},  {&ScriptClass, 25, 'N', 3}, {&ScriptClass, 29, 'O', 1},
-        {&LibraryClass, 28, 'O', 3}, {&LibraryClass, 27, 'N', 1},
-    };
-    for (const Case& c : cases) {
-        const EVENTDESC* e = find(c.cls, c.id);
-        ASSERT_NE(e, nullptr) << c.cls->name << " " << c.id;
-        EXPECT_EQ(handlerKind(*e), c.handler) << c.cls->name << " " << c.id;
-        EXPECT_EQ(e->kind, c.kind) << c.cls->name << " " << c.id;
-        EXPECT_EQ(e->two, 2);
-    }
-    EXPECT_EQ(find(&LibraryClass, 0)->handler, FMevent_Form) << "Library opens with Form's handler";
-    EXPECT_EQ(find(&LibraryClass, 28)->handler, FMevent_Library);
+  struct Case {
+    OBJCLASS *cls;
+    uint16_t id;
+    char handler;
+    uint8_t kind;
+  };
+  const Case cases[] = {
+      {&BoxClass, 19, 'P', 3},     {&BoxClass, 2, 'N', 1},      {&BoxClass, 7, 'N', 2},
+      {&BoxClass, 0, 'B', 2},      {&BoxClass, 1, 'B', 2},      {&BoxClass, 29, 'P', 1},
+      {&RecordClass, 5, 'O', 3},   {&RecordClass, 30, 'P', 3},  {&MultirecordClass, 30, 'O', 3},
+      {&CellClass, 2, 'O', 1},     {&CellClass, 19, 'P', 3},    {&CrosstabClass, 19, 'O', 3},
+      {&PageClass, 3, 'O', 3},     {&PageClass, 2, 'N', 1},     {&GraphClass, 4, 'O', 1},
+      {&GraphClass, 10, 'N', 1},   {&ListClass, 0, 'O', 2},     {&ListClass, 1, 'B', 2},
+      {&FieldClass, 23, 'O', 3},   {&FieldClass, 14, 'N', 1},   {&FieldClass, 16, 'P', 1},
+      {&FieldClass, 24, 'N', 1},   {&FieldClass, 26, 'N', 1},   {&ButtonClass, 22, 'O', 3},
+      {&ButtonClass, 30, 'O', 1},  {&ButtonClass, 20, 'P', 3},  {&EditRegionClass, 30, 'P', 3},
+      {&FormClass, 27, 'N', 1},    {&FormClass, 18, 'O', 2},    {&FormClass, 28, 'O', 3},
+      {&FormClass, 26, 'O', 1},    {&ScriptClass, 25, 'N', 3},  {&ScriptClass, 29, 'O', 1},
+      {&LibraryClass, 28, 'O', 3}, {&LibraryClass, 27, 'N', 1},
+  };
+  for (const Case &c : cases) {
+    const EVENTDESC *e = find(c.cls, c.id);
+    ASSERT_NE(e, nullptr) << c.cls->name << " " << c.id;
+    EXPECT_EQ(handlerKind(*e), c.handler) << c.cls->name << " " << c.id;
+    EXPECT_EQ(e->kind, c.kind) << c.cls->name << " " << c.id;
+    EXPECT_EQ(e->two, 2);
+  }
+  EXPECT_EQ(find(&LibraryClass, 0)->handler, FMevent_Form) << "Library opens with Form's handler";
+  EXPECT_EQ(find(&LibraryClass, 28)->handler, FMevent_Library);
 }
 
 TEST_F(FormClasses, SecondCallOnlyBindsPrototypes) {
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    EVENTTABLEREG* reg = FieldClass.eventReg;
-    // A foreign table for Field stays in place: the second call registers
-    // no event table again.
-    static const EVENTDESC foreign[] = {{3, 2, Rs2EventNoDefault, 1}};
-    Rs2RegisterEventTable(&FieldClass, foreign, 1);
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    EXPECT_EQ(Rs2FindEventEntry(&FieldClass, 19), nullptr);
-    EXPECT_EQ(FieldClass.eventReg, reg);
-    EXPECT_EQ(ScriptClass.parent, &FormDataClass) << "preset parents are kept";
-    EXPECT_EQ(LibraryClass.parent, &FormClass);
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  EVENTTABLEREG *reg = FieldClass.eventReg;
+  // A foreign table for Field stays in place: the second call registers
+  // no event table again.
+  static const EVENTDESC foreign[] = {{3, 2, Rs2EventNoDefault, 1}};
+  Rs2RegisterEventTable(&FieldClass, foreign, 1);
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  EXPECT_EQ(Rs2FindEventEntry(&FieldClass, 19), nullptr);
+  EXPECT_EQ(FieldClass.eventReg, reg);
+  EXPECT_EQ(ScriptClass.parent, &FormDataClass) << "preset parents are kept";
+  EXPECT_EQ(LibraryClass.parent, &FormClass);
 }
 
 TEST_F(FormClasses, ToolTable) {
-    TOOLDESC* t0 = FMFORMTOOL(0);
-    ASSERT_NE(t0, nullptr);
-    EXPECT_EQ(t0->cls, nullptr);
-    EXPECT_EQ(t0->cursor, FM_IDC_ARROW);
-    EXPECT_EQ(t0->instance, 0u);
-    EXPECT_EQ(FMFORMTOOL(5)->cls, nullptr) << "unfilled before registration";
-    EXPECT_EQ(FMFORMTOOL(5)->cursor, FM_IDC_CROSS);
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    struct Case { uint16_t row; OBJCLASS* cls; uint16_t cursor; };
-    const Case cases[] = {{1, &BoxClass, 204},     {2, &LineClass, 206},     {3, &EllipseClass, 205},
-                          {4, Rs2TextClass(nullptr), 203}, {5, &BitmapClass, 212}, {6, &OLEClass, 216},
-                          {7, &ButtonClass, 211},  {8, &FieldClass, 207},    {9, &TableFrameClass, 208},
-                          {10, &MultirecordClass, 210}, {11, &GraphClass, 209}, {12, &CrosstabClass, 215}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(FMFORMTOOL(c.row)->cls, c.cls) << c.row;
-        EXPECT_EQ(FMFORMTOOL(c.row)->cursor, c.cursor) << c.row;
-    }
-    EXPECT_EQ(FMFORMTOOL(0)->cls, nullptr);
-    EXPECT_EQ(FMFORMTOOL(13), nullptr) << "no row past the table";
-    EXPECT_EQ(FMFORMTOOL(0xFFFF), nullptr);
+  TOOLDESC *t0 = FMFORMTOOL(0);
+  ASSERT_NE(t0, nullptr);
+  EXPECT_EQ(t0->cls, nullptr);
+  EXPECT_EQ(t0->cursor, FM_IDC_ARROW);
+  EXPECT_EQ(t0->instance, 0u);
+  EXPECT_EQ(FMFORMTOOL(5)->cls, nullptr) << "unfilled before registration";
+  EXPECT_EQ(FMFORMTOOL(5)->cursor, FM_IDC_CROSS);
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  struct Case {
+    uint16_t row;
+    OBJCLASS *cls;
+    uint16_t cursor;
+  };
+  const Case cases[] = {{1, &BoxClass, 204},        {2, &LineClass, 206},
+                        {3, &EllipseClass, 205},    {4, Rs2TextClass(nullptr), 203},
+                        {5, &BitmapClass, 212},     {6, &OLEClass, 216},
+                        {7, &ButtonClass, 211},     {8, &FieldClass, 207},
+                        {9, &TableFrameClass, 208}, {10, &MultirecordClass, 210},
+                        {11, &GraphClass, 209},     {12, &CrosstabClass, 215}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(FMFORMTOOL(c.row)->cls, c.cls) << c.row;
+    EXPECT_EQ(FMFORMTOOL(c.row)->cursor, c.cursor) << c.row;
+  }
+  EXPECT_EQ(FMFORMTOOL(0)->cls, nullptr);
+  EXPECT_EQ(FMFORMTOOL(13), nullptr) << "no row past the table";
+  EXPECT_EQ(FMFORMTOOL(0xFFFF), nullptr);
 }
 
 TEST_F(FormClasses, FailedRegistrationCanRunAgain) {
-    // A foreign class holding Button's id makes the registration stop there.
-    OBJCLASS squatter{};
-    squatter.name = "Squatter";
-    squatter.id = CID_BUTTON;
-    squatter.parent = Rs2ObjectBaseClass();
-    squatter.instanceSize = sizeof(RS2OBJECT);
-    squatter.classSize = RS2_OBJECT_CLASS_SIZE;
-    ASSERT_EQ(Rs2RegisterClass(&squatter, "x"), 0);
-    EXPECT_EQ(REGISTERFORMOBJECTS(0), 0);
-    EXPECT_TRUE(Rs2IsClassRegistered(&BoxClass)) << "classes before the failure stay registered";
-    EXPECT_FALSE(Rs2IsClassRegistered(&ButtonClass));
-    EXPECT_FALSE(Rs2IsClassRegistered(&FormClass));
-    EXPECT_EQ(FMFORMTOOL(1)->cls, nullptr) << "no tools from a failed call";
-    ASSERT_EQ(Rs2UnregisterClass(&squatter), 0);
-    EXPECT_EQ(REGISTERFORMOBJECTS(0), 1);
-    for (const FMCLASSINFO& row : FMclassTable) EXPECT_TRUE(Rs2IsClassRegistered(row.cls)) << row.cls->name;
-    EXPECT_EQ(FMFORMTOOL(1)->cls, &BoxClass);
+  // A foreign class holding Button's id makes the registration stop there.
+  OBJCLASS squatter{};
+  squatter.name = "Squatter";
+  squatter.id = CID_BUTTON;
+  squatter.parent = Rs2ObjectBaseClass();
+  squatter.instanceSize = sizeof(RS2OBJECT);
+  squatter.classSize = RS2_OBJECT_CLASS_SIZE;
+  ASSERT_EQ(Rs2RegisterClass(&squatter, "x"), 0);
+  EXPECT_EQ(REGISTERFORMOBJECTS(0), 0);
+  EXPECT_TRUE(Rs2IsClassRegistered(&BoxClass)) << "classes before the failure stay registered";
+  EXPECT_FALSE(Rs2IsClassRegistered(&ButtonClass));
+  EXPECT_FALSE(Rs2IsClassRegistered(&FormClass));
+  EXPECT_EQ(FMFORMTOOL(1)->cls, nullptr) << "no tools from a failed call";
+  ASSERT_EQ(Rs2UnregisterClass(&squatter), 0);
+  EXPECT_EQ(REGISTERFORMOBJECTS(0), 1);
+  for (const FMCLASSINFO &row : FMclassTable) EXPECT_TRUE(Rs2IsClassRegistered(row.cls)) << row.cls->name;
+  EXPECT_EQ(FMFORMTOOL(1)->cls, &BoxClass);
 }
 
 TEST_F(FormClasses, DisplayNames) {
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    char probe[8];
-    if (FMloadString(150, probe, 7) <= 0) GTEST_SKIP() << "string table not compiled into this build";
-    struct Case { OBJCLASS* cls; const char* name; };
-    const Case cases[] = {{&FormObjClass, "Formularobjekt"}, {&TableFrameClass, "Tabellenger\xFC" "st"},
-                          {&FormClass, "Formular"},          {&MemoWindowClass, "MemoFenster"},
-                          {&LibraryClass, "Bibliothek"},     {&ScriptClass, "Programm"}};
-    for (const Case& c : cases) EXPECT_STREQ(Rs2ClassDisplayName(c.cls), c.name);
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  char probe[8];
+  if (FMloadString(150, probe, 7) <= 0) GTEST_SKIP() << "string table not compiled into this build";
+  struct Case {
+    OBJCLASS *cls;
+    const char *name;
+  };
+  const Case cases[] = {{&FormObjClass, "Formularobjekt"},
+                        {&TableFrameClass, "Tabellenger\xFC"
+                                           "st"},
+                        {&FormClass, "Formular"},
+                        {&MemoWindowClass, "MemoFenster"},
+                        {&LibraryClass, "Bibliothek"},
+                        {&ScriptClass, "Programm"}};
+  for (const Case &c : cases) EXPECT_STREQ(Rs2ClassDisplayName(c.cls), c.name);
 }
 
 // The first call binds the twelve tool classes in row order and then
 // Record, Page, EditRegion, Header and List; later calls bind the sixteen
 // classes the sheet may lack, List not among them.
 TEST_F(FormClasses, PrototypesBoundPerCall) {
-    g_bound.clear();
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12, 28}));
-    g_bound.clear();
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12}));
+  g_bound.clear();
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12, 28}));
+  g_bound.clear();
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12}));
 }
 
 // FOBREGISTER starts the object system's session once per session record:
 // only when a host window is given and the record lacks bit 1.
 TEST_F(FormClasses, SessionStartedOnce) {
-    SRVSESSION* session = SrvSessionRecord(reinterpret_cast<HWND>(uintptr_t(0x4321)));
-    ASSERT_NE(session, nullptr);
-    struct Case { uintptr_t host; bool flagBefore; bool started; };
-    const Case cases[] = {{0, false, false}, {0x4321, false, true}, {0x4321, true, false}};
-    for (const Case& c : cases) {
-        Rs2ResetRegistry();
-        session->flags = c.flagBefore ? 0x0002 : 0;
-        ASSERT_EQ(FOBREGISTER(c.host), &FormObjClass);
-        EXPECT_EQ(Rs2SessionStarted() != 0, c.started) << c.host << " " << c.flagBefore;
-        EXPECT_EQ((session->flags & 0x0002) != 0, c.flagBefore || c.started);
-    }
-    session->flags = 0;
+  SRVSESSION *session = SrvSessionRecord(reinterpret_cast<HWND>(uintptr_t(0x4321)));
+  ASSERT_NE(session, nullptr);
+  struct Case {
+    uintptr_t host;
+    bool flagBefore;
+    bool started;
+  };
+  const Case cases[] = {{0, false, false}, {0x4321, false, true}, {0x4321, true, false}};
+  for (const Case &c : cases) {
+    Rs2ResetRegistry();
+    session->flags = c.flagBefore ? 0x0002 : 0;
+    ASSERT_EQ(FOBREGISTER(c.host), &FormObjClass);
+    EXPECT_EQ(Rs2SessionStarted() != 0, c.started) << c.host << " " << c.flagBefore;
+    EXPECT_EQ((session->flags & 0x0002) != 0, c.flagBefore || c.started);
+  }
+  session->flags = 0;
 }
 
 // Form's property table: the plain entries carry their field's offset in
 // the document record, every other entry is computed (offset 0); ids are
 // unique and every access byte has bit 0.
 TEST_F(FormClasses, FormPropertyTable) {
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    ASSERT_NE(FormClass.props, nullptr);
-    ASSERT_EQ(FormClass.propCount, 49);
-    struct Plain { uint16_t id; size_t offset; };
-    const Plain plain[] = {{57, offsetof(FORMMGR, viewOptions)}, {58, offsetof(FORMMGR, viewOptions)},
-                           {75, offsetof(FORMMGR, docFlags)},    {258, offsetof(FORMMGR, options)}};
-    std::vector<uint16_t> seen;
-    for (uint16_t i = 0; i < FormClass.propCount; ++i) {
-        const PROPDESC& p = FormClass.props[i];
-        SCOPED_TRACE(p.id);
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), p.id), 0) << "duplicate id";
-        seen.push_back(p.id);
-        EXPECT_TRUE(p.access & 1);
-        size_t expect = 0;
-        for (const Plain& q : plain)
-            if (q.id == p.id) expect = q.offset;
-        EXPECT_EQ(p.offset, expect);
-        if (p.id == 189) {
-            ASSERT_NE(p.desc, nullptr);
-            const uint16_t* w = static_cast<const uint16_t*>(p.desc);
-            EXPECT_EQ(w[0], 700) << "dialog-window descriptor begins with word 700";
-        }
+  ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+  ASSERT_NE(FormClass.props, nullptr);
+  ASSERT_EQ(FormClass.propCount, 49);
+  struct Plain {
+    uint16_t id;
+    size_t offset;
+  };
+  const Plain plain[] = {{57, offsetof(FORMMGR, viewOptions)},
+                         {58, offsetof(FORMMGR, viewOptions)},
+                         {75, offsetof(FORMMGR, docFlags)},
+                         {258, offsetof(FORMMGR, options)}};
+  std::vector<uint16_t> seen;
+  for (uint16_t i = 0; i < FormClass.propCount; ++i) {
+    const PROPDESC &p = FormClass.props[i];
+    SCOPED_TRACE(p.id);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), p.id), 0) << "duplicate id";
+    seen.push_back(p.id);
+    EXPECT_TRUE(p.access & 1);
+    size_t expect = 0;
+    for (const Plain &q : plain)
+      if (q.id == p.id) expect = q.offset;
+    EXPECT_EQ(p.offset, expect);
+    if (p.id == 189) {
+      ASSERT_NE(p.desc, nullptr);
+      const uint16_t *w = static_cast<const uint16_t *>(p.desc);
+      EXPECT_EQ(w[0], 700) << "dialog-window descriptor begins with word 700";
     }
+  }
 }
 
 } // namespace

@@ -32,220 +32,221 @@
 namespace {
 
 std::string upperAnsi(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-    return s;
+  for (char &c : s)
+    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+  return s;
 }
 
-bool toLong(const std::string& s, long long lo, long long hi, long long& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtoll(s.c_str(), &end, 10);
-    return end && *end == 0 && errno == 0 && v >= lo && v <= hi;
+bool toLong(const std::string &s, long long lo, long long hi, long long &v) {
+  if (s.empty()) return false;
+  char *end = nullptr;
+  errno = 0;
+  v = std::strtoll(s.c_str(), &end, 10);
+  return end && *end == 0 && errno == 0 && v >= lo && v <= hi;
 }
 
-bool toDouble(const std::string& s, double& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    v = std::strtod(s.c_str(), &end);
-    return end && *end == 0 && errno == 0 && std::isfinite(v);
+bool toDouble(const std::string &s, double &v) {
+  if (s.empty()) return false;
+  char *end = nullptr;
+  errno = 0;
+  v = std::strtod(s.c_str(), &end);
+  return end && *end == 0 && errno == 0 && std::isfinite(v);
 }
 
 // The bytes EngPutFieldValue takes for a value given as text (ANSI);
 // false when the text is no value of the field's type.
-bool valueBytes(const FLDDESC& f, const std::string& text, std::string& bytes) {
-    long long i;
-    double d;
-    auto put = [&](auto x) { bytes.assign((const char*)&x, sizeof x); };
-    switch (f.type) {
-    case ENG_FLD_ZSTRING:
-        if (text.size() > f.units1) return false;
-        bytes = text;
-        bytes.push_back('\0');
-        return true;
-    case ENG_FLD_INT16:
-        if (!toLong(text, -32768, 32767, i)) return false;
-        put((int16_t)i);
-        return true;
-    case ENG_FLD_INT32:
-        if (!toLong(text, INT32_MIN, INT32_MAX, i)) return false;
-        put((int32_t)i);
-        return true;
-    case ENG_FLD_FLOAT:
-        if (!toDouble(text, d)) return false;
-        put(d);
-        return true;
-    case ENG_FLD_BOOL:
-        if (text != "True" && text != "False") return false;
-        put((int16_t)(text == "True"));
-        return true;
-    case ENG_FLD_DATE: {
-        int y, m, day;
-        char tail;
-        ENGDATE x = 0;
-        if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3) return false;
-        if (EngEncodeDate((uint16_t)m, (uint16_t)day, (int16_t)y, &x)) return false;
-        put(x);
-        return true;
-    }
-    default:
-        return false;
-    }
+bool valueBytes(const FLDDESC &f, const std::string &text, std::string &bytes) {
+  long long i;
+  double d;
+  auto put = [&](auto x) { bytes.assign((const char *)&x, sizeof x); };
+  switch (f.type) {
+  case ENG_FLD_ZSTRING:
+    if (text.size() > f.units1) return false;
+    bytes = text;
+    bytes.push_back('\0');
+    return true;
+  case ENG_FLD_INT16:
+    if (!toLong(text, -32768, 32767, i)) return false;
+    put((int16_t)i);
+    return true;
+  case ENG_FLD_INT32:
+    if (!toLong(text, INT32_MIN, INT32_MAX, i)) return false;
+    put((int32_t)i);
+    return true;
+  case ENG_FLD_FLOAT:
+    if (!toDouble(text, d)) return false;
+    put(d);
+    return true;
+  case ENG_FLD_BOOL:
+    if (text != "True" && text != "False") return false;
+    put((int16_t)(text == "True"));
+    return true;
+  case ENG_FLD_DATE: {
+    int y, m, day;
+    char tail;
+    ENGDATE x = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3) return false;
+    if (EngEncodeDate((uint16_t)m, (uint16_t)day, (int16_t)y, &x)) return false;
+    put(x);
+    return true;
+  }
+  default: return false;
+  }
 }
 
 // The field's value as text, for comparing with a key given on the line.
-std::string valueText(ENGCUR c, const FLDDESC& f, void* buf) {
-    std::vector<unsigned char> v(f.length + 64u, 0);
-    uint16_t blank = 0;
-    if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
-    auto as = [&](auto x) {
-        std::memcpy(&x, v.data(), sizeof x);
-        return x;
-    };
-    switch (f.type) {
-    case ENG_FLD_ZSTRING: return std::string((const char*)v.data(), strnlen((const char*)v.data(), f.units1));
-    case ENG_FLD_INT16: return std::to_string(as(int16_t()));
-    case ENG_FLD_INT32: return std::to_string(as(int32_t()));
-    case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
-    case ENG_FLD_FLOAT: {
-        double d = as(double());
-        char b[64];
-        for (int p = 1; p <= 17; ++p) {
-            std::snprintf(b, sizeof b, "%.*g", p, d);
-            if (std::strtod(b, nullptr) == d) break;
-        }
-        return b;
+std::string valueText(ENGCUR c, const FLDDESC &f, void *buf) {
+  std::vector<unsigned char> v(f.length + 64u, 0);
+  uint16_t blank = 0;
+  if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
+  auto as = [&](auto x) {
+    std::memcpy(&x, v.data(), sizeof x);
+    return x;
+  };
+  switch (f.type) {
+  case ENG_FLD_ZSTRING: return std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1));
+  case ENG_FLD_INT16: return std::to_string(as(int16_t()));
+  case ENG_FLD_INT32: return std::to_string(as(int32_t()));
+  case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
+  case ENG_FLD_FLOAT: {
+    double d = as(double());
+    char b[64];
+    for (int p = 1; p <= 17; ++p) {
+      std::snprintf(b, sizeof b, "%.*g", p, d);
+      if (std::strtod(b, nullptr) == d) break;
     }
-    default: return "";
-    }
+    return b;
+  }
+  default: return "";
+  }
 }
 
 // The cursor with its two layers, ended and closed in reverse order.
 struct Stack {
-    ENGDB db = 0;
-    ENGCUR base = nullptr;
-    ENGCUR top = nullptr;
-    bool coedit = false, refresh = false;
-    ~Stack() {
-        if (refresh) KVIENDREFRESH(&top);
-        if (coedit) KVIENDCOED(&top);
-        if (top) EngCloseCursor(&top);
-        if (db) EngCloseDatabase(&db);
-    }
+  ENGDB db = 0;
+  ENGCUR base = nullptr;
+  ENGCUR top = nullptr;
+  bool coedit = false, refresh = false;
+  ~Stack() {
+    if (refresh) KVIENDREFRESH(&top);
+    if (coedit) KVIENDCOED(&top);
+    if (top) EngCloseCursor(&top);
+    if (db) EngCloseDatabase(&db);
+  }
 };
 
-int cmdEdit(CvHost& host, const std::vector<std::string>& args) {
-    const std::string use =
-        "Aufruf: cvhost table edit TABELLE --key WERT... --set FELD=WERT... [--hold SEKUNDEN]";
-    if (args.empty() || args[0].rfind("--", 0) == 0) return host.usage(use);
-    std::string table = args[0];
-    std::vector<std::string> keys;
-    std::vector<std::pair<std::string, std::string>> sets;
-    long long hold = 0;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (i + 1 >= args.size()) return host.usage(use);
-        const std::string& v = args[++i];
-        if (a == "--key") {
-            keys.push_back(cvToAnsi(v));
-        } else if (a == "--set") {
-            size_t eq = v.find('=');
-            if (eq == std::string::npos || eq == 0) return host.usage(use);
-            sets.emplace_back(upperAnsi(cvToAnsi(v.substr(0, eq))), cvToAnsi(v.substr(eq + 1)));
-        } else if (a == "--hold") {
-            if (!toLong(v, 0, 3600, hold)) return host.usage(use);
-        } else {
-            return host.usage(use);
-        }
+int cmdEdit(CvHost &host, const std::vector<std::string> &args) {
+  const std::string use =
+      "Aufruf: cvhost table edit TABELLE --key WERT... --set FELD=WERT... [--hold SEKUNDEN]";
+  if (args.empty() || args[0].rfind("--", 0) == 0) return host.usage(use);
+  std::string table = args[0];
+  std::vector<std::string> keys;
+  std::vector<std::pair<std::string, std::string>> sets;
+  long long hold = 0;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string &a = args[i];
+    if (i + 1 >= args.size()) return host.usage(use);
+    const std::string &v = args[++i];
+    if (a == "--key") {
+      keys.push_back(cvToAnsi(v));
+    } else if (a == "--set") {
+      size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) return host.usage(use);
+      sets.emplace_back(upperAnsi(cvToAnsi(v.substr(0, eq))), cvToAnsi(v.substr(eq + 1)));
+    } else if (a == "--hold") {
+      if (!toLong(v, 0, 3600, hold)) return host.usage(use);
+    } else {
+      return host.usage(use);
     }
-    if (keys.empty() || sets.empty()) return host.usage(use);
+  }
+  if (keys.empty() || sets.empty()) return host.usage(use);
 
-    Stack s;
-    if (uint16_t rc = EngOpenDatabase(host.workdir().c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &s.db))
-        return host.fail(rc, host.workdir());
-    std::string ansiTable = cvToAnsi(table);
-    if (uint16_t rc = EngOpenTable(s.db, ansiTable.c_str(), nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE,
-                                   ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &s.top))
-        return host.fail(rc, table);
-    CURPROPS props{};
-    if (uint16_t rc = EngGetCurProps(s.top, &props)) return host.fail(rc, table);
-    std::vector<FLDDESC> fields(props.fieldCount);
-    if (!fields.empty())
-        if (uint16_t rc = EngGetFieldDescs(s.top, fields.data())) return host.fail(rc, table);
-    if (props.keyFieldCount == 0 || props.keyFieldCount > fields.size() || keys.size() != props.keyFieldCount) {
-        std::fprintf(stderr, "%s hat %u Schlüsselfelder; %zu Schlüsselwerte angegeben.\n", table.c_str(),
-                     (unsigned)props.keyFieldCount, keys.size());
-        return CV_EXIT_USAGE;
+  Stack s;
+  if (uint16_t rc =
+          EngOpenDatabase(host.workdir().c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &s.db))
+    return host.fail(rc, host.workdir());
+  std::string ansiTable = cvToAnsi(table);
+  if (uint16_t rc = EngOpenTable(s.db, ansiTable.c_str(), nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE,
+                                 ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &s.top))
+    return host.fail(rc, table);
+  CURPROPS props{};
+  if (uint16_t rc = EngGetCurProps(s.top, &props)) return host.fail(rc, table);
+  std::vector<FLDDESC> fields(props.fieldCount);
+  if (!fields.empty())
+    if (uint16_t rc = EngGetFieldDescs(s.top, fields.data())) return host.fail(rc, table);
+  if (props.keyFieldCount == 0 || props.keyFieldCount > fields.size() || keys.size() != props.keyFieldCount) {
+    std::fprintf(stderr, "%s hat %u Schlüsselfelder; %zu Schlüsselwerte angegeben.\n", table.c_str(),
+                 (unsigned)props.keyFieldCount, keys.size());
+    return CV_EXIT_USAGE;
+  }
+  // The values to put, checked before anything is locked.
+  std::vector<std::pair<uint16_t, std::string>> puts;
+  std::vector<bool> blanks;
+  for (auto &[name, text] : sets) {
+    const FLDDESC *f = nullptr;
+    for (const FLDDESC &d : fields)
+      if (upperAnsi(d.name) == name) f = &d;
+    if (!f) {
+      std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", cvToUtf8(name).c_str(), table.c_str());
+      return CV_EXIT_USAGE;
     }
-    // The values to put, checked before anything is locked.
-    std::vector<std::pair<uint16_t, std::string>> puts;
-    std::vector<bool> blanks;
-    for (auto& [name, text] : sets) {
-        const FLDDESC* f = nullptr;
-        for (const FLDDESC& d : fields)
-            if (upperAnsi(d.name) == name) f = &d;
-        if (!f) {
-            std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", cvToUtf8(name).c_str(), table.c_str());
-            return CV_EXIT_USAGE;
-        }
-        std::string bytes;
-        if (!text.empty() && !valueBytes(*f, text, bytes)) {
-            std::fprintf(stderr, "Ungültiger Wert \"%s\" für %s.\n", cvToUtf8(text).c_str(),
-                         cvToUtf8(f->name).c_str());
-            return CV_EXIT_USAGE;
-        }
-        puts.emplace_back(f->fieldNum, bytes);
-        blanks.push_back(text.empty());
+    std::string bytes;
+    if (!text.empty() && !valueBytes(*f, text, bytes)) {
+      std::fprintf(stderr, "Ungültiger Wert \"%s\" für %s.\n", cvToUtf8(text).c_str(),
+                   cvToUtf8(f->name).c_str());
+      return CV_EXIT_USAGE;
     }
+    puts.emplace_back(f->fieldNum, bytes);
+    blanks.push_back(text.empty());
+  }
 
-    s.base = s.top;
-    if (uint16_t rc = KVIBEGINCOED(&s.top)) return host.fail(rc, table);
-    s.coedit = true;
-    if (uint16_t rc = KVIBEGINREFRESH(&s.top)) return host.fail(rc, table);
-    s.refresh = true;
+  s.base = s.top;
+  if (uint16_t rc = KVIBEGINCOED(&s.top)) return host.fail(rc, table);
+  s.coedit = true;
+  if (uint16_t rc = KVIBEGINREFRESH(&s.top)) return host.fail(rc, table);
+  s.refresh = true;
 
-    // Find the record by its key (native tables key on their leading fields).
-    std::vector<unsigned char> buf(props.recordSize + 16u, 0);
-    EngMoveToStart(s.top);
-    bool found = false;
-    uint16_t rc;
-    while (!found && (rc = EngNextRecord(s.top, 0, buf.data(), nullptr)) == 0) {
-        found = true;
-        for (size_t k = 0; k < keys.size() && found; ++k)
-            found = valueText(s.top, fields[k], buf.data()) == keys[k];
-    }
-    if (!found) {
-        std::fprintf(stderr, "Kein Datensatz mit diesem Schlüssel in %s.\n", table.c_str());
-        return CV_EXIT_FAILURE;
-    }
+  // Find the record by its key (native tables key on their leading fields).
+  std::vector<unsigned char> buf(props.recordSize + 16u, 0);
+  EngMoveToStart(s.top);
+  bool found = false;
+  uint16_t rc;
+  while (!found && (rc = EngNextRecord(s.top, 0, buf.data(), nullptr)) == 0) {
+    found = true;
+    for (size_t k = 0; k < keys.size() && found; ++k)
+      found = valueText(s.top, fields[k], buf.data()) == keys[k];
+  }
+  if (!found) {
+    std::fprintf(stderr, "Kein Datensatz mit diesem Schlüssel in %s.\n", table.c_str());
+    return CV_EXIT_FAILURE;
+  }
 
-    if ((rc = KVIEDITCOEDRECORD(s.top, buf.data()))) return host.fail(rc, table);
-    for (size_t i = 0; i < puts.size(); ++i) {
-        const void* value = blanks[i] ? nullptr : puts[i].second.data();
-        if ((rc = EngPutFieldValue(s.top, puts[i].first, buf.data(), value))) {
-            KVIUNDOCOED(s.top);
-            return host.fail(rc, table);
-        }
+  if ((rc = KVIEDITCOEDRECORD(s.top, buf.data()))) return host.fail(rc, table);
+  for (size_t i = 0; i < puts.size(); ++i) {
+    const void *value = blanks[i] ? nullptr : puts[i].second.data();
+    if ((rc = EngPutFieldValue(s.top, puts[i].first, buf.data(), value))) {
+      KVIUNDOCOED(s.top);
+      return host.fail(rc, table);
     }
-    if (hold > 0) {
-        host.out("Datensatz gesperrt.");
-        std::fflush(stdout);
-        sleep((unsigned)hold);
-    }
-    uint16_t out = 0;
-    if ((rc = KVICOMMITCOEDRECORD(s.top, 1, 0, &out))) {
-        KVIUNDOCOED(s.top);
-        return host.fail(rc, table);
-    }
-    host.out("Datensatz geändert.");
-    return CV_EXIT_OK;
+  }
+  if (hold > 0) {
+    host.out("Datensatz gesperrt.");
+    std::fflush(stdout);
+    sleep((unsigned)hold);
+  }
+  uint16_t out = 0;
+  if ((rc = KVICOMMITCOEDRECORD(s.top, 1, 0, &out))) {
+    KVIUNDOCOED(s.top);
+    return host.fail(rc, table);
+  }
+  host.out("Datensatz geändert.");
+  return CV_EXIT_OK;
 }
 
 } // namespace
 
-CV_HOST_COMMAND("table edit",
-                "Einen Datensatz über eine Coedit-Schicht ändern: table edit TABELLE --key WERT... --set FELD=WERT... "
-                "[--hold SEKUNDEN]",
-                cmdEdit);
+CV_HOST_COMMAND(
+    "table edit",
+    "Einen Datensatz über eine Coedit-Schicht ändern: table edit TABELLE --key WERT... --set FELD=WERT... "
+    "[--hold SEKUNDEN]",
+    cmdEdit);

@@ -12,44 +12,51 @@ namespace {
 
 // Runs one registered command with its words and arguments; the command
 // prints its own results and errors.
-int run(CvHost& host, const std::vector<std::string>& words) {
-    size_t used = 0;
-    const CvCommandInfo* cmd = cvFindCommand(words, &used);
-    if (!cmd) return host.usage("Befehl fehlt: " + words[0]);
-    std::string line = "  >";
-    for (const std::string& w : words) line += " " + w;
-    host.out(line);
-    return cmd->fn(host, std::vector<std::string>(words.begin() + std::ptrdiff_t(used), words.end()));
+int run(CvHost &host, const std::vector<std::string> &words) {
+  size_t used = 0;
+  const CvCommandInfo *cmd = cvFindCommand(words, &used);
+  if (!cmd) return host.usage("Befehl fehlt: " + words[0]);
+  std::string line = "  >";
+  for (const std::string &w : words) line += " " + w;
+  host.out(line);
+  return cmd->fn(host, std::vector<std::string>(words.begin() + std::ptrdiff_t(used), words.end()));
 }
 
-int runAll(CvHost& host, const std::vector<std::vector<std::string>>& steps) {
-    for (const auto& words : steps)
-        if (int rc = run(host, words)) return rc;
-    return CV_EXIT_OK;
+int runAll(CvHost &host, const std::vector<std::vector<std::string>> &steps) {
+  for (const auto &words : steps)
+    if (int rc = run(host, words)) return rc;
+  return CV_EXIT_OK;
 }
 
-int demoSheets(CvHost& host) {
-    const std::string dir = host.workdir() + "/";
-    return runAll(host, {
-        {"export", "--type", "xls", "--names", "KUNDEN.DB", dir + "kunden.xls"},
-        {"export", "--type", "wk1", "--names", "KUNDEN.DB", dir + "kunden.wk1"},
-        {"sheet", "ranges", dir + "kunden.xls"},
-        {"import", "--type", "xls", "--names", dir + "kunden.xls", "KUNDXLS.DB"},
-        {"import", "--type", "wk1", "--names", dir + "kunden.wk1", "KUNDWK1.DB"},
-        {"table", "info", "KUNDXLS.DB"},
-    });
+int demoSheets(CvHost &host) {
+  const std::string dir = host.workdir() + "/";
+  return runAll(host, {
+                          {"export", "--type", "xls", "--names", "KUNDEN.DB", dir + "kunden.xls"},
+                          {"export", "--type", "wk1", "--names", "KUNDEN.DB", dir + "kunden.wk1"},
+                          {"sheet", "ranges", dir + "kunden.xls"},
+                          {"import", "--type", "xls", "--names", dir + "kunden.xls", "KUNDXLS.DB"},
+                          {"import", "--type", "wk1", "--names", dir + "kunden.wk1", "KUNDWK1.DB"},
+                          {"table", "info", "KUNDXLS.DB"},
+                      });
 }
 
-int demoCoedit(CvHost& host) {
-    return runAll(host, {
-        {"table", "edit", "KUNDEN.DB", "--key", "1", "--set", "Ort=Berlin"},
-    });
+int demoCoedit(CvHost &host) {
+  return runAll(host, {
+                          {"table", "edit", "KUNDEN.DB", "--key", "1", "--set", "Ort=Berlin"},
+                      });
 }
 
-int demoForm(CvHost& host) { return run(host, {"form", "new", "--kind", "form"}); }
+int demoForm(CvHost &host) { return run(host, {"form", "new", "--kind", "form"}); }
 
-}  // namespace
+} // namespace
 
-CV_DEMO_STEP(310, "Tabellenkalkulation: KUNDEN als Excel- und DOS-Arbeitsblatt und zur\xC3\xBC" "ck", demoSheets);
-CV_DEMO_STEP(200, "Coedit: einen Kunden \xC3\xBC" "ber eine Coedit-Schicht \xC3\xA4" "ndern", demoCoedit);
+CV_DEMO_STEP(310,
+             "Tabellenkalkulation: KUNDEN als Excel- und DOS-Arbeitsblatt und zur\xC3\xBC"
+             "ck",
+             demoSheets);
+CV_DEMO_STEP(200,
+             "Coedit: einen Kunden \xC3\xBC"
+             "ber eine Coedit-Schicht \xC3\xA4"
+             "ndern",
+             demoCoedit);
 CV_DEMO_STEP(800, "Formulare: ein neues Formular anlegen", demoForm);

@@ -20,24 +20,24 @@ namespace {
 
 bool isSpreadsheet(uint16_t type) { return type >= TFT_WT1 && type <= TFT_XLS; }
 
-uint16_t scanRanges(TransferRequest* r) {
+uint16_t scanRanges(TransferRequest *r) {
   return r->fileType == TFT_XLS ? EXCELSCANFORRANGES(r) : SHEETSCANFORRANGES(r);
 }
 
-void freeRanges(TransferRequest* r) {
+void freeRanges(TransferRequest *r) {
   uint16_t silent = r->silent;
-  r->silent = 1;  // no range dialog to clear
+  r->silent = 1; // no range dialog to clear
   CLEANUPLINKEDLIST(nullptr, r);
   r->silent = silent;
 }
 
-}  // namespace
+} // namespace
 
 // Puts the range of an import into the request: "" leaves it to the scan
 // of the whole sheet, "A1:C9" names the corners, anything else is the name
 // of a range of the file. Answers 0, the scan's code (posted), or 1 with a
 // message in *error for a name the file does not have or a malformed pair.
-int cvSheetApplyRange(TransferRequest* r, const std::string& range, std::string* error) {
+int cvSheetApplyRange(TransferRequest *r, const std::string &range, std::string *error) {
   if (!isSpreadsheet(r->fileType)) {
     if (!range.empty()) {
       *error = "--range nur bei Tabellenkalkulationsdateien";
@@ -63,8 +63,8 @@ int cvSheetApplyRange(TransferRequest* r, const std::string& range, std::string*
     return rc;
   }
   if (!range.empty()) {
-    const RangeNode* found = nullptr;
-    for (const RangeNode* n = r->ranges ? r->ranges->next : nullptr; n; n = n->next)
+    const RangeNode *found = nullptr;
+    for (const RangeNode *n = r->ranges ? r->ranges->next : nullptr; n; n = n->next)
       if (strcasecmp(n->name, range.c_str()) == 0) found = n;
     if (!found) {
       freeRanges(r);
@@ -80,13 +80,13 @@ int cvSheetApplyRange(TransferRequest* r, const std::string& range, std::string*
 
 namespace {
 
-int runSheetRanges(CvHost& host, const std::vector<std::string>& args) {
-  const char* usage = "sheet ranges DATEI (XLS, WKS, WK1, WKT, WT1)";
+int runSheetRanges(CvHost &host, const std::vector<std::string> &args) {
+  const char *usage = "sheet ranges DATEI (XLS, WKS, WK1, WKT, WT1)";
   if (args.size() != 1) return host.usage(std::string("DATEI angeben\n  ") + usage);
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);
-  TransferRequest* r = nullptr;
+  TransferRequest *r = nullptr;
   if (!INITIALIZESTRUCTURE(owner, &r, 0)) return host.showPendingErrors();
   r->ownerWindow = owner;
   r->errorContext = SrvErrorContextOf(frame);
@@ -114,7 +114,7 @@ int runSheetRanges(CvHost& host, const std::vector<std::string>& args) {
     std::string line = std::string("(keine) ") + r->firstCell + ":" + r->lastCell;
     host.outAnsi(line.c_str());
   }
-  for (const RangeNode* n = r->ranges; n; n = n->next) {
+  for (const RangeNode *n = r->ranges; n; n = n->next) {
     std::string line = std::string(n->name) + " " + n->firstCell + ":" + n->lastCell;
     host.outAnsi(line.c_str());
   }
@@ -123,7 +123,7 @@ int runSheetRanges(CvHost& host, const std::vector<std::string>& args) {
   return CV_EXIT_OK;
 }
 
-}  // namespace
+} // namespace
 
 CV_HOST_COMMAND("sheet ranges", "Benannte Bereiche einer Tabellenkalkulationsdatei: sheet ranges DATEI",
                 runSheetRanges);

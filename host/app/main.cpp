@@ -2,4 +2,4 @@
 // into this program; everything else lives in the cvhostapp library.
 #include <cvhost/app.h>
 
-int main(int argc, char** argv) { return cvHostMain(argc, argv); }
+int main(int argc, char **argv) { return cvHostMain(argc, argv); }

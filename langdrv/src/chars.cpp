@@ -12,23 +12,23 @@ using namespace kld;
 namespace {
 
 inline uint8_t at(const LdObject *o, unsigned t, uint16_t ch) {
-    const uint8_t *tab = o ? o->tables[t] : nullptr;
-    return tab ? tab[ch & 0xFF] : 0;
+  const uint8_t *tab = o ? o->tables[t] : nullptr;
+  return tab ? tab[ch & 0xFF] : 0;
 }
 
 char *mapString(const LdObject *o, unsigned t, char *s) {
-    if (!s || !o || !o->tables[t]) return s;
-    const uint8_t *tab = o->tables[t];
-    for (unsigned char *p = reinterpret_cast<unsigned char *>(s); *p; ++p) *p = tab[*p];
-    return s;
+  if (!s || !o || !o->tables[t]) return s;
+  const uint8_t *tab = o->tables[t];
+  for (unsigned char *p = reinterpret_cast<unsigned char *>(s); *p; ++p) *p = tab[*p];
+  return s;
 }
 
 char *mapBytes(const LdObject *o, unsigned t, char *s, uint16_t n) {
-    if (!s || !o || !o->tables[t]) return s;
-    const uint8_t *tab = o->tables[t];
-    unsigned char *p = reinterpret_cast<unsigned char *>(s);
-    for (uint16_t i = 0; i < n; ++i) p[i] = tab[p[i]];
-    return s;
+  if (!s || !o || !o->tables[t]) return s;
+  const uint8_t *tab = o->tables[t];
+  unsigned char *p = reinterpret_cast<unsigned char *>(s);
+  for (uint16_t i = 0; i < n; ++i) p[i] = tab[p[i]];
+  return s;
 }
 
 } // namespace
@@ -48,16 +48,16 @@ KLD01_API uint16_t LDLICSTOCHAR(LdObject *o, uint16_t lics) { return at(o, 8, li
 KLD01_API uint16_t LDCHARTOLICS(LdObject *o, uint16_t ch) { return at(o, 9, ch); }
 
 KLD01_API uint16_t LDCHARTOBASE(LdObject *o, uint16_t ch) {
-    uint8_t c = (uint8_t)ch;
-    if (uint8_t b = at(o, 12, c)) return b;
-    const uint8_t *t3 = o ? o->tables[3] : nullptr;
-    long span = o ? tableSpan(o, 3) : -1;
-    if (!t3 || span < 3) return c;
-    for (long i = 0; i + 3 <= span; i += 3) {
-        if (t3[i] == 0) break;
-        if (t3[i] == c) return (uint16_t)(t3[i + 1] | (t3[i + 2] << 8));
-    }
-    return c;
+  uint8_t c = (uint8_t)ch;
+  if (uint8_t b = at(o, 12, c)) return b;
+  const uint8_t *t3 = o ? o->tables[3] : nullptr;
+  long span = o ? tableSpan(o, 3) : -1;
+  if (!t3 || span < 3) return c;
+  for (long i = 0; i + 3 <= span; i += 3) {
+    if (t3[i] == 0) break;
+    if (t3[i] == c) return (uint16_t)(t3[i + 1] | (t3[i + 2] << 8));
+  }
+  return c;
 }
 
 KLD01_API char *LDSTRTOUPPER(LdObject *o, char *s) { return mapString(o, 1, s); }

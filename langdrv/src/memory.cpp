@@ -21,36 +21,36 @@ namespace {
 enum class Owner : uint8_t { Client, Library };
 
 std::mutex &blockLock() {
-    static std::mutex m;
-    return m;
+  static std::mutex m;
+  return m;
 }
 
 std::unordered_map<const void *, Owner> &blocks() {
-    static std::unordered_map<const void *, Owner> b;
-    return b;
+  static std::unordered_map<const void *, Owner> b;
+  return b;
 }
 
 void *allocate(uint16_t count, uint16_t size, Owner owner) {
-    uint32_t bytes = (uint32_t)count * (uint32_t)size;
-    if (bytes == 0 || bytes > 0xFFFFu) return nullptr;
-    void *p = std::calloc(1, bytes);
-    if (!p) return nullptr;
-    std::lock_guard<std::mutex> g(blockLock());
-    blocks()[p] = owner;
-    return p;
+  uint32_t bytes = (uint32_t)count * (uint32_t)size;
+  if (bytes == 0 || bytes > 0xFFFFu) return nullptr;
+  void *p = std::calloc(1, bytes);
+  if (!p) return nullptr;
+  std::lock_guard<std::mutex> g(blockLock());
+  blocks()[p] = owner;
+  return p;
 }
 
 /* 0 when freed; 1 for null, an unknown block or one of the other owner. */
 uint16_t release(void *block, Owner owner) {
-    if (!block) return 1;
-    {
-        std::lock_guard<std::mutex> g(blockLock());
-        auto it = blocks().find(block);
-        if (it == blocks().end() || it->second != owner) return 1;
-        blocks().erase(it);
-    }
-    std::free(block);
-    return 0;
+  if (!block) return 1;
+  {
+    std::lock_guard<std::mutex> g(blockLock());
+    auto it = blocks().find(block);
+    if (it == blocks().end() || it->second != owner) return 1;
+    blocks().erase(it);
+  }
+  std::free(block);
+  return 0;
 }
 
 } // namespace

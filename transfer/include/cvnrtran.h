@@ -45,18 +45,18 @@ typedef enum TransferFileType {
   TFT_WK1 = 6,
   TFT_WKS = 7,
   TFT_XLS = 8,
-  TFT_DOSTABLE = 9   /* DOS-version native table, export only */
+  TFT_DOSTABLE = 9 /* DOS-version native table, export only */
 } TransferFileType;
 #define TFT_COUNT 10
 
 /* Table kinds (TransferRequest.tableKind). */
 #define TTK_UNKNOWN 0
-#define TTK_NATIVE 1 /* .DB */
-#define TTK_DBASE 2  /* .DBF */
+#define TTK_NATIVE  1 /* .DB */
+#define TTK_DBASE   2 /* .DBF */
 
-#define TRANSFER_NAMELEN 144   /* file and table names, with the zero */
-#define TRANSFER_CELLLEN 25    /* cell texts such as "B3" or "Seite:B3" */
-#define TRANSFER_PAGES 256     /* notebook page names */
+#define TRANSFER_NAMELEN     144 /* file and table names, with the zero */
+#define TRANSFER_CELLLEN     25  /* cell texts such as "B3" or "Seite:B3" */
+#define TRANSFER_PAGES       256 /* notebook page names */
 #define TRANSFER_PAGENAMELEN 16
 
 struct RangeNode;
@@ -64,33 +64,33 @@ struct RangeNode;
 /* The request of one import or export. Zero-filled by INITIALIZESTRUCTURE
  * except for the defaults it sets. Text fields are 1252, zero-terminated. */
 typedef struct TransferRequest {
-  uint16_t ownerWindow;                   /* host window (a handle value below 0x10000) */
-  SRVERRCTX* errorContext;                /* receives every error of the transfer */
-  char fileName[TRANSFER_NAMELEN];        /* foreign file (text or spreadsheet) */
-  char tableName[TRANSFER_NAMELEN];       /* table, extension and alias prefix optional */
-  char specTable[TRANSFER_NAMELEN];       /* field layout table of a silent fixed-text transfer */
-  uint16_t fileType;                      /* TransferFileType */
-  uint16_t tableKind;                     /* TTK_* */
-  char firstCell[TRANSFER_CELLLEN];       /* first cell of a spreadsheet range; "" whole sheet */
-  char lastCell[TRANSFER_CELLLEN];        /* last cell of the range */
+  uint16_t ownerWindow;             /* host window (a handle value below 0x10000) */
+  SRVERRCTX *errorContext;          /* receives every error of the transfer */
+  char fileName[TRANSFER_NAMELEN];  /* foreign file (text or spreadsheet) */
+  char tableName[TRANSFER_NAMELEN]; /* table, extension and alias prefix optional */
+  char specTable[TRANSFER_NAMELEN]; /* field layout table of a silent fixed-text transfer */
+  uint16_t fileType;                /* TransferFileType */
+  uint16_t tableKind;               /* TTK_* */
+  char firstCell[TRANSFER_CELLLEN]; /* first cell of a spreadsheet range; "" whole sheet */
+  char lastCell[TRANSFER_CELLLEN];  /* last cell of the range */
   char pageNames[TRANSFER_PAGES][TRANSFER_PAGENAMELEN]; /* notebook pages */
-  struct RangeNode* ranges;               /* first node of a range scanner's list, or null */
-  uint16_t fieldNamesRow;                 /* 1: first row holds / gets the field names */
-  char separator;                         /* field separator of delimited text */
-  char quote;                             /* quote character of delimited text; 0 none */
-  char currency;                          /* currency sign */
-  char thousands;                         /* thousands separator */
-  uint16_t fourDigitYears;                /* 1: dates carry four-digit years */
-  uint16_t ansi;                          /* 1: the text file is ANSI (1252), else OEM */
-  uint16_t quoteAll;                      /* 1: every field of delimited text is quoted */
-  uint16_t append;                        /* 1: append to an existing table */
+  struct RangeNode *ranges;                             /* first node of a range scanner's list, or null */
+  uint16_t fieldNamesRow;                               /* 1: first row holds / gets the field names */
+  char separator;                                       /* field separator of delimited text */
+  char quote;                                           /* quote character of delimited text; 0 none */
+  char currency;                                        /* currency sign */
+  char thousands;                                       /* thousands separator */
+  uint16_t fourDigitYears;                              /* 1: dates carry four-digit years */
+  uint16_t ansi;                                        /* 1: the text file is ANSI (1252), else OEM */
+  uint16_t quoteAll;                                    /* 1: every field of delimited text is quoted */
+  uint16_t append;                                      /* 1: append to an existing table */
   uint16_t unused4606;
-  void* styleTable;                       /* 8192-byte style table of the notebook import */
+  void *styleTable; /* 8192-byte style table of the notebook import */
   uint16_t unused4612;
-  const void* tableLd;                    /* language driver of the table cursor (ENGLD) */
-  uint16_t silent;                        /* 1: no questions, no status texts, no dialog */
-  uint16_t showProgress;                  /* 1: progress dialog even when silent */
-  uint16_t progressOwner;                 /* window owning the progress dialog; 0 ownerWindow */
+  const void *tableLd;    /* language driver of the table cursor (ENGLD) */
+  uint16_t silent;        /* 1: no questions, no status texts, no dialog */
+  uint16_t showProgress;  /* 1: progress dialog even when silent */
+  uint16_t progressOwner; /* window owning the progress dialog; 0 ownerWindow */
 } TransferRequest;
 
 /* Size of the record in the 16-bit original, whose far pointers were 4 bytes. */
@@ -99,8 +99,8 @@ typedef struct TransferRequest {
 /* One named range or page of a spreadsheet, as a range scanner lists them.
  * The first node of a list is the whole sheet, "(keine)". */
 typedef struct RangeNode {
-  struct RangeNode* prev;
-  struct RangeNode* next;
+  struct RangeNode *prev;
+  struct RangeNode *next;
   char name[258];
   char firstCell[TRANSFER_CELLLEN];
   char lastCell[TRANSFER_CELLLEN];
@@ -108,20 +108,20 @@ typedef struct RangeNode {
 
 /* A format handler: takes the request, answers 0, 1 (overwrite declined)
  * or an error code it has posted. */
-typedef uint16_t (*TransferHandler)(TransferRequest* request);
+typedef uint16_t (*TransferHandler)(TransferRequest *request);
 
 /* A job that moves data step by step under the progress dialog. */
 typedef struct TransferJob TransferJob;
-typedef int16_t (*TransferStepFn)(TransferJob* job);
+typedef int16_t (*TransferStepFn)(TransferJob *job);
 struct TransferJob {
-  TransferRequest* request;
-  void* context;             /* the format handler's own context */
-  uint8_t state[26];         /* format-specific state of the step routine */
-  uint16_t isImport;         /* 1 import (dialog title "Importieren..."), 0 export */
-  uint8_t state2[8];         /* format-specific state */
-  uint16_t dialog;           /* progress dialog window, set by the dialog */
-  uint8_t state3[4];         /* format-specific state */
-  TransferStepFn step;       /* one slice of work; answers percent, >= 100 finished */
+  TransferRequest *request;
+  void *context;       /* the format handler's own context */
+  uint8_t state[26];   /* format-specific state of the step routine */
+  uint16_t isImport;   /* 1 import (dialog title "Importieren..."), 0 export */
+  uint8_t state2[8];   /* format-specific state */
+  uint16_t dialog;     /* progress dialog window, set by the dialog */
+  uint8_t state3[4];   /* format-specific state */
+  TransferStepFn step; /* one slice of work; answers percent, >= 100 finished */
 };
 
 /* The transfer error codes (category 0x8F); each is also its text's id. */
@@ -170,36 +170,36 @@ enum {
 };
 
 /* The extension entry: 0 initialise, 8 memory query; others answer 0. */
-CVNRTRAN_API uint32_t VOLTANEENTRY(uint16_t handle, uint16_t message, uint16_t spare, void* pointer);
+CVNRTRAN_API uint32_t VOLTANEENTRY(uint16_t handle, uint16_t message, uint16_t spare, void *pointer);
 /* The values of the entry protocol the host checks. */
 #define VOLTANE_HANDSHAKE 0x564F4C54u /* answer of message 0 */
 #define VOLTANE_MEMMARKER 0x4D45u     /* low word of the answer of message 8 */
 
-CVNRTRAN_API uint16_t TransferErrorModule(ErrorTextRequest* request);
+CVNRTRAN_API uint16_t TransferErrorModule(ErrorTextRequest *request);
 
-CVNRTRAN_API int INITIALIZESTRUCTURE(uint16_t ownerWindow, TransferRequest** request, uint16_t quiet);
-CVNRTRAN_API uint16_t FILETYPEBYNAME(TransferRequest* request);
-CVNRTRAN_API uint16_t DOIMPORTENGINE(TransferRequest* request);
-CVNRTRAN_API uint16_t DOEXPORTENGINE(TransferRequest* request);
-CVNRTRAN_API void CLEANUPLINKEDLIST(HWND dialog, TransferRequest* request);
+CVNRTRAN_API int INITIALIZESTRUCTURE(uint16_t ownerWindow, TransferRequest **request, uint16_t quiet);
+CVNRTRAN_API uint16_t FILETYPEBYNAME(TransferRequest *request);
+CVNRTRAN_API uint16_t DOIMPORTENGINE(TransferRequest *request);
+CVNRTRAN_API uint16_t DOEXPORTENGINE(TransferRequest *request);
+CVNRTRAN_API void CLEANUPLINKEDLIST(HWND dialog, TransferRequest *request);
 /* The progress dialog's procedure (dialog 1209); lParam of WM_INITDIALOG is the job. */
 CVNRTRAN_API BOOL CANCELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 /* Runs a job: silently, or under the progress dialog. Answers 1 when the
  * job ran to its end, 0 when the user cancelled (the handler then posts
  * TE_CANCELLED). */
-CVNRTRAN_API int RunTransferJob(TransferJob* job);
+CVNRTRAN_API int RunTransferJob(TransferJob *job);
 /* Calls the step routine until it answers 100 or more; the last answer. */
-CVNRTRAN_API int16_t RunJobSilently(TransferJob* job);
+CVNRTRAN_API int16_t RunJobSilently(TransferJob *job);
 
 /* Range scans of spreadsheets for the host's range dialog: fill empty
  * range texts with the whole sheet and hang the named ranges on the
  * request (head "(keine)"). Excel (XLS) and DOS worksheets (WKS, WK1, WKT,
  * WT1). */
-CVNRTRAN_API uint16_t EXCELSCANFORRANGES(TransferRequest* request);
-CVNRTRAN_API uint16_t SHEETSCANFORRANGES(TransferRequest* request);
+CVNRTRAN_API uint16_t EXCELSCANFORRANGES(TransferRequest *request);
+CVNRTRAN_API uint16_t SHEETSCANFORRANGES(TransferRequest *request);
 /* Step routines of the worksheet import and export jobs. */
-CVNRTRAN_API int16_t SOULOFTHEMACHINE(TransferJob* job);
-CVNRTRAN_API int16_t SOULOFTHEEXPORT(TransferJob* job);
+CVNRTRAN_API int16_t SOULOFTHEMACHINE(TransferJob *job);
+CVNRTRAN_API int16_t SOULOFTHEEXPORT(TransferJob *job);
 
 #ifdef __cplusplus
 }

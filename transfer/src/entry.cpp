@@ -19,11 +19,11 @@ std::string loadString(unsigned id) {
   return n > 0 ? std::string(buf, size_t(n)) : std::string();
 }
 
-}  // namespace tran
+} // namespace tran
 
 extern "C" {
 
-uint16_t TransferErrorModule(ErrorTextRequest* request) {
+uint16_t TransferErrorModule(ErrorTextRequest *request) {
   if (!request) return SRVERR_FAILED;
   unsigned low = request->code & 0xFF;
   if (low < 1 || low > 0x41) return SRVERR_FAILED;
@@ -35,21 +35,20 @@ uint16_t TransferErrorModule(ErrorTextRequest* request) {
   return 0;
 }
 
-uint32_t VOLTANEENTRY(uint16_t handle, uint16_t message, uint16_t /*spare*/, void* /*pointer*/) {
+uint32_t VOLTANEENTRY(uint16_t handle, uint16_t message, uint16_t /*spare*/, void * /*pointer*/) {
   switch (message) {
-    case 0: {
-      HWND owner = reinterpret_cast<HWND>(uintptr_t(handle));
-      SrvRegisterErrorTexts(SrvErrorContextOf(owner), 0x8F, TransferErrorModule);
-      return VOLTANE_HANDSHAKE;
-    }
-    case 8: {
-      UINT largest = LocalCompact(0xFFFF);
-      if (largest > 0xFFFF) largest = 0xFFFF;
-      return uint32_t(VOLTANE_MEMMARKER) | (uint32_t(largest) << 16);
-    }
-    default:
-      return 0;
+  case 0: {
+    HWND owner = reinterpret_cast<HWND>(uintptr_t(handle));
+    SrvRegisterErrorTexts(SrvErrorContextOf(owner), 0x8F, TransferErrorModule);
+    return VOLTANE_HANDSHAKE;
+  }
+  case 8: {
+    UINT largest = LocalCompact(0xFFFF);
+    if (largest > 0xFFFF) largest = 0xFFFF;
+    return uint32_t(VOLTANE_MEMMARKER) | (uint32_t(largest) << 16);
+  }
+  default: return 0;
   }
 }
 
-}  // extern "C"
+} // extern "C"

@@ -67,87 +67,91 @@ HINSTANCE instance();
 std::string loadString(unsigned id);
 
 // The error context of a request (the one it carries, else the owner's).
-SRVERRCTX* errorContext(const TransferRequest* r);
+SRVERRCTX *errorContext(const TransferRequest *r);
 // Posts a code with severity 1 (0 is ignored); answers the code.
-uint16_t post(const TransferRequest* r, uint16_t code);
+uint16_t post(const TransferRequest *r, uint16_t code);
 // Posts first the engine's or host's code, then the transfer code; answers
 // the transfer code.
-uint16_t post2(const TransferRequest* r, uint16_t first, uint16_t code);
+uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code);
 
-HWND ownerWindow(const TransferRequest* r);
+HWND ownerWindow(const TransferRequest *r);
 // Sends a status text to the host frame (nothing when the request is silent
 // and `always` is false).
-void statusText(const TransferRequest* r, const char* text, bool always = false);
+void statusText(const TransferRequest *r, const char *text, bool always = false);
 // The session of the request's desktop (asked of the host).
-SRVSESSION* session(const TransferRequest* r);
+SRVSESSION *session(const TransferRequest *r);
 
 // Full path of a name: 0 and the path, else the runtime's code (posted).
-uint16_t fullPath(const TransferRequest* r, const char* name, std::string* out);
-bool pathValid(const std::string& path);
-std::string toEngine(const std::string& name);
+uint16_t fullPath(const TransferRequest *r, const char *name, std::string *out);
+bool pathValid(const std::string &path);
+std::string toEngine(const std::string &name);
 
 // Extension of a name without the dot, upper-cased.
-std::string upperExtension(const char* name);
+std::string upperExtension(const char *name);
 // Driver name for a table of a kind; kind 0 decides by the name's
 // extension and, when `store` is set, stores the kind it found.
-std::string tableDriver(TransferRequest* r, const std::string& tableName, bool store);
+std::string tableDriver(TransferRequest *r, const std::string &tableName, bool store);
 
 // Descriptors in the handlers' codes become the engine's: native codes are
 // turned into the engine's logical types, dBASE codes pass as they are
 // (the dBASE driver takes them).
-void toEngineDescs(FLDDESC* descs, uint16_t count);
+void toEngineDescs(FLDDESC *descs, uint16_t count);
 
 // "Tabelle bereits vorhanden" check: 0 go on, 1 declined, else the code
 // (posted).
-uint16_t checkExistingTable(TransferRequest* r, const std::string& fullName);
+uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName);
 
 // Fills field descriptors' empty names, types and widths (kind 1 native,
 // else dBASE) and checks them with the engine.
-uint16_t DefaultFieldDescs(FLDDESC* descs, uint16_t count, uint16_t kind);
+uint16_t DefaultFieldDescs(FLDDESC *descs, uint16_t count, uint16_t kind);
 // Index of a notebook page by name, or -1.
-int FindPageIndex(const TransferRequest* r, const char* name);
+int FindPageIndex(const TransferRequest *r, const char *name);
 // Chooses the language driver of the text cursor for the request's
 // character set and the table's driver.
-uint16_t SetTextLangDriver(TransferRequest* r, ENGCUR table, ENGCUR text);
-FILE* OpenTransferFile(const char* path, unsigned mode);
-FILE* CreateTransferFile(const char* path, int flag);
+uint16_t SetTextLangDriver(TransferRequest *r, ENGCUR table, ENGCUR text);
+FILE *OpenTransferFile(const char *path, unsigned mode);
+FILE *CreateTransferFile(const char *path, int flag);
 
 // The delimited and fixed-length text handlers.
-uint16_t ImportDelimitedText(TransferRequest* r);
-uint16_t ExportDelimitedText(TransferRequest* r);
-uint16_t ImportFixedText(TransferRequest* r);
-uint16_t ExportFixedText(TransferRequest* r);
+uint16_t ImportDelimitedText(TransferRequest *r);
+uint16_t ExportDelimitedText(TransferRequest *r);
+uint16_t ImportFixedText(TransferRequest *r);
+uint16_t ExportFixedText(TransferRequest *r);
 
 // Parts of the delimited text transfer the fixed-length one shares.
-uint16_t CountDelimitedFields(const TransferRequest* r, const char* text, size_t length);
-std::string TextDriverName(const TransferRequest* r);
-uint16_t SelectExportFields(uint16_t kind, uint16_t count, const FLDDESC* source, FLDDESC* out,
-                            uint16_t* outCount, uint16_t* fieldMap);
+uint16_t CountDelimitedFields(const TransferRequest *r, const char *text, size_t length);
+std::string TextDriverName(const TransferRequest *r);
+uint16_t SelectExportFields(uint16_t kind, uint16_t count, const FLDDESC *source, FLDDESC *out,
+                            uint16_t *outCount, uint16_t *fieldMap);
 // Scans a delimited file: descriptors (SrvAlloc'ed, in the handlers'
 // codes) and count, or the error code (posted).
-uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descs, uint16_t* count);
+uint16_t ScanDelimitedText(TransferRequest *r, FLDDESC **descs, uint16_t *count);
 
 // The host runtime's transfer services as the handlers call them
 // (runtime.cpp).
 int RunDialog(HWND owner, unsigned templateId, DLGPROC proc, LPARAM param);
 // Opens a table through the engine to see whether it exists: 0 (opened; the
 // cursor and database are handed out), ENGERR_NOSUCHTABLE, or the code.
-uint16_t OpenTableChecked(const std::string& fullName, const char* driver, ENGDB* db, ENGCUR* cur);
+uint16_t OpenTableChecked(const std::string &fullName, const char *driver, ENGDB *db, ENGCUR *cur);
 // Table lock for the duration of a copy (kind 2 write lock; 0 releases).
-uint16_t LockTable(ENGDB db, const std::string& table, const std::string& driver, uint16_t kind);
+uint16_t LockTable(ENGDB db, const std::string &table, const std::string &driver, uint16_t kind);
 ENGLD DefaultLangDriver();
 ENGLD AltLangDriver();
 // The private directory alias of the session (for the layout tables).
-std::string PrivateAlias(SRVSESSION* s);
+std::string PrivateAlias(SRVSESSION *s);
 
 // RAII holders of engine handles.
 struct Db {
   ENGDB h = 0;
-  ~Db() { if (h) EngCloseDatabase(&h); }
+  ~Db() {
+    if (h) EngCloseDatabase(&h);
+  }
 };
 struct Cur {
   ENGCUR h = nullptr;
-  ~Cur() { if (h) EngCloseCursor(&h); }
+  ~Cur() {
+    if (h) EngCloseCursor(&h);
+  }
 };
 
-}  // namespace tran
+} // namespace tran

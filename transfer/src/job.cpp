@@ -21,72 +21,69 @@ const char kEndedProp[] = "CvTransferEnded";
 bool ended(HWND dialog) { return GetProp(dialog, kEndedProp) != nullptr; }
 void markEnded(HWND dialog) { SetProp(dialog, kEndedProp, reinterpret_cast<HANDLE>(uintptr_t(1))); }
 
-}  // namespace
-}  // namespace tran
+} // namespace
+} // namespace tran
 
 using namespace tran;
 
 extern "C" {
 
-int16_t RunJobSilently(TransferJob* job) {
+int16_t RunJobSilently(TransferJob *job) {
   int16_t percent = 0;
-  do {
-    percent = job->step(job);
-  } while (percent < 100);
+  do { percent = job->step(job); } while (percent < 100);
   return percent;
 }
 
 BOOL CANCELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_INITDIALOG: {
-      auto* job = reinterpret_cast<TransferJob*>(lParam);
-      job->dialog = uint16_t(reinterpret_cast<uintptr_t>(dialog));
-      SetProp(dialog, kJobProp, reinterpret_cast<HANDLE>(job));
-      SetWindowText(dialog, loadString(job->isImport ? IDS_IMPORTING : IDS_EXPORTING).c_str());
-      ShowWindow(dialog, SW_SHOWNORMAL);
-      UpdateWindow(dialog);
+  case WM_INITDIALOG: {
+    auto *job = reinterpret_cast<TransferJob *>(lParam);
+    job->dialog = uint16_t(reinterpret_cast<uintptr_t>(dialog));
+    SetProp(dialog, kJobProp, reinterpret_cast<HANDLE>(job));
+    SetWindowText(dialog, loadString(job->isImport ? IDS_IMPORTING : IDS_EXPORTING).c_str());
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    UpdateWindow(dialog);
+    SrvPostMessage(dialog, WM_JOBSTEP, 0, lParam);
+    return TRUE;
+  }
+  case WM_COMMAND: {
+    unsigned id = unsigned(wParam & 0xFFFF);
+    if (id == IDOK || id == IDCANCEL) {
+      markEnded(dialog);
+      EndDialog(dialog, id == IDOK ? 1 : 0);
+    }
+    return TRUE;
+  }
+  case WM_JOBSTEP: {
+    auto *job = reinterpret_cast<TransferJob *>(lParam);
+    if (!job || ended(dialog)) return TRUE;
+    int16_t percent = job->step(job);
+    SetDlgItemInt(dialog, IDC_THERMO, UINT(int(percent)), TRUE);
+    UpdateWindow(dialog);
+    MSG msg;
+    while (!ended(dialog) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.hwnd == dialog || IsChild(dialog, msg.hwnd)) {
+        if (msg.message == WM_JOBSTEP) continue; // only the step posted below runs
+        if (IsDialogMessage(dialog, &msg)) continue;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (ended(dialog)) return TRUE;
+    if (percent >= 100) {
+      markEnded(dialog);
+      EndDialog(dialog, 1);
+    } else {
       SrvPostMessage(dialog, WM_JOBSTEP, 0, lParam);
-      return TRUE;
     }
-    case WM_COMMAND: {
-      unsigned id = unsigned(wParam & 0xFFFF);
-      if (id == IDOK || id == IDCANCEL) {
-        markEnded(dialog);
-        EndDialog(dialog, id == IDOK ? 1 : 0);
-      }
-      return TRUE;
-    }
-    case WM_JOBSTEP: {
-      auto* job = reinterpret_cast<TransferJob*>(lParam);
-      if (!job || ended(dialog)) return TRUE;
-      int16_t percent = job->step(job);
-      SetDlgItemInt(dialog, IDC_THERMO, UINT(int(percent)), TRUE);
-      UpdateWindow(dialog);
-      MSG msg;
-      while (!ended(dialog) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == dialog || IsChild(dialog, msg.hwnd)) {
-          if (msg.message == WM_JOBSTEP) continue;  // only the step posted below runs
-          if (IsDialogMessage(dialog, &msg)) continue;
-        }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      if (ended(dialog)) return TRUE;
-      if (percent >= 100) {
-        markEnded(dialog);
-        EndDialog(dialog, 1);
-      } else {
-        SrvPostMessage(dialog, WM_JOBSTEP, 0, lParam);
-      }
-      return TRUE;
-    }
-    default:
-      return FALSE;
+    return TRUE;
+  }
+  default: return FALSE;
   }
 }
 
-int RunTransferJob(TransferJob* job) {
-  TransferRequest* r = job->request;
+int RunTransferJob(TransferJob *job) {
+  TransferRequest *r = job->request;
   if (r->silent && !r->showProgress) {
     RunJobSilently(job);
     return 1;
@@ -97,4 +94,4 @@ int RunTransferJob(TransferJob* job) {
   return result == 1 ? 1 : 0;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -16,104 +16,113 @@ namespace tran {
 // The handlers of the spreadsheet, notebook and DOS-table formats live in
 // their own files; a format whose handlers are not built into the library
 // has none (the dispatcher then does nothing).
-__attribute__((weak)) uint16_t ImportNotebook(TransferRequest* r);
-__attribute__((weak)) uint16_t ExportNotebook(TransferRequest* r);
-__attribute__((weak)) uint16_t ImportWorksheet(TransferRequest* r);
-__attribute__((weak)) uint16_t ExportWorksheet(TransferRequest* r);
-__attribute__((weak)) uint16_t ImportExcelSheet(TransferRequest* r);
-__attribute__((weak)) uint16_t ExportExcelSheet(TransferRequest* r);
-__attribute__((weak)) uint16_t ExportDosTable(TransferRequest* r);
+__attribute__((weak)) uint16_t ImportNotebook(TransferRequest *r);
+__attribute__((weak)) uint16_t ExportNotebook(TransferRequest *r);
+__attribute__((weak)) uint16_t ImportWorksheet(TransferRequest *r);
+__attribute__((weak)) uint16_t ExportWorksheet(TransferRequest *r);
+__attribute__((weak)) uint16_t ImportExcelSheet(TransferRequest *r);
+__attribute__((weak)) uint16_t ExportExcelSheet(TransferRequest *r);
+__attribute__((weak)) uint16_t ExportDosTable(TransferRequest *r);
 
 namespace {
 
 TransferHandler importHandler(uint16_t type) {
   switch (type) {
-    case TFT_DELIMITED: return ImportDelimitedText;
-    case TFT_FIXED: return ImportFixedText;
-    case TFT_WB1: return ImportNotebook;
-    case TFT_WT1: case TFT_WKT: case TFT_WK1: case TFT_WKS: return ImportWorksheet;
-    case TFT_XLS: return ImportExcelSheet;
-    default: return nullptr;
+  case TFT_DELIMITED: return ImportDelimitedText;
+  case TFT_FIXED: return ImportFixedText;
+  case TFT_WB1: return ImportNotebook;
+  case TFT_WT1:
+  case TFT_WKT:
+  case TFT_WK1:
+  case TFT_WKS: return ImportWorksheet;
+  case TFT_XLS: return ImportExcelSheet;
+  default: return nullptr;
   }
 }
 
 TransferHandler exportHandler(uint16_t type) {
   switch (type) {
-    case TFT_DELIMITED: return ExportDelimitedText;
-    case TFT_FIXED: return ExportFixedText;
-    case TFT_WB1: return ExportNotebook;
-    case TFT_WT1: case TFT_WKT: case TFT_WK1: case TFT_WKS: return ExportWorksheet;
-    case TFT_XLS: return ExportExcelSheet;
-    case TFT_DOSTABLE: return ExportDosTable;
-    default: return nullptr;
+  case TFT_DELIMITED: return ExportDelimitedText;
+  case TFT_FIXED: return ExportFixedText;
+  case TFT_WB1: return ExportNotebook;
+  case TFT_WT1:
+  case TFT_WKT:
+  case TFT_WK1:
+  case TFT_WKS: return ExportWorksheet;
+  case TFT_XLS: return ExportExcelSheet;
+  case TFT_DOSTABLE: return ExportDosTable;
+  default: return nullptr;
   }
 }
 
-char firstChar(const char* section, const char* key) {
+char firstChar(const char *section, const char *key) {
   char buf[8] = {0};
   GetProfileString(section, key, "", buf, 2);
   return buf[0];
 }
 
-}  // namespace
+} // namespace
 
-HWND ownerWindow(const TransferRequest* r) { return reinterpret_cast<HWND>(uintptr_t(r ? r->ownerWindow : 0)); }
+HWND ownerWindow(const TransferRequest *r) {
+  return reinterpret_cast<HWND>(uintptr_t(r ? r->ownerWindow : 0));
+}
 
-SRVERRCTX* errorContext(const TransferRequest* r) {
+SRVERRCTX *errorContext(const TransferRequest *r) {
   if (r && r->errorContext) return r->errorContext;
   return SrvErrorContextOf(ownerWindow(r));
 }
 
-uint16_t post(const TransferRequest* r, uint16_t code) {
+uint16_t post(const TransferRequest *r, uint16_t code) {
   if (code) SrvErrorPost(errorContext(r), code, 1);
   return code;
 }
 
-uint16_t post2(const TransferRequest* r, uint16_t first, uint16_t code) {
+uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code) {
   post(r, first);
   return post(r, code);
 }
 
-void statusText(const TransferRequest* r, const char* text, bool always) {
+void statusText(const TransferRequest *r, const char *text, bool always) {
   if (r->silent && !always) return;
   HWND desk = SrvDesktopWindowOf(ownerWindow(r));
   if (desk) SendMessage(desk, HM_SETSTATUSTEXT, 1, reinterpret_cast<LPARAM>(text));
 }
 
-SRVSESSION* session(const TransferRequest* r) {
+SRVSESSION *session(const TransferRequest *r) {
   HOSTSESSIONHANDLE h = 0;
   HWND owner = ownerWindow(r);
-  if (owner && IsWindow(owner)) SendMessage(owner, HM_QUERYHOSTVALUE, HOSTVALUE_SESSION, reinterpret_cast<LPARAM>(&h));
-  if (h) return reinterpret_cast<SRVSESSION*>(h);
+  if (owner && IsWindow(owner))
+    SendMessage(owner, HM_QUERYHOSTVALUE, HOSTVALUE_SESSION, reinterpret_cast<LPARAM>(&h));
+  if (h) return reinterpret_cast<SRVSESSION *>(h);
   return SrvSessionOfWindow(owner);
 }
 
-uint16_t fullPath(const TransferRequest* r, const char* name, std::string* out) {
+uint16_t fullPath(const TransferRequest *r, const char *name, std::string *out) {
   char buf[SRV_MAXPATH] = {0};
   if (uint16_t rc = SrvFullPathName(session(r), name, buf)) return post(r, rc);
   *out = buf;
   return 0;
 }
 
-bool pathValid(const std::string& path) { return SrvPathValid(0, path.c_str(), 0, 0) != 0; }
+bool pathValid(const std::string &path) { return SrvPathValid(0, path.c_str(), 0, 0) != 0; }
 
-std::string toEngine(const std::string& name) {
+std::string toEngine(const std::string &name) {
   char buf[SRV_MAXPATH] = {0};
   std::strncpy(buf, name.c_str(), sizeof buf - 1);
   SrvNameToEngine(buf, buf);
   return buf;
 }
 
-std::string upperExtension(const char* name) {
+std::string upperExtension(const char *name) {
   std::string ext = SrvPathExtension(name ? name : "");
-  for (char& c : ext) c = char(toupper(static_cast<unsigned char>(c)));
+  for (char &c : ext) c = char(toupper(static_cast<unsigned char>(c)));
   return ext;
 }
 
-std::string tableDriver(TransferRequest* r, const std::string& tableName, bool store) {
+std::string tableDriver(TransferRequest *r, const std::string &tableName, bool store) {
   if (r->tableKind == TTK_NATIVE) return ENG_DRV_NATIVE;
   if (r->tableKind == TTK_DBASE) return ENG_DRV_DBASE;
-  const char* ext = SrvPathExtension(tableName.c_str());
+  const char *ext = SrvPathExtension(tableName.c_str());
   if (!*ext || SrvIsExtensionOfKind(SRVKIND_TABLE, ext)) {
     if (store) r->tableKind = TTK_NATIVE;
     return ENG_DRV_NATIVE;
@@ -125,26 +134,32 @@ std::string tableDriver(TransferRequest* r, const std::string& tableName, bool s
   return std::string();
 }
 
-void toEngineDescs(FLDDESC* descs, uint16_t count) {
+void toEngineDescs(FLDDESC *descs, uint16_t count) {
   for (uint16_t i = 0; i < count; ++i) {
-    FLDDESC& d = descs[i];
+    FLDDESC &d = descs[i];
     uint16_t sub = 0, type = d.type;
     switch (d.type) {
-      case FT_ALPHA: type = ENG_FLD_ZSTRING; break;
-      case FT_NUMBER: type = ENG_FLD_FLOAT; break;
-      case FT_MONEY: type = ENG_FLD_FLOAT; sub = ENG_SUB_MONEY; break;
-      case FT_DATE: type = ENG_FLD_DATE; break;
-      case FT_SHORT: type = ENG_FLD_INT16; break;
-      case FT_LONG: type = ENG_FLD_INT32; break;
-      case FT_TIME: type = ENG_FLD_TIME; break;
-      case FT_TIMESTAMP: type = ENG_FLD_TIMESTAMP; break;
-      case FT_LOGICAL: type = ENG_FLD_BOOL; break;
-      case FT_BLOB: type = ENG_FLD_BLOB; sub = ENG_SUB_MEMO; break;
-      case FT_BCD:
-        type = ENG_FLD_BCD;
-        if (d.units1 == 0) d.units1 = 32;
-        break;
-      default: continue;  // dBASE codes and engine types stay
+    case FT_ALPHA: type = ENG_FLD_ZSTRING; break;
+    case FT_NUMBER: type = ENG_FLD_FLOAT; break;
+    case FT_MONEY:
+      type = ENG_FLD_FLOAT;
+      sub = ENG_SUB_MONEY;
+      break;
+    case FT_DATE: type = ENG_FLD_DATE; break;
+    case FT_SHORT: type = ENG_FLD_INT16; break;
+    case FT_LONG: type = ENG_FLD_INT32; break;
+    case FT_TIME: type = ENG_FLD_TIME; break;
+    case FT_TIMESTAMP: type = ENG_FLD_TIMESTAMP; break;
+    case FT_LOGICAL: type = ENG_FLD_BOOL; break;
+    case FT_BLOB:
+      type = ENG_FLD_BLOB;
+      sub = ENG_SUB_MEMO;
+      break;
+    case FT_BCD:
+      type = ENG_FLD_BCD;
+      if (d.units1 == 0) d.units1 = 32;
+      break;
+    default: continue; // dBASE codes and engine types stay
     }
     d.type = type;
     d.subType = sub;
@@ -155,10 +170,10 @@ void toEngineDescs(FLDDESC* descs, uint16_t count) {
   }
 }
 
-uint16_t DefaultFieldDescs(FLDDESC* descs, uint16_t count, uint16_t kind) {
+uint16_t DefaultFieldDescs(FLDDESC *descs, uint16_t count, uint16_t kind) {
   std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
   for (uint16_t i = 0; i < count; ++i) {
-    FLDDESC& d = descs[i];
+    FLDDESC &d = descs[i];
     if (!d.name[0]) std::snprintf(d.name, sizeof d.name, pattern.c_str(), unsigned(i + 1));
     if (d.type == 0) {
       d.type = kind == TTK_NATIVE ? FT_ALPHA : FT_DBCHAR;
@@ -167,14 +182,14 @@ uint16_t DefaultFieldDescs(FLDDESC* descs, uint16_t count, uint16_t kind) {
     uint16_t limit = kind == TTK_NATIVE ? 255 : 254;
     if (d.units1 > limit) d.units1 = limit;
   }
-  const char* drv = kind == TTK_NATIVE ? ENG_DRV_NATIVE : ENG_DRV_DBASE;
+  const char *drv = kind == TTK_NATIVE ? ENG_DRV_NATIVE : ENG_DRV_DBASE;
   std::vector<FLDDESC> check(descs, descs + count);
   toEngineDescs(check.data(), count);
   std::vector<FLDDESC> out(count);
   return EngConvertFieldDescs(kind == TTK_NATIVE ? "" : drv, drv, count, check.data(), out.data());
 }
 
-int FindPageIndex(const TransferRequest* r, const char* name) {
+int FindPageIndex(const TransferRequest *r, const char *name) {
   std::string n = name ? name : "";
   if (size_t colon = n.find(':'); colon != std::string::npos) n.resize(colon);
   if (n.size() >= TRANSFER_PAGENAMELEN) n.resize(TRANSFER_PAGENAMELEN - 1);
@@ -193,7 +208,7 @@ int FindPageIndex(const TransferRequest* r, const char* name) {
   return -1;
 }
 
-uint16_t SetTextLangDriver(TransferRequest* r, ENGCUR table, ENGCUR text) {
+uint16_t SetTextLangDriver(TransferRequest *r, ENGCUR table, ENGCUR text) {
   ENGLD ld = nullptr;
   EngCursorLd(table, &ld);
   r->tableLd = ld;
@@ -210,25 +225,25 @@ uint16_t SetTextLangDriver(TransferRequest* r, ENGCUR table, ENGCUR text) {
   return EngSetProperty(text, 0x0005000Au, chosen->id);
 }
 
-FILE* OpenTransferFile(const char* path, unsigned mode) {
-  const char* m = (mode & 3) == 1 ? "wb" : (mode & 3) == 2 ? "r+b" : "rb";
+FILE *OpenTransferFile(const char *path, unsigned mode) {
+  const char *m = (mode & 3) == 1 ? "wb" : (mode & 3) == 2 ? "r+b" : "rb";
   char native[SRV_MAXPATH * 3];
   if (!SrvPathToNative(path, native, sizeof native)) return nullptr;
-  FILE* f = std::fopen(native, m);
+  FILE *f = std::fopen(native, m);
   if (f) std::setvbuf(f, nullptr, _IOFBF, 4096);
   return f;
 }
 
-FILE* CreateTransferFile(const char* path, int flag) {
+FILE *CreateTransferFile(const char *path, int flag) {
   if (flag) return nullptr;
   char native[SRV_MAXPATH * 3];
   if (!SrvPathToNative(path, native, sizeof native)) return nullptr;
-  FILE* f = std::fopen(native, "w+b");
+  FILE *f = std::fopen(native, "w+b");
   if (f) std::setvbuf(f, nullptr, _IOFBF, 4096);
   return f;
 }
 
-uint16_t checkExistingTable(TransferRequest* r, const std::string& fullName) {
+uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName) {
   ENGDB db = 0;
   ENGCUR cur = nullptr;
   uint16_t rc = OpenTableChecked(fullName, nullptr, &db, &cur);
@@ -239,7 +254,8 @@ uint16_t checkExistingTable(TransferRequest* r, const std::string& fullName) {
   EngCloseDatabase(&db);
   if (!r->silent) {
     std::string text = loadString(IDS_TABLEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDCANCEL)
+    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
+        IDCANCEL)
       return 1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
@@ -248,7 +264,7 @@ uint16_t checkExistingTable(TransferRequest* r, const std::string& fullName) {
 
 namespace {
 
-uint16_t dispatch(TransferRequest* r, bool import) {
+uint16_t dispatch(TransferRequest *r, bool import) {
   statusText(r, "");
   if (r->fileType == TFT_UNKNOWN) FILETYPEBYNAME(r);
   if (import && r->tableKind == TTK_UNKNOWN)
@@ -267,17 +283,17 @@ uint16_t dispatch(TransferRequest* r, bool import) {
   return rc;
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace tran
+} // namespace tran
 
 using namespace tran;
 
 extern "C" {
 
-int INITIALIZESTRUCTURE(uint16_t owner, TransferRequest** out, uint16_t quiet) {
+int INITIALIZESTRUCTURE(uint16_t owner, TransferRequest **out, uint16_t quiet) {
   if (!out) return 0;
-  auto* r = static_cast<TransferRequest*>(SrvAlloc(sizeof(TransferRequest)));
+  auto *r = static_cast<TransferRequest *>(SrvAlloc(sizeof(TransferRequest)));
   *out = r;
   if (!r) {
     if (!quiet) SrvErrorPost(SrvErrorContextOf(reinterpret_cast<HWND>(uintptr_t(owner))), SRVERR_NOMEM, 1);
@@ -303,14 +319,14 @@ int INITIALIZESTRUCTURE(uint16_t owner, TransferRequest** out, uint16_t quiet) {
   return 1;
 }
 
-uint16_t FILETYPEBYNAME(TransferRequest* r) {
+uint16_t FILETYPEBYNAME(TransferRequest *r) {
   static const struct {
-    const char* ext;
+    const char *ext;
     uint16_t type;
-  } kTypes[] = {{"XLS", TFT_XLS}, {"WKS", TFT_WKS}, {"WK1", TFT_WK1}, {"WKT", TFT_WKT},
+  } kTypes[] = {{"XLS", TFT_XLS}, {"WKS", TFT_WKS}, {"WK1", TFT_WK1},    {"WKT", TFT_WKT},
                 {"WT1", TFT_WT1}, {"WB1", TFT_WB1}, {"DB", TFT_DOSTABLE}};
-  const char* ext = SrvPathExtension(r->fileName);
-  for (const auto& t : kTypes) {
+  const char *ext = SrvPathExtension(r->fileName);
+  for (const auto &t : kTypes) {
     if (strcasecmp(ext, t.ext) == 0) {
       r->fileType = t.type;
       return 0;
@@ -320,16 +336,16 @@ uint16_t FILETYPEBYNAME(TransferRequest* r) {
   return 1;
 }
 
-uint16_t DOIMPORTENGINE(TransferRequest* r) { return r ? dispatch(r, true) : SRVERR_FAILED; }
-uint16_t DOEXPORTENGINE(TransferRequest* r) { return r ? dispatch(r, false) : SRVERR_FAILED; }
+uint16_t DOIMPORTENGINE(TransferRequest *r) { return r ? dispatch(r, true) : SRVERR_FAILED; }
+uint16_t DOEXPORTENGINE(TransferRequest *r) { return r ? dispatch(r, false) : SRVERR_FAILED; }
 
-void CLEANUPLINKEDLIST(HWND dialog, TransferRequest* r) {
+void CLEANUPLINKEDLIST(HWND dialog, TransferRequest *r) {
   if (!r || !r->ranges) return;
-  RangeNode* first = r->ranges;
-  RangeNode* last = first;
+  RangeNode *first = r->ranges;
+  RangeNode *last = first;
   while (last->next) last = last->next;
   while (last != first) {
-    RangeNode* prev = last->prev;
+    RangeNode *prev = last->prev;
     SrvFree(last);
     last = prev;
   }
@@ -342,4 +358,4 @@ void CLEANUPLINKEDLIST(HWND dialog, TransferRequest* r) {
   }
 }
 
-}  // extern "C"
+} // extern "C"

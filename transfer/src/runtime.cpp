@@ -9,8 +9,8 @@ int RunDialog(HWND owner, unsigned templateId, DLGPROC proc, LPARAM param) {
   return SrvRunDialog(instance(), 0, uint16_t(templateId), owner, proc, param);
 }
 
-uint16_t OpenTableChecked(const std::string& fullName, const char* driver, ENGDB* db, ENGCUR* cur) {
-  void* cursor = nullptr;
+uint16_t OpenTableChecked(const std::string &fullName, const char *driver, ENGDB *db, ENGCUR *cur) {
+  void *cursor = nullptr;
   uint32_t database = 0;
   uint16_t rc = SrvOpenTable(SrvDefaultSession(), fullName.c_str(), driver, 0, &database, &cursor, 1);
   *db = rc ? 0 : database;
@@ -18,7 +18,7 @@ uint16_t OpenTableChecked(const std::string& fullName, const char* driver, ENGDB
   return rc;
 }
 
-uint16_t LockTable(ENGDB db, const std::string& table, const std::string& driver, uint16_t kind) {
+uint16_t LockTable(ENGDB db, const std::string &table, const std::string &driver, uint16_t kind) {
   // The lock is taken for the database the copy runs in.
   return SrvLockTable(SrvDefaultSession(), table.c_str(), db, driver.empty() ? nullptr : driver.c_str(),
                       kind ? 2 : 0, 0);
@@ -27,6 +27,6 @@ uint16_t LockTable(ENGDB db, const std::string& table, const std::string& driver
 ENGLD DefaultLangDriver() { return static_cast<ENGLD>(SrvDefaultLangDriver()); }
 ENGLD AltLangDriver() { return static_cast<ENGLD>(SrvAltLangDriver()); }
 
-std::string PrivateAlias(SRVSESSION* s) { return SrvPrivateAlias(s); }
+std::string PrivateAlias(SRVSESSION *s) { return SrvPrivateAlias(s); }
 
-}  // namespace tran
+} // namespace tran

@@ -19,7 +19,7 @@
 
 namespace tran {
 
-std::string TextDriverName(const TransferRequest* r) {
+std::string TextDriverName(const TransferRequest *r) {
   std::string s = ENG_DRV_ASCII;
   s += '-';
   if (r->quote) s += r->quote;
@@ -28,9 +28,10 @@ std::string TextDriverName(const TransferRequest* r) {
   return s;
 }
 
-uint16_t SelectExportFields(uint16_t kind, uint16_t count, const FLDDESC* source, FLDDESC* out, uint16_t* outCount,
-                            uint16_t* fieldMap) {
-  static const uint16_t kNative[] = {1, 2, 4, 5, 6, 7, 8, 10, 11, 0x0101, 0x0102, 0x0103, 0x0104, 0x0105,
+uint16_t SelectExportFields(uint16_t kind, uint16_t count, const FLDDESC *source, FLDDESC *out,
+                            uint16_t *outCount, uint16_t *fieldMap) {
+  static const uint16_t kNative[] = {1,      2,      4,      5,      6,      7,      8,
+                                     10,     11,     0x0101, 0x0102, 0x0103, 0x0104, 0x0105,
                                      0x010B, 0x010C, 0x010D, 0x010E, 0x010F, 0x0111};
   static const uint16_t kDbase[] = {1, 2, 4, 7, 8, 0x0201, 0x0202, 0x0204, 0x0205, 0x0206};
   if (kind != TTK_NATIVE && kind != TTK_DBASE) return SRVERR_FAILED;
@@ -56,7 +57,7 @@ namespace {
 // Opens the text file and the table on one database and gives the text
 // cursor the layout of the table's fields (converted to the text driver).
 struct TextCopy {
-  TransferRequest* r;
+  TransferRequest *r;
   Db db;
   Cur text, table;
   std::string tableName, tableDrv;
@@ -69,23 +70,24 @@ struct TextCopy {
     if (locked) LockTable(db.h, tableName, tableDrv, 0);
   }
 
-  uint16_t open(const std::string& textPath, const std::string& textDrv, const std::string& tablePath,
-                const std::string& tableDriver) {
+  uint16_t open(const std::string &textPath, const std::string &textDrv, const std::string &tablePath,
+                const std::string &tableDriver) {
     tableName = toEngine(tablePath);
     tableDrv = tableDriver;
     std::string textName = toEngine(textPath);
     if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
       return post2(r, rc, TE_DBOPEN);
-    if (uint16_t rc = EngOpenTable(db.h, textName.c_str(), textDrv.c_str(), nullptr, nullptr, 0, ENG_OPEN_READWRITE,
-                                   ENG_SHARE_EXCLUSIVE, ENG_XLT_FIELD, 0, nullptr, &text.h))
+    if (uint16_t rc =
+            EngOpenTable(db.h, textName.c_str(), textDrv.c_str(), nullptr, nullptr, 0, ENG_OPEN_READWRITE,
+                         ENG_SHARE_EXCLUSIVE, ENG_XLT_FIELD, 0, nullptr, &text.h))
       return post2(r, rc, TE_TABLEOPEN);
     // The table is opened shared and then locked for the copy: the lock
     // keeps other writers out while allowing our own cursor to write.
-    if (uint16_t rc = EngOpenTable(db.h, tableName.c_str(), tableDrv.empty() ? nullptr : tableDrv.c_str(), nullptr,
-                                   nullptr, 0, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr,
-                                   &table.h))
+    if (uint16_t rc = EngOpenTable(db.h, tableName.c_str(), tableDrv.empty() ? nullptr : tableDrv.c_str(),
+                                   nullptr, nullptr, 0, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, ENG_XLT_FIELD,
+                                   0, nullptr, &table.h))
       return post2(r, rc, TE_TABLEOPEN);
-    SetTextLangDriver(r, table.h, text.h);  // the text's character set is converted by this library
+    SetTextLangDriver(r, table.h, text.h); // the text's character set is converted by this library
     if (uint16_t rc = LockTable(db.h, tableName, tableDrv, ENG_WRITELOCK)) return post(r, rc);
     locked = true;
     if (uint16_t rc = EngGetCurProps(table.h, &tableProps)) return post2(r, rc, TE_CURPROPS);
@@ -97,7 +99,7 @@ struct TextCopy {
   }
 
   // Text layout from descriptors of the table (logical types).
-  uint16_t layout(const std::string& textDrv, const FLDDESC* descs, uint16_t count) {
+  uint16_t layout(const std::string &textDrv, const FLDDESC *descs, uint16_t count) {
     std::vector<FLDDESC> conv(count ? count : 1);
     if (uint16_t rc = EngConvertFieldDescs("", textDrv.c_str(), count, descs, conv.data()))
       return post2(r, rc, TE_FIELDDESCS);
@@ -124,9 +126,9 @@ struct TextCopy {
   }
 };
 
-}  // namespace
+} // namespace
 
-uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, const std::string& tableDriver) {
+uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, const std::string &tableDriver) {
   std::string filePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);
@@ -134,7 +136,8 @@ uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, con
   TempFile converted;
   std::string source = filePath;
   if (!r->ansi) {
-    if (!converted.makeBeside(tablePath, "txt") || !recodeFile(filePath, converted.path(), oemCodePage(r), "CP1252"))
+    if (!converted.makeBeside(tablePath, "txt") ||
+        !recodeFile(filePath, converted.path(), oemCodePage(r), "CP1252"))
       return post(r, TE_FILEREAD);
     source = converted.path();
   }
@@ -152,7 +155,7 @@ uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, con
   return 0;
 }
 
-uint16_t checkTablePath(TransferRequest* r, std::string* tablePath) {
+uint16_t checkTablePath(TransferRequest *r, std::string *tablePath) {
   std::string name = r->tableName;
   if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
   if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
@@ -160,8 +163,8 @@ uint16_t checkTablePath(TransferRequest* r, std::string* tablePath) {
   return 0;
 }
 
-uint16_t CreateImportTable(TransferRequest* r, FLDDESC* descs, uint16_t count, const std::string& tablePath,
-                           const std::string& createPath) {
+uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, const std::string &tablePath,
+                           const std::string &createPath) {
   std::string drv = tableDriver(r, tablePath, false);
   Db db;
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
@@ -180,18 +183,19 @@ uint16_t CreateImportTable(TransferRequest* r, FLDDESC* descs, uint16_t count, c
   if (rc == ENGERR_INVALIDFIELDNAME) {
     // A refused field name: every field gets its generic name, once more.
     std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
-    for (uint16_t i = 0; i < count; ++i) std::snprintf(eng[i].name, sizeof eng[i].name, pattern.c_str(), unsigned(i + 1));
+    for (uint16_t i = 0; i < count; ++i)
+      std::snprintf(eng[i].name, sizeof eng[i].name, pattern.c_str(), unsigned(i + 1));
     rc = EngCreateTable(db.h, 1, &desc);
   }
   if (rc) return post2(r, rc, TE_TABLECREATE);
   return 0;
 }
 
-uint16_t ImportDelimitedText(TransferRequest* r) {
+uint16_t ImportDelimitedText(TransferRequest *r) {
   if (!r->quote) r->quoteAll = 0;
   std::string tablePath;
   if (!r->append) {
-    FLDDESC* descs = nullptr;
+    FLDDESC *descs = nullptr;
     uint16_t count = 0;
     if (uint16_t rc = ScanDelimitedText(r, &descs, &count)) return post(r, rc);
     uint16_t rc = checkTablePath(r, &tablePath);
@@ -201,7 +205,8 @@ uint16_t ImportDelimitedText(TransferRequest* r) {
       return rc;
     }
     NewTable target(tablePath, tableDriver(r, tablePath, false));
-    rc = target.prepare() ? CreateImportTable(r, descs, count, tablePath, target.buildPath()) : post(r, TE_TABLECREATE);
+    rc = target.prepare() ? CreateImportTable(r, descs, count, tablePath, target.buildPath())
+                          : post(r, TE_TABLECREATE);
     SrvFree(descs);
     if (rc) return rc;
     if ((rc = MoveTextIntoTable(r, target.buildPath(), target.driver())) != 0) return rc;
@@ -210,12 +215,12 @@ uint16_t ImportDelimitedText(TransferRequest* r) {
   }
   uint16_t rc = checkTablePath(r, &tablePath);
   if (!rc) rc = checkExistingTable(r, tablePath);
-  if (rc == 1) return 1;  // declined: nothing to show
+  if (rc == 1) return 1; // declined: nothing to show
   if (rc) return post(r, rc);
   return MoveTextIntoTable(r, tablePath, tableDriver(r, tablePath, false));
 }
 
-uint16_t ExportDelimitedText(TransferRequest* r) {
+uint16_t ExportDelimitedText(TransferRequest *r) {
   std::string filePath, tablePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);
@@ -224,7 +229,8 @@ uint16_t ExportDelimitedText(TransferRequest* r) {
   if (strcasecmp(filePath.c_str(), tablePath.c_str()) == 0) return post(r, TE_FILENAME);
   if (!r->silent && fileExists(filePath)) {
     std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDCANCEL)
+    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
+        IDCANCEL)
       return 1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
@@ -247,8 +253,8 @@ uint16_t ExportDelimitedText(TransferRequest* r) {
     if (uint16_t rc = copy.layout(textDrv, sel.data(), selected)) return rc;
     if (uint16_t rc = copy.toStart()) return rc;
     uint32_t copied = 0, failed = 0;
-    if (uint16_t rc = EngCopyRecords(copy.table.h, copy.text.h, selected, map.data(), target.data(), 0, &copied,
-                                     &failed, 1))
+    if (uint16_t rc = EngCopyRecords(copy.table.h, copy.text.h, selected, map.data(), target.data(), 0,
+                                     &copied, &failed, 1))
       return post(r, rc);
     if (uint16_t rc = copy.close()) return rc;
     if (failed) post(r, TE_RECORDSSKIPPED);
@@ -258,4 +264,4 @@ uint16_t ExportDelimitedText(TransferRequest* r) {
   return 0;
 }
 
-}  // namespace tran
+} // namespace tran

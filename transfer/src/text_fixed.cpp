@@ -19,10 +19,10 @@
 
 namespace tran {
 
-uint16_t MoveTextIntoTable(TransferRequest* r, const std::string& tablePath, const std::string& tableDriver);
-uint16_t checkTablePath(TransferRequest* r, std::string* tablePath);
-uint16_t CreateImportTable(TransferRequest* r, FLDDESC* descs, uint16_t count, const std::string& tablePath,
-                           const std::string& createPath);
+uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, const std::string &tableDriver);
+uint16_t checkTablePath(TransferRequest *r, std::string *tablePath);
+uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, const std::string &tablePath,
+                           const std::string &createPath);
 
 namespace {
 
@@ -40,7 +40,7 @@ constexpr uint32_t kMaxSpecEntries = 1985;
 // Longest line of a fixed-length text file that is read.
 constexpr size_t kMaxLine = 32000;
 
-std::string specTableName(TransferRequest* r, bool exportSpec) {
+std::string specTableName(TransferRequest *r, bool exportSpec) {
   // A request that names its layout table uses it; otherwise the
   // host's table in the private directory.
   if (r->silent || r->specTable[0]) return r->specTable;
@@ -53,7 +53,8 @@ std::string specTableName(TransferRequest* r, bool exportSpec) {
 
 // A value of a layout field as text and as a number.
 // Answers the engine's code (0 when read).
-uint16_t fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf, std::string* text, long* number) {
+uint16_t fieldValue(ENGCUR c, const FLDDESC &f, const std::vector<uint8_t> &buf, std::string *text,
+                    long *number) {
   std::vector<uint8_t> v(size_t(f.length) + 64 > 512 ? size_t(f.length) + 64 : 512);
   uint16_t blank = 0;
   text->clear();
@@ -61,14 +62,30 @@ uint16_t fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf,
   if (uint16_t rc = EngGetFieldValue(c, f.fieldNum, buf.data(), v.data(), &blank)) return rc;
   if (blank) return 0;
   switch (f.type) {
-    case ENG_FLD_ZSTRING:
-      *text = std::string(reinterpret_cast<const char*>(v.data()), strnlen(reinterpret_cast<const char*>(v.data()), v.size()));
-      *number = std::strtol(text->c_str(), nullptr, 10);
-      break;
-    case ENG_FLD_INT16: { int16_t x; std::memcpy(&x, v.data(), 2); *number = x; break; }
-    case ENG_FLD_INT32: { int32_t x; std::memcpy(&x, v.data(), 4); *number = x; break; }
-    case ENG_FLD_FLOAT: { double x; std::memcpy(&x, v.data(), 8); *number = long(x); break; }
-    default: break;
+  case ENG_FLD_ZSTRING:
+    *text = std::string(reinterpret_cast<const char *>(v.data()),
+                        strnlen(reinterpret_cast<const char *>(v.data()), v.size()));
+    *number = std::strtol(text->c_str(), nullptr, 10);
+    break;
+  case ENG_FLD_INT16: {
+    int16_t x;
+    std::memcpy(&x, v.data(), 2);
+    *number = x;
+    break;
+  }
+  case ENG_FLD_INT32: {
+    int32_t x;
+    std::memcpy(&x, v.data(), 4);
+    *number = x;
+    break;
+  }
+  case ENG_FLD_FLOAT: {
+    double x;
+    std::memcpy(&x, v.data(), 8);
+    *number = long(x);
+    break;
+  }
+  default: break;
   }
   if (text->empty() && f.type != ENG_FLD_ZSTRING) *text = std::to_string(*number);
   return 0;
@@ -76,17 +93,17 @@ uint16_t fieldValue(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf,
 
 uint16_t clampWord(long v) { return v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : uint16_t(v); }
 
-}  // namespace
+} // namespace
 
-uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGDB db, bool exportSpec) {
+uint16_t ReadFixedSpec(TransferRequest *r, std::vector<SpecEntry> *entries, ENGDB db, bool exportSpec) {
   entries->clear();
   std::string path;
   if (uint16_t rc = fullPath(r, specTableName(r, exportSpec).c_str(), &path)) return rc;
   if (!pathValid(path)) return post(r, TE_FILENAME);
   std::string name = toEngine(path);
   Cur c;
-  if (uint16_t rc = EngOpenTable(db, name.c_str(), nullptr, nullptr, nullptr, 0, ENG_OPEN_READONLY, ENG_SHARE_SHARED,
-                                 ENG_XLT_FIELD, 0, nullptr, &c.h))
+  if (uint16_t rc = EngOpenTable(db, name.c_str(), nullptr, nullptr, nullptr, 0, ENG_OPEN_READONLY,
+                                 ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &c.h))
     return post2(r, rc, TE_TABLEOPEN);
   CURPROPS p{};
   if (uint16_t rc = EngGetCurProps(c.h, &p)) return post2(r, rc, TE_CURPROPS);
@@ -95,8 +112,8 @@ uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGD
   fields.resize(p.fieldCount);
   // An import layout has a text type code in its second field and
   // four fields; an export layout a column number there and three.
-  bool shapeOk = fields.size() >= (exportSpec ? 3u : 4u) &&
-                 (fields[1].type == ENG_FLD_ZSTRING) == !exportSpec;
+  bool shapeOk =
+      fields.size() >= (exportSpec ? 3u : 4u) && (fields[1].type == ENG_FLD_ZSTRING) == !exportSpec;
   if (!shapeOk) return post(r, exportSpec ? TE_NOTEXPORTSPEC : TE_NOTIMPORTSPEC);
   std::vector<uint8_t> buf(size_t(p.recordSize) + 16);
   if (uint16_t rc = EngBlankRecord(c.h, buf.data())) return post2(r, rc, TE_BLANKREC);
@@ -112,7 +129,7 @@ uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGD
       continue;
     }
     SpecEntry e;
-    for (const FLDDESC& f : fields) {
+    for (const FLDDESC &f : fields) {
       std::string text;
       long number = 0;
       if (uint16_t rc = fieldValue(c.h, f, buf, &text, &number)) {
@@ -139,44 +156,58 @@ uint16_t ReadFixedSpec(TransferRequest* r, std::vector<SpecEntry>* entries, ENGD
   return 0;
 }
 
-uint16_t BuildFixedDescs(TransferRequest* r, const std::vector<SpecEntry>& entries, FLDDESC* out) {
+uint16_t BuildFixedDescs(TransferRequest *r, const std::vector<SpecEntry> &entries, FLDDESC *out) {
   bool native = r->tableKind != TTK_DBASE;
   size_t limit = native ? 25 : 10;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const SpecEntry& e = entries[i];
-    FLDDESC& d = out[i];
+    const SpecEntry &e = entries[i];
+    FLDDESC &d = out[i];
     std::memset(&d, 0, sizeof d);
     d.fieldNum = uint16_t(i + 1);
     uint16_t w = e.width;
     if (native) {
       switch (e.letter) {
-        case 'A': d.type = FT_ALPHA; d.units1 = std::max<uint16_t>(e.typeSize ? e.typeSize : w, 1); break;
-        case 'N': d.type = FT_NUMBER; break;
-        case '$': d.type = FT_MONEY; break;
-        case 'D': d.type = FT_DATE; break;
-        case 'S': d.type = FT_SHORT; break;
-        case 'I': d.type = FT_LONG; break;
-        case 'T': d.type = FT_TIME; break;
-        case '@': d.type = FT_TIMESTAMP; break;
-        case 'L': d.type = FT_LOGICAL; break;
-        case '#': d.type = FT_BCD; d.units2 = e.typeSize; break;
-        default: break;
+      case 'A':
+        d.type = FT_ALPHA;
+        d.units1 = std::max<uint16_t>(e.typeSize ? e.typeSize : w, 1);
+        break;
+      case 'N': d.type = FT_NUMBER; break;
+      case '$': d.type = FT_MONEY; break;
+      case 'D': d.type = FT_DATE; break;
+      case 'S': d.type = FT_SHORT; break;
+      case 'I': d.type = FT_LONG; break;
+      case 'T': d.type = FT_TIME; break;
+      case '@': d.type = FT_TIMESTAMP; break;
+      case 'L': d.type = FT_LOGICAL; break;
+      case '#':
+        d.type = FT_BCD;
+        d.units2 = e.typeSize;
+        break;
+      default: break;
       }
       if (d.type == FT_ALPHA && d.units1 > 255) d.units1 = 255;
     } else {
       switch (e.letter) {
-        case 'C': d.type = FT_DBCHAR; d.units1 = e.typeSize ? e.typeSize : w; if (d.units1 > 254) d.units1 = 254; break;
-        case 'N': {
-          d.type = FT_DBNUMERIC;
-          d.units1 = std::min<uint16_t>(w, 20);
-          int dec = int(d.units1) - 2;
-          d.units2 = uint16_t(dec <= 0 ? 0 : std::min(dec, 2));
-          break;
-        }
-        case 'F': d.type = FT_DBFLOAT; d.units1 = std::min<uint16_t>(w, 20); d.units2 = 2; break;
-        case 'D': d.type = FT_DBDATE; break;
-        case 'L': d.type = FT_DBLOGICAL; break;
-        default: break;
+      case 'C':
+        d.type = FT_DBCHAR;
+        d.units1 = e.typeSize ? e.typeSize : w;
+        if (d.units1 > 254) d.units1 = 254;
+        break;
+      case 'N': {
+        d.type = FT_DBNUMERIC;
+        d.units1 = std::min<uint16_t>(w, 20);
+        int dec = int(d.units1) - 2;
+        d.units2 = uint16_t(dec <= 0 ? 0 : std::min(dec, 2));
+        break;
+      }
+      case 'F':
+        d.type = FT_DBFLOAT;
+        d.units1 = std::min<uint16_t>(w, 20);
+        d.units2 = 2;
+        break;
+      case 'D': d.type = FT_DBDATE; break;
+      case 'L': d.type = FT_DBLOGICAL; break;
+      default: break;
       }
     }
     std::string name(e.name, strnlen(e.name, sizeof e.name));
@@ -206,11 +237,11 @@ namespace {
 
 // Cuts the columns of every line of a fixed-length text into a delimited
 // scratch file (separator ';', every value quoted).
-uint16_t fixedToDelimited(TransferRequest* r, const std::string& from, const std::string& to,
-                          const std::vector<SpecEntry>& cols) {
-  FILE* in = OpenTransferFile(from.c_str(), 16);
+uint16_t fixedToDelimited(TransferRequest *r, const std::string &from, const std::string &to,
+                          const std::vector<SpecEntry> &cols) {
+  FILE *in = OpenTransferFile(from.c_str(), 16);
   if (!in) return post(r, TE_FILEOPEN);
-  FILE* out = CreateTransferFile(to.c_str(), 0);
+  FILE *out = CreateTransferFile(to.c_str(), 0);
   if (!out) {
     std::fclose(in);
     return post(r, TE_FILECREATE);
@@ -222,7 +253,8 @@ uint16_t fixedToDelimited(TransferRequest* r, const std::string& from, const std
     if (line.empty()) return true;
     std::string rec;
     for (size_t i = 0; i < cols.size(); ++i) {
-      std::string v = cols[i].column < line.size() ? line.substr(cols[i].column, cols[i].width) : std::string();
+      std::string v =
+          cols[i].column < line.size() ? line.substr(cols[i].column, cols[i].width) : std::string();
       size_t b = v.find_first_not_of(' '), e = v.find_last_not_of(' ');
       v = b == std::string::npos ? std::string() : v.substr(b, e - b + 1);
       if (i) rec += ';';
@@ -236,9 +268,12 @@ uint16_t fixedToDelimited(TransferRequest* r, const std::string& from, const std
   int ch;
   bool ended = false;
   while (!ended && (ch = std::fgetc(in)) != EOF) {
-    if (ch == 0x1A && line.empty()) break;  // DOS end of file
+    if (ch == 0x1A && line.empty()) break; // DOS end of file
     if (ch == '\n') {
-      if (!flush()) { rc = TE_FILEWRITE; break; }
+      if (!flush()) {
+        rc = TE_FILEWRITE;
+        break;
+      }
       line.clear();
       continue;
     }
@@ -256,8 +291,8 @@ uint16_t fixedToDelimited(TransferRequest* r, const std::string& from, const std
 }
 
 // Reads delimited text as the engine writes it (';', '"', CR LF).
-bool readDelimited(const std::string& path, std::vector<std::vector<std::string>>* rows) {
-  FILE* f = OpenTransferFile(path.c_str(), 16);
+bool readDelimited(const std::string &path, std::vector<std::vector<std::string>> *rows) {
+  FILE *f = OpenTransferFile(path.c_str(), 16);
   if (!f) return false;
   std::vector<std::string> row;
   std::string v;
@@ -268,7 +303,8 @@ bool readDelimited(const std::string& path, std::vector<std::vector<std::string>
     if (inQuotes) {
       if (c == '"') {
         int next = std::fgetc(f);
-        if (next == '"') v += '"';
+        if (next == '"')
+          v += '"';
         else {
           inQuotes = false;
           if (next != EOF) std::ungetc(next, f);
@@ -278,13 +314,29 @@ bool readDelimited(const std::string& path, std::vector<std::vector<std::string>
       }
       continue;
     }
-    if (c == '"') { inQuotes = true; any = true; }
-    else if (c == ';') { row.push_back(v); v.clear(); any = true; }
-    else if (c == '\r') {}
-    else if (c == '\n') { row.push_back(v); v.clear(); rows->push_back(row); row.clear(); any = false; }
-    else { v += c; any = true; }
+    if (c == '"') {
+      inQuotes = true;
+      any = true;
+    } else if (c == ';') {
+      row.push_back(v);
+      v.clear();
+      any = true;
+    } else if (c == '\r') {
+    } else if (c == '\n') {
+      row.push_back(v);
+      v.clear();
+      rows->push_back(row);
+      row.clear();
+      any = false;
+    } else {
+      v += c;
+      any = true;
+    }
   }
-  if (any) { row.push_back(v); rows->push_back(row); }
+  if (any) {
+    row.push_back(v);
+    rows->push_back(row);
+  }
   bool ok = !std::ferror(f);
   std::fclose(f);
   return ok;
@@ -295,14 +347,16 @@ bool numericType(uint16_t t) {
          t == ENG_FLD_UINT16 || t == ENG_FLD_UINT32 || t == ENG_FLD_FLOATIEEE;
 }
 
-}  // namespace
+} // namespace
 
-uint16_t ImportFixedText(TransferRequest* r) {
+uint16_t ImportFixedText(TransferRequest *r) {
   std::string filePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);
-  if (FILE* f = OpenTransferFile(toEngine(filePath).c_str(), 16)) std::fclose(f);
-  else return post(r, TE_FILEOPEN);
+  if (FILE *f = OpenTransferFile(toEngine(filePath).c_str(), 16))
+    std::fclose(f);
+  else
+    return post(r, TE_FILEOPEN);
   std::string tablePath;
   if (uint16_t rc = checkTablePath(r, &tablePath)) return rc;
   if (uint16_t rc = checkExistingTable(r, tablePath)) return rc;
@@ -319,8 +373,8 @@ uint16_t ImportFixedText(TransferRequest* r) {
   std::vector<FLDDESC> sel(descs.size());
   std::vector<uint16_t> map(descs.size());
   uint16_t count = 0;
-  if (uint16_t rc = SelectExportFields(r->tableKind ? r->tableKind : TTK_NATIVE, uint16_t(descs.size()), descs.data(),
-                                       sel.data(), &count, map.data()))
+  if (uint16_t rc = SelectExportFields(r->tableKind ? r->tableKind : TTK_NATIVE, uint16_t(descs.size()),
+                                       descs.data(), sel.data(), &count, map.data()))
     return post(r, rc);
   if (count == 0) return post(r, TE_NOTIMPORTSPEC);
   std::vector<SpecEntry> cols;
@@ -354,7 +408,7 @@ uint16_t ImportFixedText(TransferRequest* r) {
   return 0;
 }
 
-uint16_t ExportFixedText(TransferRequest* r) {
+uint16_t ExportFixedText(TransferRequest *r) {
   std::string filePath, tablePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);
@@ -363,7 +417,8 @@ uint16_t ExportFixedText(TransferRequest* r) {
   if (strcasecmp(filePath.c_str(), tablePath.c_str()) == 0) return post(r, TE_FILENAME);
   if (!r->silent && fileExists(filePath)) {
     std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDCANCEL)
+    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
+        IDCANCEL)
       return 1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
@@ -397,7 +452,12 @@ uint16_t ExportFixedText(TransferRequest* r) {
   std::vector<uint16_t> map(fields.size() + 1);
   uint16_t selected = 0;
   SelectExportFields(kind, uint16_t(fields.size()), fields.data(), sel.data(), &selected, map.data());
-  struct Col { size_t exported; uint16_t type; uint16_t column; uint16_t width; };
+  struct Col {
+    size_t exported;
+    uint16_t type;
+    uint16_t column;
+    uint16_t width;
+  };
   std::vector<Col> cols;
   for (size_t i = 0; i < entries.size(); ++i) {
     size_t found = fields.size();
@@ -431,12 +491,12 @@ uint16_t ExportFixedText(TransferRequest* r) {
   if (!readDelimited(scratch.path(), &rows)) return post(r, TE_FILEREAD);
 
   NewFile out(filePath);
-  FILE* f = CreateTransferFile(out.buildPath().c_str(), 0);
+  FILE *f = CreateTransferFile(out.buildPath().c_str(), 0);
   if (!f) return post(r, TE_FILECREATE);
   bool ok = true;
-  for (const auto& row : rows) {
+  for (const auto &row : rows) {
     std::string line;
-    for (const Col& c : cols) {
+    for (const Col &c : cols) {
       size_t start = c.column ? c.column - 1 : 0;
       std::string v = c.exported < row.size() ? row[c.exported] : std::string();
       if (v.size() > c.width) v.resize(c.width);
@@ -456,4 +516,4 @@ uint16_t ExportFixedText(TransferRequest* r) {
   return 0;
 }
 
-}  // namespace tran
+} // namespace tran

@@ -27,8 +27,16 @@ namespace {
 constexpr size_t kChunk = 16384;
 
 enum Kind : uint16_t {
-  K_NONE = 0, K_DATE = 1, K_LOGICAL = 2, K_TIME = 3, K_TIMESTAMP = 4,
-  K_SHORT = 5, K_LONG = 6, K_MONEY = 7, K_NUMBER = 8, K_TEXT = 9
+  K_NONE = 0,
+  K_DATE = 1,
+  K_LOGICAL = 2,
+  K_TIME = 3,
+  K_TIMESTAMP = 4,
+  K_SHORT = 5,
+  K_LONG = 6,
+  K_MONEY = 7,
+  K_NUMBER = 8,
+  K_TEXT = 9
 };
 
 std::string_view trim(std::string_view s) {
@@ -37,7 +45,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool digitsOf(std::string_view s, size_t maxLen, int* out) {
+bool digitsOf(std::string_view s, size_t maxLen, int *out) {
   if (s.empty() || s.size() > maxLen) return false;
   int v = 0;
   for (char c : s) {
@@ -48,7 +56,7 @@ bool digitsOf(std::string_view s, size_t maxLen, int* out) {
   return true;
 }
 
-bool split3(std::string_view s, char sep, std::string_view* a, std::string_view* b, std::string_view* c) {
+bool split3(std::string_view s, char sep, std::string_view *a, std::string_view *b, std::string_view *c) {
   size_t p1 = s.find(sep);
   if (p1 == std::string_view::npos) return false;
   size_t p2 = s.find(sep, p1 + 1);
@@ -104,14 +112,14 @@ bool isTimestamp(std::string_view text) {
 
 bool isLogical(std::string_view text) {
   std::string s(trim(text));
-  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  static const char* const kWords[] = {"wahr", "falsch", "true", "false", "ja", "nein", "yes", "no"};
-  for (const char* w : kWords)
+  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  static const char *const kWords[] = {"wahr", "falsch", "true", "false", "ja", "nein", "yes", "no"};
+  for (const char *w : kWords)
     if (s == w) return true;
   return false;
 }
 
-bool integerOf(std::string_view text, long long* out) {
+bool integerOf(std::string_view text, long long *out) {
   std::string_view s = trim(text);
   size_t i = 0;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) i = 1;
@@ -137,28 +145,35 @@ bool engineNumber(std::string_view text) {
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "DM") == 0) s.resize(s.size() - 2);
   size_t dot = s.rfind('.'), comma = s.rfind(',');
   char mark;
-  if (dot != std::string::npos && comma != std::string::npos) mark = dot > comma ? '.' : ',';
-  else if (comma != std::string::npos) mark = s.find(',') == comma ? ',' : 0;
-  else mark = '.';
+  if (dot != std::string::npos && comma != std::string::npos)
+    mark = dot > comma ? '.' : ',';
+  else if (comma != std::string::npos)
+    mark = s.find(',') == comma ? ',' : 0;
+  else
+    mark = '.';
   std::string t;
   for (char c : s) {
-    if (c == mark) t.push_back('.');
-    else if (c == '.' || c == ',') continue;
-    else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E') t.push_back(c);
-    else return false;
+    if (c == mark)
+      t.push_back('.');
+    else if (c == '.' || c == ',')
+      continue;
+    else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')
+      t.push_back(c);
+    else
+      return false;
   }
   if (t.empty()) return false;
-  char* end = nullptr;
+  char *end = nullptr;
   double v = std::strtod(t.c_str(), &end);
   return end != t.c_str() && *end == '\0' && std::isfinite(v);
 }
 
 struct Scanner {
-  TransferRequest* r;
-  uint16_t limit;            // longest value kept (255 native, 254 dBASE)
-  FLDDESC* descs = nullptr;  // count entries; type = kind, units1 = text width
+  TransferRequest *r;
+  uint16_t limit;           // longest value kept (255 native, 254 dBASE)
+  FLDDESC *descs = nullptr; // count entries; type = kind, units1 = text width
   uint16_t count = 0;
-  std::vector<uint16_t> widest;  // longest value seen per column
+  std::vector<uint16_t> widest; // longest value seen per column
   uint32_t line = 1;
   bool lineError = false;
 
@@ -168,12 +183,15 @@ struct Scanner {
     if (descs[i].units1 < len) descs[i].units1 = uint16_t(len);
   }
 
-  void classify(uint16_t i, const std::string& v, bool wasQuoted) {
-    FLDDESC& d = descs[i];
+  void classify(uint16_t i, const std::string &v, bool wasQuoted) {
+    FLDDESC &d = descs[i];
     if (widest[i] < v.size()) widest[i] = uint16_t(v.size());
     if (wasQuoted && !r->quoteAll) return takeText(i, v.size());
     auto to = [&](uint16_t kind, std::initializer_list<uint16_t> keep) {
-      if (d.type == K_NONE) { d.type = kind; return; }
+      if (d.type == K_NONE) {
+        d.type = kind;
+        return;
+      }
       for (uint16_t k : keep)
         if (d.type == k) return;
       takeText(i, v.size());
@@ -185,12 +203,16 @@ struct Scanner {
     if (isTimestamp(v)) return to(K_TIMESTAMP, {K_TIMESTAMP});
     bool integer = integerOf(v, &n);
     if (integer && n >= -32767 && n <= 32767) return to(K_SHORT, {K_SHORT, K_LONG, K_MONEY, K_NUMBER});
-    if (integer && n >= INT32_MIN && n <= INT32_MAX && n != -32768) return to(K_LONG, {K_LONG, K_MONEY, K_NUMBER});
+    if (integer && n >= INT32_MIN && n <= INT32_MAX && n != -32768)
+      return to(K_LONG, {K_LONG, K_MONEY, K_NUMBER});
     // The number test: currency signs (noted) and thousands separators out.
     std::string plain;
     bool money = false;
     for (char c : v) {
-      if (r->currency && c == r->currency) { money = true; continue; }
+      if (r->currency && c == r->currency) {
+        money = true;
+        continue;
+      }
       if (r->thousands && c == r->thousands) continue;
       plain.push_back(c);
     }
@@ -200,10 +222,14 @@ struct Scanner {
     bool number = engineNumber(plain) && engineNumber(noCurrency) && engineNumber(v);
     if (number && money) return to(K_MONEY, {K_MONEY, K_NUMBER});
     if (number || (integer && n == -32768)) {
-      if (d.type == K_NONE) d.type = K_NUMBER;
-      else if (d.type == K_MONEY) return;
-      else if (d.type == K_SHORT || d.type == K_LONG || d.type == K_NUMBER) d.type = K_NUMBER;
-      else takeText(i, v.size());
+      if (d.type == K_NONE)
+        d.type = K_NUMBER;
+      else if (d.type == K_MONEY)
+        return;
+      else if (d.type == K_SHORT || d.type == K_LONG || d.type == K_NUMBER)
+        d.type = K_NUMBER;
+      else
+        takeText(i, v.size());
       return;
     }
     takeText(i, v.size());
@@ -212,29 +238,31 @@ struct Scanner {
 
 enum State { S_START, S_FIELDSTART, S_QUOTED, S_QUOTESEEN, S_AFTERQUOTES, S_UNQUOTED, S_SKIPLINE, S_FAILED };
 
-}  // namespace
+} // namespace
 
-uint16_t CountDelimitedFields(const TransferRequest* r, const char* text, size_t length) {
-  const char* lf = static_cast<const char*>(std::memchr(text, '\n', length));
+uint16_t CountDelimitedFields(const TransferRequest *r, const char *text, size_t length) {
+  const char *lf = static_cast<const char *>(std::memchr(text, '\n', length));
   if (!lf) return 0;
   unsigned quotes = 0, fields = 1;
-  for (const char* p = text; p < lf; ++p) {
-    if (r->quote && *p == r->quote) ++quotes;
-    else if (*p == r->separator && (!r->quote || quotes % 2 == 0)) ++fields;
+  for (const char *p = text; p < lf; ++p) {
+    if (r->quote && *p == r->quote)
+      ++quotes;
+    else if (*p == r->separator && (!r->quote || quotes % 2 == 0))
+      ++fields;
     if (fields > 0xFFFF) return 0;
   }
   return uint16_t(fields);
 }
 
-uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* countOut) {
+uint16_t ScanDelimitedText(TransferRequest *r, FLDDESC **descsOut, uint16_t *countOut) {
   *descsOut = nullptr;
   *countOut = 0;
   std::string path;
   if (uint16_t rc = fullPath(r, r->fileName, &path)) return rc;
   if (!pathValid(path)) return post(r, TE_FILENAME);
-  char* buf = static_cast<char*>(SrvAlloc(kChunk + 1));
+  char *buf = static_cast<char *>(SrvAlloc(kChunk + 1));
   if (!buf) return post(r, SRVERR_NOMEM);
-  FILE* f = OpenTransferFile(toEngine(path).c_str(), 16);
+  FILE *f = OpenTransferFile(toEngine(path).c_str(), 16);
   if (!f) {
     SrvFree(buf);
     return post(r, TE_FILEOPEN);
@@ -292,98 +320,100 @@ uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* cou
       while (again && st != S_FAILED) {
         again = false;
         switch (st) {
-          case S_START:
-            if (c == '\n' || c == '\r') break;
-            sc.count = CountDelimitedFields(r, buf + i, got - i);
-            // A file that is one line without its end: the line counts to
-            // the end of the file.
-            if (sc.count == 0 && got < kChunk && std::feof(f)) {
-              buf[got] = '\n';
-              sc.count = CountDelimitedFields(r, buf + i, got + 1 - i);
-              buf[got] = 0;
-            }
-            if (sc.count == 0) {
-              failure = TE_RECORDLENGTH;
-              st = S_FAILED;
-              break;
-            }
-            sc.descs = static_cast<FLDDESC*>(SrvAlloc(sizeof(FLDDESC) * sc.count));
-            if (!sc.descs) {
-              failure = SRVERR_NOMEM;
-              st = S_FAILED;
-              break;
-            }
-            sc.widest.assign(sc.count, 0);
-            field = 0;
-            st = S_FIELDSTART;
+        case S_START:
+          if (c == '\n' || c == '\r') break;
+          sc.count = CountDelimitedFields(r, buf + i, got - i);
+          // A file that is one line without its end: the line counts to
+          // the end of the file.
+          if (sc.count == 0 && got < kChunk && std::feof(f)) {
+            buf[got] = '\n';
+            sc.count = CountDelimitedFields(r, buf + i, got + 1 - i);
+            buf[got] = 0;
+          }
+          if (sc.count == 0) {
+            failure = TE_RECORDLENGTH;
+            st = S_FAILED;
+            break;
+          }
+          sc.descs = static_cast<FLDDESC *>(SrvAlloc(sizeof(FLDDESC) * sc.count));
+          if (!sc.descs) {
+            failure = SRVERR_NOMEM;
+            st = S_FAILED;
+            break;
+          }
+          sc.widest.assign(sc.count, 0);
+          field = 0;
+          st = S_FIELDSTART;
+          again = true;
+          break;
+        case S_FIELDSTART:
+          if (r->quote && c == r->quote) {
+            value.clear();
+            st = S_QUOTED;
+          } else if (c == r->separator) {
+            value.clear();
+            complete(false);
+          } else if (c == '\n') {
+            endOfLine();
+          } else if (static_cast<unsigned char>(c) <= 0x20 || r->quoteAll) {
+            // skipped
+          } else {
+            value.clear();
+            st = S_UNQUOTED;
             again = true;
-            break;
-          case S_FIELDSTART:
-            if (r->quote && c == r->quote) {
-              value.clear();
-              st = S_QUOTED;
-            } else if (c == r->separator) {
-              value.clear();
-              complete(false);
-            } else if (c == '\n') {
-              endOfLine();
-            } else if (static_cast<unsigned char>(c) <= 0x20 || r->quoteAll) {
-              // skipped
-            } else {
-              value.clear();
-              st = S_UNQUOTED;
-              again = true;
-            }
-            break;
-          case S_QUOTED:
-            if (c == '\n') {
-              sc.lineError = true;
-              st = S_FAILED;
-            } else if (c == r->quote) {
-              st = S_QUOTESEEN;
-            } else {
-              append(c);
-            }
-            break;
-          case S_QUOTESEEN:
-            if (c == r->quote) {
-              append(c);
-              st = S_QUOTED;
-            } else {
-              wasQuoted = true;
-              st = S_AFTERQUOTES;
-              again = true;
-            }
-            break;
-          case S_AFTERQUOTES:
-            if (c == r->separator) complete(false);
-            else if (r->quote && c == r->quote) st = S_SKIPLINE;
-            else if (c == '\n' || c == 0) endOfLine();
-            break;
-          case S_UNQUOTED:
-            if (r->quote && c == r->quote) {
-              sc.lineError = true;
-              st = S_FAILED;
-            } else if (c == '\n') {
-              endOfLine();
-            } else if (c == r->separator) {
-              complete(false);
-            } else {
-              append(c);
-              wasQuoted = false;
-            }
-            break;
-          case S_SKIPLINE:
-            if (c == '\n') {
-              value.clear();
-              wasQuoted = false;
-              field = 0;
-              ++sc.line;
-              st = S_FIELDSTART;
-            }
-            break;
-          case S_FAILED:
-            break;
+          }
+          break;
+        case S_QUOTED:
+          if (c == '\n') {
+            sc.lineError = true;
+            st = S_FAILED;
+          } else if (c == r->quote) {
+            st = S_QUOTESEEN;
+          } else {
+            append(c);
+          }
+          break;
+        case S_QUOTESEEN:
+          if (c == r->quote) {
+            append(c);
+            st = S_QUOTED;
+          } else {
+            wasQuoted = true;
+            st = S_AFTERQUOTES;
+            again = true;
+          }
+          break;
+        case S_AFTERQUOTES:
+          if (c == r->separator)
+            complete(false);
+          else if (r->quote && c == r->quote)
+            st = S_SKIPLINE;
+          else if (c == '\n' || c == 0)
+            endOfLine();
+          break;
+        case S_UNQUOTED:
+          if (r->quote && c == r->quote) {
+            sc.lineError = true;
+            st = S_FAILED;
+          } else if (c == '\n') {
+            endOfLine();
+          } else if (c == r->separator) {
+            complete(false);
+          } else {
+            append(c);
+            wasQuoted = false;
+          }
+          break;
+        case S_SKIPLINE:
+          if (c == '\n') {
+            value.clear();
+            wasQuoted = false;
+            field = 0;
+            ++sc.line;
+            st = S_FIELDSTART;
+          }
+          break;
+        case S_FAILED: break;
         }
       }
     }
@@ -400,7 +430,7 @@ uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* cou
   std::fclose(f);
   SrvFree(buf);
 
-  if (!failure && !sc.lineError && st == S_START) failure = TE_FILEREAD;  // nothing but line ends
+  if (!failure && !sc.lineError && st == S_START) failure = TE_FILEREAD; // nothing but line ends
   if (!failure && !sc.lineError && (st == S_QUOTED)) failure = TE_BADINPUT;
   if (sc.lineError) {
     std::string pattern = loadString(IDS_LINEERROR);
@@ -417,7 +447,7 @@ uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* cou
   std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
   bool native = r->tableKind == TTK_NATIVE;
   for (uint16_t i = 0; i < sc.count; ++i) {
-    FLDDESC& d = sc.descs[i];
+    FLDDESC &d = sc.descs[i];
     uint16_t kind = d.type;
     uint16_t width = d.units1;
     std::memset(&d, 0, sizeof d);
@@ -427,41 +457,44 @@ uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* cou
     // other values had.
     if (kind == K_TEXT && sc.widest[i] > width) width = sc.widest[i];
     switch (kind) {
-      case K_NONE: d.type = native ? FT_ALPHA : FT_DBCHAR; d.units1 = 1; break;
-      case K_DATE: d.type = native ? FT_DATE : FT_DBDATE; break;
-      case K_LOGICAL: d.type = native ? FT_LOGICAL : FT_DBLOGICAL; break;
-      case K_TIME:
-      case K_TIMESTAMP:
-        if (native) {
-          d.type = kind == K_TIME ? FT_TIME : FT_TIMESTAMP;
-        } else {
-          d.type = FT_DBCHAR;
-          d.units1 = sc.widest[i] >= 1 ? sc.widest[i] : 15;
-          if (d.units1 < 15) d.units1 = 15;
-        }
-        break;
-      case K_SHORT:
-        d.type = native ? FT_SHORT : FT_DBNUMERIC;
-        if (!native) d.units1 = 6;
-        break;
-      case K_LONG:
-        d.type = native ? FT_LONG : FT_DBNUMERIC;
-        if (!native) d.units1 = 11;
-        break;
-      case K_MONEY:
-      case K_NUMBER:
-        if (native) {
-          d.type = kind == K_MONEY ? FT_MONEY : FT_NUMBER;
-        } else {
-          d.type = FT_DBFLOAT;
-          d.units1 = 10;
-          d.units2 = 2;
-        }
-        break;
-      default:
-        d.type = native ? FT_ALPHA : FT_DBCHAR;
-        d.units1 = width >= 1 ? width : 15;
-        break;
+    case K_NONE:
+      d.type = native ? FT_ALPHA : FT_DBCHAR;
+      d.units1 = 1;
+      break;
+    case K_DATE: d.type = native ? FT_DATE : FT_DBDATE; break;
+    case K_LOGICAL: d.type = native ? FT_LOGICAL : FT_DBLOGICAL; break;
+    case K_TIME:
+    case K_TIMESTAMP:
+      if (native) {
+        d.type = kind == K_TIME ? FT_TIME : FT_TIMESTAMP;
+      } else {
+        d.type = FT_DBCHAR;
+        d.units1 = sc.widest[i] >= 1 ? sc.widest[i] : 15;
+        if (d.units1 < 15) d.units1 = 15;
+      }
+      break;
+    case K_SHORT:
+      d.type = native ? FT_SHORT : FT_DBNUMERIC;
+      if (!native) d.units1 = 6;
+      break;
+    case K_LONG:
+      d.type = native ? FT_LONG : FT_DBNUMERIC;
+      if (!native) d.units1 = 11;
+      break;
+    case K_MONEY:
+    case K_NUMBER:
+      if (native) {
+        d.type = kind == K_MONEY ? FT_MONEY : FT_NUMBER;
+      } else {
+        d.type = FT_DBFLOAT;
+        d.units1 = 10;
+        d.units2 = 2;
+      }
+      break;
+    default:
+      d.type = native ? FT_ALPHA : FT_DBCHAR;
+      d.units1 = width >= 1 ? width : 15;
+      break;
     }
   }
   *descsOut = sc.descs;
@@ -469,4 +502,4 @@ uint16_t ScanDelimitedText(TransferRequest* r, FLDDESC** descsOut, uint16_t* cou
   return 0;
 }
 
-}  // namespace tran
+} // namespace tran

@@ -16,24 +16,24 @@ namespace tran {
 
 namespace {
 
-std::string native(const std::string& path) {
+std::string native(const std::string &path) {
   char buf[SRV_MAXPATH * 3];
   if (!SrvPathToNative(path.c_str(), buf, sizeof buf)) return path;
   return buf;
 }
 
-std::string dirOf(const std::string& p) {
+std::string dirOf(const std::string &p) {
   size_t s = p.find_last_of('/');
   return s == std::string::npos ? "." : p.substr(0, s);
 }
 
-std::string baseOf(const std::string& p) {
+std::string baseOf(const std::string &p) {
   size_t s = p.find_last_of('/');
   return s == std::string::npos ? p : p.substr(s + 1);
 }
 
 // The memo file of a dBASE table ("X.DBF" -> "X.DBT", letter case kept).
-std::string memoOf(const std::string& dbf) {
+std::string memoOf(const std::string &dbf) {
   std::string m = dbf;
   if (m.size() >= 4) {
     char last = m.back();
@@ -42,23 +42,23 @@ std::string memoOf(const std::string& dbf) {
   return m;
 }
 
-}  // namespace
+} // namespace
 
-bool fileExists(const std::string& path) {
+bool fileExists(const std::string &path) {
   struct stat st;
   return ::stat(native(path).c_str(), &st) == 0;
 }
 
-const char* oemCodePage(const TransferRequest* r) {
-  auto* ld = static_cast<const ENGLDOBJ*>(r->tableLd);
+const char *oemCodePage(const TransferRequest *r) {
+  auto *ld = static_cast<const ENGLDOBJ *>(r->tableLd);
   if (ld && ld->charSet == 1 && ld->codePage == 437) return "CP437";
   return "CP850";
 }
 
-bool recodeFile(const std::string& from, const std::string& to, const char* fromCp, const char* toCp) {
-  FILE* in = std::fopen(native(from).c_str(), "rb");
+bool recodeFile(const std::string &from, const std::string &to, const char *fromCp, const char *toCp) {
+  FILE *in = std::fopen(native(from).c_str(), "rb");
   if (!in) return false;
-  FILE* out = std::fopen(native(to).c_str(), "wb");
+  FILE *out = std::fopen(native(to).c_str(), "wb");
   if (!out) {
     std::fclose(in);
     return false;
@@ -71,9 +71,9 @@ bool recodeFile(const std::string& from, const std::string& to, const char* from
     if (got == 0) break;
     // Single-byte code pages: every byte converts on its own, an unmapped
     // one becomes '?'.
-    char* ip = ib.data();
+    char *ip = ib.data();
     size_t il = got;
-    char* op = ob.data();
+    char *op = ob.data();
     size_t ol = ob.size();
     while (il > 0) {
       if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) {
@@ -94,24 +94,26 @@ bool recodeFile(const std::string& from, const std::string& to, const char* from
   return ok;
 }
 
-std::string siblingPath(const std::string& target, const std::string& ext) {
+std::string siblingPath(const std::string &target, const std::string &ext) {
   static unsigned counter = 0;
   std::string base = baseOf(target);
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
-  return dirOf(target) + "/.~" + base + "." + std::to_string(getpid()) + "." + std::to_string(++counter) + "." + ext;
+  return dirOf(target) + "/.~" + base + "." + std::to_string(getpid()) + "." + std::to_string(++counter) +
+         "." + ext;
 }
 
 TempFile::~TempFile() {
   if (!path_.empty()) ::unlink(native(path_).c_str());
 }
 
-bool TempFile::makeBeside(const std::string& target, const std::string& ext) {
+bool TempFile::makeBeside(const std::string &target, const std::string &ext) {
   path_ = siblingPath(target, ext);
   return true;
 }
 
-NewTable::NewTable(std::string target, std::string driver) : target_(std::move(target)), driver_(std::move(driver)) {
+NewTable::NewTable(std::string target, std::string driver)
+    : target_(std::move(target)), driver_(std::move(driver)) {
   std::string ext = SrvPathExtension(target_.c_str());
   build_ = siblingPath(target_, ext.empty() ? "db" : ext);
 }
@@ -131,7 +133,7 @@ bool NewTable::commit() {
     if (fileExists(memo)) {
       if (::rename(native(memo).c_str(), native(memoOf(target_)).c_str()) != 0) return false;
     } else {
-      ::unlink(native(memoOf(target_)).c_str());  // the old table's memos went with it
+      ::unlink(native(memoOf(target_)).c_str()); // the old table's memos went with it
     }
   }
   if (::rename(native(build_).c_str(), native(target_).c_str()) != 0) return false;
@@ -150,12 +152,12 @@ NewFile::~NewFile() {
 }
 
 bool NewFile::create() {
-  FILE* f = CreateTransferFile(build_.c_str(), 0);
+  FILE *f = CreateTransferFile(build_.c_str(), 0);
   if (!f) return false;
   return std::fclose(f) == 0;
 }
 
-bool NewFile::recode(const char* fromCp, const char* toCp) {
+bool NewFile::recode(const char *fromCp, const char *toCp) {
   std::string tmp = build_ + ".cp";
   if (!recodeFile(build_, tmp, fromCp, toCp)) return false;
   return ::rename(native(tmp).c_str(), native(build_).c_str()) == 0;
@@ -170,4 +172,4 @@ bool NewFile::commit() {
   return true;
 }
 
-}  // namespace tran
+} // namespace tran

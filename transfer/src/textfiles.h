@@ -9,23 +9,23 @@
 
 namespace tran {
 
-bool fileExists(const std::string& path);
+bool fileExists(const std::string &path);
 // The OEM code page of a request's text ("CP850" unless the table's
 // driver names another OEM page).
-const char* oemCodePage(const TransferRequest* r);
+const char *oemCodePage(const TransferRequest *r);
 // Copies a file converting its text between code pages (iconv names);
 // characters the target lacks become '?'. False on a read or write error.
-bool recodeFile(const std::string& from, const std::string& to, const char* fromCp, const char* toCp);
+bool recodeFile(const std::string &from, const std::string &to, const char *fromCp, const char *toCp);
 
 // A unique path beside `target` ("<dir>/.~<name>.<pid>.<n>.<ext>").
-std::string siblingPath(const std::string& target, const std::string& ext);
+std::string siblingPath(const std::string &target, const std::string &ext);
 
 // A scratch file removed when the holder goes.
 class TempFile {
  public:
   ~TempFile();
-  bool makeBeside(const std::string& target, const std::string& ext);
-  const std::string& path() const { return path_; }
+  bool makeBeside(const std::string &target, const std::string &ext);
+  const std::string &path() const { return path_; }
 
  private:
   std::string path_;
@@ -38,8 +38,8 @@ class NewTable {
   NewTable(std::string target, std::string driver);
   ~NewTable();
   bool prepare();
-  const std::string& buildPath() const { return build_; }
-  const std::string& driver() const { return driver_; }
+  const std::string &buildPath() const { return build_; }
+  const std::string &driver() const { return driver_; }
   bool commit();
 
  private:
@@ -54,9 +54,9 @@ class NewFile {
   explicit NewFile(std::string target);
   ~NewFile();
   bool create();
-  const std::string& buildPath() const { return build_; }
+  const std::string &buildPath() const { return build_; }
   // Converts the written text in place between code pages.
-  bool recode(const char* fromCp, const char* toCp);
+  bool recode(const char *fromCp, const char *toCp);
   bool commit();
 
  private:
@@ -64,4 +64,4 @@ class NewFile {
   bool committed_ = false;
 };
 
-}  // namespace tran
+} // namespace tran

@@ -15,15 +15,15 @@ using namespace cvsheets;
 
 SheetType sheetTypeOf(uint16_t fileType) {
   switch (fileType) {
-    case TFT_WT1: return SheetType::WT1;
-    case TFT_WKT: return SheetType::WKT;
-    case TFT_WK1: return SheetType::WK1;
-    case TFT_WKS: return SheetType::WKS;
-    default: return SheetType::XLS;
+  case TFT_WT1: return SheetType::WT1;
+  case TFT_WKT: return SheetType::WKT;
+  case TFT_WK1: return SheetType::WK1;
+  case TFT_WKS: return SheetType::WKS;
+  default: return SheetType::XLS;
   }
 }
 
-uint16_t readSheetFile(TransferRequest* r, std::string* path, std::vector<uint8_t>* bytes) {
+uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_t> *bytes) {
   if (uint16_t rc = fullPath(r, r->fileName, path)) return rc;
   if (!pathValid(*path)) return post(r, TE_FILENAME);
   if (!ReadWholeFile(toEngine(*path), *bytes)) return post(r, TE_FILEOPEN);
@@ -32,38 +32,38 @@ uint16_t readSheetFile(TransferRequest* r, std::string* path, std::vector<uint8_
 
 namespace {
 
-void copyText(char* dst, size_t size, const std::string& s) {
+void copyText(char *dst, size_t size, const std::string &s) {
   size_t n = std::min(s.size(), size - 1);
   std::memcpy(dst, s.data(), n);
   dst[n] = 0;
 }
 
-void freeList(TransferRequest* r) {
-  RangeNode* n = r->ranges;
+void freeList(TransferRequest *r) {
+  RangeNode *n = r->ranges;
   while (n) {
-    RangeNode* next = n->next;
+    RangeNode *next = n->next;
     SrvFree(n);
     n = next;
   }
   r->ranges = nullptr;
 }
 
-}  // namespace
+} // namespace
 
-uint16_t applyRangeScan(TransferRequest* r, const RangeScan& scan) {
+uint16_t applyRangeScan(TransferRequest *r, const RangeScan &scan) {
   if (!r->firstCell[0]) copyText(r->firstCell, sizeof r->firstCell, scan.first);
   if (!r->lastCell[0]) copyText(r->lastCell, sizeof r->lastCell, scan.last);
   if (!scan.listed) return 0;
   freeList(r);
-  auto* head = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+  auto *head = static_cast<RangeNode *>(SrvAlloc(sizeof(RangeNode)));
   if (!head) return post(r, SRVERR_NOMEM);
   copyText(head->name, sizeof head->name, loadString(IDS_NORANGE));
   copyText(head->firstCell, sizeof head->firstCell, r->firstCell);
   copyText(head->lastCell, sizeof head->lastCell, r->lastCell);
   r->ranges = head;
-  RangeNode* last = head;
-  for (const NamedRange& nr : scan.ranges) {
-    auto* node = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+  RangeNode *last = head;
+  for (const NamedRange &nr : scan.ranges) {
+    auto *node = static_cast<RangeNode *>(SrvAlloc(sizeof(RangeNode)));
     if (!node) continue; /* left out; the scan goes on */
     copyText(node->name, sizeof node->name, nr.name);
     copyText(node->firstCell, sizeof node->firstCell, nr.first);
@@ -75,7 +75,7 @@ uint16_t applyRangeScan(TransferRequest* r, const RangeScan& scan) {
   return 0;
 }
 
-uint16_t importTablePath(TransferRequest* r, std::string* tablePath) {
+uint16_t importTablePath(TransferRequest *r, std::string *tablePath) {
   std::string name = r->tableName;
   if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
   if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
@@ -83,123 +83,146 @@ uint16_t importTablePath(TransferRequest* r, std::string* tablePath) {
   return 0;
 }
 
-ExportValue readFieldValue(ENGCUR c, const FLDDESC& f, const void* buf, ENGLD ld, bool toAnsi) {
+ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi) {
   std::vector<uint8_t> v(size_t(f.length) + 64 > 512 ? size_t(f.length) + 64 : 512, 0);
   uint16_t blank = 0;
   if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return ExportValue::Blank();
   char out[128] = {0};
   uint16_t fmt = 0;
   switch (f.type) {
-    case ENG_FLD_ZSTRING: {
-      std::string s(reinterpret_cast<const char*>(v.data()), strnlen(reinterpret_cast<const char*>(v.data()), v.size()));
-      if (toAnsi && ld && !s.empty()) {
-        std::string a(s.size() + 1, '\0');
-        uint16_t lossy = 0;
-        if (EngNativeToAnsi(ld, a.data(), s.c_str(), uint32_t(s.size()), &lossy) == 0) {
-          a.resize(s.size());
-          s = a;
-        }
+  case ENG_FLD_ZSTRING: {
+    std::string s(reinterpret_cast<const char *>(v.data()),
+                  strnlen(reinterpret_cast<const char *>(v.data()), v.size()));
+    if (toAnsi && ld && !s.empty()) {
+      std::string a(s.size() + 1, '\0');
+      uint16_t lossy = 0;
+      if (EngNativeToAnsi(ld, a.data(), s.c_str(), uint32_t(s.size()), &lossy) == 0) {
+        a.resize(s.size());
+        s = a;
       }
-      return ExportValue::Text(s);
     }
-    case ENG_FLD_DATE: { int32_t d; std::memcpy(&d, v.data(), 4); return ExportValue::Int(d); }
-    case ENG_FLD_BOOL:
-    case ENG_FLD_INT16: { int16_t x; std::memcpy(&x, v.data(), 2); return ExportValue::Int(x); }
-    case ENG_FLD_UINT16: { uint16_t x; std::memcpy(&x, v.data(), 2); return ExportValue::Int(x); }
-    case ENG_FLD_INT32: { int32_t x; std::memcpy(&x, v.data(), 4); return ExportValue::Int(x); }
-    case ENG_FLD_UINT32: { uint32_t x; std::memcpy(&x, v.data(), 4); return ExportValue::Int(x); }
-    case ENG_FLD_FLOAT: { double x; std::memcpy(&x, v.data(), 8); return ExportValue::Num(x); }
-    case ENG_FLD_BCD: {
-      ENGBCD bcd;
-      std::memcpy(&bcd, v.data(), sizeof bcd);
-      double x = 0;
-      if (EngBcdToDouble(&bcd, &x)) return ExportValue::Failed();
-      return ExportValue::Num(x);
-    }
-    case ENG_FLD_TIME: {
-      ENGTIME t;
-      std::memcpy(&t, v.data(), 4);
-      if (SrvDefaultFormat(SRVFMTKIND_TIME, &fmt) || SrvFormatTime(out, 0, int32_t(t), fmt)) return ExportValue::Failed();
-      return ExportValue::Text(out);
-    }
-    case ENG_FLD_TIMESTAMP: {
-      ENGTIMESTAMP ts;
-      std::memcpy(&ts, v.data(), 8);
-      if (SrvDefaultFormat(SRVFMTKIND_TIMESTAMP, &fmt) || SrvFormatTimestamp(out, 0, ts, fmt))
-        return ExportValue::Failed();
-      return ExportValue::Text(out);
-    }
-    default:
-      return ExportValue::Blank();
+    return ExportValue::Text(s);
+  }
+  case ENG_FLD_DATE: {
+    int32_t d;
+    std::memcpy(&d, v.data(), 4);
+    return ExportValue::Int(d);
+  }
+  case ENG_FLD_BOOL:
+  case ENG_FLD_INT16: {
+    int16_t x;
+    std::memcpy(&x, v.data(), 2);
+    return ExportValue::Int(x);
+  }
+  case ENG_FLD_UINT16: {
+    uint16_t x;
+    std::memcpy(&x, v.data(), 2);
+    return ExportValue::Int(x);
+  }
+  case ENG_FLD_INT32: {
+    int32_t x;
+    std::memcpy(&x, v.data(), 4);
+    return ExportValue::Int(x);
+  }
+  case ENG_FLD_UINT32: {
+    uint32_t x;
+    std::memcpy(&x, v.data(), 4);
+    return ExportValue::Int(x);
+  }
+  case ENG_FLD_FLOAT: {
+    double x;
+    std::memcpy(&x, v.data(), 8);
+    return ExportValue::Num(x);
+  }
+  case ENG_FLD_BCD: {
+    ENGBCD bcd;
+    std::memcpy(&bcd, v.data(), sizeof bcd);
+    double x = 0;
+    if (EngBcdToDouble(&bcd, &x)) return ExportValue::Failed();
+    return ExportValue::Num(x);
+  }
+  case ENG_FLD_TIME: {
+    ENGTIME t;
+    std::memcpy(&t, v.data(), 4);
+    if (SrvDefaultFormat(SRVFMTKIND_TIME, &fmt) || SrvFormatTime(out, 0, int32_t(t), fmt))
+      return ExportValue::Failed();
+    return ExportValue::Text(out);
+  }
+  case ENG_FLD_TIMESTAMP: {
+    ENGTIMESTAMP ts;
+    std::memcpy(&ts, v.data(), 8);
+    if (SrvDefaultFormat(SRVFMTKIND_TIMESTAMP, &fmt) || SrvFormatTimestamp(out, 0, ts, fmt))
+      return ExportValue::Failed();
+    return ExportValue::Text(out);
+  }
+  default: return ExportValue::Blank();
   }
 }
 
-uint16_t putFieldValue(ENGCUR c, const FLDDESC& f, void* buf, const PutValue& v, ENGLD ld, bool fromAnsi) {
+uint16_t putFieldValue(ENGCUR c, const FLDDESC &f, void *buf, const PutValue &v, ENGLD ld, bool fromAnsi) {
   auto blankIt = [&] { return EngPutFieldValue(c, f.fieldNum, buf, nullptr); };
   switch (v.kind) {
-    case PutValue::Blank:
-      return blankIt();
-    case PutValue::Text: {
-      if (f.type != ENG_FLD_ZSTRING) return blankIt();
-      std::string s = v.text;
-      if (f.units1 && s.size() > f.units1) s.resize(f.units1);
-      if (fromAnsi && ld && !s.empty()) {
-        std::string n(s.size() + 1, '\0');
-        uint16_t lossy = 0;
-        if (EngAnsiToNative(ld, n.data(), s.c_str(), uint32_t(s.size()), &lossy) == 0) {
-          n.resize(s.size());
-          s = n;
-        }
-      }
-      return EngPutFieldValue(c, f.fieldNum, buf, s.c_str());
-    }
-    case PutValue::Date: {
-      if (f.type == ENG_FLD_DATE) {
-        ENGDATE d = v.date;
-        if (d < 1 || d > SRV_MAXDAY) return blankIt();
-        return EngPutFieldValue(c, f.fieldNum, buf, &d);
-      }
-      if (f.type == ENG_FLD_FLOAT) {
-        double x = double(v.date);
-        return EngPutFieldValue(c, f.fieldNum, buf, &x);
-      }
-      return blankIt();
-    }
-    case PutValue::Integer:
-    case PutValue::Double: {
-      double x = v.kind == PutValue::Integer ? double(v.integer) : v.number;
-      if (!std::isfinite(x)) return blankIt();
-      switch (f.type) {
-        case ENG_FLD_FLOAT: return EngPutFieldValue(c, f.fieldNum, buf, &x);
-        case ENG_FLD_BOOL:
-        case ENG_FLD_INT16: {
-          if (x < -32768 || x > 32767) return blankIt();
-          int16_t i = int16_t(x);
-          if (f.type == ENG_FLD_BOOL) i = i ? 1 : 0;
-          return EngPutFieldValue(c, f.fieldNum, buf, &i);
-        }
-        case ENG_FLD_INT32: {
-          if (x < -2147483648.0 || x > 2147483647.0) return blankIt();
-          int32_t i = int32_t(x);
-          return EngPutFieldValue(c, f.fieldNum, buf, &i);
-        }
-        case ENG_FLD_DATE: {
-          ENGDATE d = ENGDATE(x);
-          if (d < 1 || d > SRV_MAXDAY) return blankIt();
-          return EngPutFieldValue(c, f.fieldNum, buf, &d);
-        }
-        default:
-          return blankIt();
+  case PutValue::Blank: return blankIt();
+  case PutValue::Text: {
+    if (f.type != ENG_FLD_ZSTRING) return blankIt();
+    std::string s = v.text;
+    if (f.units1 && s.size() > f.units1) s.resize(f.units1);
+    if (fromAnsi && ld && !s.empty()) {
+      std::string n(s.size() + 1, '\0');
+      uint16_t lossy = 0;
+      if (EngAnsiToNative(ld, n.data(), s.c_str(), uint32_t(s.size()), &lossy) == 0) {
+        n.resize(s.size());
+        s = n;
       }
     }
+    return EngPutFieldValue(c, f.fieldNum, buf, s.c_str());
+  }
+  case PutValue::Date: {
+    if (f.type == ENG_FLD_DATE) {
+      ENGDATE d = v.date;
+      if (d < 1 || d > SRV_MAXDAY) return blankIt();
+      return EngPutFieldValue(c, f.fieldNum, buf, &d);
+    }
+    if (f.type == ENG_FLD_FLOAT) {
+      double x = double(v.date);
+      return EngPutFieldValue(c, f.fieldNum, buf, &x);
+    }
+    return blankIt();
+  }
+  case PutValue::Integer:
+  case PutValue::Double: {
+    double x = v.kind == PutValue::Integer ? double(v.integer) : v.number;
+    if (!std::isfinite(x)) return blankIt();
+    switch (f.type) {
+    case ENG_FLD_FLOAT: return EngPutFieldValue(c, f.fieldNum, buf, &x);
+    case ENG_FLD_BOOL:
+    case ENG_FLD_INT16: {
+      if (x < -32768 || x > 32767) return blankIt();
+      int16_t i = int16_t(x);
+      if (f.type == ENG_FLD_BOOL) i = i ? 1 : 0;
+      return EngPutFieldValue(c, f.fieldNum, buf, &i);
+    }
+    case ENG_FLD_INT32: {
+      if (x < -2147483648.0 || x > 2147483647.0) return blankIt();
+      int32_t i = int32_t(x);
+      return EngPutFieldValue(c, f.fieldNum, buf, &i);
+    }
+    case ENG_FLD_DATE: {
+      ENGDATE d = ENGDATE(x);
+      if (d < 1 || d > SRV_MAXDAY) return blankIt();
+      return EngPutFieldValue(c, f.fieldNum, buf, &d);
+    }
+    default: return blankIt();
+    }
+  }
   }
   return blankIt();
 }
 
-std::vector<FLDDESC> columnDescs(const std::vector<ColumnGuess>& cols) {
+std::vector<FLDDESC> columnDescs(const std::vector<ColumnGuess> &cols) {
   std::vector<FLDDESC> d(cols.size());
   for (size_t i = 0; i < cols.size(); ++i) {
-    FLDDESC& f = d[i];
+    FLDDESC &f = d[i];
     f = FLDDESC{};
     f.fieldNum = uint16_t(i + 1);
     copyText(f.name, sizeof f.name, cols[i].name);
@@ -210,12 +233,13 @@ std::vector<FLDDESC> columnDescs(const std::vector<ColumnGuess>& cols) {
   return d;
 }
 
-uint16_t ImportTarget::open(const std::string& path, const std::string& driver) {
+uint16_t ImportTarget::open(const std::string &path, const std::string &driver) {
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
     return post2(r, rc, TE_DBOPEN);
   std::string name = toEngine(path);
-  if (uint16_t rc = EngOpenTable(db.h, name.c_str(), driver.empty() ? nullptr : driver.c_str(), nullptr, nullptr, 0,
-                                 ENG_OPEN_READWRITE, ENG_SHARE_EXCLUSIVE, ENG_XLT_FIELD, 0, nullptr, &cur.h))
+  if (uint16_t rc =
+          EngOpenTable(db.h, name.c_str(), driver.empty() ? nullptr : driver.c_str(), nullptr, nullptr, 0,
+                       ENG_OPEN_READWRITE, ENG_SHARE_EXCLUSIVE, ENG_XLT_FIELD, 0, nullptr, &cur.h))
     return post2(r, rc, TE_TABLEOPEN);
   if (EngCursorLd(cur.h, &ld)) ld = nullptr;
   r->tableLd = ld;
@@ -229,10 +253,10 @@ uint16_t ImportTarget::open(const std::string& path, const std::string& driver) 
   return 0;
 }
 
-uint16_t createTableFromDescs(TransferRequest* r, std::vector<FLDDESC> descs, const std::string& tablePath,
-                              const std::string& createPath) {
+uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, const std::string &tablePath,
+                              const std::string &createPath) {
   uint16_t kind = r->tableKind == TTK_DBASE ? TTK_DBASE : TTK_NATIVE;
-  DefaultFieldDescs(descs.data(), uint16_t(descs.size()), kind);  // its result is not used
+  DefaultFieldDescs(descs.data(), uint16_t(descs.size()), kind); // its result is not used
   std::string drv = tableDriver(r, tablePath, false);
   Db db;
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
@@ -266,12 +290,12 @@ uint16_t createTableFromDescs(TransferRequest* r, std::vector<FLDDESC> descs, co
   return TE_TABLECREATE;
 }
 
-uint16_t writeSheetFile(TransferRequest* r, const std::string& path, const std::vector<uint8_t>& bytes) {
+uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes) {
   if (!WriteWholeFile(toEngine(path), bytes)) return post(r, TE_FILEWRITE);
   return 0;
 }
 
-uint16_t exportPaths(TransferRequest* r, std::string* filePath, std::string* tablePath) {
+uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath) {
   if (uint16_t rc = fullPath(r, r->fileName, filePath)) return rc;
   if (!pathValid(*filePath)) return post(r, TE_FILENAME);
   if (uint16_t rc = fullPath(r, r->tableName, tablePath)) return rc;
@@ -279,7 +303,8 @@ uint16_t exportPaths(TransferRequest* r, std::string* filePath, std::string* tab
   if (strcasecmp(filePath->c_str(), tablePath->c_str()) == 0) return post(r, TE_FILENAME);
   if (!r->silent && fileExists(toEngine(*filePath))) {
     std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDCANCEL)
+    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
+        IDCANCEL)
       return 1;
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
@@ -290,13 +315,14 @@ ExportSource::~ExportSource() {
   if (locked) LockTable(db.h, name, driver, 0);
 }
 
-uint16_t ExportSource::open(const std::string& tablePath, size_t maxFields) {
+uint16_t ExportSource::open(const std::string &tablePath, size_t maxFields) {
   driver = tableDriver(r, tablePath, true);
   name = toEngine(tablePath);
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
     return post2(r, rc, TE_DBOPEN);
-  if (uint16_t rc = EngOpenTable(db.h, name.c_str(), driver.empty() ? nullptr : driver.c_str(), nullptr, nullptr, 0,
-                                 ENG_OPEN_READONLY, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &cur.h))
+  if (uint16_t rc =
+          EngOpenTable(db.h, name.c_str(), driver.empty() ? nullptr : driver.c_str(), nullptr, nullptr, 0,
+                       ENG_OPEN_READONLY, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &cur.h))
     return post2(r, rc, TE_TABLEOPEN);
   if (EngCursorLd(cur.h, &ld)) ld = nullptr;
   r->tableLd = ld;
@@ -317,12 +343,12 @@ uint16_t ExportSource::open(const std::string& tablePath, size_t maxFields) {
 
 std::vector<ExportField> ExportSource::fields() const {
   std::vector<ExportField> out;
-  for (const FLDDESC& f : descs) out.push_back({f.name, f.type, f.subType});
+  for (const FLDDESC &f : descs) out.push_back({f.name, f.type, f.subType});
   return out;
 }
 
-uint16_t PrepareImportTarget(TransferRequest* r, const std::string& tablePath, const std::string& driver,
-                             bool* appendTo) {
+uint16_t PrepareImportTarget(TransferRequest *r, const std::string &tablePath, const std::string &driver,
+                             bool *appendTo) {
   *appendTo = false;
   if (!r->append) return checkExistingTable(r, tablePath);
   ENGDB db = 0;
@@ -337,4 +363,4 @@ uint16_t PrepareImportTarget(TransferRequest* r, const std::string& tablePath, c
   return rc == ENGERR_NOSUCHTABLE ? 0 : post2(r, rc, TE_DBOPEN);
 }
 
-}  // namespace tran
+} // namespace tran

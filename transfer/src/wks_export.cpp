@@ -14,8 +14,8 @@ using namespace cvsheets;
 namespace {
 
 struct SheetExportJob {
-  TransferRequest* r = nullptr;
-  ExportSource* src = nullptr;
+  TransferRequest *r = nullptr;
+  ExportSource *src = nullptr;
   std::vector<ExportField> fields;
   SheetWriter writer;
   uint32_t currentRow = 0;
@@ -23,12 +23,12 @@ struct SheetExportJob {
   uint16_t failure = 0;
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int16_t SOULOFTHEEXPORT(TransferJob* job) {
-  auto* j = static_cast<SheetExportJob*>(job->context);
+extern "C" int16_t SOULOFTHEEXPORT(TransferJob *job) {
+  auto *j = static_cast<SheetExportJob *>(job->context);
   if (!j) return 100;
-  ExportSource& s = *j->src;
+  ExportSource &s = *j->src;
   unsigned done = 0;
   while (j->currentRow < j->rows) {
     EngBlankRecord(s.cur.h, s.buf.data());
@@ -53,7 +53,7 @@ extern "C" int16_t SOULOFTHEEXPORT(TransferJob* job) {
 
 namespace tran {
 
-uint16_t ExportWorksheet(TransferRequest* r) {
+uint16_t ExportWorksheet(TransferRequest *r) {
   std::string filePath, tablePath;
   if (uint16_t rc = exportPaths(r, &filePath, &tablePath)) return rc;
   auto j = std::make_unique<SheetExportJob>();
@@ -76,10 +76,13 @@ uint16_t ExportWorksheet(TransferRequest* r) {
     }
   }
   // A sheet without rows names A1 as its extent instead of row -1.
-  if (rows == 0 || j->fields.empty()) j->writer.SetExtent(0, 0);
-  else j->writer.SetExtent(unsigned(j->fields.size() - 1), rows - 1);
+  if (rows == 0 || j->fields.empty())
+    j->writer.SetExtent(0, 0);
+  else
+    j->writer.SetExtent(unsigned(j->fields.size() - 1), rows - 1);
   if (names)
-    for (size_t i = 0; i < j->fields.size(); ++i) j->writer.Label(unsigned(i), 0, kFmtNameRow, src.descs[i].name);
+    for (size_t i = 0; i < j->fields.size(); ++i)
+      j->writer.Label(unsigned(i), 0, kFmtNameRow, src.descs[i].name);
   EngMoveToStart(src.cur.h);
   j->currentRow = names ? 1 : 0;
   j->rows = rows;
@@ -97,4 +100,4 @@ uint16_t ExportWorksheet(TransferRequest* r) {
   return writeSheetFile(r, filePath, j->writer.bytes());
 }
 
-}  // namespace tran
+} // namespace tran

@@ -21,18 +21,18 @@ namespace {
 
 // The state of one import job.
 struct SheetImportJob {
-  TransferRequest* r = nullptr;
+  TransferRequest *r = nullptr;
   std::vector<uint8_t> bytes;
   SheetType type = SheetType::WK1;
-  CellRange block;              // the data rows (names row left out)
-  uint32_t rows = 0;            // block rows
-  uint32_t currentRow = 0;      // 0-based row of the cursor's record
+  CellRange block;         // the data rows (names row left out)
+  uint32_t rows = 0;       // block rows
+  uint32_t currentRow = 0; // 0-based row of the cursor's record
   uint32_t cellsDone = 0;
   uint32_t cellTotal = 0;
-  ImportTarget* target = nullptr;
+  ImportTarget *target = nullptr;
   std::unique_ptr<SheetCellStream> cells;
   SheetTextFormats formats;
-  uint16_t failure = 0;         // first failure, posted
+  uint16_t failure = 0; // first failure, posted
   bool finished = false;
 };
 
@@ -60,7 +60,7 @@ SheetTextFormats hostFormats() {
   return f;
 }
 
-int16_t finish(SheetImportJob* j) {
+int16_t finish(SheetImportJob *j) {
   if (!j->finished) {
     j->finished = true;
     if (!j->failure) {
@@ -73,10 +73,11 @@ int16_t finish(SheetImportJob* j) {
 
 // Copies the records of the table built by an import behind those of the
 // existing table (fields in order, values converted by the engine).
-uint16_t appendRecords(TransferRequest* r, const std::string& from, const std::string& to, const std::string& drv) {
+uint16_t appendRecords(TransferRequest *r, const std::string &from, const std::string &to,
+                       const std::string &drv) {
   Db db;
   Cur src, dst;
-  const char* d = drv.empty() ? nullptr : drv.c_str();
+  const char *d = drv.empty() ? nullptr : drv.c_str();
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
     return post2(r, rc, TE_DBOPEN);
   if (uint16_t rc = EngOpenTable(db.h, toEngine(from).c_str(), d, nullptr, nullptr, 0, ENG_OPEN_READONLY,
@@ -93,9 +94,9 @@ uint16_t appendRecords(TransferRequest* r, const std::string& from, const std::s
   return 0;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest* r) {
+extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest *r) {
   if (!r) return SRVERR_FAILED;
   std::string path;
   std::vector<uint8_t> bytes;
@@ -107,7 +108,7 @@ extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest* r) {
   SheetType type = sheetTypeOf(r->fileType);
   uint16_t rc = ScanSheetRanges(bytes, type, scan);
   // Names are OEM text in the file.
-  for (NamedRange& nr : scan.ranges) {
+  for (NamedRange &nr : scan.ranges) {
     std::string a(nr.name.size() + 1, '\0');
     OemToAnsiBuff(nr.name.c_str(), a.data(), UINT(nr.name.size()));
     a.resize(nr.name.size());
@@ -121,10 +122,10 @@ extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest* r) {
   return applyRangeScan(r, scan);
 }
 
-extern "C" int16_t SOULOFTHEMACHINE(TransferJob* job) {
-  auto* j = static_cast<SheetImportJob*>(job->context);
+extern "C" int16_t SOULOFTHEMACHINE(TransferJob *job) {
+  auto *j = static_cast<SheetImportJob *>(job->context);
   if (!j || j->finished) return 100;
-  ImportTarget& t = *j->target;
+  ImportTarget &t = *j->target;
   unsigned done = 0;
   while (done < 101) {
     unsigned row = 0, col = 0;
@@ -149,7 +150,7 @@ extern "C" int16_t SOULOFTHEMACHINE(TransferJob* job) {
       j->currentRow = row;
     }
     if (col < t.descs.size()) {
-      const FLDDESC& f = t.descs[col];
+      const FLDDESC &f = t.descs[col];
       PutValue v = PutSheetValue(f.type, cell, j->formats);
       if (uint16_t rc = putFieldValue(t.cur.h, f, t.buf.data(), v, t.ld, false)) {
         j->failure = post2(j->r, rc, TE_FIELDPUT);
@@ -166,7 +167,7 @@ extern "C" int16_t SOULOFTHEMACHINE(TransferJob* job) {
 
 namespace tran {
 
-uint16_t ImportWorksheet(TransferRequest* r) {
+uint16_t ImportWorksheet(TransferRequest *r) {
   if (r->silent) {
     if (uint16_t rc = SHEETSCANFORRANGES(r)) return rc;
   }
@@ -223,7 +224,8 @@ uint16_t ImportWorksheet(TransferRequest* r) {
       ok = true;
     } else {
       if (uint16_t e = EngMoveToStart(t.cur.h)) return post2(r, e, TE_TOSTART);
-      if (uint16_t e = EngNextRecord(t.cur.h, ENG_NOLOCK, t.buf.data(), nullptr)) return post2(r, e, TE_NEXTRECORD);
+      if (uint16_t e = EngNextRecord(t.cur.h, ENG_NOLOCK, t.buf.data(), nullptr))
+        return post2(r, e, TE_NEXTRECORD);
       j->currentRow = 0;
       j->cellsDone = 0;
       j->cellTotal = j->rows * j->block.columns();
@@ -237,7 +239,7 @@ uint16_t ImportWorksheet(TransferRequest* r) {
       job.isImport = 1;
       job.step = SOULOFTHEMACHINE;
       if (!RunTransferJob(&job)) {
-        SrvErrorPost(errorContext(r), TE_CANCELLED, 0);  // the table is not kept
+        SrvErrorPost(errorContext(r), TE_CANCELLED, 0); // the table is not kept
         return TE_CANCELLED;
       }
       if (j->failure) return j->failure;
@@ -250,4 +252,4 @@ uint16_t ImportWorksheet(TransferRequest* r) {
   return 0;
 }
 
-}  // namespace tran
+} // namespace tran

@@ -17,55 +17,56 @@
 #include <vector>
 
 extern "C" {
-CVNRTRAN_API uint16_t EXCELSCANFORRANGES(TransferRequest* request);
-CVNRTRAN_API uint16_t SHEETSCANFORRANGES(TransferRequest* request);
-CVNRTRAN_API int16_t SOULOFTHEMACHINE(TransferJob* job);
-CVNRTRAN_API int16_t SOULOFTHEEXPORT(TransferJob* job);
+CVNRTRAN_API uint16_t EXCELSCANFORRANGES(TransferRequest *request);
+CVNRTRAN_API uint16_t SHEETSCANFORRANGES(TransferRequest *request);
+CVNRTRAN_API int16_t SOULOFTHEMACHINE(TransferJob *job);
+CVNRTRAN_API int16_t SOULOFTHEEXPORT(TransferJob *job);
 }
 
 namespace tran {
 
-uint16_t ImportExcelSheet(TransferRequest* r);
-uint16_t ExportExcelSheet(TransferRequest* r);
-uint16_t ImportWorksheet(TransferRequest* r);
-uint16_t ExportWorksheet(TransferRequest* r);
+uint16_t ImportExcelSheet(TransferRequest *r);
+uint16_t ExportExcelSheet(TransferRequest *r);
+uint16_t ImportWorksheet(TransferRequest *r);
+uint16_t ExportWorksheet(TransferRequest *r);
 
 // The DOS worksheet type of a file type (WT1..WKS); XLS for any other.
 cvsheets::SheetType sheetTypeOf(uint16_t fileType);
 
 // Full path of the request's file, checked (TE_FILENAME) and read whole
 // (TE_FILEOPEN); errors are posted.
-uint16_t readSheetFile(TransferRequest* r, std::string* path, std::vector<uint8_t>* bytes);
+uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_t> *bytes);
 
 // Fills empty range texts from a scan and hangs its list on the request:
 // the head "(keine)" with the range texts, then one node per named range
 // (a node that cannot be allocated is left out). A list the request
 // already holds is freed first. TE_* or SRVERR_NOMEM (posted).
-uint16_t applyRangeScan(TransferRequest* r, const cvsheets::RangeScan& scan);
+uint16_t applyRangeScan(TransferRequest *r, const cvsheets::RangeScan &scan);
 
 // The table path of an import with the kind's extension added when missing
 // (TE_TABLENAME, posted).
-uint16_t importTablePath(TransferRequest* r, std::string* tablePath);
+uint16_t importTablePath(TransferRequest *r, std::string *tablePath);
 
 // A field of an open cursor's record as an export value: text, time and
 // timestamp as text (time and timestamp in the user's default formats),
 // dates, logicals and integers as integers, floating point and BCD as
 // doubles. toAnsi converts texts from the table's character set to ANSI.
-cvsheets::ExportValue readFieldValue(ENGCUR c, const FLDDESC& f, const void* buf, ENGLD ld, bool toAnsi);
+cvsheets::ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi);
 
 // Puts an import value into a field of the record buffer by the field's
 // logical type (texts cut to the field's width; fromAnsi converts them
 // into the table's character set). Blank values blank the field. Answers
 // the engine's code.
-uint16_t putFieldValue(ENGCUR c, const FLDDESC& f, void* buf, const cvsheets::PutValue& v, ENGLD ld, bool fromAnsi);
+uint16_t putFieldValue(ENGCUR c, const FLDDESC &f, void *buf, const cvsheets::PutValue &v, ENGLD ld,
+                       bool fromAnsi);
 
 // Descriptors in the handlers' codes from the columns of an import scan.
-std::vector<FLDDESC> columnDescs(const std::vector<cvsheets::ColumnGuess>& cols);
+std::vector<FLDDESC> columnDescs(const std::vector<cvsheets::ColumnGuess> &cols);
 
 // An open table of an import: database, cursor, descriptors and a record
 // buffer; closes everything when it goes.
 struct ImportTarget {
-  TransferRequest* r = nullptr;
+  TransferRequest *r = nullptr;
   Db db;
   Cur cur;
   std::vector<FLDDESC> descs;
@@ -73,29 +74,29 @@ struct ImportTarget {
   ENGLD ld = nullptr;
   // Opens the table at path with driver for writing (TE_DBOPEN,
   // TE_TABLEOPEN, TE_CURPROPS, TE_FIELDDESCS, SRVERR_NOMEM; posted).
-  uint16_t open(const std::string& path, const std::string& driver);
+  uint16_t open(const std::string &path, const std::string &driver);
 };
 
 // Creates a table from descriptors (handlers' codes) under createPath;
 // names the engine refuses are replaced by FELD%03d and the creation tried
 // once more. Answers the engine's code (posted with TE_TABLECREATE unless
 // the request is silent).
-uint16_t createTableFromDescs(TransferRequest* r, std::vector<FLDDESC> descs, const std::string& tablePath,
-                              const std::string& createPath);
+uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, const std::string &tablePath,
+                              const std::string &createPath);
 
 // Writes a finished file over its target only when complete (TE_FILEWRITE,
 // posted): a failed export leaves the old file as it was.
-uint16_t writeSheetFile(TransferRequest* r, const std::string& path, const std::vector<uint8_t>& bytes);
+uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes);
 
 // Checks the export's paths (TE_FILENAME, TE_TABLENAME, TE_FILENAME for
 // a file named like the table) and asks before overwriting (1 declined).
-uint16_t exportPaths(TransferRequest* r, std::string* filePath, std::string* tablePath);
+uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath);
 
 // An open table of an export: shared, locked for the export, with its
 // descriptors (the trailer field dropped), a blank record buffer and the
 // record count.
 struct ExportSource {
-  TransferRequest* r = nullptr;
+  TransferRequest *r = nullptr;
   Db db;
   Cur cur;
   std::string name, driver;
@@ -107,7 +108,7 @@ struct ExportSource {
   ~ExportSource();
   // maxFields: more fields give TE_EXPORT256 (posted) before anything is
   // written.
-  uint16_t open(const std::string& tablePath, size_t maxFields);
+  uint16_t open(const std::string &tablePath, size_t maxFields);
   std::vector<cvsheets::ExportField> fields() const;
 };
 
@@ -116,7 +117,7 @@ struct ExportSource {
 // existing table needs the user's consent to be replaced. *appendTo says
 // whether the table exists and is appended to. Answers 0 or the code, which
 // has been posted (or 1 when the user declined).
-uint16_t PrepareImportTarget(TransferRequest* r, const std::string& tablePath, const std::string& driver,
-                             bool* appendTo);
+uint16_t PrepareImportTarget(TransferRequest *r, const std::string &tablePath, const std::string &driver,
+                             bool *appendTo);
 
-}  // namespace tran
+} // namespace tran

@@ -11,7 +11,7 @@ using namespace cvsheets;
 
 namespace {
 
-unsigned charFactor(const TransferRequest* r) {
+unsigned charFactor(const TransferRequest *r) {
   HWND owner = ownerWindow(r);
   HDC dc = GetDC(owner);
   if (!dc) return 256;
@@ -23,7 +23,7 @@ unsigned charFactor(const TransferRequest* r) {
 }
 
 // Field names leave the table's character set for ANSI.
-std::string nameToAnsi(const char* name, ENGLD ld) {
+std::string nameToAnsi(const char *name, ENGLD ld) {
   std::string s = name;
   if (!ld || s.empty()) return s;
   std::string a(s.size() + 1, '\0');
@@ -35,11 +35,11 @@ std::string nameToAnsi(const char* name, ENGLD ld) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 namespace tran {
 
-uint16_t ExportExcelSheet(TransferRequest* r) {
+uint16_t ExportExcelSheet(TransferRequest *r) {
   unsigned factor = charFactor(r);
   std::string filePath, tablePath;
   if (uint16_t rc = exportPaths(r, &filePath, &tablePath)) return rc;
@@ -83,9 +83,9 @@ uint16_t ExportExcelSheet(TransferRequest* r) {
     }
     w.WriteRow(row, cells);
   }
-  const std::vector<uint8_t>& bytes = w.Finish();
-  if (w.rowTooLong()) return post(r, TE_RECORDSIZE);  // the file would lose its way to the next row
+  const std::vector<uint8_t> &bytes = w.Finish();
+  if (w.rowTooLong()) return post(r, TE_RECORDSIZE); // the file would lose its way to the next row
   return writeSheetFile(r, filePath, bytes);
 }
 
-}  // namespace tran
+} // namespace tran

@@ -17,14 +17,14 @@ using namespace cvsheets;
 
 namespace {
 
-uint16_t postSheet(TransferRequest* r, uint16_t code) { return post(r, code); }
+uint16_t postSheet(TransferRequest *r, uint16_t code) { return post(r, code); }
 
 // Field names from the sheet are ANSI; the table's names are in the
 // engine's default driver.
-void namesToNative(std::vector<ColumnGuess>& cols) {
+void namesToNative(std::vector<ColumnGuess> &cols) {
   ENGLD ld = DefaultLangDriver();
   if (!ld) return;
-  for (ColumnGuess& c : cols) {
+  for (ColumnGuess &c : cols) {
     if (c.name.empty()) continue;
     std::string n(c.name.size() + 1, '\0');
     uint16_t lossy = 0;
@@ -38,36 +38,37 @@ void namesToNative(std::vector<ColumnGuess>& cols) {
 // Puts the rows of the block into an open table: one record per ROW record
 // inside the block, the names row passed over. fieldOf maps a block column
 // to a field index of the target (or -1: not taken).
-uint16_t putRows(TransferRequest* r, const ExcelFile& xf, const CellRange& block, ImportTarget& t,
-                 const std::vector<int>& fieldOf) {
+uint16_t putRows(TransferRequest *r, const ExcelFile &xf, const CellRange &block, ImportTarget &t,
+                 const std::vector<int> &fieldOf) {
   uint16_t failure = 0;
-  uint16_t rc = ReadExcelRows(xf, block, r->fieldNamesRow != 0, [&](const std::vector<std::optional<ExcelCell>>& cells) {
-    if (uint16_t e = EngBlankRecord(t.cur.h, t.buf.data())) {
-      failure = post2(r, e, TE_BLANKREC);
-      return false;
-    }
-    for (size_t k = 0; k < cells.size(); ++k) {
-      if (!cells[k] || fieldOf[k] < 0) continue;
-      const FLDDESC& f = t.descs[size_t(fieldOf[k])];
-      PutValue v = PutExcelValue(f.type, f.units1, *cells[k]);
-      if (uint16_t e = putFieldValue(t.cur.h, f, t.buf.data(), v, t.ld, true)) {
-        failure = post2(r, e, TE_FIELDPUT);
-        return false;
-      }
-    }
-    if (uint16_t e = EngInsertRecord(t.cur.h, ENG_NOLOCK, t.buf.data())) {
-      failure = post2(r, e, TE_INSERT);
-      return false;
-    }
-    return true;
-  });
+  uint16_t rc = ReadExcelRows(xf, block, r->fieldNamesRow != 0,
+                              [&](const std::vector<std::optional<ExcelCell>> &cells) {
+                                if (uint16_t e = EngBlankRecord(t.cur.h, t.buf.data())) {
+                                  failure = post2(r, e, TE_BLANKREC);
+                                  return false;
+                                }
+                                for (size_t k = 0; k < cells.size(); ++k) {
+                                  if (!cells[k] || fieldOf[k] < 0) continue;
+                                  const FLDDESC &f = t.descs[size_t(fieldOf[k])];
+                                  PutValue v = PutExcelValue(f.type, f.units1, *cells[k]);
+                                  if (uint16_t e = putFieldValue(t.cur.h, f, t.buf.data(), v, t.ld, true)) {
+                                    failure = post2(r, e, TE_FIELDPUT);
+                                    return false;
+                                  }
+                                }
+                                if (uint16_t e = EngInsertRecord(t.cur.h, ENG_NOLOCK, t.buf.data())) {
+                                  failure = post2(r, e, TE_INSERT);
+                                  return false;
+                                }
+                                return true;
+                              });
   if (rc) return postSheet(r, rc);
   return failure;
 }
 
-}  // namespace
+} // namespace
 
-extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest* r) {
+extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest *r) {
   if (!r) return SRVERR_FAILED;
   std::string path;
   std::vector<uint8_t> bytes;
@@ -81,7 +82,7 @@ extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest* r) {
 
 namespace tran {
 
-uint16_t ImportExcelSheet(TransferRequest* r) {
+uint16_t ImportExcelSheet(TransferRequest *r) {
   if (r->silent) {
     if (uint16_t rc = EXCELSCANFORRANGES(r)) return rc;
   }
@@ -130,4 +131,4 @@ uint16_t ImportExcelSheet(TransferRequest* r) {
   return 0;
 }
 
-}  // namespace tran
+} // namespace tran

@@ -12,13 +12,13 @@ namespace {
 class TrCli : public TransferTest {
  protected:
   // Runs cvhost in the scratch directory; the exit code, output in out_.
-  int cvhost(const std::string& args) {
-    const char* build = std::getenv("CV_BUILD_DIR");
+  int cvhost(const std::string &args) {
+    const char *build = std::getenv("CV_BUILD_DIR");
     std::string program = std::string(build ? build : ".") + "/bin/cvhost";
     if (!fs::exists(program)) return -1;
-    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ + "' " +
-                      args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
+    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ +
+                      "' " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
     out_.clear();
     char buf[512];
     while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
@@ -29,7 +29,8 @@ class TrCli : public TransferTest {
 };
 
 TEST_F(TrCli, ImportAndExport) {
-  spit(path("k.txt"), "1;Anna;2,5\r\n2;B\xFC" "ttner;3\r\n");
+  spit(path("k.txt"), "1;Anna;2,5\r\n2;B\xFC"
+                      "ttner;3\r\n");
   int rc = cvhost("import --sep ';' k.txt K.DB");
   if (rc == -1) GTEST_SKIP() << "cvhost is not built";
   EXPECT_EQ(rc, 0) << out_;
@@ -56,4 +57,4 @@ TEST_F(TrCli, Failures) {
   EXPECT_FALSE(fs::exists(path("x.txt")));
 }
 
-}  // namespace
+} // namespace

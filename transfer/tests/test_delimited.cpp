@@ -8,29 +8,29 @@ using namespace trtest;
 namespace {
 
 // The type of a field as a short signature: A<width>, S, I, N, $, D, T, @, L.
-std::string sig(const FLDDESC& f) {
+std::string sig(const FLDDESC &f) {
   switch (f.type) {
-    case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
-    case ENG_FLD_INT16: return "S";
-    case ENG_FLD_INT32: return "I";
-    case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
-    case ENG_FLD_DATE: return "D";
-    case ENG_FLD_TIME: return "T";
-    case ENG_FLD_TIMESTAMP: return "@";
-    case ENG_FLD_BOOL: return "L";
-    default: return "?" + std::to_string(f.type);
+  case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
+  case ENG_FLD_INT16: return "S";
+  case ENG_FLD_INT32: return "I";
+  case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
+  case ENG_FLD_DATE: return "D";
+  case ENG_FLD_TIME: return "T";
+  case ENG_FLD_TIMESTAMP: return "@";
+  case ENG_FLD_BOOL: return "L";
+  default: return "?" + std::to_string(f.type);
   }
 }
 
-std::string sigs(const TableDump& d) {
+std::string sigs(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
   return s;
 }
 
-std::string rowsText(const TableDump& d) {
+std::string rowsText(const TableDump &d) {
   std::string s;
-  for (const auto& row : d.rows) {
+  for (const auto &row : d.rows) {
     for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
     s += "\n";
   }
@@ -38,14 +38,14 @@ std::string rowsText(const TableDump& d) {
 }
 
 struct Case {
-  const char* name;
+  const char *name;
   std::string text;
   char sep;
   char quote;
-  uint16_t kind;       // table kind: 1 native, 2 dBASE
+  uint16_t kind; // table kind: 1 native, 2 dBASE
   uint16_t ansi;
-  const char* types;   // expected field signatures
-  const char* rows;    // expected values, '|' between fields
+  const char *types; // expected field signatures
+  const char *rows;  // expected values, '|' between fields
 };
 
 class TrDelimitedImport : public TransferTest, public ::testing::WithParamInterface<Case> {};
@@ -75,11 +75,12 @@ const Case kCases[] = {
     {"extra_fields_ignored", "a;b\n1;2;3\n", ';', '"', 1, 1, "A1,A1", "a|b\n1|2\n"},
     {"oem_text", "M\x81ller;\x84\n", ';', '"', 1, 0, "A6,A1", "M\xFCller|\xE4\n"},
     {"ansi_text", "M\xFCller;\xE4\n", ';', '"', 1, 1, "A6,A1", "M\xFCller|\xE4\n"},
-    {"dbase_types", "1;40000;1,5;abc;31.12.1999\n", ';', '"', 2, 1, "N,N,N,A3,D", "1|40000|1.5|abc|1999-12-31\n"},
+    {"dbase_types", "1;40000;1,5;abc;31.12.1999\n", ';', '"', 2, 1, "N,N,N,A3,D",
+     "1|40000|1.5|abc|1999-12-31\n"},
 };
 
 TEST_P(TrDelimitedImport, FieldsTypesAndValues) {
-  const Case& c = GetParam();
+  const Case &c = GetParam();
   req_->separator = c.sep;
   req_->quote = c.quote;
   req_->ansi = c.ansi;
@@ -98,11 +99,11 @@ TEST_P(TrDelimitedImport, FieldsTypesAndValues) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TrTexts, TrDelimitedImport, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 // Bad input: the code returned, the codes posted, and no table left.
 struct BadCase {
-  const char* name;
+  const char *name;
   std::string text;
   uint16_t rc;
   std::vector<uint16_t> posted;
@@ -113,14 +114,17 @@ class TrDelimitedBadInput : public TransferTest, public ::testing::WithParamInte
 const BadCase kBad[] = {
     {"empty_file", "", TE_FILEREAD, {TE_FILEREAD, TE_FILEREAD}},
     {"only_line_ends", "\r\n\n\r\n", TE_FILEREAD, {TE_FILEREAD, TE_FILEREAD}},
-    {"first_line_too_long", std::string(20000, 'x') + "\nabc\n", TE_RECORDLENGTH, {TE_RECORDLENGTH, TE_RECORDLENGTH}},
+    {"first_line_too_long",
+     std::string(20000, 'x') + "\nabc\n",
+     TE_RECORDLENGTH,
+     {TE_RECORDLENGTH, TE_RECORDLENGTH}},
     {"line_feed_in_quotes", "a;b\nc;d\n\"e\nf\"\n", TE_BADINPUT, {SRVERR_FAILED, TE_BADINPUT, TE_BADINPUT}},
     {"quote_inside_unquoted", "ab\"c\n", TE_BADINPUT, {SRVERR_FAILED, TE_BADINPUT, TE_BADINPUT}},
     {"ends_inside_quotes", "a\n\"open", TE_BADINPUT, {TE_BADINPUT, TE_BADINPUT}},
 };
 
 TEST_P(TrDelimitedBadInput, RefusedAndNothingLeft) {
-  const BadCase& c = GetParam();
+  const BadCase &c = GetParam();
   EXPECT_EQ(importText(c.text), c.rc);
   EXPECT_EQ(codes(), c.posted);
   EXPECT_FALSE(fs::exists(path("T.DB")));
@@ -128,7 +132,9 @@ TEST_P(TrDelimitedBadInput, RefusedAndNothingLeft) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TrTexts, TrDelimitedBadInput, ::testing::ValuesIn(kBad),
-                         [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<BadCase> &i) {
+                           return std::string(i.param.name);
+                         });
 
 TEST_F(TrDelimitedImport, LineErrorNamesTheLine) {
   EXPECT_EQ(importText("a;b\nc;d\n\"e\nf\"\n"), TE_BADINPUT);
@@ -153,7 +159,7 @@ TEST_F(TrDelimitedImport, EveryFieldQuotedSkipsUnquotedValues) {
   ASSERT_EQ(importText("\"12\";34\n\"7\";\"x\"\n"), 0);
   TableDump d = dumpTable(path("T.DB"));
   ASSERT_EQ(d.fields.size(), 2u);
-  EXPECT_EQ(sig(d.fields[0]), "S");  // quoted values are typed
+  EXPECT_EQ(sig(d.fields[0]), "S"); // quoted values are typed
   EXPECT_EQ(sig(d.fields[1]), "A1");
 }
 
@@ -195,8 +201,9 @@ TEST_F(TrDelimitedImport, DeclinedOverwriteKeepsTableAndPostsNothing) {
   ASSERT_EQ(importText("1;a\n"), 0);
   req_->silent = 0;
   CvDialogDriver driver;
-  driver.messageBox = [](const CvMessageBoxInfo& m) {
-    EXPECT_EQ(m.text, "Tabelle bereits vorhanden. \xDC" "berschreiben?");
+  driver.messageBox = [](const CvMessageBoxInfo &m) {
+    EXPECT_EQ(m.text, "Tabelle bereits vorhanden. \xDC"
+                      "berschreiben?");
     EXPECT_EQ(m.caption, "Warnung");
     return IDCANCEL;
   };
@@ -250,8 +257,9 @@ TEST_F(TrDelimitedExport, DeclinedOverwrite) {
   setNames("OUT.TXT", "T.DB");
   req_->silent = 0;
   CvDialogDriver driver;
-  driver.messageBox = [](const CvMessageBoxInfo& m) {
-    EXPECT_EQ(m.text, "Datei bereits vorhanden. \xDC" "berschreiben?");
+  driver.messageBox = [](const CvMessageBoxInfo &m) {
+    EXPECT_EQ(m.text, "Datei bereits vorhanden. \xDC"
+                      "berschreiben?");
     return IDCANCEL;
   };
   CvInstallDialogDriver(driver);
@@ -261,4 +269,4 @@ TEST_F(TrDelimitedExport, DeclinedOverwrite) {
   EXPECT_EQ(slurp(path("OUT.TXT")), "old\n");
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,8 @@ TEST(TrEntry, InitialiseRegistersTheCategory) {
   SrvErrorText(TE_CANCELLED, text, sizeof text);
   EXPECT_STREQ(text, "Abbruch durch Anwender");
   SrvErrorText(TE_FILEOPEN, text, sizeof text);
-  EXPECT_STREQ(text, "Datei konnte nicht ge\xF6" "ffnet werden.");
+  EXPECT_STREQ(text, "Datei konnte nicht ge\xF6"
+                     "ffnet werden.");
   SrvErrorText(TE_NODOSFIELDS, text, sizeof text);
   EXPECT_STREQ(text, "Keine Felder in Corvane DOS exportierbar.");
 }
@@ -31,9 +32,16 @@ TEST(TrEntry, MemoryQueryAndOtherMessages) {
 }
 
 TEST(TrEntry, TextRoutine) {
-  struct { uint16_t code; uint16_t result; } cases[] = {
-      {0x8F00, SRVERR_FAILED}, {0x8F42, SRVERR_FAILED}, {0x8FFF, SRVERR_FAILED},
-      {0x8F01, 0}, {0x8F0A, 0}, {0x8F41, 0},
+  struct {
+    uint16_t code;
+    uint16_t result;
+  } cases[] = {
+      {0x8F00, SRVERR_FAILED},
+      {0x8F42, SRVERR_FAILED},
+      {0x8FFF, SRVERR_FAILED},
+      {0x8F01, 0},
+      {0x8F0A, 0},
+      {0x8F41, 0},
   };
   for (auto c : cases) {
     ErrorTextRequest q{};
@@ -61,7 +69,10 @@ TEST(TrEntry, TextRoutine) {
 // the host shows for the 0x8F codes and the texts of questions, status lines,
 // names and the settings read from WIN.INI.
 TEST(TrEntry, StringTableTexts) {
-  struct { unsigned id; const char* utf8; } texts[] = {
+  struct {
+    unsigned id;
+    const char *utf8;
+  } texts[] = {
       {0x8F01, "Ungültige Reihenfolge der Zellen."},
       {0x8F02, "Gewählter Zellenbereich ist zu groß für den Import."},
       {0x8F03, "String konnte nicht konvertiert werden: Zeile %ld."},
@@ -128,7 +139,7 @@ TEST(TrEntry, StringTableTexts) {
       {1453, "sThousand"},
       {1454, "sShortDate"},
   };
-  for (const auto& t : texts) {
+  for (const auto &t : texts) {
     char want[512], got[512];
     SrvUtf8ToAnsi(t.utf8, want, sizeof want);
     int n = LoadString(tran::instance(), t.id, got, sizeof got);
@@ -146,7 +157,7 @@ TEST(TrEntry, StringTableTexts) {
 
 // WIN.INI [intl] and the defaults INITIALIZESTRUCTURE makes of it.
 struct IntlCase {
-  const char* ini;
+  const char *ini;
   char sep, currency, thousands;
   uint16_t fourDigits;
 };
@@ -166,7 +177,7 @@ const IntlCase kIntl[] = {
 };
 
 TEST_P(TrDefaults, FromWinIni) {
-  const IntlCase& c = GetParam();
+  const IntlCase &c = GetParam();
   EXPECT_EQ(req_->separator, c.sep);
   EXPECT_EQ(req_->quote, '"');
   EXPECT_EQ(req_->currency, c.currency);
@@ -181,8 +192,8 @@ TEST_P(TrDefaults, FromWinIni) {
 INSTANTIATE_TEST_SUITE_P(TrIntl, TrDefaults, ::testing::ValuesIn(kIntl));
 
 TEST(TrRequest, OutOfMemory) {
-  TransferRequest* r = reinterpret_cast<TransferRequest*>(1);
-  SRVERRCTX* ctx = SrvErrorContextOf(nullptr);
+  TransferRequest *r = reinterpret_cast<TransferRequest *>(1);
+  SRVERRCTX *ctx = SrvErrorContextOf(nullptr);
   SrvErrorReset(ctx);
   SrvTestFailAllocations(1);
   EXPECT_EQ(INITIALIZESTRUCTURE(0, &r, 0), 0);
@@ -193,7 +204,7 @@ TEST(TrRequest, OutOfMemory) {
   EXPECT_EQ(code, SRVERR_NOMEM);
   SrvErrorReset(ctx);
   SrvTestFailAllocations(1);
-  EXPECT_EQ(INITIALIZESTRUCTURE(0, &r, 1), 0);  // quiet: nothing posted
+  EXPECT_EQ(INITIALIZESTRUCTURE(0, &r, 1), 0); // quiet: nothing posted
   SrvTestFailAllocations(0);
   EXPECT_NE(SrvErrorPeek(ctx, &code, &sev), 0);
 }
@@ -201,10 +212,14 @@ TEST(TrRequest, OutOfMemory) {
 class TrDispatch : public TransferTest {};
 
 TEST_F(TrDispatch, FileTypeByName) {
-  struct { const char* name; uint16_t type; uint16_t result; } cases[] = {
-      {"a.xls", TFT_XLS, 0}, {"A.WKS", TFT_WKS, 0}, {"b.wk1", TFT_WK1, 0}, {"c.WKT", TFT_WKT, 0},
-      {"d.wt1", TFT_WT1, 0}, {"e.Wb1", TFT_WB1, 0}, {"f.db", TFT_DOSTABLE, 0}, {"g.csv", 0, 1},
-      {"noext", 0, 1},
+  struct {
+    const char *name;
+    uint16_t type;
+    uint16_t result;
+  } cases[] = {
+      {"a.xls", TFT_XLS, 0},     {"A.WKS", TFT_WKS, 0}, {"b.wk1", TFT_WK1, 0},
+      {"c.WKT", TFT_WKT, 0},     {"d.wt1", TFT_WT1, 0}, {"e.Wb1", TFT_WB1, 0},
+      {"f.db", TFT_DOSTABLE, 0}, {"g.csv", 0, 1},       {"noext", 0, 1},
   };
   for (auto c : cases) {
     std::snprintf(req_->fileName, sizeof req_->fileName, "%s", c.name);
@@ -227,7 +242,10 @@ TEST_F(TrDispatch, UnknownTypeRunsNothing) {
 }
 
 TEST_F(TrDispatch, TableKindFromName) {
-  struct { const char* table; uint16_t kind; } cases[] = {{"K", TTK_NATIVE}, {"K.DB", TTK_NATIVE}, {"K.dbf", TTK_DBASE}};
+  struct {
+    const char *table;
+    uint16_t kind;
+  } cases[] = {{"K", TTK_NATIVE}, {"K.DB", TTK_NATIVE}, {"K.dbf", TTK_DBASE}};
   for (auto c : cases) {
     req_->tableKind = 0;
     ASSERT_EQ(importText("1\n", c.table), 0) << c.table;
@@ -238,9 +256,9 @@ TEST_F(TrDispatch, TableKindFromName) {
 }
 
 // A window that stands for the host frame and records its status texts.
-std::vector<std::string>* g_status = nullptr;
+std::vector<std::string> *g_status = nullptr;
 LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == HM_SETSTATUSTEXT && g_status) g_status->push_back(reinterpret_cast<const char*>(lp));
+  if (msg == HM_SETSTATUSTEXT && g_status) g_status->push_back(reinterpret_cast<const char *>(lp));
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
@@ -252,8 +270,8 @@ class TrStatusTexts : public TransferTest {
     wc.lpfnWndProc = frameProc;
     wc.lpszClassName = "TransferTestFrame";
     RegisterClass(&wc);
-    frame_ = CreateWindow("TransferTestFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                          nullptr);
+    frame_ = CreateWindow("TransferTestFrame", "", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                          nullptr, nullptr);
     ASSERT_NE(frame_, nullptr);
     SrvSetDesktopWindow(SrvDefaultSession(), frame_);
     req_->ownerWindow = uint16_t(reinterpret_cast<uintptr_t>(frame_));
@@ -290,19 +308,21 @@ TEST_F(TrStatusTexts, FailureLeavesSuccessTextOff) {
 }
 
 TEST_F(TrDispatch, CleanupRangeList) {
-  RangeNode* prev = nullptr;
+  RangeNode *prev = nullptr;
   size_t before = SrvAllocatedBlocks();
   for (int i = 0; i < 4; ++i) {
-    auto* n = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+    auto *n = static_cast<RangeNode *>(SrvAlloc(sizeof(RangeNode)));
     n->prev = prev;
-    if (prev) prev->next = n;
-    else req_->ranges = n;
+    if (prev)
+      prev->next = n;
+    else
+      req_->ranges = n;
     prev = n;
   }
   CLEANUPLINKEDLIST(nullptr, req_);
   EXPECT_EQ(req_->ranges, nullptr);
   EXPECT_EQ(SrvAllocatedBlocks(), before);
-  CLEANUPLINKEDLIST(nullptr, req_);  // an empty list: nothing
+  CLEANUPLINKEDLIST(nullptr, req_); // an empty list: nothing
 }
 
 TEST_F(TrDispatch, PageIndex) {
@@ -312,7 +332,7 @@ TEST_F(TrDispatch, PageIndex) {
   EXPECT_EQ(tran::FindPageIndex(req_, "UMSATZ:B3"), 1);
   EXPECT_EQ(tran::FindPageIndex(req_, "umsatz"), 1);
   EXPECT_EQ(tran::FindPageIndex(req_, "Kosten"), 2);
-  EXPECT_EQ(tran::FindPageIndex(req_, "kosten"), -1);  // the upper-case form is no entry
+  EXPECT_EQ(tran::FindPageIndex(req_, "kosten"), -1); // the upper-case form is no entry
   EXPECT_EQ(tran::FindPageIndex(req_, "X"), -1);
 }
 
@@ -347,7 +367,7 @@ TEST(TrRequest, SelectExportFields) {
   EXPECT_EQ(map[1], 3);
   EXPECT_EQ(map[2], 5);
   EXPECT_EQ(tran::SelectExportFields(TTK_DBASE, 5, src, out, &n, map), 0);
-  EXPECT_EQ(n, 2);  // short integers are not exported from dBASE
+  EXPECT_EQ(n, 2); // short integers are not exported from dBASE
   EXPECT_EQ(tran::SelectExportFields(0, 5, src, out, &n, map), SRVERR_FAILED);
 }
 
@@ -361,17 +381,21 @@ TEST(TrRequest, TextDriverName) {
   EXPECT_EQ(tran::TextDriverName(&r), "ASCIIDRV--\t");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // The request keeps the historical field order and widths; each native
 // pointer moves the fields after it by its extra width (and alignment).
 TEST(TrRequest, LayoutKeepsOrderAndWidths) {
-  struct F { size_t offset; size_t size; size_t legacy; };
+  struct F {
+    size_t offset;
+    size_t size;
+    size_t legacy;
+  };
   const F fields[] = {
       {offsetof(TransferRequest, ownerWindow), sizeof(uint16_t), 0},
-      {offsetof(TransferRequest, errorContext), sizeof(void*), 2},
+      {offsetof(TransferRequest, errorContext), sizeof(void *), 2},
       {offsetof(TransferRequest, fileName), 144, 6},
       {offsetof(TransferRequest, tableName), 144, 150},
       {offsetof(TransferRequest, specTable), 144, 294},
@@ -380,7 +404,7 @@ TEST(TrRequest, LayoutKeepsOrderAndWidths) {
       {offsetof(TransferRequest, firstCell), 25, 442},
       {offsetof(TransferRequest, lastCell), 25, 467},
       {offsetof(TransferRequest, pageNames), 4096, 492},
-      {offsetof(TransferRequest, ranges), sizeof(void*), 4588},
+      {offsetof(TransferRequest, ranges), sizeof(void *), 4588},
       {offsetof(TransferRequest, fieldNamesRow), 2, 4592},
       {offsetof(TransferRequest, separator), 1, 4594},
       {offsetof(TransferRequest, quote), 1, 4595},
@@ -390,8 +414,8 @@ TEST(TrRequest, LayoutKeepsOrderAndWidths) {
       {offsetof(TransferRequest, ansi), 2, 4600},
       {offsetof(TransferRequest, quoteAll), 2, 4602},
       {offsetof(TransferRequest, append), 2, 4604},
-      {offsetof(TransferRequest, styleTable), sizeof(void*), 4608},
-      {offsetof(TransferRequest, tableLd), sizeof(void*), 4614},
+      {offsetof(TransferRequest, styleTable), sizeof(void *), 4608},
+      {offsetof(TransferRequest, tableLd), sizeof(void *), 4614},
       {offsetof(TransferRequest, silent), 2, 4618},
       {offsetof(TransferRequest, showProgress), 2, 4620},
       {offsetof(TransferRequest, progressOwner), 2, 4622},
@@ -399,13 +423,13 @@ TEST(TrRequest, LayoutKeepsOrderAndWidths) {
   for (size_t i = 1; i < sizeof fields / sizeof fields[0]; ++i) {
     EXPECT_GE(fields[i].offset, fields[i - 1].offset + fields[i - 1].size) << i;
     // Never further than the pointers before it can account for.
-    EXPECT_LE(fields[i].offset, fields[i].legacy + 4 * (sizeof(void*) - 4) + 4 * 8) << i;
+    EXPECT_LE(fields[i].offset, fields[i].legacy + 4 * (sizeof(void *) - 4) + 4 * 8) << i;
   }
   EXPECT_GE(sizeof(TransferRequest), size_t(kTransferRequestLegacySize));
-  EXPECT_EQ(offsetof(RangeNode, lastCell) + 25 - 2 * sizeof(void*), 316u - 8u);
+  EXPECT_EQ(offsetof(RangeNode, lastCell) + 25 - 2 * sizeof(void *), 316u - 8u);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -414,18 +438,19 @@ TEST_F(TrDispatch, CleanupClearsTheRangeDialog) {
   wc.lpfnWndProc = DefWindowProc;
   wc.lpszClassName = "TransferRangeDlg";
   RegisterClass(&wc);
-  HWND dlg = CreateWindow("TransferRangeDlg", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+  HWND dlg =
+      CreateWindow("TransferRangeDlg", "", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
   HWND first = CreateWindow("EDIT", "A1", WS_CHILD, 0, 0, 50, 10, dlg, (HMENU)1305, nullptr, nullptr);
   HWND last = CreateWindow("EDIT", "C9", WS_CHILD, 0, 20, 50, 10, dlg, (HMENU)1306, nullptr, nullptr);
   ASSERT_TRUE(first && last);
-  auto* n = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+  auto *n = static_cast<RangeNode *>(SrvAlloc(sizeof(RangeNode)));
   req_->ranges = n;
   req_->silent = 1;
   CLEANUPLINKEDLIST(dlg, req_);
   char text[16];
   GetDlgItemText(dlg, 1305, text, sizeof text);
   EXPECT_STREQ(text, "A1") << "a silent request leaves the dialog alone";
-  req_->ranges = static_cast<RangeNode*>(SrvAlloc(sizeof(RangeNode)));
+  req_->ranges = static_cast<RangeNode *>(SrvAlloc(sizeof(RangeNode)));
   req_->silent = 0;
   CLEANUPLINKEDLIST(dlg, req_);
   EXPECT_EQ(req_->ranges, nullptr);
@@ -436,4 +461,4 @@ TEST_F(TrDispatch, CleanupClearsTheRangeDialog) {
   DestroyWindow(dlg);
 }
 
-}  // namespace
+} // namespace

@@ -9,7 +9,7 @@ namespace {
 
 struct SpecRow {
   std::string name;
-  std::string type;  // import only
+  std::string type; // import only
   int16_t column;
   int16_t width;
 };
@@ -18,11 +18,11 @@ class TrFixedText : public TransferTest {
  protected:
   // Writes a layout table: import (name, type, column, width) or
   // export (name, column, width).
-  void makeSpec(const std::string& table, const std::vector<SpecRow>& rows, bool exportSpec) {
+  void makeSpec(const std::string &table, const std::vector<SpecRow> &rows, bool exportSpec) {
     ENGDB db = 0;
     ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db), 0);
     std::vector<FLDDESC> f;
-    auto add = [&](const char* name, uint16_t type, uint16_t size) {
+    auto add = [&](const char *name, uint16_t type, uint16_t size) {
       FLDDESC d{};
       d.fieldNum = uint16_t(f.size() + 1);
       std::snprintf(d.name, sizeof d.name, "%s", name);
@@ -41,11 +41,13 @@ class TrFixedText : public TransferTest {
     desc.fields = f.data();
     ASSERT_EQ(EngCreateTable(db, 1, &desc), 0);
     ENGCUR c = nullptr;
-    ASSERT_EQ(EngOpenTable(db, path(table).c_str(), nullptr, nullptr, nullptr, 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &c), 0);
+    ASSERT_EQ(EngOpenTable(db, path(table).c_str(), nullptr, nullptr, nullptr, 0, 0, 0, ENG_XLT_FIELD, 0,
+                           nullptr, &c),
+              0);
     CURPROPS p{};
     EngGetCurProps(c, &p);
     std::vector<uint8_t> buf(p.recordSize + 8);
-    for (const SpecRow& r : rows) {
+    for (const SpecRow &r : rows) {
       EngBlankRecord(c, buf.data());
       uint16_t n = 1;
       EngPutFieldValue(c, n++, buf.data(), r.name.c_str());
@@ -59,7 +61,7 @@ class TrFixedText : public TransferTest {
     std::snprintf(req_->specTable, sizeof req_->specTable, "%s", path(table).c_str());
   }
 
-  uint16_t importFixed(const std::string& text, const std::string& table = "F.DB") {
+  uint16_t importFixed(const std::string &text, const std::string &table = "F.DB") {
     spit(path("IN.TXT"), text);
     setNames("IN.TXT", table);
     req_->fileType = TFT_FIXED;
@@ -67,9 +69,9 @@ class TrFixedText : public TransferTest {
   }
 };
 
-std::string fieldsOf(const TableDump& d) {
+std::string fieldsOf(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) {
+  for (const FLDDESC &f : d.fields) {
     if (!s.empty()) s += ",";
     s += std::string(f.name) + ":" + std::to_string(f.type) + "/" + std::to_string(f.units1) + "." +
          std::to_string(f.units2);
@@ -77,9 +79,9 @@ std::string fieldsOf(const TableDump& d) {
   return s;
 }
 
-std::string rowsOf(const TableDump& d) {
+std::string rowsOf(const TableDump &d) {
   std::string s;
-  for (const auto& row : d.rows) {
+  for (const auto &row : d.rows) {
     for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
     s += "\n";
   }
@@ -97,24 +99,24 @@ TEST_F(TrFixedText, ImportByColumns) {
 
 // Type letters and their descriptors (native and dBASE targets).
 struct LetterCase {
-  const char* type;
+  const char *type;
   int16_t width;
   uint16_t kind;
-  const char* expect;  // engine type / size . decimals after creation
-  const char* sample;  // a line of the text file
+  const char *expect; // engine type / size . decimals after creation
+  const char *sample; // a line of the text file
 };
 
 class TrFixedLetters : public TrFixedText, public ::testing::WithParamInterface<LetterCase> {};
 
 const LetterCase kLetters[] = {
-    {"A5", 20, 1, "1/5.0", "abc"},  {"A", 20, 1, "1/20.0", "abc"}, {"S", 5, 1, "5/0.0", "1"},
-    {"I", 5, 1, "6/0.0", "1"},      {"D", 10, 1, "2/0.0", "01.02.2003"}, {"L", 5, 1, "4/0.0", "Wahr"},
-    {"N", 8, 2, "7/8.2", "1"},      {"N", 3, 2, "7/3.1", "1"},      {"N", 2, 2, "7/2.0", "1"},
-    {"F", 30, 2, "7/20.2", "1"},    {"C", 12, 2, "1/12.0", "abc"},  {"D", 8, 2, "2/8.0", "20030201"},
+    {"A5", 20, 1, "1/5.0", "abc"}, {"A", 20, 1, "1/20.0", "abc"},       {"S", 5, 1, "5/0.0", "1"},
+    {"I", 5, 1, "6/0.0", "1"},     {"D", 10, 1, "2/0.0", "01.02.2003"}, {"L", 5, 1, "4/0.0", "Wahr"},
+    {"N", 8, 2, "7/8.2", "1"},     {"N", 3, 2, "7/3.1", "1"},           {"N", 2, 2, "7/2.0", "1"},
+    {"F", 30, 2, "7/20.2", "1"},   {"C", 12, 2, "1/12.0", "abc"},       {"D", 8, 2, "2/8.0", "20030201"},
 };
 
 TEST_P(TrFixedLetters, Descriptor) {
-  const LetterCase& c = GetParam();
+  const LetterCase &c = GetParam();
   makeSpec("IMP.DB", {{"X", c.type, 1, c.width}}, false);
   req_->tableKind = c.kind;
   std::string table = c.kind == 2 ? "F.DBF" : "F.DB";
@@ -174,7 +176,7 @@ TEST_F(TrFixedText, MissingSpecTableFails) {
   EXPECT_FALSE(fs::exists(path("F.DB")));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -188,7 +190,7 @@ TEST_F(TrFixedText, RefusedNamesBecomeGeneric) {
   EXPECT_STREQ(d.fields[1].name, "FELD002");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -197,14 +199,14 @@ TEST_F(TrFixedText, WrongKindOfLayoutTable) {
   ASSERT_EQ(importFixed("Anna\r\n"), 0);
   spit(path("OUT.TXT"), "old\n");
   setNames("OUT.TXT", "F.DB");
-  EXPECT_EQ(run(false), TE_NOTEXPORTSPEC);  // an import layout given for an export
+  EXPECT_EQ(run(false), TE_NOTEXPORTSPEC); // an import layout given for an export
   EXPECT_EQ(slurp(path("OUT.TXT")), "old\n");
   makeSpec("EXP.DB", {{"NAME", "", 1, 10}}, true);
   EXPECT_EQ(importFixed("Anna\r\n", "G.DB"), TE_NOTIMPORTSPEC);
   EXPECT_FALSE(fs::exists(path("G.DB")));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -226,7 +228,7 @@ TEST_F(TrFixedText, OverlongLineRefused) {
   EXPECT_EQ(files(), (std::vector<std::string>{"IMP.DB", "IN.TXT"}));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -236,15 +238,15 @@ namespace {
 TEST_F(TrFixedText, HostLayoutTablesByName) {
   fs::create_directory(path("priv"));
   struct Case {
-    const char* what;
+    const char *what;
     bool alias;
-    const char* importSpec;
-    const char* exportSpec;
+    const char *importSpec;
+    const char *exportSpec;
   } cases[] = {
       {"private alias", true, "priv/IMPORT.DB", "priv/EXPORT.DB"},
       {"working directory", false, "IMPORT.DB", "EXPORT.DB"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SrvSetAlias(SrvDefaultSession(), "PRIV", c.alias ? path("priv").c_str() : nullptr);
     makeSpec(c.importSpec, {{"NAME", "A6", 1, 6}, {"NR", "S", 7, 3}}, false);
     makeSpec(c.exportSpec, {{"NR", "", 1, 4}, {"NAME", "", 5, 6}}, true);
@@ -279,4 +281,4 @@ TEST_F(TrFixedText, OversizedLayoutTableRefused) {
   EXPECT_FALSE(fs::exists(path("F.DB")));
 }
 
-}  // namespace
+} // namespace

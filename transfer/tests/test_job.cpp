@@ -7,15 +7,15 @@ using namespace trtest;
 namespace {
 
 struct Script {
-  std::vector<int16_t> answers;   // what the step routine answers, call by call
-  int cancelAt = -1;              // call after which "Abbruch" is pressed
+  std::vector<int16_t> answers; // what the step routine answers, call by call
+  int cancelAt = -1;            // call after which "Abbruch" is pressed
   int calls = 0;
   std::vector<std::string> captions;
-  std::vector<int> thermometer;   // the thermometer at each call (the step before)
+  std::vector<int> thermometer; // the thermometer at each call (the step before)
 };
 
-int16_t scriptedStep(TransferJob* job) {
-  auto* s = static_cast<Script*>(job->context);
+int16_t scriptedStep(TransferJob *job) {
+  auto *s = static_cast<Script *>(job->context);
   HWND dlg = reinterpret_cast<HWND>(uintptr_t(job->dialog));
   if (dlg) {
     char text[64] = {0};
@@ -31,7 +31,7 @@ int16_t scriptedStep(TransferJob* job) {
 
 class TrJobRunner : public TransferTest {
  protected:
-  int runJob(Script& s, bool import = true) {
+  int runJob(Script &s, bool import = true) {
     TransferJob job{};
     job.request = req_;
     job.context = &s;
@@ -65,7 +65,7 @@ TEST_F(TrJobRunner, CancelBetweenStepsStopsTheJob) {
   Script s{{10, 20, 30, 40, 100}};
   s.cancelAt = 1;
   EXPECT_EQ(runJob(s), 0);
-  EXPECT_EQ(s.calls, 2);  // no step after the cancel
+  EXPECT_EQ(s.calls, 2); // no step after the cancel
 }
 
 TEST_F(TrJobRunner, NegativePercentKeepsRunning) {
@@ -91,4 +91,4 @@ TEST_F(TrJobRunner, SilentWithProgressShowsDialog) {
   EXPECT_EQ(s.captions.size(), 2u);
 }
 
-}  // namespace
+} // namespace

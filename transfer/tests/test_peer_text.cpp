@@ -8,25 +8,25 @@ using namespace trtest;
 
 namespace {
 
-bool have(const char* program) {
+bool have(const char *program) {
   std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
-int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
+int sh(const std::string &cmd) { return std::system(cmd.c_str()); }
 
-std::string rowsOf(const TableDump& d) {
+std::string rowsOf(const TableDump &d) {
   std::string s;
-  for (const auto& row : d.rows) {
+  for (const auto &row : d.rows) {
     for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
     s += "\n";
   }
   return s;
 }
 
-std::string typesOf(const TableDump& d) {
+std::string typesOf(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) {
+  for (const FLDDESC &f : d.fields) {
     if (!s.empty()) s += ",";
     s += std::to_string(f.type);
     if (f.type == ENG_FLD_ZSTRING) s += "/" + std::to_string(f.units1);
@@ -55,10 +55,12 @@ const char kRows[] = "Anna|12|1.5|1999-12-31\nMueller, \"Max\"|7|2.25|2000-01-01
 class TrPeerText : public TransferTest {
  protected:
   // The sheet as gnumeric writes it: ';' separated, values as shown.
-  void gnumericFile(const std::string& out) {
+  void gnumericFile(const std::string &out) {
     spit(path("in.gnumeric"), kSheet);
-    ASSERT_EQ(sh("cd '" + dir_ + "' && timeout 120 ssconvert --export-type=Gnumeric_stf:stf_assistant "
-                 "-O 'separator=; format=preserve' in.gnumeric " + out + " >/dev/null 2>&1"),
+    ASSERT_EQ(sh("cd '" + dir_ +
+                 "' && timeout 120 ssconvert --export-type=Gnumeric_stf:stf_assistant "
+                 "-O 'separator=; format=preserve' in.gnumeric " +
+                 out + " >/dev/null 2>&1"),
               0);
   }
 };
@@ -85,7 +87,8 @@ TEST_F(TrPeerText, ExportReadsBackInGnumeric) {
   req_->separator = ',';
   setNames("ours.csv", "G.DB");
   ASSERT_EQ(run(false), 0) << ::testing::PrintToString(codes());
-  ASSERT_EQ(sh("cd '" + dir_ + "' && timeout 120 ssconvert --import-type=Gnumeric_stf:stf_csvtab "
+  ASSERT_EQ(sh("cd '" + dir_ +
+               "' && timeout 120 ssconvert --import-type=Gnumeric_stf:stf_csvtab "
                "--export-type=Gnumeric_stf:stf_assistant -O 'separator=; format=preserve' ours.csv back.txt "
                ">/dev/null 2>&1"),
             0);
@@ -106,10 +109,14 @@ TEST_F(TrPeerText, LibreOfficeWritesAndReadsBack) {
   setNames("ours.csv", "L.DB");
   ASSERT_EQ(run(false), 0);
   // LibreOffice reads our export and writes it again, ';' separated.
-  ASSERT_EQ(sh("cd '" + dir_ + "' && HOME='" + dir_ + "' timeout 180 soffice --headless "
-               "-env:UserInstallation=file://" + dir_ + "/lo-profile "
-               "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir lo ours.csv >/dev/null 2>&1"),
-            0);
+  ASSERT_EQ(
+      sh("cd '" + dir_ + "' && HOME='" + dir_ +
+         "' timeout 180 soffice --headless "
+         "-env:UserInstallation=file://" +
+         dir_ +
+         "/lo-profile "
+         "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir lo ours.csv >/dev/null 2>&1"),
+      0);
   ASSERT_TRUE(fs::exists(path("lo/ours.csv")));
   req_->separator = ';';
   setNames("lo/ours.csv", "R.DB");
@@ -119,4 +126,4 @@ TEST_F(TrPeerText, LibreOfficeWritesAndReadsBack) {
   EXPECT_EQ(typesOf(d), typesOf(dumpTable(path("L.DB"))));
 }
 
-}  // namespace
+} // namespace

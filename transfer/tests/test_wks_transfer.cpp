@@ -13,33 +13,33 @@ using namespace fixture;
 
 namespace {
 
-std::string sig(const FLDDESC& f) {
+std::string sig(const FLDDESC &f) {
   switch (f.type) {
-    case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
-    case ENG_FLD_INT16: return "S";
-    case ENG_FLD_INT32: return "I";
-    case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
-    case ENG_FLD_DATE: return "D";
-    case ENG_FLD_BOOL: return "L";
-    default: return "?" + std::to_string(f.type);
+  case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
+  case ENG_FLD_INT16: return "S";
+  case ENG_FLD_INT32: return "I";
+  case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
+  case ENG_FLD_DATE: return "D";
+  case ENG_FLD_BOOL: return "L";
+  default: return "?" + std::to_string(f.type);
   }
 }
 
-std::string sigs(const TableDump& d) {
+std::string sigs(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
   return s;
 }
 
-std::string names(const TableDump& d) {
+std::string names(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
   return s;
 }
 
-std::string rowsText(const TableDump& d) {
+std::string rowsText(const TableDump &d) {
   std::string s;
-  for (const auto& row : d.rows) {
+  for (const auto &row : d.rows) {
     for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
     s += "\n";
   }
@@ -47,16 +47,18 @@ std::string rowsText(const TableDump& d) {
 }
 
 struct SheetFile {
-  const char* name;
+  const char *name;
   uint16_t type;
   bool wt1;
 };
-const SheetFile kSheets[] = {
-    {"IN.WKS", TFT_WKS, false}, {"IN.WK1", TFT_WK1, false}, {"IN.WKT", TFT_WKT, false}, {"IN.WT1", TFT_WT1, true}};
+const SheetFile kSheets[] = {{"IN.WKS", TFT_WKS, false},
+                             {"IN.WK1", TFT_WK1, false},
+                             {"IN.WKT", TFT_WKT, false},
+                             {"IN.WT1", TFT_WT1, true}};
 
 Bytes Sample(bool wt1) {
-  return Cat({WBof(), WRange(0, 0, 2, 3), WName("LISTE", 0, 0, 2, 3, wt1),
-              WLabel(0, 0, "Name", wt1), WLabel(1, 0, "Menge", wt1), WLabel(2, 0, "Datum", wt1),
+  return Cat({WBof(), WRange(0, 0, 2, 3), WName("LISTE", 0, 0, 2, 3, wt1), WLabel(0, 0, "Name", wt1),
+              WLabel(1, 0, "Menge", wt1), WLabel(2, 0, "Datum", wt1),
               /* rows out of order */
               WLabel(0, 3, "Drei", wt1), WInteger(1, 3, 30), WNumber(2, 3, 36526, 0xF2),
               WLabel(0, 1, "Eins", wt1), WInteger(1, 1, 10), WNumber(2, 1, 36585, 0xF2),
@@ -66,20 +68,20 @@ Bytes Sample(bool wt1) {
 
 class WksTransfer : public TransferTest {
  protected:
-  uint16_t importSheet(const SheetFile& s, const Bytes& bytes, const std::string& table = "T.DB") {
+  uint16_t importSheet(const SheetFile &s, const Bytes &bytes, const std::string &table = "T.DB") {
     spit(path(s.name), std::string(bytes.begin(), bytes.end()));
     setNames(s.name, table);
     req_->fileType = s.type;
     uint16_t rc = run(true);
-    CLEANUPLINKEDLIST(nullptr, req_);  // the host frees a scan's list
+    CLEANUPLINKEDLIST(nullptr, req_); // the host frees a scan's list
     return rc;
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(WksTransfer, ImportsEveryFormat) {
-  for (const SheetFile& s : kSheets) {
+  for (const SheetFile &s : kSheets) {
     req_->fieldNamesRow = 1;
     req_->firstCell[0] = req_->lastCell[0] = 0;
     ASSERT_EQ(importSheet(s, Sample(s.wt1)), 0) << s.name << ::testing::PrintToString(codes());
@@ -93,7 +95,10 @@ TEST_F(WksTransfer, ImportsEveryFormat) {
 }
 
 TEST_F(WksTransfer, RangeScan) {
-  spit(path("IN.WK1"), [] { auto b = Sample(false); return std::string(b.begin(), b.end()); }());
+  spit(path("IN.WK1"), [] {
+    auto b = Sample(false);
+    return std::string(b.begin(), b.end());
+  }());
   setNames("IN.WK1", "T.DB");
   req_->fileType = TFT_WK1;
   std::snprintf(req_->firstCell, sizeof req_->firstCell, "B2");
@@ -113,14 +118,21 @@ TEST_F(WksTransfer, RangeScan) {
 }
 
 TEST_F(WksTransfer, FailuresLeaveNoTable) {
-  struct Case { const char* what; Bytes bytes; const char* from; const char* to; uint16_t code; } cases[] = {
+  struct Case {
+    const char *what;
+    Bytes bytes;
+    const char *from;
+    const char *to;
+    uint16_t code;
+  } cases[] = {
       {"no BOF", Cat({WRange(0, 0, 1, 1), WEof()}), "A1", "B2", TE_BADINPUT},
       {"password", Cat({WBof(), Rec(75, Bytes{1, 2}), WRange(0, 0, 1, 1), WEof()}), "", "", TE_PASSWORD},
-      {"a cell record that lies", Cat({WBof(), WRange(0, 0, 0, 1), WInteger(0, 0, 1), Rec(14, Bytes{0xF1, 0, 0, 1, 0}),
-                                     WEof()}), "A1", "A2", TE_BADINPUT},
+      {"a cell record that lies",
+       Cat({WBof(), WRange(0, 0, 0, 1), WInteger(0, 0, 1), Rec(14, Bytes{0xF1, 0, 0, 1, 0}), WEof()}), "A1",
+       "A2", TE_BADINPUT},
       {"past IV", Cat({WBof(), WRange(0, 0, 0, 0), WEof()}), "A1", "IW2", TE_RANGETOOBIG},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);
     std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", c.to);
     EXPECT_EQ(importSheet(kSheets[1], c.bytes), c.code) << c.what << ::testing::PrintToString(codes());
@@ -130,7 +142,7 @@ TEST_F(WksTransfer, FailuresLeaveNoTable) {
 
 TEST_F(WksTransfer, ExportReadsBackInEveryFormat) {
   ASSERT_EQ(importText("\"Schraube\";0,25;1200;31.12.1999\n\"Mutter\";0,1;-8;29.02.2000\n;;;\n"), 0);
-  for (const SheetFile& s : kSheets) {
+  for (const SheetFile &s : kSheets) {
     std::string out = std::string("OUT") + (s.name + 2);
     setNames(out, "T.DB");
     req_->fileType = s.type;
@@ -153,7 +165,6 @@ TEST_F(WksTransfer, ExportRefusesItsOwnTable) {
   setNames("T.DB", "T.DB");
   req_->fileType = TFT_WK1;
   EXPECT_EQ(run(false), TE_FILENAME);
-
 }
 
 TEST_F(WksTransfer, NamesTheEngineRefusesBecomeGeneric) {
@@ -169,13 +180,17 @@ TEST_F(WksTransfer, NamesTheEngineRefusesBecomeGeneric) {
 TEST_F(WksTransfer, NamesRowAloneImportsNoRecords) {
   // The names row alone, also at the sheet's very last row, where moving
   // the block below it would wrap round to row 1.
-  struct Case { unsigned row; const char* from; const char* to; } cases[] = {
+  struct Case {
+    unsigned row;
+    const char *from;
+    const char *to;
+  } cases[] = {
       {0, "A1", "B1"},
       {65535, "A65536", "B65536"},
   };
-  for (auto& c : cases) {
-    Bytes sheet = Cat({WBof(), WRange(0, c.row, 1, c.row), WLabel(0, c.row, "Name"), WLabel(1, c.row, "Menge"),
-                       WEof()});
+  for (auto &c : cases) {
+    Bytes sheet = Cat(
+        {WBof(), WRange(0, c.row, 1, c.row), WLabel(0, c.row, "Name"), WLabel(1, c.row, "Menge"), WEof()});
     req_->fieldNamesRow = 1;
     std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);
     std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", c.to);
@@ -197,24 +212,29 @@ std::string numberLines(unsigned n) {
   return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(WksTransfer, RowLimitCutsAndWarnsOnce) {
   // Sheet rows are limited to 8192 (DOS sheets) and 16384 (Excel), the
   // names row counted; the rest is left out after one warning.
   ASSERT_EQ(importText(numberLines(8192), "W.DB"), 0);
   ASSERT_EQ(importText(numberLines(16384), "X.DB"), 0);
-  struct Case { const char* table; const char* file; uint16_t type; bool names; bool warns; unsigned rows; } cases[] = {
-      {"W.DB", "A.WK1", TFT_WK1, false, false, 8192},
-      {"W.DB", "B.WK1", TFT_WK1, true, true, 8192},
-      {"W.DB", "C.WT1", TFT_WT1, true, true, 8192},
-      {"X.DB", "D.XLS", TFT_XLS, false, false, 16384},
+  struct Case {
+    const char *table;
+    const char *file;
+    uint16_t type;
+    bool names;
+    bool warns;
+    unsigned rows;
+  } cases[] = {
+      {"W.DB", "A.WK1", TFT_WK1, false, false, 8192}, {"W.DB", "B.WK1", TFT_WK1, true, true, 8192},
+      {"W.DB", "C.WT1", TFT_WT1, true, true, 8192},   {"X.DB", "D.XLS", TFT_XLS, false, false, 16384},
       {"X.DB", "E.XLS", TFT_XLS, true, true, 16384},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     int warnings = 0;
     CvDialogDriver driver;
-    driver.messageBox = [&](const CvMessageBoxInfo& m) {
+    driver.messageBox = [&](const CvMessageBoxInfo &m) {
       ++warnings;
       EXPECT_EQ(m.caption, "Warnung");
       EXPECT_EQ(m.text.rfind("Die zu exportierende Tabelle enth\xE4lt mehr Datens\xE4tze", 0), 0u) << m.text;
@@ -250,9 +270,10 @@ TEST_F(WksTransfer, RowLimitCutsAndWarnsOnce) {
     ASSERT_EQ(brc, 0) << c.file;
     ASSERT_EQ(back.records.size(), c.rows - (c.names ? 1 : 0)) << c.file;
     // Small whole numbers: 16-bit integers in the DOS sheets, doubles in Excel.
-    auto number = [](const cvsheets::PutValue& v) {
-      return v.kind == cvsheets::PutValue::Integer ? double(v.integer)
-             : v.kind == cvsheets::PutValue::Double ? v.number : -1.0;
+    auto number = [](const cvsheets::PutValue &v) {
+      return v.kind == cvsheets::PutValue::Integer  ? double(v.integer)
+             : v.kind == cvsheets::PutValue::Double ? v.number
+                                                    : -1.0;
     };
     EXPECT_EQ(number(back.records.front()[0]), 0) << c.file;
     EXPECT_EQ(number(back.records.back()[0]), c.rows - (c.names ? 2 : 1)) << c.file;
@@ -261,23 +282,36 @@ TEST_F(WksTransfer, RowLimitCutsAndWarnsOnce) {
 
 TEST_F(WksTransfer, DeclinedOverwriteKeepsFileAndTable) {
   ASSERT_EQ(importText("1\n2\n"), 0);
-  struct Case { const char* file; uint16_t type; bool import; const char* question; } cases[] = {
-      {"OLD.XLS", TFT_XLS, false, "Datei bereits vorhanden. \xDC" "berschreiben?"},
-      {"OLD.WK1", TFT_WK1, false, "Datei bereits vorhanden. \xDC" "berschreiben?"},
-      {"OLD.XLS", TFT_XLS, true, "Tabelle bereits vorhanden. \xDC" "berschreiben?"},
-      {"OLD.WK1", TFT_WK1, true, "Tabelle bereits vorhanden. \xDC" "berschreiben?"},
+  struct Case {
+    const char *file;
+    uint16_t type;
+    bool import;
+    const char *question;
+  } cases[] = {
+      {"OLD.XLS", TFT_XLS, false,
+       "Datei bereits vorhanden. \xDC"
+       "berschreiben?"},
+      {"OLD.WK1", TFT_WK1, false,
+       "Datei bereits vorhanden. \xDC"
+       "berschreiben?"},
+      {"OLD.XLS", TFT_XLS, true,
+       "Tabelle bereits vorhanden. \xDC"
+       "berschreiben?"},
+      {"OLD.WK1", TFT_WK1, true,
+       "Tabelle bereits vorhanden. \xDC"
+       "berschreiben?"},
   };
   // Sheets to import (and to be kept when an export is declined).
-  for (const char* f : {"OLD.XLS", "OLD.WK1"}) {
+  for (const char *f : {"OLD.XLS", "OLD.WK1"}) {
     setNames(f, "T.DB");
     req_->fileType = std::string(f).find("XLS") != std::string::npos ? TFT_XLS : TFT_WK1;
     ASSERT_EQ(run(false), 0) << f;
   }
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     std::string before = slurp(path(c.file));
     int asked = 0;
     CvDialogDriver driver;
-    driver.messageBox = [&](const CvMessageBoxInfo& m) {
+    driver.messageBox = [&](const CvMessageBoxInfo &m) {
       ++asked;
       EXPECT_EQ(m.text, c.question);
       EXPECT_EQ(m.caption, "Warnung");

@@ -14,29 +14,30 @@ namespace {
 
 class SheetCli : public TransferTest {
  protected:
-  int cvhost(const std::string& args) {
-    const char* build = std::getenv("CV_BUILD_DIR");
+  int cvhost(const std::string &args) {
+    const char *build = std::getenv("CV_BUILD_DIR");
     std::string program = std::string(build ? build : ".") + "/bin/cvhost";
     if (!fs::exists(program)) return -1;
-    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ + "' " +
-                      args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
+    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ +
+                      "' " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
     out_.clear();
     char buf[512];
     while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
     int status = p ? pclose(p) : -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  void write(const std::string& name, const Bytes& b) { spit(path(name), std::string(b.begin(), b.end())); }
+  void write(const std::string &name, const Bytes &b) { spit(path(name), std::string(b.begin(), b.end())); }
   std::string out_;
 };
 
 Bytes Sheet() {
-  return Cat({WBof(), WRange(0, 0, 1, 2), WName("UMSATZ", 1, 0, 1, 2), WLabel(0, 0, "Name"), WLabel(1, 0, "Wert"),
-              WLabel(0, 1, "a"), WNumber(1, 1, 2.5), WLabel(0, 2, "b"), WNumber(1, 2, 7.25), WEof()});
+  return Cat({WBof(), WRange(0, 0, 1, 2), WName("UMSATZ", 1, 0, 1, 2), WLabel(0, 0, "Name"),
+              WLabel(1, 0, "Wert"), WLabel(0, 1, "a"), WNumber(1, 1, 2.5), WLabel(0, 2, "b"),
+              WNumber(1, 2, 7.25), WEof()});
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(SheetCli, RangesImportAndExport) {
   write("n.wk1", Sheet());
@@ -81,6 +82,6 @@ TEST_F(SheetCli, Failures) {
   EXPECT_FALSE(fs::exists(path("R.DB")));
   spit(path("bad.xls"), "no sheet at all");
   EXPECT_EQ(cvhost("sheet ranges bad.xls"), 1) << out_;
-  EXPECT_NE(out_.find("0x8F10"), std::string::npos) << out_;  // no BIFF record can be read
+  EXPECT_NE(out_.find("0x8F10"), std::string::npos) << out_; // no BIFF record can be read
   EXPECT_EQ(cvhost("sheet ranges n.txt"), 2) << out_;
 }

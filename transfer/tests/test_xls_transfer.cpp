@@ -10,33 +10,33 @@ using fixture::XlsBuilder;
 
 namespace {
 
-std::string sig(const FLDDESC& f) {
+std::string sig(const FLDDESC &f) {
   switch (f.type) {
-    case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
-    case ENG_FLD_INT16: return "S";
-    case ENG_FLD_INT32: return "I";
-    case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
-    case ENG_FLD_DATE: return "D";
-    case ENG_FLD_BOOL: return "L";
-    default: return "?" + std::to_string(f.type);
+  case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
+  case ENG_FLD_INT16: return "S";
+  case ENG_FLD_INT32: return "I";
+  case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
+  case ENG_FLD_DATE: return "D";
+  case ENG_FLD_BOOL: return "L";
+  default: return "?" + std::to_string(f.type);
   }
 }
 
-std::string sigs(const TableDump& d) {
+std::string sigs(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
   return s;
 }
 
-std::string names(const TableDump& d) {
+std::string names(const TableDump &d) {
   std::string s;
-  for (const FLDDESC& f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
   return s;
 }
 
-std::string rowsText(const TableDump& d) {
+std::string rowsText(const TableDump &d) {
   std::string s;
-  for (const auto& row : d.rows) {
+  for (const auto &row : d.rows) {
     for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
     s += "\n";
   }
@@ -45,13 +45,13 @@ std::string rowsText(const TableDump& d) {
 
 XlsBuilder Sample() {
   XlsBuilder b;
-  b.xfFormats = {0, 14, 5};  // plain, date, currency
+  b.xfFormats = {0, 14, 5}; // plain, date, currency
   b.Add(fixture::XLabel(0, 0, "Artikel"));
   b.Add(fixture::XLabel(0, 1, "Preis"));
   b.Add(fixture::XLabel(0, 2, "Datum"));
-  b.Add(fixture::XNumber(0, 3, 1));  // a number in the names row
+  b.Add(fixture::XNumber(0, 3, 1)); // a number in the names row
   b.Add(fixture::XLabel(1, 0, "Schraube"));
-  b.Add(fixture::XRk(1, 1, 0x4CE3, 2));  // 49.20 currency
+  b.Add(fixture::XRk(1, 1, 0x4CE3, 2)); // 49.20 currency
   b.Add(fixture::XNumber(1, 2, 36526, 1));
   b.Add(fixture::XBool(1, 3, 1));
   b.Add(fixture::XLabel(2, 0, "Mutter"));
@@ -64,20 +64,20 @@ XlsBuilder Sample() {
 
 class XlsTransfer : public TransferTest {
  protected:
-  uint16_t importXls(const fixture::Bytes& bytes, const char* from = "", const char* to = "",
-                     const std::string& table = "T.DB") {
+  uint16_t importXls(const fixture::Bytes &bytes, const char *from = "", const char *to = "",
+                     const std::string &table = "T.DB") {
     spit(path("IN.XLS"), std::string(bytes.begin(), bytes.end()));
     setNames("IN.XLS", table);
     req_->fileType = TFT_XLS;
     std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
     std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
     uint16_t rc = run(true);
-    CLEANUPLINKEDLIST(nullptr, req_);  // the host frees a scan's list
+    CLEANUPLINKEDLIST(nullptr, req_); // the host frees a scan's list
     return rc;
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(XlsTransfer, ImportsNamesTypesAndValues) {
   req_->fieldNamesRow = 1;
@@ -105,7 +105,10 @@ TEST_F(XlsTransfer, ImportsIntoDBaseAndAppends) {
 }
 
 TEST_F(XlsTransfer, RangeScanListsNamesAndFillsTheUsedArea) {
-  spit(path("IN.XLS"), [] { auto b = Sample().Build(); return std::string(b.begin(), b.end()); }());
+  spit(path("IN.XLS"), [] {
+    auto b = Sample().Build();
+    return std::string(b.begin(), b.end());
+  }());
   setNames("IN.XLS", "T.DB");
   ASSERT_EQ(EXCELSCANFORRANGES(req_), 0);
   EXPECT_STREQ(req_->firstCell, "A1");
@@ -129,8 +132,14 @@ TEST_F(XlsTransfer, BadFilesFailAndLeaveNoTable) {
   fixture::Bytes biff5 = Sample().Build();
   cvsheets::Set16(biff5, 0, 0x0809);
   fixture::Bytes cut = Sample().Build();
-  cut.resize(cut.size() - 45);  // into the last row's cells
-  struct Case { const char* what; fixture::Bytes bytes; const char* from; const char* to; uint16_t code; } cases[] = {
+  cut.resize(cut.size() - 45); // into the last row's cells
+  struct Case {
+    const char *what;
+    fixture::Bytes bytes;
+    const char *from;
+    const char *to;
+    uint16_t code;
+  } cases[] = {
       {"BIFF5 workbook", biff5, "A1", "B2", TE_NOTXLS},
       {"no INDEX", noIndex.Build(), "A1", "B2", TE_XLSINDEX},
       {"password", pass.Build(), "A1", "B2", TE_PASSWORD},
@@ -138,8 +147,8 @@ TEST_F(XlsTransfer, BadFilesFailAndLeaveNoTable) {
       {"no range", Sample().Build(), "", "", TE_CELLORDER},
       {"cut file", cut, "A1", "D3", TE_NOTXLS},
   };
-  for (auto& c : cases) {
-    req_->silent = 0;  // a silent request would fill the range itself
+  for (auto &c : cases) {
+    req_->silent = 0; // a silent request would fill the range itself
     EXPECT_EQ(importXls(c.bytes, c.from, c.to), c.code) << c.what;
     EXPECT_NE(std::find(codes().begin(), codes().end(), c.code), codes().end()) << c.what;
     EXPECT_EQ(files(), (std::vector<std::string>{"IN.XLS"})) << c.what;
@@ -155,7 +164,7 @@ TEST_F(XlsTransfer, ExportReadsBackThroughTheImport) {
   std::string bytes = slurp(path("OUT.XLS"));
   ASSERT_GT(bytes.size(), 1138u);
   setNames("OUT.XLS", "BACK.DB");
-  req_->firstCell[0] = req_->lastCell[0] = 0;  // silent: the whole sheet
+  req_->firstCell[0] = req_->lastCell[0] = 0; // silent: the whole sheet
   ASSERT_EQ(run(true), 0) << ::testing::PrintToString(codes());
   CLEANUPLINKEDLIST(nullptr, req_);
   TableDump back = dumpTable(path("BACK.DB"));
@@ -170,7 +179,6 @@ TEST_F(XlsTransfer, ExportRefusesItsOwnTable) {
   setNames("T.DB", "T.DB");
   req_->fileType = TFT_XLS;
   EXPECT_EQ(run(false), TE_FILENAME);
-
 }
 
 TEST_F(XlsTransfer, FailedExportKeepsTheOldFile) {

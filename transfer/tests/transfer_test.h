@@ -31,21 +31,21 @@ struct Posted {
   std::string text;
 };
 
-inline std::vector<Posted>* g_posted = nullptr;
+inline std::vector<Posted> *g_posted = nullptr;
 
-inline uint16_t recordDisplay(void*, SRVERRCTX*, uint16_t code, uint16_t, const char* text, uint16_t) {
+inline uint16_t recordDisplay(void *, SRVERRCTX *, uint16_t code, uint16_t, const char *text, uint16_t) {
   if (g_posted) g_posted->push_back({code, text ? text : ""});
   return IDOK;
 }
 
-inline std::string slurp(const std::string& path) {
+inline std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-inline void spit(const std::string& path, const std::string& data) {
+inline void spit(const std::string &path, const std::string &data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), std::streamsize(data.size()));
 }
@@ -57,44 +57,67 @@ struct TableDump {
   std::vector<std::vector<std::string>> rows;
 };
 
-inline std::string valueText(ENGCUR c, const FLDDESC& f, const std::vector<uint8_t>& buf) {
+inline std::string valueText(ENGCUR c, const FLDDESC &f, const std::vector<uint8_t> &buf) {
   std::vector<uint8_t> v(f.length + 64 > 512 ? f.length + 64 : 512);
   uint16_t blank = 0;
   if (EngGetFieldValue(c, f.fieldNum, buf.data(), v.data(), &blank) || blank) return "";
   char out[128];
   switch (f.type) {
-    case ENG_FLD_ZSTRING: return std::string(reinterpret_cast<const char*>(v.data()));
-    case ENG_FLD_INT16: { int16_t x; std::memcpy(&x, v.data(), 2); return std::to_string(x); }
-    case ENG_FLD_INT32: { int32_t x; std::memcpy(&x, v.data(), 4); return std::to_string(x); }
-    case ENG_FLD_BOOL: { int16_t x; std::memcpy(&x, v.data(), 2); return x ? "T" : "F"; }
-    case ENG_FLD_FLOAT: { double x; std::memcpy(&x, v.data(), 8); std::snprintf(out, sizeof out, "%.15g", x); return out; }
-    case ENG_FLD_DATE: {
-      ENGDATE d; std::memcpy(&d, v.data(), 4);
-      uint16_t m, day; int16_t y;
-      EngDecodeDate(d, &m, &day, &y);
-      std::snprintf(out, sizeof out, "%04d-%02u-%02u", y, m, day);
-      return out;
-    }
-    case ENG_FLD_TIME: {
-      ENGTIME t; std::memcpy(&t, v.data(), 4);
-      std::snprintf(out, sizeof out, "%02u:%02u:%02u", t / 3600000, t / 60000 % 60, t / 1000 % 60);
-      return out;
-    }
-    case ENG_FLD_TIMESTAMP: {
-      ENGTIMESTAMP ts; std::memcpy(&ts, v.data(), 8);
-      ENGDATE d; ENGTIME t;
-      EngDecodeTimestamp(ts, &d, &t);
-      uint16_t m, day; int16_t y;
-      EngDecodeDate(d, &m, &day, &y);
-      std::snprintf(out, sizeof out, "%04d-%02u-%02u %02u:%02u:%02u", y, m, day, t / 3600000, t / 60000 % 60,
-                    t / 1000 % 60);
-      return out;
-    }
-    default: return "?";
+  case ENG_FLD_ZSTRING: return std::string(reinterpret_cast<const char *>(v.data()));
+  case ENG_FLD_INT16: {
+    int16_t x;
+    std::memcpy(&x, v.data(), 2);
+    return std::to_string(x);
+  }
+  case ENG_FLD_INT32: {
+    int32_t x;
+    std::memcpy(&x, v.data(), 4);
+    return std::to_string(x);
+  }
+  case ENG_FLD_BOOL: {
+    int16_t x;
+    std::memcpy(&x, v.data(), 2);
+    return x ? "T" : "F";
+  }
+  case ENG_FLD_FLOAT: {
+    double x;
+    std::memcpy(&x, v.data(), 8);
+    std::snprintf(out, sizeof out, "%.15g", x);
+    return out;
+  }
+  case ENG_FLD_DATE: {
+    ENGDATE d;
+    std::memcpy(&d, v.data(), 4);
+    uint16_t m, day;
+    int16_t y;
+    EngDecodeDate(d, &m, &day, &y);
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u", y, m, day);
+    return out;
+  }
+  case ENG_FLD_TIME: {
+    ENGTIME t;
+    std::memcpy(&t, v.data(), 4);
+    std::snprintf(out, sizeof out, "%02u:%02u:%02u", t / 3600000, t / 60000 % 60, t / 1000 % 60);
+    return out;
+  }
+  case ENG_FLD_TIMESTAMP: {
+    ENGTIMESTAMP ts;
+    std::memcpy(&ts, v.data(), 8);
+    ENGDATE d;
+    ENGTIME t;
+    EngDecodeTimestamp(ts, &d, &t);
+    uint16_t m, day;
+    int16_t y;
+    EngDecodeDate(d, &m, &day, &y);
+    std::snprintf(out, sizeof out, "%04d-%02u-%02u %02u:%02u:%02u", y, m, day, t / 3600000, t / 60000 % 60,
+                  t / 1000 % 60);
+    return out;
+  }
+  default: return "?";
   }
 }
 
-inline TableDump dumpTable(const std::string& path, const char* driver = nullptr) {
+inline TableDump dumpTable(const std::string &path, const char *driver = nullptr) {
   TableDump d;
   ENGDB db = 0;
   ENGCUR c = nullptr;
@@ -114,7 +137,7 @@ inline TableDump dumpTable(const std::string& path, const char* driver = nullptr
   EngMoveToStart(c);
   while (EngNextRecord(c, 0, buf.data(), nullptr) == 0) {
     std::vector<std::string> row;
-    for (const FLDDESC& f : d.fields) row.push_back(valueText(c, f, buf));
+    for (const FLDDESC &f : d.fields) row.push_back(valueText(c, f, buf));
     d.rows.push_back(row);
   }
   EngCloseCursor(&c);
@@ -150,41 +173,42 @@ class TransferTest : public ::testing::Test {
 
   virtual std::string winIni() const { return "[intl]\nsList=;\nsDecimal=,\nsThousand=.\nsCurrency=\x80\n"; }
 
-  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
   // Runs an import or export inside an error frame; the posted codes are
   // in posted_ afterwards.
   uint16_t run(bool import) {
     posted_.clear();
-    SRVERRCTX* ctx = SrvErrorContextOf(nullptr);
+    SRVERRCTX *ctx = SrvErrorContextOf(nullptr);
     SrvErrorBegin(ctx);
     uint16_t rc = import ? DOIMPORTENGINE(req_) : DOEXPORTENGINE(req_);
     SrvErrorEnd(ctx);
     return rc;
   }
 
-  uint16_t importText(const std::string& text, const std::string& table = "T.DB", const std::string& file = "IN.TXT") {
+  uint16_t importText(const std::string &text, const std::string &table = "T.DB",
+                      const std::string &file = "IN.TXT") {
     spit(path(file), text);
     setNames(file, table);
     req_->fileType = TFT_DELIMITED;
     return run(true);
   }
 
-  void setNames(const std::string& file, const std::string& table) {
+  void setNames(const std::string &file, const std::string &table) {
     std::snprintf(req_->fileName, sizeof req_->fileName, "%s", path(file).c_str());
     std::snprintf(req_->tableName, sizeof req_->tableName, "%s", path(table).c_str());
   }
 
   std::vector<uint16_t> codes() const {
     std::vector<uint16_t> c;
-    for (const Posted& p : posted_) c.push_back(p.code);
+    for (const Posted &p : posted_) c.push_back(p.code);
     return c;
   }
 
   // Files of the directory (to see that nothing is left behind).
   std::vector<std::string> files() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir_)) {
+    for (const auto &e : fs::directory_iterator(dir_)) {
       std::string n = e.path().filename().string();
       // The engine's lock files of native tables are its own business.
       if (n != "WIN.INI" && !(n.size() > 4 && n.compare(n.size() - 4, 4, ".LCK") == 0)) out.push_back(n);
@@ -194,9 +218,9 @@ class TransferTest : public ::testing::Test {
   }
 
   std::string dir_;
-  TransferRequest* req_ = nullptr;
+  TransferRequest *req_ = nullptr;
   std::vector<Posted> posted_;
   SRVERRDISPLAYHOOK old_{};
 };
 
-}  // namespace trtest
+} // namespace trtest

@@ -21,7 +21,8 @@ ENGRESULT recordCount(ENGCUR, uint32_t *n) {
 }
 ENGRESULT clientInit(const ENGCLIENTINFO *info) {
   ++counters.clientInits;
-  for (int i = 0; i < 3 && info && info->clientToken && info->clientToken[i]; ++i) counters.token[i] = info->clientToken[i];
+  for (int i = 0; i < 3 && info && info->clientToken && info->clientToken[i]; ++i)
+    counters.token[i] = info->clientToken[i];
   return 0;
 }
 ENGRESULT clientExit() {
@@ -48,6 +49,6 @@ const CvExport kExports[] = {
     {0, "KvFakeCounters", (void *)&fakeCounters},
 };
 
-}  // namespace
+} // namespace
 
 CV_MODULE("KVFAKE", kExports)

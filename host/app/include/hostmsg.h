@@ -43,15 +43,15 @@
 #define HM_SETSTATUSPANES   0x0459
 
 /* Answered by document windows. */
-#define HM_CHILDCOMMAND       0x043E
-#define HM_HELPREQUEST        0x0448
-#define HM_HOSTKEY            0x044E
-#define HM_SHOWCOMPILEERROR   0x0451
-#define HM_QUERYDOCUMENT      0x0453
-#define HM_STATUSTEXT         0x045A
-#define HM_STATUSTEXTFIXED    0x045D
-#define HM_WORKDIRCHANGED     0x0468
-#define HM_REFRESHNOTIFY      0x0473
+#define HM_CHILDCOMMAND     0x043E
+#define HM_HELPREQUEST      0x0448
+#define HM_HOSTKEY          0x044E
+#define HM_SHOWCOMPILEERROR 0x0451
+#define HM_QUERYDOCUMENT    0x0453
+#define HM_STATUSTEXT       0x045A
+#define HM_STATUSTEXTFIXED  0x045D
+#define HM_WORKDIRCHANGED   0x0468
+#define HM_REFRESHNOTIFY    0x0473
 
 /* Answer of HM_FRAMECOMMAND when the host does not handle the command. */
 #define HM_NOTHANDLED (-2)
@@ -75,10 +75,10 @@ typedef uintptr_t HOSTSESSIONHANDLE;
  * answers nonzero. A setting not found answers 0 and leaves value null.
  * Write: value is the text to store (null removes the key). */
 typedef struct HostSetting {
-    const char* section; /* section name (1252) */
-    const char* key;     /* key name (1252) */
-    char* value;         /* read: out, host-allocated; write: in */
-    uint16_t flags;      /* HOSTSETTING_* */
+  const char *section; /* section name (1252) */
+  const char *key;     /* key name (1252) */
+  char *value;         /* read: out, host-allocated; write: in */
+  uint16_t flags;      /* HOSTSETTING_* */
 } HostSetting;
 
 /* Flag word of HostSetting: handed to the host with the request. The host
@@ -90,11 +90,11 @@ typedef struct HostSetting {
 
 /* The catalog entry of HM_ADDCATALOGENTRY and HM_NEXTCATALOGENTRY. */
 typedef struct HOSTCATALOGENTRY {
-    char name[288];    /* zero-terminated file name */
-    uint16_t words[4]; /* 0, 1, 0, 0 as the forms engine sends them */
-    uint16_t docType;  /* document type of the extension plus 3 */
-    int16_t spare1;    /* -1 */
-    int16_t spare2;    /* -1 */
+  char name[288];    /* zero-terminated file name */
+  uint16_t words[4]; /* 0, 1, 0, 0 as the forms engine sends them */
+  uint16_t docType;  /* document type of the extension plus 3 */
+  int16_t spare1;    /* -1 */
+  int16_t spare2;    /* -1 */
 } HOSTCATALOGENTRY;
 
 #endif /* CV_HOSTMSG_H */

@@ -16,10 +16,11 @@ using EngPollProc = uint16_t (*)(void);
 
 // Polls the engine's change notices; false when no engine is loaded.
 bool cvHostEngineIdle() {
-    HMODULE engine = GetModuleHandle("KAVRO01");
-    if (!engine) return false;
-    auto poll = reinterpret_cast<EngPollProc>(reinterpret_cast<void*>(GetProcAddress(engine, "EngPollNotify")));
-    if (!poll) return false;
-    poll();
-    return true;
+  HMODULE engine = GetModuleHandle("KAVRO01");
+  if (!engine) return false;
+  auto poll =
+      reinterpret_cast<EngPollProc>(reinterpret_cast<void *>(GetProcAddress(engine, "EngPollNotify")));
+  if (!poll) return false;
+  poll();
+  return true;
 }

@@ -22,24 +22,24 @@ namespace {
 constexpr uint8_t kEngineOwners[] = {0x21, 0x22, 0x25, 0x26, 0x27, 0x28, 0x29,
                                      0x2A, 0x2C, 0x2D, 0x2F, 0x30, 0x33};
 
-uint16_t engineText(ErrorTextRequest* request) {
-    if (!request) return 1;
-    HMODULE engine = GetModuleHandle("KAVRO01");
-    if (!engine) return 1;
-    char probe[2];
-    if (LoadString(engine, request->code, probe, sizeof probe) <= 0) return 1;  // a code without text
-    request->reserved = 0;
-    request->instance = engine;
-    request->stringId = request->code;
-    request->extra1 = 0;
-    request->extra2 = 0;
-    return 0;
+uint16_t engineText(ErrorTextRequest *request) {
+  if (!request) return 1;
+  HMODULE engine = GetModuleHandle("KAVRO01");
+  if (!engine) return 1;
+  char probe[2];
+  if (LoadString(engine, request->code, probe, sizeof probe) <= 0) return 1; // a code without text
+  request->reserved = 0;
+  request->instance = engine;
+  request->stringId = request->code;
+  request->extra1 = 0;
+  request->extra2 = 0;
+  return 0;
 }
 
 // Registered as the host program's library loads, before any command runs.
 [[maybe_unused]] const bool registered = [] {
-    for (uint8_t owner : kEngineOwners) SrvRegisterErrorTexts(nullptr, owner, engineText);
-    return true;
+  for (uint8_t owner : kEngineOwners) SrvRegisterErrorTexts(nullptr, owner, engineText);
+  return true;
 }();
 
-}  // namespace
+} // namespace

@@ -18,209 +18,202 @@ namespace {
 const char kClass[] = "CvHostFrame";
 const char kMissing[] = "\x01<missing>\x01"; // default that no stored value equals
 
-std::map<HWND, CvFrame*>& frames() {
-    static std::map<HWND, CvFrame*> all;
-    return all;
+std::map<HWND, CvFrame *> &frames() {
+  static std::map<HWND, CvFrame *> all;
+  return all;
 }
-CvFrame* g_creating = nullptr; // the frame whose window is being created
+CvFrame *g_creating = nullptr; // the frame whose window is being created
 
 LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto it = frames().find(hwnd);
-    CvFrame* frame = it != frames().end() ? it->second : nullptr;
-    if (!frame && g_creating) {
-        frame = g_creating;
-        frames()[hwnd] = frame;
-    }
-    if (message == WM_NCDESTROY) frames().erase(hwnd);
-    if (frame && message >= HM_BASE && message < HM_BASE + 0x100) return frame->handle(message, wParam, lParam);
-    if (message == WM_ENTERIDLE) cvHostEngineIdle(); // a modal loop of ours ran out of messages
-    return DefWindowProc(hwnd, message, wParam, lParam);
+  auto it = frames().find(hwnd);
+  CvFrame *frame = it != frames().end() ? it->second : nullptr;
+  if (!frame && g_creating) {
+    frame = g_creating;
+    frames()[hwnd] = frame;
+  }
+  if (message == WM_NCDESTROY) frames().erase(hwnd);
+  if (frame && message >= HM_BASE && message < HM_BASE + 0x100) return frame->handle(message, wParam, lParam);
+  if (message == WM_ENTERIDLE) cvHostEngineIdle(); // a modal loop of ours ran out of messages
+  return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-std::string utf8(const std::string& ansi) {
-    std::string out(SrvAnsiToUtf8(ansi.c_str(), nullptr, 0) + 1, '\0');
-    out.resize(SrvAnsiToUtf8(ansi.c_str(), out.data(), out.size()));
-    return out;
+std::string utf8(const std::string &ansi) {
+  std::string out(SrvAnsiToUtf8(ansi.c_str(), nullptr, 0) + 1, '\0');
+  out.resize(SrvAnsiToUtf8(ansi.c_str(), out.data(), out.size()));
+  return out;
 }
 
-void copyPath(const std::string& path, char* out) {
-    size_t n = path.size() < HOSTPATH_SIZE - 1 ? path.size() : HOSTPATH_SIZE - 1;
-    std::memcpy(out, path.data(), n);
-    out[n] = 0;
+void copyPath(const std::string &path, char *out) {
+  size_t n = path.size() < HOSTPATH_SIZE - 1 ? path.size() : HOSTPATH_SIZE - 1;
+  std::memcpy(out, path.data(), n);
+  out[n] = 0;
 }
 
 } // namespace
 
-CvFrame::CvFrame(SRVSESSION* session, std::string profile, std::string workdir, bool verbose)
+CvFrame::CvFrame(SRVSESSION *session, std::string profile, std::string workdir, bool verbose)
     : session_(session ? session : SrvDefaultSession()), profile_(std::move(profile)),
       workdir_(std::move(workdir)), verbose_(verbose), status_(4) {}
 
 CvFrame::~CvFrame() {
-    if (hwnd_) {
-        if (session_->desktopWindow == hwnd_) SrvSetDesktopWindow(session_, nullptr);
-        HWND w = hwnd_;
-        hwnd_ = nullptr;
-        if (IsWindow(w)) DestroyWindow(w);
-        frames().erase(w);
-    }
+  if (hwnd_) {
+    if (session_->desktopWindow == hwnd_) SrvSetDesktopWindow(session_, nullptr);
+    HWND w = hwnd_;
+    hwnd_ = nullptr;
+    if (IsWindow(w)) DestroyWindow(w);
+    frames().erase(w);
+  }
 }
 
-const char* CvFrame::className() { return kClass; }
+const char *CvFrame::className() { return kClass; }
 
 bool CvFrame::create() {
-    if (hwnd_) return true;
-    static bool registered = false;
-    HINSTANCE instance = GetModuleHandle(nullptr);
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = frameProc;
-        wc.hInstance = instance;
-        wc.lpszClassName = kClass;
-        if (!RegisterClass(&wc)) return false;
-        registered = true;
-    }
-    g_creating = this;
-    hwnd_ = CreateWindow(kClass, "cvhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr,
-                         nullptr, instance, nullptr);
-    g_creating = nullptr;
-    if (!hwnd_) return false;
-    frames()[hwnd_] = this;
-    CLIENTCREATESTRUCT ccs{};
-    ccs.idFirstChild = 0xFF00;
-    mdiClient_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 800, 600, hwnd_,
-                              nullptr, instance, &ccs);
-    SrvSetDesktopWindow(session_, hwnd_);
-    SrvSetWorkingDirectory(session_, workdir_.c_str());
-    return true;
+  if (hwnd_) return true;
+  static bool registered = false;
+  HINSTANCE instance = GetModuleHandle(nullptr);
+  if (!registered) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = frameProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kClass;
+    if (!RegisterClass(&wc)) return false;
+    registered = true;
+  }
+  g_creating = this;
+  hwnd_ = CreateWindow(kClass, "cvhost", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 800, 600, nullptr,
+                       nullptr, instance, nullptr);
+  g_creating = nullptr;
+  if (!hwnd_) return false;
+  frames()[hwnd_] = this;
+  CLIENTCREATESTRUCT ccs{};
+  ccs.idFirstChild = 0xFF00;
+  mdiClient_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 800, 600,
+                            hwnd_, nullptr, instance, &ccs);
+  SrvSetDesktopWindow(session_, hwnd_);
+  SrvSetWorkingDirectory(session_, workdir_.c_str());
+  return true;
 }
 
-void CvFrame::setWorkdir(const std::string& dir) {
-    workdir_ = dir;
-    SrvSetWorkingDirectory(session_, dir.c_str());
+void CvFrame::setWorkdir(const std::string &dir) {
+  workdir_ = dir;
+  SrvSetWorkingDirectory(session_, dir.c_str());
 }
 
-std::string CvFrame::statusText(unsigned reason) const { return reason < status_.size() ? status_[reason] : ""; }
+std::string CvFrame::statusText(unsigned reason) const {
+  return reason < status_.size() ? status_[reason] : "";
+}
 
 LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    Message logged{message, wParam, lParam, {}};
-    LRESULT result = 0;
-    switch (message) {
-    case HM_SETSTATUSTEXT: {
-        unsigned reason = unsigned(wParam >> 8) & 0xFF;
-        std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        logged.text = text;
-        if (reason >= status_.size()) status_.resize(reason + 1);
-        status_[reason] = text;
-        if (verbose_) std::fprintf(stderr, "Status %u: %s\n", reason, utf8(text).c_str());
-        break;
+  Message logged{message, wParam, lParam, {}};
+  LRESULT result = 0;
+  switch (message) {
+  case HM_SETSTATUSTEXT: {
+    unsigned reason = unsigned(wParam >> 8) & 0xFF;
+    std::string text = lParam ? reinterpret_cast<const char *>(lParam) : "";
+    logged.text = text;
+    if (reason >= status_.size()) status_.resize(reason + 1);
+    status_[reason] = text;
+    if (verbose_) std::fprintf(stderr, "Status %u: %s\n", reason, utf8(text).c_str());
+    break;
+  }
+  case HM_SETSTATUSPANES: {
+    panes_.clear();
+    const auto *widths = reinterpret_cast<const uint16_t *>(lParam);
+    if (widths)
+      for (WPARAM i = 0; i < wParam && i < 64; ++i) panes_.push_back(widths[i]);
+    break;
+  }
+  case HM_QUERYHOSTVALUE: result = queryHostValue(wParam, lParam); break;
+  case HM_READSETTING: {
+    auto *s = reinterpret_cast<HostSetting *>(lParam);
+    if (s && s->section && s->key) logged.text = std::string(s->section) + "/" + s->key;
+    result = readSetting(wParam, s);
+    break;
+  }
+  case HM_WRITESETTING: {
+    auto *s = reinterpret_cast<HostSetting *>(lParam);
+    if (s && s->section && s->key) logged.text = std::string(s->section) + "/" + s->key;
+    result = writeSetting(wParam, s);
+    break;
+  }
+  case HM_SHOWHELP:
+    if (verbose_) std::fprintf(stderr, "Hilfe: Kontext %ld\n", long(lParam));
+    break;
+  case HM_ADDCATALOGENTRY:
+    if (lParam) {
+      catalog_.push_back(*reinterpret_cast<const HOSTCATALOGENTRY *>(lParam));
+      catalog_.back().name[sizeof catalog_.back().name - 1] = 0;
+      logged.text = catalog_.back().name;
+      result = 1;
     }
-    case HM_SETSTATUSPANES: {
-        panes_.clear();
-        const auto* widths = reinterpret_cast<const uint16_t*>(lParam);
-        if (widths)
-            for (WPARAM i = 0; i < wParam && i < 64; ++i) panes_.push_back(widths[i]);
-        break;
+    break;
+  case HM_NEXTCATALOGENTRY: {
+    // lParam: the previous entry handed out (0 for the first).
+    const auto *previous = reinterpret_cast<const HOSTCATALOGENTRY *>(lParam);
+    size_t next = 0;
+    if (previous) {
+      next = catalog_.size();
+      for (size_t i = 0; i < catalog_.size(); ++i)
+        if (&catalog_[i] == previous) next = i + 1;
     }
-    case HM_QUERYHOSTVALUE:
-        result = queryHostValue(wParam, lParam);
-        break;
-    case HM_READSETTING: {
-        auto* s = reinterpret_cast<HostSetting*>(lParam);
-        if (s && s->section && s->key) logged.text = std::string(s->section) + "/" + s->key;
-        result = readSetting(wParam, s);
-        break;
+    result = next < catalog_.size() ? reinterpret_cast<LRESULT>(&catalog_[next]) : 0;
+    break;
+  }
+  case HM_FRAMECOMMAND: result = HM_NOTHANDLED; break;
+  case HM_MAPMENUID: result = LRESULT(wParam); break;
+  case HM_GETPATHSETTING:
+    if (wParam == HOSTPATH_WORKDIR && lParam) {
+      copyPath(workdir_, reinterpret_cast<char *>(lParam));
+      result = 1;
     }
-    case HM_WRITESETTING: {
-        auto* s = reinterpret_cast<HostSetting*>(lParam);
-        if (s && s->section && s->key) logged.text = std::string(s->section) + "/" + s->key;
-        result = writeSetting(wParam, s);
-        break;
+    break;
+  case HM_SETPATHSETTING:
+    if (wParam == HOSTPATH_WORKDIR && lParam) {
+      setWorkdir(reinterpret_cast<const char *>(lParam));
+      logged.text = workdir_;
+      result = 1;
     }
-    case HM_SHOWHELP:
-        if (verbose_) std::fprintf(stderr, "Hilfe: Kontext %ld\n", long(lParam));
-        break;
-    case HM_ADDCATALOGENTRY:
-        if (lParam) {
-            catalog_.push_back(*reinterpret_cast<const HOSTCATALOGENTRY*>(lParam));
-            catalog_.back().name[sizeof catalog_.back().name - 1] = 0;
-            logged.text = catalog_.back().name;
-            result = 1;
-        }
-        break;
-    case HM_NEXTCATALOGENTRY: {
-        // lParam: the previous entry handed out (0 for the first).
-        const auto* previous = reinterpret_cast<const HOSTCATALOGENTRY*>(lParam);
-        size_t next = 0;
-        if (previous) {
-            next = catalog_.size();
-            for (size_t i = 0; i < catalog_.size(); ++i)
-                if (&catalog_[i] == previous) next = i + 1;
-        }
-        result = next < catalog_.size() ? reinterpret_cast<LRESULT>(&catalog_[next]) : 0;
-        break;
-    }
-    case HM_FRAMECOMMAND:
-        result = HM_NOTHANDLED;
-        break;
-    case HM_MAPMENUID:
-        result = LRESULT(wParam);
-        break;
-    case HM_GETPATHSETTING:
-        if (wParam == HOSTPATH_WORKDIR && lParam) {
-            copyPath(workdir_, reinterpret_cast<char*>(lParam));
-            result = 1;
-        }
-        break;
-    case HM_SETPATHSETTING:
-        if (wParam == HOSTPATH_WORKDIR && lParam) {
-            setWorkdir(reinterpret_cast<const char*>(lParam));
-            logged.text = workdir_;
-            result = 1;
-        }
-        break;
-    case HM_OPENOBJECT:
-    case HM_OBJECTMENU:
-        if (lParam) logged.text = reinterpret_cast<const char*>(lParam);
-        break;
-    default:
-        // HM_SETMDIMENU, HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.
-        break;
-    }
-    SrvDebugPrint("cvhost frame: message 0x%04X wParam 0x%lX lParam 0x%lX -> %ld %s\n", message,
-                  (unsigned long)wParam, (unsigned long)lParam, (long)result, logged.text.c_str());
-    log_.push_back(std::move(logged));
-    return result;
+    break;
+  case HM_OPENOBJECT:
+  case HM_OBJECTMENU:
+    if (lParam) logged.text = reinterpret_cast<const char *>(lParam);
+    break;
+  default:
+    // HM_SETMDIMENU, HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.
+    break;
+  }
+  SrvDebugPrint("cvhost frame: message 0x%04X wParam 0x%lX lParam 0x%lX -> %ld %s\n", message,
+                (unsigned long)wParam, (unsigned long)lParam, (long)result, logged.text.c_str());
+  log_.push_back(std::move(logged));
+  return result;
 }
 
 LRESULT CvFrame::queryHostValue(WPARAM wParam, LPARAM lParam) {
-    if (!lParam) return 0;
-    switch (wParam) {
-    case HOSTVALUE_MDICLIENT:
-        *reinterpret_cast<uint16_t*>(lParam) = uint16_t(reinterpret_cast<uintptr_t>(mdiClient_));
-        return 1;
-    case HOSTVALUE_SESSION:
-        *reinterpret_cast<HOSTSESSIONHANDLE*>(lParam) = reinterpret_cast<HOSTSESSIONHANDLE>(session_);
-        return 1;
-    case HOSTVALUE_WORKDIR:
-        copyPath(workdir_, reinterpret_cast<char*>(lParam));
-        return 1;
-    default:
-        return 0;
-    }
-}
-
-LRESULT CvFrame::readSetting(WPARAM, HostSetting* setting) {
-    if (!setting || !setting->section || !setting->key) return 0;
-    char buf[1024];
-    GetPrivateProfileString(setting->section, setting->key, kMissing, buf, sizeof buf, profile_.c_str());
-    if (std::strcmp(buf, kMissing) == 0) return 0; // not found: value stays as it came (0)
-    char* copy = SrvStrDup(buf);
-    if (!copy) return 0;
-    setting->value = copy;
+  if (!lParam) return 0;
+  switch (wParam) {
+  case HOSTVALUE_MDICLIENT:
+    *reinterpret_cast<uint16_t *>(lParam) = uint16_t(reinterpret_cast<uintptr_t>(mdiClient_));
     return 1;
+  case HOSTVALUE_SESSION:
+    *reinterpret_cast<HOSTSESSIONHANDLE *>(lParam) = reinterpret_cast<HOSTSESSIONHANDLE>(session_);
+    return 1;
+  case HOSTVALUE_WORKDIR: copyPath(workdir_, reinterpret_cast<char *>(lParam)); return 1;
+  default: return 0;
+  }
 }
 
-LRESULT CvFrame::writeSetting(WPARAM, HostSetting* setting) {
-    if (!setting || !setting->section || !setting->key) return 0;
-    return WritePrivateProfileString(setting->section, setting->key, setting->value, profile_.c_str()) ? 1 : 0;
+LRESULT CvFrame::readSetting(WPARAM, HostSetting *setting) {
+  if (!setting || !setting->section || !setting->key) return 0;
+  char buf[1024];
+  GetPrivateProfileString(setting->section, setting->key, kMissing, buf, sizeof buf, profile_.c_str());
+  if (std::strcmp(buf, kMissing) == 0) return 0; // not found: value stays as it came (0)
+  char *copy = SrvStrDup(buf);
+  if (!copy) return 0;
+  setting->value = copy;
+  return 1;
+}
+
+LRESULT CvFrame::writeSetting(WPARAM, HostSetting *setting) {
+  if (!setting || !setting->section || !setting->key) return 0;
+  return WritePrivateProfileString(setting->section, setting->key, setting->value, profile_.c_str()) ? 1 : 0;
 }

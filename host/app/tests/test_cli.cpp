@@ -15,122 +15,121 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Result {
-    int code;
-    std::string out; // stdout and stderr together
+  int code;
+  std::string out; // stdout and stderr together
 };
 
 class HostCli : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/hostcli_XXXXXX";
-        dir = ::mkdtemp(tmpl);
-        const char* build = std::getenv("CV_BUILD_DIR");
-        ASSERT_NE(build, nullptr);
-        program = std::string(build) + "/bin/cvhost";
-        ASSERT_TRUE(fs::exists(program));
-    }
-    void TearDown() override { fs::remove_all(dir); }
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/hostcli_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    const char *build = std::getenv("CV_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    program = std::string(build) + "/bin/cvhost";
+    ASSERT_TRUE(fs::exists(program));
+  }
+  void TearDown() override { fs::remove_all(dir); }
 
-    Result run(const std::string& args, const std::string& env = "") {
-        std::string cmd = "cd '" + dir.string() + "' && env -u CV_WINDIR HOME='" + dir.string() + "' " + env + " '" +
-                          program + "' " + args + " 2>&1";
-        FILE* p = ::popen(cmd.c_str(), "r");
-        Result r{-1, {}};
-        if (!p) return r;
-        std::array<char, 4096> buf;
-        size_t n;
-        while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-        int status = ::pclose(p);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return r;
-    }
-    std::string windir() const { return (dir / "win").string(); }
-    std::string env() const { return "CV_WINDIR='" + windir() + "'"; }
+  Result run(const std::string &args, const std::string &env = "") {
+    std::string cmd = "cd '" + dir.string() + "' && env -u CV_WINDIR HOME='" + dir.string() + "' " + env +
+                      " '" + program + "' " + args + " 2>&1";
+    FILE *p = ::popen(cmd.c_str(), "r");
+    Result r{-1, {}};
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+  std::string windir() const { return (dir / "win").string(); }
+  std::string env() const { return "CV_WINDIR='" + windir() + "'"; }
 
-    fs::path dir;
-    std::string program;
+  fs::path dir;
+  std::string program;
 };
 
 } // namespace
 
 TEST_F(HostCli, HelpListsTheCommands) {
-    Result r = run("--help");
-    EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.out.find("Aufruf: cvhost"), std::string::npos);
-    EXPECT_NE(r.out.find("  ini "), std::string::npos);
-    EXPECT_NE(r.out.find("  demo "), std::string::npos);
-    EXPECT_EQ(run("").code, 2) << "no command is a usage error";
+  Result r = run("--help");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(r.out.find("Aufruf: cvhost"), std::string::npos);
+  EXPECT_NE(r.out.find("  ini "), std::string::npos);
+  EXPECT_NE(r.out.find("  demo "), std::string::npos);
+  EXPECT_EQ(run("").code, 2) << "no command is a usage error";
 }
 
 TEST_F(HostCli, IniSetAndGetWithWindowsRules) {
-    EXPECT_EQ(run("ini set KAVRO CONFIGFILE01 'C:\\KAVRO\\KAVRO.CFG'", env()).code, 0);
-    EXPECT_TRUE(fs::exists(windir() + "/WIN.INI"));
-    Result r = run("ini get kavro configfile01", env());
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "C:\\KAVRO\\KAVRO.CFG\n");
-    // Non-ASCII text goes in and out as UTF-8 and is stored as 1252.
-    EXPECT_EQ(run("ini set Demo Stadt 'Köln'", env()).code, 0);
-    EXPECT_EQ(run("ini get demo stadt", env()).out, "Köln\n");
-    std::ifstream f(windir() + "/WIN.INI", std::ios::binary);
-    std::string raw((std::istreambuf_iterator<char>(f)), {});
-    EXPECT_NE(raw.find("K\xF6ln"), std::string::npos);
-    // Removing a key.
-    EXPECT_EQ(run("ini set Demo Stadt", env()).code, 0);
-    EXPECT_EQ(run("ini get Demo Stadt", env()).code, 1);
+  EXPECT_EQ(run("ini set KAVRO CONFIGFILE01 'C:\\KAVRO\\KAVRO.CFG'", env()).code, 0);
+  EXPECT_TRUE(fs::exists(windir() + "/WIN.INI"));
+  Result r = run("ini get kavro configfile01", env());
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "C:\\KAVRO\\KAVRO.CFG\n");
+  // Non-ASCII text goes in and out as UTF-8 and is stored as 1252.
+  EXPECT_EQ(run("ini set Demo Stadt 'Köln'", env()).code, 0);
+  EXPECT_EQ(run("ini get demo stadt", env()).out, "Köln\n");
+  std::ifstream f(windir() + "/WIN.INI", std::ios::binary);
+  std::string raw((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_NE(raw.find("K\xF6ln"), std::string::npos);
+  // Removing a key.
+  EXPECT_EQ(run("ini set Demo Stadt", env()).code, 0);
+  EXPECT_EQ(run("ini get Demo Stadt", env()).code, 1);
 }
 
 TEST_F(HostCli, AFamilyNameAloneListsItsCommands) {
-    // Multi-word commands of other folders are there when they are built;
-    // the demo is always there and has no family.
-    Result r = run("--help");
-    size_t pos = r.out.find("\n  ");
-    std::string family;
-    for (; pos != std::string::npos; pos = r.out.find("\n  ", pos + 1)) {
-        std::string line = r.out.substr(pos + 3, r.out.find('\n', pos + 1) - pos - 3);
-        size_t space = line.find(' ');
-        if (space != std::string::npos && space + 1 < line.size() && line[space + 1] != ' ' && line[0] != '-') {
-            family = line.substr(0, space);
-            break;
-        }
+  // Multi-word commands of other folders are there when they are built;
+  // the demo is always there and has no family.
+  Result r = run("--help");
+  size_t pos = r.out.find("\n  ");
+  std::string family;
+  for (; pos != std::string::npos; pos = r.out.find("\n  ", pos + 1)) {
+    std::string line = r.out.substr(pos + 3, r.out.find('\n', pos + 1) - pos - 3);
+    size_t space = line.find(' ');
+    if (space != std::string::npos && space + 1 < line.size() && line[space + 1] != ' ' && line[0] != '-') {
+      family = line.substr(0, space);
+      break;
     }
-    if (family.empty()) GTEST_SKIP() << "no multi-word command built";
-    Result f = run(family);
-    EXPECT_EQ(f.code, 2);
-    EXPECT_NE(f.out.find("Befehle zu " + family + ":"), std::string::npos) << f.out;
+  }
+  if (family.empty()) GTEST_SKIP() << "no multi-word command built";
+  Result f = run(family);
+  EXPECT_EQ(f.code, 2);
+  EXPECT_NE(f.out.find("Befehle zu " + family + ":"), std::string::npos) << f.out;
 }
 
 TEST_F(HostCli, WindowsDirectoryDefaultsUnderHome) {
-    EXPECT_EQ(run("ini set A B C").code, 0);
-    EXPECT_TRUE(fs::exists(dir / ".config" / "cvhost" / "WIN.INI"));
+  EXPECT_EQ(run("ini set A B C").code, 0);
+  EXPECT_TRUE(fs::exists(dir / ".config" / "cvhost" / "WIN.INI"));
 }
 
 TEST_F(HostCli, WrongUseAndErrors) {
-    struct Case {
-        const char* args;
-        int code;
-        const char* text;
-    } cases[] = {
-        {"gibtsnicht", 2, "Unbekannter Befehl: gibtsnicht"},
-        {"ini get NurAbschnitt", 2, "Aufruf: cvhost ini"},
-        {"ini tausche A B", 2, "Aufruf: cvhost ini"},
-        {"ini get Fehlt Auch", 1, "nicht eingetragen"},
-        {"--workdir /gibt/es/nicht ini get A B", 1, "Fehler 0x8112: Datei oder Verzeichnis nicht gefunden."},
-        {"--workdir", 2, "braucht einen Wert"},
-        {"--answers gibtsnicht.txt ini get A B", 2, "Die Antwortdatei kann nicht verwendet werden"},
-    };
-    for (const Case& c : cases) {
-        Result r = run(c.args, env());
-        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
-        EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
-    }
+  struct Case {
+    const char *args;
+    int code;
+    const char *text;
+  } cases[] = {
+      {"gibtsnicht", 2, "Unbekannter Befehl: gibtsnicht"},
+      {"ini get NurAbschnitt", 2, "Aufruf: cvhost ini"},
+      {"ini tausche A B", 2, "Aufruf: cvhost ini"},
+      {"ini get Fehlt Auch", 1, "nicht eingetragen"},
+      {"--workdir /gibt/es/nicht ini get A B", 1, "Fehler 0x8112: Datei oder Verzeichnis nicht gefunden."},
+      {"--workdir", 2, "braucht einen Wert"},
+      {"--answers gibtsnicht.txt ini get A B", 2, "Die Antwortdatei kann nicht verwendet werden"},
+  };
+  for (const Case &c : cases) {
+    Result r = run(c.args, env());
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+  }
 }
 
 TEST_F(HostCli, DemoRunsEveryStepInItsOwnDirectory) {
-    Result r = run("demo");
-    EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("[1/"), std::string::npos);
-    EXPECT_NE(r.out.find("Schritte erfolgreich"), std::string::npos) << r.out;
-    EXPECT_TRUE(fs::exists(dir / "cvdemo" / "windows" / "WIN.INI"));
-    EXPECT_FALSE(fs::exists(dir / ".config")) << "the demo keeps its WIN.INI inside its directory";
-
+  Result r = run("demo");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("[1/"), std::string::npos);
+  EXPECT_NE(r.out.find("Schritte erfolgreich"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(dir / "cvdemo" / "windows" / "WIN.INI"));
+  EXPECT_FALSE(fs::exists(dir / ".config")) << "the demo keeps its WIN.INI inside its directory";
 }

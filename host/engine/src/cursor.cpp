@@ -232,7 +232,9 @@ ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *p
   return deliver(c, v, i - 1, lock, buf, props);
 }
 
-ENGRESULT mNext(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) { return step(cur(h), true, lock, buf, props); }
+ENGRESULT mNext(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  return step(cur(h), true, lock, buf, props);
+}
 ENGRESULT mPrior(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) {
   return step(cur(h), false, lock, buf, props);
 }
@@ -482,8 +484,10 @@ uint32_t tagOf(const Table *t) { return static_cast<uint32_t>(reinterpret_cast<u
 ENGRESULT mGetBookmark(ENGCUR h, void *bm) {
   Cursor *c = cur(h);
   if (!bm) return ENGERR_INVALIDPARAM;
-  Bookmark b{c->pos == Pos::Bof ? 0u : c->pos == Pos::On ? 1u : 2u, c->pos == Pos::On ? c->posRecNo : 0,
-             tagOf(c->table.get()), 0};
+  Bookmark b{c->pos == Pos::Bof  ? 0u
+             : c->pos == Pos::On ? 1u
+                                 : 2u,
+             c->pos == Pos::On ? c->posRecNo : 0, tagOf(c->table.get()), 0};
   std::memcpy(bm, &b, sizeof b);
   return ENGERR_NONE;
 }
@@ -515,7 +519,9 @@ ENGRESULT mCmpBookmarks(ENGCUR h, const void *a, const void *b, int16_t *result)
   std::memcpy(&y, b, sizeof y);
   auto rank = [](const Bookmark &k) { return k.kind == 0 ? 0 : k.kind == 2 ? 2 : 1; };
   if (rank(x) != rank(y) || rank(x) != 1) {
-    *result = static_cast<int16_t>(rank(x) < rank(y) ? ENG_CMP_BEFORE : rank(x) > rank(y) ? ENG_CMP_AFTER : ENG_CMP_EQUAL);
+    *result = static_cast<int16_t>(rank(x) < rank(y)   ? ENG_CMP_BEFORE
+                                   : rank(x) > rank(y) ? ENG_CMP_AFTER
+                                                       : ENG_CMP_EQUAL);
     return ENGERR_NONE;
   }
   if (x.recNo == y.recNo) {
@@ -568,7 +574,8 @@ ENGRESULT mClone(ENGCUR h, uint16_t readOnly, uint16_t, ENGCUR *out) {
 bool equalNoCase(const std::string &a, const std::string &b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i]))) return false;
+    if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -581,7 +588,8 @@ int findIndex(const Table &t, const char *name, const char *tag, uint16_t id) {
       continue;
     }
     if (!n.empty()) {
-      if (equalNoCase(ix.name, n) || (ix.tag.empty() && sameIndexName(ix.name, n))) return static_cast<int>(i);
+      if (equalNoCase(ix.name, n) || (ix.tag.empty() && sameIndexName(ix.name, n)))
+        return static_cast<int>(i);
       /* A secondary index may also be named by its first key field. */
       if (ix.fields.size() == 1 && !ix.primary && ix.fields[0] <= t.fields.size() &&
           equalNoCase(t.fields[ix.fields[0] - 1].name, n))
@@ -615,8 +623,10 @@ ENGRESULT mSwitchIndex(ENGCUR h, const char *name, const char *tag, uint16_t id,
   if (keep && c->pos == Pos::On) {
     Row row;
     bool deleted;
-    if (readRow(c, c->posRecNo, row, deleted) == ENGERR_NONE) c->posKey = c->table->keyOf(c->orderSpec, row);
-    else c->pos = Pos::Bof;
+    if (readRow(c, c->posRecNo, row, deleted) == ENGERR_NONE)
+      c->posKey = c->table->keyOf(c->orderSpec, row);
+    else
+      c->pos = Pos::Bof;
   } else {
     c->pos = Pos::Bof;
   }
@@ -737,13 +747,15 @@ ENGRESULT mSetToKey(ENGCUR h, uint16_t searchCond, uint16_t fields, uint16_t len
   c->posKey = e.key;
   c->posRecNo = e.recNo;
   /* A position before e: move one back unless at the start of the range. */
-  if (i <= v.lo) c->pos = Pos::Bof;
-  else setOn(c, *v.order, i - 1);
+  if (i <= v.lo)
+    c->pos = Pos::Bof;
+  else
+    setOn(c, *v.order, i - 1);
   return ENGERR_NONE;
 }
 
-ENGRESULT mSetRange(ENGCUR h, uint16_t keySearch, uint16_t f1, uint16_t len1, const void *key1, uint16_t incl1,
-                    uint16_t f2, uint16_t len2, const void *key2, uint16_t incl2) {
+ENGRESULT mSetRange(ENGCUR h, uint16_t keySearch, uint16_t f1, uint16_t len1, const void *key1,
+                    uint16_t incl1, uint16_t f2, uint16_t len2, const void *key2, uint16_t incl2) {
   Cursor *c = cur(h);
   if (c->orderSpec.fields.empty() && (key1 || key2)) return ENGERR_NOSUCHINDEX;
   c->hasLow = key1 != nullptr;
@@ -859,8 +871,10 @@ ENGRESULT mGetField(ENGCUR h, uint16_t field, const void *buf, void *value, uint
   bool isBlank = c->isList ? false : b[s.nullOffset] != 0;
   if (blank) *blank = isBlank ? 1 : 0;
   if (value) {
-    if (isBlank) std::memset(value, 0, s.length);
-    else std::memcpy(value, b + s.offset, s.length);
+    if (isBlank)
+      std::memset(value, 0, s.length);
+    else
+      std::memcpy(value, b + s.offset, s.length);
   }
   return ENGERR_NONE;
 }
@@ -1068,7 +1082,8 @@ ENGRESULT mOpenBlob(ENGCUR h, void *buf, uint16_t field, uint16_t mode) {
   auto it = c->blobs.find(key);
   if (it != c->blobs.end() && it->second.mode != 0xFFFF) return ENGERR_BLOBOPENED;
   BlobState st;
-  if (it != c->blobs.end() && it->second.dirty) st = it->second; /* written, not yet posted */
+  if (it != c->blobs.end() && it->second.dirty)
+    st = it->second; /* written, not yet posted */
   else {
     auto rec = c->bufRec.find(buf);
     const uint8_t *b = static_cast<const uint8_t *>(buf);
@@ -1095,7 +1110,8 @@ ENGRESULT mBlobSize(ENGCUR h, void *buf, uint16_t field, uint32_t *size) {
   return ENGERR_NONE;
 }
 
-ENGRESULT mReadBlob(ENGCUR h, void *buf, uint16_t field, uint32_t start, uint32_t count, void *dst, uint32_t *got) {
+ENGRESULT mReadBlob(ENGCUR h, void *buf, uint16_t field, uint32_t start, uint32_t count, void *dst,
+                    uint32_t *got) {
   Cursor *c = cur(h);
   BlobState *b = openBlob(c, buf, field);
   if (got) *got = 0;
@@ -1223,7 +1239,9 @@ ENGRESULT mSetFieldLayout(ENGCUR h, uint16_t count, const FLDDESC *descs) {
 }
 
 ENGRESULT mNotOffered0(ENGCUR) { return ENGERR_NOTSUPPORTED; }
-ENGRESULT mFieldLayoutOp(ENGCUR, uint16_t, const FLDDESC *, uint16_t, uint16_t) { return ENGERR_NOTSUPPORTED; }
+ENGRESULT mFieldLayoutOp(ENGCUR, uint16_t, const FLDDESC *, uint16_t, uint16_t) {
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT mBlobOp(ENGCUR, void *, uint16_t, uint16_t, uint16_t) { return ENGERR_NOTSUPPORTED; }
 
 ENGRESULT mGetPropsStub(ENGCUR h, CURPROPS *p);
@@ -1327,10 +1345,10 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
   p->tableLevel = t.file ? t.file->level() : 0;
   std::strncpy(p->ldName, t.ld ? t.ld->name : "", sizeof p->ldName - 1);
   p->noEndEditStep = 1;
-  p->tableType = c->isList ? ENG_TT_LIST
-                 : native  ? ENG_TT_NATIVE
+  p->tableType = c->isList                                                      ? ENG_TT_LIST
+                 : native                                                       ? ENG_TT_NATIVE
                  : (t.driver && std::string(t.driver->name()) == ENG_DRV_DBASE) ? ENG_TT_DBASE
-                                                                               : ENG_TT_ASCII;
+                                                                                : ENG_TT_ASCII;
 }
 
 void fillFieldDescs(Cursor *c, FLDDESC *d) {

@@ -55,46 +55,46 @@ using Row = std::vector<Value>;
 
 /* A field as the driver stores it. */
 struct FieldSpec {
-  std::string name;              /* as stored (table character set) */
-  uint16_t type = 0;             /* logical ENG_FLD_* */
-  uint16_t subType = 0;          /* ENG_SUB_* or 0 */
-  uint16_t size = 0;             /* text width, byte count, BCD precision, dBASE width */
-  uint16_t decimals = 0;         /* places of numbers and BCD */
-  uint16_t physType = 0;         /* the driver's own type (ENG_NAT_*, ENG_DBF_* ...) */
-  uint16_t physSize = 0;         /* the driver's own width (text files: characters) */
-  uint16_t offset = 0;           /* text layouts only: 0-based column in the line, 0 =
+  std::string name;      /* as stored (table character set) */
+  uint16_t type = 0;     /* logical ENG_FLD_* */
+  uint16_t subType = 0;  /* ENG_SUB_* or 0 */
+  uint16_t size = 0;     /* text width, byte count, BCD precision, dBASE width */
+  uint16_t decimals = 0; /* places of numbers and BCD */
+  uint16_t physType = 0; /* the driver's own type (ENG_NAT_*, ENG_DBF_* ...) */
+  uint16_t physSize = 0; /* the driver's own width (text files: characters) */
+  uint16_t offset = 0;   /* text layouts only: 0-based column in the line, 0 =
                                     after the previous field; never a record-buffer offset */
 };
 
 /* An index as a driver keeps it (native tables) or describes it (dBASE
  * index files and tags: the engine keeps the order itself). */
 struct IndexSpec {
-  std::string name;              /* index name, or index file name for dBASE */
-  std::string tag;               /* dBASE tag, else empty */
-  uint16_t id = 0;               /* native: 0 primary, 1.. secondary */
+  std::string name; /* index name, or index file name for dBASE */
+  std::string tag;  /* dBASE tag, else empty */
+  uint16_t id = 0;  /* native: 0 primary, 1.. secondary */
   bool primary = false;
   bool unique = false;
   bool descending = false;
   bool caseInsensitive = false;
   bool maintained = true;
-  std::vector<uint16_t> fields;  /* 1-based key field numbers */
-  std::string expression;        /* dBASE key expression, else empty */
+  std::vector<uint16_t> fields; /* 1-based key field numbers */
+  std::string expression;       /* dBASE key expression, else empty */
 };
 
 /* Everything a create needs. */
 struct TableSpec {
-  std::string path;              /* full path with extension */
+  std::string path; /* full path with extension */
   std::vector<FieldSpec> fields;
   std::vector<IndexSpec> indexes;
-  uint16_t level = 0;            /* table level; 0: the driver's default */
-  std::string ldName;            /* language driver name; empty: default */
-  std::string driverType;        /* full driver type as given (ASCIIDRV options) */
+  uint16_t level = 0;     /* table level; 0: the driver's default */
+  std::string ldName;     /* language driver name; empty: default */
+  std::string driverType; /* full driver type as given (ASCIIDRV options) */
 };
 
 struct OpenOptions {
   bool readOnly = false;
   bool exclusive = false;
-  std::string driverType;        /* full driver type as given (ASCIIDRV options) */
+  std::string driverType; /* full driver type as given (ASCIIDRV options) */
 };
 
 /* What the engine offers drivers: the text order and case rules of the
@@ -110,7 +110,7 @@ int compareValues(uint16_t type, const Value &a, const Value &b, bool caseInsens
 
 /* An open table file. */
 class TableFile {
-public:
+ public:
   virtual ~TableFile() = default;
 
   virtual const std::vector<FieldSpec> &fields() const = 0;
@@ -169,7 +169,7 @@ public:
 
 /* A file format. */
 class TableDriver {
-public:
+ public:
   virtual ~TableDriver() = default;
 
   /* Driver type name: "CORVANE", "DBASE", "ASCIIDRV". */
@@ -203,8 +203,8 @@ TableDriver *findDriverByName(const std::string &driverType);
 TableDriver *findDriverByExtension(const std::string &extension);
 std::vector<TableDriver *> allDrivers();
 
-#define ENG_REGISTER_DRIVER(Type)                                                                  \
-  static const bool engDriverRegistered_##Type __attribute__((used)) =                             \
+#define ENG_REGISTER_DRIVER(Type)                                                                            \
+  static const bool engDriverRegistered_##Type __attribute__((used)) =                                       \
       (::kavro::registerDriver(std::make_unique<Type>()), true)
 
 } // namespace kavro

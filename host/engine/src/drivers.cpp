@@ -57,7 +57,8 @@ ENGRESULT TableFile::records(std::vector<uint32_t> &out) {
 }
 
 ENGRESULT TableFile::scanEntries(const EntryFn &fn) {
-  return scan([&](uint32_t recNo, const Row &row, bool deleted) { return fn(recNo, row, deleted, ENGERR_NONE); });
+  return scan(
+      [&](uint32_t recNo, const Row &row, bool deleted) { return fn(recNo, row, deleted, ENGERR_NONE); });
 }
 
 ENGRESULT TableFile::scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) {

@@ -54,15 +54,16 @@ const ENGLDOBJ *ldByName(const std::string &name);
 Collation collationFor(const ENGLDOBJ *ld);
 std::vector<const ENGLDOBJ *> allLds();
 /* ANSI text to a driver's character set (toNative) or back; n bytes. */
-ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n, uint16_t *lossy);
+ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n,
+                        uint16_t *lossy);
 /* Upper case of one 1252 byte. */
 unsigned char upper1252(unsigned char c);
 
 /* ---- shared tables (table.cpp) ----------------------------------------- */
 
 struct OrderEntry {
-  Row key;                       /* values of the key fields */
-  Row row;                       /* the whole record as of the order's stamp */
+  Row key; /* values of the key fields */
+  Row row; /* the whole record as of the order's stamp */
   uint32_t recNo = 0;
   bool deleted = false;
   ENGRESULT refused = ENGERR_NONE; /* the driver refused the record's values: reading it fails so */
@@ -70,7 +71,7 @@ struct OrderEntry {
 
 /* A sort order of a table. */
 struct OrderSpec {
-  std::vector<uint16_t> fields;  /* 1-based; empty: physical order */
+  std::vector<uint16_t> fields; /* 1-based; empty: physical order */
   bool caseInsensitive = false;
   bool descending = false;
 };
@@ -78,31 +79,31 @@ struct OrderSpec {
 struct Order {
   OrderSpec spec;
   std::vector<OrderEntry> entries;
-  uint64_t stamp = 0;            /* table stamp the order was built at */
+  uint64_t stamp = 0; /* table stamp the order was built at */
 };
 
 struct Table {
-  std::string path;              /* canonical full path */
-  std::string driverType;        /* as given at open (ASCIIDRV options) */
+  std::string path;       /* canonical full path */
+  std::string driverType; /* as given at open (ASCIIDRV options) */
   TableDriver *driver = nullptr;
   std::unique_ptr<TableFile> file;
-  bool readOnly = false;         /* the file is open read-only */
+  bool readOnly = false; /* the file is open read-only */
   std::vector<FieldSpec> fields;
-  std::vector<IndexSpec> indexes;/* native: primary first; dBASE: opened index files/tags */
+  std::vector<IndexSpec> indexes; /* native: primary first; dBASE: opened index files/tags */
   const ENGLDOBJ *ld = nullptr;
   Collation collation;
   std::vector<std::shared_ptr<Order>> orders;
-  int users = 0;                 /* cursors open on it */
-  int exclusiveOwner = 0;        /* cursor count holding it exclusively */
+  int users = 0;          /* cursors open on it */
+  int exclusiveOwner = 0; /* cursor count holding it exclusively */
   uint64_t restructVersion = 1;
-  bool temporary = false;        /* removed when its last cursor closes */
+  bool temporary = false; /* removed when its last cursor closes */
 
   /* Lock state of this process. */
-  std::map<uint32_t, uint32_t> recordLocks;   /* recNo -> session */
-  std::map<uint32_t, int> tableLocks;         /* session -> kinds held (count) */
-  int lockFd = -1;                             /* lock file for other processes */
+  std::map<uint32_t, uint32_t> recordLocks; /* recNo -> session */
+  std::map<uint32_t, int> tableLocks;       /* session -> kinds held (count) */
+  int lockFd = -1;                          /* lock file for other processes */
 
-  uint64_t stamp();              /* change stamp of the file */
+  uint64_t stamp(); /* change stamp of the file */
   std::shared_ptr<Order> order(const OrderSpec &spec, ENGRESULT &err);
   int compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16_t fields,
                   uint16_t partialLen) const;
@@ -112,11 +113,11 @@ struct Table {
   void applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, const Row *newRow, bool deleted);
 };
 
-std::shared_ptr<Table> openTable(const std::string &path, const std::string &driverType,
-                                 bool readOnly, bool exclusive, ENGRESULT &err);
+std::shared_ptr<Table> openTable(const std::string &path, const std::string &driverType, bool readOnly,
+                                 bool exclusive, ENGRESULT &err);
 void releaseTable(const std::shared_ptr<Table> &t);
-std::string resolveTablePath(const std::string &dir, const std::string &name,
-                             const std::string &driverType, TableDriver **driver);
+std::string resolveTablePath(const std::string &dir, const std::string &name, const std::string &driverType,
+                             TableDriver **driver);
 
 /* Record and table locks shared between sessions and processes. */
 ENGRESULT lockRecord(Table &t, uint32_t recNo, uint32_t session);
@@ -166,7 +167,7 @@ struct NotifyReg {
 
 struct Cursor : ENGLAYERHEAD {
   std::shared_ptr<Table> table;
-  bool isList = false;           /* a list table: the record buffer is the raw record */
+  bool isList = false; /* a list table: the record buffer is the raw record */
 
   uint16_t xltMode = ENG_XLT_FIELD;
   bool readOnly = false;
@@ -179,12 +180,12 @@ struct Cursor : ENGLAYERHEAD {
   uint16_t recordSize = 0;
 
   /* Order and position. */
-  int indexNo = -1;              /* into table->indexes, -1 physical order */
+  int indexNo = -1; /* into table->indexes, -1 physical order */
   OrderSpec orderSpec;
   Pos pos = Pos::Bof;
   Row posKey;
   uint32_t posRecNo = 0;
-  size_t posHint = 0;            /* index of the position in the order, when still valid */
+  size_t posHint = 0; /* index of the position in the order, when still valid */
 
   /* Range (EngSetRange) in key values of the current index. */
   bool hasLow = false, hasHigh = false;

@@ -30,12 +30,12 @@ namespace kavro {
 namespace {
 
 struct State {
-  std::set<ENGLAYERHEAD *> live;           /* every live cursor and layer record */
-  std::vector<ENGLAYERHEAD *> records;     /* every record ever made: kept, never freed */
-  std::set<uint32_t> sessions{0};          /* 0: the default session */
+  std::set<ENGLAYERHEAD *> live;       /* every live cursor and layer record */
+  std::vector<ENGLAYERHEAD *> records; /* every record ever made: kept, never freed */
+  std::set<uint32_t> sessions{0};      /* 0: the default session */
   uint32_t nextSession = 1;
   uint32_t current = 0;
-  std::map<ENGDB, std::string> databases;  /* handle -> directory ("" = working directory) */
+  std::map<ENGDB, std::string> databases; /* handle -> directory ("" = working directory) */
   ENGDB nextDb = 1;
   std::map<std::string, std::pair<ENGRESULT, uint16_t>> planned; /* test hook */
   std::map<std::pair<uint32_t, std::string>, std::shared_ptr<Table>> tableLockRefs;
@@ -149,29 +149,41 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
 };
 
 #define ENG_SLOT_TYPES(X)                                                                                    \
-  X(ENGSLOT_GETPROPS, ENGM_GETPROPS) X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS) X(ENGSLOT_NEXT, ENGM_READ) \
-  X(ENGSLOT_PRIOR, ENGM_READ) X(ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY)                       \
-  X(ENGSLOT_BLANK, ENGM_BLANK) X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE)                 \
-  X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID)                   \
-  X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK)                                \
-  X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS)                      \
-  X(ENGSLOT_CLONE, ENGM_CLONE) X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX)                                      \
-  X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY)                              \
-  X(ENGSLOT_EXTRACTKEY, ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE, ENGM_SETRANGE) X(ENGSLOT_GETSEQNO, ENGM_GETU32) \
-  X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(ENGSLOT_RECCOUNT, ENGM_GETU32) X(ENGSLOT_CLOSE, ENGM_VOID)             \
-  X(ENGSLOT_GETFIELD, ENGM_GETFIELD) X(ENGSLOT_PUTFIELD, ENGM_PUTFIELD)                                      \
-  X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC) X(ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD)                        \
-  X(ENGSLOT_UNDELETE, ENGM_VOID) X(ENGSLOT_ISRECLOCKED, ENGM_GETWORD)                                        \
-  X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW) X(ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH)                      \
-  X(ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH) X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW)                          \
-  X(ENGSLOT_REFRESH, ENGM_VOID) X(ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)  \
-  X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(ENGSLOT_READBLOB, ENGM_READBLOB)   \
-  X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB) X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB)                                  \
-  X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB) X(ENGSLOT_GOTORECNO, ENGM_SETU32) X(ENGSLOT_GETRECNO, ENGM_GETU32)    \
-  X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) X(ENGSLOT_ENDEDIT, ENGM_SETWORD) X(ENGSLOT_BLOBOP, ENGM_BLOBOP)          \
-  X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD) X(ENGSLOT_GETPOSSTATE, ENGM_VOID) X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)    \
-  X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) X(ENGSLOT_RECORDOP, ENGM_VOID)                              \
-  X(ENGSLOT_FIELDLAYOUTOP, ENGM_FIELDLAYOUTOP)
+  X(ENGSLOT_GETPROPS, ENGM_GETPROPS)                                                                         \
+  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS) X(ENGSLOT_NEXT, ENGM_READ) X(ENGSLOT_PRIOR, ENGM_READ) X(     \
+      ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(ENGSLOT_BLANK, ENGM_BLANK)                   \
+      X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY) X(        \
+          ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR)         \
+          X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(             \
+              ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE)                          \
+              X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(         \
+                  ENGSLOT_SETTOKEY, ENGM_SETTOKEY) X(ENGSLOT_EXTRACTKEY,                                     \
+                                                     ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE, ENGM_SETRANGE)     \
+                  X(ENGSLOT_GETSEQNO, ENGM_GETU32) X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(                      \
+                      ENGSLOT_RECCOUNT, ENGM_GETU32) X(ENGSLOT_CLOSE, ENGM_VOID) X(ENGSLOT_GETFIELD,         \
+                                                                                   ENGM_GETFIELD)            \
+                      X(ENGSLOT_PUTFIELD, ENGM_PUTFIELD) X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC) X(     \
+                          ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) X(ENGSLOT_UNDELETE, ENGM_VOID)                \
+                          X(ENGSLOT_ISRECLOCKED, ENGM_GETWORD) X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW) X( \
+                              ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) X(ENGSLOT_ENDREFRESH,                 \
+                                                                         ENGM_ENDREFRESH)                    \
+                              X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) X(ENGSLOT_REFRESH, ENGM_VOID) X(    \
+                                  ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)  \
+                                  X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(   \
+                                      ENGSLOT_READBLOB,                                                      \
+                                      ENGM_READBLOB) X(ENGSLOT_WRITEBLOB,                                    \
+                                                       ENGM_WRITEBLOB) X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB)  \
+                                      X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB) X(ENGSLOT_GOTORECNO, ENGM_SETU32) \
+                                          X(ENGSLOT_GETRECNO, ENGM_GETU32) X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) \
+                                              X(ENGSLOT_ENDEDIT, ENGM_SETWORD)                               \
+                                                  X(ENGSLOT_BLOBOP, ENGM_BLOBOP) X(ENGSLOT_SETPOSSTATE,      \
+                                                                                   ENGM_SETWORD)             \
+                                                      X(ENGSLOT_GETPOSSTATE, ENGM_VOID)                      \
+                                                          X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)                   \
+                                                              X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) \
+                                                                  X(ENGSLOT_RECORDOP, ENGM_VOID)             \
+                                                                      X(ENGSLOT_FIELDLAYOUTOP,               \
+                                                                        ENGM_FIELDLAYOUTOP)
 
 ENGMETHODTABLE makePassThrough() {
   ENGMETHODTABLE t{};
@@ -200,14 +212,16 @@ namespace {
     ENGRESULT planned_;                                                                                      \
     if (plannedFailure(name, planned_)) return planned_;                                                     \
   } while (0)
-#define ENTRY(name) LOCKED; HOOK(#name)
+#define ENTRY(name)                                                                                          \
+  LOCKED;                                                                                                    \
+  HOOK(#name)
 /* Cursor entries: a live handle, pending notices fired, then the top slot. */
 #define CURSOR_ENTRY(name, c)                                                                                \
   ENTRY(name);                                                                                               \
   if (!liveCursor(c)) return ENGERR_INVALIDHNDL;                                                             \
   checkNotify(baseOf(c))
 #define CALL(c, S_, T_, ...) (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c, __VA_ARGS__) : ENGERR_NOTSUPPORTED)
-#define CALL0(c, S_, T_) (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c) : ENGERR_NOTSUPPORTED)
+#define CALL0(c, S_, T_)     (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c) : ENGERR_NOTSUPPORTED)
 
 std::string str(const char *s) { return s ? std::string(s) : std::string(); }
 
@@ -243,8 +257,8 @@ bool knownDb(ENGDB db) { return db == 0 || st().databases.count(db); }
 bool isDbase(const Table &t) { return t.driver && std::string(t.driver->name()) == ENG_DRV_DBASE; }
 
 ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const char *indexName,
-                     const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode, uint16_t xltMode,
-                     ENGCUR *out) {
+                     const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode,
+                     uint16_t xltMode, ENGCUR *out) {
   if (!out || !table || !*table) return ENGERR_INVALIDPARAM;
   *out = nullptr;
   if (!knownDb(db)) return ENGERR_INVALIDHNDL;
@@ -276,7 +290,7 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
     }
   }
   ENGRESULT r = slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, indexName, indexTag,
-                                                                   indexId == 0xFFFF ? 0 : indexId, 0, nullptr);
+                                                                 indexId == 0xFFFF ? 0 : indexId, 0, nullptr);
   if (r) {
     slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
     return r;
@@ -289,7 +303,8 @@ ENGRESULT kv_EngOpenTable(ENGDB db, const char *table, const char *driverType, c
                           const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode,
                           uint16_t xltMode, uint16_t, const void *, ENGCUR *cursor) {
   ENTRY(EngOpenTable);
-  return openCursor(db, table, driverType, indexName, indexTag, indexId, openMode, shareMode, xltMode, cursor);
+  return openCursor(db, table, driverType, indexName, indexTag, indexId, openMode, shareMode, xltMode,
+                    cursor);
 }
 
 ENGRESULT kv_EngGetCurProps(ENGCUR c, CURPROPS *p) {
@@ -525,7 +540,8 @@ ENGRESULT tableForLock(ENGDB db, const char *table, const char *driverType, std:
   std::error_code ec;
   if (!fs::exists(path, ec)) return ENGERR_NOSUCHTABLE;
   ENGRESULT err;
-  t = openTable(path, str(driverType).empty() ? driver->name() : str(driverType), !writable(path), false, err);
+  t = openTable(path, str(driverType).empty() ? driver->name() : str(driverType), !writable(path), false,
+                err);
   return t ? ENGERR_NONE : err;
 }
 
@@ -594,7 +610,8 @@ ENGRESULT kv_EngReadBlob(ENGCUR c, void *buf, uint16_t field, uint32_t start, ui
   CURSOR_ENTRY(EngReadBlob, c);
   return CALL(c, ENGSLOT_READBLOB, ENGM_READBLOB, buf, field, start, count, dst, got);
 }
-ENGRESULT kv_EngWriteBlob(ENGCUR c, void *buf, uint16_t field, uint32_t start, uint32_t count, const void *src) {
+ENGRESULT kv_EngWriteBlob(ENGCUR c, void *buf, uint16_t field, uint32_t start, uint32_t count,
+                          const void *src) {
   CURSOR_ENTRY(EngWriteBlob, c);
   return CALL(c, ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB, buf, field, start, count, src);
 }
@@ -626,7 +643,8 @@ ENGRESULT kv_EngSystemInfo(ENGSYSINFO *info) {
   return ENGERR_NONE;
 }
 
-ENGRESULT kv_EngSetNotify(ENGCUR c, uint16_t kind, uintptr_t clientData, uint16_t, void *, ENGNOTIFYPROC proc) {
+ENGRESULT kv_EngSetNotify(ENGCUR c, uint16_t kind, uintptr_t clientData, uint16_t, void *,
+                          ENGNOTIFYPROC proc) {
   CURSOR_ENTRY(EngSetNotify, c);
   Cursor *b = baseOf(c);
   if (!b) return ENGERR_INVALIDHNDL;
@@ -822,13 +840,17 @@ ENGRESULT specFromDesc(const ENGTABLEDESC *desc, TableSpec &spec) {
   for (uint16_t i = 0; desc->optParamDescs && i < desc->optParamCount; ++i) {
     const FLDDESC &o = desc->optParamDescs[i];
     std::string name(o.name, strnlen(o.name, sizeof o.name));
-    std::string value = values ? std::string(values + o.offset, strnlen(values + o.offset, o.length ? o.length : 32))
-                               : std::string();
+    std::string value =
+        values ? std::string(values + o.offset, strnlen(values + o.offset, o.length ? o.length : 32))
+               : std::string();
     std::string up;
     for (unsigned char ch : name) up += static_cast<char>(upper1252(ch));
-    if (up == ENG_OPT_LEVEL) spec.level = static_cast<uint16_t>(std::atoi(value.c_str()));
-    else if (up == ENG_OPT_LANGDRIVER) spec.ldName = value;
-    else return ENGERR_INVALIDOPTION;
+    if (up == ENG_OPT_LEVEL)
+      spec.level = static_cast<uint16_t>(std::atoi(value.c_str()));
+    else if (up == ENG_OPT_LANGDRIVER)
+      spec.ldName = value;
+    else
+      return ENGERR_INVALIDOPTION;
   }
   if (!spec.ldName.empty() && !ldByName(spec.ldName)) return ENGERR_INVALIDOPTION;
   return ENGERR_NONE;
@@ -933,7 +955,8 @@ ENGRESULT kv_EngIndexNumber(ENGCUR c, const char *name, const char *tag, uint16_
     auto eq = [](const std::string &a, const std::string &x) {
       if (a.size() != x.size()) return false;
       for (size_t k = 0; k < a.size(); ++k)
-        if (upper1252(static_cast<unsigned char>(a[k])) != upper1252(static_cast<unsigned char>(x[k]))) return false;
+        if (upper1252(static_cast<unsigned char>(a[k])) != upper1252(static_cast<unsigned char>(x[k])))
+          return false;
       return true;
     };
     bool match = !g.empty()   ? eq(ix[i].tag, g) && (n.empty() || sameIndexName(ix[i].name, n))
@@ -975,13 +998,22 @@ ENGRESULT kv_EngRestoreCursorState(ENGCUR c, void *buf) {
 
 /* ---- the configuration tree is not offered yet ------------------------ */
 
-ENGRESULT kv_EngSaveActiveConfig(const char *) { ENTRY(EngSaveActiveConfig); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngSaveActiveConfig(const char *) {
+  ENTRY(EngSaveActiveConfig);
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT kv_EngConfigBegin(uint32_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, char *) {
   ENTRY(EngConfigBegin);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngConfigSetNode(uint32_t, const char *) { ENTRY(EngConfigSetNode); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngConfigNextChild(uint32_t, char *) { ENTRY(EngConfigNextChild); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngConfigSetNode(uint32_t, const char *) {
+  ENTRY(EngConfigSetNode);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngConfigNextChild(uint32_t, char *) {
+  ENTRY(EngConfigNextChild);
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT kv_EngConfigReadNode(uint32_t, const char *, uint16_t, FLDDESC *, void *) {
   ENTRY(EngConfigReadNode);
   return ENGERR_NOTSUPPORTED;
@@ -994,14 +1026,26 @@ ENGRESULT kv_EngConfigModifyNode(uint32_t, const char *, uint16_t, const FLDDESC
   ENTRY(EngConfigModifyNode);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngConfigDeleteNode(uint32_t, const char *) { ENTRY(EngConfigDeleteNode); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngConfigDeleteNode(uint32_t, const char *) {
+  ENTRY(EngConfigDeleteNode);
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT kv_EngConfigParamHelp(uint32_t, const char *, const char *, char *) {
   ENTRY(EngConfigParamHelp);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngConfigMerge(uint32_t, uint32_t, uint16_t, uint16_t) { ENTRY(EngConfigMerge); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngConfigOpen(const char *, uint16_t, uint32_t *) { ENTRY(EngConfigOpen); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngConfigClose(uint32_t *, uint16_t, uint16_t) { ENTRY(EngConfigClose); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngConfigMerge(uint32_t, uint32_t, uint16_t, uint16_t) {
+  ENTRY(EngConfigMerge);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngConfigOpen(const char *, uint16_t, uint32_t *) {
+  ENTRY(EngConfigOpen);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngConfigClose(uint32_t *, uint16_t, uint16_t) {
+  ENTRY(EngConfigClose);
+  return ENGERR_NOTSUPPORTED;
+}
 
 /* ---- memory ------------------------------------------------------------ */
 
@@ -1105,8 +1149,14 @@ ENGRESULT kv_EngAddFilter(ENGCUR, uint32_t, uint16_t, uint16_t, const void *, vo
   ENTRY(EngAddFilter);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngDropFilter(ENGCUR, ENGFILTER) { ENTRY(EngDropFilter); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngActivateFilter(ENGCUR, ENGFILTER) { ENTRY(EngActivateFilter); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngDropFilter(ENGCUR, ENGFILTER) {
+  ENTRY(EngDropFilter);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngActivateFilter(ENGCUR, ENGFILTER) {
+  ENTRY(EngActivateFilter);
+  return ENGERR_NOTSUPPORTED;
+}
 
 /* ---- copying records --------------------------------------------------- */
 
@@ -1151,8 +1201,7 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
       d = std::strtod(s.c_str(), &end);
       return end && end != s.c_str();
     }
-    default:
-      return false;
+    default: return false;
     }
   };
   double d = 0;
@@ -1216,14 +1265,13 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
       return true;
     }
     return false;
-  default:
-    return false;
+  default: return false;
   }
 }
 
 ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, const uint16_t *sourceFields,
-                            const uint16_t *targetFields, uint32_t maxRecords, uint32_t *copied, uint32_t *failed,
-                            uint16_t all) {
+                            const uint16_t *targetFields, uint32_t maxRecords, uint32_t *copied,
+                            uint32_t *failed, uint16_t all) {
   ENTRY(EngCopyRecords);
   if (copied) *copied = 0;
   if (failed) *failed = 0;
@@ -1276,7 +1324,9 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
     Row trow(t->fields.size());
     bool ok = true;
     for (auto &m : map)
-      ok = convertValue(s->fields[m.first - 1], t->fields[m.second - 1], srow[m.first - 1], trow[m.second - 1]) && ok;
+      ok = convertValue(s->fields[m.first - 1], t->fields[m.second - 1], srow[m.first - 1],
+                        trow[m.second - 1]) &&
+           ok;
     if (!ok) {
       ++bad;
       continue;
@@ -1322,7 +1372,8 @@ ENGRESULT kv_EngTransactionInfo(ENGDB db, uint16_t, uint16_t, ENGXINFO *info) {
 
 /* ---- cursor layers ----------------------------------------------------- */
 
-ENGRESULT kv_EngPushCursorLayer(ENGCUR *pc, uint16_t kind, uint16_t id, const ENGMETHOD *methods, uint16_t privateSize) {
+ENGRESULT kv_EngPushCursorLayer(ENGCUR *pc, uint16_t kind, uint16_t id, const ENGMETHOD *methods,
+                                uint16_t privateSize) {
   ENTRY(EngPushCursorLayer);
   if (!pc || !liveCursor(*pc)) return ENGERR_INVALIDHNDL;
   if (!methods || kind == ENG_LAYER_BASE) return ENGERR_INVALIDPARAM;
@@ -1361,32 +1412,63 @@ ENGRESULT kv_EngPopCursorLayer(ENGCUR *pc) {
 
 /* ---- queries ----------------------------------------------------------- */
 
-ENGRESULT kv_EngNewQuery(ENGDB, const char *, ENGQUERY *) { ENTRY(EngNewQuery); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngAddQueryLine(ENGQUERY, const char *, uint16_t, uint16_t, const char *, uint16_t, uint16_t, const char *) {
+ENGRESULT kv_EngNewQuery(ENGDB, const char *, ENGQUERY *) {
+  ENTRY(EngNewQuery);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngAddQueryLine(ENGQUERY, const char *, uint16_t, uint16_t, const char *, uint16_t, uint16_t,
+                             const char *) {
   ENTRY(EngAddQueryLine);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngPrepareQuery(ENGQUERY) { ENTRY(EngPrepareQuery); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngFreeQuery(ENGQUERY *) { ENTRY(EngFreeQuery); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngPrepareQuery(ENGQUERY) {
+  ENTRY(EngPrepareQuery);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngFreeQuery(ENGQUERY *) {
+  ENTRY(EngFreeQuery);
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT kv_EngQueryAnswerProps(ENGQUERY, uint16_t, uint16_t, CURPROPS *) {
   ENTRY(EngQueryAnswerProps);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngQueryAnswerFields(ENGQUERY, FLDDESC *) { ENTRY(EngQueryAnswerFields); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngRunQuery(ENGQUERY) { ENTRY(EngRunQuery); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngQueryAnswerFields(ENGQUERY, FLDDESC *) {
+  ENTRY(EngQueryAnswerFields);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngRunQuery(ENGQUERY) {
+  ENTRY(EngRunQuery);
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT kv_EngQueryTextLength(ENGQUERY, uint16_t, uint16_t, uint32_t *) {
   ENTRY(EngQueryTextLength);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngGetQueryText(ENGQUERY, char *) { ENTRY(EngGetQueryText); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngGetQueryText(ENGQUERY, char *) {
+  ENTRY(EngGetQueryText);
+  return ENGERR_NOTSUPPORTED;
+}
 ENGRESULT kv_EngSetQueryAnswer(ENGQUERY, const char *, uint16_t, const uint16_t *) {
   ENTRY(EngSetQueryAnswer);
   return ENGERR_NOTSUPPORTED;
 }
-ENGRESULT kv_EngRunQueryCursor(ENGQUERY, ENGCUR *) { ENTRY(EngRunQueryCursor); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngSetQueryOption(ENGQUERY, uint16_t, const void *) { ENTRY(EngSetQueryOption); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngGetQueryOption(ENGQUERY, uint16_t, void *) { ENTRY(EngGetQueryOption); return ENGERR_NOTSUPPORTED; }
-ENGRESULT kv_EngAnswerToTable(ENGQUERY, ENGDB, const char *) { ENTRY(EngAnswerToTable); return ENGERR_NOTSUPPORTED; }
+ENGRESULT kv_EngRunQueryCursor(ENGQUERY, ENGCUR *) {
+  ENTRY(EngRunQueryCursor);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngSetQueryOption(ENGQUERY, uint16_t, const void *) {
+  ENTRY(EngSetQueryOption);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngGetQueryOption(ENGQUERY, uint16_t, void *) {
+  ENTRY(EngGetQueryOption);
+  return ENGERR_NOTSUPPORTED;
+}
+ENGRESULT kv_EngAnswerToTable(ENGQUERY, ENGDB, const char *) {
+  ENTRY(EngAnswerToTable);
+  return ENGERR_NOTSUPPORTED;
+}
 
 ENGRESULT kv_EngLogicalFieldDesc(FLDDESC *desc, const char *driverType) {
   ENTRY(EngLogicalFieldDesc);
@@ -1469,8 +1551,8 @@ ENGRESULT kv_EngDoubleToBcd(double value, uint16_t precision, uint16_t places, E
   return bcdFromDouble(value, precision, places, *bcd) ? ENGERR_NONE : ENGERR_INVALIDPARAM;
 }
 
-ENGRESULT kv_EngConvertFieldDescs(const char *fromDriver, const char *toDriver, uint16_t count, const FLDDESC *from,
-                                  FLDDESC *to) {
+ENGRESULT kv_EngConvertFieldDescs(const char *fromDriver, const char *toDriver, uint16_t count,
+                                  const FLDDESC *from, FLDDESC *to) {
   ENTRY(EngConvertFieldDescs);
   if (count && (!from || !to)) return ENGERR_INVALIDPARAM;
   TableDriver *fd = str(fromDriver).empty() ? nullptr : findDriverByName(str(fromDriver));
@@ -1512,8 +1594,10 @@ ENGRESULT kv_EngGetRefIntegrity(ENGCUR c, uint16_t, void *) {
 ENGRESULT kv_EngTestFailNext(const char *entry, uint16_t code, uint16_t times) {
   LOCKED;
   if (!entry || !*entry) return ENGERR_INVALIDPARAM;
-  if (times == 0) st().planned.erase(entry);
-  else st().planned[entry] = {code, times};
+  if (times == 0)
+    st().planned.erase(entry);
+  else
+    st().planned[entry] = {code, times};
   return ENGERR_NONE;
 }
 
@@ -1555,13 +1639,12 @@ void *entryOf(uint16_t ordinal) {
   switch (ordinal) {
 #define CASE_ENTRY(ord, name, params, args)                                                                  \
   case ord: {                                                                                                \
-    ENGFN_##name *fn = &kv_##name; /* the entry has the public signature */                                 \
+    ENGFN_##name *fn = &kv_##name; /* the entry has the public signature */                                  \
     return reinterpret_cast<void *>(fn);                                                                     \
   }
     ENG_ENTRIES(CASE_ENTRY)
 #undef CASE_ENTRY
-  default:
-    return nullptr;
+  default: return nullptr;
   }
 }
 

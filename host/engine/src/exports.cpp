@@ -9,9 +9,6 @@
 #include <cvmodule.h>
 #include <engords.h>
 
-
-
-
 namespace kavro {
 void *entryOf(uint16_t ordinal);
 ENGRESULT engClientInit(const ENGCLIENTINFO *info);
@@ -27,12 +24,10 @@ ENGRESULT notOffered() { return ENGERR_NOTSUPPORTED; }
 const char *nameOf(uint16_t ordinal) {
   switch (ordinal) {
 #define CASE_NAME(ord, name, params, args)                                                                   \
-  case ord:                                                                                                  \
-    return #name;
+  case ord: return #name;
     ENG_ENTRIES(CASE_NAME)
 #undef CASE_NAME
-  default:
-    return nullptr;
+  default: return nullptr;
   }
 }
 
@@ -57,8 +52,8 @@ void fillExports() {
 
 } // namespace
 
-extern "C" __attribute__((visibility("hidden"))) const CvModuleInfo cv_module_info = {"KAVRO01", exportTable,
-                                                                                      kExportCount};
+extern "C" __attribute__((visibility("hidden")))
+const CvModuleInfo cv_module_info = {"KAVRO01", exportTable, kExportCount};
 
 namespace {
 /* Registers with the Windows layer's module loader (the module links the

@@ -40,7 +40,8 @@ namespace {
 bool equalNoCase(const char *a, const std::string &b) {
   if (std::strlen(a) != b.size()) return false;
   for (size_t i = 0; i < b.size(); ++i)
-    if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i]))) return false;
+    if (upper1252(static_cast<unsigned char>(a[i])) != upper1252(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -116,13 +117,16 @@ bool loadLibrary(Drivers &d) {
   }
   if (!module) return false;
   d.ldInit = reinterpret_cast<decltype(d.ldInit)>(libraryEntry(module, viaWindows, "LDINIT"));
-  d.findFirst = reinterpret_cast<decltype(d.findFirst)>(libraryEntry(module, viaWindows, "LDFINDFIRSTRESOBJ"));
+  d.findFirst =
+      reinterpret_cast<decltype(d.findFirst)>(libraryEntry(module, viaWindows, "LDFINDFIRSTRESOBJ"));
   d.findNext = reinterpret_cast<decltype(d.findNext)>(libraryEntry(module, viaWindows, "LDFINDNEXTRESOBJ"));
   d.loadRes = reinterpret_cast<decltype(d.loadRes)>(libraryEntry(module, viaWindows, "LDLOADRESOBJ"));
   d.toPrim = reinterpret_cast<decltype(d.toPrim)>(libraryEntry(module, viaWindows, "LDSTRNTOPRIMSTR"));
   d.toAlt = reinterpret_cast<decltype(d.toAlt)>(libraryEntry(module, viaWindows, "LDSTRNTOALTSTR"));
-  d.altInPrim = reinterpret_cast<decltype(d.altInPrim)>(libraryEntry(module, viaWindows, "LDISALTSTRNINPRIMCP"));
-  d.primInAlt = reinterpret_cast<decltype(d.primInAlt)>(libraryEntry(module, viaWindows, "LDISPRIMSTRNINALTCP"));
+  d.altInPrim =
+      reinterpret_cast<decltype(d.altInPrim)>(libraryEntry(module, viaWindows, "LDISALTSTRNINPRIMCP"));
+  d.primInAlt =
+      reinterpret_cast<decltype(d.primInAlt)>(libraryEntry(module, viaWindows, "LDISPRIMSTRNINALTCP"));
   if (!d.ldInit || !d.findFirst || !d.findNext || !d.loadRes) return false;
   d.ldInit(1, 1);
   LdSearch s{};
@@ -130,8 +134,8 @@ bool loadLibrary(Drivers &d) {
   for (uint16_t rc = d.findFirst(&s); rc == 0; rc = d.findNext(&s)) {
     LdObject *obj = nullptr;
     if (d.loadRes(&obj, s.name, &flags, nullptr) != 0 || !obj) continue;
-    ENGLDOBJ ld = makeLd(obj->header.id, obj->header.primaryCodePage, obj->header.primaryCharSet, obj->header.name,
-                         obj->header.description);
+    ENGLDOBJ ld = makeLd(obj->header.id, obj->header.primaryCodePage, obj->header.primaryCharSet,
+                         obj->header.name, obj->header.description);
     ld.caseSensitive = 1;
     ld.impl = obj;
     d.lds.push_back(ld);
@@ -147,8 +151,8 @@ Drivers &drivers() {
     x->fromLibrary = loadLibrary(*x);
 #endif
     if (!x->fromLibrary) {
-      x->lds = {makeLd(4, 1252, 2, "ANSIINTL", "ANSI International"), makeLd(2, 850, 1, "intl", "International"),
-                makeLd(5, 437, 1, "ascii", "ASCII")};
+      x->lds = {makeLd(4, 1252, 2, "ANSIINTL", "ANSI International"),
+                makeLd(2, 850, 1, "intl", "International"), makeLd(5, 437, 1, "ascii", "ASCII")};
     }
     return x;
   }();
@@ -195,7 +199,8 @@ Collation collationFor(const ENGLDOBJ *ld) {
   return c;
 }
 
-ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n, uint16_t *lossy) {
+ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n,
+                        uint16_t *lossy) {
   if (lossy) *lossy = 0;
   std::memmove(dst, src, n);
 #ifdef KAVRO_HAVE_KLD01
@@ -206,9 +211,13 @@ ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char
     std::string in(src, n);
     if (lossy && d.altInPrim && d.primInAlt)
       *lossy = (toNative ? d.altInPrim(obj, in.c_str(), static_cast<uint16_t>(n))
-                         : d.primInAlt(obj, in.c_str(), static_cast<uint16_t>(n))) ? 0 : 1;
-    if (toNative) d.toPrim(obj, in.c_str(), dst, static_cast<uint16_t>(n));
-    else d.toAlt(obj, in.c_str(), dst, static_cast<uint16_t>(n));
+                         : d.primInAlt(obj, in.c_str(), static_cast<uint16_t>(n)))
+                   ? 0
+                   : 1;
+    if (toNative)
+      d.toPrim(obj, in.c_str(), dst, static_cast<uint16_t>(n));
+    else
+      d.toAlt(obj, in.c_str(), dst, static_cast<uint16_t>(n));
   }
 #else
   (void)ld;

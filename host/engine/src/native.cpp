@@ -108,19 +108,40 @@ bool logicalOf(uint16_t phys, uint16_t &type, uint16_t &sub) {
   case ENG_NAT_DATE: type = ENG_FLD_DATE; return true;
   case ENG_NAT_SHORT: type = ENG_FLD_INT16; return true;
   case ENG_NAT_LONG: type = ENG_FLD_INT32; return true;
-  case ENG_NAT_AUTOINC: type = ENG_FLD_INT32; sub = ENG_SUB_AUTOINC; return true;
-  case ENG_NAT_MONEY: type = ENG_FLD_FLOAT; sub = ENG_SUB_MONEY; return true;
+  case ENG_NAT_AUTOINC:
+    type = ENG_FLD_INT32;
+    sub = ENG_SUB_AUTOINC;
+    return true;
+  case ENG_NAT_MONEY:
+    type = ENG_FLD_FLOAT;
+    sub = ENG_SUB_MONEY;
+    return true;
   case ENG_NAT_NUMBER: type = ENG_FLD_FLOAT; return true;
   case ENG_NAT_LOGICAL: type = ENG_FLD_BOOL; return true;
   case ENG_NAT_TIME: type = ENG_FLD_TIME; return true;
   case ENG_NAT_TIMESTAMP: type = ENG_FLD_TIMESTAMP; return true;
   case ENG_NAT_BCD: type = ENG_FLD_BCD; return true;
   case ENG_NAT_BYTES: type = ENG_FLD_BYTES; return true;
-  case ENG_NAT_MEMO: type = ENG_FLD_BLOB; sub = ENG_SUB_MEMO; return true;
-  case ENG_NAT_BINARY: type = ENG_FLD_BLOB; sub = ENG_SUB_BINARY; return true;
-  case ENG_NAT_FMTMEMO: type = ENG_FLD_BLOB; sub = ENG_SUB_FMTMEMO; return true;
-  case ENG_NAT_OLE: type = ENG_FLD_BLOB; sub = ENG_SUB_OLEOBJ; return true;
-  case ENG_NAT_GRAPHIC: type = ENG_FLD_BLOB; sub = ENG_SUB_GRAPHIC; return true;
+  case ENG_NAT_MEMO:
+    type = ENG_FLD_BLOB;
+    sub = ENG_SUB_MEMO;
+    return true;
+  case ENG_NAT_BINARY:
+    type = ENG_FLD_BLOB;
+    sub = ENG_SUB_BINARY;
+    return true;
+  case ENG_NAT_FMTMEMO:
+    type = ENG_FLD_BLOB;
+    sub = ENG_SUB_FMTMEMO;
+    return true;
+  case ENG_NAT_OLE:
+    type = ENG_FLD_BLOB;
+    sub = ENG_SUB_OLEOBJ;
+    return true;
+  case ENG_NAT_GRAPHIC:
+    type = ENG_FLD_BLOB;
+    sub = ENG_SUB_GRAPHIC;
+    return true;
   default: return false;
   }
 }
@@ -130,14 +151,10 @@ int levelNeeded(const FieldSpec &f) {
   switch (f.type) {
   case ENG_FLD_ZSTRING:
   case ENG_FLD_DATE:
-  case ENG_FLD_INT16:
-    return 3;
-  case ENG_FLD_FLOAT:
-    return 3;
-  case ENG_FLD_BLOB:
-    return 4;
-  default:
-    return 5;
+  case ENG_FLD_INT16: return 3;
+  case ENG_FLD_FLOAT: return 3;
+  case ENG_FLD_BLOB: return 4;
+  default: return 5;
   }
 }
 
@@ -154,9 +171,8 @@ int dosRecordBytes(const FieldSpec &f) {
 }
 
 bool storedAsInteger(uint16_t type) {
-  return type == ENG_FLD_INT16 || type == ENG_FLD_INT32 || type == ENG_FLD_BOOL ||
-         type == ENG_FLD_DATE || type == ENG_FLD_TIME || type == ENG_FLD_UINT16 ||
-         type == ENG_FLD_UINT32;
+  return type == ENG_FLD_INT16 || type == ENG_FLD_INT32 || type == ENG_FLD_BOOL || type == ENG_FLD_DATE ||
+         type == ENG_FLD_TIME || type == ENG_FLD_UINT16 || type == ENG_FLD_UINT32;
 }
 bool storedAsReal(uint16_t type) {
   return type == ENG_FLD_FLOAT || type == ENG_FLD_TIMESTAMP || type == ENG_FLD_FLOATIEEE;
@@ -231,7 +247,7 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
 }
 
 class NativeFile : public TableFile {
-public:
+ public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
     sqlite3_finalize(insertStmt_);
@@ -290,7 +306,8 @@ public:
     }
     {
       Stmt st;
-      if (sqlite3_prepare_v2(db_, "SELECT id, name, prim, uniq, descend, ci, fields FROM kv_indexes ORDER BY id",
+      if (sqlite3_prepare_v2(db_,
+                             "SELECT id, name, prim, uniq, descend, ci, fields FROM kv_indexes ORDER BY id",
                              -1, &st.s, nullptr) != SQLITE_OK)
         return ENGERR_INVALIDRECSTRUCT;
       while (sqlite3_step(st.s) == SQLITE_ROW) {
@@ -330,8 +347,8 @@ public:
       return ENGERR_INVALIDRECSTRUCT;
     {
       Stmt st;
-      if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_master WHERE type='table' AND name='kv_records'", -1,
-                             &st.s, nullptr) != SQLITE_OK ||
+      if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_master WHERE type='table' AND name='kv_records'",
+                             -1, &st.s, nullptr) != SQLITE_OK ||
           sqlite3_step(st.s) != SQLITE_ROW)
         return ENGERR_INVALIDRECSTRUCT;
       const unsigned char *t = sqlite3_column_text(st.s, 0);
@@ -342,10 +359,10 @@ public:
     if (!readOnly) {
       /* Without AUTOINCREMENT the number comes from the kept high-water mark
        * in the same statement, so two writers cannot take the same one. */
-      std::string insert = keepHighWater_
-                               ? "INSERT INTO kv_records(rid, " + cols + ") VALUES((SELECT MAX(COALESCE(MAX(rid), 0), " +
-                                     kLastRec + ") + 1 FROM kv_records), " + qs + ")"
-                               : "INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")";
+      std::string insert = keepHighWater_ ? "INSERT INTO kv_records(rid, " + cols +
+                                                ") VALUES((SELECT MAX(COALESCE(MAX(rid), 0), " + kLastRec +
+                                                ") + 1 FROM kv_records), " + qs + ")"
+                                          : "INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")";
       sqlite3_prepare_v2(db_, insert.c_str(), -1, &insertStmt_, nullptr);
       sqlite3_prepare_v2(db_, ("UPDATE kv_records SET " + sets + " WHERE rid=?").c_str(), -1, &updateStmt_,
                          nullptr);
@@ -368,7 +385,8 @@ public:
     out.clear();
     Stmt st;
     sqlite3_prepare_v2(db_, "SELECT rid FROM kv_records ORDER BY rid", -1, &st.s, nullptr);
-    while (sqlite3_step(st.s) == SQLITE_ROW) out.push_back(static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)));
+    while (sqlite3_step(st.s) == SQLITE_ROW)
+      out.push_back(static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)));
     return ENGERR_NONE;
   }
 
@@ -380,7 +398,8 @@ public:
     Row row(fields_.size());
     int rc;
     while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
-      for (size_t i = 0; i < fields_.size(); ++i) columnValue(st.s, static_cast<int>(i + 1), fields_[i], row[i]);
+      for (size_t i = 0; i < fields_.size(); ++i)
+        columnValue(st.s, static_cast<int>(i + 1), fields_[i], row[i]);
       ENGRESULT r = fn(static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)), row, false);
       if (r) return r;
     }
@@ -401,7 +420,8 @@ public:
       return ENGERR_LOCKED;
     }
     row.resize(fields_.size());
-    for (size_t i = 0; i < fields_.size(); ++i) columnValue(readStmt_, static_cast<int>(i), fields_[i], row[i]);
+    for (size_t i = 0; i < fields_.size(); ++i)
+      columnValue(readStmt_, static_cast<int>(i), fields_[i], row[i]);
     sqlite3_reset(readStmt_);
     return ENGERR_NONE;
   }
@@ -413,15 +433,17 @@ public:
     for (size_t i = 0; i < fields_.size(); ++i) {
       if (fields_[i].physType == ENG_NAT_AUTOINC && row[i].blank) {
         Stmt st;
-        sqlite3_prepare_v2(db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(),
-                           -1, &st.s, nullptr);
+        sqlite3_prepare_v2(
+            db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
+            &st.s, nullptr);
         int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
         row[i].blank = false;
         row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
       }
     }
     sqlite3_reset(insertStmt_);
-    for (size_t i = 0; i < fields_.size(); ++i) bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
+    for (size_t i = 0; i < fields_.size(); ++i)
+      bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
     int rc = sqlite3_step(insertStmt_);
     sqlite3_reset(insertStmt_);
     if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
@@ -460,7 +482,8 @@ public:
   /* Delete in a file without AUTOINCREMENT: the record and the raised
    * high-water mark go together or not at all. */
   ENGRESULT removeKeepingHighWater(uint32_t recNo) {
-    if (sqlite3_exec(db_, "SAVEPOINT kv_remove", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
+    if (sqlite3_exec(db_, "SAVEPOINT kv_remove", nullptr, nullptr, nullptr) != SQLITE_OK)
+      return ENGERR_LOCKED;
     auto undo = [&](ENGRESULT code) {
       sqlite3_exec(db_, "ROLLBACK TO kv_remove; RELEASE kv_remove", nullptr, nullptr, nullptr);
       return code;
@@ -477,8 +500,8 @@ public:
     {
       Stmt st;
       sqlite3_prepare_v2(db_,
-                         (std::string("INSERT OR REPLACE INTO kv_meta VALUES('lastrec', CAST(MAX(?, ") + kLastRec +
-                          ") AS TEXT))")
+                         (std::string("INSERT OR REPLACE INTO kv_meta VALUES('lastrec', CAST(MAX(?, ") +
+                          kLastRec + ") AS TEXT))")
                              .c_str(),
                          -1, &st.s, nullptr);
       sqlite3_bind_int64(st.s, 1, recNo);
@@ -557,10 +580,10 @@ public:
     return ENGERR_NONE;
   }
 
-private:
+ private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
-  sqlite3_file *dbFile_ = nullptr; /* SQLite's own file, for the change counter */
+  sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
   const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
@@ -569,13 +592,15 @@ private:
   std::string ld_;
   bool readOnly_ = false;
   bool keepHighWater_ = false; /* file without AUTOINCREMENT: "lastrec" in kv_meta */
-  uint64_t ownWrites_ = 0;  /* own commits of the file since it was opened */
-  bool inBatch_ = false;     /* a bulk-write transaction is open */
-  uint64_t batchWrites_ = 0; /* writes inside the open batch */
+  uint64_t ownWrites_ = 0;     /* own commits of the file since it was opened */
+  bool inBatch_ = false;       /* a bulk-write transaction is open */
+  uint64_t batchWrites_ = 0;   /* writes inside the open batch */
 
   void countOwnWrite() {
-    if (inBatch_) ++batchWrites_;
-    else ++ownWrites_;
+    if (inBatch_)
+      ++batchWrites_;
+    else
+      ++ownWrites_;
   }
 };
 
@@ -589,7 +614,7 @@ bool nativeFieldNameOk(const std::string &name) {
 }
 
 class NativeDriver : public TableDriver {
-public:
+ public:
   const char *name() const override { return ENG_DRV_NATIVE; }
   const char *extension() const override { return "DB"; }
   bool fieldNameOk(const std::string &name) const override { return nativeFieldNameOk(name); }
@@ -706,7 +731,8 @@ public:
     return ENGERR_NONE;
   }
 
-  ENGRESULT open(const std::string &path, const OpenOptions &options, std::unique_ptr<TableFile> &out) override {
+  ENGRESULT open(const std::string &path, const OpenOptions &options,
+                 std::unique_ptr<TableFile> &out) override {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return ENGERR_NOSUCHTABLE;
     auto f = std::make_unique<NativeFile>();

@@ -147,7 +147,8 @@ void Table::applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, cons
     };
     if (oldRow) {
       auto it = bound(keyOf(o->spec, *oldRow));
-      if (it != o->entries.end() && it->recNo == recNo) o->entries.erase(it);
+      if (it != o->entries.end() && it->recNo == recNo)
+        o->entries.erase(it);
       else {
         o->stamp = 0; /* not where it should be: rebuild */
         continue;
@@ -195,11 +196,12 @@ std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
   });
   if (err) return nullptr;
   if (!spec.fields.empty()) {
-    std::stable_sort(fresh->entries.begin(), fresh->entries.end(), [&](const OrderEntry &a, const OrderEntry &b) {
-      int r = compareKeys(spec, a.key, b.key, 0, 0);
-      if (r) return r < 0;
-      return a.recNo < b.recNo;
-    });
+    std::stable_sort(fresh->entries.begin(), fresh->entries.end(),
+                     [&](const OrderEntry &a, const OrderEntry &b) {
+                       int r = compareKeys(spec, a.key, b.key, 0, 0);
+                       if (r) return r < 0;
+                       return a.recNo < b.recNo;
+                     });
   }
   fresh->stamp = now;
   /* Replace in place so cursors holding the old order see the new one. */
@@ -364,7 +366,8 @@ ENGRESULT lockTableFile(Table &t, uint32_t session, uint16_t kind) {
 ENGRESULT unlockTableFile(Table &t, uint32_t session, uint16_t kind) {
   auto it = t.tableLocks.find(session);
   bool write = kind != ENG_READLOCK;
-  if (it == t.tableLocks.end() || (write ? writes(it->second) : reads(it->second)) == 0) return ENGERR_NOTINSTATE;
+  if (it == t.tableLocks.end() || (write ? writes(it->second) : reads(it->second)) == 0)
+    return ENGERR_NOTINSTATE;
   it->second -= write ? 0x10000 : 1;
   if (it->second == 0) t.tableLocks.erase(it);
   applyFileLock(t);
@@ -410,7 +413,7 @@ namespace {
 
 /* Rows kept in memory: one bytes field of the record size per row. */
 class MemoryFile : public TableFile {
-public:
+ public:
   MemoryFile(uint16_t size, std::vector<std::string> records) : records_(std::move(records)) {
     FieldSpec f;
     f.name = "RECORD";
@@ -434,7 +437,7 @@ public:
   ENGRESULT remove(uint32_t) override { return ENGERR_NOTSUFFRIGHTS; }
   uint64_t changeStamp() override { return 1; }
 
-private:
+ private:
   std::vector<FieldSpec> fields_;
   std::vector<std::string> records_;
 };

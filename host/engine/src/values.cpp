@@ -29,8 +29,7 @@ int64_t daysBeforeYear(int64_t y) {
 } // namespace
 
 bool validYmd(int year, int month, int day) {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-         day <= monthDays(year, month);
+  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= monthDays(year, month);
 }
 
 ENGDATE dateFromYmd(int year, int month, int day) {
@@ -72,8 +71,10 @@ int nibble(const ENGBCD &b, int i) {
 }
 void setNibble(ENGBCD &b, int i, int v) {
   uint8_t &byte = b.fraction[i / 2];
-  if (i % 2 == 0) byte = static_cast<uint8_t>((byte & 0x0F) | (v << 4));
-  else byte = static_cast<uint8_t>((byte & 0xF0) | v);
+  if (i % 2 == 0)
+    byte = static_cast<uint8_t>((byte & 0x0F) | (v << 4));
+  else
+    byte = static_cast<uint8_t>((byte & 0xF0) | v);
 }
 
 } // namespace
@@ -163,33 +164,23 @@ double bcdToDouble(const ENGBCD &bcd) { return std::strtod(bcdToText(bcd).c_str(
 
 uint16_t bufferLength(const FieldSpec &f) {
   switch (f.type) {
-  case ENG_FLD_ZSTRING:
-    return static_cast<uint16_t>(f.size + 1);
+  case ENG_FLD_ZSTRING: return static_cast<uint16_t>(f.size + 1);
   case ENG_FLD_DATE:
   case ENG_FLD_TIME:
   case ENG_FLD_INT32:
-  case ENG_FLD_UINT32:
-    return 4;
+  case ENG_FLD_UINT32: return 4;
   case ENG_FLD_BOOL:
   case ENG_FLD_INT16:
-  case ENG_FLD_UINT16:
-    return 2;
+  case ENG_FLD_UINT16: return 2;
   case ENG_FLD_FLOAT:
   case ENG_FLD_FLOATIEEE:
-  case ENG_FLD_TIMESTAMP:
-    return 8;
-  case ENG_FLD_BCD:
-    return sizeof(ENGBCD);
-  case ENG_FLD_BYTES:
-    return f.size ? f.size : 1;
-  case ENG_FLD_VARBYTES:
-    return static_cast<uint16_t>(f.size + 2);
-  case ENG_FLD_BLOB:
-    return static_cast<uint16_t>(f.size + 8); /* leading part, then length and reserved */
-  case ENG_FLD_LOCKINFO:
-    return 4;
-  default:
-    return f.size ? f.size : 1;
+  case ENG_FLD_TIMESTAMP: return 8;
+  case ENG_FLD_BCD: return sizeof(ENGBCD);
+  case ENG_FLD_BYTES: return f.size ? f.size : 1;
+  case ENG_FLD_VARBYTES: return static_cast<uint16_t>(f.size + 2);
+  case ENG_FLD_BLOB: return static_cast<uint16_t>(f.size + 8); /* leading part, then length and reserved */
+  case ENG_FLD_LOCKINFO: return 4;
+  default: return f.size ? f.size : 1;
   }
 }
 
@@ -212,20 +203,15 @@ int compareValues(uint16_t type, const Value &a, const Value &b, bool caseInsens
     if (collation.compareText) return collation.compareText(a.data, b.data, caseInsensitive);
     return cmp3(a.data, b.data);
   case ENG_FLD_INT16:
-  case ENG_FLD_BOOL:
-    return cmp3(load<int16_t>(a), load<int16_t>(b));
-  case ENG_FLD_UINT16:
-    return cmp3(load<uint16_t>(a), load<uint16_t>(b));
+  case ENG_FLD_BOOL: return cmp3(load<int16_t>(a), load<int16_t>(b));
+  case ENG_FLD_UINT16: return cmp3(load<uint16_t>(a), load<uint16_t>(b));
   case ENG_FLD_INT32:
-  case ENG_FLD_DATE:
-    return cmp3(load<int32_t>(a), load<int32_t>(b));
+  case ENG_FLD_DATE: return cmp3(load<int32_t>(a), load<int32_t>(b));
   case ENG_FLD_UINT32:
-  case ENG_FLD_TIME:
-    return cmp3(load<uint32_t>(a), load<uint32_t>(b));
+  case ENG_FLD_TIME: return cmp3(load<uint32_t>(a), load<uint32_t>(b));
   case ENG_FLD_FLOAT:
   case ENG_FLD_FLOATIEEE:
-  case ENG_FLD_TIMESTAMP:
-    return cmp3(load<double>(a), load<double>(b));
+  case ENG_FLD_TIMESTAMP: return cmp3(load<double>(a), load<double>(b));
   case ENG_FLD_BCD: {
     ENGBCD x{}, y{};
     std::memcpy(&x, a.data.data(), std::min(sizeof x, a.data.size()));

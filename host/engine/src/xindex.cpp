@@ -46,8 +46,8 @@ std::string trim(const std::string &s) {
 } // namespace
 
 /* Key fields of an expression; false for one this engine cannot order by. */
-bool parseKeyExpression(const std::vector<FieldSpec> &fields, const std::string &exprIn, std::vector<uint16_t> &out,
-                        bool &caseInsensitive) {
+bool parseKeyExpression(const std::vector<FieldSpec> &fields, const std::string &exprIn,
+                        std::vector<uint16_t> &out, bool &caseInsensitive) {
   std::string expr = upperAscii(trim(exprIn));
   out.clear();
   caseInsensitive = false;
@@ -97,8 +97,8 @@ std::string productionIndexName(const std::string &tablePath) {
 }
 
 /* Reads the tag lines of an index file of ours, or the key of a real .NDX. */
-ENGRESULT readIndexFile(const std::string &path, const std::string &indexName, const std::vector<FieldSpec> &fields,
-                        std::vector<IndexSpec> &out) {
+ENGRESULT readIndexFile(const std::string &path, const std::string &indexName,
+                        const std::vector<FieldSpec> &fields, std::vector<IndexSpec> &out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return ENGERR_NOSUCHINDEX;
   std::string head(512, '\0');
@@ -125,7 +125,8 @@ ENGRESULT readIndexFile(const std::string &path, const std::string &indexName, c
       ix.descending = cols[3] == "1";
       ix.expression = cols[4];
       ix.maintained = true;
-      if (!parseKeyExpression(fields, ix.expression, ix.fields, ix.caseInsensitive)) return ENGERR_INDEXUNUSABLE;
+      if (!parseKeyExpression(fields, ix.expression, ix.fields, ix.caseInsensitive))
+        return ENGERR_INDEXUNUSABLE;
       out.push_back(ix);
     }
     return ENGERR_NONE;
@@ -170,7 +171,8 @@ ENGRESULT createProductionIndex(const std::string &tablePath, const std::vector<
   std::vector<IndexSpec> tags;
   for (const IndexSpec &in : indexes) {
     IndexSpec ix = in;
-    if (ix.tag.empty()) ix.tag = ix.name.empty() ? (ix.fields.empty() ? "" : fields[ix.fields[0] - 1].name) : ix.name;
+    if (ix.tag.empty())
+      ix.tag = ix.name.empty() ? (ix.fields.empty() ? "" : fields[ix.fields[0] - 1].name) : ix.name;
     if (ix.tag.empty()) return ENGERR_INVALIDPARAM;
     if (ix.expression.empty()) ix.expression = expressionOf(fields, ix.fields, ix.caseInsensitive);
     std::vector<uint16_t> keys;

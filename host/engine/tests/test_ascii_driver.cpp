@@ -27,25 +27,25 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  std::string file(const std::string& n) const { return (fs::path(path_) / n).string(); }
+  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
 
  private:
   std::string path_;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void spit(const std::string& path, const std::string& data) {
+void spit(const std::string &path, const std::string &data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), std::streamsize(data.size()));
 }
 
-FieldSpec field(const std::string& name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
+FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
                 uint16_t width = 0) {
   FieldSpec f;
   f.name = name;
@@ -57,7 +57,7 @@ FieldSpec field(const std::string& name, uint16_t type, uint16_t size = 0, uint1
   return f;
 }
 
-Value txt(const std::string& s) { return Value{false, s}; }
+Value txt(const std::string &s) { return Value{false, s}; }
 Value dbl(double d) {
   Value v{false, std::string(8, '\0')};
   std::memcpy(v.data.data(), &d, 8);
@@ -68,34 +68,35 @@ Value le(uint32_t x, size_t n) {
   for (size_t i = 0; i < n; ++i) v.data[i] = char((x >> (8 * i)) & 0xFF);
   return v;
 }
-double as_double(const Value& v) {
+double as_double(const Value &v) {
   double d = 0;
   std::memcpy(&d, v.data.data(), 8);
   return d;
 }
-uint32_t as_u32(const Value& v) {
+uint32_t as_u32(const Value &v) {
   uint32_t x = 0;
-  for (size_t i = 0; i < v.data.size() && i < 4; ++i) x |= uint32_t(static_cast<unsigned char>(v.data[i])) << (8 * i);
+  for (size_t i = 0; i < v.data.size() && i < 4; ++i)
+    x |= uint32_t(static_cast<unsigned char>(v.data[i])) << (8 * i);
   return x;
 }
 
-TableDriver& ascii() {
-  TableDriver* d = findDriverByName("ASCIIDRV");
+TableDriver &ascii() {
+  TableDriver *d = findDriverByName("ASCIIDRV");
   EXPECT_NE(d, nullptr);
   return *d;
 }
 
-OpenOptions opts(const std::string& type, bool ro = false) {
+OpenOptions opts(const std::string &type, bool ro = false) {
   OpenOptions o;
   o.driverType = type;
   o.readOnly = ro;
   return o;
 }
 
-}  // namespace
+} // namespace
 
 TEST(AsciiDriver, IsFoundByEveryTextDriverType) {
-  for (const char* t : {"ASCIIDRV", "ASCIIDRV-\"-,", "ASCIIDRV--;", "asciidrv-'-\t"}) {
+  for (const char *t : {"ASCIIDRV", "ASCIIDRV-\"-,", "ASCIIDRV--;", "asciidrv-'-\t"}) {
     SCOPED_TRACE(t);
     EXPECT_EQ(findDriverByName(t), &ascii());
   }
@@ -118,7 +119,7 @@ TEST(AsciiDriver, DelimitedFileWithoutLayoutOffersTextFields) {
   EXPECT_FALSE(deleted);
   ASSERT_EQ(row.size(), 3u);
   EXPECT_EQ(row[0].data, "1");
-  EXPECT_TRUE(row[2].blank);  // a short line leaves the rest blank
+  EXPECT_TRUE(row[2].blank); // a short line leaves the rest blank
 }
 
 TEST(AsciiDriver, DelimitedImportWithLayout) {
@@ -128,7 +129,7 @@ TEST(AsciiDriver, DelimitedImportWithLayout) {
        "\"Bernhard-Maximilian\";-7;1.25;;F\r\n"
        "\n"
        "\"Carla\";;;01.01.2000;;extra\r\n"
-       "Dora;40000");  // last line without its end
+       "Dora;40000"); // last line without its end
   std::unique_ptr<TableFile> t;
   ASSERT_EQ(ascii().open(dir.file("k.txt"), opts("ASCIIDRV-\"-;"), t), ENGERR_NONE);
   ASSERT_EQ(t->setLayout({field("NAME", ENG_FLD_ZSTRING, 8), field("N", ENG_FLD_INT32),
@@ -136,19 +137,19 @@ TEST(AsciiDriver, DelimitedImportWithLayout) {
             ENGERR_NONE);
   ASSERT_EQ(t->recordCount(), 4u);
   std::vector<Row> rows;
-  ASSERT_EQ(t->scan([&](uint32_t recNo, const Row& r, bool) {
-              EXPECT_EQ(recNo, rows.size() + 1);
-              rows.push_back(r);
-              return ENGERR_NONE;
-            }),
+  ASSERT_EQ(t->scan([&](uint32_t recNo, const Row &r, bool) {
+    EXPECT_EQ(recNo, rows.size() + 1);
+    rows.push_back(r);
+    return ENGERR_NONE;
+  }),
             ENGERR_NONE);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0][0].data, "Anna");
   EXPECT_EQ(as_u32(rows[0][1]), 12u);
   EXPECT_EQ(as_double(rows[0][2]), 3.5);
-  EXPECT_EQ(as_u32(rows[0][3]), 730112u);  // 24 December 1999
+  EXPECT_EQ(as_u32(rows[0][3]), 730112u); // 24 December 1999
   EXPECT_EQ(rows[0][4].data, le(1, 2).data);
-  EXPECT_EQ(rows[1][0].data, "Bernhard");  // cut to the field's width
+  EXPECT_EQ(rows[1][0].data, "Bernhard"); // cut to the field's width
   EXPECT_EQ(int32_t(as_u32(rows[1][1])), -7);
   EXPECT_EQ(as_double(rows[1][2]), 1.25);
   EXPECT_TRUE(rows[1][3].blank);
@@ -173,7 +174,7 @@ TEST(AsciiDriver, DelimitedImportWithLayout) {
 TEST(AsciiDriver, BadValuesAndBrokenFilesAreRefused) {
   TempDir dir;
   struct Case {
-    const char* what;
+    const char *what;
     std::string text;
     ENGRESULT code;
   } cases[] = {
@@ -181,13 +182,13 @@ TEST(AsciiDriver, BadValuesAndBrokenFilesAreRefused) {
       {"a short integer out of range", "70000\n", ENGERR_INVALIDPARAM},
       {"a quote left open", "\"12\n", ENGERR_INVALIDRECSTRUCT},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("b.txt"), c.text);
     std::unique_ptr<TableFile> t;
     ASSERT_EQ(ascii().open(dir.file("b.txt"), opts("ASCIIDRV-\"-,"), t), ENGERR_NONE);
     t->setLayout({field("N", ENG_FLD_INT16)});
-    ENGRESULT got = t->scan([](uint32_t, const Row&, bool) { return ENGERR_NONE; });
+    ENGRESULT got = t->scan([](uint32_t, const Row &, bool) { return ENGERR_NONE; });
     EXPECT_EQ(got, c.code);
   }
   std::unique_ptr<TableFile> t;
@@ -206,16 +207,14 @@ TEST(AsciiDriver, DelimitedExportWritesQuotedTextAndPlainNumbers) {
   ASSERT_EQ(ascii().create(spec, true), ENGERR_NONE);
   EXPECT_EQ(slurp(path), "");
   std::vector<FieldSpec> layout = {field("NAME", ENG_FLD_ZSTRING, 10), field("N", ENG_FLD_INT16),
-                                   field("X", ENG_FLD_FLOAT, 0, 2), field("D", ENG_FLD_DATE),
-                                   field("L", ENG_FLD_BOOL), field("M", ENG_FLD_BLOB)};
+                                   field("X", ENG_FLD_FLOAT, 0, 2),    field("D", ENG_FLD_DATE),
+                                   field("L", ENG_FLD_BOOL),           field("M", ENG_FLD_BLOB)};
   for (bool all : {false, true}) {
     SCOPED_TRACE(all);
     std::unique_ptr<TableFile> t;
     ASSERT_EQ(ascii().open(path, opts("ASCIIDRV-\"-;"), t), ENGERR_NONE);
     ASSERT_EQ(t->setLayout(layout), ENGERR_NONE);
-    if (all) {
-      ASSERT_EQ(text::set_text_property(t.get(), text::kPropQuoteAll, 1), ENGERR_NONE);
-    }
+    if (all) { ASSERT_EQ(text::set_text_property(t.get(), text::kPropQuoteAll, 1), ENGERR_NONE); }
     uint32_t rec = 0;
     ASSERT_EQ(t->append({txt("er \"sagt\""), le(7, 2), dbl(2.5), le(730120, 4), le(0, 2), txt("a;b")}, rec),
               ENGERR_NONE);
@@ -255,7 +254,7 @@ TEST(AsciiDriver, AppendsReachTheFileWhenTheTableCloses) {
     t->setLayout({field("A", ENG_FLD_ZSTRING, 5)});
     uint32_t rec;
     ASSERT_EQ(t->append({txt("x")}, rec), ENGERR_NONE);
-    EXPECT_EQ(slurp(path), "");  // not before the table is flushed or closed
+    EXPECT_EQ(slurp(path), ""); // not before the table is flushed or closed
   }
   EXPECT_EQ(slurp(path), "x\r\n");
   std::unique_ptr<TableFile> ro;
@@ -269,18 +268,19 @@ TEST(AsciiDriver, FixedLayoutImportAndExport) {
   std::string in = dir.file("fix.txt");
   spit(in,
        "Anna                   12\r\n"
-       "Bernd                  7\r\n"  // shorter than the layout
+       "Bernd                  7\r\n" // shorter than the layout
        "Carla\r\n");
-  std::vector<FieldSpec> layout = {field("NAME", ENG_FLD_ZSTRING, 20, 0, 20), field("PLZ", ENG_FLD_INT32, 0, 0, 5)};
+  std::vector<FieldSpec> layout = {field("NAME", ENG_FLD_ZSTRING, 20, 0, 20),
+                                   field("PLZ", ENG_FLD_INT32, 0, 0, 5)};
   std::unique_ptr<TableFile> t;
   ASSERT_EQ(ascii().open(in, opts("ASCIIDRV"), t), ENGERR_NONE);
   EXPECT_TRUE(t->fields().empty());
   ASSERT_EQ(t->setLayout(layout), ENGERR_NONE);
   std::vector<Row> rows;
-  ASSERT_EQ(t->scan([&](uint32_t, const Row& r, bool) {
-              rows.push_back(r);
-              return ENGERR_NONE;
-            }),
+  ASSERT_EQ(t->scan([&](uint32_t, const Row &r, bool) {
+    rows.push_back(r);
+    return ENGERR_NONE;
+  }),
             ENGERR_NONE);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][0].data, "Anna");
@@ -309,10 +309,10 @@ TEST(AsciiDriver, DescriptorConversionsKeepTypesAndGiveWidths) {
   struct Case {
     uint16_t type, units1;
     uint16_t width;
-  } cases[] = {{ENG_FLD_ZSTRING, 30, 30}, {ENG_FLD_INT16, 0, 6}, {ENG_FLD_INT32, 0, 11},
-               {ENG_FLD_FLOAT, 0, 20},    {ENG_FLD_DATE, 0, 10}, {ENG_FLD_BOOL, 0, 6},
+  } cases[] = {{ENG_FLD_ZSTRING, 30, 30}, {ENG_FLD_INT16, 0, 6},     {ENG_FLD_INT32, 0, 11},
+               {ENG_FLD_FLOAT, 0, 20},    {ENG_FLD_DATE, 0, 10},     {ENG_FLD_BOOL, 0, 6},
                {ENG_FLD_TIME, 0, 12},     {ENG_FLD_TIMESTAMP, 0, 23}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
     FLDDESC l{}, p{};
     l.type = c.type;

@@ -11,14 +11,14 @@ using namespace engtest;
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void spit(const std::string& path, const std::string& data) {
+void spit(const std::string &path, const std::string &data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), std::streamsize(data.size()));
 }
@@ -26,7 +26,7 @@ void spit(const std::string& path, const std::string& data) {
 class TextTransfer : public EngineTest {
  protected:
   // Gives the text cursor the layout of the table's fields.
-  void layoutFromTable(ENGCUR table, const char* tableDriver, ENGCUR text, const char* textDriver) {
+  void layoutFromTable(ENGCUR table, const char *tableDriver, ENGCUR text, const char *textDriver) {
     CURPROPS p{};
     ASSERT_EQ(EngGetCurProps(table, &p), 0);
     std::vector<FLDDESC> d(p.fieldCount), t(p.fieldCount);
@@ -36,14 +36,14 @@ class TextTransfer : public EngineTest {
   }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TextTransfer, DelimitedTextIntoDbaseTable) {
   spit(path("KUNDEN.TXT"),
        "\"Anna\";12;24.12.1999;\"erste\"\r\n"
        "\"M\x81ller \"\"Max\"\"\";-7;;\r\n"
        "Carla;40000;01.01.2000\n"
-       "Dora;;;");  // last line without its end
+       "Dora;;;"); // last line without its end
   TableDef t;
   t.name = "KUNDEN.DBF";
   t.driver = ENG_DRV_DBASE;
@@ -68,9 +68,13 @@ TEST_F(TextTransfer, DelimitedTextIntoDbaseTable) {
   EXPECT_EQ(uint8_t(dbf[0]), 0x03);
   EXPECT_EQ(dbf[4], 4);
   size_t first = 32 + 4 * 32 + 1;
-  EXPECT_EQ(dbf.substr(first, 1 + 12 + 6 + 8 + 5), " Anna            12" "19991224" "erste");
+  EXPECT_EQ(dbf.substr(first, 1 + 12 + 6 + 8 + 5), " Anna            12"
+                                                   "19991224"
+                                                   "erste");
   EXPECT_NE(dbf.find("M\x81ller \"Max\""), std::string::npos);
-  EXPECT_NE(dbf.find("Carla        40000" "20000101"), std::string::npos);
+  EXPECT_NE(dbf.find("Carla        40000"
+                     "20000101"),
+            std::string::npos);
 }
 
 TEST_F(TextTransfer, DbaseTableOutToNewDelimitedText) {
@@ -107,11 +111,10 @@ TEST_F(TextTransfer, DbaseTableOutToNewDelimitedText) {
 }
 
 TEST_F(TextTransfer, FixedColumnsIntoTable) {
-  spit(path("FEST.TXT"),
-       "Anna                12345\r\n"
-       "Bernd               7\r\n"
-       "\r\n"
-       "Carla");
+  spit(path("FEST.TXT"), "Anna                12345\r\n"
+                         "Bernd               7\r\n"
+                         "\r\n"
+                         "Carla");
   TableDef t;
   t.name = "FEST.DBF";
   t.driver = ENG_DRV_DBASE;
@@ -129,10 +132,9 @@ TEST_F(TextTransfer, FixedColumnsIntoTable) {
   ASSERT_EQ(EngCloseCursor(&table), 0);
   std::string dbf = slurp(path("FEST.DBF"));
   size_t first = 32 + 2 * 32 + 1;
-  EXPECT_EQ(dbf.substr(first, 3 * 26),
-            " Anna                12345"
-            " Bernd                   7"
-            " Carla                    ");
+  EXPECT_EQ(dbf.substr(first, 3 * 26), " Anna                12345"
+                                       " Bernd                   7"
+                                       " Carla                    ");
 }
 
 // The export's way: the text file is made as a table with no fields, then
@@ -188,8 +190,9 @@ TEST_F(TextTransfer, FixedExportIntoFieldlessTextByColumns) {
 
 // Converted into text types, the fields follow one another in the line.
 TEST_F(TextTransfer, ConversionIntoTextLaysColumnsEndToEnd) {
-  std::vector<FLDDESC> d = fieldDescs({{"A", ENG_FLD_ZSTRING, 7}, {"B", ENG_FLD_INT16}, {"C", ENG_FLD_ZSTRING, 3}});
-  d[1].offset = 8;  // record-buffer offsets of the source must not leak into columns
+  std::vector<FLDDESC> d =
+      fieldDescs({{"A", ENG_FLD_ZSTRING, 7}, {"B", ENG_FLD_INT16}, {"C", ENG_FLD_ZSTRING, 3}});
+  d[1].offset = 8; // record-buffer offsets of the source must not leak into columns
   d[2].offset = 11;
   std::vector<FLDDESC> t(d.size());
   ASSERT_EQ(EngConvertFieldDescs(nullptr, ENG_DRV_ASCII, 3, d.data(), t.data()), 0);
@@ -233,8 +236,8 @@ TEST_F(TextTransfer, QuoteEveryFieldPropertyReachesTheTextDriver) {
 // Only a text file may be made without fields; the others keep refusing.
 TEST_F(TextTransfer, FieldlessCreateOnlyForText) {
   struct Case {
-    const char* name;
-    const char* driver;
+    const char *name;
+    const char *driver;
     ENGRESULT code;
   } cases[] = {
       {"LEER.TXT", ENG_DRV_ASCII, ENGERR_NONE},
@@ -242,7 +245,7 @@ TEST_F(TextTransfer, FieldlessCreateOnlyForText) {
       {"LEER", "", ENGERR_INVALIDPARAM},
       {"LEER.DBF", ENG_DRV_DBASE, ENGERR_INVALIDPARAM},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ENGTABLEDESC d{};
     std::strncpy(d.tableName, c.name, sizeof d.tableName - 1);

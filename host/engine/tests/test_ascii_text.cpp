@@ -31,10 +31,10 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  std::string file(const std::string& n) const { return (fs::path(path_) / n).string(); }
+  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
   size_t entries() const {
     size_t n = 0;
-    for (auto& e : fs::directory_iterator(path_)) (void)e, ++n;
+    for (auto &e : fs::directory_iterator(path_)) (void)e, ++n;
     return n;
   }
 
@@ -42,14 +42,14 @@ class TempDir {
   std::string path_;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void spit(const std::string& path, const std::string& data) {
+void spit(const std::string &path, const std::string &data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), std::streamsize(data.size()));
 }
@@ -57,7 +57,7 @@ void spit(const std::string& path, const std::string& data) {
 using Records = std::vector<std::vector<std::string>>;
 
 // Reads the whole file; the last result (end or an error) goes to *last.
-Records read_all(const std::string& path, const TextOptions& o, ReadResult* last,
+Records read_all(const std::string &path, const TextOptions &o, ReadResult *last,
                  std::vector<TextColumn> layout = {}) {
   TextReader r;
   std::string err;
@@ -78,14 +78,14 @@ TextOptions delimited(char quote, char sep) {
   return o;
 }
 
-}  // namespace
+} // namespace
 
 TEST(AsciiDriverType, NamesCarryQuoteAndSeparator) {
   struct Case {
-    const char* type;
+    const char *type;
     bool ok;
     bool fixed;
-    char quote;  // 0: none
+    char quote; // 0: none
     char sep;
   } cases[] = {
       {"ASCIIDRV", true, true, 0, ','},
@@ -97,21 +97,19 @@ TEST(AsciiDriverType, NamesCarryQuoteAndSeparator) {
       {"ASCIIDRV---", true, false, 0, '-'},
       {"ASCIIDRV-\"--", true, false, '"', '-'},
       {"ASCIIDRV-\"-", true, false, '"', ','},
-      {"ASCIIDRV-\"-\"", false, false, 0, 0},  // quote and separator alike
+      {"ASCIIDRV-\"-\"", false, false, 0, 0}, // quote and separator alike
       {"ASCIIDRVX", false, false, 0, 0},
       {"ASCII", false, false, 0, 0},
       {"DBASE", false, false, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
     TextOptions o;
     ASSERT_EQ(parse_driver_type(c.type, &o), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(o.fixed, c.fixed);
     EXPECT_EQ(o.quote.has_value(), c.quote != 0);
-    if (c.quote) {
-      EXPECT_EQ(*o.quote, c.quote);
-    }
+    if (c.quote) { EXPECT_EQ(*o.quote, c.quote); }
     if (!c.fixed) {
       EXPECT_EQ(o.separator, c.sep);
       TextOptions back;
@@ -124,25 +122,43 @@ TEST(AsciiDriverType, NamesCarryQuoteAndSeparator) {
 
 TEST(AsciiRead, DelimitedInputs) {
   struct Case {
-    const char* what;
+    const char *what;
     std::string text;
     char quote, sep;
     Records want;
     ReadResult last;
   } cases[] = {
-      {"simple lines with LF", "a;b;c\n1;2;3\n", '"', ';', {{"a", "b", "c"}, {"1", "2", "3"}}, ReadResult::end},
+      {"simple lines with LF",
+       "a;b;c\n1;2;3\n",
+       '"',
+       ';',
+       {{"a", "b", "c"}, {"1", "2", "3"}},
+       ReadResult::end},
       {"CR LF line ends", "a;b\r\n1;2\r\n", '"', ';', {{"a", "b"}, {"1", "2"}}, ReadResult::end},
       {"last line without its end", "a;b\n1;2", '"', ';', {{"a", "b"}, {"1", "2"}}, ReadResult::end},
       {"last line without end after CR", "x\r\ny\r", '"', ';', {{"x"}, {"y"}}, ReadResult::end},
       {"empty fields", ";;x;\n", '"', ';', {{"", "", "x", ""}}, ReadResult::end},
       {"empty lines are skipped", "\n\r\na\n\n\nb\n", '"', ';', {{"a"}, {"b"}}, ReadResult::end},
       {"quoted with separator inside", "\"a;b\";c\n", '"', ';', {{"a;b", "c"}}, ReadResult::end},
-      {"doubled quotes inside quotes", "\"er sagte \"\"ja\"\"\";2\n", '"', ';', {{"er sagte \"ja\"", "2"}},
+      {"doubled quotes inside quotes",
+       "\"er sagte \"\"ja\"\"\";2\n",
+       '"',
+       ';',
+       {{"er sagte \"ja\"", "2"}},
        ReadResult::end},
       {"empty quoted value", "\"\";\"\"\"\"\n", '"', ';', {{"", "\""}}, ReadResult::end},
-      {"line feed inside quotes", "\"zwei\r\nZeilen\";x\ny\n", '"', ';', {{"zwei\r\nZeilen", "x"}, {"y"}},
+      {"line feed inside quotes",
+       "\"zwei\r\nZeilen\";x\ny\n",
+       '"',
+       ';',
+       {{"zwei\r\nZeilen", "x"}, {"y"}},
        ReadResult::end},
-      {"spaces before a field are skipped", "  a; \"b\" ;\tc\n", '"', ';', {{"a", "b", "c"}}, ReadResult::end},
+      {"spaces before a field are skipped",
+       "  a; \"b\" ;\tc\n",
+       '"',
+       ';',
+       {{"a", "b", "c"}},
+       ReadResult::end},
       {"trailing spaces of unquoted values stay", "a  ;b\n", '"', ';', {{"a  ", "b"}}, ReadResult::end},
       {"text after the closing quote is ignored", "\"a\"xyz;b\n", '"', ';', {{"a", "b"}}, ReadResult::end},
       {"tab as separator", "a\tb\t\tc\n", '"', '\t', {{"a", "b", "", "c"}}, ReadResult::end},
@@ -155,15 +171,13 @@ TEST(AsciiRead, DelimitedInputs) {
       {"high bytes pass unchanged", "M\x81ller;\xE1\n", '"', ';', {{"M\x81ller", "\xE1"}}, ReadResult::end},
   };
   TempDir dir;
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("in.txt"), c.text);
     ReadResult last;
     Records got = read_all(dir.file("in.txt"), delimited(c.quote, c.sep), &last);
     EXPECT_EQ(last, c.last);
-    if (c.last == ReadResult::end) {
-      EXPECT_EQ(got, c.want);
-    }
+    if (c.last == ReadResult::end) { EXPECT_EQ(got, c.want); }
   }
 }
 
@@ -207,7 +221,7 @@ TEST(AsciiRead, LongRecordsAcrossBufferRefills) {
 TEST(AsciiRead, FixedLayouts) {
   std::vector<TextColumn> layout = {{0, 5}, {5, 3}, {10, 4}};
   struct Case {
-    const char* what;
+    const char *what;
     std::string text;
     Records want;
   } cases[] = {
@@ -222,7 +236,7 @@ TEST(AsciiRead, FixedLayouts) {
   TempDir dir;
   TextOptions o;
   o.fixed = true;
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("f.txt"), c.text);
     ReadResult last;
@@ -234,7 +248,7 @@ TEST(AsciiRead, FixedLayouts) {
 
 TEST(AsciiWrite, DelimitedFormatting) {
   struct Case {
-    const char* what;
+    const char *what;
     char quote, sep;
     bool all;
     std::vector<TextCell> cells;
@@ -248,7 +262,7 @@ TEST(AsciiWrite, DelimitedFormatting) {
       {"other quote", '\'', '\t', false, {{"it's", true}, {"2", false}}, "'it''s'\t2"},
   };
   TempDir dir;
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TextOptions o = delimited(c.quote, c.sep);
     o.quote_all = c.all;
@@ -282,7 +296,7 @@ TEST(AsciiWrite, WrittenRecordsReadBack) {
     TextWriter w;
     std::string err;
     ASSERT_TRUE(w.open(path, o, &err));
-    for (const auto& r : rows) ASSERT_TRUE(w.write({{r[0], true}, {r[1], false}}, &err));
+    for (const auto &r : rows) ASSERT_TRUE(w.write({{r[0], true}, {r[1], false}}, &err));
     ASSERT_TRUE(w.commit(&err)) << err;
   }
   std::string s = slurp(path);
@@ -295,14 +309,14 @@ TEST(AsciiWrite, WrittenRecordsReadBack) {
 TEST(AsciiWrite, OldFileStaysUntilCommitAndAppendsContinueIt) {
   TempDir dir;
   std::string path = dir.file("keep.txt");
-  spit(path, "alt;1");  // last line without end
+  spit(path, "alt;1"); // last line without end
   TextOptions o = delimited('"', ';');
   std::string err;
   {
     TextWriter w;
     ASSERT_TRUE(w.open(path, o, &err));
     ASSERT_TRUE(w.write({{"neu", true}}, &err));
-    EXPECT_EQ(slurp(path), "alt;1");  // untouched before commit
+    EXPECT_EQ(slurp(path), "alt;1"); // untouched before commit
     // not committed: discarded on destruction
   }
   EXPECT_EQ(slurp(path), "alt;1");
@@ -338,15 +352,15 @@ FieldSpec spec(uint16_t type, uint16_t size = 0, uint16_t dec = 0, uint16_t sub 
   f.subType = sub;
   return f;
 }
-}  // namespace
+} // namespace
 
 TEST(AsciiValues, TextsParseAndFormatBack) {
   struct Case {
-    const char* what;
+    const char *what;
     FieldSpec f;
-    const char* in;
+    const char *in;
     bool ok;
-    const char* out;  // formatted back; nullptr: same as in
+    const char *out; // formatted back; nullptr: same as in
   } cases[] = {
       {"text", spec(ENG_FLD_ZSTRING, 10), "Hallo", true, nullptr},
       {"text cut to width", spec(ENG_FLD_ZSTRING, 3), "Hallo", true, "Hal"},
@@ -383,7 +397,7 @@ TEST(AsciiValues, TextsParseAndFormatBack) {
       {"logical garbage", spec(ENG_FLD_BOOL), "vielleicht", false, nullptr},
       {"memo", spec(ENG_FLD_BLOB, 0, 0, ENG_SUB_MEMO), "lang\r\ntext", true, nullptr},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     Value v;
     ASSERT_EQ(parse_value(c.f, c.in, &v), c.ok);
@@ -395,7 +409,8 @@ TEST(AsciiValues, TextsParseAndFormatBack) {
 }
 
 TEST(AsciiValues, BlankAndEngineForms) {
-  for (uint16_t t : {ENG_FLD_ZSTRING, ENG_FLD_INT16, ENG_FLD_FLOAT, ENG_FLD_DATE, ENG_FLD_BOOL, ENG_FLD_TIME}) {
+  for (uint16_t t :
+       {ENG_FLD_ZSTRING, ENG_FLD_INT16, ENG_FLD_FLOAT, ENG_FLD_DATE, ENG_FLD_BOOL, ENG_FLD_TIME}) {
     SCOPED_TRACE(t);
     Value v;
     v.blank = false;
@@ -412,7 +427,7 @@ TEST(AsciiValues, BlankAndEngineForms) {
   EXPECT_EQ(d, 1);
   ASSERT_TRUE(parse_value(spec(ENG_FLD_DATE), "01.03.1900", &v));
   std::memcpy(&d, v.data.data(), 4);
-  EXPECT_EQ(d, 61 + 693594);  // spreadsheet day 61 is 1 March 1900
+  EXPECT_EQ(d, 61 + 693594); // spreadsheet day 61 is 1 March 1900
   bool q, r;
   format_value(spec(ENG_FLD_ZSTRING), v, &q, &r);
   EXPECT_TRUE(q);
@@ -424,7 +439,7 @@ TEST(AsciiValues, BlankAndEngineForms) {
 TEST(AsciiRead, RecordsLongerThanTheLimitAreRefused) {
   TempDir dir;
   struct Case {
-    const char* what;
+    const char *what;
     bool fixed;
     std::string text;
     ReadResult want;
@@ -435,7 +450,7 @@ TEST(AsciiRead, RecordsLongerThanTheLimitAreRefused) {
       {"fixed within the limit", true, "abcdefgh\n", ReadResult::record},
       {"fixed too long", true, "abcdefghi\n", ReadResult::bad_input},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("l.txt"), c.text);
     TextOptions o = delimited('"', ';');
@@ -447,8 +462,6 @@ TEST(AsciiRead, RecordsLongerThanTheLimitAreRefused) {
     r.set_max_record(8);
     std::vector<std::string> f;
     EXPECT_EQ(r.next(&f, &err), c.want);
-    if (c.want == ReadResult::bad_input) {
-      EXPECT_NE(err.find("line 1"), std::string::npos) << err;
-    }
+    if (c.want == ReadResult::bad_input) { EXPECT_NE(err.find("line 1"), std::string::npos) << err; }
   }
 }

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class TableCommand : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char tmpl[] = "/tmp/kavro_cmd_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -29,8 +29,8 @@ protected:
   }
   // Runs cvhost with the arguments; stdout into out, the exit code returned.
   int run(const std::string &args, std::string *out = nullptr) {
-    std::string cmd = "CV_WINDIR='" + dir_ + "' '" + exe_ + "' --workdir '" + dir_ + "' " + args + " 2>'" + dir_ +
-                      "/err.txt'";
+    std::string cmd = "CV_WINDIR='" + dir_ + "' '" + exe_ + "' --workdir '" + dir_ + "' " + args + " 2>'" +
+                      dir_ + "/err.txt'";
     FILE *p = popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::string text;
@@ -102,21 +102,22 @@ TEST_F(TableCommand, BadInputIsRefusedAndAddsNothing) {
 
 TEST_F(TableCommand, CreationArgumentsAndErrors) {
   EXPECT_EQ(run("table create"), 2);
-  EXPECT_EQ(run("table create X Nr"), 2);        // no type
-  EXPECT_EQ(run("table create X Nr:Q"), 2);      // unknown type
-  EXPECT_EQ(run("table create X Nr:A"), 2);      // text needs a width
+  EXPECT_EQ(run("table create X Nr"), 2);   // no type
+  EXPECT_EQ(run("table create X Nr:Q"), 2); // unknown type
+  EXPECT_EQ(run("table create X Nr:A"), 2); // text needs a width
   EXPECT_EQ(run("table create X Nr:I --key 2"), 2);
-  EXPECT_EQ(run("table create X Na[me:A5"), 1);  // the engine refuses the name
+  EXPECT_EQ(run("table create X Na[me:A5"), 1); // the engine refuses the name
   EXPECT_NE(errors().find("0x2736"), std::string::npos) << errors();
   EXPECT_FALSE(fs::exists(dir_ + "/X.DB"));
   ASSERT_EQ(run("table create X Nr:I"), 0);
-  EXPECT_EQ(run("table create X Nr:I"), 1);      // exists
+  EXPECT_EQ(run("table create X Nr:I"), 1); // exists
   EXPECT_EQ(run("table dump NICHTDA"), 1);
   EXPECT_NE(errors().find("0x2728"), std::string::npos) << errors();
 }
 
 TEST_F(TableCommand, DbaseTables) {
-  ASSERT_EQ(run("table create ADRESSEN.DBF NAME:A20 PLZ:N GEB:D AKTIV:L NOTIZ:M --kind dbase"), 0) << errors();
+  ASSERT_EQ(run("table create ADRESSEN.DBF NAME:A20 PLZ:N GEB:D AKTIV:L NOTIZ:M --kind dbase"), 0)
+      << errors();
   EXPECT_TRUE(fs::exists(dir_ + "/ADRESSEN.DBF"));
   const std::string text = "NAME\tPLZ\tGEB\tAKTIV\tNOTIZ\nMeier\t12345\t1970-01-31\tTrue\tLang\\nMemo\n";
   ASSERT_EQ(run("table load ADRESSEN.DBF " + file("a.txt", text)), 0) << errors();
@@ -127,7 +128,7 @@ TEST_F(TableCommand, DbaseTables) {
   EXPECT_NE(out.find("ADRESSEN.DBF\tDBASE\t1"), std::string::npos) << out;
 }
 
-}  // namespace
+} // namespace
 
 // Engine codes reach the user with the engine's German text and the code.
 TEST_F(TableCommand, EngineErrorsPrintTheirGermanText) {

@@ -28,20 +28,21 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  std::string file(const std::string& n) const { return (fs::path(path_) / n).string(); }
+  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
 
  private:
   std::string path_;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-FieldSpec field(const std::string& name, uint16_t type, uint16_t size = 0, uint16_t dec = 0, uint16_t sub = 0) {
+FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
+                uint16_t sub = 0) {
   FieldSpec f;
   f.name = name;
   f.type = type;
@@ -51,7 +52,7 @@ FieldSpec field(const std::string& name, uint16_t type, uint16_t size = 0, uint1
   return f;
 }
 
-FieldSpec phys(const std::string& name, uint16_t ptype, uint16_t size, uint16_t dec = 0) {
+FieldSpec phys(const std::string &name, uint16_t ptype, uint16_t size, uint16_t dec = 0) {
   FieldSpec f;
   f.name = name;
   f.physType = ptype;
@@ -60,7 +61,7 @@ FieldSpec phys(const std::string& name, uint16_t ptype, uint16_t size, uint16_t 
   return f;
 }
 
-Value text(const std::string& s) { return Value{false, s}; }
+Value text(const std::string &s) { return Value{false, s}; }
 Value dbl(double d) {
   Value v{false, std::string(8, '\0')};
   std::memcpy(v.data.data(), &d, 8);
@@ -71,19 +72,19 @@ Value le(uint32_t x, size_t n) {
   for (size_t i = 0; i < n; ++i) v.data[i] = char((x >> (8 * i)) & 0xFF);
   return v;
 }
-double as_double(const Value& v) {
+double as_double(const Value &v) {
   double d = 0;
   std::memcpy(&d, v.data.data(), 8);
   return d;
 }
 
-TableDriver& dbase() {
-  TableDriver* d = findDriverByName("DBASE");
+TableDriver &dbase() {
+  TableDriver *d = findDriverByName("DBASE");
   EXPECT_NE(d, nullptr);
   return *d;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DbfDriver, IsRegisteredByNameAndExtension) {
   EXPECT_EQ(findDriverByName("dbase"), &dbase());
@@ -96,10 +97,13 @@ TEST(DbfDriver, RowsRoundTripInEngineForm) {
   TempDir dir;
   TableSpec spec;
   spec.path = dir.file("KUNDEN.DBF");
-  spec.fields = {field("Name", ENG_FLD_ZSTRING, 20),        field("Anzahl", ENG_FLD_INT16),
-                 field("Nummer", ENG_FLD_INT32),            field("Betrag", ENG_FLD_FLOAT),
+  spec.fields = {field("Name", ENG_FLD_ZSTRING, 20),
+                 field("Anzahl", ENG_FLD_INT16),
+                 field("Nummer", ENG_FLD_INT32),
+                 field("Betrag", ENG_FLD_FLOAT),
                  field("Preis", ENG_FLD_FLOAT, 0, 0, ENG_SUB_MONEY),
-                 field("Datum", ENG_FLD_DATE),              field("Aktiv", ENG_FLD_BOOL),
+                 field("Datum", ENG_FLD_DATE),
+                 field("Aktiv", ENG_FLD_BOOL),
                  field("Notiz", ENG_FLD_BLOB, 0, 0, ENG_SUB_MEMO)};
   ASSERT_EQ(dbase().create(spec, true), ENGERR_NONE);
 
@@ -107,7 +111,7 @@ TEST(DbfDriver, RowsRoundTripInEngineForm) {
   ASSERT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NONE);
   ASSERT_EQ(t->fields().size(), 8u);
   struct Want {
-    const char* name;
+    const char *name;
     uint16_t type, phys, width, dec;
   } want[] = {{"NAME", ENG_FLD_ZSTRING, 'C', 20, 0}, {"ANZAHL", ENG_FLD_FLOAT, 'N', 6, 0},
               {"NUMMER", ENG_FLD_FLOAT, 'N', 11, 0}, {"BETRAG", ENG_FLD_FLOAT, 'N', 20, 4},
@@ -115,7 +119,7 @@ TEST(DbfDriver, RowsRoundTripInEngineForm) {
               {"AKTIV", ENG_FLD_BOOL, 'L', 1, 0},    {"NOTIZ", ENG_FLD_BLOB, 'M', 10, 0}};
   for (size_t i = 0; i < 8; ++i) {
     SCOPED_TRACE(want[i].name);
-    const FieldSpec& f = t->fields()[i];
+    const FieldSpec &f = t->fields()[i];
     EXPECT_EQ(f.name, want[i].name);
     EXPECT_EQ(f.type, want[i].type);
     EXPECT_EQ(f.physType, want[i].phys);
@@ -124,8 +128,10 @@ TEST(DbfDriver, RowsRoundTripInEngineForm) {
   }
   EXPECT_TRUE(t->softDeletes());
 
-  Row full = {text("M\x81ller"), dbl(-12), dbl(40000), dbl(1234.5678), dbl(19.99),
-              le(730120, 4) /* 2000-01-01 */, le(1, 2), text("Zeile 1\r\nZeile 2")};
+  Row full = {text("M\x81ller"), dbl(-12),
+              dbl(40000),        dbl(1234.5678),
+              dbl(19.99),        le(730120, 4) /* 2000-01-01 */,
+              le(1, 2),          text("Zeile 1\r\nZeile 2")};
   Row blank(8);
   uint32_t r1 = 0, r2 = 0;
   ASSERT_EQ(t->append(full, r1), ENGERR_NONE);
@@ -152,7 +158,7 @@ TEST(DbfDriver, RowsRoundTripInEngineForm) {
   ASSERT_EQ(t->readBlob(1, 8, blob), ENGERR_NONE);
   EXPECT_EQ(blob, "Zeile 1\r\nZeile 2");
   ASSERT_EQ(t->read(2, row, deleted), ENGERR_NONE);
-  for (const Value& v : row) EXPECT_TRUE(v.blank);
+  for (const Value &v : row) EXPECT_TRUE(v.blank);
   EXPECT_EQ(t->read(3, row, deleted), ENGERR_RECNOTFOUND);
   // Read-only tables refuse writes.
   EXPECT_NE(t->append(full, r1), ENGERR_NONE);
@@ -171,7 +177,8 @@ TEST(DbfDriver, CreateTakesTheNumberedAndLetterTypes) {
   dbf::DbfFile f;
   ASSERT_TRUE(f.open(spec.path, false).ok());
   std::string got;
-  for (const auto& d : f.fields()) got += std::string(1, d.type) + std::to_string(d.length) + "." + std::to_string(d.decimals) + " ";
+  for (const auto &d : f.fields())
+    got += std::string(1, d.type) + std::to_string(d.length) + "." + std::to_string(d.decimals) + " ";
   EXPECT_EQ(got, "C12.0 N6.0 F10.2 D8.0 L1.0 C3.0 M10.0 ");
   EXPECT_EQ(f.header().version, dbf::kVersionIVMemo);
 }
@@ -179,7 +186,7 @@ TEST(DbfDriver, CreateTakesTheNumberedAndLetterTypes) {
 TEST(DbfDriver, RefusedDescriptionsCreateNothing) {
   TempDir dir;
   struct Case {
-    const char* what;
+    const char *what;
     FieldSpec f;
     ENGRESULT code;
   } cases[] = {
@@ -190,7 +197,7 @@ TEST(DbfDriver, RefusedDescriptionsCreateNothing) {
       {"time has no dBASE type", field("A", ENG_FLD_TIME), ENGERR_INVALIDFIELDTYPE},
       {"binary blob", field("A", ENG_FLD_BLOB, 0, 0, ENG_SUB_BINARY), ENGERR_INVALIDFIELDTYPE},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     TableSpec spec;
     spec.path = dir.file("x.dbf");
@@ -221,13 +228,14 @@ TEST(DbfDriver, SoftDeleteUndeleteAndRewrite) {
   std::unique_ptr<TableFile> t;
   ASSERT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NONE);
   uint32_t rec;
-  for (int i = 1; i <= 3; ++i) ASSERT_EQ(t->append({dbl(i), text("memo " + std::to_string(i))}, rec), ENGERR_NONE);
+  for (int i = 1; i <= 3; ++i)
+    ASSERT_EQ(t->append({dbl(i), text("memo " + std::to_string(i))}, rec), ENGERR_NONE);
   ASSERT_EQ(t->remove(2), ENGERR_NONE);
   Row row;
   bool deleted = false;
   ASSERT_EQ(t->read(2, row, deleted), ENGERR_NONE);
   EXPECT_TRUE(deleted);
-  EXPECT_EQ(as_double(row[0]), 2);  // the record is still there
+  EXPECT_EQ(as_double(row[0]), 2); // the record is still there
   EXPECT_EQ(t->recordCount(), 3u);
   ASSERT_EQ(t->undelete(2), ENGERR_NONE);
   ASSERT_EQ(t->read(2, row, deleted), ENGERR_NONE);
@@ -267,7 +275,7 @@ TEST(DbfDriver, ValueThatDoesNotFitLeavesTheTableAlone) {
   std::string dbf_before = slurp(spec.path), dbt_before = slurp(dir.file("v.dbt"));
   EXPECT_EQ(t->append({dbl(1e9), text("memo")}, rec), ENGERR_INVALIDPARAM);
   EXPECT_EQ(t->write(1, {dbl(-1e9), text("memo")}), ENGERR_INVALIDPARAM);
-  EXPECT_EQ(t->append({le(0, 2), Value{}}, rec), ENGERR_INVALIDPARAM);  // not a double
+  EXPECT_EQ(t->append({le(0, 2), Value{}}, rec), ENGERR_INVALIDPARAM); // not a double
   EXPECT_EQ(slurp(spec.path), dbf_before);
   EXPECT_EQ(slurp(dir.file("v.dbt")), dbt_before);
   EXPECT_EQ(t->recordCount(), 1u);
@@ -277,9 +285,7 @@ TEST(DbfDriver, OpenRefusesMissingAndBrokenFiles) {
   TempDir dir;
   std::unique_ptr<TableFile> t;
   EXPECT_EQ(dbase().open(dir.file("none.dbf"), OpenOptions{}, t), ENGERR_NOSUCHTABLE);
-  {
-    std::ofstream(dir.file("junk.dbf")) << "this is not a table at all, only text";
-  }
+  { std::ofstream(dir.file("junk.dbf")) << "this is not a table at all, only text"; }
   EXPECT_EQ(dbase().open(dir.file("junk.dbf"), OpenOptions{}, t), ENGERR_INVALIDRECSTRUCT);
   TableSpec spec;
   spec.path = dir.file("m.dbf");
@@ -298,13 +304,17 @@ TEST(DbfDriver, DescriptorConversions) {
     uint16_t type, sub, units1, units2;
     uint16_t ptype, pwidth, pdec;
   } cases[] = {
-      {ENG_FLD_ZSTRING, 0, 25, 0, 'C', 25, 0},       {ENG_FLD_INT16, 0, 0, 0, 'N', 6, 0},
-      {ENG_FLD_INT32, 0, 0, 0, 'N', 11, 0},          {ENG_FLD_FLOAT, 0, 0, 0, 'N', 20, 4},
-      {ENG_FLD_FLOAT, ENG_SUB_MONEY, 0, 0, 'N', 20, 2}, {ENG_FLD_BCD, 0, 10, 2, 'N', 12, 2},
-      {ENG_FLD_DATE, 0, 0, 0, 'D', 8, 0},            {ENG_FLD_BOOL, 0, 0, 0, 'L', 1, 0},
+      {ENG_FLD_ZSTRING, 0, 25, 0, 'C', 25, 0},
+      {ENG_FLD_INT16, 0, 0, 0, 'N', 6, 0},
+      {ENG_FLD_INT32, 0, 0, 0, 'N', 11, 0},
+      {ENG_FLD_FLOAT, 0, 0, 0, 'N', 20, 4},
+      {ENG_FLD_FLOAT, ENG_SUB_MONEY, 0, 0, 'N', 20, 2},
+      {ENG_FLD_BCD, 0, 10, 2, 'N', 12, 2},
+      {ENG_FLD_DATE, 0, 0, 0, 'D', 8, 0},
+      {ENG_FLD_BOOL, 0, 0, 0, 'L', 1, 0},
       {ENG_FLD_BLOB, ENG_SUB_MEMO, 0, 0, 'M', 10, 0},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
     FLDDESC l{};
     l.fieldNum = 3;
@@ -338,12 +348,15 @@ TEST(DbfDriver, DescriptorConversions) {
 TEST(DbfDriver, LanguageDriverTravelsInTheHeader) {
   TempDir dir;
   struct Case {
-    const char* ld;
+    const char *ld;
     uint8_t id;
-    const char* back;
-  } cases[] = {{"ascii", 0x01, "ascii"}, {"intl", 0x02, "intl"}, {"ANSI_INTL", 0x03, "ANSI_INTL"},
-               {"", 0x02, "intl"}, {"unbekannt", 0x02, "intl"}};
-  for (const Case& c : cases) {
+    const char *back;
+  } cases[] = {{"ascii", 0x01, "ascii"},
+               {"intl", 0x02, "intl"},
+               {"ANSI_INTL", 0x03, "ANSI_INTL"},
+               {"", 0x02, "intl"},
+               {"unbekannt", 0x02, "intl"}};
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.ld);
     TableSpec spec;
     spec.path = dir.file("ld.dbf");
@@ -364,7 +377,7 @@ TEST(DbfDriver, TableWithoutLanguageIdReadsAsOem) {
   spec.fields = {field("A", ENG_FLD_ZSTRING, 2)};
   ASSERT_EQ(dbase().create(spec, true), ENGERR_NONE);
   std::string s = slurp(spec.path);
-  s[29] = 0;  // as many other programs write it
+  s[29] = 0; // as many other programs write it
   {
     std::ofstream out(spec.path, std::ios::binary | std::ios::trunc);
     out.write(s.data(), std::streamsize(s.size()));

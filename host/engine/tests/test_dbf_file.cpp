@@ -23,7 +23,7 @@ class TempDir {
  public:
   TempDir() {
     std::string t = (fs::temp_directory_path() / "dbf_test_XXXXXX").string();
-    char* p = mkdtemp(t.data());
+    char *p = mkdtemp(t.data());
     EXPECT_NE(p, nullptr);
     path_ = t;
   }
@@ -31,20 +31,20 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
+  std::string file(const std::string &name) const { return (fs::path(path_) / name).string(); }
 
  private:
   std::string path_;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
 }
 
-void spit(const std::string& path, const std::string& data) {
+void spit(const std::string &path, const std::string &data) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(data.data(), std::streamsize(data.size()));
 }
@@ -63,23 +63,23 @@ std::string le32(uint32_t v) {
   return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
 }
 
-std::string raw_dbf(uint8_t version, const std::vector<RawField>& fields, const std::vector<std::string>& records,
-                    int extra_header = 0, bool eof = true) {
+std::string raw_dbf(uint8_t version, const std::vector<RawField> &fields,
+                    const std::vector<std::string> &records, int extra_header = 0, bool eof = true) {
   unsigned reclen = 1;
-  for (const auto& f : fields) reclen += f.len;
+  for (const auto &f : fields) reclen += f.len;
   unsigned headlen = 32 + 32 * unsigned(fields.size()) + 1 + unsigned(extra_header);
   std::string s;
   s += char(version);
-  s += char(95);  // 1995
+  s += char(95); // 1995
   s += char(7);
   s += char(14);
   s += le32(uint32_t(records.size()));
   s += le16(headlen);
   s += le16(reclen);
   s += std::string(17, '\0');
-  s += char(0x01);  // language driver: code page 437
+  s += char(0x01); // language driver: code page 437
   s += std::string(2, '\0');
-  for (const auto& f : fields) {
+  for (const auto &f : fields) {
     std::string d(32, '\0');
     d.replace(0, f.name.size(), f.name);
     d[11] = f.type;
@@ -89,7 +89,7 @@ std::string raw_dbf(uint8_t version, const std::vector<RawField>& fields, const 
   }
   s += '\x0D';
   s += std::string(size_t(extra_header), '\0');
-  for (const auto& r : records) {
+  for (const auto &r : records) {
     EXPECT_EQ(r.size(), reclen) << "fixture record of the wrong length: " << r;
     s += r;
   }
@@ -99,11 +99,11 @@ std::string raw_dbf(uint8_t version, const std::vector<RawField>& fields, const 
 
 // A dBASE III memo file with the given memo texts at blocks 1, 2, ...
 // (each text fits one block).
-std::string raw_dbt3(const std::vector<std::string>& memos) {
+std::string raw_dbt3(const std::vector<std::string> &memos) {
   std::string s(512, '\0');
   s.replace(0, 4, le32(uint32_t(memos.size() + 1)));
   s[16] = 0x03;
-  for (const auto& m : memos) {
+  for (const auto &m : memos) {
     std::string b = m + "\x1A\x1A";
     b.resize(512, '\0');
     s += b;
@@ -111,11 +111,11 @@ std::string raw_dbt3(const std::vector<std::string>& memos) {
   return s;
 }
 
-std::string raw_dbt4(const std::vector<std::string>& memos) {
+std::string raw_dbt4(const std::vector<std::string> &memos) {
   std::string s(512, '\0');
   s.replace(0, 4, le32(uint32_t(memos.size() + 1)));
   s.replace(20, 2, le16(512));
-  for (const auto& m : memos) {
+  for (const auto &m : memos) {
     std::string b = "\xFF\xFF\x08";
     b += '\0';
     b += le32(uint32_t(m.size() + 8));
@@ -126,7 +126,7 @@ std::string raw_dbt4(const std::vector<std::string>& memos) {
   return s;
 }
 
-DbfField fld(const std::string& name, char type, uint8_t len = 0, uint8_t dec = 0) {
+DbfField fld(const std::string &name, char type, uint8_t len = 0, uint8_t dec = 0) {
   DbfField f;
   f.name = name;
   f.type = type;
@@ -135,15 +135,15 @@ DbfField fld(const std::string& name, char type, uint8_t len = 0, uint8_t dec = 
   return f;
 }
 
-const DbfField& field_named(const DbfFile& t, const std::string& name) {
-  for (const auto& f : t.fields())
+const DbfField &field_named(const DbfFile &t, const std::string &name) {
+  for (const auto &f : t.fields())
     if (f.name == name) return f;
   static DbfField none;
   ADD_FAILURE() << "no field " << name;
   return none;
 }
 
-}  // namespace
+} // namespace
 
 // ---- round trips --------------------------------------------------------
 
@@ -154,13 +154,13 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesWriteAndReopen) {
   std::string path = dir.file("kunden.dbf");
   DbfCreateSpec spec;
   spec.memo_form = GetParam();
-  spec.fields = {fld("name", 'C', 20), fld("ANZAHL", 'N', 6), fld("PREIS", 'N', 10, 2),
-                 fld("GEWICHT", 'F', 12, 3), fld("DATUM", 'D'), fld("AKTIV", 'L'),
+  spec.fields = {fld("name", 'C', 20),       fld("ANZAHL", 'N', 6), fld("PREIS", 'N', 10, 2),
+                 fld("GEWICHT", 'F', 12, 3), fld("DATUM", 'D'),     fld("AKTIV", 'L'),
                  fld("NOTIZ", 'M')};
   ASSERT_TRUE(DbfFile::create(path, spec).ok());
   ASSERT_TRUE(fs::exists(dir.file("kunden.dbt")));
 
-  std::string long_memo(1300, 'x');  // spans three blocks
+  std::string long_memo(1300, 'x'); // spans three blocks
   long_memo += "Ende";
   struct Row {
     std::string name;
@@ -179,21 +179,13 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesWriteAndReopen) {
     ASSERT_TRUE(t.open(path, true).ok());
     DbtFile memo;
     ASSERT_TRUE(memo.open(memo_path(path), t.memo_form(), true).ok());
-    for (const Row& r : rows) {
+    for (const Row &r : rows) {
       std::string rec = t.blank_record();
       ASSERT_TRUE(put_char(&rec, field_named(t, "NAME"), r.name).ok());
-      if (r.anzahl) {
-        ASSERT_TRUE(put_number(&rec, field_named(t, "ANZAHL"), *r.anzahl).ok());
-      }
-      if (r.preis) {
-        ASSERT_TRUE(put_number(&rec, field_named(t, "PREIS"), *r.preis).ok());
-      }
-      if (r.gewicht) {
-        ASSERT_TRUE(put_number(&rec, field_named(t, "GEWICHT"), *r.gewicht).ok());
-      }
-      if (r.datum) {
-        ASSERT_TRUE(put_date(&rec, field_named(t, "DATUM"), *r.datum).ok());
-      }
+      if (r.anzahl) { ASSERT_TRUE(put_number(&rec, field_named(t, "ANZAHL"), *r.anzahl).ok()); }
+      if (r.preis) { ASSERT_TRUE(put_number(&rec, field_named(t, "PREIS"), *r.preis).ok()); }
+      if (r.gewicht) { ASSERT_TRUE(put_number(&rec, field_named(t, "GEWICHT"), *r.gewicht).ok()); }
+      if (r.datum) { ASSERT_TRUE(put_date(&rec, field_named(t, "DATUM"), *r.datum).ok()); }
       put_logical(&rec, field_named(t, "AKTIV"), r.aktiv);
       if (!r.notiz.empty()) {
         uint32_t block = 0;
@@ -208,7 +200,7 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesWriteAndReopen) {
   ASSERT_TRUE(t.open(path, false).ok());
   EXPECT_EQ(t.header().version, GetParam() == MemoForm::dbase4 ? kVersionIVMemo : kVersionIIIMemo);
   ASSERT_EQ(t.record_count(), rows.size());
-  EXPECT_EQ(t.fields()[0].name, "NAME");  // names are stored upper case
+  EXPECT_EQ(t.fields()[0].name, "NAME"); // names are stored upper case
   DbtFile memo;
   ASSERT_TRUE(memo.open(memo_path(path), t.memo_form(), false).ok());
   for (uint32_t i = 0; i < rows.size(); ++i) {
@@ -245,7 +237,7 @@ TEST_P(DbfRoundTrip, EveryFieldTypeSurvivesWriteAndReopen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(MemoForms, DbfRoundTrip, ::testing::Values(MemoForm::dbase3, MemoForm::dbase4),
-                         [](const ::testing::TestParamInfo<MemoForm>& i) {
+                         [](const ::testing::TestParamInfo<MemoForm> &i) {
                            return std::string(i.param == MemoForm::dbase3 ? "dBASE3" : "dBASE4");
                          });
 
@@ -256,7 +248,7 @@ TEST(DbfLayout, NewTableIsLaidOutByTheFormat) {
   spec.fields = {fld("A", 'C', 3), fld("B", 'N', 5, 1)};
   spec.language_id = 0x02;
   ASSERT_TRUE(DbfFile::create(path, spec).ok());
-  EXPECT_FALSE(fs::exists(dir.file("T.DBT")));  // no memo field, no memo file
+  EXPECT_FALSE(fs::exists(dir.file("T.DBT"))); // no memo field, no memo file
   {
     DbfFile t;
     ASSERT_TRUE(t.open(path, true).ok());
@@ -301,7 +293,7 @@ TEST(DbfLayout, MemoFilesInBothForms) {
     memo.close();
     std::string s = slurp(memo_path(path));
     ASSERT_EQ(s.size(), 512u * 4);
-    EXPECT_EQ(s.substr(0, 4), le32(4));  // next free block
+    EXPECT_EQ(s.substr(0, 4), le32(4)); // next free block
     if (form == MemoForm::dbase3) {
       EXPECT_EQ(s[16], 0x03);
       EXPECT_EQ(s.substr(512, 5), "abc\x1A\x1A");
@@ -319,8 +311,11 @@ TEST(DbfLayout, MemoFilesInBothForms) {
 
 TEST(DbfForeign, DbaseIIIWithMemoAndDeletedRecord) {
   TempDir dir;
-  std::vector<RawField> f = {{"NAME", 'C', 8, 0}, {"BETRAG", 'N', 7, 2}, {"GEB", 'D', 8, 0},
-                             {"OK", 'L', 1, 0}, {"TEXT", 'M', 10, 0}};
+  std::vector<RawField> f = {{"NAME", 'C', 8, 0},
+                             {"BETRAG", 'N', 7, 2},
+                             {"GEB", 'D', 8, 0},
+                             {"OK", 'L', 1, 0},
+                             {"TEXT", 'M', 10, 0}};
   std::vector<std::string> recs = {
       std::string(" ") + "Anna    " + "  12.50" + "19991231" + "T" + "         1",
       std::string("*") + "Bernd   " + "  -3.00" + "        " + "F" + "          ",
@@ -370,7 +365,7 @@ TEST(DbfForeign, DbaseIIIWithMemoAndDeletedRecord) {
   ASSERT_TRUE(get_number(rec, t.fields()[1], &n).ok());
   EXPECT_EQ(n, 0.5);
   EXPECT_EQ(get_logical(rec, t.fields()[3]), std::nullopt);
-  ASSERT_TRUE(get_memo_block(rec, t.fields()[4], &b).ok());  // leading zeros
+  ASSERT_TRUE(get_memo_block(rec, t.fields()[4], &b).ok()); // leading zeros
   ASSERT_EQ(b, 2u);
   ASSERT_TRUE(memo.read(*b, &text).ok());
   EXPECT_EQ(text, "zwei\r\nZeilen");
@@ -381,7 +376,7 @@ TEST(DbfForeign, HeaderVariantsOtherWritersUse) {
   std::vector<RawField> f = {{"id", 'N', 3, 0}, {"Ort", 'C', 5, 0}};
   std::vector<std::string> recs = {std::string(" ") + "  7" + "Bonn "};
   struct Case {
-    const char* what;
+    const char *what;
     std::string bytes;
   } cases[] = {
       {"terminator followed by a zero byte", raw_dbf(0x03, f, recs, 1)},
@@ -389,13 +384,13 @@ TEST(DbfForeign, HeaderVariantsOtherWritersUse) {
       {"dBASE IV version byte, no memo", raw_dbf(0x8B, f, recs)},
       {"trailing bytes after the records", raw_dbf(0x03, f, recs) + std::string(40, '\0')},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("v.dbf"), c.bytes);
     DbfFile t;
     ASSERT_TRUE(t.open(dir.file("v.dbf"), false).ok());
     ASSERT_EQ(t.record_count(), 1u);
-    EXPECT_EQ(t.fields()[0].name, "id");  // names are reported as stored
+    EXPECT_EQ(t.fields()[0].name, "id"); // names are reported as stored
     std::string rec;
     ASSERT_TRUE(t.read_record(1, &rec).ok());
     EXPECT_EQ(get_char(rec, t.fields()[1]), "Bonn");
@@ -406,7 +401,9 @@ TEST(DbfForeign, DbaseIVMemoFile) {
   TempDir dir;
   std::vector<RawField> f = {{"TEXT", 'M', 10, 0}};
   spit(dir.file("iv.dbf"), raw_dbf(0x8B, f, {"          2", "          1"}));
-  spit(dir.file("iv.dbt"), raw_dbt4({"eins", std::string("zw\x1A\x1A" "ei", 6)}));
+  spit(dir.file("iv.dbt"), raw_dbt4({"eins", std::string("zw\x1A\x1A"
+                                                         "ei",
+                                                         6)}));
   DbfFile t;
   ASSERT_TRUE(t.open(dir.file("iv.dbf"), false).ok());
   EXPECT_EQ(t.memo_form(), MemoForm::dbase4);
@@ -417,7 +414,9 @@ TEST(DbfForeign, DbaseIVMemoFile) {
   std::optional<uint32_t> b;
   ASSERT_TRUE(get_memo_block(rec, t.fields()[0], &b).ok());
   ASSERT_TRUE(memo.read(*b, &text).ok());
-  EXPECT_EQ(text, std::string("zw\x1A\x1A" "ei", 6));  // the length, not a mark, ends it
+  EXPECT_EQ(text, std::string("zw\x1A\x1A"
+                              "ei",
+                              6)); // the length, not a mark, ends it
 }
 
 TEST(DbfForeign, DbaseIIIVersionWithDbaseIVMemoBlocks) {
@@ -444,7 +443,7 @@ TEST(DbfCorrupt, InconsistentTablesAreRefused) {
     return s;
   };
   struct Case {
-    const char* what;
+    const char *what;
     std::string bytes;
     DbfCode code;
   } cases[] = {
@@ -467,7 +466,7 @@ TEST(DbfCorrupt, InconsistentTablesAreRefused) {
       {"unknown version byte", with(0, "\x30"), DbfCode::unsupported},
       {"unknown field type", with(32 + 11, "G"), DbfCode::unsupported},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("bad.dbf"), c.bytes);
     DbfFile t;
@@ -484,7 +483,7 @@ TEST(DbfCorrupt, InconsistentTablesAreRefused) {
 
 TEST(DbfCorrupt, BadMemoBlocksAreRefused) {
   TempDir dir;
-  std::string three = raw_dbt3({"a"});  // header + block 1
+  std::string three = raw_dbt3({"a"}); // header + block 1
   std::string four = raw_dbt4({"a"});
   std::string four_long = four;
   four_long.replace(512 + 4, 4, le32(5000));
@@ -493,7 +492,7 @@ TEST(DbfCorrupt, BadMemoBlocksAreRefused) {
   std::string four_nosig = four;
   four_nosig[512] = 'x';
   struct Case {
-    const char* what;
+    const char *what;
     std::string dbt;
     MemoForm form;
     uint32_t block;
@@ -505,7 +504,7 @@ TEST(DbfCorrupt, BadMemoBlocksAreRefused) {
       {"dBASE IV length below its header", four_short, MemoForm::dbase4, 1},
       {"dBASE IV block without signature", four_nosig, MemoForm::dbase4, 1},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     spit(dir.file("m.dbt"), c.dbt);
     DbtFile memo;
@@ -515,14 +514,13 @@ TEST(DbfCorrupt, BadMemoBlocksAreRefused) {
     EXPECT_TRUE(text.empty());
   }
   struct FieldCase {
-    const char* bytes;
+    const char *bytes;
     bool ok;
-  } fields[] = {{"        12", true}, {"0000000012", true}, {"          ", true},
-                {"       1x2", false}, {"    1   2 ", false}, {"-000000001", false},
-                {"9999999999", false}};
+  } fields[] = {{"        12", true},  {"0000000012", true},  {"          ", true}, {"       1x2", false},
+                {"    1   2 ", false}, {"-000000001", false}, {"9999999999", false}};
   DbfField m = fld("M", 'M', 10);
   m.offset = 1;
-  for (const FieldCase& c : fields) {
+  for (const FieldCase &c : fields) {
     SCOPED_TRACE(c.bytes);
     std::string rec = std::string(" ") + c.bytes;
     std::optional<uint32_t> b;
@@ -549,7 +547,7 @@ TEST(DbfMemo, DbaseIIIMemoRunsToEndWithoutTerminator) {
 TEST(DbfMemo, AppendNeverOverwritesWhenTheHeaderLags) {
   TempDir dir;
   std::string s = raw_dbt3({"eins", "zwei"});
-  s.replace(0, 4, le32(1));  // a writer that did not raise the pointer
+  s.replace(0, 4, le32(1)); // a writer that did not raise the pointer
   spit(dir.file("lag.dbt"), s);
   DbtFile memo;
   ASSERT_TRUE(memo.open(dir.file("lag.dbt"), MemoForm::dbase3, true).ok());
@@ -562,7 +560,11 @@ TEST(DbfMemo, AppendNeverOverwritesWhenTheHeaderLags) {
   ASSERT_TRUE(memo.read(3, &text).ok());
   EXPECT_EQ(text, "drei");
   // A dBASE III memo cannot carry its own end mark.
-  EXPECT_EQ(memo.append("a\x1A\x1A" "b", &b).code, DbfCode::bad_value);
+  EXPECT_EQ(memo.append("a\x1A\x1A"
+                        "b",
+                        &b)
+                .code,
+            DbfCode::bad_value);
 }
 
 // ---- records, soft delete, safe writes ----------------------------------
@@ -644,7 +646,7 @@ TEST(DbfCreate, FailedCreateLeavesTheOldTableIntact) {
   std::string path = dir.file("keep.dbf");
   spit(path, "old contents");
   struct Case {
-    const char* what;
+    const char *what;
     std::vector<DbfField> fields;
     DbfCode code;
   } cases[] = {
@@ -657,7 +659,7 @@ TEST(DbfCreate, FailedCreateLeavesTheOldTableIntact) {
       {"decimals leave no room", {fld("A", 'N', 3, 2)}, DbfCode::bad_field},
       {"unknown type", {fld("A", 'X', 1)}, DbfCode::bad_field},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     DbfCreateSpec spec;
     spec.fields = c.fields;
@@ -672,20 +674,30 @@ TEST(DbfCreate, FailedCreateLeavesTheOldTableIntact) {
   EXPECT_TRUE(t.open(path, false).ok());
   // No temporary file is left behind.
   int n = 0;
-  for (auto& e : fs::directory_iterator(fs::path(path).parent_path())) (void)e, ++n;
+  for (auto &e : fs::directory_iterator(fs::path(path).parent_path())) (void)e, ++n;
   EXPECT_EQ(n, 1);
 }
 
 TEST(DbfNames, FieldNameRules) {
   struct Case {
-    const char* in;
-    const char* out;  // nullptr: refused
+    const char *in;
+    const char *out; // nullptr: refused
   } cases[] = {
-      {"NAME", "NAME"},         {"name", "NAME"},   {"A_1", "A_1"},     {"TENLETTERS", "TENLETTERS"},
-      {"ELEVENCHARS", nullptr}, {"", nullptr},      {"1ST", nullptr},   {"_X", nullptr},
-      {"KUNDEN NR", nullptr},   {"A-B", nullptr},   {"M\x9A" "LLER", nullptr},
+      {"NAME", "NAME"},
+      {"name", "NAME"},
+      {"A_1", "A_1"},
+      {"TENLETTERS", "TENLETTERS"},
+      {"ELEVENCHARS", nullptr},
+      {"", nullptr},
+      {"1ST", nullptr},
+      {"_X", nullptr},
+      {"KUNDEN NR", nullptr},
+      {"A-B", nullptr},
+      {"M\x9A"
+       "LLER",
+       nullptr},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.in);
     std::string out;
     DbfStatus st = check_field_name(c.in, &out);
@@ -702,13 +714,21 @@ TEST(DbfValues, NumbersFitTheirWidthOrAreRefused) {
   struct Case {
     uint8_t len, dec;
     double v;
-    const char* stored;  // nullptr: refused
+    const char *stored; // nullptr: refused
   } cases[] = {
-      {5, 0, 12, "   12"},      {5, 0, -1234, "-1234"}, {5, 0, 123456, nullptr}, {6, 2, 3.14159, "  3.14"},
-      {4, 2, 0.5, "0.50"},      {4, 2, -0.5, "-.50"},   {4, 2, 10.5, nullptr},   {5, 1, -0.04, "  0.0"},
-      {3, 0, 2.5, "  2"},       {20, 4, 1e15, nullptr}, {21 - 1, 3, 1e15, "1000000000000000.000"},
+      {5, 0, 12, "   12"},
+      {5, 0, -1234, "-1234"},
+      {5, 0, 123456, nullptr},
+      {6, 2, 3.14159, "  3.14"},
+      {4, 2, 0.5, "0.50"},
+      {4, 2, -0.5, "-.50"},
+      {4, 2, 10.5, nullptr},
+      {5, 1, -0.04, "  0.0"},
+      {3, 0, 2.5, "  2"},
+      {20, 4, 1e15, nullptr},
+      {21 - 1, 3, 1e15, "1000000000000000.000"},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.v);
     DbfField f = fld("N", 'N', c.len, c.dec);
     f.offset = 1;
@@ -719,11 +739,11 @@ TEST(DbfValues, NumbersFitTheirWidthOrAreRefused) {
       EXPECT_EQ(rec.substr(1), c.stored);
     } else {
       EXPECT_EQ(st.code, DbfCode::bad_value);
-      EXPECT_EQ(rec, std::string(size_t(c.len) + 1, ' '));  // nothing half-written
+      EXPECT_EQ(rec, std::string(size_t(c.len) + 1, ' ')); // nothing half-written
     }
   }
   struct ReadCase {
-    const char* bytes;
+    const char *bytes;
     bool ok;
     std::optional<double> v;
   } reads[] = {
@@ -733,14 +753,12 @@ TEST(DbfValues, NumbersFitTheirWidthOrAreRefused) {
   };
   DbfField f = fld("N", 'N', 7, 2);
   f.offset = 1;
-  for (const ReadCase& c : reads) {
+  for (const ReadCase &c : reads) {
     SCOPED_TRACE(c.bytes);
     std::optional<double> v;
     DbfStatus st = get_number(std::string(" ") + c.bytes, f, &v);
     EXPECT_EQ(st.ok(), c.ok);
-    if (c.ok) {
-      EXPECT_EQ(v, c.v);
-    }
+    if (c.ok) { EXPECT_EQ(v, c.v); }
   }
 }
 
@@ -748,12 +766,12 @@ TEST(DbfValues, DatesAndText) {
   DbfField d = fld("D", 'D', 8);
   d.offset = 1;
   struct Case {
-    const char* bytes;
+    const char *bytes;
     bool ok;
     bool has;
-  } cases[] = {{"20240229", true, true}, {"        ", true, false}, {"00000000", true, false},
+  } cases[] = {{"20240229", true, true},   {"        ", true, false},  {"00000000", true, false},
                {"20230229", false, false}, {"19991301", false, false}, {"2024-1-1", false, false}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SCOPED_TRACE(c.bytes);
     std::optional<DbfDate> v;
     DbfStatus st = get_date(std::string(" ") + c.bytes, d, &v);
@@ -781,7 +799,7 @@ TEST(DbfRecords, TornAppendIsInvisibleAndOverwrittenByTheNext) {
   TempDir dir;
   std::vector<RawField> f = {{"C", 'C', 3, 0}};
   std::string s = raw_dbf(0x03, f, {" abc"}, 0, false);
-  s += " xy";  // half a record, no end-of-file byte
+  s += " xy"; // half a record, no end-of-file byte
   spit(dir.file("torn.dbf"), s);
   DbfFile t;
   ASSERT_TRUE(t.open(dir.file("torn.dbf"), true).ok());

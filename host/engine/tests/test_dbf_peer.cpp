@@ -28,14 +28,14 @@ class TempDir {
     std::error_code ec;
     fs::remove_all(path_, ec);
   }
-  std::string file(const std::string& n) const { return (fs::path(path_) / n).string(); }
-  const std::string& path() const { return path_; }
+  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
+  const std::string &path() const { return path_; }
 
  private:
   std::string path_;
 };
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -46,14 +46,14 @@ bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") =
 
 // Converts `in` with LibreOffice into dir/out; its profile lives in dir, so
 // nothing depends on $HOME.
-bool convert(const TempDir& dir, const std::string& in, const std::string& to) {
-  std::string cmd = "cd '" + dir.path() + "' && timeout 180 soffice -env:UserInstallation=file://" + dir.path() +
-                    "/profile --headless --convert-to '" + to + "' --outdir '" + dir.path() + "/out' '" + in +
-                    "' >/dev/null 2>&1";
+bool convert(const TempDir &dir, const std::string &in, const std::string &to) {
+  std::string cmd = "cd '" + dir.path() + "' && timeout 180 soffice -env:UserInstallation=file://" +
+                    dir.path() + "/profile --headless --convert-to '" + to + "' --outdir '" + dir.path() +
+                    "/out' '" + in + "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
-FieldSpec field(const char* name, uint16_t type, uint16_t size = 0, uint16_t sub = 0) {
+FieldSpec field(const char *name, uint16_t type, uint16_t size = 0, uint16_t sub = 0) {
   FieldSpec f;
   f.name = name;
   f.type = type;
@@ -61,7 +61,7 @@ FieldSpec field(const char* name, uint16_t type, uint16_t size = 0, uint16_t sub
   f.subType = sub;
   return f;
 }
-Value txt(const std::string& s) { return Value{false, s}; }
+Value txt(const std::string &s) { return Value{false, s}; }
 Value dbl(double d) {
   Value v{false, std::string(8, '\0')};
   std::memcpy(v.data.data(), &d, 8);
@@ -73,14 +73,14 @@ Value le(uint32_t x, size_t n) {
   return v;
 }
 
-}  // namespace
+} // namespace
 
 TEST(DbfPeer, OtherProgramReadsOurTables) {
   if (!have_soffice()) GTEST_SKIP() << "soffice is not installed";
   TempDir dir;
-  TableDriver* d = findDriverByName("DBASE");
+  TableDriver *d = findDriverByName("DBASE");
   ASSERT_NE(d, nullptr);
-  std::string memo(700, 'x');  // spans two blocks
+  std::string memo(700, 'x'); // spans two blocks
   for (uint16_t level : {3, 4}) {
     SCOPED_TRACE(level);
     std::string name = "peer" + std::to_string(level);
@@ -94,7 +94,8 @@ TEST(DbfPeer, OtherProgramReadsOurTables) {
     std::unique_ptr<TableFile> t;
     ASSERT_EQ(d->open(spec.path, OpenOptions{}, t), ENGERR_NONE);
     uint32_t r;
-    ASSERT_EQ(t->append({txt("Anna"), dbl(12.5), le(730120, 4), le(1, 2), txt("erste Notiz")}, r), ENGERR_NONE);
+    ASSERT_EQ(t->append({txt("Anna"), dbl(12.5), le(730120, 4), le(1, 2), txt("erste Notiz")}, r),
+              ENGERR_NONE);
     ASSERT_EQ(t->append({txt("Bernd"), dbl(-3), Value{}, le(0, 2), Value{}}, r), ENGERR_NONE);
     ASSERT_EQ(t->append({txt("Carla"), dbl(1000000.25), le(730112, 4), Value{}, txt(memo)}, r), ENGERR_NONE);
     ASSERT_EQ(t->append({txt("Dora"), dbl(0.5), Value{}, le(0, 2), txt("zweite")}, r), ENGERR_NONE);
@@ -102,22 +103,21 @@ TEST(DbfPeer, OtherProgramReadsOurTables) {
     t.reset();
     ASSERT_TRUE(convert(dir, spec.path, "csv"));
     std::string csv = slurp(dir.file("out/" + name + ".csv"));
-    EXPECT_EQ(csv,
-              "\"NAME,C,12\",\"BETRAG,N,20,2\",\"DATUM,D\",\"OK,L\",\"NOTIZ,M\"\n"
-              "Anna,12.5,01/01/2000,TRUE,erste Notiz\n"
-              "Carla,1000000.25,12/24/1999,," + memo + "\n"
-              "Dora,0.5,,FALSE,zweite\n");
+    EXPECT_EQ(csv, "\"NAME,C,12\",\"BETRAG,N,20,2\",\"DATUM,D\",\"OK,L\",\"NOTIZ,M\"\n"
+                   "Anna,12.5,01/01/2000,TRUE,erste Notiz\n"
+                   "Carla,1000000.25,12/24/1999,," +
+                       memo +
+                       "\n"
+                       "Dora,0.5,,FALSE,zweite\n");
   }
 }
 
 TEST(DbfPeer, WeReadTablesTheOtherProgramWrites) {
   if (!have_soffice()) GTEST_SKIP() << "soffice is not installed";
   TempDir dir;
-  {
-    std::ofstream(dir.file("src.csv")) << "NAME,ZAHL,DATUM\nAnna,12.5,2000-01-01\nBernd,-3,1999-12-24\n";
-  }
+  { std::ofstream(dir.file("src.csv")) << "NAME,ZAHL,DATUM\nAnna,12.5,2000-01-01\nBernd,-3,1999-12-24\n"; }
   ASSERT_TRUE(convert(dir, dir.file("src.csv"), "dbf:dBase"));
-  TableDriver* d = findDriverByName("DBASE");
+  TableDriver *d = findDriverByName("DBASE");
   std::unique_ptr<TableFile> t;
   ASSERT_EQ(d->open(dir.file("out/src.dbf"), OpenOptions{true, false, ""}, t), ENGERR_NONE);
   ASSERT_EQ(t->fields().size(), 3u);

@@ -11,12 +11,14 @@ using namespace engtest;
 namespace {
 
 class Copy : public EngineTest {
-protected:
+ protected:
   void SetUp() override {
     EngineTest::SetUp();
     TableDef t;
     t.name = "QUELLE";
-    t.fields = {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 12}, {"Betrag", ENG_FLD_FLOAT},
+    t.fields = {{"Nr", ENG_FLD_INT32},
+                {"Name", ENG_FLD_ZSTRING, 12},
+                {"Betrag", ENG_FLD_FLOAT},
                 {"Datum", ENG_FLD_DATE}};
     t.indexes = {primaryKey(1)};
     ASSERT_EQ(createTable(db_, t), 0);
@@ -48,7 +50,9 @@ TEST_F(Copy, AllRecordsIntoADbaseTableWithConvertedTypes) {
   TableDef t;
   t.name = "ZIEL.DBF";
   t.driver = ENG_DRV_DBASE;
-  t.fields = {{"NR", ENG_FLD_FLOAT, 6}, {"NAME", ENG_FLD_ZSTRING, 12}, {"BETRAG", ENG_FLD_FLOAT, 12, 0, 2},
+  t.fields = {{"NR", ENG_FLD_FLOAT, 6},
+              {"NAME", ENG_FLD_ZSTRING, 12},
+              {"BETRAG", ENG_FLD_FLOAT, 12, 0, 2},
               {"DATUM", ENG_FLD_DATE}};
   ASSERT_EQ(createTable(db_, t), 0);
   ENGCUR dst = nullptr;
@@ -79,7 +83,7 @@ TEST_F(Copy, FieldMapsPickAndReorderFields) {
   ASSERT_EQ(openTable(db_, "AUSZUG", &dst), 0);
   uint16_t from[] = {2, 1}, to[] = {1, 2};
   uint32_t copied = 0, failed = 0;
-  ASSERT_EQ(EngCopyRecords(src_, dst, 2, from, to, 2, &copied, &failed, 1), 0);  // at most two
+  ASSERT_EQ(EngCopyRecords(src_, dst, 2, from, to, 2, &copied, &failed, 1), 0); // at most two
   EXPECT_EQ(copied, 2u);
   Record r(dst);
   EngMoveToStart(dst);
@@ -114,7 +118,9 @@ TEST_F(Copy, ThroughADelimitedTextFileAndBack) {
   TableDef t;
   t.name = "EXPORT.TXT";
   t.driver = type;
-  t.fields = {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 12}, {"Betrag", ENG_FLD_FLOAT},
+  t.fields = {{"Nr", ENG_FLD_INT32},
+              {"Name", ENG_FLD_ZSTRING, 12},
+              {"Betrag", ENG_FLD_FLOAT},
               {"Datum", ENG_FLD_DATE}};
   ASSERT_EQ(createTable(db_, t), 0);
   ENGCUR txt = nullptr;
@@ -191,4 +197,4 @@ TEST_F(Copy, TemporaryTableGoesAwayWithItsCursor) {
   EXPECT_FALSE(std::filesystem::exists(path("KREUZ.DB")));
 }
 
-}  // namespace
+} // namespace

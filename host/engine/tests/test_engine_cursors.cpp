@@ -13,7 +13,7 @@ struct Kind {
 };
 
 class Cursors : public EngineTest, public ::testing::WithParamInterface<Kind> {
-protected:
+ protected:
   void SetUp() override {
     EngineTest::SetUp();
     TableDef t;
@@ -106,7 +106,9 @@ TEST_P(Cursors, BookmarksGotoAndCompare) {
   struct Case {
     const std::vector<uint8_t> *a, *b;
     int16_t expected;
-  } cases[] = {{&b2, &b3, ENG_CMP_BEFORE}, {&b3, &b2, ENG_CMP_AFTER}, {&b2, &b2, ENG_CMP_EQUAL},
+  } cases[] = {{&b2, &b3, ENG_CMP_BEFORE},
+               {&b3, &b2, ENG_CMP_AFTER},
+               {&b2, &b2, ENG_CMP_EQUAL},
                {&bStart, &b2, ENG_CMP_BEFORE}};
   for (const Case &k : cases) {
     int16_t res = 99;
@@ -133,7 +135,7 @@ TEST_P(Cursors, CloneAndMoveToCursor) {
   Record r(k);
   ASSERT_EQ(EngReadRecord(k, 0, r.data(), nullptr), 0);
   EXPECT_EQ(r.get<double>(1), 2);
-  ASSERT_EQ(EngNextRecord(k, 0, r.data(), nullptr), 0);  // moves alone
+  ASSERT_EQ(EngNextRecord(k, 0, r.data(), nullptr), 0); // moves alone
   Record s(c_);
   ASSERT_EQ(EngReadRecord(c_, 0, s.data(), nullptr), 0);
   EXPECT_EQ(s.get<double>(1), 2);
@@ -143,7 +145,7 @@ TEST_P(Cursors, CloneAndMoveToCursor) {
   // The clone asked for read-only cannot write.
   EXPECT_EQ(EngWriteRecord(k, r.data(), 0), ENGERR_NOTSUFFRIGHTS);
   ASSERT_EQ(EngCloseCursor(&k), 0);
-  ASSERT_EQ(EngReadRecord(c_, 0, s.data(), nullptr), 0);  // the original stays open
+  ASSERT_EQ(EngReadRecord(c_, 0, s.data(), nullptr), 0); // the original stays open
 }
 
 TEST_P(Cursors, SequenceAndRecordNumbers) {
@@ -194,9 +196,9 @@ TEST_P(Cursors, MemoThroughBlobEntries) {
   ASSERT_EQ(EngReadBlob(c_, s.data(), 5, size - 4, 16, tail, &got), 0);
   EXPECT_EQ(got, 4u);
   EXPECT_STREQ(tail, "Ende");
-  EXPECT_EQ(EngWriteBlob(c_, s.data(), 5, 0, 1, "x"), ENGERR_NOTSUFFRIGHTS);  // opened read-only
+  EXPECT_EQ(EngWriteBlob(c_, s.data(), 5, 0, 1, "x"), ENGERR_NOTSUFFRIGHTS); // opened read-only
   ASSERT_EQ(EngCloseBlob(c_, s.data(), 5), 0);
-  EXPECT_EQ(EngBlobSize(c_, s.data(), 5, &size), ENGERR_NOTINSTATE);  // closed
+  EXPECT_EQ(EngBlobSize(c_, s.data(), 5, &size), ENGERR_NOTINSTATE); // closed
   // A non-blob field is refused.
   EXPECT_EQ(EngOpenBlob(c_, s.data(), 2, ENG_OPEN_READONLY), ENGERR_INVALIDFIELDTYPE);
 }
@@ -236,8 +238,10 @@ TEST_P(Cursors, SavedStateAndRecordGoneMeanwhile) {
   EXPECT_EQ(r.get<double>(1), 2);
   ASSERT_EQ(EngSaveCursorState(c_, 1, nullptr), 0);
   ASSERT_EQ(EngDeleteRecord(c_, nullptr), 0);
-  if (native()) EXPECT_EQ(EngRestoreCursorState(c_, nullptr), ENGERR_RECDELETED);
-  else EXPECT_EQ(EngRestoreCursorState(c_, nullptr), 0);  // still there, marked deleted
+  if (native())
+    EXPECT_EQ(EngRestoreCursorState(c_, nullptr), ENGERR_RECDELETED);
+  else
+    EXPECT_EQ(EngRestoreCursorState(c_, nullptr), 0); // still there, marked deleted
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, Cursors,
@@ -265,8 +269,11 @@ TEST_F(BlobKinds, AllKindsRoundTripAndMemoInRecord) {
   ASSERT_EQ(EngGetFieldDescs(c, d.data()), 0);
   for (int i = 1; i < 6; ++i) EXPECT_EQ(d[i].type, ENG_FLD_BLOB);
   EXPECT_EQ(d[3].subType, ENG_SUB_GRAPHIC);
-  const std::string values[] = {"", "Ein Memo von mehr als acht Zeichen", "{\\rtf1 fett}",
-                                std::string("\x89PNG\0\x01\xff", 8), std::string(1000, '\0') + "x",
+  const std::string values[] = {"",
+                                "Ein Memo von mehr als acht Zeichen",
+                                "{\\rtf1 fett}",
+                                std::string("\x89PNG\0\x01\xff", 8),
+                                std::string(1000, '\0') + "x",
                                 std::string("OLE\0obj", 7)};
   Record r(c);
   r.put<int32_t>(1, 1);
@@ -289,9 +296,9 @@ TEST_F(BlobKinds, AllKindsRoundTripAndMemoInRecord) {
     if (size) ASSERT_EQ(EngReadBlob(c, s.data(), f, 0, size, back.data(), &got), 0);
     EXPECT_EQ(back, v) << f;
   }
-  EXPECT_EQ(EngCloseBlob(c, s.data(), 0), 0);  // all of the record
+  EXPECT_EQ(EngCloseBlob(c, s.data(), 0), 0); // all of the record
   char memo[16] = {0};
-  EXPECT_EQ(EngReadMemoInRecord(c, 2, s.data(), memo), ENGERR_BUFFTOOSMALL);  // more than the record holds
+  EXPECT_EQ(EngReadMemoInRecord(c, 2, s.data(), memo), ENGERR_BUFFTOOSMALL); // more than the record holds
   EXPECT_STREQ(memo, "Ein Memo");
   // Truncating and writing a blank blob on modify.
   ASSERT_EQ(EngOpenBlob(c, s.data(), 2, ENG_OPEN_READWRITE), 0);
@@ -304,7 +311,7 @@ TEST_F(BlobKinds, AllKindsRoundTripAndMemoInRecord) {
   EXPECT_TRUE(u.isBlank(4));
   EXPECT_EQ(EngReadMemoInRecord(c, 2, u.data(), memo), 0);
   EXPECT_STREQ(memo, "Ein");
-  EXPECT_FALSE(u.isBlank(5));  // untouched blobs keep their bytes
+  EXPECT_FALSE(u.isBlank(5)); // untouched blobs keep their bytes
   EngCloseCursor(&c);
 }
 
@@ -359,4 +366,4 @@ TEST_F(DbaseDeletes, MarkedRecordsHiddenShownAndUndeleted) {
   EXPECT_EQ(h[4] | (h[5] << 8), 3);
 }
 
-}  // namespace
+} // namespace

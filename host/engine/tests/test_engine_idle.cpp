@@ -32,20 +32,20 @@ TEST_F(EngineTest, IdleFramePollsChangeNotices) {
     CvFrame frame(session, path("CVHOST.INI"), dir_, false);
     ASSERT_TRUE(frame.create());
     SendMessage(frame.hwnd(), WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
-    EXPECT_EQ(notices, 0);  // nothing changed yet
+    EXPECT_EQ(notices, 0); // nothing changed yet
 
     Peer p(dir_, {"open", "KONTO", "insert", "7"});
     EXPECT_EQ(p.line(), "ok");
     EXPECT_EQ(p.line(), "ok");
     EXPECT_EQ(p.finish(), 0);
-    EXPECT_EQ(notices, 0);  // not before the host runs idle
+    EXPECT_EQ(notices, 0); // not before the host runs idle
     SendMessage(frame.hwnd(), WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
     EXPECT_EQ(notices, 1);
     SendMessage(frame.hwnd(), WM_ENTERIDLE, MSGF_DIALOGBOX, 0);
-    EXPECT_EQ(notices, 1);  // one change, one notice
+    EXPECT_EQ(notices, 1); // one change, one notice
   }
   SrvSessionFree(session);
   ASSERT_EQ(EngCloseCursor(&c), 0);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@ namespace {
 // PERSONEN: Nr (key), Name, Ort; secondary indexes on Name (case-blind),
 // on Ort+Name (composite) and on Name case-sensitive.
 class Indexes : public EngineTest {
-protected:
+ protected:
   void SetUp() override {
     EngineTest::SetUp();
     TableDef t;
@@ -18,13 +18,16 @@ protected:
     t.fields = {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}, {"Ort", ENG_FLD_ZSTRING, 20}};
     t.indexes = {primaryKey(1), secondaryIndex("NameCI", {2}, true), secondaryIndex("OrtName", {3, 2}),
                  secondaryIndex("NameCS", {2})};
-    t.ld = "ascii";  // binary order
+    t.ld = "ascii"; // binary order
     ASSERT_EQ(createTable(db_, t), 0);
     ASSERT_EQ(openTable(db_, "PERSONEN", &c_), 0);
     const struct {
       int32_t nr;
       const char *name, *ort;
-    } rows[] = {{1, "bauer", "Köln"}, {2, "Adler", "Bonn"}, {3, "Bauer", "Aachen"}, {4, "Zeller", "Bonn"},
+    } rows[] = {{1, "bauer", "Köln"},
+                {2, "Adler", "Bonn"},
+                {3, "Bauer", "Aachen"},
+                {4, "Zeller", "Bonn"},
                 {5, "adam", "Köln"}};
     for (auto &x : rows) {
       Record r(c_);
@@ -54,10 +57,10 @@ TEST_F(Indexes, SwitchingOrders) {
     const char *index;
     std::vector<int32_t> order;
   } cases[] = {
-      {"NameCI", {5, 2, 1, 3, 4}},   // adam Adler bauer Bauer Zeller (equal keys by record)
-      {"NameCS", {2, 3, 4, 5, 1}},   // binary: upper case first
-      {"OrtName", {3, 2, 4, 5, 1}},  // Aachen/Bauer Bonn/Adler Bonn/Zeller Köln/adam Köln/bauer
-      {"", {1, 2, 3, 4, 5}},         // the primary index
+      {"NameCI", {5, 2, 1, 3, 4}},  // adam Adler bauer Bauer Zeller (equal keys by record)
+      {"NameCS", {2, 3, 4, 5, 1}},  // binary: upper case first
+      {"OrtName", {3, 2, 4, 5, 1}}, // Aachen/Bauer Bonn/Adler Bonn/Zeller Köln/adam Köln/bauer
+      {"", {1, 2, 3, 4, 5}},        // the primary index
   };
   for (const Case &k : cases) {
     ENGCUR c = c_;
@@ -69,14 +72,14 @@ TEST_F(Indexes, SwitchingOrders) {
 }
 
 TEST_F(Indexes, SwitchKeepsTheRecordWhenAsked) {
-  ASSERT_EQ(EngGotoSeqNo(c_, 3), 0);  // Nr 3
+  ASSERT_EQ(EngGotoSeqNo(c_, 3), 0); // Nr 3
   ASSERT_EQ(EngSwitchIndex(&c_, "OrtName", nullptr, 0, 1), 0);
   Record r(c_);
   ASSERT_EQ(EngReadRecord(c_, 0, r.data(), nullptr), 0);
   EXPECT_EQ(r.get<int32_t>(1), 3);
   uint32_t seq = 0;
   ASSERT_EQ(EngGetSeqNo(c_, &seq), 0);
-  EXPECT_EQ(seq, 1u);  // first in Ort order
+  EXPECT_EQ(seq, 1u); // first in Ort order
   ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);
   EXPECT_EQ(r.get<int32_t>(1), 2);
 }
@@ -86,7 +89,7 @@ TEST_F(Indexes, IndexInformationAndList) {
   EngGetCurProps(c_, &p);
   EXPECT_EQ(p.indexCount, 4);
   INDEXINFO ix{};
-  ASSERT_EQ(EngGetIndexInfo(c_, 0, &ix), 0);  // current: primary
+  ASSERT_EQ(EngGetIndexInfo(c_, 0, &ix), 0); // current: primary
   EXPECT_EQ(ix.primary, 1);
   EXPECT_EQ(ix.fldsInKey, 1);
   ASSERT_EQ(EngGetIndexInfo(c_, 3, &ix), 0);
@@ -123,12 +126,12 @@ TEST_F(Indexes, RangesWithFieldCountPartialLengthAndBounds) {
     uint16_t hiFields, hiLen, hiIncl;
     std::vector<int32_t> expected;
   } cases[] = {
-      {"Bonn", "", 1, 0, 1, "Bonn", "", 1, 0, 1, {2, 4}},               // all of Bonn
-      {"Bonn", "B", 2, 0, 1, "Köln", "adam", 2, 0, 1, {4, 5}},          // Bonn/Zeller .. Köln/adam
-      {"Bonn", "B", 2, 0, 1, "Köln", "adam", 2, 0, 0, {4}},             // high bound exclusive
-      {"Bonn", "Adler", 2, 0, 0, "Köln", "", 1, 0, 1, {4, 5, 1}},       // low bound exclusive
-      {"Bo", "", 1, 2, 1, "Bo", "", 1, 2, 1, {2, 4}},                   // partial length 2 on Ort
-      {"Z", "", 1, 0, 1, "Zz", "", 1, 0, 1, {}},                        // empty range
+      {"Bonn", "", 1, 0, 1, "Bonn", "", 1, 0, 1, {2, 4}},         // all of Bonn
+      {"Bonn", "B", 2, 0, 1, "Köln", "adam", 2, 0, 1, {4, 5}},    // Bonn/Zeller .. Köln/adam
+      {"Bonn", "B", 2, 0, 1, "Köln", "adam", 2, 0, 0, {4}},       // high bound exclusive
+      {"Bonn", "Adler", 2, 0, 0, "Köln", "", 1, 0, 1, {4, 5, 1}}, // low bound exclusive
+      {"Bo", "", 1, 2, 1, "Bo", "", 1, 2, 1, {2, 4}},             // partial length 2 on Ort
+      {"Z", "", 1, 0, 1, "Zz", "", 1, 0, 1, {}},                  // empty range
   };
   for (const Case &k : cases) {
     lo.blank();
@@ -137,7 +140,9 @@ TEST_F(Indexes, RangesWithFieldCountPartialLengthAndBounds) {
     lo.putText(2, k.loName);
     hi.putText(3, k.hiOrt);
     hi.putText(2, k.hiName);
-    ASSERT_EQ(EngSetRange(c_, 0, k.loFields, k.loLen, lo.data(), k.loIncl, k.hiFields, k.hiLen, hi.data(), k.hiIncl), 0);
+    ASSERT_EQ(EngSetRange(c_, 0, k.loFields, k.loLen, lo.data(), k.loIncl, k.hiFields, k.hiLen, hi.data(),
+                          k.hiIncl),
+              0);
     EXPECT_EQ(walk(), k.expected) << k.loOrt << "/" << k.loName << " .. " << k.hiOrt << "/" << k.hiName;
     uint32_t n = 99;
     ASSERT_EQ(EngRecordCount(c_, &n), 0);
@@ -164,7 +169,7 @@ TEST_F(Indexes, MasterAndDetailInLinkMode) {
     ASSERT_EQ(EngInsertRecord(det, 0, r.data()), 0);
   }
   uint16_t mf[] = {1}, df[] = {1};
-  EXPECT_EQ(EngLinkDetail(c_, det, 1, mf, df), ENGERR_NOTINSTATE);  // not in link mode
+  EXPECT_EQ(EngLinkDetail(c_, det, 1, mf, df), ENGERR_NOTINSTATE); // not in link mode
   ASSERT_EQ(EngEnterLinkMode(&c_), 0);
   ASSERT_EQ(EngEnterLinkMode(&det), 0);
   ASSERT_EQ(EngLinkDetail(c_, det, 1, mf, df), 0);
@@ -241,11 +246,11 @@ TEST_F(Indexes, LayersTakeTheirSlotsAndPassTheRestDown) {
   // Every cursor call goes to the top; empty slots pass down layer by layer.
   Record r(top);
   EXPECT_EQ(walk(top), (std::vector<int32_t>{1, 2, 3, 4, 5}));
-  EXPECT_EQ(log.nexts, 6);  // five records and the end
+  EXPECT_EQ(log.nexts, 6); // five records and the end
   EXPECT_EQ(EngReadRecord(top, 0, r.data(), nullptr), ENGERR_NOTINSTATE);
   EXPECT_EQ(log.reads, 1);
   uint32_t n = 0;
-  ASSERT_EQ(EngRecordCount(top, &n), 0);  // empty in both layers
+  ASSERT_EQ(EngRecordCount(top, &n), 0); // empty in both layers
   EXPECT_EQ(n, 5u);
   // The layer's methods table reaches the engine's pass-through for empty slots.
   ASSERT_NE(top->methods->slot[ENGSLOT_RECCOUNT], nullptr);
@@ -253,11 +258,11 @@ TEST_F(Indexes, LayersTakeTheirSlotsAndPassTheRestDown) {
   ENGCUR popped = top;
   ASSERT_EQ(EngPopCursorLayer(&top), 0);
   EXPECT_EQ(top, h);
-  EXPECT_EQ(popped->self, nullptr);  // a stale handle shows it
+  EXPECT_EQ(popped->self, nullptr); // a stale handle shows it
   EXPECT_EQ(EngRecordCount(popped, &n), ENGERR_INVALIDHNDL);
   ASSERT_EQ(EngPopCursorLayer(&top), 0);
   EXPECT_EQ(top, base);
-  EXPECT_EQ(EngPopCursorLayer(&top), ENGERR_NOTINSTATE);  // the engine's own cursor
+  EXPECT_EQ(EngPopCursorLayer(&top), ENGERR_NOTINSTATE); // the engine's own cursor
   EXPECT_EQ(walk(top).size(), 5u);
 }
 
@@ -273,7 +278,7 @@ TEST_F(Indexes, ClosingThroughALayerClosesTheStack) {
   c_ = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -282,7 +287,7 @@ namespace {
 class Collation : public EngineTest {};
 
 TEST_F(Collation, TableOrderFollowsItsLanguageDriver) {
-  const char *words[] = {"Zucker", "\xC4pfel", "apfel", "Ofen", "\xD6l"};  // 1252 text
+  const char *words[] = {"Zucker", "\xC4pfel", "apfel", "Ofen", "\xD6l"}; // 1252 text
   struct Case {
     const char *ld;
     std::vector<std::string> order;
@@ -319,14 +324,14 @@ TEST_F(Collation, TableOrderFollowsItsLanguageDriver) {
   }
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // dBASE tables: production tags given at creation, index files opened by
 // name (a real .NDX is read for its key expression), switching by tag.
 class DbaseIndexes : public EngineTest {
-protected:
+ protected:
   void SetUp() override {
     EngineTest::SetUp();
     TableDef t;
@@ -368,9 +373,9 @@ protected:
 };
 
 TEST_F(DbaseIndexes, ProductionTagsAndIndexFiles) {
-  EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3, 4}));  // physical order
+  EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3, 4})); // physical order
   ASSERT_EQ(EngSwitchIndex(&c_, nullptr, "NAME", 0, 0), 0);
-  EXPECT_EQ(walk(), (std::vector<double>{2, 1, 4, 3}));  // Adler bauer Berg Cramer, case-blind
+  EXPECT_EQ(walk(), (std::vector<double>{2, 1, 4, 3})); // Adler bauer Berg Cramer, case-blind
   ASSERT_EQ(EngSwitchIndex(&c_, "KUNDEN.MDX", "ORTNAME", 0, 0), 0);
   EXPECT_EQ(walk(), (std::vector<double>{2, 4, 1, 3}));
   INDEXINFO ix{};
@@ -397,7 +402,7 @@ TEST_F(DbaseIndexes, ProductionTagsAndIndexFiles) {
   EXPECT_EQ(ix.maintained, 0);
   ASSERT_EQ(EngSwitchIndex(&c_, "NUMMER.NDX", nullptr, 0, 0), 0);
   EXPECT_EQ(walk(), (std::vector<double>{1, 2, 3, 4}));
-  EXPECT_EQ(EngCloseIndexFile(c_, "NUMMER.NDX", 0), ENGERR_NOTINSTATE);  // in use
+  EXPECT_EQ(EngCloseIndexFile(c_, "NUMMER.NDX", 0), ENGERR_NOTINSTATE); // in use
   ASSERT_EQ(EngSwitchIndex(&c_, nullptr, nullptr, 0, 0), 0);
   EXPECT_EQ(EngCloseIndexFile(c_, "NUMMER.NDX", 0), 0);
   EXPECT_EQ(EngSwitchIndex(&c_, "NUMMER.NDX", nullptr, 0, 0), ENGERR_NOSUCHINDEX);
@@ -411,13 +416,15 @@ TEST_F(DbaseIndexes, ProductionTagsAndIndexFiles) {
   EXPECT_EQ(EngOpenIndexFile(c_, "TEIL.NDX", 0), ENGERR_INDEXUNUSABLE);
   EXPECT_EQ(EngOpenIndexFile(c_, "FEHLT.NDX", 0), ENGERR_NOSUCHINDEX);
   ENGCUR other = nullptr;
-  EXPECT_EQ(EngOpenTable(db_, "KUNDEN.DBF", nullptr, "FEHLT.NDX", nullptr, 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &other),
+  EXPECT_EQ(EngOpenTable(db_, "KUNDEN.DBF", nullptr, "FEHLT.NDX", nullptr, 0, 0, 0, ENG_XLT_FIELD, 0, nullptr,
+                         &other),
             ENGERR_NOSUCHINDEX);
 }
 
 TEST_F(DbaseIndexes, TagsSurviveReopenAndGoWithTheTable) {
   EngCloseCursor(&c_);
-  ASSERT_EQ(EngOpenTable(db_, "KUNDEN.DBF", nullptr, nullptr, "NAME", 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &c_), 0);
+  ASSERT_EQ(
+      EngOpenTable(db_, "KUNDEN.DBF", nullptr, nullptr, "NAME", 0, 0, 0, ENG_XLT_FIELD, 0, nullptr, &c_), 0);
   EXPECT_EQ(walk(), (std::vector<double>{2, 1, 4, 3}));
   EngCloseCursor(&c_);
   EXPECT_TRUE(std::filesystem::exists(path("KUNDEN.KIX")));
@@ -426,4 +433,4 @@ TEST_F(DbaseIndexes, TagsSurviveReopenAndGoWithTheTable) {
   EXPECT_FALSE(std::filesystem::exists(path("KUNDEN.DBF")));
 }
 
-}  // namespace
+} // namespace

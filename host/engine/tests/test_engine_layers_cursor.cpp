@@ -32,7 +32,7 @@ ENGRESULT endEditStep(ENGCUR c, uint16_t word) {
 }
 
 class LayerCursor : public EngineTest, public ::testing::WithParamInterface<Kind> {
-protected:
+ protected:
   void SetUp() override {
     EngineTest::SetUp();
     TableDef t;
@@ -76,9 +76,7 @@ protected:
     EXPECT_EQ(EngSelectSession(other_), 0);
     Record s(o_);
     bool ok = EngGotoSeqNo(o_, seq) == 0 && EngReadRecord(o_, ENG_WRITELOCK, s.data(), nullptr) == 0;
-    if (ok) {
-      EXPECT_EQ(lockStep(o_, 0), 0);
-    }
+    if (ok) { EXPECT_EQ(lockStep(o_, 0), 0); }
     EXPECT_EQ(EngSelectSession(0), 0);
     return ok;
   }
@@ -139,7 +137,7 @@ TEST_P(LayerCursor, SeveralLocksOfOneCursorAreReleasedCorrectly) {
       {How::WriteWithRelease, true, false},
       {How::WriteKeepingLock, false, false},
       {How::Close, true, true},
-      {How::Delete, true, false},  // last: the table loses a record
+      {How::Delete, true, false}, // last: the table loses a record
   };
   for (const auto &k : cases) {
     SCOPED_TRACE(static_cast<int>(k.how));
@@ -150,15 +148,9 @@ TEST_P(LayerCursor, SeveralLocksOfOneCursorAreReleasedCorrectly) {
     ASSERT_EQ(EngReadRecord(c_, 0, r.data(), nullptr), 0);
     double nr = r.get<double>(1);
     switch (k.how) {
-    case How::WriteWithRelease:
-      ASSERT_EQ(EngWriteRecord(c_, r.data(), 1), 0);
-      break;
-    case How::WriteKeepingLock:
-      ASSERT_EQ(EngWriteRecord(c_, r.data(), 0), 0);
-      break;
-    case How::Delete:
-      ASSERT_EQ(EngDeleteRecord(c_, nullptr), 0);
-      break;
+    case How::WriteWithRelease: ASSERT_EQ(EngWriteRecord(c_, r.data(), 1), 0); break;
+    case How::WriteKeepingLock: ASSERT_EQ(EngWriteRecord(c_, r.data(), 0), 0); break;
+    case How::Delete: ASSERT_EQ(EngDeleteRecord(c_, nullptr), 0); break;
     case How::Close:
       ASSERT_EQ(EngCloseCursor(&c_), 0);
       ASSERT_EQ(openTable(db_, GetParam().table, &c_), 0);
@@ -166,9 +158,7 @@ TEST_P(LayerCursor, SeveralLocksOfOneCursorAreReleasedCorrectly) {
     }
     // After a delete the first record is gone: its lock is free when no
     // lock of this session is left on its number.
-    if (k.how != How::Delete) {
-      EXPECT_EQ(otherCanLock(2), k.firstFree);
-    }
+    if (k.how != How::Delete) { EXPECT_EQ(otherCanLock(2), k.firstFree); }
     EXPECT_EQ(otherCanLock(k.how == How::Delete ? 3 : 4), k.secondFree);
     // Clean slate for the next case: release what is left, restore the row.
     for (uint32_t seq = 1; seq <= 5; ++seq)
@@ -181,7 +171,7 @@ TEST_P(LayerCursor, SeveralLocksOfOneCursorAreReleasedCorrectly) {
 TEST_P(LayerCursor, EndEditStepKeepsLocksAndAnswersNone) {
   CURPROPS p{};
   ASSERT_EQ(EngGetCurProps(c_, &p), 0);
-  EXPECT_EQ(p.noEndEditStep, 1);  // posts are written through at once
+  EXPECT_EQ(p.noEndEditStep, 1); // posts are written through at once
   lockOwn(3);
   EXPECT_EQ(endEditStep(c_, 0), 0);
   EXPECT_EQ(EngCursorOp65(c_, 0), 0);
@@ -193,22 +183,24 @@ TEST_P(LayerCursor, EndEditStepKeepsLocksAndAnswersNone) {
 TEST_P(LayerCursor, RowWindowIsLoweredToTheRowsAvailable) {
   enum { Bof = 0, Eof = 99 };
   const struct {
-    uint32_t at;  // sequence number, or Bof / Eof
+    uint32_t at; // sequence number, or Bof / Eof
     uint16_t before, after, wantBefore, wantAfter;
   } cases[] = {
-      {3, 1, 1, 1, 1},        // the middle: all granted
-      {3, 3, 4, 2, 2},        // both lowered
-      {1, 3, 4, 0, 4},        // first record: nothing before
-      {5, 3, 4, 3, 0},        // last record: nothing after
-      {2, 0, 9, 0, 3},
-      {Bof, 3, 9, 0, 5},      // before the first: every record is after
-      {Eof, 9, 3, 5, 0},      // after the last: every record is before
+      {3, 1, 1, 1, 1},                      // the middle: all granted
+      {3, 3, 4, 2, 2},                      // both lowered
+      {1, 3, 4, 0, 4},                      // first record: nothing before
+      {5, 3, 4, 3, 0},                      // last record: nothing after
+      {2, 0, 9, 0, 3},   {Bof, 3, 9, 0, 5}, // before the first: every record is after
+      {Eof, 9, 3, 5, 0},                    // after the last: every record is before
       {4, 0, 0, 0, 0},
   };
   for (const auto &k : cases) {
-    if (k.at == Bof) ASSERT_EQ(EngMoveToStart(c_), 0);
-    else if (k.at == Eof) ASSERT_EQ(EngMoveToEnd(c_), 0);
-    else ASSERT_EQ(EngGotoSeqNo(c_, k.at), 0);
+    if (k.at == Bof)
+      ASSERT_EQ(EngMoveToStart(c_), 0);
+    else if (k.at == Eof)
+      ASSERT_EQ(EngMoveToEnd(c_), 0);
+    else
+      ASSERT_EQ(EngGotoSeqNo(c_, k.at), 0);
     uint16_t b = k.before, a = k.after;
     ASSERT_EQ(setWindow(c_, b, a), 0);
     EXPECT_EQ(b, k.wantBefore) << k.at << " " << k.before << "/" << k.after;
@@ -226,7 +218,7 @@ TEST_P(LayerCursor, RowWindowBetweenRecordsAndInsideARange) {
   ASSERT_EQ(EngSelectSession(0), 0);
   uint16_t b = 9, a = 9;
   ASSERT_EQ(setWindow(c_, b, a), 0);
-  EXPECT_EQ(b, 2);  // a dBASE record deleted stays in place, hidden
+  EXPECT_EQ(b, 2); // a dBASE record deleted stays in place, hidden
   EXPECT_EQ(a, 2);
   if (!native()) return;
   // A range 2..4 (records 2 and 4 are left): at 4, one before, none after.
@@ -247,7 +239,9 @@ TEST_P(LayerCursor, RowWindowBetweenRecordsAndInsideARange) {
 // Position state just before the current record: the first next reads that
 // record, a prior the one before it; any move onto a record ends the state.
 TEST_P(LayerCursor, PositionStateBeforeTheCurrentRecord) {
-  auto posState = [](ENGCUR c) { return reinterpret_cast<ENGM_VOID>(c->methods->slot[ENGSLOT_GETPOSSTATE])(c); };
+  auto posState = [](ENGCUR c) {
+    return reinterpret_cast<ENGM_VOID>(c->methods->slot[ENGSLOT_GETPOSSTATE])(c);
+  };
   Record r(c_);
   const struct {
     bool forward;
@@ -257,10 +251,11 @@ TEST_P(LayerCursor, PositionStateBeforeTheCurrentRecord) {
     ASSERT_EQ(EngGotoSeqNo(c_, 3), 0);
     ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0);
     EXPECT_EQ(posState(c_), ENGERR_POSSTATE);
-    ASSERT_EQ(k.forward ? EngNextRecord(c_, 0, r.data(), nullptr) : EngPriorRecord(c_, 0, r.data(), nullptr), 0);
+    ASSERT_EQ(k.forward ? EngNextRecord(c_, 0, r.data(), nullptr) : EngPriorRecord(c_, 0, r.data(), nullptr),
+              0);
     EXPECT_EQ(r.get<double>(1), k.want) << k.forward;
     EXPECT_EQ(posState(c_), ENGERR_NONE);
-    ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);  // moves on as usual again
+    ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0); // moves on as usual again
     EXPECT_EQ(r.get<double>(1), k.want + 1);
   }
   // Cleared by a move onto a record and by state 0; the ends as states.
@@ -275,7 +270,7 @@ TEST_P(LayerCursor, PositionStateBeforeTheCurrentRecord) {
   EXPECT_EQ(posState(c_), ENGERR_NONE);
   ASSERT_EQ(setPosState(c_, ENGERR_BOF), 0);
   EXPECT_EQ(posState(c_), ENGERR_BOF);
-  ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0);  // off a record: no change
+  ASSERT_EQ(setPosState(c_, ENGERR_POSSTATE), 0); // off a record: no change
   EXPECT_EQ(posState(c_), ENGERR_BOF);
   ASSERT_EQ(setPosState(c_, ENGERR_EOF), 0);
   EXPECT_EQ(posState(c_), ENGERR_EOF);
@@ -283,13 +278,14 @@ TEST_P(LayerCursor, PositionStateBeforeTheCurrentRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LayerCursor,
-                         ::testing::Values(Kind{ENG_DRV_NATIVE, "KUNDE.DB"}, Kind{ENG_DRV_DBASE, "KUNDE.DBF"}),
+                         ::testing::Values(Kind{ENG_DRV_NATIVE, "KUNDE.DB"},
+                                           Kind{ENG_DRV_DBASE, "KUNDE.DBF"}),
                          [](const auto &info) { return std::string(info.param.driver); });
 
 // ---- record numbers -------------------------------------------------------
 
 class RecordNumbers : public EngineTest {
-protected:
+ protected:
   void makeTable() {
     TableDef t;
     t.name = "NUMMERN.DB";
@@ -398,4 +394,4 @@ TEST_F(RecordNumbers, OlderFormKeepsItsRecords) {
   ASSERT_EQ(EngCloseCursor(&c), 0);
 }
 
-}  // namespace
+} // namespace

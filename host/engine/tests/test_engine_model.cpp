@@ -33,7 +33,7 @@ TEST_F(Model, OrdersFollowEveryChange) {
   ASSERT_EQ(openTable(db_, "MODELL", &g, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, "Gruppe"), 0);
   ASSERT_EQ(EngSelectSession(0), 0);
 
-  std::map<int32_t, int32_t> model;  // key -> group
+  std::map<int32_t, int32_t> model; // key -> group
   std::mt19937 rng(20240229);
   auto walkKeys = [&](ENGCUR c) {
     std::vector<std::pair<int32_t, int32_t>> v;
@@ -53,7 +53,7 @@ TEST_F(Model, OrdersFollowEveryChange) {
     int op = static_cast<int>(rng() % 10);
     int32_t key = static_cast<int32_t>(rng() % 60);
     Record r(c);
-    if (op < 5 || model.empty()) {  // insert
+    if (op < 5 || model.empty()) { // insert
       int32_t group = static_cast<int32_t>(rng() % 5);
       r.put<int32_t>(1, key);
       r.put<int32_t>(2, group);
@@ -72,7 +72,7 @@ TEST_F(Model, OrdersFollowEveryChange) {
       ASSERT_EQ(EngGotoSeqNo(c, seq), 0) << step;
       ASSERT_EQ(EngReadRecord(c, 0, r.data(), nullptr), 0) << step;
       ASSERT_EQ(r.get<int32_t>(1), it->first) << step;
-      if (op < 8) {  // change group, sometimes the key
+      if (op < 8) { // change group, sometimes the key
         int32_t group = static_cast<int32_t>(rng() % 5);
         r.put<int32_t>(2, group);
         int32_t newKey = op == 7 ? key : it->first;
@@ -85,7 +85,7 @@ TEST_F(Model, OrdersFollowEveryChange) {
           model.erase(it);
           model[newKey] = group;
         }
-      } else {  // delete
+      } else { // delete
         ASSERT_EQ(EngDeleteRecord(c, nullptr), 0) << step;
         model.erase(it);
       }
@@ -120,4 +120,4 @@ TEST_F(Model, OrdersFollowEveryChange) {
   EngCloseSession(other);
 }
 
-}  // namespace
+} // namespace

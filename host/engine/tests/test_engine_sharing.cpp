@@ -21,7 +21,7 @@ ENGRESULT onChange(uint16_t kind, uintptr_t client, void *) {
 }
 
 class Sharing : public EngineTest {
-protected:
+ protected:
   void SetUp() override {
     EngineTest::SetUp();
     TableDef t;
@@ -63,15 +63,15 @@ TEST_F(Sharing, RecordLocksBetweenSessions) {
   ASSERT_EQ(openTable(db_, "KONTO", &o), 0);
   Record s(o);
   ASSERT_EQ(EngGotoSeqNo(o, 2), 0);
-  EXPECT_EQ(EngReadRecord(o, 0, s.data(), nullptr), 0);  // reading is fine
+  EXPECT_EQ(EngReadRecord(o, 0, s.data(), nullptr), 0); // reading is fine
   EXPECT_EQ(EngReadRecord(o, ENG_WRITELOCK, s.data(), nullptr), ENGERR_LOCKED);
   ASSERT_EQ(EngIsRecordLocked(o, &locked), 0);
-  EXPECT_EQ(locked, 0);  // not by this session
+  EXPECT_EQ(locked, 0); // not by this session
   s.putText(2, "anders");
   EXPECT_EQ(EngWriteRecord(o, s.data(), 0), ENGERR_LOCKED);
   EXPECT_EQ(EngDeleteRecord(o, nullptr), ENGERR_LOCKED);
   EXPECT_EQ(EngGotoSeqNo(o, 3), 0);
-  EXPECT_EQ(EngReadRecord(o, ENG_WRITELOCK, s.data(), nullptr), 0);  // another record
+  EXPECT_EQ(EngReadRecord(o, ENG_WRITELOCK, s.data(), nullptr), 0); // another record
 
   // Writing with release frees the lock for the other session.
   ASSERT_EQ(EngSelectSession(0), 0);
@@ -96,7 +96,7 @@ TEST_F(Sharing, TableLocksBetweenSessions) {
   Record s(o);
   s.put<int32_t>(1, 9);
   EXPECT_EQ(EngInsertRecord(o, 0, s.data()), ENGERR_LOCKED);
-  EXPECT_EQ(EngUnlockTable(db_, "KONTO", nullptr, ENG_WRITELOCK), ENGERR_NOTINSTATE);  // not its lock
+  EXPECT_EQ(EngUnlockTable(db_, "KONTO", nullptr, ENG_WRITELOCK), ENGERR_NOTINSTATE); // not its lock
   ASSERT_EQ(EngSelectSession(0), 0);
   ASSERT_EQ(EngUnlockTable(db_, "KONTO", nullptr, ENG_WRITELOCK), 0);
   ASSERT_EQ(EngSelectSession(other), 0);
@@ -109,7 +109,7 @@ TEST_F(Sharing, TableLocksBetweenSessions) {
   EXPECT_EQ(EngUnlockTable(db_, "KONTO", nullptr, ENG_READLOCK), 0);
   ASSERT_EQ(EngSelectSession(other), 0);
   EngCloseCursor(&o);
-  EXPECT_EQ(EngCloseSession(other), 0);  // drops its locks
+  EXPECT_EQ(EngCloseSession(other), 0); // drops its locks
   ASSERT_EQ(EngSelectSession(0), 0);
   EXPECT_EQ(EngLockTable(db_, "KONTO", nullptr, ENG_WRITELOCK), 0);
   EXPECT_EQ(EngUnlockTable(db_, "KONTO", nullptr, ENG_WRITELOCK), 0);
@@ -119,7 +119,7 @@ TEST_F(Sharing, NoticesFireForOtherSessionsOnly) {
   ASSERT_EQ(EngSetNotify(c_, 5, 77, 0, nullptr, &onChange), 0);
   Record r(c_);
   r.put<int32_t>(1, 10);
-  ASSERT_EQ(EngInsertRecord(c_, 0, r.data()), 0);  // own commit
+  ASSERT_EQ(EngInsertRecord(c_, 0, r.data()), 0); // own commit
   EXPECT_EQ(count(c_), 4u);
   EXPECT_EQ(notices, 0);
 
@@ -131,14 +131,14 @@ TEST_F(Sharing, NoticesFireForOtherSessionsOnly) {
   s.put<int32_t>(1, 11);
   ASSERT_EQ(EngInsertRecord(o, 0, s.data()), 0);
   ASSERT_EQ(EngSelectSession(0), 0);
-  EXPECT_EQ(notices, 0);      // nothing until this cursor is used or the host polls
-  EXPECT_EQ(count(c_), 5u);   // the next call on the cursor
+  EXPECT_EQ(notices, 0);    // nothing until this cursor is used or the host polls
+  EXPECT_EQ(count(c_), 5u); // the next call on the cursor
   EXPECT_EQ(notices, 1);
   EXPECT_EQ(lastClient, 77u);
   EXPECT_EQ(count(c_), 5u);
-  EXPECT_EQ(notices, 1);      // once per change
+  EXPECT_EQ(notices, 1); // once per change
 
-  ASSERT_EQ(EngSetNotify(c_, 5, 0, 0, nullptr, nullptr), 0);  // removed
+  ASSERT_EQ(EngSetNotify(c_, 5, 0, 0, nullptr, nullptr), 0); // removed
   ASSERT_EQ(EngSelectSession(other), 0);
   ASSERT_EQ(EngGotoSeqNo(o, 1), 0);
   ASSERT_EQ(EngDeleteRecord(o, nullptr), 0);
@@ -171,7 +171,7 @@ TEST_F(Sharing, AnotherProcessSeesCommitsAndDeletions) {
   ASSERT_EQ(EngInsertRecord(c_, 0, r.data()), 0);
   Peer q(dir_, {"open", "KONTO", "delete", "4"});
   EXPECT_EQ(q.line(), "ok");
-  EXPECT_EQ(q.line(), "ok");  // sequence number 4 is the record 30
+  EXPECT_EQ(q.line(), "ok"); // sequence number 4 is the record 30
   q.finish();
   seen.clear();
   EngMoveToStart(c_);
@@ -197,7 +197,7 @@ TEST_F(Sharing, LocksOfAnotherProcess) {
     p.finish();
   }
   ASSERT_EQ(EngGotoSeqNo(c_, 2), 0);
-  EXPECT_EQ(EngReadRecord(c_, ENG_WRITELOCK, r.data(), nullptr), 0);  // free once the peer ended
+  EXPECT_EQ(EngReadRecord(c_, ENG_WRITELOCK, r.data(), nullptr), 0); // free once the peer ended
   EXPECT_EQ(EngWriteRecord(c_, r.data(), 1), 0);
   {
     Peer p(dir_, {"locktable", "KONTO", "wait"});
@@ -239,7 +239,7 @@ TEST_F(Sharing, PlannedAnswersOfTheTestHook) {
     ASSERT_EQ(EngGotoSeqNo(c_, 1), 0);
     ASSERT_EQ(EngReadRecord(c_, 0, r.data(), nullptr), 0);
     EXPECT_EQ(EngWriteRecord(c_, r.data(), 0), code);
-    EXPECT_EQ(EngWriteRecord(c_, r.data(), 0), 0);  // only the next call
+    EXPECT_EQ(EngWriteRecord(c_, r.data(), 0), 0); // only the next call
   }
   ASSERT_EQ(EngTestFailNext("EngOpenTable", 0x2904, 2), 0);
   ENGCUR x = nullptr;
@@ -248,8 +248,8 @@ TEST_F(Sharing, PlannedAnswersOfTheTestHook) {
   EXPECT_EQ(openTable(db_, "KONTO", &x, nullptr, ENG_OPEN_READONLY), 0);
   EngCloseCursor(&x);
   ASSERT_EQ(EngTestFailNext("EngNextRecord", 0x2501, 5), 0);
-  ASSERT_EQ(EngTestFailNext("EngNextRecord", 0, 0), 0);  // withdrawn
+  ASSERT_EQ(EngTestFailNext("EngNextRecord", 0, 0), 0); // withdrawn
   EXPECT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);
 }
 
-}  // namespace
+} // namespace

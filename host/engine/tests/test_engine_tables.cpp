@@ -28,7 +28,7 @@ TEST_F(Tables, CreateOpenAndDescribe) {
   ASSERT_EQ(createTable(db_, customers()), 0);
   EXPECT_TRUE(std::filesystem::exists(path("KUNDEN.DB")));
   ENGCUR c = nullptr;
-  ASSERT_EQ(openTable(db_, "kunden", &c), 0);  // names are found case-blind
+  ASSERT_EQ(openTable(db_, "kunden", &c), 0); // names are found case-blind
   CURPROPS p{};
   ASSERT_EQ(EngGetCurProps(c, &p), 0);
   EXPECT_STREQ(p.tableName, "KUNDEN.DB");
@@ -48,7 +48,7 @@ TEST_F(Tables, CreateOpenAndDescribe) {
   EXPECT_STREQ(d[1].name, "Name");
   EXPECT_EQ(d[1].type, ENG_FLD_ZSTRING);
   EXPECT_EQ(d[1].units1, 20);
-  EXPECT_EQ(d[1].length, 21);  // text: size + 1
+  EXPECT_EQ(d[1].length, 21); // text: size + 1
   EXPECT_EQ(d[0].length, 4);
   // Fields do not overlap and lie inside the record.
   for (int i = 0; i < 3; ++i) EXPECT_LE(d[i].offset + d[i].length, p.recordSize);
@@ -88,7 +88,7 @@ TEST_F(Tables, NextAndPriorAnswerAtTheEnds) {
     seen.push_back(r.get<int32_t>(1));
     EXPECT_EQ(props.seqNum, seen.size());
   }
-  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3}));  // key order
+  EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 3})); // key order
   EXPECT_EQ(EngNextRecord(c, 0, r.data(), nullptr), ENGERR_EOF);
   EXPECT_EQ(EngReadRecord(c, 0, r.data(), nullptr), ENGERR_EOF);
   ASSERT_EQ(EngPriorRecord(c, 0, r.data(), nullptr), 0);
@@ -112,13 +112,13 @@ TEST_F(Tables, MoveByCountsItsSteps) {
   for (int i = 1; i <= 5; ++i) insertCustomer(c, i, "X", "Y");
   Record r(c);
   struct Case {
-    int32_t from;  // 0: before the first
+    int32_t from; // 0: before the first
     int32_t n;
     ENGRESULT code;
     int32_t moved;
-    int32_t at;  // record after the move (0: none read)
-  } cases[] = {{0, 2, 0, 2, 2}, {2, 2, 0, 2, 4}, {4, 3, ENGERR_EOF, 1, 0}, {3, -2, 0, -2, 1},
-               {1, -1, ENGERR_BOF, 0, 0}, {3, 0, 0, 0, 3}};
+    int32_t at; // record after the move (0: none read)
+  } cases[] = {{0, 2, 0, 2, 2},   {2, 2, 0, 2, 4},           {4, 3, ENGERR_EOF, 1, 0},
+               {3, -2, 0, -2, 1}, {1, -1, ENGERR_BOF, 0, 0}, {3, 0, 0, 0, 3}};
   for (const Case &k : cases) {
     ASSERT_EQ(EngMoveToStart(c), 0);
     if (k.from) ASSERT_EQ(EngGotoSeqNo(c, k.from), 0);
@@ -175,7 +175,7 @@ TEST_F(Tables, CreationErrors) {
     cases.push_back({"long name", t, ENGERR_INVALIDFIELDNAME});
   }
   {
-    auto t = base;  // a long integer needs a level above 4
+    auto t = base; // a long integer needs a level above 4
     t.level = "4";
     cases.push_back({"long integer at level 4", t, ENGERR_TOOMANYFIELDS});
   }
@@ -202,7 +202,9 @@ TEST_F(Tables, CreationErrors) {
   TableDef ok;
   ok.name = "DOS";
   ok.level = "4";
-  ok.fields = {{"Name", ENG_FLD_ZSTRING, 30}, {"Datum", ENG_FLD_DATE}, {"Betrag", ENG_FLD_FLOAT, 0, ENG_SUB_MONEY},
+  ok.fields = {{"Name", ENG_FLD_ZSTRING, 30},
+               {"Datum", ENG_FLD_DATE},
+               {"Betrag", ENG_FLD_FLOAT, 0, ENG_SUB_MONEY},
                {"Notiz", ENG_FLD_BLOB, 10, ENG_SUB_MEMO}};
   EXPECT_EQ(createTable(db_, ok), 0);
   ENGCUR c = nullptr;
@@ -219,7 +221,7 @@ TEST_F(Tables, ExistingTableNeedsOverwriteAndOpenTableIsKept) {
   ENGCUR c = nullptr;
   ASSERT_EQ(openTable(db_, "KUNDEN", &c), 0);
   insertCustomer(c, 1, "A", "B");
-  EXPECT_EQ(createTable(db_, customers(), 1), ENGERR_FILELOCKED);  // open: not replaced
+  EXPECT_EQ(createTable(db_, customers(), 1), ENGERR_FILELOCKED); // open: not replaced
   EXPECT_EQ(EngDeleteTable(db_, "KUNDEN", nullptr), ENGERR_FILELOCKED);
   EngCloseCursor(&c);
   ASSERT_EQ(openTable(db_, "KUNDEN", &c), 0);
@@ -289,8 +291,8 @@ TEST_F(Tables, SmallerCursorEntries) {
   EXPECT_EQ(EngRefreshCursor(c), 0);
   EXPECT_EQ(EngCursorOp59(c), 0);
   EXPECT_EQ(EngCursorOp65(c, 0), 0);
-  EXPECT_EQ(EngSetProperty(c, ENG_PROP_SOFTDELETEON, 1), ENGERR_NOTSUPPORTED);  // native deletes for good
-  EXPECT_EQ(EngMoveToCursor(c, o), ENGERR_INVALIDPARAM);  // another table
+  EXPECT_EQ(EngSetProperty(c, ENG_PROP_SOFTDELETEON, 1), ENGERR_NOTSUPPORTED); // native deletes for good
+  EXPECT_EQ(EngMoveToCursor(c, o), ENGERR_INVALIDPARAM);                       // another table
   VCHKDESC v{};
   EXPECT_EQ(EngGetVchkDesc(c, 1, &v), ENGERR_INVALIDPARAM);
   ENGCUR list = nullptr;
@@ -320,4 +322,4 @@ TEST_F(Tables, EntriesNotBuiltAnswerNotOffered) {
   EXPECT_EQ(reinterpret_cast<ENGRESULT (*)()>(fn)(), ENGERR_NOTSUPPORTED);
 }
 
-}  // namespace
+} // namespace

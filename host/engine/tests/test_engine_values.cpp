@@ -14,7 +14,7 @@ TEST(Dates, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
     uint16_t m, d;
     ENGDATE day;
   } cases[] = {
-      {1, 1, 1, 1},              // day 1
+      {1, 1, 1, 1}, // day 1
       {1, 12, 31, 365},
       {4, 3, 1, 31 + 29 + 365 * 3 + 1},
       {1899, 12, 30, 693594},    // spreadsheet day 0
@@ -37,7 +37,8 @@ TEST(Dates, DayNumbersCountFromTheFirstOfJanuaryOfYearOne) {
   const struct {
     int16_t y;
     uint16_t m, d;
-  } bad[] = {{1900, 2, 29}, {2023, 2, 29}, {2024, 13, 1}, {2024, 4, 31}, {0, 1, 1}, {2024, 0, 10}, {2024, 1, 0}};
+  } bad[] = {{1900, 2, 29}, {2023, 2, 29}, {2024, 13, 1}, {2024, 4, 31},
+             {0, 1, 1},     {2024, 0, 10}, {2024, 1, 0}};
   for (auto &b : bad) {
     ENGDATE d = 7;
     EXPECT_NE(EngEncodeDate(b.m, b.d, b.y, &d), 0) << b.y << "-" << b.m << "-" << b.d;
@@ -82,9 +83,10 @@ TEST(Bcd, ThirtyFourByteFormRoundTrips) {
     double value;
     uint16_t precision, places;
     double back;
-  } cases[] = {{0, 10, 2, 0},         {12.5, 10, 2, 12.5},     {-12.5, 10, 2, -12.5}, {1234.567, 10, 2, 1234.57},
-               {-0.004, 10, 2, 0},    {99999999.99, 10, 2, 99999999.99}, {1e-3, 32, 8, 0.001},
-               {123456789012.0, 32, 0, 123456789012.0}};
+  } cases[] = {{0, 10, 2, 0},         {12.5, 10, 2, 12.5},
+               {-12.5, 10, 2, -12.5}, {1234.567, 10, 2, 1234.57},
+               {-0.004, 10, 2, 0},    {99999999.99, 10, 2, 99999999.99},
+               {1e-3, 32, 8, 0.001},  {123456789012.0, 32, 0, 123456789012.0}};
   for (const Case &k : cases) {
     ENGBCD b{};
     ASSERT_EQ(EngDoubleToBcd(k.value, k.precision, k.places, &b), 0) << k.value;
@@ -95,15 +97,15 @@ TEST(Bcd, ThirtyFourByteFormRoundTrips) {
     EXPECT_DOUBLE_EQ(d, k.back) << k.value;
   }
   ENGBCD b{};
-  EXPECT_NE(EngDoubleToBcd(1e12, 10, 2, &b), 0);  // does not fit in 10 digits
+  EXPECT_NE(EngDoubleToBcd(1e12, 10, 2, &b), 0); // does not fit in 10 digits
   EXPECT_NE(EngDoubleToBcd(NAN, 10, 2, &b), 0);
   ASSERT_EQ(EngDoubleToBcd(-7.25, 4, 2, &b), 0);
   EXPECT_EQ(b.signPlaces, 0x80 | 2);
-  EXPECT_EQ(b.fraction[0], 0x07);  // digits 0 7 2 5
+  EXPECT_EQ(b.fraction[0], 0x07); // digits 0 7 2 5
   EXPECT_EQ(b.fraction[1], 0x25);
   ENGBCD zero{};
   double d;
-  EXPECT_NE(EngBcdToDouble(&zero, &d), 0);  // precision 0 is no BCD
+  EXPECT_NE(EngBcdToDouble(&zero, &d), 0); // precision 0 is no BCD
 }
 
 TEST(Memory, BlocksAndArrays) {
@@ -164,10 +166,14 @@ TEST(FieldDescriptors, LogicalAndDriverTypes) {
   struct Case {
     const char *driver;
     uint16_t type, sub;
-  } cases[] = {{ENG_DRV_NATIVE, ENG_FLD_ZSTRING, 0},       {ENG_DRV_NATIVE, ENG_FLD_INT32, ENG_SUB_AUTOINC},
-               {ENG_DRV_NATIVE, ENG_FLD_FLOAT, ENG_SUB_MONEY}, {ENG_DRV_NATIVE, ENG_FLD_BLOB, ENG_SUB_GRAPHIC},
-               {ENG_DRV_NATIVE, ENG_FLD_TIMESTAMP, 0},     {ENG_DRV_DBASE, ENG_FLD_ZSTRING, 0},
-               {ENG_DRV_DBASE, ENG_FLD_DATE, 0},           {ENG_DRV_DBASE, ENG_FLD_BLOB, ENG_SUB_MEMO}};
+  } cases[] = {{ENG_DRV_NATIVE, ENG_FLD_ZSTRING, 0},
+               {ENG_DRV_NATIVE, ENG_FLD_INT32, ENG_SUB_AUTOINC},
+               {ENG_DRV_NATIVE, ENG_FLD_FLOAT, ENG_SUB_MONEY},
+               {ENG_DRV_NATIVE, ENG_FLD_BLOB, ENG_SUB_GRAPHIC},
+               {ENG_DRV_NATIVE, ENG_FLD_TIMESTAMP, 0},
+               {ENG_DRV_DBASE, ENG_FLD_ZSTRING, 0},
+               {ENG_DRV_DBASE, ENG_FLD_DATE, 0},
+               {ENG_DRV_DBASE, ENG_FLD_BLOB, ENG_SUB_MEMO}};
   for (const Case &k : cases) {
     FLDDESC logical{};
     std::strcpy(logical.name, "F");
@@ -185,7 +191,7 @@ TEST(FieldDescriptors, LogicalAndDriverTypes) {
   FLDDESC t{};
   t.type = ENG_FLD_TIME;
   FLDDESC out{};
-  EXPECT_NE(EngConvertFieldDescs(nullptr, ENG_DRV_DBASE, 1, &t, &out), 0);  // dBASE has no time
+  EXPECT_NE(EngConvertFieldDescs(nullptr, ENG_DRV_DBASE, 1, &t, &out), 0); // dBASE has no time
   EXPECT_NE(EngConvertFieldDescs(nullptr, "NOSUCHDRIVER", 1, &t, &out), 0);
 }
 
@@ -204,7 +210,7 @@ TEST(Sessions, SelectCurrentAndSystemInfo) {
   EXPECT_GE(info.sessions, 2);
   EXPECT_NE(info.defaultLd[0], 0);
   EXPECT_EQ(EngCloseSession(s), 0);
-  EXPECT_EQ(EngCloseSession(0), ENGERR_INVALIDHNDL);  // the default session stays
+  EXPECT_EQ(EngCloseSession(0), ENGERR_INVALIDHNDL); // the default session stays
 }
 
-}  // namespace
+} // namespace

@@ -33,292 +33,309 @@ struct EVENTTABLEREG;
 struct RS2DOCREC;
 
 struct RS2RECT {
-    int32_t left, top, right, bottom;
+  int32_t left, top, right, bottom;
 };
 struct RS2POINT {
-    int32_t x, y;
+  int32_t x, y;
 };
 
 enum {
-    RS2_OBJECT_SLOTS = 49,     // method slots of an object class
-    RS2_DOCUMENT_SLOTS = 43,   // method slots of a document class
-    RS2_OBJECT_CLASS_SIZE = 40 + 4 * RS2_OBJECT_SLOTS,     // 236
-    RS2_DOCUMENT_CLASS_SIZE = 40 + 4 * RS2_DOCUMENT_SLOTS, // 212
+  RS2_OBJECT_SLOTS = 49,                                 // method slots of an object class
+  RS2_DOCUMENT_SLOTS = 43,                               // method slots of a document class
+  RS2_OBJECT_CLASS_SIZE = 40 + 4 * RS2_OBJECT_SLOTS,     // 236
+  RS2_DOCUMENT_CLASS_SIZE = 40 + 4 * RS2_DOCUMENT_SLOTS, // 212
 };
 
 // Class ids of the object system's own classes.
 enum {
-    RS2_CLASS_OBJECT = 1,      // base object class
-    RS2_CLASS_DOCUMENT = 2,    // base document class
-    RS2_CLASS_TEXT = 7,        // text object class
+  RS2_CLASS_OBJECT = 1,   // base object class
+  RS2_CLASS_DOCUMENT = 2, // base document class
+  RS2_CLASS_TEXT = 7,     // text object class
 };
 
 // Object flag word bits that the object system itself sets or tests.
 enum {
-    RS2OF_CONTAINER = 0x0001,  // may hold children
-    RS2OF_DOCUMENT = 0x0002,   // the instance is a document
+  RS2OF_CONTAINER = 0x0001, // may hold children
+  RS2OF_DOCUMENT = 0x0002,  // the instance is a document
 };
 
 // The class record. Field order and meaning follow the forms engine's
 // static class records; pointers are native.
 struct OBJCLASS {
-    const char* name;          // zero-ended class name ("FormObj", "Form", ...)
-    uint32_t reserved0;        // 0
-    uint16_t id;               // unique class id
-    OBJCLASS* parent;          // parent class; 0 until registration for most
-    uint16_t instanceSize;     // bytes allocated per instance (native record)
-    uint16_t classSize;        // 236 object class, 212 document class
-    uint16_t propCount;        // entries in props
-    const PROPDESC* props;     // property table or 0
-    uint16_t flags;            // class flags, kept for the class
-    EVENTTABLEREG* eventReg;   // row of the event-table registry, set at registration
-    uint16_t reserved1;        // 0
-    uint16_t reserved2;        // 0
-    uint16_t curVersion;       // stream version written
-    uint16_t oldestRead;       // oldest stream version still read
-    uint16_t oldestReader;     // oldest reader version that reads what is written
-    RS2PROC slots[RS2_OBJECT_SLOTS]; // 0 = inherited; document classes use 43
+  const char *name;                // zero-ended class name ("FormObj", "Form", ...)
+  uint32_t reserved0;              // 0
+  uint16_t id;                     // unique class id
+  OBJCLASS *parent;                // parent class; 0 until registration for most
+  uint16_t instanceSize;           // bytes allocated per instance (native record)
+  uint16_t classSize;              // 236 object class, 212 document class
+  uint16_t propCount;              // entries in props
+  const PROPDESC *props;           // property table or 0
+  uint16_t flags;                  // class flags, kept for the class
+  EVENTTABLEREG *eventReg;         // row of the event-table registry, set at registration
+  uint16_t reserved1;              // 0
+  uint16_t reserved2;              // 0
+  uint16_t curVersion;             // stream version written
+  uint16_t oldestRead;             // oldest stream version still read
+  uint16_t oldestReader;           // oldest reader version that reads what is written
+  RS2PROC slots[RS2_OBJECT_SLOTS]; // 0 = inherited; document classes use 43
 };
 
 // One property-table entry (10 bytes in stored form).
 struct PROPDESC {
-    uint16_t id;               // property id
-    uint16_t offset;           // offset of the value in the instance, 0 = computed
-    const void* desc;          // value descriptor or 0
-    uint8_t type;              // type and flag byte
-    uint8_t access;            // access flags (bit 0 always set)
+  uint16_t id;      // property id
+  uint16_t offset;  // offset of the value in the instance, 0 = computed
+  const void *desc; // value descriptor or 0
+  uint8_t type;     // type and flag byte
+  uint8_t access;   // access flags (bit 0 always set)
 };
 
 // Property type byte, low 3 bits: how an offset property is stored.
 enum {
-    RS2PT_WORD = 0,            // 16-bit value
-    RS2PT_BOOL = 1,            // 16-bit 0 / 1
-    RS2PT_LONG = 3,            // 32-bit value
-    RS2PT_PAIR = 4,            // two 32-bit values
-    RS2PT_TEXT = 7,            // far text pointer
+  RS2PT_WORD = 0, // 16-bit value
+  RS2PT_BOOL = 1, // 16-bit 0 / 1
+  RS2PT_LONG = 3, // 32-bit value
+  RS2PT_PAIR = 4, // two 32-bit values
+  RS2PT_TEXT = 7, // far text pointer
 };
 
-typedef uint32_t (*RS2EVENTPROC)(void* object, EVENTPACKET* packet);
+typedef uint32_t (*RS2EVENTPROC)(void *object, EVENTPACKET *packet);
 
 // One entry of a class's language event table (9 bytes in stored form).
 struct EVENTDESC {
-    uint16_t id;               // JOVEV_ event id 0-30
-    uint16_t two;              // always 2
-    RS2EVENTPROC handler;      // class routine, Rs2EventNoDefault or Rs2PassEventUp
-    uint8_t kind;              // dispatch kind 1, 2 or 3
+  uint16_t id;          // JOVEV_ event id 0-30
+  uint16_t two;         // always 2
+  RS2EVENTPROC handler; // class routine, Rs2EventNoDefault or Rs2PassEventUp
+  uint8_t kind;         // dispatch kind 1, 2 or 3
 };
 
 // One row of the event-table registry.
 struct EVENTTABLEREG {
-    OBJCLASS* cls;
-    const EVENTDESC* table;
-    uint16_t count;
+  OBJCLASS *cls;
+  const EVENTDESC *table;
+  uint16_t count;
 };
 
 // The head of every instance. Objects and documents share it.
 struct RS2OBJECT {
-    OBJCLASS* cls;             // class record
-    void* owner;               // owner reference (the document's owner, a session ...)
-    uint16_t saveIndex;        // index assigned by Rs2NumberObjects, 0 = none
-    uint16_t rs2Flags;         // object system's private bits
-    uint16_t nameWord;         // nonzero when the object system keeps a name
-    RS2OBJECT* container;      // holding object; the document for a top-level object
-    RS2OBJECT* next;           // next sibling, null-ended; drawing order back to front
-    RS2OBJECT* prev;           // previous sibling; a ring (first's prev is the last)
-    uint16_t rs2Word;          // not used by the forms engine
-    uint16_t objFlags;         // runtime / object flag word
-    uint16_t stateFlags;       // state flags
-    uint16_t layoutFlags;      // report layout flags
-    int32_t left, top;         // position in twips, container coordinates
-    int32_t width, height;     // size in twips
-    int32_t rs2Long;           // not used by the forms engine
-    RS2OBJECT* document;       // owning document (null for a free-standing object)
-    RS2OBJECT* firstChild;     // first child or null
-    uint16_t classLayoutFlags; // class layout flags
-    int32_t rs2Values[2];      // two values of the object system
-    int32_t extentW, extentH;  // content extent in twips
-    int32_t rs2Long2;          // not used by the forms engine
+  OBJCLASS *cls;             // class record
+  void *owner;               // owner reference (the document's owner, a session ...)
+  uint16_t saveIndex;        // index assigned by Rs2NumberObjects, 0 = none
+  uint16_t rs2Flags;         // object system's private bits
+  uint16_t nameWord;         // nonzero when the object system keeps a name
+  RS2OBJECT *container;      // holding object; the document for a top-level object
+  RS2OBJECT *next;           // next sibling, null-ended; drawing order back to front
+  RS2OBJECT *prev;           // previous sibling; a ring (first's prev is the last)
+  uint16_t rs2Word;          // not used by the forms engine
+  uint16_t objFlags;         // runtime / object flag word
+  uint16_t stateFlags;       // state flags
+  uint16_t layoutFlags;      // report layout flags
+  int32_t left, top;         // position in twips, container coordinates
+  int32_t width, height;     // size in twips
+  int32_t rs2Long;           // not used by the forms engine
+  RS2OBJECT *document;       // owning document (null for a free-standing object)
+  RS2OBJECT *firstChild;     // first child or null
+  uint16_t classLayoutFlags; // class layout flags
+  int32_t rs2Values[2];      // two values of the object system
+  int32_t extentW, extentH;  // content extent in twips
+  int32_t rs2Long2;          // not used by the forms engine
 };
 
 // Language event packet. Kept by the sender; initialised by Rs2InitEventPacket.
 struct EVENTPACKET {
-    uint16_t kind;             // packet kind set by the initialiser
-    uint16_t size;             // packet size in stored form
-    uint16_t reserved;
-    uint16_t eventId;          // set on delivery
-    void* target;              // target object
-    uint32_t result;           // 0 or an error code
-    uint16_t subKind;          // severity, reason, move reason ...
-    uint16_t flags;            // packet flags
-    union {
-        void* moveTarget;
-        struct { int32_t x, y; uint16_t keys, inside; } mouse;
-        struct { uint16_t vk, ch, mods; int32_t lParam; } key;
-        struct { uint16_t code; void* arg; } action;
-        struct { uint16_t id; int32_t lParam; } menu;
-        struct { uint8_t type; uint8_t flags; const char* text; } status;
-        uint8_t raw[48];
-    } u;
+  uint16_t kind; // packet kind set by the initialiser
+  uint16_t size; // packet size in stored form
+  uint16_t reserved;
+  uint16_t eventId; // set on delivery
+  void *target;     // target object
+  uint32_t result;  // 0 or an error code
+  uint16_t subKind; // severity, reason, move reason ...
+  uint16_t flags;   // packet flags
+  union {
+    void *moveTarget;
+    struct {
+      int32_t x, y;
+      uint16_t keys, inside;
+    } mouse;
+    struct {
+      uint16_t vk, ch, mods;
+      int32_t lParam;
+    } key;
+    struct {
+      uint16_t code;
+      void *arg;
+    } action;
+    struct {
+      uint16_t id;
+      int32_t lParam;
+    } menu;
+    struct {
+      uint8_t type;
+      uint8_t flags;
+      const char *text;
+    } status;
+    uint8_t raw[48];
+  } u;
 };
 
 enum { RS2PK_PLAIN = 0, RS2PK_STATUS = 7 };
 
 // ---- typed slot signatures ------------------------------------------------
-typedef void* (*RS2_CREATE)(void* self, void* ctx, uint16_t a, uint16_t b);     // 0
-typedef int (*RS2_DESTROY)(void* self);                                          // 1
-typedef uint16_t (*RS2_LOAD)(void* self, void* stream, uint16_t mode);          // 2
-typedef uint16_t (*RS2_FIXUP)(void* self, void* arg);                            // 3
-typedef uint16_t (*RS2_SAVE)(void* self, void* stream, uint16_t mode);          // 4
-typedef void* (*RS2_CLONE)(void* self, uint16_t flags, void* arg);              // 5
-typedef uint16_t (*RS2_SETPROP)(void* self, uint16_t prop, uint16_t w, void* value); // 14
-typedef uint16_t (*RS2_GETPROP)(void* self, uint16_t prop, uint16_t w, void* value); // 15
-typedef uint16_t (*RS2_INVALIDATE)(void* self, const RS2RECT* r);               // 16
-typedef uint16_t (*RS2_SETRUNMODE)(void* self, uint16_t flag);                  // 19
-typedef uint16_t (*RS2_FILTERMENU)(void* self, uint16_t a, uint16_t b, uint16_t phase, void* entry); // 23
+typedef void *(*RS2_CREATE)(void *self, void *ctx, uint16_t a, uint16_t b);                          // 0
+typedef int (*RS2_DESTROY)(void *self);                                                              // 1
+typedef uint16_t (*RS2_LOAD)(void *self, void *stream, uint16_t mode);                               // 2
+typedef uint16_t (*RS2_FIXUP)(void *self, void *arg);                                                // 3
+typedef uint16_t (*RS2_SAVE)(void *self, void *stream, uint16_t mode);                               // 4
+typedef void *(*RS2_CLONE)(void *self, uint16_t flags, void *arg);                                   // 5
+typedef uint16_t (*RS2_SETPROP)(void *self, uint16_t prop, uint16_t w, void *value);                 // 14
+typedef uint16_t (*RS2_GETPROP)(void *self, uint16_t prop, uint16_t w, void *value);                 // 15
+typedef uint16_t (*RS2_INVALIDATE)(void *self, const RS2RECT *r);                                    // 16
+typedef uint16_t (*RS2_SETRUNMODE)(void *self, uint16_t flag);                                       // 19
+typedef uint16_t (*RS2_FILTERMENU)(void *self, uint16_t a, uint16_t b, uint16_t phase, void *entry); // 23
 // 28: insert (1) or remove (0) a child; sibling = insert before it, 0 = at the end.
-typedef uint16_t (*RS2_INSERTCHILD)(void* self, void* child, uint16_t insert, void* sibling, uint16_t opts); // 28
-typedef uint16_t (*RS2_PLACECHILD)(void* self, void* child, RS2POINT* delta, RS2RECT* rect, uint16_t flag); // 29
-typedef void (*RS2_SETCHILDRECT)(void* self, void* child, const RS2RECT* rect); // 30
-typedef uint16_t (*RS2_SCROLL)(void* self, uint16_t code, int32_t x, int32_t y, uint16_t state); // 32
-typedef uint16_t (*RS2_SETEXTENT)(void* self, void* object, const RS2RECT* rect, uint16_t flag); // document 39
-typedef uint16_t (*RS2_REFRESH)(void* self);                                     // document 40
+typedef uint16_t (*RS2_INSERTCHILD)(void *self, void *child, uint16_t insert, void *sibling,
+                                    uint16_t opts); // 28
+typedef uint16_t (*RS2_PLACECHILD)(void *self, void *child, RS2POINT *delta, RS2RECT *rect,
+                                   uint16_t flag);                                               // 29
+typedef void (*RS2_SETCHILDRECT)(void *self, void *child, const RS2RECT *rect);                  // 30
+typedef uint16_t (*RS2_SCROLL)(void *self, uint16_t code, int32_t x, int32_t y, uint16_t state); // 32
+typedef uint16_t (*RS2_SETEXTENT)(void *self, void *object, const RS2RECT *rect,
+                                  uint16_t flag); // document 39
+typedef uint16_t (*RS2_REFRESH)(void *self);      // document 40
 
 // ---- classes ----------------------------------------------------------------
-OBJCLASS* Rs2ObjectBaseClass(void);
-OBJCLASS* Rs2DocumentBaseClass(void);
-OBJCLASS* Rs2TextClass(void* instance);
+OBJCLASS *Rs2ObjectBaseClass(void);
+OBJCLASS *Rs2DocumentBaseClass(void);
+OBJCLASS *Rs2TextClass(void *instance);
 // 0 on success; 0x8102 for a class without parent, a duplicate id or name
 // with a different record, or a full registry. Registering the same record
 // again answers 0 and changes nothing.
-uint16_t Rs2RegisterClass(OBJCLASS* cls, const char* displayName);
-int Rs2IsClassRegistered(const OBJCLASS* cls);
+uint16_t Rs2RegisterClass(OBJCLASS *cls, const char *displayName);
+int Rs2IsClassRegistered(const OBJCLASS *cls);
 // Takes a class out of the registry (its instances must be gone); the
 // object system's own classes stay. 0, or 0x8102 for an unknown class.
-uint16_t Rs2UnregisterClass(OBJCLASS* cls);
-OBJCLASS* Rs2ClassById(uint16_t id);
-OBJCLASS* Rs2ClassByName(const char* name);   // case-blind
-const char* Rs2ClassDisplayName(const OBJCLASS* cls);
+uint16_t Rs2UnregisterClass(OBJCLASS *cls);
+OBJCLASS *Rs2ClassById(uint16_t id);
+OBJCLASS *Rs2ClassByName(const char *name); // case-blind
+const char *Rs2ClassDisplayName(const OBJCLASS *cls);
 // The slot k of the class, resolved through the parents; 0 when none has it.
-RS2PROC Rs2ResolveSlot(const OBJCLASS* cls, int k);
+RS2PROC Rs2ResolveSlot(const OBJCLASS *cls, int k);
 // Nonzero when cls is ancestor or cls itself.
-int Rs2IsKindOf(const OBJCLASS* cls, const OBJCLASS* ancestor);
+int Rs2IsKindOf(const OBJCLASS *cls, const OBJCLASS *ancestor);
 // Forget every registration (tests only).
 void Rs2ResetRegistry(void);
 
 // ---- instances --------------------------------------------------------------
 // A zero-filled instance of the class's size with slot 0 run (ctx, a, b).
-void* Rs2CreateObject(void* ctx, OBJCLASS* cls);
-void* Rs2CreateObjectEx(OBJCLASS* cls, void* ctx, uint16_t a, uint16_t b);
-void* Rs2CreateObjectByName(void* ctx, const char* className);
-void* Rs2CreateObjectById(void* ctx, uint16_t classId);
+void *Rs2CreateObject(void *ctx, OBJCLASS *cls);
+void *Rs2CreateObjectEx(OBJCLASS *cls, void *ctx, uint16_t a, uint16_t b);
+void *Rs2CreateObjectByName(void *ctx, const char *className);
+void *Rs2CreateObjectById(void *ctx, uint16_t classId);
 // Slot 1, then the memory is freed. Children are destroyed by the base slot.
-void Rs2DestroyObject(void* object);
-int Rs2IsLiveObject(const void* object);
+void Rs2DestroyObject(void *object);
+int Rs2IsLiveObject(const void *object);
 size_t Rs2LiveObjectCount(void);
 
 // ---- events -----------------------------------------------------------------
-void Rs2RegisterEventTable(OBJCLASS* cls, const EVENTDESC* table, uint16_t count);
-const EVENTDESC* Rs2FindEventEntry(const OBJCLASS* cls, uint16_t eventId);
-void Rs2InitEventPacket(EVENTPACKET* packet);
+void Rs2RegisterEventTable(OBJCLASS *cls, const EVENTDESC *table, uint16_t count);
+const EVENTDESC *Rs2FindEventEntry(const OBJCLASS *cls, uint16_t eventId);
+void Rs2InitEventPacket(EVENTPACKET *packet);
 // A status packet: the reason as sub-kind and a text value (type 8).
-void Rs2InitStatusPacket(EVENTPACKET* packet, uint16_t reason, const char* text);
+void Rs2InitStatusPacket(EVENTPACKET *packet, uint16_t reason, const char *text);
 // Runs the language method hook (when set), then the class's handler.
 // An event the receiver's table does not list answers 0.
-uint32_t Rs2DispatchEvent(void* receiver, uint16_t eventId, EVENTPACKET* packet);
-uint32_t Rs2PassEventUp(void* object, EVENTPACKET* packet);
-uint32_t Rs2EventNoDefault(void* object, EVENTPACKET* packet);
+uint32_t Rs2DispatchEvent(void *receiver, uint16_t eventId, EVENTPACKET *packet);
+uint32_t Rs2PassEventUp(void *object, EVENTPACKET *packet);
+uint32_t Rs2EventNoDefault(void *object, EVENTPACKET *packet);
 // Language method hook: answers nonzero when a method handled the event,
 // in which case the built-in handler does not run.
-typedef int (*RS2METHODHOOK)(void* receiver, uint16_t eventId, EVENTPACKET* packet, uint32_t* result);
+typedef int (*RS2METHODHOOK)(void *receiver, uint16_t eventId, EVENTPACKET *packet, uint32_t *result);
 void Rs2SetMethodHook(RS2METHODHOOK hook);
 
 // ---- tree -------------------------------------------------------------------
 // Inserts child into container before sibling (0 = at the end); a child that
 // sits elsewhere is removed first. 0 or 0x8102 (null, self, cycle, foreign sibling).
-uint16_t Rs2InsertChild(void* container, void* child, void* sibling);
-uint16_t Rs2RemoveChild(void* container, void* child);
+uint16_t Rs2InsertChild(void *container, void *child, void *sibling);
+uint16_t Rs2RemoveChild(void *container, void *child);
 // Nonzero when other lies in object's subtree (object itself included).
-int Rs2IsObjectWithin(const void* object, const void* other, uint16_t reserved);
+int Rs2IsObjectWithin(const void *object, const void *other, uint16_t reserved);
 // The last child (the first child's previous sibling) or 0.
-void* Rs2LastChild(const void* container);
+void *Rs2LastChild(const void *container);
 // Depth-first pre-order walk of root's subtree (root included when withRoot).
 // The walk survives changes to the tree made by the callback: objects
 // destroyed or moved out of the subtree are not visited. A nonzero answer
 // of the callback stops the walk and is returned.
-typedef int (*RS2WALKPROC)(void* object, void* ctx);
-int Rs2WalkTree(void* root, int withRoot, RS2WALKPROC fn, void* ctx);
+typedef int (*RS2WALKPROC)(void *object, void *ctx);
+int Rs2WalkTree(void *root, int withRoot, RS2WALKPROC fn, void *ctx);
 
 // ---- geometry ---------------------------------------------------------------
-void Rs2GetObjectRect(const void* object, RS2RECT* out);      // container units
-void Rs2GetObjectFormRect(const void* object, RS2RECT* out);  // document units
-void Rs2SetObjectRect(void* object, const RS2RECT* r);
-void Rs2OffsetRect(RS2RECT* r, int32_t dx, int32_t dy);
-void Rs2InflateRect(RS2RECT* r, int32_t dx, int32_t dy);
-int Rs2IntersectRect(RS2RECT* out, const RS2RECT* a, const RS2RECT* b); // nonzero when not empty
-void Rs2UnionRect(RS2RECT* out, const RS2RECT* a, const RS2RECT* b);
-int Rs2PointInRect(const RS2RECT* r, const RS2POINT* p);    // left/top inclusive, right/bottom exclusive
-int Rs2IsRectEmpty(const RS2RECT* r);
+void Rs2GetObjectRect(const void *object, RS2RECT *out);     // container units
+void Rs2GetObjectFormRect(const void *object, RS2RECT *out); // document units
+void Rs2SetObjectRect(void *object, const RS2RECT *r);
+void Rs2OffsetRect(RS2RECT *r, int32_t dx, int32_t dy);
+void Rs2InflateRect(RS2RECT *r, int32_t dx, int32_t dy);
+int Rs2IntersectRect(RS2RECT *out, const RS2RECT *a, const RS2RECT *b); // nonzero when not empty
+void Rs2UnionRect(RS2RECT *out, const RS2RECT *a, const RS2RECT *b);
+int Rs2PointInRect(const RS2RECT *r, const RS2POINT *p); // left/top inclusive, right/bottom exclusive
+int Rs2IsRectEmpty(const RS2RECT *r);
 // Asks the object to redraw (its slot 16 with no rectangle); flags and the
 // scroll state are kept for the window layer. Answers the slot's result.
-uint16_t Rs2InvalidateObject(void* object, uint16_t flags, uint16_t scrollState);
+uint16_t Rs2InvalidateObject(void *object, uint16_t flags, uint16_t scrollState);
 // Device resolution of a DC (pixels per inch); the default answers 96.
-typedef void (*RS2DPIPROC)(uintptr_t dc, int* dpiX, int* dpiY);
+typedef void (*RS2DPIPROC)(uintptr_t dc, int *dpiX, int *dpiY);
 void Rs2SetDpiResolver(RS2DPIPROC fn);
-uint16_t Rs2SetDeviceMapping(void* document, uintptr_t dc, uint16_t zoom);
+uint16_t Rs2SetDeviceMapping(void *document, uintptr_t dc, uint16_t zoom);
 // count 1: one point; count 2: a rectangle (two points).
-void Rs2FormToDevice(void* document, int32_t* out, const int32_t* in, int count);
-void Rs2DeviceToForm(void* document, int32_t* out, const int32_t* in, int count);
+void Rs2FormToDevice(void *document, int32_t *out, const int32_t *in, int count);
+void Rs2DeviceToForm(void *document, int32_t *out, const int32_t *in, int count);
 
 // ---- the host's frame ---------------------------------------------------------
 // Routines of the host that the object system calls for a document; any may
 // be null. Installed once by the host (null: none).
 typedef struct RS2HOSTHOOKS {
-    void (*syncDocument)(void* document);            // the frame catches up with the document
-    void (*relayout)(void* document);                // the frame re-lays out the document's window
-    void (*notifyFlag)(uintptr_t hostWindow, uint16_t on); // a view flag the host shows
-    int (*screenDimensions)(int32_t* width, int32_t* height); // nonzero when known
+  void (*syncDocument)(void *document);                     // the frame catches up with the document
+  void (*relayout)(void *document);                         // the frame re-lays out the document's window
+  void (*notifyFlag)(uintptr_t hostWindow, uint16_t on);    // a view flag the host shows
+  int (*screenDimensions)(int32_t *width, int32_t *height); // nonzero when known
 } RS2HOSTHOOKS;
-void Rs2SetHostHooks(const RS2HOSTHOOKS* hooks);
-void Rs2FrameSyncDocument(void* document);
-void Rs2FrameRelayout(void* document);
+void Rs2SetHostHooks(const RS2HOSTHOOKS *hooks);
+void Rs2FrameSyncDocument(void *document);
+void Rs2FrameRelayout(void *document);
 void Rs2NotifyHostFlag(uintptr_t hostWindow, uint16_t on);
 // The screen's width and height as the host gives them (in the units the
 // caller compares them with); 0 when the host gives none.
-int Rs2GetScreenDimensions(int32_t* width, int32_t* height);
+int Rs2GetScreenDimensions(int32_t *width, int32_t *height);
 
 // ---- persistence numbering -------------------------------------------------
 // Numbers the document's objects depth-first from 1 (the document itself 0).
 // Answers the number of objects numbered.
-uint16_t Rs2NumberObjects(void* document);
+uint16_t Rs2NumberObjects(void *document);
 // 0 for null and for an object taken out of its tree since the numbering.
-uint16_t Rs2ObjectToIndex(const void* object, uint16_t reserved);
-void* Rs2IndexToObject(void* document, uint16_t index);            // 0 when unknown
+uint16_t Rs2ObjectToIndex(const void *object, uint16_t reserved);
+void *Rs2IndexToObject(void *document, uint16_t index); // 0 when unknown
 
 // ---- sessions and documents -------------------------------------------------
 uint16_t Rs2StartSession(uintptr_t hostWindow);
 int Rs2SessionStarted(void);
-RS2DOCREC* Rs2NewDocumentRecord(void* document);
-void Rs2FreeDocumentRecord(RS2DOCREC* rec);
-RS2DOCREC* Rs2CopyDocumentRecord(void* newDocument, const RS2DOCREC* src);
-RS2DOCREC* Rs2DocumentRecordOf(const void* document);
-uint16_t Rs2InitDocument(void* document);
-uint16_t Rs2GetDocumentWord(const void* document);
-void Rs2SetDocumentWord(void* document, uint16_t word);
+RS2DOCREC *Rs2NewDocumentRecord(void *document);
+void Rs2FreeDocumentRecord(RS2DOCREC *rec);
+RS2DOCREC *Rs2CopyDocumentRecord(void *newDocument, const RS2DOCREC *src);
+RS2DOCREC *Rs2DocumentRecordOf(const void *document);
+uint16_t Rs2InitDocument(void *document);
+uint16_t Rs2GetDocumentWord(const void *document);
+void Rs2SetDocumentWord(void *document, uint16_t word);
 // Title: at most 127 characters kept; answers the copy or "".
-const char* Rs2GetDocumentTitle(const void* document);
-void Rs2SetDocumentTitle(void* document, const char* title);
+const char *Rs2GetDocumentTitle(const void *document);
+void Rs2SetDocumentTitle(void *document, const char *title);
 
 } // extern "C"
 
 // Typed slot access for C++ callers: the class's resolved slot k as F.
-template <class F>
-inline F Rs2Slot(const OBJCLASS* cls, int k) {
-    return reinterpret_cast<F>(Rs2ResolveSlot(cls, k));
+template <class F> inline F Rs2Slot(const OBJCLASS *cls, int k) {
+  return reinterpret_cast<F>(Rs2ResolveSlot(cls, k));
 }
 // The slot k of the class's parent (the inherited behaviour).
-template <class F>
-inline F Rs2ParentSlot(const OBJCLASS* cls, int k) {
-    return cls && cls->parent ? reinterpret_cast<F>(Rs2ResolveSlot(cls->parent, k)) : nullptr;
+template <class F> inline F Rs2ParentSlot(const OBJCLASS *cls, int k) {
+  return cls && cls->parent ? reinterpret_cast<F>(Rs2ResolveSlot(cls->parent, k)) : nullptr;
 }
-inline RS2OBJECT* Rs2Head(void* object) { return static_cast<RS2OBJECT*>(object); }
-inline const RS2OBJECT* Rs2Head(const void* object) { return static_cast<const RS2OBJECT*>(object); }
+inline RS2OBJECT *Rs2Head(void *object) { return static_cast<RS2OBJECT *>(object); }
+inline const RS2OBJECT *Rs2Head(const void *object) { return static_cast<const RS2OBJECT *>(object); }

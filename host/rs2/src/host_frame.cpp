@@ -11,27 +11,27 @@ RS2HOSTHOOKS g_hooks{};
 
 extern "C" {
 
-void Rs2SetHostHooks(const RS2HOSTHOOKS* hooks) { g_hooks = hooks ? *hooks : RS2HOSTHOOKS{}; }
+void Rs2SetHostHooks(const RS2HOSTHOOKS *hooks) { g_hooks = hooks ? *hooks : RS2HOSTHOOKS{}; }
 
-void Rs2FrameSyncDocument(void* document) {
-    if (document && g_hooks.syncDocument) g_hooks.syncDocument(document);
+void Rs2FrameSyncDocument(void *document) {
+  if (document && g_hooks.syncDocument) g_hooks.syncDocument(document);
 }
 
-void Rs2FrameRelayout(void* document) {
-    if (document && g_hooks.relayout) g_hooks.relayout(document);
+void Rs2FrameRelayout(void *document) {
+  if (document && g_hooks.relayout) g_hooks.relayout(document);
 }
 
 void Rs2NotifyHostFlag(uintptr_t hostWindow, uint16_t on) {
-    if (g_hooks.notifyFlag) g_hooks.notifyFlag(hostWindow, on);
+  if (g_hooks.notifyFlag) g_hooks.notifyFlag(hostWindow, on);
 }
 
-int Rs2GetScreenDimensions(int32_t* width, int32_t* height) {
-    if (!width || !height || !g_hooks.screenDimensions) return 0;
-    int32_t w = 0, h = 0;
-    if (!g_hooks.screenDimensions(&w, &h) || w <= 0 || h <= 0) return 0;
-    *width = w;
-    *height = h;
-    return 1;
+int Rs2GetScreenDimensions(int32_t *width, int32_t *height) {
+  if (!width || !height || !g_hooks.screenDimensions) return 0;
+  int32_t w = 0, h = 0;
+  if (!g_hooks.screenDimensions(&w, &h) || w <= 0 || h <= 0) return 0;
+  *width = w;
+  *height = h;
+  return 1;
 }
 
 } // extern "C"

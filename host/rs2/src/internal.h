@@ -12,39 +12,39 @@
 
 // The object system's record of one document.
 struct RS2DOCREC {
-    void* document;      // the document it belongs to
-    uint16_t word;       // the document word stored with the document
-    char title[128];     // at most 127 characters and the zero
-    uint16_t zoom;       // 1024 = 100 %
-    int dpiX, dpiY;      // device resolution of the mapped DC, pixels per inch
-    uintptr_t dc;        // the mapped DC
+  void *document;  // the document it belongs to
+  uint16_t word;   // the document word stored with the document
+  char title[128]; // at most 127 characters and the zero
+  uint16_t zoom;   // 1024 = 100 %
+  int dpiX, dpiY;  // device resolution of the mapped DC, pixels per inch
+  uintptr_t dc;    // the mapped DC
 };
 
 namespace rs2 {
 
 struct ClassEntry {
-    OBJCLASS* cls;
-    std::string displayName;
+  OBJCLASS *cls;
+  std::string displayName;
 };
 
 struct EventTable {
-    const EVENTDESC* table;
-    uint16_t count;
+  const EVENTDESC *table;
+  uint16_t count;
 };
 
 struct State {
-    std::vector<ClassEntry> classes;                 // registration order
-    std::unordered_set<const void*> live;            // instances made here
-    std::unordered_map<const OBJCLASS*, EventTable> events;
-    std::unordered_map<const void*, RS2DOCREC*> docRecords;
-    RS2METHODHOOK methodHook = nullptr;
-    RS2DPIPROC dpiResolver = nullptr;
-    bool sessionStarted = false;
-    bool rootsRegistered = false;
+  std::vector<ClassEntry> classes;       // registration order
+  std::unordered_set<const void *> live; // instances made here
+  std::unordered_map<const OBJCLASS *, EventTable> events;
+  std::unordered_map<const void *, RS2DOCREC *> docRecords;
+  RS2METHODHOOK methodHook = nullptr;
+  RS2DPIPROC dpiResolver = nullptr;
+  bool sessionStarted = false;
+  bool rootsRegistered = false;
 };
 
-State& state();
+State &state();
 void ensureRoots();
-bool isDocument(const void* object);
+bool isDocument(const void *object);
 
 } // namespace rs2

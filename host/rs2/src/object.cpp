@@ -8,52 +8,54 @@
 
 extern "C" {
 
-void* Rs2CreateObjectEx(OBJCLASS* cls, void* ctx, uint16_t a, uint16_t b) {
-    if (!cls || !Rs2IsClassRegistered(cls)) return nullptr;
-    if (cls->instanceSize < sizeof(RS2OBJECT)) return nullptr;
-    void* obj = std::calloc(1, cls->instanceSize);
-    if (!obj) return nullptr;
-    auto* h = Rs2Head(obj);
-    h->cls = cls;
-    if (Rs2IsKindOf(cls, Rs2DocumentBaseClass())) h->objFlags |= RS2OF_DOCUMENT | RS2OF_CONTAINER;
-    rs2::state().live.insert(obj);
-    auto create = Rs2Slot<RS2_CREATE>(cls, 0);
-    void* made = create ? create(obj, ctx, a, b) : obj;
-    if (!made) {
-        rs2::state().live.erase(obj);
-        std::free(obj);
-        return nullptr;
-    }
-    return made;
+void *Rs2CreateObjectEx(OBJCLASS *cls, void *ctx, uint16_t a, uint16_t b) {
+  if (!cls || !Rs2IsClassRegistered(cls)) return nullptr;
+  if (cls->instanceSize < sizeof(RS2OBJECT)) return nullptr;
+  void *obj = std::calloc(1, cls->instanceSize);
+  if (!obj) return nullptr;
+  auto *h = Rs2Head(obj);
+  h->cls = cls;
+  if (Rs2IsKindOf(cls, Rs2DocumentBaseClass())) h->objFlags |= RS2OF_DOCUMENT | RS2OF_CONTAINER;
+  rs2::state().live.insert(obj);
+  auto create = Rs2Slot<RS2_CREATE>(cls, 0);
+  void *made = create ? create(obj, ctx, a, b) : obj;
+  if (!made) {
+    rs2::state().live.erase(obj);
+    std::free(obj);
+    return nullptr;
+  }
+  return made;
 }
 
-void* Rs2CreateObject(void* ctx, OBJCLASS* cls) { return Rs2CreateObjectEx(cls, ctx, 0, 0); }
+void *Rs2CreateObject(void *ctx, OBJCLASS *cls) { return Rs2CreateObjectEx(cls, ctx, 0, 0); }
 
-void* Rs2CreateObjectByName(void* ctx, const char* className) {
-    return Rs2CreateObjectEx(Rs2ClassByName(className), ctx, 0, 0);
+void *Rs2CreateObjectByName(void *ctx, const char *className) {
+  return Rs2CreateObjectEx(Rs2ClassByName(className), ctx, 0, 0);
 }
 
-void* Rs2CreateObjectById(void* ctx, uint16_t classId) { return Rs2CreateObjectEx(Rs2ClassById(classId), ctx, 0, 0); }
-
-void Rs2DestroyObject(void* object) {
-    auto& live = rs2::state().live;
-    if (!object || !live.count(object)) return;
-    auto destroy = Rs2Slot<RS2_DESTROY>(Rs2Head(object)->cls, 1);
-    if (destroy) destroy(object);
-    // A class's destroy may leave children or links behind: the object system
-    // still frees the whole subtree and unlinks the object.
-    auto* h = Rs2Head(object);
-    while (h->firstChild) {
-        void* child = h->firstChild;
-        Rs2RemoveChild(object, child);
-        Rs2DestroyObject(child);
-    }
-    if (h->container) Rs2RemoveChild(h->container, object);
-    live.erase(object);
-    std::free(object);
+void *Rs2CreateObjectById(void *ctx, uint16_t classId) {
+  return Rs2CreateObjectEx(Rs2ClassById(classId), ctx, 0, 0);
 }
 
-int Rs2IsLiveObject(const void* object) { return object && rs2::state().live.count(object) ? 1 : 0; }
+void Rs2DestroyObject(void *object) {
+  auto &live = rs2::state().live;
+  if (!object || !live.count(object)) return;
+  auto destroy = Rs2Slot<RS2_DESTROY>(Rs2Head(object)->cls, 1);
+  if (destroy) destroy(object);
+  // A class's destroy may leave children or links behind: the object system
+  // still frees the whole subtree and unlinks the object.
+  auto *h = Rs2Head(object);
+  while (h->firstChild) {
+    void *child = h->firstChild;
+    Rs2RemoveChild(object, child);
+    Rs2DestroyObject(child);
+  }
+  if (h->container) Rs2RemoveChild(h->container, object);
+  live.erase(object);
+  std::free(object);
+}
+
+int Rs2IsLiveObject(const void *object) { return object && rs2::state().live.count(object) ? 1 : 0; }
 
 size_t Rs2LiveObjectCount(void) { return rs2::state().live.size(); }
 

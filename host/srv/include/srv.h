@@ -23,9 +23,9 @@
 #include <win/types.h>
 #else
 struct HWND__;
-typedef struct HWND__* HWND;
+typedef struct HWND__ *HWND;
 struct HINSTANCE__;
-typedef struct HINSTANCE__* HINSTANCE;
+typedef struct HINSTANCE__ *HINSTANCE;
 #endif
 
 #ifdef __cplusplus
@@ -73,14 +73,14 @@ extern "C" {
 /* ------------------------------------------------------------------ */
 /* Zero-filled block, or null when memory runs out (callers then report
  * SRVERR_NOMEM). A count of 0 gives a valid, freeable block. */
-SRVAPI void* SrvAlloc(size_t count);
+SRVAPI void *SrvAlloc(size_t count);
 /* Frees a block of SrvAlloc, SrvRealloc or SrvStrDup; null is allowed. */
-SRVAPI void SrvFree(void* block);
+SRVAPI void SrvFree(void *block);
 /* Resizes a block (null block: like SrvAlloc); bytes added are zero. On
  * failure null is returned and the old block stays valid. */
-SRVAPI void* SrvRealloc(void* block, size_t count);
+SRVAPI void *SrvRealloc(void *block, size_t count);
 /* Copy of a zero-terminated text (null text gives null), freed with SrvFree. */
-SRVAPI char* SrvStrDup(const char* text);
+SRVAPI char *SrvStrDup(const char *text);
 /* Test hook: the next `count` allocations (SrvAlloc, SrvRealloc, SrvStrDup)
  * fail as if memory ran out. 0 switches failing off. */
 SRVAPI void SrvTestFailAllocations(unsigned count);
@@ -93,15 +93,15 @@ SRVAPI size_t SrvAllocatedBlocks(void);
 /* One 16-byte entry of the session's record stack (the forms engine keeps
  * the state of a shown error in word 1 of the last entry). */
 typedef struct SRVRECORDENTRY {
-    uint16_t words[8];
+  uint16_t words[8];
 } SRVRECORDENTRY;
 
 /* What SrvNotify hands on: the class id of the sender, a word of the
  * notice, and the document concerned. */
 typedef struct SRVNOTIFYPACKET {
-    uint16_t classId;
-    uint16_t word;
-    void* document;
+  uint16_t classId;
+  uint16_t word;
+  void *document;
 } SRVNOTIFYPACKET;
 
 typedef struct SRVSESSION SRVSESSION;
@@ -114,75 +114,73 @@ typedef struct SRVSESSION SRVERRCTX;
  * the libraries keep state of their own in them; everything else of the
  * session is reached through functions. */
 struct SRVSESSION {
-    uint16_t flags;              /* bit 1 (0x0002): object-system session started */
-    HWND desktopWindow;          /* the host frame of this desktop, or null */
-    HWND viewerWindow;           /* the project viewer's window, or null */
-    uint16_t recordCount;        /* entries in records[] */
-    SRVRECORDENTRY* records;     /* record stack, SrvAlloc'ed by its owner */
-    void* sheetRegistry;         /* style-sheet registry of the forms engine */
-    void* internal;              /* runtime state (error frames, aliases, lists) */
+  uint16_t flags;          /* bit 1 (0x0002): object-system session started */
+  HWND desktopWindow;      /* the host frame of this desktop, or null */
+  HWND viewerWindow;       /* the project viewer's window, or null */
+  uint16_t recordCount;    /* entries in records[] */
+  SRVRECORDENTRY *records; /* record stack, SrvAlloc'ed by its owner */
+  void *sheetRegistry;     /* style-sheet registry of the forms engine */
+  void *internal;          /* runtime state (error frames, aliases, lists) */
 };
 
 /* The process-wide default session (created on first use). */
-SRVAPI SRVSESSION* SrvDefaultSession(void);
+SRVAPI SRVSESSION *SrvDefaultSession(void);
 /* A new, separate session (tests, a second desktop). Free with SrvSessionFree. */
-SRVAPI SRVSESSION* SrvSessionNew(void);
-SRVAPI void SrvSessionFree(SRVSESSION* session);
+SRVAPI SRVSESSION *SrvSessionNew(void);
+SRVAPI void SrvSessionFree(SRVSESSION *session);
 
 /* Makes `frame` the host frame window of the session's desktop. */
-SRVAPI void SrvSetDesktopWindow(SRVSESSION* session, HWND frame);
+SRVAPI void SrvSetDesktopWindow(SRVSESSION *session, HWND frame);
 /* The session of the desktop a window belongs to: the session whose frame
  * is the window or one of its parents or owners; else the default session. */
-SRVAPI SRVSESSION* SrvSessionOfWindow(HWND window);
-SRVAPI SRVSESSION* SrvSessionRecord(HWND window);
+SRVAPI SRVSESSION *SrvSessionOfWindow(HWND window);
+SRVAPI SRVSESSION *SrvSessionRecord(HWND window);
 /* The host frame window of the window's desktop (null when none is set). */
 SRVAPI HWND SrvDesktopWindowOf(HWND window);
 /* The error context of the window's desktop (its session record). */
-SRVAPI SRVSESSION* SrvErrorContextOf(HWND window);
+SRVAPI SRVSESSION *SrvErrorContextOf(HWND window);
 
 /* Window list of a desktop: document and tool windows the host knows. */
-SRVAPI uint16_t SrvAddWindow(SRVSESSION* session, HWND window, uint16_t kind);
-SRVAPI uint16_t SrvRemoveWindow(SRVSESSION* session, HWND window);
+SRVAPI uint16_t SrvAddWindow(SRVSESSION *session, HWND window, uint16_t kind);
+SRVAPI uint16_t SrvRemoveWindow(SRVSESSION *session, HWND window);
 /* Number of listed windows; SrvWindowAt gives entry i (null past the end). */
-SRVAPI uint16_t SrvWindowCount(SRVSESSION* session);
-SRVAPI HWND SrvWindowAt(SRVSESSION* session, uint16_t index, uint16_t* kind);
+SRVAPI uint16_t SrvWindowCount(SRVSESSION *session);
+SRVAPI HWND SrvWindowAt(SRVSESSION *session, uint16_t index, uint16_t *kind);
 
 /* Working directory and aliases of a session. Directories are kept as
  * given (1252 text, backslashes turned to slashes). */
-SRVAPI uint16_t SrvSetWorkingDirectory(SRVSESSION* session, const char* directory);
-SRVAPI const char* SrvWorkingDirectory(SRVSESSION* session);
+SRVAPI uint16_t SrvSetWorkingDirectory(SRVSESSION *session, const char *directory);
+SRVAPI const char *SrvWorkingDirectory(SRVSESSION *session);
 /* Adds or replaces an alias (names compare case-blind); a null directory
  * removes it. */
-SRVAPI uint16_t SrvSetAlias(SRVSESSION* session, const char* alias, const char* directory);
+SRVAPI uint16_t SrvSetAlias(SRVSESSION *session, const char *alias, const char *directory);
 /* The directory of an alias, or null. */
-SRVAPI const char* SrvAliasDirectory(SRVSESSION* session, const char* alias);
+SRVAPI const char *SrvAliasDirectory(SRVSESSION *session, const char *alias);
 
 /* Notices to the desktop. A hook set with SrvSetNotifyHook receives every
  * notice (the host logs them); without one they are only counted. */
-typedef void (*SRVNOTIFYHOOK)(void* user, SRVSESSION* session, uint16_t code,
-                              const SRVNOTIFYPACKET* packet);
-SRVAPI void SrvSetNotifyHook(SRVNOTIFYHOOK hook, void* user);
-SRVAPI uint16_t SrvNotify(SRVSESSION* session, uint16_t code, const SRVNOTIFYPACKET* packet);
+typedef void (*SRVNOTIFYHOOK)(void *user, SRVSESSION *session, uint16_t code, const SRVNOTIFYPACKET *packet);
+SRVAPI void SrvSetNotifyHook(SRVNOTIFYHOOK hook, void *user);
+SRVAPI uint16_t SrvNotify(SRVSESSION *session, uint16_t code, const SRVNOTIFYPACKET *packet);
 
 /* Tool callbacks: a tool window (the project viewer) asks to be told when
  * files of the desktop changed. The callback gets its record and the
  * arguments of SrvNotifyFilesChanged. */
-typedef void (*SRVTOOLCALLBACK)(void* record, uint16_t flag, uint16_t kind, const char* name);
-SRVAPI uint16_t SrvAddToolCallback(HWND frame, SRVTOOLCALLBACK callback, uint16_t dataSegment,
-                                   void* record);
-SRVAPI uint16_t SrvRemoveToolCallback(HWND frame, SRVTOOLCALLBACK callback, void* record);
+typedef void (*SRVTOOLCALLBACK)(void *record, uint16_t flag, uint16_t kind, const char *name);
+SRVAPI uint16_t SrvAddToolCallback(HWND frame, SRVTOOLCALLBACK callback, uint16_t dataSegment, void *record);
+SRVAPI uint16_t SrvRemoveToolCallback(HWND frame, SRVTOOLCALLBACK callback, void *record);
 /* Files of the desktop changed (after a save under a new name, an import or
  * an export): calls every tool callback of the frame's desktop. `flag` 1
  * with a file kind and a name, or 0 with kind 0 and a null name for "some
  * files changed". */
-SRVAPI uint16_t SrvNotifyFilesChanged(HWND frame, uint16_t flag, uint16_t kind, const char* name);
+SRVAPI uint16_t SrvNotifyFilesChanged(HWND frame, uint16_t flag, uint16_t kind, const char *name);
 
 /* Document windows and the display. */
 /* Brings the host's windows up to date before an error is shown. */
 SRVAPI void SrvPrepareErrorDisplay(HWND hostWindow);
 /* Offers a status text to the runtime first; nonzero when the runtime takes
  * it over (the caller then shows nothing). This runtime never does: 0. */
-SRVAPI uint16_t SrvStatusText(SRVERRCTX* context, uint16_t reason, const char* text);
+SRVAPI uint16_t SrvStatusText(SRVERRCTX *context, uint16_t reason, const char *text);
 /* Posts a message to a window; nonzero when posted. */
 SRVAPI int SrvPostMessage(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
 /* Takes a document window out of the window list of the host window's
@@ -194,13 +192,13 @@ SRVAPI uint16_t SrvMeasureDevice(void);
 
 /* Releases a database handle opened for a transfer. Recorded only: the
  * engine session belongs to the engine binding. */
-SRVAPI uint16_t SrvCloseDatabase(SRVSESSION* session, uint32_t database);
+SRVAPI uint16_t SrvCloseDatabase(SRVSESSION *session, uint32_t database);
 /* Number of SrvCloseDatabase calls and the last handle (for tests). */
-SRVAPI unsigned SrvClosedDatabaseCount(uint32_t* lastHandle);
+SRVAPI unsigned SrvClosedDatabaseCount(uint32_t *lastHandle);
 
 /* Trace output: printf-like; prints to stderr only when tracing is on
  * (environment CV_TRACE=1, or SrvSetTracing). */
-SRVAPI void SrvDebugPrint(const char* format, ...)
+SRVAPI void SrvDebugPrint(const char *format, ...)
 #if defined(__GNUC__)
     __attribute__((format(printf, 1, 2)))
 #endif
@@ -216,72 +214,70 @@ SRVAPI void SrvSetTracing(int on);
  * marks a code that is kept (pending, peekable) but never shown, such as a
  * user cancel. */
 
-SRVAPI uint16_t SrvErrorBegin(SRVERRCTX* context);
+SRVAPI uint16_t SrvErrorBegin(SRVERRCTX *context);
 /* Closes a frame; the outermost close shows the pending errors through the
  * display and clears them. Returns 0, or SRVERR_NOFRAME without an open
  * frame (the nesting count stays 0). */
-SRVAPI uint16_t SrvErrorEnd(SRVERRCTX* context);
+SRVAPI uint16_t SrvErrorEnd(SRVERRCTX *context);
 /* Current nesting depth of the context's frames. */
-SRVAPI int SrvErrorDepth(SRVERRCTX* context);
+SRVAPI int SrvErrorDepth(SRVERRCTX *context);
 /* Posts a code (0 is ignored). Returns 0. */
-SRVAPI uint16_t SrvErrorPost(SRVERRCTX* context, uint16_t code, uint16_t severity);
+SRVAPI uint16_t SrvErrorPost(SRVERRCTX *context, uint16_t code, uint16_t severity);
 /* Posts a code with its own ready text (1252) in place of the provider's. */
-SRVAPI uint16_t SrvErrorPostText(SRVERRCTX* context, uint16_t code, uint16_t severity,
-                                 const char* text);
+SRVAPI uint16_t SrvErrorPostText(SRVERRCTX *context, uint16_t code, uint16_t severity, const char *text);
 /* Number of pending errors into *pending; returns 0. */
-SRVAPI uint16_t SrvErrorPending(SRVERRCTX* context, uint16_t* pending);
+SRVAPI uint16_t SrvErrorPending(SRVERRCTX *context, uint16_t *pending);
 /* The first pending error: code and severity (0 and 0 when none). Returns 0
  * when one was pending, else SRVERR_FAILED. */
-SRVAPI uint16_t SrvErrorPeek(SRVERRCTX* context, uint16_t* code, uint16_t* severity);
+SRVAPI uint16_t SrvErrorPeek(SRVERRCTX *context, uint16_t *code, uint16_t *severity);
 /* Discards the pending errors without showing them. */
-SRVAPI void SrvErrorReset(SRVERRCTX* context);
-SRVAPI void SrvErrorClear(SRVERRCTX* context);
+SRVAPI void SrvErrorReset(SRVERRCTX *context);
+SRVAPI void SrvErrorClear(SRVERRCTX *context);
 /* Shows the pending errors now (those of severity 0 are dropped unshown)
  * and clears them. Returns the button of the display's answer (IDOK 1 by
  * default, 0 when nothing was shown). `mode` is handed to the display. */
-SRVAPI uint16_t SrvErrorShow(SRVERRCTX* context, uint16_t mode);
+SRVAPI uint16_t SrvErrorShow(SRVERRCTX *context, uint16_t mode);
 
 /* Text providers: the record a provider fills for one code. The provider
  * sets the module instance and string id of the text (and the words named
  * below to 0) and returns 0, or returns nonzero when it has no text. */
 typedef struct ErrorTextRequest {
-    uint16_t code;      /* in: the error code */
-    uint16_t spare;     /* left alone by providers */
-    uint16_t reserved;  /* set to 0 by providers */
-    HINSTANCE instance; /* out: module whose string table holds the text */
-    uint16_t stringId;  /* out: id of the text in that string table */
-    uint16_t extra1;    /* set to 0 by providers */
-    uint16_t extra2;    /* set to 0 by providers */
+  uint16_t code;      /* in: the error code */
+  uint16_t spare;     /* left alone by providers */
+  uint16_t reserved;  /* set to 0 by providers */
+  HINSTANCE instance; /* out: module whose string table holds the text */
+  uint16_t stringId;  /* out: id of the text in that string table */
+  uint16_t extra1;    /* set to 0 by providers */
+  uint16_t extra2;    /* set to 0 by providers */
 } ErrorTextRequest;
 
-typedef uint16_t (*SRVERRTEXTPROC)(ErrorTextRequest* request);
+typedef uint16_t (*SRVERRTEXTPROC)(ErrorTextRequest *request);
 
 /* Registers the provider of the texts whose code has the given high byte
  * (owner byte). A later registration for the same byte replaces the
  * earlier one. Providers are process-wide; the context may be null. */
-SRVAPI uint16_t SrvRegisterErrorTexts(SRVERRCTX* context, uint16_t ownerByte,
-                                      SRVERRTEXTPROC provider);
+SRVAPI uint16_t SrvRegisterErrorTexts(SRVERRCTX *context, uint16_t ownerByte, SRVERRTEXTPROC provider);
 /* Loads string `id` of a module into buf; returns its length (0 when
  * missing). The runtime uses it for provider texts; the host installs the
  * Windows layer's LoadString here. */
-typedef int (*SRVSTRINGLOADER)(HINSTANCE instance, unsigned id, char* buf, int size);
+typedef int (*SRVSTRINGLOADER)(HINSTANCE instance, unsigned id, char *buf, int size);
 SRVAPI void SrvSetStringLoader(SRVSTRINGLOADER loader);
 /* The text of a code as the display shows it (1252): the provider's text,
  * the runtime's own text for 0x81 codes, or a generic text; returns the
  * length. The code itself is not part of the text. */
-SRVAPI size_t SrvErrorText(uint16_t code, char* buf, size_t size);
+SRVAPI size_t SrvErrorText(uint16_t code, char *buf, size_t size);
 
 /* The error display. The runtime calls it with every error it shows; the
  * answer is the button pressed. The default writes "Fehler 0xCODE: text"
  * to stderr (as UTF-8) and answers 1; tests and the command line replace
  * it. Returns the previous display. */
-typedef uint16_t (*SRVERRDISPLAY)(void* user, SRVERRCTX* context, uint16_t code,
-                                  uint16_t severity, const char* text, uint16_t mode);
+typedef uint16_t (*SRVERRDISPLAY)(void *user, SRVERRCTX *context, uint16_t code, uint16_t severity,
+                                  const char *text, uint16_t mode);
 typedef struct SRVERRDISPLAYHOOK {
-    SRVERRDISPLAY display;
-    void* user;
+  SRVERRDISPLAY display;
+  void *user;
 } SRVERRDISPLAYHOOK;
-SRVAPI SRVERRDISPLAYHOOK SrvSetErrorDisplay(SRVERRDISPLAY display, void* user);
+SRVAPI SRVERRDISPLAYHOOK SrvSetErrorDisplay(SRVERRDISPLAY display, void *user);
 
 /* ------------------------------------------------------------------ */
 /* Streams of tagged records                                           */
@@ -295,8 +291,9 @@ SRVAPI SRVERRDISPLAYHOOK SrvSetErrorDisplay(SRVERRDISPLAY display, void* user);
  * read, record header and skip is bounded by the innermost open record (and
  * the end of the data): reading over it is refused with SRVERR_BADRECORD
  * (SRVERR_TRUNCATED at the end of the data) and moves nothing. */
-#define SRVSTREAM_READ   0x0001 /* open an existing file for reading */
-#define SRVSTREAM_WRITE  0x0002 /* create or replace a file; it replaces the old file only
+#define SRVSTREAM_READ 0x0001 /* open an existing file for reading */
+#define SRVSTREAM_WRITE                                                                                      \
+  0x0002 /* create or replace a file; it replaces the old file only
                                    when the stream closes without error */
 
 typedef struct SRVSTREAM SRVSTREAM;
@@ -305,11 +302,11 @@ typedef struct SRVSTREAM SRVSTREAM;
  * SrvStreamBeginRecord; SrvStreamEndRecord fills length (the whole record)
  * and longForm. Reading: SrvStreamBeginRecord fills all fields. */
 typedef struct SRVRECORD {
-    uint16_t tag;
-    uint16_t length;       /* short form: whole length (4..0xFFFF); long form: 0 */
-    uint32_t totalLength;  /* whole length in either form, header included */
-    uint32_t dataLength;   /* content length (without the header) */
-    uint16_t longForm;     /* 1 when the record uses the long form */
+  uint16_t tag;
+  uint16_t length;      /* short form: whole length (4..0xFFFF); long form: 0 */
+  uint32_t totalLength; /* whole length in either form, header included */
+  uint32_t dataLength;  /* content length (without the header) */
+  uint16_t longForm;    /* 1 when the record uses the long form */
 } SRVRECORD;
 
 /* Opens a file stream. `window` is recorded (errors of the caller go to
@@ -317,51 +314,50 @@ typedef struct SRVRECORD {
  * SRVSTREAM_WRITE; any other bit (a source other than a named file) is
  * refused with SRVERR_BADSTREAM. Errors: SRVERR_NOTFOUND, SRVERR_ACCESS,
  * SRVERR_READONLY, SRVERR_BADNAME, SRVERR_NOMEM. */
-SRVAPI uint16_t SrvStreamOpen(SRVSTREAM** stream, HWND window, const char* name, uint16_t mode);
+SRVAPI uint16_t SrvStreamOpen(SRVSTREAM **stream, HWND window, const char *name, uint16_t mode);
 /* Memory streams: reading a copy of `size` bytes, or writing into a
  * growing buffer (data null, mode SRVSTREAM_WRITE). */
-SRVAPI uint16_t SrvStreamOpenMemory(SRVSTREAM** stream, const void* data, size_t size,
-                                    uint16_t mode);
+SRVAPI uint16_t SrvStreamOpenMemory(SRVSTREAM **stream, const void *data, size_t size, uint16_t mode);
 /* The bytes written so far to a memory stream (valid until the next write
  * or the close). */
-SRVAPI uint16_t SrvStreamMemoryData(SRVSTREAM* stream, const void** data, size_t* size);
+SRVAPI uint16_t SrvStreamMemoryData(SRVSTREAM *stream, const void **data, size_t *size);
 /* Closes and frees the stream. A writing file stream with a failed write or
  * a record still open discards what it wrote and leaves any old file as it
  * was (SRVERR_WRITE / SRVERR_BADRECORD). */
-SRVAPI uint16_t SrvStreamClose(SRVSTREAM* stream);
+SRVAPI uint16_t SrvStreamClose(SRVSTREAM *stream);
 
-SRVAPI uint16_t SrvStreamWrite(SRVSTREAM* stream, const void* buffer, size_t count);
+SRVAPI uint16_t SrvStreamWrite(SRVSTREAM *stream, const void *buffer, size_t count);
 /* Reads exactly count bytes, or fails and moves nothing. */
-SRVAPI uint16_t SrvStreamRead(SRVSTREAM* stream, void* buffer, size_t count);
+SRVAPI uint16_t SrvStreamRead(SRVSTREAM *stream, void *buffer, size_t count);
 
 /* Writing: opens a record (tag from *record) at the end of the data.
  * Reading: reads the next record header into *record and enters it. */
-SRVAPI uint16_t SrvStreamBeginRecord(SRVSTREAM* stream, SRVRECORD* record);
+SRVAPI uint16_t SrvStreamBeginRecord(SRVSTREAM *stream, SRVRECORD *record);
 /* Writing: completes the innermost record's length (record may be null).
  * Reading: moves past the rest of the innermost record. */
-SRVAPI uint16_t SrvStreamEndRecord(SRVSTREAM* stream, SRVRECORD* record);
+SRVAPI uint16_t SrvStreamEndRecord(SRVSTREAM *stream, SRVRECORD *record);
 /* Reading: the next count bytes of the current record in memory (*data
  * stays valid until the next call on the stream). */
-SRVAPI uint16_t SrvStreamRecordData(SRVSTREAM* stream, size_t count, const void** data);
+SRVAPI uint16_t SrvStreamRecordData(SRVSTREAM *stream, size_t count, const void **data);
 /* Bytes of content left in the innermost open record (reading), or the
  * content written so far (writing); 0 when no record is open. */
-SRVAPI uint32_t SrvStreamRecordRemaining(SRVSTREAM* stream);
+SRVAPI uint32_t SrvStreamRecordRemaining(SRVSTREAM *stream);
 /* Depth of open records (0 at the top level). */
-SRVAPI int SrvStreamRecordDepth(SRVSTREAM* stream);
+SRVAPI int SrvStreamRecordDepth(SRVSTREAM *stream);
 
 /* Absolute position in the stream; seek origins as in C: 0 from the start
  * of the stream, 1 from the position, 2 from the end of the innermost open
  * record (reading) or of the data. Reading: the target must lie inside the
  * content of the innermost open record. Writing: only with no record open,
  * within what was written (later writes overwrite, then extend). */
-SRVAPI uint32_t SrvStreamTell(SRVSTREAM* stream);
-SRVAPI uint16_t SrvStreamSeek(SRVSTREAM* stream, int32_t offset, int origin);
-SRVAPI uint32_t SrvStreamSize(SRVSTREAM* stream);
+SRVAPI uint32_t SrvStreamTell(SRVSTREAM *stream);
+SRVAPI uint16_t SrvStreamSeek(SRVSTREAM *stream, int32_t offset, int origin);
+SRVAPI uint32_t SrvStreamSize(SRVSTREAM *stream);
 
 /* The stream's format-version field: a document reader hands the version
  * of its file header to the stream, where section readers consult it. */
-SRVAPI void SrvStreamSetFormatVersion(SRVSTREAM* stream, uint16_t version);
-SRVAPI uint16_t SrvStreamFormatVersion(SRVSTREAM* stream);
+SRVAPI void SrvStreamSetFormatVersion(SRVSTREAM *stream, uint16_t version);
+SRVAPI uint16_t SrvStreamFormatVersion(SRVSTREAM *stream);
 
 /* ------------------------------------------------------------------ */
 /* Paths                                                               */
@@ -371,39 +367,39 @@ SRVAPI uint16_t SrvStreamFormatVersion(SRVSTREAM* stream);
  * the session's working directory, "." and ".." are folded, and every part
  * that exists on disk under another letter case is spelled as on disk.
  * out holds SRV_MAXPATH bytes. A null session means the default session. */
-SRVAPI uint16_t SrvFullPathName(SRVSESSION* session, const char* name, char* out);
+SRVAPI uint16_t SrvFullPathName(SRVSESSION *session, const char *name, char *out);
 /* The extension of the last part of a path, without the dot ("" when there
  * is none). Points into path. */
-SRVAPI const char* SrvPathExtension(const char* path);
+SRVAPI const char *SrvPathExtension(const char *path);
 /* Nonzero when path names a usable file location: a non-empty last part
  * whose directory exists, and not an existing directory itself. */
-SRVAPI int SrvPathValid(int reserved1, const char* path, int reserved2, int reserved3);
+SRVAPI int SrvPathValid(int reserved1, const char *path, int reserved2, int reserved3);
 /* Converts a table or file name before it goes to the engine or to a file:
  * backslashes to slashes and the letter case of existing parts as on disk.
  * source and destination may be the same buffer (SRV_MAXPATH bytes). */
-SRVAPI uint16_t SrvNameToEngine(const char* source, char* destination);
+SRVAPI uint16_t SrvNameToEngine(const char *source, char *destination);
 /* The UTF-8 form of a 1252 path, as the file system takes it; returns the
  * length (0 when it does not fit). */
-SRVAPI size_t SrvPathToNative(const char* path, char* out, size_t size);
+SRVAPI size_t SrvPathToNative(const char *path, char *out, size_t size);
 
 /* Text at the edges: code page 1252 to UTF-8 and back (characters 1252
  * lacks become '?'). Both return the length written, or the length needed
  * when out is null; the output is always zero-terminated when size > 0. */
-SRVAPI size_t SrvAnsiToUtf8(const char* text, char* out, size_t size);
-SRVAPI size_t SrvUtf8ToAnsi(const char* text, char* out, size_t size);
+SRVAPI size_t SrvAnsiToUtf8(const char *text, char *out, size_t size);
+SRVAPI size_t SrvUtf8ToAnsi(const char *text, char *out, size_t size);
 
 /* Catalog file kinds known by extension. */
-#define SRVKIND_QUERY        2  /* qbe */
-#define SRVKIND_FORM         3  /* fsl, fdl */
-#define SRVKIND_REPORT       4  /* rsl, rdl */
-#define SRVKIND_SCRIPT       6  /* ssl, sdl */
-#define SRVKIND_TABLE        11 /* db  (native table) */
-#define SRVKIND_DBASE        12 /* dbf */
-#define SRVKIND_LIBRARY      22 /* lsl, ldl */
-#define SRVKIND_SCREENSHEET  26 /* ft  (screen style sheet) */
-#define SRVKIND_PRINTSHEET   27 /* fp  (printer style sheet) */
+#define SRVKIND_QUERY       2  /* qbe */
+#define SRVKIND_FORM        3  /* fsl, fdl */
+#define SRVKIND_REPORT      4  /* rsl, rdl */
+#define SRVKIND_SCRIPT      6  /* ssl, sdl */
+#define SRVKIND_TABLE       11 /* db  (native table) */
+#define SRVKIND_DBASE       12 /* dbf */
+#define SRVKIND_LIBRARY     22 /* lsl, ldl */
+#define SRVKIND_SCREENSHEET 26 /* ft  (screen style sheet) */
+#define SRVKIND_PRINTSHEET  27 /* fp  (printer style sheet) */
 /* Nonzero when the extension (without dot, any case) belongs to the kind. */
-SRVAPI int SrvIsExtensionOfKind(uint16_t kind, const char* extension);
+SRVAPI int SrvIsExtensionOfKind(uint16_t kind, const char *extension);
 
 /* ------------------------------------------------------------------ */
 /* Display formats, formatting and parsing                             */
@@ -415,45 +411,44 @@ SRVAPI int SrvIsExtensionOfKind(uint16_t kind, const char* extension);
 #define SRVFMTKIND_TIME      11
 #define SRVFMTKIND_TIMESTAMP 15
 
-#define SRVFMT_DEFAULT   0  /* the default format of the value's kind */
-#define SRVFMT_MONEY     1  /* 1.234,56 DM */
-#define SRVFMT_NUMBER    2  /* 1.234,5 (up to 15 significant digits) */
-#define SRVFMT_DATE      3  /* 31.12.1999 */
-#define SRVFMT_TIME      4  /* 23:59:59 */
-#define SRVFMT_TIMESTAMP 5  /* 31.12.1999 23:59:59 */
-#define SRVFMT_INTEGER   6  /* 1234 (no grouping) */
+#define SRVFMT_DEFAULT   0 /* the default format of the value's kind */
+#define SRVFMT_MONEY     1 /* 1.234,56 DM */
+#define SRVFMT_NUMBER    2 /* 1.234,5 (up to 15 significant digits) */
+#define SRVFMT_DATE      3 /* 31.12.1999 */
+#define SRVFMT_TIME      4 /* 23:59:59 */
+#define SRVFMT_TIMESTAMP 5 /* 31.12.1999 23:59:59 */
+#define SRVFMT_INTEGER   6 /* 1234 (no grouping) */
 
 /* Values: a date is the engine day number (day 1 = 1 January of year 1,
  * proleptic Gregorian; 0 is blank); a time is milliseconds since midnight;
  * a timestamp is a double of milliseconds: day number * 86400000 + time. */
 #define SRV_MS_PER_DAY 86400000.0
-#define SRV_MAXDAY 3652059 /* 31 December 9999 */
+#define SRV_MAXDAY     3652059 /* 31 December 9999 */
 
 /* Format id the user set for a kind of value into *format. */
-SRVAPI uint16_t SrvDefaultFormat(uint16_t kind, uint16_t* format);
+SRVAPI uint16_t SrvDefaultFormat(uint16_t kind, uint16_t *format);
 
 /* Formatting: out holds at least 64 bytes; the second argument is 0. */
-SRVAPI uint16_t SrvFormatNumber(char* out, int reserved, double value, uint16_t format);
-SRVAPI uint16_t SrvFormatShort(char* out, int reserved, int16_t value, uint16_t format);
-SRVAPI uint16_t SrvFormatLong(char* out, int reserved, int32_t value, uint16_t format);
-SRVAPI uint16_t SrvFormatDate(char* out, int reserved, int32_t day, uint16_t format);
-SRVAPI uint16_t SrvFormatTime(char* out, int reserved, int32_t ms, uint16_t format);
-SRVAPI uint16_t SrvFormatTimestamp(char* out, int reserved, double timestamp, uint16_t format);
+SRVAPI uint16_t SrvFormatNumber(char *out, int reserved, double value, uint16_t format);
+SRVAPI uint16_t SrvFormatShort(char *out, int reserved, int16_t value, uint16_t format);
+SRVAPI uint16_t SrvFormatLong(char *out, int reserved, int32_t value, uint16_t format);
+SRVAPI uint16_t SrvFormatDate(char *out, int reserved, int32_t day, uint16_t format);
+SRVAPI uint16_t SrvFormatTime(char *out, int reserved, int32_t ms, uint16_t format);
+SRVAPI uint16_t SrvFormatTimestamp(char *out, int reserved, double timestamp, uint16_t format);
 
 /* Parsing: the whole text (surrounding blanks allowed) must be a value. */
-SRVAPI uint16_t SrvParseNumber(const char* text, uint16_t format, double* value);
-SRVAPI uint16_t SrvParseShort(const char* text, uint16_t format, int16_t* value);
-SRVAPI uint16_t SrvParseLong(const char* text, uint16_t format, int32_t* value);
-SRVAPI uint16_t SrvParseDate(const char* text, uint16_t format, int32_t* day);
-SRVAPI uint16_t SrvParseTime(const char* text, uint16_t format, int32_t* ms);
-SRVAPI uint16_t SrvParseTimestamp(const char* text, uint16_t format, double* timestamp);
+SRVAPI uint16_t SrvParseNumber(const char *text, uint16_t format, double *value);
+SRVAPI uint16_t SrvParseShort(const char *text, uint16_t format, int16_t *value);
+SRVAPI uint16_t SrvParseLong(const char *text, uint16_t format, int32_t *value);
+SRVAPI uint16_t SrvParseDate(const char *text, uint16_t format, int32_t *day);
+SRVAPI uint16_t SrvParseTime(const char *text, uint16_t format, int32_t *ms);
+SRVAPI uint16_t SrvParseTimestamp(const char *text, uint16_t format, double *timestamp);
 
 /* Calendar helpers. */
-SRVAPI int32_t SrvDayFromDate(int year, int month, int day); /* 0 when invalid */
-SRVAPI int SrvDateFromDay(int32_t dayNumber, int* year, int* month, int* day); /* 0 when invalid */
-SRVAPI uint16_t SrvToday(int32_t* day);
-SRVAPI uint16_t SrvNow(int32_t* ms);
-
+SRVAPI int32_t SrvDayFromDate(int year, int month, int day);                   /* 0 when invalid */
+SRVAPI int SrvDateFromDay(int32_t dayNumber, int *year, int *month, int *day); /* 0 when invalid */
+SRVAPI uint16_t SrvToday(int32_t *day);
+SRVAPI uint16_t SrvNow(int32_t *ms);
 
 /* ------------------------------------------------------------------ */
 /* Transfer services: dialogs of a library, tables and language        */
@@ -481,8 +476,8 @@ SRVAPI int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t template
  * EngCloseDatabase). On failure both outs are 0 and the engine's code is
  * returned (0x2728 when the table does not exist); nothing is posted, the
  * caller decides what the code means to it. */
-SRVAPI uint16_t SrvOpenTable(SRVSESSION* session, const char* fullName, const char* driverType,
-                             uint16_t reserved, uint32_t* database, void** cursor, uint16_t flags);
+SRVAPI uint16_t SrvOpenTable(SRVSESSION *session, const char *fullName, const char *driverType,
+                             uint16_t reserved, uint32_t *database, void **cursor, uint16_t flags);
 
 /* Table lock: `lockKind` 2 takes a write lock on the table (by its full
  * name) through `database` (0: the runtime's own database handle of the
@@ -490,18 +485,18 @@ SRVAPI uint16_t SrvOpenTable(SRVSESSION* session, const char* fullName, const ch
  * The engine keeps the lock for the process's engine session, so other
  * programs cannot write the table until it is released. `driverType` null
  * decides by the name's extension. Returns the engine's code. */
-SRVAPI uint16_t SrvLockTable(SRVSESSION* session, const char* table, uint32_t database,
-                             const char* driverType, uint16_t lockKind, uint16_t reserved);
+SRVAPI uint16_t SrvLockTable(SRVSESSION *session, const char *table, uint32_t database,
+                             const char *driverType, uint16_t lockKind, uint16_t reserved);
 
 /* The private directory alias of the session: "PRIV" when the session
  * has that alias, else "" (private tables then live in the working
  * directory). */
-SRVAPI const char* SrvPrivateAlias(SRVSESSION* session);
+SRVAPI const char *SrvPrivateAlias(SRVSESSION *session);
 
 /* The engine's default language driver (ANSI) and the alternate standard
  * driver (the OEM one of its pair); null when the engine has none. */
-SRVAPI const void* SrvDefaultLangDriver(void);
-SRVAPI const void* SrvAltLangDriver(void);
+SRVAPI const void *SrvDefaultLangDriver(void);
+SRVAPI const void *SrvAltLangDriver(void);
 
 #ifdef __cplusplus
 }

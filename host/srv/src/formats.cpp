@@ -24,25 +24,25 @@ namespace {
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
 long long daysFromCivil(long long y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const long long era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = unsigned(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + (long long)doe - 719468;
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + (long long)doe - 719468;
 }
 
-void civilFromDays(long long z, int& y, int& m, int& d) {
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = unsigned(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long yy = (long long)yoe + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = int(doy - (153 * mp + 2) / 5 + 1);
-    m = int(mp < 10 ? mp + 3 : mp - 9);
-    y = int(yy + (m <= 2));
+void civilFromDays(long long z, int &y, int &m, int &d) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const unsigned doe = unsigned(z - era * 146097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long yy = (long long)yoe + era * 400;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  d = int(doy - (153 * mp + 2) / 5 + 1);
+  m = int(mp < 10 ? mp + 3 : mp - 9);
+  y = int(yy + (m <= 2));
 }
 
 const long long kDayOneOffset = daysFromCivil(1, 1, 1) - 1; // day number = civil days - offset
@@ -50,203 +50,203 @@ const long long kDayOneOffset = daysFromCivil(1, 1, 1) - 1; // day number = civi
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 int daysInMonth(int y, int m) {
-    static const int k[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && leap(y) ? 29 : k[m - 1];
+  static const int k[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return m == 2 && leap(y) ? 29 : k[m - 1];
 }
 
-void put(char* out, const std::string& s) {
-    // Callers pass at least 64 bytes.
-    size_t n = s.size() < 63 ? s.size() : 63;
-    std::memcpy(out, s.data(), n);
-    out[n] = 0;
+void put(char *out, const std::string &s) {
+  // Callers pass at least 64 bytes.
+  size_t n = s.size() < 63 ? s.size() : 63;
+  std::memcpy(out, s.data(), n);
+  out[n] = 0;
 }
 
 // Inserts '.' between groups of three digits of an unsigned digit string.
-std::string grouped(const std::string& digits) {
-    std::string out;
-    size_t n = digits.size();
-    for (size_t i = 0; i < n; ++i) {
-        out += digits[i];
-        size_t left = n - 1 - i;
-        if (left > 0 && left % 3 == 0) out += '.';
-    }
-    return out;
+std::string grouped(const std::string &digits) {
+  std::string out;
+  size_t n = digits.size();
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[i];
+    size_t left = n - 1 - i;
+    if (left > 0 && left % 3 == 0) out += '.';
+  }
+  return out;
 }
 
 // Fixed-point text of |value| with `decimals` digits; integer and fraction.
-void fixedParts(double value, int decimals, std::string& integer, std::string& fraction) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-    std::string s(buf);
-    size_t dot = s.find('.');
-    integer = dot == std::string::npos ? s : s.substr(0, dot);
-    fraction = dot == std::string::npos ? "" : s.substr(dot + 1);
+void fixedParts(double value, int decimals, std::string &integer, std::string &fraction) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
+  std::string s(buf);
+  size_t dot = s.find('.');
+  integer = dot == std::string::npos ? s : s.substr(0, dot);
+  fraction = dot == std::string::npos ? "" : s.substr(dot + 1);
 }
 
 std::string formatGeneral(double value, bool group) {
-    if (value == 0) return "0";
-    double mag = std::fabs(value);
-    if (mag >= 1e15 || mag < 1e-9) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.15g", value);
-        std::string s(buf);
-        for (char& c : s)
-            if (c == '.') c = ',';
-        return s;
-    }
-    // 15 significant digits, trailing zeros of the fraction dropped.
-    int intDigits = mag >= 1 ? int(std::floor(std::log10(mag))) + 1 : 0;
-    int decimals = 15 - intDigits;
-    if (decimals < 0) decimals = 0;
-    if (mag < 1) decimals = 15 + int(-std::floor(std::log10(mag))) - 1;
-    if (decimals > 30) decimals = 30;
-    std::string integer, fraction;
-    fixedParts(value, decimals, integer, fraction);
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    std::string s = value < 0 ? "-" : "";
-    s += group ? grouped(integer) : integer;
-    if (!fraction.empty()) s += "," + fraction;
-    if (s == "-0") s = "0";
+  if (value == 0) return "0";
+  double mag = std::fabs(value);
+  if (mag >= 1e15 || mag < 1e-9) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    std::string s(buf);
+    for (char &c : s)
+      if (c == '.') c = ',';
     return s;
+  }
+  // 15 significant digits, trailing zeros of the fraction dropped.
+  int intDigits = mag >= 1 ? int(std::floor(std::log10(mag))) + 1 : 0;
+  int decimals = 15 - intDigits;
+  if (decimals < 0) decimals = 0;
+  if (mag < 1) decimals = 15 + int(-std::floor(std::log10(mag))) - 1;
+  if (decimals > 30) decimals = 30;
+  std::string integer, fraction;
+  fixedParts(value, decimals, integer, fraction);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  std::string s = value < 0 ? "-" : "";
+  s += group ? grouped(integer) : integer;
+  if (!fraction.empty()) s += "," + fraction;
+  if (s == "-0") s = "0";
+  return s;
 }
 
 std::string formatMoney(double value) {
-    std::string integer, fraction;
-    fixedParts(value, 2, integer, fraction);
-    bool negative = value < 0 && (integer != "0" || fraction != "00");
-    return (negative ? "-" : "") + grouped(integer) + "," + fraction + " DM";
+  std::string integer, fraction;
+  fixedParts(value, 2, integer, fraction);
+  bool negative = value < 0 && (integer != "0" || fraction != "00");
+  return (negative ? "-" : "") + grouped(integer) + "," + fraction + " DM";
 }
 
 std::string formatInteger(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", value);
-    std::string s(buf);
-    return s == "-0" ? "0" : s;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.0f", value);
+  std::string s(buf);
+  return s == "-0" ? "0" : s;
 }
 
 std::string twoDigits(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d", v);
-    return buf;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", v);
+  return buf;
 }
 
 std::string dateText(int32_t day) {
-    int y, m, d;
-    civilFromDays(day + kDayOneOffset, y, m, d);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-    return buf;
+  int y, m, d;
+  civilFromDays(day + kDayOneOffset, y, m, d);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+  return buf;
 }
 
 std::string timeText(int32_t ms) {
-    int s = ms / 1000;
-    return twoDigits(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" + twoDigits(s % 60);
+  int s = ms / 1000;
+  return twoDigits(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" + twoDigits(s % 60);
 }
 
 // Parsing helpers over a trimmed text.
-std::string trimmed(const char* text) {
-    std::string s(text ? text : "");
-    size_t b = 0, e = s.size();
-    while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-    return s.substr(b, e - b);
+std::string trimmed(const char *text) {
+  std::string s(text ? text : "");
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.substr(b, e - b);
 }
 
-bool allDigits(const std::string& s) {
-    if (s.empty()) return false;
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return true;
+bool allDigits(const std::string &s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 // "d.m.yyyy" or "d.m.yy" (two-digit years are 19yy).
-bool parseDateText(const std::string& s, int32_t& day) {
-    size_t a = s.find('.');
-    if (a == std::string::npos) return false;
-    size_t b = s.find('.', a + 1);
-    if (b == std::string::npos) return false;
-    std::string ds = s.substr(0, a), ms = s.substr(a + 1, b - a - 1), ys = s.substr(b + 1);
-    if (!allDigits(ds) || !allDigits(ms) || !allDigits(ys)) return false;
-    if (ds.size() > 2 || ms.size() > 2 || (ys.size() != 2 && ys.size() != 4)) return false;
-    int d = std::stoi(ds), m = std::stoi(ms), y = std::stoi(ys);
-    if (ys.size() == 2) y += 1900;
-    int32_t n = SrvDayFromDate(y, m, d);
-    if (n == 0) return false;
-    day = n;
-    return true;
+bool parseDateText(const std::string &s, int32_t &day) {
+  size_t a = s.find('.');
+  if (a == std::string::npos) return false;
+  size_t b = s.find('.', a + 1);
+  if (b == std::string::npos) return false;
+  std::string ds = s.substr(0, a), ms = s.substr(a + 1, b - a - 1), ys = s.substr(b + 1);
+  if (!allDigits(ds) || !allDigits(ms) || !allDigits(ys)) return false;
+  if (ds.size() > 2 || ms.size() > 2 || (ys.size() != 2 && ys.size() != 4)) return false;
+  int d = std::stoi(ds), m = std::stoi(ms), y = std::stoi(ys);
+  if (ys.size() == 2) y += 1900;
+  int32_t n = SrvDayFromDate(y, m, d);
+  if (n == 0) return false;
+  day = n;
+  return true;
 }
 
 // "h:mm" or "h:mm:ss".
-bool parseTimeText(const std::string& s, int32_t& ms) {
-    size_t a = s.find(':');
-    if (a == std::string::npos) return false;
-    size_t b = s.find(':', a + 1);
-    std::string hs = s.substr(0, a);
-    std::string mins = b == std::string::npos ? s.substr(a + 1) : s.substr(a + 1, b - a - 1);
-    std::string ss = b == std::string::npos ? "0" : s.substr(b + 1);
-    if (!allDigits(hs) || !allDigits(mins) || !allDigits(ss)) return false;
-    if (hs.size() > 2 || mins.size() != 2 || (b != std::string::npos && ss.size() != 2)) return false;
-    int h = std::stoi(hs), mi = std::stoi(mins), se = std::stoi(ss);
-    if (h > 23 || mi > 59 || se > 59) return false;
-    ms = ((h * 60 + mi) * 60 + se) * 1000;
-    return true;
+bool parseTimeText(const std::string &s, int32_t &ms) {
+  size_t a = s.find(':');
+  if (a == std::string::npos) return false;
+  size_t b = s.find(':', a + 1);
+  std::string hs = s.substr(0, a);
+  std::string mins = b == std::string::npos ? s.substr(a + 1) : s.substr(a + 1, b - a - 1);
+  std::string ss = b == std::string::npos ? "0" : s.substr(b + 1);
+  if (!allDigits(hs) || !allDigits(mins) || !allDigits(ss)) return false;
+  if (hs.size() > 2 || mins.size() != 2 || (b != std::string::npos && ss.size() != 2)) return false;
+  int h = std::stoi(hs), mi = std::stoi(mins), se = std::stoi(ss);
+  if (h > 23 || mi > 59 || se > 59) return false;
+  ms = ((h * 60 + mi) * 60 + se) * 1000;
+  return true;
 }
 
 // German number text: sign, digits (optionally grouped by '.' in threes),
 // optional ',' and fraction digits, optional exponent; money may end in "DM".
-bool parseNumberText(std::string s, bool money, double& value) {
-    if (money && s.size() >= 2 && (s.compare(s.size() - 2, 2, "DM") == 0)) {
-        s.erase(s.size() - 2);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
+bool parseNumberText(std::string s, bool money, double &value) {
+  if (money && s.size() >= 2 && (s.compare(s.size() - 2, 2, "DM") == 0)) {
+    s.erase(s.size() - 2);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+  }
+  if (s.empty()) return false;
+  std::string c; // the number in C notation
+  size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') c += s[i++];
+  std::string intPart;
+  bool grouping = false;
+  size_t groupLen = 0;
+  for (; i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.'); ++i) {
+    if (s[i] == '.') {
+      if (!grouping) {
+        if (groupLen == 0 || groupLen > 3) return false; // the first group has 1 to 3 digits
+      } else if (groupLen != 3) {
+        return false;
+      }
+      grouping = true;
+      groupLen = 0;
+    } else {
+      intPart += s[i];
+      ++groupLen;
     }
-    if (s.empty()) return false;
-    std::string c; // the number in C notation
-    size_t i = 0;
-    if (s[i] == '+' || s[i] == '-') c += s[i++];
-    std::string intPart;
-    bool grouping = false;
-    size_t groupLen = 0;
-    for (; i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.'); ++i) {
-        if (s[i] == '.') {
-            if (!grouping) {
-                if (groupLen == 0 || groupLen > 3) return false; // the first group has 1 to 3 digits
-            } else if (groupLen != 3) {
-                return false;
-            }
-            grouping = true;
-            groupLen = 0;
-        } else {
-            intPart += s[i];
-            ++groupLen;
-        }
-    }
-    if (grouping && groupLen != 3) return false;
-    c += intPart.empty() ? "0" : intPart;
-    bool anyDigits = !intPart.empty();
-    if (i < s.size() && s[i] == ',') {
-        ++i;
-        std::string frac;
-        for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i) frac += s[i];
-        if (frac.empty() && !anyDigits) return false;
-        anyDigits = anyDigits || !frac.empty();
-        c += "." + (frac.empty() ? std::string("0") : frac);
-    }
-    if (!anyDigits) return false;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-        c += 'e';
-        ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-')) c += s[i++];
-        std::string ex;
-        for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i) ex += s[i];
-        if (ex.empty()) return false;
-        c += ex;
-    }
-    if (i != s.size()) return false;
-    char* end = nullptr;
-    double v = std::strtod(c.c_str(), &end);
-    if (!end || *end || !std::isfinite(v)) return false;
-    value = v;
-    return true;
+  }
+  if (grouping && groupLen != 3) return false;
+  c += intPart.empty() ? "0" : intPart;
+  bool anyDigits = !intPart.empty();
+  if (i < s.size() && s[i] == ',') {
+    ++i;
+    std::string frac;
+    for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i) frac += s[i];
+    if (frac.empty() && !anyDigits) return false;
+    anyDigits = anyDigits || !frac.empty();
+    c += "." + (frac.empty() ? std::string("0") : frac);
+  }
+  if (!anyDigits) return false;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    c += 'e';
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) c += s[i++];
+    std::string ex;
+    for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i) ex += s[i];
+    if (ex.empty()) return false;
+    c += ex;
+  }
+  if (i != s.size()) return false;
+  char *end = nullptr;
+  double v = std::strtod(c.c_str(), &end);
+  if (!end || *end || !std::isfinite(v)) return false;
+  value = v;
+  return true;
 }
 
 bool knownFormat(uint16_t f) { return f <= SRVFMT_INTEGER; }
@@ -256,175 +256,172 @@ bool knownFormat(uint16_t f) { return f <= SRVFMT_INTEGER; }
 extern "C" {
 
 int32_t SrvDayFromDate(int year, int month, int day) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return 0;
-    if (day > daysInMonth(year, month)) return 0;
-    return int32_t(daysFromCivil(year, unsigned(month), unsigned(day)) - kDayOneOffset);
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return 0;
+  if (day > daysInMonth(year, month)) return 0;
+  return int32_t(daysFromCivil(year, unsigned(month), unsigned(day)) - kDayOneOffset);
 }
 
-int SrvDateFromDay(int32_t dayNumber, int* year, int* month, int* day) {
-    if (dayNumber < 1 || dayNumber > SRV_MAXDAY) return 0;
-    int y, m, d;
-    civilFromDays(dayNumber + kDayOneOffset, y, m, d);
-    if (year) *year = y;
-    if (month) *month = m;
-    if (day) *day = d;
-    return 1;
+int SrvDateFromDay(int32_t dayNumber, int *year, int *month, int *day) {
+  if (dayNumber < 1 || dayNumber > SRV_MAXDAY) return 0;
+  int y, m, d;
+  civilFromDays(dayNumber + kDayOneOffset, y, m, d);
+  if (year) *year = y;
+  if (month) *month = m;
+  if (day) *day = d;
+  return 1;
 }
 
-uint16_t SrvDefaultFormat(uint16_t kind, uint16_t* format) {
-    uint16_t f;
-    switch (kind) {
-    case SRVFMTKIND_MONEY: f = SRVFMT_MONEY; break;
-    case SRVFMTKIND_NUMBER: f = SRVFMT_NUMBER; break;
-    case SRVFMTKIND_DATE: f = SRVFMT_DATE; break;
-    case SRVFMTKIND_TIME: f = SRVFMT_TIME; break;
-    case SRVFMTKIND_TIMESTAMP: f = SRVFMT_TIMESTAMP; break;
-    default: return SRVERR_BADFORMAT;
-    }
-    if (format) *format = f;
+uint16_t SrvDefaultFormat(uint16_t kind, uint16_t *format) {
+  uint16_t f;
+  switch (kind) {
+  case SRVFMTKIND_MONEY: f = SRVFMT_MONEY; break;
+  case SRVFMTKIND_NUMBER: f = SRVFMT_NUMBER; break;
+  case SRVFMTKIND_DATE: f = SRVFMT_DATE; break;
+  case SRVFMTKIND_TIME: f = SRVFMT_TIME; break;
+  case SRVFMTKIND_TIMESTAMP: f = SRVFMT_TIMESTAMP; break;
+  default: return SRVERR_BADFORMAT;
+  }
+  if (format) *format = f;
+  return SRV_OK;
+}
+
+uint16_t SrvFormatNumber(char *out, int, double value, uint16_t format) {
+  if (!out) return SRVERR_FAILED;
+  out[0] = 0;
+  if (!knownFormat(format)) return SRVERR_BADFORMAT;
+  if (!std::isfinite(value)) return SRVERR_RANGE;
+  switch (format) {
+  case SRVFMT_MONEY:
+    if (std::fabs(value) >= 1e17) return SRVERR_RANGE;
+    put(out, formatMoney(value));
     return SRV_OK;
-}
-
-uint16_t SrvFormatNumber(char* out, int, double value, uint16_t format) {
-    if (!out) return SRVERR_FAILED;
-    out[0] = 0;
-    if (!knownFormat(format)) return SRVERR_BADFORMAT;
-    if (!std::isfinite(value)) return SRVERR_RANGE;
-    switch (format) {
-    case SRVFMT_MONEY:
-        if (std::fabs(value) >= 1e17) return SRVERR_RANGE;
-        put(out, formatMoney(value));
-        return SRV_OK;
-    case SRVFMT_INTEGER:
-        if (std::fabs(value) >= 1e18) return SRVERR_RANGE;
-        put(out, formatInteger(value));
-        return SRV_OK;
-    case SRVFMT_DEFAULT:
-    case SRVFMT_NUMBER:
-        put(out, formatGeneral(value, true));
-        return SRV_OK;
-    default:
-        return SRVERR_BADFORMAT;
-    }
-}
-
-uint16_t SrvFormatLong(char* out, int, int32_t value, uint16_t format) {
-    if (!out) return SRVERR_FAILED;
-    out[0] = 0;
-    if (format == SRVFMT_DEFAULT) format = SRVFMT_INTEGER;
-    return SrvFormatNumber(out, 0, double(value), format);
-}
-
-uint16_t SrvFormatShort(char* out, int, int16_t value, uint16_t format) {
-    return SrvFormatLong(out, 0, value, format);
-}
-
-uint16_t SrvFormatDate(char* out, int, int32_t day, uint16_t format) {
-    if (!out) return SRVERR_FAILED;
-    out[0] = 0;
-    if (format != SRVFMT_DEFAULT && format != SRVFMT_DATE) return SRVERR_BADFORMAT;
-    if (day == 0) return SRV_OK; // blank
-    if (day < 1 || day > SRV_MAXDAY) return SRVERR_RANGE;
-    put(out, dateText(day));
+  case SRVFMT_INTEGER:
+    if (std::fabs(value) >= 1e18) return SRVERR_RANGE;
+    put(out, formatInteger(value));
     return SRV_OK;
+  case SRVFMT_DEFAULT:
+  case SRVFMT_NUMBER: put(out, formatGeneral(value, true)); return SRV_OK;
+  default: return SRVERR_BADFORMAT;
+  }
 }
 
-uint16_t SrvFormatTime(char* out, int, int32_t ms, uint16_t format) {
-    if (!out) return SRVERR_FAILED;
-    out[0] = 0;
-    if (format != SRVFMT_DEFAULT && format != SRVFMT_TIME) return SRVERR_BADFORMAT;
-    if (ms < 0 || ms >= 86400000) return SRVERR_RANGE;
-    put(out, timeText(ms));
-    return SRV_OK;
+uint16_t SrvFormatLong(char *out, int, int32_t value, uint16_t format) {
+  if (!out) return SRVERR_FAILED;
+  out[0] = 0;
+  if (format == SRVFMT_DEFAULT) format = SRVFMT_INTEGER;
+  return SrvFormatNumber(out, 0, double(value), format);
 }
 
-uint16_t SrvFormatTimestamp(char* out, int, double timestamp, uint16_t format) {
-    if (!out) return SRVERR_FAILED;
-    out[0] = 0;
-    if (format != SRVFMT_DEFAULT && format != SRVFMT_TIMESTAMP) return SRVERR_BADFORMAT;
-    if (timestamp == 0) return SRV_OK; // blank
-    if (!std::isfinite(timestamp)) return SRVERR_RANGE;
-    double dayPart = std::floor(timestamp / SRV_MS_PER_DAY);
-    if (dayPart < 1 || dayPart > SRV_MAXDAY) return SRVERR_RANGE;
-    double rest = timestamp - dayPart * SRV_MS_PER_DAY;
-    int32_t ms = int32_t(rest); // whole milliseconds; seconds are shown truncated
-    if (ms < 0) ms = 0;
-    if (ms >= 86400000) ms = 86399999;
-    put(out, dateText(int32_t(dayPart)) + " " + timeText(ms));
-    return SRV_OK;
+uint16_t SrvFormatShort(char *out, int, int16_t value, uint16_t format) {
+  return SrvFormatLong(out, 0, value, format);
 }
 
-uint16_t SrvParseNumber(const char* text, uint16_t format, double* value) {
-    if (!knownFormat(format)) return SRVERR_BADFORMAT;
-    double v;
-    if (!parseNumberText(trimmed(text), format == SRVFMT_MONEY, v)) return SRVERR_BADNUMBER;
-    if (value) *value = v;
-    return SRV_OK;
+uint16_t SrvFormatDate(char *out, int, int32_t day, uint16_t format) {
+  if (!out) return SRVERR_FAILED;
+  out[0] = 0;
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_DATE) return SRVERR_BADFORMAT;
+  if (day == 0) return SRV_OK; // blank
+  if (day < 1 || day > SRV_MAXDAY) return SRVERR_RANGE;
+  put(out, dateText(day));
+  return SRV_OK;
 }
 
-uint16_t SrvParseLong(const char* text, uint16_t format, int32_t* value) {
-    if (!knownFormat(format)) return SRVERR_BADFORMAT;
-    std::string s = trimmed(text);
-    if (s.find(',') != std::string::npos || s.find_first_of("eE") != std::string::npos) return SRVERR_BADNUMBER;
-    double v;
-    if (!parseNumberText(s, false, v)) return SRVERR_BADNUMBER;
-    if (v < -2147483648.0 || v > 2147483647.0) return SRVERR_RANGE;
-    if (value) *value = int32_t(v);
-    return SRV_OK;
+uint16_t SrvFormatTime(char *out, int, int32_t ms, uint16_t format) {
+  if (!out) return SRVERR_FAILED;
+  out[0] = 0;
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_TIME) return SRVERR_BADFORMAT;
+  if (ms < 0 || ms >= 86400000) return SRVERR_RANGE;
+  put(out, timeText(ms));
+  return SRV_OK;
 }
 
-uint16_t SrvParseShort(const char* text, uint16_t format, int16_t* value) {
-    int32_t v;
-    uint16_t rc = SrvParseLong(text, format, &v);
-    if (rc) return rc;
-    if (v < -32768 || v > 32767) return SRVERR_RANGE;
-    if (value) *value = int16_t(v);
-    return SRV_OK;
+uint16_t SrvFormatTimestamp(char *out, int, double timestamp, uint16_t format) {
+  if (!out) return SRVERR_FAILED;
+  out[0] = 0;
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_TIMESTAMP) return SRVERR_BADFORMAT;
+  if (timestamp == 0) return SRV_OK; // blank
+  if (!std::isfinite(timestamp)) return SRVERR_RANGE;
+  double dayPart = std::floor(timestamp / SRV_MS_PER_DAY);
+  if (dayPart < 1 || dayPart > SRV_MAXDAY) return SRVERR_RANGE;
+  double rest = timestamp - dayPart * SRV_MS_PER_DAY;
+  int32_t ms = int32_t(rest); // whole milliseconds; seconds are shown truncated
+  if (ms < 0) ms = 0;
+  if (ms >= 86400000) ms = 86399999;
+  put(out, dateText(int32_t(dayPart)) + " " + timeText(ms));
+  return SRV_OK;
 }
 
-uint16_t SrvParseDate(const char* text, uint16_t format, int32_t* day) {
-    if (format != SRVFMT_DEFAULT && format != SRVFMT_DATE) return SRVERR_BADFORMAT;
-    int32_t d;
-    if (!parseDateText(trimmed(text), d)) return SRVERR_BADDATE;
-    if (day) *day = d;
-    return SRV_OK;
+uint16_t SrvParseNumber(const char *text, uint16_t format, double *value) {
+  if (!knownFormat(format)) return SRVERR_BADFORMAT;
+  double v;
+  if (!parseNumberText(trimmed(text), format == SRVFMT_MONEY, v)) return SRVERR_BADNUMBER;
+  if (value) *value = v;
+  return SRV_OK;
 }
 
-uint16_t SrvParseTime(const char* text, uint16_t format, int32_t* ms) {
-    if (format != SRVFMT_DEFAULT && format != SRVFMT_TIME) return SRVERR_BADFORMAT;
-    int32_t t;
-    if (!parseTimeText(trimmed(text), t)) return SRVERR_BADTIME;
-    if (ms) *ms = t;
-    return SRV_OK;
+uint16_t SrvParseLong(const char *text, uint16_t format, int32_t *value) {
+  if (!knownFormat(format)) return SRVERR_BADFORMAT;
+  std::string s = trimmed(text);
+  if (s.find(',') != std::string::npos || s.find_first_of("eE") != std::string::npos) return SRVERR_BADNUMBER;
+  double v;
+  if (!parseNumberText(s, false, v)) return SRVERR_BADNUMBER;
+  if (v < -2147483648.0 || v > 2147483647.0) return SRVERR_RANGE;
+  if (value) *value = int32_t(v);
+  return SRV_OK;
 }
 
-uint16_t SrvParseTimestamp(const char* text, uint16_t format, double* timestamp) {
-    if (format != SRVFMT_DEFAULT && format != SRVFMT_TIMESTAMP) return SRVERR_BADFORMAT;
-    std::string s = trimmed(text);
-    size_t blank = s.find_first_of(" \t");
-    std::string datePart = blank == std::string::npos ? s : s.substr(0, blank);
-    std::string timePart = blank == std::string::npos ? "" : trimmed(s.substr(blank).c_str());
-    int32_t d, t = 0;
-    if (!parseDateText(datePart, d)) return SRVERR_BADTIMESTAMP;
-    if (!timePart.empty() && !parseTimeText(timePart, t)) return SRVERR_BADTIMESTAMP;
-    if (timestamp) *timestamp = double(d) * SRV_MS_PER_DAY + double(t);
-    return SRV_OK;
+uint16_t SrvParseShort(const char *text, uint16_t format, int16_t *value) {
+  int32_t v;
+  uint16_t rc = SrvParseLong(text, format, &v);
+  if (rc) return rc;
+  if (v < -32768 || v > 32767) return SRVERR_RANGE;
+  if (value) *value = int16_t(v);
+  return SRV_OK;
 }
 
-uint16_t SrvToday(int32_t* day) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    if (day) *day = SrvDayFromDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return SRV_OK;
+uint16_t SrvParseDate(const char *text, uint16_t format, int32_t *day) {
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_DATE) return SRVERR_BADFORMAT;
+  int32_t d;
+  if (!parseDateText(trimmed(text), d)) return SRVERR_BADDATE;
+  if (day) *day = d;
+  return SRV_OK;
 }
 
-uint16_t SrvNow(int32_t* ms) {
-    std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    if (ms) *ms = ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000;
-    return SRV_OK;
+uint16_t SrvParseTime(const char *text, uint16_t format, int32_t *ms) {
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_TIME) return SRVERR_BADFORMAT;
+  int32_t t;
+  if (!parseTimeText(trimmed(text), t)) return SRVERR_BADTIME;
+  if (ms) *ms = t;
+  return SRV_OK;
+}
+
+uint16_t SrvParseTimestamp(const char *text, uint16_t format, double *timestamp) {
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_TIMESTAMP) return SRVERR_BADFORMAT;
+  std::string s = trimmed(text);
+  size_t blank = s.find_first_of(" \t");
+  std::string datePart = blank == std::string::npos ? s : s.substr(0, blank);
+  std::string timePart = blank == std::string::npos ? "" : trimmed(s.substr(blank).c_str());
+  int32_t d, t = 0;
+  if (!parseDateText(datePart, d)) return SRVERR_BADTIMESTAMP;
+  if (!timePart.empty() && !parseTimeText(timePart, t)) return SRVERR_BADTIMESTAMP;
+  if (timestamp) *timestamp = double(d) * SRV_MS_PER_DAY + double(t);
+  return SRV_OK;
+}
+
+uint16_t SrvToday(int32_t *day) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  if (day) *day = SrvDayFromDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+  return SRV_OK;
+}
+
+uint16_t SrvNow(int32_t *ms) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  if (ms) *ms = ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000;
+  return SRV_OK;
 }
 
 } // extern "C"

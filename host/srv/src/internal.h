@@ -12,36 +12,36 @@ namespace srv {
 
 // One posted error of a context.
 struct PendingError {
-    uint16_t code;     // the posted code (never 0)
-    uint16_t severity; // 1 shown; 0 kept but never shown
-    bool hasText;      // text was given with SrvErrorPostText
-    std::string text;  // 1252
+  uint16_t code;     // the posted code (never 0)
+  uint16_t severity; // 1 shown; 0 kept but never shown
+  bool hasText;      // text was given with SrvErrorPostText
+  std::string text;  // 1252
 };
 
 struct ListedWindow {
-    HWND window;
-    uint16_t kind;
+  HWND window;
+  uint16_t kind;
 };
 
 // What a session keeps behind SRVSESSION::internal.
 struct SessionState {
-    int errorDepth = 0;                     // open error frames, never below 0
-    std::vector<PendingError> pending;      // in posting order
-    std::string workdir;                    // empty: the process's current directory
-    std::map<std::string, std::string> aliases; // upper-case name -> directory
-    std::vector<ListedWindow> windows;
+  int errorDepth = 0;                         // open error frames, never below 0
+  std::vector<PendingError> pending;          // in posting order
+  std::string workdir;                        // empty: the process's current directory
+  std::map<std::string, std::string> aliases; // upper-case name -> directory
+  std::vector<ListedWindow> windows;
 };
 
-SessionState& state(SRVSESSION* session);
+SessionState &state(SRVSESSION *session);
 
 // Code page 1252 <-> UTF-8 at the edges (terminal, file names).
-std::string ansiToUtf8(const std::string& text);
-std::string utf8ToAnsi(const std::string& text);
+std::string ansiToUtf8(const std::string &text);
+std::string utf8ToAnsi(const std::string &text);
 
 // 1252 case folding (upper case) of one byte and of a text.
 unsigned char ansiUpper(unsigned char c);
-std::string ansiUpperText(const std::string& text);
-bool ansiEqualNoCase(const std::string& a, const std::string& b);
+std::string ansiUpperText(const std::string &text);
+bool ansiEqualNoCase(const std::string &a, const std::string &b);
 
 // Allocation through the failing hook (for containers of the runtime that
 // want to honour SrvTestFailAllocations).

@@ -33,401 +33,402 @@
 #include <vector>
 
 struct SRVSTREAM {
-    struct Open {
-        size_t start;        // offset of the record header
-        size_t contentStart; // offset of the first content byte
-        size_t end;          // reading: offset just past the record
-        SRVRECORD header;    // as read (reading)
-    };
+  struct Open {
+    size_t start;        // offset of the record header
+    size_t contentStart; // offset of the first content byte
+    size_t end;          // reading: offset just past the record
+    SRVRECORD header;    // as read (reading)
+  };
 
-    bool reading = false;
-    bool isFile = false;
-    bool failed = false;         // a write failed: the close discards everything
-    std::string target;          // native path of the file (writing)
-    std::string temp;            // native path of the temporary file (writing)
-    int tempFd = -1;
-    mode_t fileMode = 0644;      // mode the written file gets (that of the old file, if any)
-    HWND window = nullptr;
-    uint16_t formatVersion = 0;
-    std::vector<unsigned char> data;
-    size_t pos = 0;
-    std::vector<Open> stack;
+  bool reading = false;
+  bool isFile = false;
+  bool failed = false; // a write failed: the close discards everything
+  std::string target;  // native path of the file (writing)
+  std::string temp;    // native path of the temporary file (writing)
+  int tempFd = -1;
+  mode_t fileMode = 0644; // mode the written file gets (that of the old file, if any)
+  HWND window = nullptr;
+  uint16_t formatVersion = 0;
+  std::vector<unsigned char> data;
+  size_t pos = 0;
+  std::vector<Open> stack;
 };
 
 namespace {
 
 uint16_t errnoToStatus(int e, bool writing) {
-    switch (e) {
-    case ENOENT:
-    case ENOTDIR: return SRVERR_NOTFOUND;
-    case EACCES:
-    case EPERM: return SRVERR_ACCESS;
-    case EROFS: return SRVERR_READONLY;
-    case ENOMEM: return SRVERR_NOMEM;
-    default: return writing ? SRVERR_WRITE : SRVERR_FAILED;
-    }
+  switch (e) {
+  case ENOENT:
+  case ENOTDIR: return SRVERR_NOTFOUND;
+  case EACCES:
+  case EPERM: return SRVERR_ACCESS;
+  case EROFS: return SRVERR_READONLY;
+  case ENOMEM: return SRVERR_NOMEM;
+  default: return writing ? SRVERR_WRITE : SRVERR_FAILED;
+  }
 }
 
 // Where reading may go: the end of the innermost record, or of the data.
-size_t readLimit(const SRVSTREAM* s) { return s->stack.empty() ? s->data.size() : s->stack.back().end; }
+size_t readLimit(const SRVSTREAM *s) { return s->stack.empty() ? s->data.size() : s->stack.back().end; }
 
 // Status of a read of count bytes at the current position (0 when it fits).
-uint16_t checkRead(const SRVSTREAM* s, size_t count) {
-    size_t limit = readLimit(s);
-    if (s->pos <= limit && count <= limit - s->pos) return SRV_OK;
-    // Crossing the end of a record that itself lies inside the data is a
-    // damaged structure; running out of data is truncation.
-    if (!s->stack.empty() && limit < s->data.size()) return SRVERR_BADRECORD;
-    return SRVERR_TRUNCATED;
+uint16_t checkRead(const SRVSTREAM *s, size_t count) {
+  size_t limit = readLimit(s);
+  if (s->pos <= limit && count <= limit - s->pos) return SRV_OK;
+  // Crossing the end of a record that itself lies inside the data is a
+  // damaged structure; running out of data is truncation.
+  if (!s->stack.empty() && limit < s->data.size()) return SRVERR_BADRECORD;
+  return SRVERR_TRUNCATED;
 }
 
-void put16(unsigned char* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
+void put16(unsigned char *p, uint16_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
 }
-void put32(unsigned char* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+void put32(unsigned char *p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-uint16_t get16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t get32(const unsigned char* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-
-uint16_t writeBytes(SRVSTREAM* s, const void* buffer, size_t count) {
-    if (!s || s->reading) return SRVERR_BADSTREAM;
-    if (s->failed) return SRVERR_WRITE;
-    if (count == 0) return SRV_OK;
-    if (!buffer) return SRVERR_FAILED;
-    try {
-        const auto* p = static_cast<const unsigned char*>(buffer);
-        size_t overlap = s->pos < s->data.size() ? std::min(count, s->data.size() - s->pos) : 0;
-        if (overlap) std::memcpy(s->data.data() + s->pos, p, overlap);
-        s->data.insert(s->data.end(), p + overlap, p + count);
-        s->pos += count;
-    } catch (const std::bad_alloc&) {
-        s->failed = true;
-        return SRVERR_NOMEM;
-    }
-    return SRV_OK;
+uint16_t get16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t get32(const unsigned char *p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
-bool writeAll(int fd, const unsigned char* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
+uint16_t writeBytes(SRVSTREAM *s, const void *buffer, size_t count) {
+  if (!s || s->reading) return SRVERR_BADSTREAM;
+  if (s->failed) return SRVERR_WRITE;
+  if (count == 0) return SRV_OK;
+  if (!buffer) return SRVERR_FAILED;
+  try {
+    const auto *p = static_cast<const unsigned char *>(buffer);
+    size_t overlap = s->pos < s->data.size() ? std::min(count, s->data.size() - s->pos) : 0;
+    if (overlap) std::memcpy(s->data.data() + s->pos, p, overlap);
+    s->data.insert(s->data.end(), p + overlap, p + count);
+    s->pos += count;
+  } catch (const std::bad_alloc &) {
+    s->failed = true;
+    return SRVERR_NOMEM;
+  }
+  return SRV_OK;
 }
 
-uint16_t loadFile(const std::string& path, std::vector<unsigned char>& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errnoToStatus(errno, false);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return S_ISDIR(st.st_mode) ? SRVERR_ACCESS : SRVERR_FAILED;
+bool writeAll(int fd, const unsigned char *p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
     }
-    try {
-        out.clear();
-        unsigned char buf[65536];
-        for (;;) {
-            ssize_t r = ::read(fd, buf, sizeof buf);
-            if (r < 0) {
-                if (errno == EINTR) continue;
-                ::close(fd);
-                return SRVERR_FAILED;
-            }
-            if (r == 0) break;
-            out.insert(out.end(), buf, buf + r);
-        }
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
-        return SRVERR_NOMEM;
-    }
+    p += w;
+    n -= size_t(w);
+  }
+  return true;
+}
+
+uint16_t loadFile(const std::string &path, std::vector<unsigned char> &out) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errnoToStatus(errno, false);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return SRV_OK;
+    return S_ISDIR(st.st_mode) ? SRVERR_ACCESS : SRVERR_FAILED;
+  }
+  try {
+    out.clear();
+    unsigned char buf[65536];
+    for (;;) {
+      ssize_t r = ::read(fd, buf, sizeof buf);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        ::close(fd);
+        return SRVERR_FAILED;
+      }
+      if (r == 0) break;
+      out.insert(out.end(), buf, buf + r);
+    }
+  } catch (const std::bad_alloc &) {
+    ::close(fd);
+    return SRVERR_NOMEM;
+  }
+  ::close(fd);
+  return SRV_OK;
 }
 
 } // namespace
 
 extern "C" {
 
-uint16_t SrvStreamOpen(SRVSTREAM** stream, HWND window, const char* name, uint16_t mode) {
-    if (!stream) return SRVERR_FAILED;
-    *stream = nullptr;
-    if (!name || !*name) return SRVERR_BADNAME;
-    bool reading = (mode & SRVSTREAM_READ) != 0;
-    bool writing = (mode & SRVSTREAM_WRITE) != 0;
-    // Other mode bits name sources this runtime does not open by name.
-    if (reading == writing || (mode & ~(SRVSTREAM_READ | SRVSTREAM_WRITE))) return SRVERR_BADSTREAM;
-    char native[4 * SRV_MAXPATH];
-    if (SrvPathToNative(name, native, sizeof native) == 0) return SRVERR_BADNAME;
+uint16_t SrvStreamOpen(SRVSTREAM **stream, HWND window, const char *name, uint16_t mode) {
+  if (!stream) return SRVERR_FAILED;
+  *stream = nullptr;
+  if (!name || !*name) return SRVERR_BADNAME;
+  bool reading = (mode & SRVSTREAM_READ) != 0;
+  bool writing = (mode & SRVSTREAM_WRITE) != 0;
+  // Other mode bits name sources this runtime does not open by name.
+  if (reading == writing || (mode & ~(SRVSTREAM_READ | SRVSTREAM_WRITE))) return SRVERR_BADSTREAM;
+  char native[4 * SRV_MAXPATH];
+  if (SrvPathToNative(name, native, sizeof native) == 0) return SRVERR_BADNAME;
 
-    SRVSTREAM* s = new (std::nothrow) SRVSTREAM;
-    if (!s) return SRVERR_NOMEM;
-    s->reading = reading;
-    s->isFile = true;
-    s->window = window;
-    if (reading) {
-        uint16_t rc = loadFile(native, s->data);
-        if (rc) {
-            delete s;
-            return rc;
-        }
+  SRVSTREAM *s = new (std::nothrow) SRVSTREAM;
+  if (!s) return SRVERR_NOMEM;
+  s->reading = reading;
+  s->isFile = true;
+  s->window = window;
+  if (reading) {
+    uint16_t rc = loadFile(native, s->data);
+    if (rc) {
+      delete s;
+      return rc;
+    }
+  } else {
+    s->target = native;
+    struct stat st;
+    if (::stat(native, &st) == 0) {
+      if (S_ISDIR(st.st_mode)) {
+        delete s;
+        return SRVERR_ACCESS;
+      }
+      if (::access(native, W_OK) != 0) {
+        delete s;
+        return SRVERR_READONLY;
+      }
+      s->fileMode = st.st_mode & 07777;
     } else {
-        s->target = native;
-        struct stat st;
-        if (::stat(native, &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                delete s;
-                return SRVERR_ACCESS;
-            }
-            if (::access(native, W_OK) != 0) {
-                delete s;
-                return SRVERR_READONLY;
-            }
-            s->fileMode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            s->fileMode = 0666 & ~mask;
-        }
-        // The temporary file lives beside the target so that the final
-        // rename stays on one file system.
-        std::string tmpl = s->target + ".XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back(0);
-        int fd = ::mkstemp(buf.data());
-        if (fd < 0) {
-            uint16_t rc = errnoToStatus(errno, true);
-            delete s;
-            return rc;
-        }
-        s->tempFd = fd;
-        s->temp = buf.data();
+      mode_t mask = ::umask(0);
+      ::umask(mask);
+      s->fileMode = 0666 & ~mask;
     }
-    *stream = s;
-    return SRV_OK;
-}
-
-uint16_t SrvStreamOpenMemory(SRVSTREAM** stream, const void* data, size_t size, uint16_t mode) {
-    if (!stream) return SRVERR_FAILED;
-    *stream = nullptr;
-    bool reading = (mode & SRVSTREAM_READ) != 0;
-    bool writing = (mode & SRVSTREAM_WRITE) != 0;
-    if (reading == writing) return SRVERR_BADSTREAM;
-    SRVSTREAM* s = new (std::nothrow) SRVSTREAM;
-    if (!s) return SRVERR_NOMEM;
-    s->reading = reading;
-    if (reading && size > 0) {
-        if (!data) {
-            delete s;
-            return SRVERR_FAILED;
-        }
-        try {
-            const auto* p = static_cast<const unsigned char*>(data);
-            s->data.assign(p, p + size);
-        } catch (const std::bad_alloc&) {
-            delete s;
-            return SRVERR_NOMEM;
-        }
+    // The temporary file lives beside the target so that the final
+    // rename stays on one file system.
+    std::string tmpl = s->target + ".XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    int fd = ::mkstemp(buf.data());
+    if (fd < 0) {
+      uint16_t rc = errnoToStatus(errno, true);
+      delete s;
+      return rc;
     }
-    *stream = s;
-    return SRV_OK;
+    s->tempFd = fd;
+    s->temp = buf.data();
+  }
+  *stream = s;
+  return SRV_OK;
 }
 
-uint16_t SrvStreamMemoryData(SRVSTREAM* stream, const void** data, size_t* size) {
-    if (!stream || stream->isFile) return SRVERR_BADSTREAM;
-    if (data) *data = stream->data.data();
-    if (size) *size = stream->data.size();
-    return SRV_OK;
-}
-
-uint16_t SrvStreamClose(SRVSTREAM* s) {
-    if (!s) return SRVERR_BADSTREAM;
-    uint16_t rc = SRV_OK;
-    if (!s->reading && s->isFile) {
-        if (s->failed) rc = SRVERR_WRITE;
-        else if (!s->stack.empty()) rc = SRVERR_BADRECORD;
-        if (rc == SRV_OK) {
-            if (!writeAll(s->tempFd, s->data.data(), s->data.size()) || ::fsync(s->tempFd) != 0)
-                rc = SRVERR_WRITE;
-        }
-        if (::close(s->tempFd) != 0 && rc == SRV_OK) rc = SRVERR_WRITE;
-        if (rc == SRV_OK && ::rename(s->temp.c_str(), s->target.c_str()) != 0) rc = errnoToStatus(errno, true);
-        if (rc != SRV_OK) ::unlink(s->temp.c_str());
-        else ::chmod(s->target.c_str(), s->fileMode);
+uint16_t SrvStreamOpenMemory(SRVSTREAM **stream, const void *data, size_t size, uint16_t mode) {
+  if (!stream) return SRVERR_FAILED;
+  *stream = nullptr;
+  bool reading = (mode & SRVSTREAM_READ) != 0;
+  bool writing = (mode & SRVSTREAM_WRITE) != 0;
+  if (reading == writing) return SRVERR_BADSTREAM;
+  SRVSTREAM *s = new (std::nothrow) SRVSTREAM;
+  if (!s) return SRVERR_NOMEM;
+  s->reading = reading;
+  if (reading && size > 0) {
+    if (!data) {
+      delete s;
+      return SRVERR_FAILED;
     }
-    delete s;
-    return rc;
-}
-
-uint16_t SrvStreamWrite(SRVSTREAM* stream, const void* buffer, size_t count) {
-    return writeBytes(stream, buffer, count);
-}
-
-uint16_t SrvStreamRead(SRVSTREAM* s, void* buffer, size_t count) {
-    if (!s || !s->reading) return SRVERR_BADSTREAM;
-    if (count == 0) return SRV_OK;
-    if (!buffer) return SRVERR_FAILED;
-    uint16_t rc = checkRead(s, count);
-    if (rc) return rc;
-    std::memcpy(buffer, s->data.data() + s->pos, count);
-    s->pos += count;
-    return SRV_OK;
-}
-
-uint16_t SrvStreamBeginRecord(SRVSTREAM* s, SRVRECORD* record) {
-    if (!s || !record) return SRVERR_BADSTREAM;
-    if (!s->reading) {
-        if (s->failed) return SRVERR_WRITE;
-        if (s->pos != s->data.size()) return SRVERR_BADSTREAM;
-        unsigned char hdr[4];
-        put16(hdr, record->tag);
-        put16(hdr + 2, 0);
-        size_t start = s->pos;
-        uint16_t rc = writeBytes(s, hdr, 4);
-        if (rc) return rc;
-        try {
-            s->stack.push_back({start, start + 4, 0, *record});
-        } catch (const std::bad_alloc&) {
-            s->failed = true;
-            return SRVERR_NOMEM;
-        }
-        record->length = 0;
-        return SRV_OK;
-    }
-    uint16_t rc = checkRead(s, 4);
-    if (rc) return rc;
-    const unsigned char* p = s->data.data() + s->pos;
-    SRVRECORD h{};
-    h.tag = get16(p);
-    h.length = get16(p + 2);
-    size_t headerSize = 4;
-    size_t total = h.length;
-    if (h.length == 0) {
-        // Long form: the dword length follows.
-        size_t saved = s->pos;
-        s->pos += 4;
-        rc = checkRead(s, 4);
-        s->pos = saved;
-        if (rc) return rc;
-        total = get32(p + 4);
-        headerSize = 8;
-        if (total < 8) return SRVERR_BADRECORD;
-        h.longForm = 1;
-    } else if (h.length < 4) {
-        return SRVERR_BADRECORD;
-    }
-    rc = checkRead(s, total);
-    if (rc) return rc;
-    h.totalLength = uint32_t(total);
-    h.dataLength = uint32_t(total - headerSize);
     try {
-        s->stack.push_back({s->pos, s->pos + headerSize, s->pos + total, h});
-    } catch (const std::bad_alloc&) {
-        return SRVERR_NOMEM;
+      const auto *p = static_cast<const unsigned char *>(data);
+      s->data.assign(p, p + size);
+    } catch (const std::bad_alloc &) {
+      delete s;
+      return SRVERR_NOMEM;
     }
-    s->pos += headerSize;
-    *record = h;
-    return SRV_OK;
+  }
+  *stream = s;
+  return SRV_OK;
 }
 
-uint16_t SrvStreamEndRecord(SRVSTREAM* s, SRVRECORD* record) {
-    if (!s || s->stack.empty()) return SRVERR_BADSTREAM;
-    SRVSTREAM::Open top = s->stack.back();
-    if (s->reading) {
-        s->pos = top.end;
-        s->stack.pop_back();
-        if (record) *record = top.header;
-        return SRV_OK;
+uint16_t SrvStreamMemoryData(SRVSTREAM *stream, const void **data, size_t *size) {
+  if (!stream || stream->isFile) return SRVERR_BADSTREAM;
+  if (data) *data = stream->data.data();
+  if (size) *size = stream->data.size();
+  return SRV_OK;
+}
+
+uint16_t SrvStreamClose(SRVSTREAM *s) {
+  if (!s) return SRVERR_BADSTREAM;
+  uint16_t rc = SRV_OK;
+  if (!s->reading && s->isFile) {
+    if (s->failed)
+      rc = SRVERR_WRITE;
+    else if (!s->stack.empty())
+      rc = SRVERR_BADRECORD;
+    if (rc == SRV_OK) {
+      if (!writeAll(s->tempFd, s->data.data(), s->data.size()) || ::fsync(s->tempFd) != 0) rc = SRVERR_WRITE;
     }
+    if (::close(s->tempFd) != 0 && rc == SRV_OK) rc = SRVERR_WRITE;
+    if (rc == SRV_OK && ::rename(s->temp.c_str(), s->target.c_str()) != 0) rc = errnoToStatus(errno, true);
+    if (rc != SRV_OK)
+      ::unlink(s->temp.c_str());
+    else
+      ::chmod(s->target.c_str(), s->fileMode);
+  }
+  delete s;
+  return rc;
+}
+
+uint16_t SrvStreamWrite(SRVSTREAM *stream, const void *buffer, size_t count) {
+  return writeBytes(stream, buffer, count);
+}
+
+uint16_t SrvStreamRead(SRVSTREAM *s, void *buffer, size_t count) {
+  if (!s || !s->reading) return SRVERR_BADSTREAM;
+  if (count == 0) return SRV_OK;
+  if (!buffer) return SRVERR_FAILED;
+  uint16_t rc = checkRead(s, count);
+  if (rc) return rc;
+  std::memcpy(buffer, s->data.data() + s->pos, count);
+  s->pos += count;
+  return SRV_OK;
+}
+
+uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
+  if (!s || !record) return SRVERR_BADSTREAM;
+  if (!s->reading) {
     if (s->failed) return SRVERR_WRITE;
-    size_t total = s->data.size() - top.start;
-    SRVRECORD h = top.header;
-    if (total <= 0xFFFF) {
-        put16(s->data.data() + top.start + 2, uint16_t(total));
-        h.length = uint16_t(total);
-        h.totalLength = uint32_t(total);
-        h.dataLength = uint32_t(total - 4);
-        h.longForm = 0;
-    } else {
-        if (total > 0xFFFFFFFFu - 4) {
-            s->failed = true;
-            return SRVERR_WRITE;
-        }
-        unsigned char dw[4];
-        put32(dw, uint32_t(total + 4));
-        try {
-            s->data.insert(s->data.begin() + std::ptrdiff_t(top.start + 4), dw, dw + 4);
-        } catch (const std::bad_alloc&) {
-            s->failed = true;
-            return SRVERR_NOMEM;
-        }
-        h.length = 0;
-        h.totalLength = uint32_t(total + 4);
-        h.dataLength = uint32_t(total - 4);
-        h.longForm = 1;
-    }
-    s->pos = s->data.size();
-    s->stack.pop_back();
-    if (record) *record = h;
-    return SRV_OK;
-}
-
-uint16_t SrvStreamRecordData(SRVSTREAM* s, size_t count, const void** data) {
-    if (!s || !s->reading || !data) return SRVERR_BADSTREAM;
-    uint16_t rc = checkRead(s, count);
+    if (s->pos != s->data.size()) return SRVERR_BADSTREAM;
+    unsigned char hdr[4];
+    put16(hdr, record->tag);
+    put16(hdr + 2, 0);
+    size_t start = s->pos;
+    uint16_t rc = writeBytes(s, hdr, 4);
     if (rc) return rc;
-    *data = s->data.data() + s->pos;
-    s->pos += count;
-    return SRV_OK;
-}
-
-uint32_t SrvStreamRecordRemaining(SRVSTREAM* s) {
-    if (!s || s->stack.empty()) return 0;
-    const SRVSTREAM::Open& top = s->stack.back();
-    if (s->reading) return uint32_t(top.end > s->pos ? top.end - s->pos : 0);
-    return uint32_t(s->data.size() - top.contentStart);
-}
-
-int SrvStreamRecordDepth(SRVSTREAM* s) { return s ? int(s->stack.size()) : 0; }
-
-uint32_t SrvStreamTell(SRVSTREAM* s) { return s ? uint32_t(s->pos) : 0; }
-
-uint16_t SrvStreamSeek(SRVSTREAM* s, int32_t offset, int origin) {
-    if (!s) return SRVERR_BADSTREAM;
-    if (!s->reading && !s->stack.empty()) return SRVERR_BADSTREAM;
-    size_t low = 0, high = s->data.size();
-    if (s->reading && !s->stack.empty()) {
-        low = s->stack.back().contentStart;
-        high = s->stack.back().end;
+    try {
+      s->stack.push_back({start, start + 4, 0, *record});
+    } catch (const std::bad_alloc &) {
+      s->failed = true;
+      return SRVERR_NOMEM;
     }
-    long long base;
-    switch (origin) {
-    case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = (long long)s->pos; break;
-    case SEEK_END: base = (long long)high; break;
-    default: return SRVERR_FAILED;
-    }
-    long long target = base + offset;
-    if (target < (long long)low || target > (long long)high)
-        return (target > (long long)s->data.size()) ? SRVERR_TRUNCATED : SRVERR_BADRECORD;
-    s->pos = size_t(target);
+    record->length = 0;
     return SRV_OK;
+  }
+  uint16_t rc = checkRead(s, 4);
+  if (rc) return rc;
+  const unsigned char *p = s->data.data() + s->pos;
+  SRVRECORD h{};
+  h.tag = get16(p);
+  h.length = get16(p + 2);
+  size_t headerSize = 4;
+  size_t total = h.length;
+  if (h.length == 0) {
+    // Long form: the dword length follows.
+    size_t saved = s->pos;
+    s->pos += 4;
+    rc = checkRead(s, 4);
+    s->pos = saved;
+    if (rc) return rc;
+    total = get32(p + 4);
+    headerSize = 8;
+    if (total < 8) return SRVERR_BADRECORD;
+    h.longForm = 1;
+  } else if (h.length < 4) {
+    return SRVERR_BADRECORD;
+  }
+  rc = checkRead(s, total);
+  if (rc) return rc;
+  h.totalLength = uint32_t(total);
+  h.dataLength = uint32_t(total - headerSize);
+  try {
+    s->stack.push_back({s->pos, s->pos + headerSize, s->pos + total, h});
+  } catch (const std::bad_alloc &) { return SRVERR_NOMEM; }
+  s->pos += headerSize;
+  *record = h;
+  return SRV_OK;
 }
 
-uint32_t SrvStreamSize(SRVSTREAM* s) { return s ? uint32_t(s->data.size()) : 0; }
-
-void SrvStreamSetFormatVersion(SRVSTREAM* s, uint16_t version) {
-    if (s) s->formatVersion = version;
+uint16_t SrvStreamEndRecord(SRVSTREAM *s, SRVRECORD *record) {
+  if (!s || s->stack.empty()) return SRVERR_BADSTREAM;
+  SRVSTREAM::Open top = s->stack.back();
+  if (s->reading) {
+    s->pos = top.end;
+    s->stack.pop_back();
+    if (record) *record = top.header;
+    return SRV_OK;
+  }
+  if (s->failed) return SRVERR_WRITE;
+  size_t total = s->data.size() - top.start;
+  SRVRECORD h = top.header;
+  if (total <= 0xFFFF) {
+    put16(s->data.data() + top.start + 2, uint16_t(total));
+    h.length = uint16_t(total);
+    h.totalLength = uint32_t(total);
+    h.dataLength = uint32_t(total - 4);
+    h.longForm = 0;
+  } else {
+    if (total > 0xFFFFFFFFu - 4) {
+      s->failed = true;
+      return SRVERR_WRITE;
+    }
+    unsigned char dw[4];
+    put32(dw, uint32_t(total + 4));
+    try {
+      s->data.insert(s->data.begin() + std::ptrdiff_t(top.start + 4), dw, dw + 4);
+    } catch (const std::bad_alloc &) {
+      s->failed = true;
+      return SRVERR_NOMEM;
+    }
+    h.length = 0;
+    h.totalLength = uint32_t(total + 4);
+    h.dataLength = uint32_t(total - 4);
+    h.longForm = 1;
+  }
+  s->pos = s->data.size();
+  s->stack.pop_back();
+  if (record) *record = h;
+  return SRV_OK;
 }
 
-uint16_t SrvStreamFormatVersion(SRVSTREAM* s) { return s ? s->formatVersion : 0; }
+uint16_t SrvStreamRecordData(SRVSTREAM *s, size_t count, const void **data) {
+  if (!s || !s->reading || !data) return SRVERR_BADSTREAM;
+  uint16_t rc = checkRead(s, count);
+  if (rc) return rc;
+  *data = s->data.data() + s->pos;
+  s->pos += count;
+  return SRV_OK;
+}
+
+uint32_t SrvStreamRecordRemaining(SRVSTREAM *s) {
+  if (!s || s->stack.empty()) return 0;
+  const SRVSTREAM::Open &top = s->stack.back();
+  if (s->reading) return uint32_t(top.end > s->pos ? top.end - s->pos : 0);
+  return uint32_t(s->data.size() - top.contentStart);
+}
+
+int SrvStreamRecordDepth(SRVSTREAM *s) { return s ? int(s->stack.size()) : 0; }
+
+uint32_t SrvStreamTell(SRVSTREAM *s) { return s ? uint32_t(s->pos) : 0; }
+
+uint16_t SrvStreamSeek(SRVSTREAM *s, int32_t offset, int origin) {
+  if (!s) return SRVERR_BADSTREAM;
+  if (!s->reading && !s->stack.empty()) return SRVERR_BADSTREAM;
+  size_t low = 0, high = s->data.size();
+  if (s->reading && !s->stack.empty()) {
+    low = s->stack.back().contentStart;
+    high = s->stack.back().end;
+  }
+  long long base;
+  switch (origin) {
+  case SEEK_SET: base = 0; break;
+  case SEEK_CUR: base = (long long)s->pos; break;
+  case SEEK_END: base = (long long)high; break;
+  default: return SRVERR_FAILED;
+  }
+  long long target = base + offset;
+  if (target < (long long)low || target > (long long)high)
+    return (target > (long long)s->data.size()) ? SRVERR_TRUNCATED : SRVERR_BADRECORD;
+  s->pos = size_t(target);
+  return SRV_OK;
+}
+
+uint32_t SrvStreamSize(SRVSTREAM *s) { return s ? uint32_t(s->data.size()) : 0; }
+
+void SrvStreamSetFormatVersion(SRVSTREAM *s, uint16_t version) {
+  if (s) s->formatVersion = version;
+}
+
+uint16_t SrvStreamFormatVersion(SRVSTREAM *s) { return s ? s->formatVersion : 0; }
 
 } // extern "C"

@@ -45,8 +45,8 @@ extern "C" {
 // ordinal only".
 struct CvExport {
   uint16_t ordinal;
-  const char* name;
-  void* fn;
+  const char *name;
+  void *fn;
 };
 
 // One resource. type and name are either a number below 0x10000 or a
@@ -59,31 +59,31 @@ struct CvExport {
 struct CvResource {
   uintptr_t type;
   uintptr_t name;
-  const void* data;
+  const void *data;
   uint32_t size;
 };
 
 struct CvModuleInfo {
-  const char* module_name;  // upper case, e.g. "KAVRO01"
-  const struct CvExport* exports;
+  const char *module_name; // upper case, e.g. "KAVRO01"
+  const struct CvExport *exports;
   size_t export_count;
 };
 
 struct CvResourceTable {
-  const struct CvResource* resources;
+  const struct CvResource *resources;
   size_t resource_count;
 };
 
 // Called by the static constructors that CV_MODULE and the generated
 // resource file emit. `anchor` is an address inside the registering object.
-void CvRegisterModuleInfo(const struct CvModuleInfo* info, const void* anchor);
-void CvRegisterResources(const struct CvResourceTable* table, const void* anchor);
+void CvRegisterModuleInfo(const struct CvModuleInfo *info, const void *anchor);
+void CvRegisterResources(const struct CvResourceTable *table, const void *anchor);
 
 // The module handle (HINSTANCE) of the library or program holding addr,
 // e.g. CvModuleHandleFromAddress((const void*)&MyExport) inside a library.
 // The module counts as loaded once (GetModuleUsage 1) if nobody loaded it
 // with LoadLibrary. NULL when addr is in no loaded object.
-struct HINSTANCE__* CvModuleHandleFromAddress(const void* addr);
+struct HINSTANCE__ *CvModuleHandleFromAddress(const void *addr);
 
 #ifdef __cplusplus
 }
@@ -96,17 +96,17 @@ extern "C" __attribute__((visibility("hidden"))) const struct CvModuleInfo cv_mo
 #define CV_THIS_MODULE() CvModuleHandleFromAddress(&cv_module_info)
 
 #define CV_MODULE_CAT2(a, b) a##b
-#define CV_MODULE_CAT(a, b) CV_MODULE_CAT2(a, b)
+#define CV_MODULE_CAT(a, b)  CV_MODULE_CAT2(a, b)
 
 // Defines the module record "cv_module_info" and registers it when the
 // object is loaded. Use once per module (library or program). The record
 // has hidden visibility, so every shared object keeps its own even when
 // several are linked together.
-#define CV_MODULE(name, exports_array)                                              \
-  extern "C" __attribute__((visibility("hidden"))) const CvModuleInfo cv_module_info = { \
-      name, exports_array, sizeof(exports_array) / sizeof((exports_array)[0])};     \
-  namespace {                                                                       \
-  struct CvModuleRegistrar {                                                        \
-    CvModuleRegistrar() { CvRegisterModuleInfo(&cv_module_info, &cv_module_info); } \
-  } CV_MODULE_CAT(cv_module_registrar_, __LINE__);                                  \
+#define CV_MODULE(name, exports_array)                                                                       \
+  extern "C" __attribute__((visibility("hidden"))) const CvModuleInfo cv_module_info = {                     \
+      name, exports_array, sizeof(exports_array) / sizeof((exports_array)[0])};                              \
+  namespace {                                                                                                \
+  struct CvModuleRegistrar {                                                                                 \
+    CvModuleRegistrar() { CvRegisterModuleInfo(&cv_module_info, &cv_module_info); }                          \
+  } CV_MODULE_CAT(cv_module_registrar_, __LINE__);                                                           \
   }

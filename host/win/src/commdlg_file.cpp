@@ -28,23 +28,23 @@ namespace {
 
 DWORD g_lastError = 0;
 
-bool exists(const std::string& p) {
+bool exists(const std::string &p) {
   struct stat sb;
   return stat(p.c_str(), &sb) == 0;
 }
 
-bool is_dir(const std::string& p) {
+bool is_dir(const std::string &p) {
   struct stat sb;
   return stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
 }
 
-std::string dir_of(const std::string& p) {
+std::string dir_of(const std::string &p) {
   size_t s = p.rfind('/');
   if (s == std::string::npos) return ".";
   return s == 0 ? "/" : p.substr(0, s);
 }
 
-size_t name_offset(const std::string& p) {
+size_t name_offset(const std::string &p) {
   size_t s = p.rfind('/');
   return s == std::string::npos ? 0 : s + 1;
 }
@@ -63,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> parse_filters(LPCSTR f) {
   return out;
 }
 
-bool run(OPENFILENAME* ofn, bool save) {
+bool run(OPENFILENAME *ofn, bool save) {
   g_lastError = 0;
   if (!ofn) {
     g_lastError = CDERR_INITIALIZATION;
@@ -76,9 +76,13 @@ bool run(OPENFILENAME* ofn, bool save) {
   CvFileDialogInfo info;
   info.save = save;
   info.owner = ofn->hwndOwner;
-  info.title = ofn->lpstrTitle ? ofn->lpstrTitle : (save ? "Speichern unter" : "\xD6" "ffnen");
+  info.title = ofn->lpstrTitle ? ofn->lpstrTitle
+                               : (save ? "Speichern unter"
+                                       : "\xD6"
+                                         "ffnen");
   info.initialDir = ofn->lpstrInitialDir ? ofn->lpstrInitialDir : "";
-  info.initialFile = ofn->lpstrFile ? std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)) : "";
+  info.initialFile =
+      ofn->lpstrFile ? std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)) : "";
   info.defExt = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
   info.filters = parse_filters(ofn->lpstrFilter);
   info.filterIndex = ofn->nFilterIndex;
@@ -89,7 +93,7 @@ bool run(OPENFILENAME* ofn, bool save) {
     std::string path;
     CvDialogDriver drv = driver();
     if (!drv.fileDialog || !drv.fileDialog(info, path) || path.empty()) break;
-    for (char& c : path)
+    for (char &c : path)
       if (c == '\\') c = '/';
     if (path[0] != '/' && !info.initialDir.empty()) path = info.initialDir + "/" + path;
     size_t off = name_offset(path);
@@ -103,14 +107,21 @@ bool run(OPENFILENAME* ofn, bool save) {
       ok = false;
     } else if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists(path)) {
       MessageBox(ofn->hwndOwner,
-                 (path + "\nDatei nicht gefunden.\n\xDC" "berpr\xFC" "fen Sie, ob der richtige Dateiname angegeben wurde.").c_str(),
+                 (path + "\nDatei nicht gefunden.\n\xDC"
+                         "berpr\xFC"
+                         "fen Sie, ob der richtige Dateiname angegeben wurde.")
+                     .c_str(),
                  title.c_str(), MB_OK | MB_ICONEXCLAMATION);
       ok = false;
     } else if (!save && (ofn->Flags & OFN_CREATEPROMPT) && !exists(path)) {
-      ok = MessageBox(ofn->hwndOwner, (path + "\nDiese Datei existiert nicht.\nSoll sie erstellt werden?").c_str(),
+      ok = MessageBox(ofn->hwndOwner,
+                      (path + "\nDiese Datei existiert nicht.\nSoll sie erstellt werden?").c_str(),
                       title.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES;
     } else if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists(path)) {
-      ok = MessageBox(ofn->hwndOwner, (path + " existiert bereits.\nM\xF6" "chten Sie die Datei ersetzen?").c_str(),
+      ok = MessageBox(ofn->hwndOwner,
+                      (path + " existiert bereits.\nM\xF6"
+                              "chten Sie die Datei ersetzen?")
+                          .c_str(),
                       title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
     }
     if (!ok) {
@@ -150,15 +161,15 @@ bool run(OPENFILENAME* ofn, bool save) {
   return false;
 }
 
-}  // namespace
-}  // namespace cvdlg
+} // namespace
+} // namespace cvdlg
 
 using namespace cvdlg;
 
 extern "C" {
 
-BOOL WINAPI GetOpenFileName(OPENFILENAME* lpofn) { return run(lpofn, false) ? TRUE : FALSE; }
-BOOL WINAPI GetSaveFileName(OPENFILENAME* lpofn) { return run(lpofn, true) ? TRUE : FALSE; }
+BOOL WINAPI GetOpenFileName(OPENFILENAME *lpofn) { return run(lpofn, false) ? TRUE : FALSE; }
+BOOL WINAPI GetSaveFileName(OPENFILENAME *lpofn) { return run(lpofn, true) ? TRUE : FALSE; }
 DWORD WINAPI CommDlgExtendedError(void) { return g_lastError; }
 
 short WINAPI GetFileTitle(LPCSTR lpszFile, LPSTR lpszTitle, WORD cbBuf) {
@@ -185,4 +196,4 @@ BOOL WINAPI CvChooseDirectory(HWND hwndOwner, LPCSTR lpszTitle, LPSTR lpszDir, i
   return ok ? TRUE : FALSE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -26,7 +26,7 @@ namespace {
 
 bool g_registered = false;
 
-void reg(const char* name, WNDPROC proc, UINT style, int extra) {
+void reg(const char *name, WNDPROC proc, UINT style, int extra) {
   WNDCLASS wc{};
   wc.style = style | CS_GLOBALCLASS;
   wc.lpfnWndProc = proc;
@@ -35,7 +35,7 @@ void reg(const char* name, WNDPROC proc, UINT style, int extra) {
   cvwin::register_system_class(wc);
 }
 
-}  // namespace
+} // namespace
 
 void ensure_classes() {
   if (g_registered) return;
@@ -49,48 +49,48 @@ void ensure_classes() {
   reg("SCROLLBAR", ScrollBarProc, CS_DBLCLKS | CS_PARENTDC, 8);
   reg(WC_DIALOG_NAME, DialogClassProc, CS_SAVEBITS, DLGWINDOWEXTRA);
   cvwin::add_free_hook([](HWND hwnd) {
-    cvwin::Wnd* w = cvwin::wnd(hwnd);
+    cvwin::Wnd *w = cvwin::wnd(hwnd);
     if (!w) return;
-    delete static_cast<CtlBase*>(w->ctlData);
+    delete static_cast<CtlBase *>(w->ctlData);
     w->ctlData = nullptr;
-    delete static_cast<DlgState*>(w->dlgData);
+    delete static_cast<DlgState *>(w->dlgData);
     w->dlgData = nullptr;
   });
   register_scroll_hooks();
 }
 
-CtlBase* ctl(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
-  return w ? static_cast<CtlBase*>(w->ctlData) : nullptr;
+CtlBase *ctl(HWND hwnd) {
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
+  return w ? static_cast<CtlBase *>(w->ctlData) : nullptr;
 }
 
-void set_ctl(HWND hwnd, CtlBase* c) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+void set_ctl(HWND hwnd, CtlBase *c) {
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) {
     delete c;
     return;
   }
-  delete static_cast<CtlBase*>(w->ctlData);
+  delete static_cast<CtlBase *>(w->ctlData);
   w->ctlData = c;
 }
 
 Kind kind_of(HWND hwnd) {
-  CtlBase* c = ctl(hwnd);
+  CtlBase *c = ctl(hwnd);
   return c ? c->kind : Kind::Other;
 }
 
-DlgState* dlg(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
-  return w ? static_cast<DlgState*>(w->dlgData) : nullptr;
+DlgState *dlg(HWND hwnd) {
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
+  return w ? static_cast<DlgState *>(w->dlgData) : nullptr;
 }
 
 DWORD style_of(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   return w ? w->style : 0;
 }
 
 UINT id_of(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   return w ? (UINT)(WORD)w->id : 0;
 }
 
@@ -116,7 +116,7 @@ unsigned char upper(unsigned char c) {
   return c;
 }
 
-int compare_ci(const std::string& a, const std::string& b) {
+int compare_ci(const std::string &a, const std::string &b) {
   size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = fold((unsigned char)a[i]), y = fold((unsigned char)b[i]);
@@ -126,25 +126,25 @@ int compare_ci(const std::string& a, const std::string& b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool prefix_ci(const std::string& prefix, const std::string& s) {
+bool prefix_ci(const std::string &prefix, const std::string &s) {
   if (prefix.size() > s.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (fold((unsigned char)prefix[i]) != fold((unsigned char)s[i])) return false;
   return true;
 }
 
-bool equal_ci(const std::string& a, const std::string& b) {
+bool equal_ci(const std::string &a, const std::string &b) {
   return a.size() == b.size() && compare_ci(a, b) == 0;
 }
 
-bool contains_ci(const std::string& hay, const std::string& needle) {
+bool contains_ci(const std::string &hay, const std::string &needle) {
   if (needle.empty()) return true;
   for (size_t i = 0; i + needle.size() <= hay.size(); ++i)
     if (prefix_ci(needle, hay.substr(i, needle.size()))) return true;
   return false;
 }
 
-unsigned char mnemonic_of(const std::string& text) {
+unsigned char mnemonic_of(const std::string &text) {
   for (size_t i = 0; i + 1 < text.size(); ++i) {
     if (text[i] != '&') continue;
     if (text[i + 1] == '&') {
@@ -156,7 +156,7 @@ unsigned char mnemonic_of(const std::string& text) {
   return 0;
 }
 
-std::string strip_prefix(const std::string& text) {
+std::string strip_prefix(const std::string &text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
@@ -174,15 +174,15 @@ std::string strip_prefix(const std::string& text) {
 }
 
 namespace {
-std::vector<std::string>& log_lines() {
+std::vector<std::string> &log_lines() {
   static std::vector<std::string> lines;
   return lines;
 }
-}  // namespace
+} // namespace
 
-void ui_log(const std::string& line) { log_lines().push_back(line); }
+void ui_log(const std::string &line) { log_lines().push_back(line); }
 
-std::string quoted(const std::string& s) {
+std::string quoted(const std::string &s) {
   std::string out = "\"";
   for (char c : s) {
     if (c == '"' || c == '\\') out.push_back('\\');
@@ -200,13 +200,13 @@ std::string quoted(const std::string& s) {
   return out;
 }
 
-}  // namespace cvdlg
+} // namespace cvdlg
 
 // The standard classes exist from the start, so CreateWindow("BUTTON", ...)
 // works without a dialog first (the window table is built on first use).
 static const bool kClassesRegistered = (cvdlg::ensure_classes(), true);
 
-const std::vector<std::string>& CvUiLog() { return cvdlg::log_lines(); }
+const std::vector<std::string> &CvUiLog() { return cvdlg::log_lines(); }
 void CvClearUiLog() { cvdlg::log_lines().clear(); }
 
 extern "C" BOOL WINAPI CvRegisterControlClasses(void) {

@@ -22,8 +22,8 @@ LRESULT ButtonProc(HWND, UINT, WPARAM, LPARAM);
 
 namespace {
 
-using BeginFn = void (*)(const char*);
-using SetFn = void (*)(int, const char*);
+using BeginFn = void (*)(const char *);
+using SetFn = void (*)(int, const char *);
 using EndFn = void (*)(void);
 
 struct TerminalBar {
@@ -33,7 +33,7 @@ struct TerminalBar {
   bool looked = false;
 };
 
-TerminalBar& terminal() {
+TerminalBar &terminal() {
   static TerminalBar t;
   if (!t.looked) {
     t.looked = true;
@@ -47,8 +47,8 @@ TerminalBar& terminal() {
 
 int shown_percent(int p) { return p < 0 ? 0 : (p > 100 ? 100 : p); }
 
-void terminal_update(HWND hwnd, ThermoState* s) {
-  TerminalBar& t = terminal();
+void terminal_update(HWND hwnd, ThermoState *s) {
+  TerminalBar &t = terminal();
   int p = shown_percent(s->percent);
   if (t.set) {
     // The host program's bar draws only on a terminal itself.
@@ -64,15 +64,15 @@ void terminal_update(HWND hwnd, ThermoState* s) {
   if (!isatty(2)) return;
   s->terminalShown = true;
   int filled = p * 40 / 100;
-  fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################",
-          40 - filled, "", p);
+  fprintf(stderr, "\r[%.*s%*s] %3d%%", filled, "########################################", 40 - filled, "",
+          p);
   fflush(stderr);
 }
 
-void terminal_end(ThermoState* s) {
+void terminal_end(ThermoState *s) {
   if (!s->terminalShown) return;
   s->terminalShown = false;
-  TerminalBar& t = terminal();
+  TerminalBar &t = terminal();
   if (t.end) {
     t.end();
   } else if (isatty(2)) {
@@ -82,42 +82,33 @@ void terminal_end(ThermoState* s) {
 }
 
 LRESULT ThermoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ThermoState* s = ctl_as<ThermoState>(hwnd, Kind::Thermo);
+  ThermoState *s = ctl_as<ThermoState>(hwnd, Kind::Thermo);
   if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCCREATE:
-    case WM_CREATE:
-      if (!s) set_ctl(hwnd, s = new ThermoState);
-      if (msg == WM_CREATE) {
-        const CREATESTRUCT* cs = (const CREATESTRUCT*)lParam;
-        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->percent = atoi(cs->lpszName);
-        return 0;
-      }
-      return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      if ((s = ctl_as<ThermoState>(hwnd, Kind::Thermo)) == nullptr) return r;
-      const char* p = (const char*)lParam;
-      s->percent = p ? atoi(p) : 0;
-      invalidate(hwnd);
-      terminal_update(hwnd, s);
-      return r;
+  case WM_NCCREATE:
+  case WM_CREATE:
+    if (!s) set_ctl(hwnd, s = new ThermoState);
+    if (msg == WM_CREATE) {
+      const CREATESTRUCT *cs = (const CREATESTRUCT *)lParam;
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->percent = atoi(cs->lpszName);
+      return 0;
     }
-    case WM_GETDLGCODE:
-      return DLGC_STATIC;
-    case WM_DESTROY:
-      terminal_end(s);
-      return 0;
-    case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      paint_thermo(hwnd, s);
-      return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+  case WM_SETTEXT: {
+    LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+    if ((s = ctl_as<ThermoState>(hwnd, Kind::Thermo)) == nullptr) return r;
+    const char *p = (const char *)lParam;
+    s->percent = p ? atoi(p) : 0;
+    invalidate(hwnd);
+    terminal_update(hwnd, s);
+    return r;
+  }
+  case WM_GETDLGCODE: return DLGC_STATIC;
+  case WM_DESTROY: terminal_end(s); return 0;
+  case WM_SETFONT: s->font = (HFONT)wParam; return 0;
+  case WM_GETFONT: return (LRESULT)s->font;
+  case WM_ERASEBKGND: return 1;
+  case WM_PAINT: paint_thermo(hwnd, s); return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -125,10 +116,9 @@ LRESULT ThermoProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 // "RunBtnII" is a push button whatever check-box style bits it carries.
 LRESULT RunButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_NCCREATE) {
-    if (cvwin::Wnd* w = cvwin::wnd(hwnd)) {
+    if (cvwin::Wnd *w = cvwin::wnd(hwnd)) {
       DWORD t = w->style & 0x0F;
-      if (t != BS_PUSHBUTTON && t != BS_DEFPUSHBUTTON && t != BS_OWNERDRAW)
-        w->style &= ~(DWORD)0x0F;
+      if (t != BS_PUSHBUTTON && t != BS_DEFPUSHBUTTON && t != BS_OWNERDRAW) w->style &= ~(DWORD)0x0F;
     }
   }
   return ButtonProc(hwnd, msg, wParam, lParam);
@@ -136,9 +126,9 @@ LRESULT RunButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool g_hostRegistered = false;
 
-}  // namespace
+} // namespace
 
-}  // namespace cvdlg
+} // namespace cvdlg
 
 extern "C" BOOL WINAPI CvRegisterHostClasses(HINSTANCE hInstance) {
   cvdlg::ensure_classes();

@@ -27,7 +27,7 @@ namespace cvdlg {
 
 namespace {
 
-ListBoxState* state(HWND hwnd) { return ctl_as<ListBoxState>(hwnd, Kind::ListBox); }
+ListBoxState *state(HWND hwnd) { return ctl_as<ListBoxState>(hwnd, Kind::ListBox); }
 
 bool has_strings(HWND hwnd) {
   DWORD st = style_of(hwnd);
@@ -35,27 +35,22 @@ bool has_strings(HWND hwnd) {
   return (st & LBS_HASSTRINGS) != 0;
 }
 bool multi(HWND hwnd) { return (style_of(hwnd) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
-bool owner_drawn(HWND hwnd) {
-  return (style_of(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-}
+bool owner_drawn(HWND hwnd) { return (style_of(hwnd) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0; }
 
 // The window that gets owner-draw messages: the combo box's parent for the
 // list of a combo box, else the parent. Notifications of a combo box's list
 // go to the combo box itself (notify below).
-HWND owner_of(HWND hwnd, ListBoxState* s) {
-  return s->combo ? GetParent(s->combo) : GetParent(hwnd);
-}
+HWND owner_of(HWND hwnd, ListBoxState *s) { return s->combo ? GetParent(s->combo) : GetParent(hwnd); }
 
-UINT ctl_type(ListBoxState* s) { return s->combo ? ODT_COMBOBOX : ODT_LISTBOX; }
+UINT ctl_type(ListBoxState *s) { return s->combo ? ODT_COMBOBOX : ODT_LISTBOX; }
 
-void notify(HWND hwnd, ListBoxState* s, UINT code) {
+void notify(HWND hwnd, ListBoxState *s, UINT code) {
   HWND owner = s->combo ? s->combo : GetParent(hwnd);
   if (!owner) return;
   SendMessage(owner, WM_COMMAND, (WPARAM)id_of(hwnd), cmd_lparam(hwnd, code));
 }
 
-int compare_items(HWND hwnd, ListBoxState* s, const ListItem& a, int ia, const ListItem& b,
-                  int ib) {
+int compare_items(HWND hwnd, ListBoxState *s, const ListItem &a, int ia, const ListItem &b, int ib) {
   if (has_strings(hwnd)) return compare_ci(a.text, b.text);
   COMPAREITEMSTRUCT cis{};
   cis.CtlType = ctl_type(s);
@@ -69,7 +64,7 @@ int compare_items(HWND hwnd, ListBoxState* s, const ListItem& a, int ia, const L
   return owner ? (int)SendMessage(owner, WM_COMPAREITEM, cis.CtlID, (LPARAM)&cis) : 0;
 }
 
-void measure(HWND hwnd, ListBoxState* s, int index, ListItem& it) {
+void measure(HWND hwnd, ListBoxState *s, int index, ListItem &it) {
   if (!(style_of(hwnd) & LBS_OWNERDRAWVARIABLE)) return;
   MEASUREITEMSTRUCT mis{};
   mis.CtlType = ctl_type(s);
@@ -82,7 +77,7 @@ void measure(HWND hwnd, ListBoxState* s, int index, ListItem& it) {
   it.height = (int)std::min<UINT>(mis.itemHeight, 255);
 }
 
-void send_delete(HWND hwnd, ListBoxState* s, int index, const ListItem& it) {
+void send_delete(HWND hwnd, ListBoxState *s, int index, const ListItem &it) {
   if (!owner_drawn(hwnd) && it.data == 0) return;
   DELETEITEMSTRUCT dis{};
   dis.CtlType = ctl_type(s);
@@ -97,7 +92,7 @@ void send_delete(HWND hwnd, ListBoxState* s, int index, const ListItem& it) {
 ListItem make_item(HWND hwnd, LPARAM lParam) {
   ListItem it;
   if (has_strings(hwnd)) {
-    const char* p = (const char*)lParam;
+    const char *p = (const char *)lParam;
     it.text = p ? p : "";
   } else {
     it.data = (ULONG_PTR)lParam;
@@ -105,7 +100,7 @@ ListItem make_item(HWND hwnd, LPARAM lParam) {
   return it;
 }
 
-int insert_at(HWND hwnd, ListBoxState* s, int index, ListItem it) {
+int insert_at(HWND hwnd, ListBoxState *s, int index, ListItem it) {
   int n = (int)s->items.size();
   if (index < 0 || index > n) index = n;
   measure(hwnd, s, index, it);
@@ -117,7 +112,7 @@ int insert_at(HWND hwnd, ListBoxState* s, int index, ListItem it) {
   return index;
 }
 
-int add_string(HWND hwnd, ListBoxState* s, LPARAM lParam) {
+int add_string(HWND hwnd, ListBoxState *s, LPARAM lParam) {
   ListItem it = make_item(hwnd, lParam);
   bool sorted = s->combo ? (style_of(s->combo) & CBS_SORT) != 0 : (style_of(hwnd) & LBS_SORT) != 0;
   int n = (int)s->items.size();
@@ -137,14 +132,14 @@ int add_string(HWND hwnd, ListBoxState* s, LPARAM lParam) {
   return insert_at(hwnd, s, index, std::move(it));
 }
 
-bool item_matches(HWND hwnd, const ListItem& it, LPARAM lParam, bool exact) {
+bool item_matches(HWND hwnd, const ListItem &it, LPARAM lParam, bool exact) {
   if (!has_strings(hwnd)) return it.data == (ULONG_PTR)lParam;
-  const char* p = (const char*)lParam;
+  const char *p = (const char *)lParam;
   std::string key = p ? p : "";
   return exact ? equal_ci(key, it.text) : prefix_ci(key, it.text);
 }
 
-int find(HWND hwnd, ListBoxState* s, int start, LPARAM lParam, bool exact) {
+int find(HWND hwnd, ListBoxState *s, int start, LPARAM lParam, bool exact) {
   int n = (int)s->items.size();
   if (n == 0) return LB_ERR;
   if (start < -1 || start >= n) start = -1;
@@ -155,16 +150,18 @@ int find(HWND hwnd, ListBoxState* s, int start, LPARAM lParam, bool exact) {
   return LB_ERR;
 }
 
-void ensure_visible(HWND hwnd, ListBoxState* s, int index) {
+void ensure_visible(HWND hwnd, ListBoxState *s, int index) {
   if (index < 0) return;
   int rows = list_visible_rows(hwnd, s);
-  if (index < s->top) s->top = index;
-  else if (index >= s->top + rows) s->top = index - rows + 1;
+  if (index < s->top)
+    s->top = index;
+  else if (index >= s->top + rows)
+    s->top = index - rows + 1;
   if (s->top < 0) s->top = 0;
 }
 
 // A choice by the user at index: selects it as a click would, notifies.
-void user_choose(HWND hwnd, ListBoxState* s, int index, bool shift, bool ctrl, bool toggle) {
+void user_choose(HWND hwnd, ListBoxState *s, int index, bool shift, bool ctrl, bool toggle) {
   int n = (int)s->items.size();
   if (index < 0 || index >= n) return;
   bool changed = false;
@@ -179,7 +176,7 @@ void user_choose(HWND hwnd, ListBoxState* s, int index, bool shift, bool ctrl, b
       s->items[index].selected = !s->items[index].selected;
       changed = true;
     }
-  } else {  // extended
+  } else { // extended
     if (shift && s->anchor >= 0) {
       int a = std::min(s->anchor, index), b = std::max(s->anchor, index);
       for (int i = 0; i < n; ++i) {
@@ -206,7 +203,7 @@ void user_choose(HWND hwnd, ListBoxState* s, int index, bool shift, bool ctrl, b
   if (changed && ((st & LBS_NOTIFY) || s->combo)) notify(hwnd, s, LBN_SELCHANGE);
 }
 
-int index_at(HWND hwnd, ListBoxState* s, int y) {
+int index_at(HWND hwnd, ListBoxState *s, int y) {
   if (y < 0) return -1;
   int acc = 0;
   for (int i = s->top; i < (int)s->items.size(); ++i) {
@@ -217,9 +214,9 @@ int index_at(HWND hwnd, ListBoxState* s, int y) {
   return -1;
 }
 
-int add_dir(HWND hwnd, ListBoxState* s, UINT attr, const char* spec) {
+int add_dir(HWND hwnd, ListBoxState *s, UINT attr, const char *spec) {
   std::string path = spec ? spec : "*";
-  for (char& c : path)
+  for (char &c : path)
     if (c == '\\') c = '/';
   std::string dir = ".", pattern = path;
   size_t slash = path.rfind('/');
@@ -229,10 +226,10 @@ int add_dir(HWND hwnd, ListBoxState* s, UINT attr, const char* spec) {
   }
   if (pattern.empty()) pattern = "*";
   if (pattern == "*.*") pattern = "*";
-  DIR* d = opendir(dir.c_str());
+  DIR *d = opendir(dir.c_str());
   if (!d) return LB_ERR;
   std::vector<std::string> files, dirs;
-  while (dirent* e = readdir(d)) {
+  while (dirent *e = readdir(d)) {
     std::string name = e->d_name;
     if (name == ".") continue;
     struct stat sb;
@@ -250,14 +247,14 @@ int add_dir(HWND hwnd, ListBoxState* s, UINT attr, const char* spec) {
   closedir(d);
   int last = LB_ERR;
   if (!(attr & DDL_EXCLUSIVE) || (attr & DDL_READWRITE) == 0)
-    for (auto& f : files) last = add_string(hwnd, s, (LPARAM)f.c_str());
-  for (auto& f : dirs) last = add_string(hwnd, s, (LPARAM)f.c_str());
+    for (auto &f : files) last = add_string(hwnd, s, (LPARAM)f.c_str());
+  for (auto &f : dirs) last = add_string(hwnd, s, (LPARAM)f.c_str());
   return last;
 }
 
-}  // namespace
+} // namespace
 
-int list_visible_rows(HWND lb, ListBoxState* s) {
+int list_visible_rows(HWND lb, ListBoxState *s) {
   RECT rc;
   GetClientRect(lb, &rc);
   int h = std::max(1, s->itemHeight);
@@ -265,7 +262,7 @@ int list_visible_rows(HWND lb, ListBoxState* s) {
 }
 
 bool list_user_select(HWND lb, int index, bool dbl) {
-  ListBoxState* s = state(lb);
+  ListBoxState *s = state(lb);
   if (!s || !IsWindowEnabled(lb) || index < 0 || index >= (int)s->items.size()) return false;
   user_choose(lb, s, index, false, false, true);
   if (dbl && (s = state(lb)) != nullptr && ((style_of(lb) & LBS_NOTIFY) || s->combo))
@@ -277,8 +274,8 @@ namespace {
 
 // The list's own vertical bar: range 0..(items - visible rows), position
 // the top item; hidden while every item fits (LBS_DISABLENOSCROLL keeps it).
-void sync_bar(HWND hwnd, ListBoxState* s) {
-  static bool busy = false;  // hiding the bar resizes the client area
+void sync_bar(HWND hwnd, ListBoxState *s) {
+  static bool busy = false; // hiding the bar resizes the client area
   if (busy) return;
   busy = true;
   int n = (int)s->items.size();
@@ -295,21 +292,21 @@ void sync_bar(HWND hwnd, ListBoxState* s) {
 }
 
 // The bar's codes move the top item.
-void on_vscroll(HWND hwnd, ListBoxState* s, int code, int pos) {
+void on_vscroll(HWND hwnd, ListBoxState *s, int code, int pos) {
   int n = (int)s->items.size();
   int rows = list_visible_rows(hwnd, s);
   int maxTop = std::max(0, n - rows);
   int top = s->top;
   switch (code) {
-    case SB_LINEUP: --top; break;
-    case SB_LINEDOWN: ++top; break;
-    case SB_PAGEUP: top -= std::max(1, rows - 1); break;
-    case SB_PAGEDOWN: top += std::max(1, rows - 1); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: top = pos; break;
-    case SB_TOP: top = 0; break;
-    case SB_BOTTOM: top = maxTop; break;
-    default: return;
+  case SB_LINEUP: --top; break;
+  case SB_LINEDOWN: ++top; break;
+  case SB_PAGEUP: top -= std::max(1, rows - 1); break;
+  case SB_PAGEDOWN: top += std::max(1, rows - 1); break;
+  case SB_THUMBTRACK:
+  case SB_THUMBPOSITION: top = pos; break;
+  case SB_TOP: top = 0; break;
+  case SB_BOTTOM: top = maxTop; break;
+  default: return;
   }
   top = std::max(0, std::min(top, maxTop));
   if (top != s->top) {
@@ -320,17 +317,17 @@ void on_vscroll(HWND hwnd, ListBoxState* s, int code, int pos) {
 
 LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-}  // namespace
+} // namespace
 
 LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ListBoxState* s = state(hwnd);
+  ListBoxState *s = state(hwnd);
   size_t count = s ? s->items.size() : 0;
   int top = s ? s->top : 0;
   LRESULT r = list_proc(hwnd, msg, wParam, lParam);
   if ((s = state(hwnd)) == nullptr) return r;
   if (msg == WM_CREATE) s->wantsBar = (style_of(hwnd) & WS_VSCROLL) != 0;
-  if (s->wantsBar && (msg == WM_CREATE || msg == WM_SIZE || msg == WM_SETFONT ||
-                      count != s->items.size() || top != s->top))
+  if (s->wantsBar &&
+      (msg == WM_CREATE || msg == WM_SIZE || msg == WM_SETFONT || count != s->items.size() || top != s->top))
     sync_bar(hwnd, s);
   return r;
 }
@@ -338,312 +335,296 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ListBoxState* s = state(hwnd);
+  ListBoxState *s = state(hwnd);
   if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCCREATE:
-    case WM_CREATE:
-      if (!s) {
-        s = new ListBoxState;
-        s->itemHeight = std::max(1, font_height(nullptr));
-        set_ctl(hwnd, s);
-        if (style_of(hwnd) & LBS_OWNERDRAWFIXED) {
-          MEASUREITEMSTRUCT mis{};
-          mis.CtlType = ODT_LISTBOX;
-          mis.CtlID = id_of(hwnd);
-          mis.itemHeight = (UINT)s->itemHeight;
-          HWND owner = GetParent(hwnd);
-          if (owner && msg == WM_CREATE && kind_of(owner) != Kind::ComboBox) {
-            SendMessage(owner, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
-            s->itemHeight = (int)std::max<UINT>(1, std::min<UINT>(mis.itemHeight, 255));
-          }
+  case WM_NCCREATE:
+  case WM_CREATE:
+    if (!s) {
+      s = new ListBoxState;
+      s->itemHeight = std::max(1, font_height(nullptr));
+      set_ctl(hwnd, s);
+      if (style_of(hwnd) & LBS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = id_of(hwnd);
+        mis.itemHeight = (UINT)s->itemHeight;
+        HWND owner = GetParent(hwnd);
+        if (owner && msg == WM_CREATE && kind_of(owner) != Kind::ComboBox) {
+          SendMessage(owner, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+          s->itemHeight = (int)std::max<UINT>(1, std::min<UINT>(mis.itemHeight, 255));
         }
       }
-      return msg == WM_NCCREATE ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case LB_ADDSTRING:
-      return add_string(hwnd, s, lParam);
-    case LB_INSERTSTRING: {
-      int n = (int)s->items.size();
-      int index = (int)(intptr_t)wParam;
-      if ((WORD)wParam == 0xFFFF) index = -1;
-      if (index > n) return LB_ERR;
-      return insert_at(hwnd, s, index < 0 ? n : index, make_item(hwnd, lParam));
     }
-    case LB_DELETESTRING: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
-      ListItem it = s->items[index];
-      s->items.erase(s->items.begin() + index);
-      if (s->curSel == index) s->curSel = -1;
-      else if (s->curSel > index) --s->curSel;
-      if (s->caret >= (int)s->items.size()) s->caret = (int)s->items.size() - 1;
-      if (s->anchor >= (int)s->items.size()) s->anchor = (int)s->items.size() - 1;
-      if (s->top > 0 && s->top >= (int)s->items.size()) s->top = (int)s->items.size() - 1;
+    return msg == WM_NCCREATE ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
+  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case LB_ADDSTRING: return add_string(hwnd, s, lParam);
+  case LB_INSERTSTRING: {
+    int n = (int)s->items.size();
+    int index = (int)(intptr_t)wParam;
+    if ((WORD)wParam == 0xFFFF) index = -1;
+    if (index > n) return LB_ERR;
+    return insert_at(hwnd, s, index < 0 ? n : index, make_item(hwnd, lParam));
+  }
+  case LB_DELETESTRING: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    ListItem it = s->items[index];
+    s->items.erase(s->items.begin() + index);
+    if (s->curSel == index)
+      s->curSel = -1;
+    else if (s->curSel > index)
+      --s->curSel;
+    if (s->caret >= (int)s->items.size()) s->caret = (int)s->items.size() - 1;
+    if (s->anchor >= (int)s->items.size()) s->anchor = (int)s->items.size() - 1;
+    if (s->top > 0 && s->top >= (int)s->items.size()) s->top = (int)s->items.size() - 1;
+    invalidate(hwnd);
+    send_delete(hwnd, s, index, it);
+    s = state(hwnd);
+    return s ? (LRESULT)s->items.size() : 0;
+  }
+  case LB_RESETCONTENT: {
+    std::vector<ListItem> old;
+    old.swap(s->items);
+    s->curSel = s->caret = s->anchor = -1;
+    s->top = 0;
+    invalidate(hwnd);
+    for (size_t i = 0; i < old.size(); ++i) send_delete(hwnd, s, (int)i, old[i]);
+    return 0;
+  }
+  case LB_GETCOUNT: return (LRESULT)s->items.size();
+  case LB_GETCURSEL:
+    if (multi(hwnd)) return s->caret >= 0 ? s->caret : LB_ERR;
+    return s->curSel >= 0 ? s->curSel : LB_ERR;
+  case LB_SETCURSEL: {
+    if (multi(hwnd)) return LB_ERR;
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) {
+      s->curSel = -1;
       invalidate(hwnd);
-      send_delete(hwnd, s, index, it);
-      s = state(hwnd);
-      return s ? (LRESULT)s->items.size() : 0;
+      return LB_ERR;
     }
-    case LB_RESETCONTENT: {
-      std::vector<ListItem> old;
-      old.swap(s->items);
-      s->curSel = s->caret = s->anchor = -1;
-      s->top = 0;
-      invalidate(hwnd);
-      for (size_t i = 0; i < old.size(); ++i) send_delete(hwnd, s, (int)i, old[i]);
-      return 0;
+    s->curSel = s->caret = index;
+    ensure_visible(hwnd, s, index);
+    invalidate(hwnd);
+    return index;
+  }
+  case LB_GETTEXT: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size() || !lParam) return LB_ERR;
+    const ListItem &it = s->items[index];
+    if (!has_strings(hwnd)) {
+      memcpy((void *)lParam, &it.data, sizeof it.data);
+      return sizeof it.data;
     }
-    case LB_GETCOUNT:
-      return (LRESULT)s->items.size();
-    case LB_GETCURSEL:
-      if (multi(hwnd)) return s->caret >= 0 ? s->caret : LB_ERR;
-      return s->curSel >= 0 ? s->curSel : LB_ERR;
-    case LB_SETCURSEL: {
-      if (multi(hwnd)) return LB_ERR;
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) {
-        s->curSel = -1;
-        invalidate(hwnd);
-        return LB_ERR;
-      }
-      s->curSel = s->caret = index;
-      ensure_visible(hwnd, s, index);
-      invalidate(hwnd);
-      return index;
-    }
-    case LB_GETTEXT: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size() || !lParam) return LB_ERR;
-      const ListItem& it = s->items[index];
-      if (!has_strings(hwnd)) {
-        memcpy((void*)lParam, &it.data, sizeof it.data);
-        return sizeof it.data;
-      }
-      memcpy((char*)lParam, it.text.c_str(), it.text.size() + 1);
-      return (LRESULT)it.text.size();
-    }
-    case LB_GETTEXTLEN: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
-      return has_strings(hwnd) ? (LRESULT)s->items[index].text.size() : (LRESULT)sizeof(ULONG_PTR);
-    }
-    case LB_FINDSTRING:
-    case LB_FINDSTRINGEXACT:
-      return find(hwnd, s, (int)(short)LOWORD(wParam), lParam, msg == LB_FINDSTRINGEXACT);
-    case LB_SELECTSTRING: {
-      if (multi(hwnd)) return LB_ERR;
-      int i = find(hwnd, s, (int)(short)LOWORD(wParam), lParam, false);
-      if (i == LB_ERR) return LB_ERR;
-      s->curSel = s->caret = i;
-      ensure_visible(hwnd, s, i);
-      invalidate(hwnd);
-      return i;
-    }
-    case LB_GETITEMDATA: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
-      return (LRESULT)s->items[index].data;
-    }
-    case LB_SETITEMDATA: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
-      s->items[index].data = (ULONG_PTR)lParam;
-      return LB_OKAY;
-    }
-    case LB_GETTOPINDEX:
-      return s->top;
-    case LB_SETTOPINDEX: {
-      int index = (int)(short)LOWORD(wParam);
-      int n = (int)s->items.size();
-      if (index < 0 || (index >= n && n > 0)) return LB_ERR;
-      int maxTop = std::max(0, n - list_visible_rows(hwnd, s));
-      s->top = std::min(index, maxTop);
-      invalidate(hwnd);
-      return LB_OKAY;
-    }
-    case LB_GETSEL: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
-      return multi(hwnd) ? (s->items[index].selected ? 1 : 0) : (s->curSel == index ? 1 : 0);
-    }
-    case LB_SETSEL: {
-      if (!multi(hwnd)) return LB_ERR;
-      int index = (int)(short)LOWORD(lParam);
-      int n = (int)s->items.size();
-      if (index == -1) {
-        for (auto& it : s->items) it.selected = wParam != 0;
-      } else {
-        if (index < 0 || index >= n) return LB_ERR;
-        s->items[index].selected = wParam != 0;
-        s->caret = index;
-      }
-      invalidate(hwnd);
-      return LB_OKAY;
-    }
-    case LB_SELITEMRANGE: {
-      if (!multi(hwnd)) return LB_ERR;
-      int a = LOWORD(lParam), b = HIWORD(lParam);
-      if (a > b) std::swap(a, b);
-      for (int i = a; i <= b && i < (int)s->items.size(); ++i) s->items[i].selected = wParam != 0;
-      invalidate(hwnd);
-      return LB_OKAY;
-    }
-    case LB_GETSELCOUNT: {
-      if (!multi(hwnd)) return LB_ERR;
-      return std::count_if(s->items.begin(), s->items.end(), [](const ListItem& it) { return it.selected; });
-    }
-    case LB_GETSELITEMS: {
-      if (!multi(hwnd)) return LB_ERR;
-      int* out = (int*)lParam;
-      int max = (int)wParam, k = 0;
-      for (int i = 0; i < (int)s->items.size() && k < max; ++i)
-        if (s->items[i].selected) out[k++] = i;
-      return k;
-    }
-    case LB_SETCARETINDEX: {
-      int index = (int)(short)LOWORD(wParam);
-      if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    memcpy((char *)lParam, it.text.c_str(), it.text.size() + 1);
+    return (LRESULT)it.text.size();
+  }
+  case LB_GETTEXTLEN: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    return has_strings(hwnd) ? (LRESULT)s->items[index].text.size() : (LRESULT)sizeof(ULONG_PTR);
+  }
+  case LB_FINDSTRING:
+  case LB_FINDSTRINGEXACT:
+    return find(hwnd, s, (int)(short)LOWORD(wParam), lParam, msg == LB_FINDSTRINGEXACT);
+  case LB_SELECTSTRING: {
+    if (multi(hwnd)) return LB_ERR;
+    int i = find(hwnd, s, (int)(short)LOWORD(wParam), lParam, false);
+    if (i == LB_ERR) return LB_ERR;
+    s->curSel = s->caret = i;
+    ensure_visible(hwnd, s, i);
+    invalidate(hwnd);
+    return i;
+  }
+  case LB_GETITEMDATA: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    return (LRESULT)s->items[index].data;
+  }
+  case LB_SETITEMDATA: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    s->items[index].data = (ULONG_PTR)lParam;
+    return LB_OKAY;
+  }
+  case LB_GETTOPINDEX: return s->top;
+  case LB_SETTOPINDEX: {
+    int index = (int)(short)LOWORD(wParam);
+    int n = (int)s->items.size();
+    if (index < 0 || (index >= n && n > 0)) return LB_ERR;
+    int maxTop = std::max(0, n - list_visible_rows(hwnd, s));
+    s->top = std::min(index, maxTop);
+    invalidate(hwnd);
+    return LB_OKAY;
+  }
+  case LB_GETSEL: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    return multi(hwnd) ? (s->items[index].selected ? 1 : 0) : (s->curSel == index ? 1 : 0);
+  }
+  case LB_SETSEL: {
+    if (!multi(hwnd)) return LB_ERR;
+    int index = (int)(short)LOWORD(lParam);
+    int n = (int)s->items.size();
+    if (index == -1) {
+      for (auto &it : s->items) it.selected = wParam != 0;
+    } else {
+      if (index < 0 || index >= n) return LB_ERR;
+      s->items[index].selected = wParam != 0;
       s->caret = index;
-      ensure_visible(hwnd, s, index);
-      invalidate(hwnd);
-      return LB_OKAY;
     }
-    case LB_GETCARETINDEX:
-      return multi(hwnd) ? s->caret : s->curSel;
-    case LB_GETITEMHEIGHT: {
-      int index = (int)(short)LOWORD(wParam);
-      if ((style_of(hwnd) & LBS_OWNERDRAWVARIABLE) && index >= 0) {
-        if (index >= (int)s->items.size()) return LB_ERR;
-        return s->items[index].height;
-      }
-      return s->itemHeight;
+    invalidate(hwnd);
+    return LB_OKAY;
+  }
+  case LB_SELITEMRANGE: {
+    if (!multi(hwnd)) return LB_ERR;
+    int a = LOWORD(lParam), b = HIWORD(lParam);
+    if (a > b) std::swap(a, b);
+    for (int i = a; i <= b && i < (int)s->items.size(); ++i) s->items[i].selected = wParam != 0;
+    invalidate(hwnd);
+    return LB_OKAY;
+  }
+  case LB_GETSELCOUNT: {
+    if (!multi(hwnd)) return LB_ERR;
+    return std::count_if(s->items.begin(), s->items.end(), [](const ListItem &it) { return it.selected; });
+  }
+  case LB_GETSELITEMS: {
+    if (!multi(hwnd)) return LB_ERR;
+    int *out = (int *)lParam;
+    int max = (int)wParam, k = 0;
+    for (int i = 0; i < (int)s->items.size() && k < max; ++i)
+      if (s->items[i].selected) out[k++] = i;
+    return k;
+  }
+  case LB_SETCARETINDEX: {
+    int index = (int)(short)LOWORD(wParam);
+    if (index < 0 || index >= (int)s->items.size()) return LB_ERR;
+    s->caret = index;
+    ensure_visible(hwnd, s, index);
+    invalidate(hwnd);
+    return LB_OKAY;
+  }
+  case LB_GETCARETINDEX: return multi(hwnd) ? s->caret : s->curSel;
+  case LB_GETITEMHEIGHT: {
+    int index = (int)(short)LOWORD(wParam);
+    if ((style_of(hwnd) & LBS_OWNERDRAWVARIABLE) && index >= 0) {
+      if (index >= (int)s->items.size()) return LB_ERR;
+      return s->items[index].height;
     }
-    case LB_SETITEMHEIGHT: {
-      int index = (int)(short)LOWORD(wParam);
-      int h = (int)LOWORD(lParam);
-      if (h <= 0 || h > 255) return LB_ERR;
-      if ((style_of(hwnd) & LBS_OWNERDRAWVARIABLE) && index >= 0) {
-        if (index >= (int)s->items.size()) return LB_ERR;
-        s->items[index].height = h;
-      } else {
-        s->itemHeight = h;
-      }
-      invalidate(hwnd);
-      return LB_OKAY;
+    return s->itemHeight;
+  }
+  case LB_SETITEMHEIGHT: {
+    int index = (int)(short)LOWORD(wParam);
+    int h = (int)LOWORD(lParam);
+    if (h <= 0 || h > 255) return LB_ERR;
+    if ((style_of(hwnd) & LBS_OWNERDRAWVARIABLE) && index >= 0) {
+      if (index >= (int)s->items.size()) return LB_ERR;
+      s->items[index].height = h;
+    } else {
+      s->itemHeight = h;
     }
-    case LB_GETITEMRECT: {
-      int index = (int)(short)LOWORD(wParam);
-      RECT* rc = (RECT*)lParam;
-      if (index < 0 || index >= (int)s->items.size() || !rc) return LB_ERR;
-      RECT client;
-      GetClientRect(hwnd, &client);
-      int y = 0;
-      if (index >= s->top) {
-        for (int i = s->top; i < index; ++i)
-          y += s->items[i].height > 0 ? s->items[i].height : s->itemHeight;
-      } else {
-        for (int i = index; i < s->top; ++i)
-          y -= s->items[i].height > 0 ? s->items[i].height : s->itemHeight;
-      }
-      int h = s->items[index].height > 0 ? s->items[index].height : s->itemHeight;
-      SetRect(rc, 0, y, client.right, y + h);
-      return LB_OKAY;
+    invalidate(hwnd);
+    return LB_OKAY;
+  }
+  case LB_GETITEMRECT: {
+    int index = (int)(short)LOWORD(wParam);
+    RECT *rc = (RECT *)lParam;
+    if (index < 0 || index >= (int)s->items.size() || !rc) return LB_ERR;
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int y = 0;
+    if (index >= s->top) {
+      for (int i = s->top; i < index; ++i) y += s->items[i].height > 0 ? s->items[i].height : s->itemHeight;
+    } else {
+      for (int i = index; i < s->top; ++i) y -= s->items[i].height > 0 ? s->items[i].height : s->itemHeight;
     }
-    case LB_DIR:
-      return add_dir(hwnd, s, (UINT)wParam, (const char*)lParam);
-    case LB_SETTABSTOPS:
-    case LB_SETCOLUMNWIDTH:
-    case LB_SETHORIZONTALEXTENT:
-      return TRUE;
-    case LB_GETHORIZONTALEXTENT:
+    int h = s->items[index].height > 0 ? s->items[index].height : s->itemHeight;
+    SetRect(rc, 0, y, client.right, y + h);
+    return LB_OKAY;
+  }
+  case LB_DIR: return add_dir(hwnd, s, (UINT)wParam, (const char *)lParam);
+  case LB_SETTABSTOPS:
+  case LB_SETCOLUMNWIDTH:
+  case LB_SETHORIZONTALEXTENT: return TRUE;
+  case LB_GETHORIZONTALEXTENT: return 0;
+  case WM_SETREDRAW:
+    if (wParam) invalidate(hwnd);
+    return 0;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK: {
+    if (GetFocus() != hwnd && !s->combo) SetFocus(hwnd);
+    if ((s = state(hwnd)) == nullptr) return 0;
+    int i = index_at(hwnd, s, (short)HIWORD(lParam));
+    if (i < 0) return 0;
+    user_choose(hwnd, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
+    if (msg == WM_LBUTTONDBLCLK && (s = state(hwnd)) != nullptr &&
+        ((style_of(hwnd) & LBS_NOTIFY) || s->combo))
+      notify(hwnd, s, LBN_DBLCLK);
+    return 0;
+  }
+  case WM_LBUTTONUP:
+    // A click in the open list of a combo box chooses the item.
+    if (s->combo && SendMessage(s->combo, CB_GETDROPPEDSTATE, 0, 0))
+      SendMessage(s->combo, WM_KEYDOWN, VK_RETURN, 0);
+    return 0;
+  case WM_KEYDOWN: {
+    int n = (int)s->items.size();
+    if (n == 0) return 0;
+    int cur = multi(hwnd) ? s->caret : s->curSel;
+    int rows = list_visible_rows(hwnd, s);
+    int next = cur;
+    switch (wParam) {
+    case VK_UP: next = cur <= 0 ? 0 : cur - 1; break;
+    case VK_DOWN: next = cur < 0 ? 0 : std::min(n - 1, cur + 1); break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = n - 1; break;
+    case VK_PRIOR: next = std::max(0, (cur < 0 ? 0 : cur) - rows + 1); break;
+    case VK_NEXT: next = std::min(n - 1, (cur < 0 ? 0 : cur) + rows - 1); break;
+    case VK_SPACE:
+      if (multi(hwnd) && cur >= 0) user_choose(hwnd, s, cur, false, true, true);
       return 0;
-    case WM_SETREDRAW:
-      if (wParam) invalidate(hwnd);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (GetFocus() != hwnd && !s->combo) SetFocus(hwnd);
-      if ((s = state(hwnd)) == nullptr) return 0;
-      int i = index_at(hwnd, s, (short)HIWORD(lParam));
-      if (i < 0) return 0;
-      user_choose(hwnd, s, i, (wParam & MK_SHIFT) != 0, (wParam & MK_CONTROL) != 0, true);
-      if (msg == WM_LBUTTONDBLCLK && (s = state(hwnd)) != nullptr &&
-          ((style_of(hwnd) & LBS_NOTIFY) || s->combo))
-        notify(hwnd, s, LBN_DBLCLK);
-      return 0;
+    default: return 0;
     }
-    case WM_LBUTTONUP:
-      // A click in the open list of a combo box chooses the item.
-      if (s->combo && SendMessage(s->combo, CB_GETDROPPEDSTATE, 0, 0))
-        SendMessage(s->combo, WM_KEYDOWN, VK_RETURN, 0);
-      return 0;
-    case WM_KEYDOWN: {
-      int n = (int)s->items.size();
-      if (n == 0) return 0;
-      int cur = multi(hwnd) ? s->caret : s->curSel;
-      int rows = list_visible_rows(hwnd, s);
-      int next = cur;
-      switch (wParam) {
-        case VK_UP: next = cur <= 0 ? 0 : cur - 1; break;
-        case VK_DOWN: next = cur < 0 ? 0 : std::min(n - 1, cur + 1); break;
-        case VK_HOME: next = 0; break;
-        case VK_END: next = n - 1; break;
-        case VK_PRIOR: next = std::max(0, (cur < 0 ? 0 : cur) - rows + 1); break;
-        case VK_NEXT: next = std::min(n - 1, (cur < 0 ? 0 : cur) + rows - 1); break;
-        case VK_SPACE:
-          if (multi(hwnd) && cur >= 0) user_choose(hwnd, s, cur, false, true, true);
-          return 0;
-        default: return 0;
-      }
-      if (next == cur && !(cur >= 0 && !multi(hwnd) && s->curSel != cur)) return 0;
-      bool shift = GetKeyState(VK_SHIFT) < 0;
-      bool multiple = (style_of(hwnd) & LBS_MULTIPLESEL) != 0;
-      user_choose(hwnd, s, next, shift, false, !multiple);
-      return 0;
-    }
-    case WM_CHAR: {
-      unsigned char c = (unsigned char)wParam;
-      if (c < 0x20 || !has_strings(hwnd)) return 0;
-      int cur = multi(hwnd) ? s->caret : s->curSel;
-      std::string key(1, (char)c);
-      int i = find(hwnd, s, cur, (LPARAM)key.c_str(), false);
-      if (i != LB_ERR) user_choose(hwnd, s, i, false, false, !(style_of(hwnd) & LBS_MULTIPLESEL));
-      return 0;
-    }
-    case WM_SETFOCUS:
-      s->focus = true;
-      invalidate(hwnd);
-      notify(hwnd, s, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focus = false;
-      invalidate(hwnd);
-      notify(hwnd, s, LBN_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      invalidate(hwnd);
-      return 0;
-    case WM_SETFONT:
-      s->font = (HFONT)wParam;
-      if (!owner_drawn(hwnd)) s->itemHeight = std::max(1, font_height(s->font));
-      if (lParam) invalidate(hwnd);
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)s->font;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      paint_listbox(hwnd, s);
-      return 0;
-    case WM_VSCROLL:
-      on_vscroll(hwnd, s, (int)LOWORD(wParam), (short)LOWORD(lParam));
-      return 0;
+    if (next == cur && !(cur >= 0 && !multi(hwnd) && s->curSel != cur)) return 0;
+    bool shift = GetKeyState(VK_SHIFT) < 0;
+    bool multiple = (style_of(hwnd) & LBS_MULTIPLESEL) != 0;
+    user_choose(hwnd, s, next, shift, false, !multiple);
+    return 0;
+  }
+  case WM_CHAR: {
+    unsigned char c = (unsigned char)wParam;
+    if (c < 0x20 || !has_strings(hwnd)) return 0;
+    int cur = multi(hwnd) ? s->caret : s->curSel;
+    std::string key(1, (char)c);
+    int i = find(hwnd, s, cur, (LPARAM)key.c_str(), false);
+    if (i != LB_ERR) user_choose(hwnd, s, i, false, false, !(style_of(hwnd) & LBS_MULTIPLESEL));
+    return 0;
+  }
+  case WM_SETFOCUS:
+    s->focus = true;
+    invalidate(hwnd);
+    notify(hwnd, s, LBN_SETFOCUS);
+    return 0;
+  case WM_KILLFOCUS:
+    s->focus = false;
+    invalidate(hwnd);
+    notify(hwnd, s, LBN_KILLFOCUS);
+    return 0;
+  case WM_ENABLE: invalidate(hwnd); return 0;
+  case WM_SETFONT:
+    s->font = (HFONT)wParam;
+    if (!owner_drawn(hwnd)) s->itemHeight = std::max(1, font_height(s->font));
+    if (lParam) invalidate(hwnd);
+    return 0;
+  case WM_GETFONT: return (LRESULT)s->font;
+  case WM_ERASEBKGND: return 1;
+  case WM_PAINT: paint_listbox(hwnd, s); return 0;
+  case WM_VSCROLL: on_vscroll(hwnd, s, (int)LOWORD(wParam), (short)LOWORD(lParam)); return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace
+} // namespace
 
-}  // namespace cvdlg
+} // namespace cvdlg

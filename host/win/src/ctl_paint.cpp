@@ -55,8 +55,8 @@ namespace cvdlg {
 
 bool gdi_available() {
   return &BeginPaint && &EndPaint && &FillRect && &DrawText && &SelectObject && &GetStockObject &&
-         &SetTextColor && &SetBkMode && &CreateSolidBrush && &DeleteObject && &CreatePen &&
-         &MoveToEx && &LineTo && &FrameRect && &GetDC && &ReleaseDC && &SetBkColor;
+         &SetTextColor && &SetBkMode && &CreateSolidBrush && &DeleteObject && &CreatePen && &MoveToEx &&
+         &LineTo && &FrameRect && &GetDC && &ReleaseDC && &SetBkColor;
 }
 
 void invalidate(HWND hwnd) {
@@ -66,8 +66,8 @@ void invalidate(HWND hwnd) {
 namespace {
 
 bool metrics_available() {
-  return &CreateCompatibleDC && &DeleteDC && &SelectObject && &GetTextMetrics &&
-         &GetTextExtentPoint && &GetStockObject;
+  return &CreateCompatibleDC && &DeleteDC && &SelectObject && &GetTextMetrics && &GetTextExtentPoint &&
+         &GetStockObject;
 }
 
 HFONT font_or_system(HFONT f) {
@@ -77,11 +77,10 @@ HFONT font_or_system(HFONT f) {
 
 // Windows 3.1 colours when the GDI part is absent.
 const COLORREF kDefaultColors[21] = {
-    RGB(192, 192, 192), RGB(0, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255),
-    RGB(255, 255, 255), RGB(255, 255, 255), RGB(0, 0, 0),      RGB(0, 0, 0),
-    RGB(0, 0, 0),       RGB(255, 255, 255), RGB(192, 192, 192), RGB(192, 192, 192),
-    RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255), RGB(192, 192, 192),
-    RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
+    RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
+    RGB(192, 192, 192), RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255),
+    RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
     RGB(255, 255, 255)};
 
 struct Paint {
@@ -101,13 +100,13 @@ struct Paint {
   }
 };
 
-void fill(HDC hdc, const RECT& r, COLORREF c) {
+void fill(HDC hdc, const RECT &r, COLORREF c) {
   HBRUSH b = CreateSolidBrush(c);
   FillRect(hdc, &r, b);
   DeleteObject(b);
 }
 
-void frame(HDC hdc, const RECT& r, COLORREF c) {
+void frame(HDC hdc, const RECT &r, COLORREF c) {
   HBRUSH b = CreateSolidBrush(c);
   FrameRect(hdc, &r, b);
   DeleteObject(b);
@@ -123,11 +122,11 @@ void line(HDC hdc, int x1, int y1, int x2, int y2, COLORREF c) {
 }
 
 std::string window_text(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   return w ? w->text : std::string();
 }
 
-void text(HDC hdc, const std::string& t, RECT r, UINT fmt, COLORREF c) {
+void text(HDC hdc, const std::string &t, RECT r, UINT fmt, COLORREF c) {
   SetBkMode(hdc, TRANSPARENT);
   SetTextColor(hdc, c);
   DrawText(hdc, t.c_str(), (int)t.size(), &r, fmt);
@@ -137,7 +136,7 @@ void text(HDC hdc, const std::string& t, RECT r, UINT fmt, COLORREF c) {
 // DC by the parent stay in effect.
 HBRUSH parent_brush(HWND ctlWnd, HDC hdc, int type) { return ctl_brush(ctlWnd, hdc, type); }
 
-void paint_check_mark(HDC hdc, const RECT& box, UINT check, bool radio) {
+void paint_check_mark(HDC hdc, const RECT &box, UINT check, bool radio) {
   COLORREF black = sys_color(COLOR_WINDOWTEXT);
   if (radio) {
     HBRUSH wb = CreateSolidBrush(sys_color(COLOR_WINDOW));
@@ -166,7 +165,7 @@ void paint_check_mark(HDC hdc, const RECT& box, UINT check, bool radio) {
   }
 }
 
-}  // namespace
+} // namespace
 
 COLORREF sys_color(int index) {
   if (&GetSysColor) return GetSysColor(index);
@@ -203,7 +202,7 @@ int font_height(HFONT f) {
   return h;
 }
 
-int text_width(HFONT f, const std::string& s) {
+int text_width(HFONT f, const std::string &s) {
   if (!metrics_available()) return (int)s.size() * 6;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return (int)s.size() * 6;
@@ -216,7 +215,7 @@ int text_width(HFONT f, const std::string& s) {
   return sz.cx;
 }
 
-void paint_3d_button(HDC hdc, const RECT& rc, bool pressed, bool isDefault) {
+void paint_3d_button(HDC hdc, const RECT &rc, bool pressed, bool isDefault) {
   COLORREF black = sys_color(COLOR_WINDOWFRAME);
   fill(hdc, rc, sys_color(COLOR_BTNFACE));
   RECT r = rc;
@@ -246,7 +245,7 @@ void paint_3d_button(HDC hdc, const RECT& rc, bool pressed, bool isDefault) {
   }
 }
 
-void send_drawitem(HWND ctlWnd, UINT ctlType, UINT itemID, UINT action, UINT state, const RECT& rc,
+void send_drawitem(HWND ctlWnd, UINT ctlType, UINT itemID, UINT action, UINT state, const RECT &rc,
                    ULONG_PTR data) {
   HWND owner = GetParent(ctlWnd);
   HWND item = ctlWnd;
@@ -273,7 +272,7 @@ void send_drawitem(HWND ctlWnd, UINT ctlType, UINT itemID, UINT action, UINT sta
   if (hdc) ReleaseDC(ctlWnd, hdc);
 }
 
-void paint_button(HWND hwnd, ButtonState* s) {
+void paint_button(HWND hwnd, ButtonState *s) {
   UINT t = style_of(hwnd) & 0x0F;
   if (t == BS_OWNERDRAW) {
     PAINTSTRUCT ps;
@@ -344,20 +343,20 @@ void paint_button(HWND hwnd, ButtonState* s) {
   }
 }
 
-void paint_static(HWND hwnd, StaticState* s) {
+void paint_static(HWND hwnd, StaticState *s) {
   if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   DWORD st = style_of(hwnd);
   UINT t = st & 0x0F;
   switch (t) {
-    case SS_BLACKRECT: fill(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYRECT: fill(p.hdc, p.rc, sys_color(COLOR_BTNSHADOW)); return;
-    case SS_WHITERECT: fill(p.hdc, p.rc, sys_color(COLOR_WINDOW)); return;
-    case SS_BLACKFRAME: frame(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME)); return;
-    case SS_GRAYFRAME: frame(p.hdc, p.rc, sys_color(COLOR_BTNSHADOW)); return;
-    case SS_WHITEFRAME: frame(p.hdc, p.rc, sys_color(COLOR_WINDOW)); return;
-    default: break;
+  case SS_BLACKRECT: fill(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME)); return;
+  case SS_GRAYRECT: fill(p.hdc, p.rc, sys_color(COLOR_BTNSHADOW)); return;
+  case SS_WHITERECT: fill(p.hdc, p.rc, sys_color(COLOR_WINDOW)); return;
+  case SS_BLACKFRAME: frame(p.hdc, p.rc, sys_color(COLOR_WINDOWFRAME)); return;
+  case SS_GRAYFRAME: frame(p.hdc, p.rc, sys_color(COLOR_BTNSHADOW)); return;
+  case SS_WHITEFRAME: frame(p.hdc, p.rc, sys_color(COLOR_WINDOW)); return;
+  default: break;
   }
   HBRUSH bg = parent_brush(hwnd, p.hdc, CTLCOLOR_STATIC);
   if (bg) FillRect(p.hdc, &p.rc, bg);
@@ -374,7 +373,7 @@ void paint_static(HWND hwnd, StaticState* s) {
   text(p.hdc, window_text(hwnd), p.rc, fmt, fg);
 }
 
-void paint_edit(HWND hwnd, EditState* s) {
+void paint_edit(HWND hwnd, EditState *s) {
   if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
@@ -383,7 +382,7 @@ void paint_edit(HWND hwnd, EditState* s) {
   if (bg) FillRect(p.hdc, &p.rc, bg);
   std::string shown = s->text;
   if (st & ES_PASSWORD)
-    for (char& c : shown) c = s->passwordChar ? s->passwordChar : c;
+    for (char &c : shown) c = s->passwordChar ? s->passwordChar : c;
   int lh = font_height(s->font);
   COLORREF fg = IsWindowEnabled(hwnd) ? sys_color(COLOR_WINDOWTEXT) : sys_color(COLOR_GRAYTEXT);
   SetBkMode(p.hdc, TRANSPARENT);
@@ -421,7 +420,7 @@ void paint_edit(HWND hwnd, EditState* s) {
   }
 }
 
-void paint_listbox(HWND hwnd, ListBoxState* s) {
+void paint_listbox(HWND hwnd, ListBoxState *s) {
   DWORD st = style_of(hwnd);
   bool od = (st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
   if (!gdi_available()) return;
@@ -452,7 +451,7 @@ void paint_listbox(HWND hwnd, ListBoxState* s) {
   HBRUSH bg = parent_brush(hwnd, p.hdc, CTLCOLOR_LISTBOX);
   if (bg) FillRect(p.hdc, &p.rc, bg);
   bool multiSel = (st & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
-  int y = 0;  // the border is the frame's, outside the client area
+  int y = 0; // the border is the frame's, outside the client area
   for (int i = s->top; i < (int)s->items.size() && y < p.rc.bottom; ++i) {
     RECT r{0, y, p.rc.right, y + s->itemHeight};
     bool sel = multiSel ? s->items[i].selected : s->curSel == i;
@@ -470,7 +469,7 @@ void paint_listbox(HWND hwnd, ListBoxState* s) {
   }
 }
 
-void paint_combo(HWND hwnd, ComboState* s) {
+void paint_combo(HWND hwnd, ComboState *s) {
   if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
@@ -485,7 +484,7 @@ void paint_combo(HWND hwnd, ComboState* s) {
     frame(p.hdc, box, sys_color(COLOR_WINDOWFRAME));
     RECT tr = box;
     InflateRect(&tr, -3, -1);
-    cvwin::Wnd* w = cvwin::wnd(hwnd);
+    cvwin::Wnd *w = cvwin::wnd(hwnd);
     if (s->focus) {
       fill(p.hdc, tr, sys_color(COLOR_HIGHLIGHT));
       text(p.hdc, w ? w->text : "", tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX,
@@ -501,7 +500,7 @@ void paint_combo(HWND hwnd, ComboState* s) {
   for (int k = 0; k < 4; ++k) line(p.hdc, cx - 3 + k, cy - 1 + k, cx + 4 - k, cy - 1 + k, black);
 }
 
-void paint_scrollbar(HWND hwnd, ScrollState* s) {
+void paint_scrollbar(HWND hwnd, ScrollState *s) {
   if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
@@ -509,7 +508,7 @@ void paint_scrollbar(HWND hwnd, ScrollState* s) {
                   IsWindowEnabled(hwnd) != 0, scroll_pressed(hwnd, SB_CTL));
 }
 
-void paint_thermo(HWND hwnd, ThermoState* s) {
+void paint_thermo(HWND hwnd, ThermoState *s) {
   if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
@@ -539,7 +538,7 @@ void paint_thermo(HWND hwnd, ThermoState* s) {
   }
 }
 
-}  // namespace cvdlg
+} // namespace cvdlg
 
 namespace cvdlg {
 
@@ -547,7 +546,7 @@ namespace cvdlg {
 // raised arrow buttons with black triangles, a raised thumb where the
 // position puts it (none for an empty range or a disabled bar). The
 // geometry is the one the mouse handling uses.
-void draw_scroll_bar(HDC hdc, const RECT& rc, bool vert, int min, int max, int pos, bool enabled,
+void draw_scroll_bar(HDC hdc, const RECT &rc, bool vert, int min, int max, int pos, bool enabled,
                      int pressed) {
   if (!gdi_available() || IsRectEmpty(&rc)) return;
   fill(hdc, rc, sys_color(COLOR_SCROLLBAR));
@@ -567,7 +566,7 @@ void draw_scroll_bar(HDC hdc, const RECT& rc, bool vert, int min, int max, int p
     int cx = (a.left + a.right) / 2 + (down ? 1 : 0), cy = (a.top + a.bottom) / 2 + (down ? 1 : 0);
     // A triangle of four rows pointing away from the shaft.
     for (int r = 0; r < 4; ++r) {
-      int d = k == 0 ? r - 2 : 1 - r;  // first row at the tip
+      int d = k == 0 ? r - 2 : 1 - r; // first row at the tip
       if (vert)
         line(hdc, cx - r, cy + d, cx + r + 1, cy + d, glyph);
       else
@@ -581,4 +580,4 @@ void draw_scroll_bar(HDC hdc, const RECT& rc, bool vert, int min, int max, int p
   }
 }
 
-}  // namespace cvdlg
+} // namespace cvdlg

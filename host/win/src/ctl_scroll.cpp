@@ -32,15 +32,15 @@ namespace cvdlg {
 namespace {
 
 struct WindowBars {
-  ScrollInfo bar[2];  // SB_HORZ, SB_VERT
+  ScrollInfo bar[2]; // SB_HORZ, SB_VERT
 };
 
-std::map<HWND, WindowBars>& window_bars() {
+std::map<HWND, WindowBars> &window_bars() {
   static std::map<HWND, WindowBars> m;
   return m;
 }
 
-ScrollState* state(HWND hwnd) { return ctl_as<ScrollState>(hwnd, Kind::ScrollBar); }
+ScrollState *state(HWND hwnd) { return ctl_as<ScrollState>(hwnd, Kind::ScrollBar); }
 
 bool vertical(HWND hwnd) { return (style_of(hwnd) & SBS_VERT) != 0; }
 
@@ -53,20 +53,20 @@ void send_scroll(HWND hwnd, int code, int pos) {
               MAKELPARAM((WORD)pos, (WORD)(uintptr_t)hwnd));
 }
 
-int pos_from_offset(int min, int max, const ScrollGeometry& g, int off) {
+int pos_from_offset(int min, int max, const ScrollGeometry &g, int off) {
   int shaft = g.length - 2 * g.arrow - g.thumb;
   if (shaft <= 0) return min;
   long long v = (long long)(off - g.arrow) * (max - min) / shaft + min;
   return clampi((int)v, std::min(min, max), std::max(min, max));
 }
 
-ScrollInfo* window_bar(HWND hwnd, int bar) {
+ScrollInfo *window_bar(HWND hwnd, int bar) {
   if (!IsWindow(hwnd) || (bar != SB_HORZ && bar != SB_VERT)) return nullptr;
   return &window_bars()[hwnd].bar[bar];
 }
 
 void set_bar_style(HWND hwnd, int bar, bool show) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) return;
   DWORD bit = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
   DWORD old = w->style;
@@ -78,31 +78,30 @@ void set_bar_style(HWND hwnd, int bar, bool show) {
   if (w->style != old) cvwin::recalc_client(hwnd);
 }
 
-
 // The one scroll action the mouse is doing (there is one mouse).
 struct Track {
   bool active = false;
-  HWND hwnd = nullptr;  // the control, or the window owning the bar
-  int bar = SB_CTL;     // SB_CTL, SB_HORZ or SB_VERT
-  int code = -1;        // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN or SB_THUMBTRACK
-  int trackPos = 0;     // thumb position while dragging
-  int grab = 0;         // where in the thumb the mouse took it
-  int offset = 0;       // the mouse along the bar, pixels from its start
-  bool over = true;     // the mouse is over the pressed part
+  HWND hwnd = nullptr; // the control, or the window owning the bar
+  int bar = SB_CTL;    // SB_CTL, SB_HORZ or SB_VERT
+  int code = -1;       // SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN or SB_THUMBTRACK
+  int trackPos = 0;    // thumb position while dragging
+  int grab = 0;        // where in the thumb the mouse took it
+  int offset = 0;      // the mouse along the bar, pixels from its start
+  bool over = true;    // the mouse is over the pressed part
 };
 
-Track& track() {
+Track &track() {
   static Track t;
   return t;
 }
 
-const UINT kRepeatTimer = 0x5C01;  // timer id on the tracked window
+const UINT kRepeatTimer = 0x5C01; // timer id on the tracked window
 const UINT kFirstRepeatMs = 400, kRepeatMs = 100;
 
 bool bar_vertical(HWND hwnd, int bar) { return bar == SB_CTL ? vertical(hwnd) : bar == SB_VERT; }
 
 // The bar's rectangle in screen coordinates.
-bool bar_rect(HWND hwnd, int bar, RECT& r) {
+bool bar_rect(HWND hwnd, int bar, RECT &r) {
   if (bar == SB_CTL) {
     r = cvwin::client_rect_screen(hwnd);
     return IsWindow(hwnd);
@@ -116,30 +115,29 @@ bool bar_rect(HWND hwnd, int bar, RECT& r) {
   return true;
 }
 
-bool bar_values(HWND hwnd, int bar, int& min, int& max, int& pos, UINT& disabled) {
+bool bar_values(HWND hwnd, int bar, int &min, int &max, int &pos, UINT &disabled) {
   if (bar == SB_CTL) {
-    ScrollState* s = state(hwnd);
+    ScrollState *s = state(hwnd);
     if (!s) return false;
     min = s->min, max = s->max, pos = s->pos, disabled = s->disabled;
     return true;
   }
-  ScrollInfo* b = window_bar(hwnd, bar);
+  ScrollInfo *b = window_bar(hwnd, bar);
   if (!b) return false;
   min = b->min, max = b->max, pos = b->pos, disabled = b->disabled;
   return true;
 }
 
-bool geometry_of(HWND hwnd, int bar, ScrollGeometry& g, int& min, int& max, int& pos,
-                 UINT& disabled) {
+bool geometry_of(HWND hwnd, int bar, ScrollGeometry &g, int &min, int &max, int &pos, UINT &disabled) {
   RECT r;
   if (!bar_rect(hwnd, bar, r) || !bar_values(hwnd, bar, min, max, pos, disabled)) return false;
   bool v = bar_vertical(hwnd, bar);
-  g = scroll_geometry(v ? r.bottom - r.top : r.right - r.left, v ? r.right - r.left : r.bottom - r.top,
-                      min, max, pos);
+  g = scroll_geometry(v ? r.bottom - r.top : r.right - r.left, v ? r.right - r.left : r.bottom - r.top, min,
+                      max, pos);
   return true;
 }
 
-int part_at(const ScrollGeometry& g, int off) {
+int part_at(const ScrollGeometry &g, int off) {
   if (off < g.arrow) return SB_LINEUP;
   if (off >= g.length - g.arrow) return SB_LINEDOWN;
   if (off < g.thumbAt) return SB_PAGEUP;
@@ -165,7 +163,7 @@ void redraw_bar(HWND hwnd, int bar) {
 void end_track();
 
 void CALLBACK repeat_tick(HWND hwnd, UINT, UINT id, DWORD) {
-  Track& t = track();
+  Track &t = track();
   if (!t.active || t.hwnd != hwnd || t.code == SB_THUMBTRACK) {
     KillTimer(hwnd, (UINT)id);
     return;
@@ -184,14 +182,14 @@ void CALLBACK repeat_tick(HWND hwnd, UINT, UINT id, DWORD) {
 }
 
 void end_track() {
-  Track& t = track();
+  Track &t = track();
   if (!t.active) return;
   Track was = t;
   t = Track{};
   KillTimer(was.hwnd, kRepeatTimer);
   if (GetCapture() == was.hwnd) ReleaseCapture();
   if (!IsWindow(was.hwnd)) return;
-  if (ScrollState* s = was.bar == SB_CTL ? state(was.hwnd) : nullptr) s->tracking = false;
+  if (ScrollState *s = was.bar == SB_CTL ? state(was.hwnd) : nullptr) s->tracking = false;
   int min = 0, max = 0, pos = 0;
   UINT disabled = 0;
   if (was.code == SB_THUMBTRACK) send_code(was.hwnd, was.bar, SB_THUMBPOSITION, was.trackPos);
@@ -220,7 +218,7 @@ void begin_track(HWND hwnd, int bar, POINT screen) {
       (code == SB_LINEDOWN && (disabled & ESB_DISABLE_RTDN)))
     return;
   if (code == SB_THUMBTRACK && !(max > min && g.thumb > 0)) return;
-  Track& t = track();
+  Track &t = track();
   t.active = true;
   t.hwnd = hwnd;
   t.bar = bar;
@@ -228,7 +226,7 @@ void begin_track(HWND hwnd, int bar, POINT screen) {
   t.trackPos = pos;
   t.grab = off - g.thumbAt;
   t.offset = off;
-  if (ScrollState* s = bar == SB_CTL ? state(hwnd) : nullptr) {
+  if (ScrollState *s = bar == SB_CTL ? state(hwnd) : nullptr) {
     s->tracking = true;
     s->trackCode = code;
     s->trackPos = pos;
@@ -242,7 +240,7 @@ void begin_track(HWND hwnd, int bar, POINT screen) {
 }
 
 void move_track(HWND hwnd, POINT screen) {
-  Track& t = track();
+  Track &t = track();
   if (!t.active || t.hwnd != hwnd) return;
   ScrollGeometry g;
   int min, max, pos;
@@ -254,7 +252,7 @@ void move_track(HWND hwnd, POINT screen) {
     int p = pos_from_offset(min, max, g, off - t.grab);
     if (p != t.trackPos) {
       t.trackPos = p;
-      if (ScrollState* s = t.bar == SB_CTL ? state(hwnd) : nullptr) s->trackPos = p;
+      if (ScrollState *s = t.bar == SB_CTL ? state(hwnd) : nullptr) s->trackPos = p;
       send_code(hwnd, t.bar, SB_THUMBTRACK, p);
     }
     return;
@@ -272,7 +270,7 @@ POINT client_to_screen(HWND hwnd, LPARAM lParam) {
   return p;
 }
 
-}  // namespace
+} // namespace
 
 ScrollGeometry scroll_geometry(int length, int thickness, int min, int max, int pos) {
   ScrollGeometry g;
@@ -288,13 +286,13 @@ ScrollGeometry scroll_geometry(int length, int thickness, int min, int max, int 
 }
 
 int scroll_pressed(HWND hwnd, int bar) {
-  const Track& t = track();
+  const Track &t = track();
   if (!t.active || t.hwnd != hwnd || t.bar != bar || !t.over) return 0;
   return t.code == SB_LINEUP ? 1 : t.code == SB_LINEDOWN ? 2 : 0;
 }
 
-bool window_bar_state(HWND hwnd, int bar, int& min, int& max, int& pos, int& pressed) {
-  ScrollInfo* b = window_bar(hwnd, bar);
+bool window_bar_state(HWND hwnd, int bar, int &min, int &max, int &pos, int &pressed) {
+  ScrollInfo *b = window_bar(hwnd, bar);
   if (!b) return false;
   min = b->min, max = b->max, pos = b->pos;
   pressed = scroll_pressed(hwnd, bar);
@@ -304,7 +302,7 @@ bool window_bar_state(HWND hwnd, int bar, int& min, int& max, int& pos, int& pre
 void window_bar_mouse_down(HWND hwnd, int bar, POINT pt) { begin_track(hwnd, bar, pt); }
 
 bool window_bar_mouse(HWND hwnd, UINT msg, LPARAM lParam) {
-  Track& t = track();
+  Track &t = track();
   if (!t.active || t.hwnd != hwnd || t.bar == SB_CTL) return false;
   if (msg == WM_MOUSEMOVE) {
     move_track(hwnd, client_to_screen(hwnd, lParam));
@@ -331,69 +329,64 @@ void register_scroll_hooks() {
 
 namespace {
 const bool kScrollHooks = (register_scroll_hooks(), true);
-}  // namespace
+} // namespace
 
 LRESULT ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ScrollState* s = state(hwnd);
+  ScrollState *s = state(hwnd);
   if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_NCCREATE:
-    case WM_CREATE:
-      if (!s) set_ctl(hwnd, new ScrollState);
-      return msg == WM_NCCREATE ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      begin_track(hwnd, SB_CTL, client_to_screen(hwnd, lParam));
-      return 0;
-    case WM_MOUSEMOVE:
+  case WM_NCCREATE:
+  case WM_CREATE:
+    if (!s) set_ctl(hwnd, new ScrollState);
+    return msg == WM_NCCREATE ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
+  case WM_GETDLGCODE: return DLGC_WANTARROWS;
+  case WM_LBUTTONDOWN:
+  case WM_LBUTTONDBLCLK: begin_track(hwnd, SB_CTL, client_to_screen(hwnd, lParam)); return 0;
+  case WM_MOUSEMOVE: move_track(hwnd, client_to_screen(hwnd, lParam)); return 0;
+  case WM_LBUTTONUP:
+    if (track().active && track().hwnd == hwnd) {
       move_track(hwnd, client_to_screen(hwnd, lParam));
-      return 0;
-    case WM_LBUTTONUP:
-      if (track().active && track().hwnd == hwnd) {
-        move_track(hwnd, client_to_screen(hwnd, lParam));
-        end_track();
-      }
-      return 0;
-    case WM_CANCELMODE:
-      if (track().active && track().hwnd == hwnd) end_track();
-      return 0;
-    case WM_KEYDOWN: {
-      int code = -1;
-      switch (wParam) {
-        case VK_LEFT:
-        case VK_UP: code = SB_LINEUP; break;
-        case VK_RIGHT:
-        case VK_DOWN: code = SB_LINEDOWN; break;
-        case VK_PRIOR: code = SB_PAGEUP; break;
-        case VK_NEXT: code = SB_PAGEDOWN; break;
-        case VK_HOME: code = SB_TOP; break;
-        case VK_END: code = SB_BOTTOM; break;
-      }
-      if (code >= 0) send_scroll(hwnd, code, s->pos);
-      return 0;
+      end_track();
     }
-    case WM_KEYUP:
-      switch (wParam) {
-        case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN:
-        case VK_PRIOR: case VK_NEXT: case VK_HOME: case VK_END:
-          send_scroll(hwnd, SB_ENDSCROLL, s->pos);
-      }
-      return 0;
-    case WM_ENABLE:
-      invalidate(hwnd);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT:
-      paint_scrollbar(hwnd, s);
-      return 0;
+    return 0;
+  case WM_CANCELMODE:
+    if (track().active && track().hwnd == hwnd) end_track();
+    return 0;
+  case WM_KEYDOWN: {
+    int code = -1;
+    switch (wParam) {
+    case VK_LEFT:
+    case VK_UP: code = SB_LINEUP; break;
+    case VK_RIGHT:
+    case VK_DOWN: code = SB_LINEDOWN; break;
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_END: code = SB_BOTTOM; break;
+    }
+    if (code >= 0) send_scroll(hwnd, code, s->pos);
+    return 0;
+  }
+  case WM_KEYUP:
+    switch (wParam) {
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END: send_scroll(hwnd, SB_ENDSCROLL, s->pos);
+    }
+    return 0;
+  case WM_ENABLE: invalidate(hwnd); return 0;
+  case WM_ERASEBKGND: return 1;
+  case WM_PAINT: paint_scrollbar(hwnd, s); return 0;
   }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace cvdlg
+} // namespace cvdlg
 
 using namespace cvdlg;
 
@@ -401,14 +394,14 @@ extern "C" {
 
 int WINAPI SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL bRedraw) {
   if (nBar == SB_CTL) {
-    ScrollState* s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
+    ScrollState *s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
     if (!s) return 0;
     int old = s->pos;
     s->pos = clampi(nPos, std::min(s->min, s->max), std::max(s->min, s->max));
     if (bRedraw && s->pos != old) invalidate(hwnd);
     return old;
   }
-  ScrollInfo* b = window_bar(hwnd, nBar);
+  ScrollInfo *b = window_bar(hwnd, nBar);
   if (!b) return 0;
   int old = b->pos;
   b->pos = clampi(nPos, std::min(b->min, b->max), std::max(b->min, b->max));
@@ -418,16 +411,16 @@ int WINAPI SetScrollPos(HWND hwnd, int nBar, int nPos, BOOL bRedraw) {
 
 int WINAPI GetScrollPos(HWND hwnd, int nBar) {
   if (nBar == SB_CTL) {
-    ScrollState* s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
+    ScrollState *s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
     return s ? s->pos : 0;
   }
-  ScrollInfo* b = window_bar(hwnd, nBar);
+  ScrollInfo *b = window_bar(hwnd, nBar);
   return b ? b->pos : 0;
 }
 
 void WINAPI SetScrollRange(HWND hwnd, int nBar, int nMinPos, int nMaxPos, BOOL bRedraw) {
   if (nBar == SB_CTL) {
-    ScrollState* s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
+    ScrollState *s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
     if (!s) return;
     s->min = nMinPos;
     s->max = nMaxPos;
@@ -435,7 +428,7 @@ void WINAPI SetScrollRange(HWND hwnd, int nBar, int nMinPos, int nMaxPos, BOOL b
     if (bRedraw) invalidate(hwnd);
     return;
   }
-  ScrollInfo* b = window_bar(hwnd, nBar);
+  ScrollInfo *b = window_bar(hwnd, nBar);
   if (!b) return;
   b->min = nMinPos;
   b->max = nMaxPos;
@@ -445,14 +438,14 @@ void WINAPI SetScrollRange(HWND hwnd, int nBar, int nMinPos, int nMaxPos, BOOL b
   if (bRedraw) cvnc::repaint(hwnd);
 }
 
-void WINAPI GetScrollRange(HWND hwnd, int nBar, int* lpMinPos, int* lpMaxPos) {
+void WINAPI GetScrollRange(HWND hwnd, int nBar, int *lpMinPos, int *lpMaxPos) {
   int lo = 0, hi = 0;
   if (nBar == SB_CTL) {
-    if (ScrollState* s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar)) {
+    if (ScrollState *s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar)) {
       lo = s->min;
       hi = s->max;
     }
-  } else if (ScrollInfo* b = window_bar(hwnd, nBar)) {
+  } else if (ScrollInfo *b = window_bar(hwnd, nBar)) {
     lo = b->min;
     hi = b->max;
   }
@@ -467,7 +460,7 @@ void WINAPI ShowScrollBar(HWND hwnd, int wBar, BOOL bShow) {
   }
   for (int bar : {SB_HORZ, SB_VERT}) {
     if (wBar != bar && wBar != SB_BOTH) continue;
-    if (ScrollInfo* b = window_bar(hwnd, bar)) {
+    if (ScrollInfo *b = window_bar(hwnd, bar)) {
       b->shown = bShow != 0;
       set_bar_style(hwnd, bar, b->shown);
     }
@@ -477,14 +470,14 @@ void WINAPI ShowScrollBar(HWND hwnd, int wBar, BOOL bShow) {
 BOOL WINAPI EnableScrollBar(HWND hwnd, int wSBflags, UINT wArrows) {
   bool changed = false;
   if (wSBflags == SB_CTL) {
-    ScrollState* s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
+    ScrollState *s = ctl_as<ScrollState>(hwnd, Kind::ScrollBar);
     if (!s) return FALSE;
     changed = s->disabled != (wArrows & 3);
     s->disabled = wArrows & 3;
   } else {
     for (int bar : {SB_HORZ, SB_VERT}) {
       if (wSBflags != bar && wSBflags != SB_BOTH) continue;
-      ScrollInfo* b = window_bar(hwnd, bar);
+      ScrollInfo *b = window_bar(hwnd, bar);
       if (!b) return FALSE;
       if (b->disabled != (wArrows & 3)) changed = true;
       b->disabled = wArrows & 3;
@@ -499,4 +492,4 @@ BOOL WINAPI EnableScrollBar(HWND hwnd, int wSBflags, UINT wArrows) {
   return changed ? TRUE : FALSE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -26,7 +26,7 @@ const uint16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 
                                 0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-bool to1252(const std::string& u, std::string& out) {
+bool to1252(const std::string &u, std::string &out) {
   out.clear();
   for (size_t i = 0; i < u.size();) {
     unsigned char c = (unsigned char)u[i];
@@ -60,7 +60,7 @@ bool to1252(const std::string& u, std::string& out) {
   return true;
 }
 
-bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err) {
+bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err) {
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
@@ -117,24 +117,24 @@ bool tokenize(const std::string& line, std::vector<Token>& out, std::string& err
   return true;
 }
 
-int button_id(const std::string& w) {
+int button_id(const std::string &w) {
   static const struct {
-    const char* name;
+    const char *name;
     int id;
-  } names[] = {{"OK", IDOK},       {"CANCEL", IDCANCEL}, {"ABORT", IDABORT}, {"RETRY", IDRETRY},
-               {"IGNORE", IDIGNORE}, {"YES", IDYES},      {"NO", IDNO}};
+  } names[] = {{"OK", IDOK},         {"CANCEL", IDCANCEL}, {"ABORT", IDABORT}, {"RETRY", IDRETRY},
+               {"IGNORE", IDIGNORE}, {"YES", IDYES},       {"NO", IDNO}};
   std::string u = w;
   if (u.size() > 2 && (u[0] == 'I' || u[0] == 'i') && (u[1] == 'D' || u[1] == 'd')) u = u.substr(2);
-  for (auto& n : names)
+  for (auto &n : names)
     if (equal_ci(u, n.name)) return n.id;
-  char* end = nullptr;
+  char *end = nullptr;
   long v = strtol(w.c_str(), &end, 0);
   if (!w.empty() && end && *end == 0 && v >= 0 && v <= 0xFFFF) return (int)v;
   return -1;
 }
 
 struct Action {
-  std::string verb;  // set, type, check, uncheck, select, dblclick, press, next
+  std::string verb; // set, type, check, uncheck, select, dblclick, press, next
   int id = 0;
   std::string text;
   int value = 1;
@@ -150,11 +150,11 @@ struct Answer {
   int id = -1;
   std::string text;
   // results
-  std::vector<Action> actions;  // dialog
-  int answer = 0;               // box
-  bool save = false;            // file
-  bool cancel = false;          // file, dir, menu none
-  std::string path;             // file, dir, menu text
+  std::vector<Action> actions; // dialog
+  int answer = 0;              // box
+  bool save = false;           // file
+  bool cancel = false;         // file, dir, menu none
+  std::string path;            // file, dir, menu text
   UINT menuId = 0;
 };
 
@@ -166,7 +166,7 @@ struct Script {
 
 std::shared_ptr<Script> g_script;
 
-bool parse_actions(const std::vector<Token>& t, size_t k, Answer& a, std::string& err) {
+bool parse_actions(const std::vector<Token> &t, size_t k, Answer &a, std::string &err) {
   while (k < t.size()) {
     if (t[k].kind != Token::Bar) {
       err = "'|' expected before an action";
@@ -179,7 +179,7 @@ bool parse_actions(const std::vector<Token>& t, size_t k, Answer& a, std::string
     }
     Action act;
     act.verb = t[k].s;
-    for (char& c : act.verb) c = (char)fold((unsigned char)c);
+    for (char &c : act.verb) c = (char)fold((unsigned char)c);
     ++k;
     if (act.verb == "next") {
       a.actions.push_back(act);
@@ -221,9 +221,9 @@ bool parse_actions(const std::vector<Token>& t, size_t k, Answer& a, std::string
   return true;
 }
 
-bool parse_line(const std::vector<Token>& t, Answer& a, std::string& err) {
+bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
   std::string kind = t[0].s;
-  for (char& c : kind) c = (char)fold((unsigned char)c);
+  for (char &c : kind) c = (char)fold((unsigned char)c);
   if (t[0].kind != Token::Word) {
     err = "a line starts with dialog, box, file, dir or menu";
     return false;
@@ -242,7 +242,7 @@ bool parse_line(const std::vector<Token>& t, Answer& a, std::string& err) {
       return true;
     }
     if (t[k].kind == Token::Word) {
-      char* end = nullptr;
+      char *end = nullptr;
       long v = strtol(t[k].s.c_str(), &end, 10);
       if (end && *end == 0 && v >= 0 && v <= 0xFFFF) {
         a.id = (int)v;
@@ -325,11 +325,11 @@ bool parse_line(const std::vector<Token>& t, Answer& a, std::string& err) {
 }
 
 // Runs actions until a "next"; returns the ones left.
-std::vector<Action> run_actions(HWND dlgWnd, const std::vector<Action>& acts) {
+std::vector<Action> run_actions(HWND dlgWnd, const std::vector<Action> &acts) {
   for (size_t i = 0; i < acts.size(); ++i) {
-    const Action& a = acts[i];
+    const Action &a = acts[i];
     if (!IsWindow(dlgWnd)) return {};
-    if (DlgState* d = dlg(dlgWnd); d && d->ended) return {};
+    if (DlgState *d = dlg(dlgWnd); d && d->ended) return {};
     bool ok = true;
     if (a.verb == "next") return std::vector<Action>(acts.begin() + (ptrdiff_t)i + 1, acts.end());
     if (a.verb == "set" || a.verb == "type") {
@@ -354,7 +354,7 @@ std::vector<Action> run_actions(HWND dlgWnd, const std::vector<Action>& acts) {
   return {};
 }
 
-bool dialog_answer(const CvDialogInfo& info) {
+bool dialog_answer(const CvDialogInfo &info) {
   std::shared_ptr<Script> s = g_script;
   if (!s) return false;
   for (auto it = s->pending.begin(); it != s->pending.end(); ++it) {
@@ -368,10 +368,11 @@ bool dialog_answer(const CvDialogInfo& info) {
     return true;
   }
   if (info.round > 0) return false;
-  for (Answer& a : s->answers) {
+  for (Answer &a : s->answers) {
     if (a.used || a.kind != Answer::Dialog) continue;
-    bool match = a.any || (a.id >= 0 && (unsigned)a.id == info.templateId) ||
-                 (!a.text.empty() && (contains_ci(info.caption, a.text) || equal_ci(info.templateName, a.text)));
+    bool match =
+        a.any || (a.id >= 0 && (unsigned)a.id == info.templateId) ||
+        (!a.text.empty() && (contains_ci(info.caption, a.text) || equal_ci(info.templateName, a.text)));
     if (!match) continue;
     a.used = true;
     std::vector<Action> rest = run_actions(info.hwnd, a.actions);
@@ -382,10 +383,10 @@ bool dialog_answer(const CvDialogInfo& info) {
   return false;
 }
 
-int box_answer(const CvMessageBoxInfo& info) {
+int box_answer(const CvMessageBoxInfo &info) {
   std::shared_ptr<Script> s = g_script;
   if (!s) return 0;
-  for (Answer& a : s->answers) {
+  for (Answer &a : s->answers) {
     if (a.used || a.kind != Answer::Box) continue;
     if (!(a.any || contains_ci(info.caption, a.text) || contains_ci(info.text, a.text))) continue;
     a.used = true;
@@ -394,10 +395,10 @@ int box_answer(const CvMessageBoxInfo& info) {
   return 0;
 }
 
-bool file_answer(const CvFileDialogInfo& info, std::string& path) {
+bool file_answer(const CvFileDialogInfo &info, std::string &path) {
   std::shared_ptr<Script> s = g_script;
   if (!s) return false;
-  for (Answer& a : s->answers) {
+  for (Answer &a : s->answers) {
     if (a.used || a.kind != Answer::File || a.save != info.save) continue;
     a.used = true;
     if (a.cancel) return false;
@@ -407,10 +408,10 @@ bool file_answer(const CvFileDialogInfo& info, std::string& path) {
   return false;
 }
 
-bool dir_answer(const std::string&, std::string& path) {
+bool dir_answer(const std::string &, std::string &path) {
   std::shared_ptr<Script> s = g_script;
   if (!s) return false;
-  for (Answer& a : s->answers) {
+  for (Answer &a : s->answers) {
     if (a.used || a.kind != Answer::Dir) continue;
     a.used = true;
     if (a.cancel) return false;
@@ -420,10 +421,10 @@ bool dir_answer(const std::string&, std::string& path) {
   return false;
 }
 
-UINT menu_answer(const CvMenuInfo& info) {
+UINT menu_answer(const CvMenuInfo &info) {
   std::shared_ptr<Script> s = g_script;
   if (!s) return 0;
-  for (Answer& a : s->answers) {
+  for (Answer &a : s->answers) {
     if (a.used || a.kind != Answer::Menu) continue;
     a.used = true;
     if (a.cancel) return 0;
@@ -435,8 +436,8 @@ UINT menu_answer(const CvMenuInfo& info) {
   return 0;
 }
 
-}  // namespace
-}  // namespace cvdlg
+} // namespace
+} // namespace cvdlg
 
 using namespace cvdlg;
 

@@ -49,37 +49,37 @@
 
 namespace cvdlg {
 
-bool driver_dialog_idle(HWND dlg, DlgState* d, int round);  // dlg_driver.cpp
+bool driver_dialog_idle(HWND dlg, DlgState *d, int round); // dlg_driver.cpp
 
 // The record of the dialog being created, attached at its WM_NCCREATE so
 // that DefDlgProc has it from the first message on.
-DlgState* g_pending = nullptr;
+DlgState *g_pending = nullptr;
 
 namespace {
 
-const int kCaption = 18;  // caption bar height in pixels
-const int kFrame = 4;     // dialog frame width in pixels
+const int kCaption = 18; // caption bar height in pixels
+const int kFrame = 4;    // dialog frame width in pixels
 
 bool has_caption(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION; }
 bool has_frame(DWORD style) { return (style & (DS_MODALFRAME | WS_DLGFRAME)) || has_caption(style); }
 
-void base_units_for(const std::string& face, int points, int& bx, int& by) {
+void base_units_for(const std::string &face, int points, int &bx, int &by) {
   if (points <= 0) {
     bx = 8;
     by = 16;
     return;
   }
-  int fx = 6, fy = 13;  // MS Sans Serif / Helv at 8 points
+  int fx = 6, fy = 13; // MS Sans Serif / Helv at 8 points
   if (equal_ci(face, "System")) fx = 8, fy = 16;
   bx = std::max(1, (fx * points + 4) / 8);
   by = std::max(1, (fy * points + 4) / 8);
 }
 
-HFONT make_font(const std::string& face, int points) {
+HFONT make_font(const std::string &face, int points) {
   if (!&CreateFont || points <= 0) return nullptr;
   int h = -MulDiv(points, 96, 72);
-  return CreateFont(h, 0, 0, 0, equal_ci(face, "System") ? FW_BOLD : FW_NORMAL, 0, 0, 0,
-                    ANSI_CHARSET, 0, 0, 0, 0, face.c_str());
+  return CreateFont(h, 0, 0, 0, equal_ci(face, "System") ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
+                    0, 0, face.c_str());
 }
 
 std::vector<HWND> children(HWND dlg) {
@@ -90,7 +90,7 @@ std::vector<HWND> children(HWND dlg) {
 
 bool usable(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
-LRESULT dlgcode(HWND ctlWnd, MSG* m) {
+LRESULT dlgcode(HWND ctlWnd, MSG *m) {
   return SendMessage(ctlWnd, WM_GETDLGCODE, m ? m->wParam : 0, (LPARAM)m);
 }
 
@@ -107,7 +107,7 @@ void set_focus_ctl(HWND dlg, HWND ctlWnd) {
   if (SendMessage(ctlWnd, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL)
     SendMessage(ctlWnd, kind_of(ctlWnd) == Kind::ComboBox ? CB_SETEDITSEL : EM_SETSEL, 0,
                 MAKELPARAM(0, 0xFFFF));
-  if (DlgState* d = cvdlg::dlg(dlg)) d->focusSaved = ctlWnd;
+  if (DlgState *d = cvdlg::dlg(dlg)) d->focusSaved = ctlWnd;
 }
 
 void update_default_style(HWND dlg, int oldId, int newId) {
@@ -166,7 +166,7 @@ bool handle_mnemonic(HWND dlg, unsigned char ch) {
     HWND h = kids[(start + k) % kids.size()];
     if (!IsWindowVisible(h)) continue;
     if ((style_of(h) & SS_NOPREFIX) && kind_of(h) == Kind::Static) continue;
-    cvwin::Wnd* w = cvwin::wnd(h);
+    cvwin::Wnd *w = cvwin::wnd(h);
     if (!w || mnemonic_of(w->text) != key) continue;
     LRESULT code = SendMessage(h, WM_GETDLGCODE, 0, 0);
     if (code & DLGC_STATIC) {
@@ -197,11 +197,11 @@ bool handle_mnemonic(HWND dlg, unsigned char ch) {
   return false;
 }
 
-}  // namespace
+} // namespace
 
 void dialog_button_focus(HWND btn, HWND newFocus) {
   HWND dlgWnd = GetParent(btn);
-  DlgState* d = dlgWnd ? dlg(dlgWnd) : nullptr;
+  DlgState *d = dlgWnd ? dlg(dlgWnd) : nullptr;
   if (!d) return;
   if (newFocus == btn) {
     if (is_push_button(btn)) show_default(dlgWnd, btn);
@@ -215,7 +215,7 @@ void dialog_button_focus(HWND btn, HWND newFocus) {
 
 namespace {
 
-void nc_rects(HWND hwnd, RECT& client) {
+void nc_rects(HWND hwnd, RECT &client) {
   DWORD st = style_of(hwnd);
   if (has_frame(st)) InflateRect(&client, -kFrame, -kFrame);
   if (has_caption(st)) client.top += kCaption;
@@ -223,10 +223,10 @@ void nc_rects(HWND hwnd, RECT& client) {
   if (client.right < client.left) client.right = client.left;
 }
 
-HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param,
-           unsigned templateId, const std::string& templateName, bool modal) {
+HWND build(HINSTANCE hInst, const cvres::DialogTemplate &t, HWND parent, DLGPROC proc, LPARAM param,
+           unsigned templateId, const std::string &templateName, bool modal) {
   ensure_classes();
-  DlgState* d = new DlgState;
+  DlgState *d = new DlgState;
   d->modal = modal;
   d->templateId = templateId;
   d->templateName = templateName;
@@ -246,12 +246,11 @@ HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC
     ClientToScreen(parent, &org);
     OffsetRect(&rc, org.x, org.y);
   }
-  const char* cls = t.className.empty() ? WC_DIALOG_NAME : t.className.c_str();
-  DlgState* outer = g_pending;  // a dialog created from WM_NCCREATE of another
+  const char *cls = t.className.empty() ? WC_DIALOG_NAME : t.className.c_str();
+  DlgState *outer = g_pending; // a dialog created from WM_NCCREATE of another
   g_pending = d;
-  HWND dlgWnd = CreateWindowEx(t.exStyle, cls, t.caption.c_str(), style, rc.left, rc.top,
-                               rc.right - rc.left, rc.bottom - rc.top, parent, nullptr, hInst,
-                               nullptr);
+  HWND dlgWnd = CreateWindowEx(t.exStyle, cls, t.caption.c_str(), style, rc.left, rc.top, rc.right - rc.left,
+                               rc.bottom - rc.top, parent, nullptr, hInst, nullptr);
   bool attached = g_pending == nullptr;
   g_pending = outer;
   if (!dlgWnd) {
@@ -260,8 +259,8 @@ HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC
     return nullptr;
   }
   if (!attached) {
-    cvwin::Wnd* w = cvwin::wnd(dlgWnd);
-    delete static_cast<DlgState*>(w->dlgData);
+    cvwin::Wnd *w = cvwin::wnd(dlgWnd);
+    delete static_cast<DlgState *>(w->dlgData);
     w->dlgData = d;
   }
   // The dialog procedure gets the messages from here on (WM_SETFONT, then
@@ -273,14 +272,14 @@ HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC
   if (d->font && (t.style & DS_SETFONT)) SendMessage(dlgWnd, WM_SETFONT, (WPARAM)d->font, FALSE);
 
   HWND firstDef = nullptr;
-  for (const cvres::DialogItem& it : t.items) {
+  for (const cvres::DialogItem &it : t.items) {
     RECT r{it.x, it.y, it.x + it.cx, it.y + it.cy};
     MapDialogRect(dlgWnd, &r);
-    const char* text = it.text.c_str();
+    const char *text = it.text.c_str();
     DWORD cstyle = it.style | WS_CHILD;
-    HWND c = CreateWindowEx(it.exStyle, it.className.c_str(), text, cstyle & ~(DWORD)WS_VISIBLE,
-                            r.left, r.top, r.right - r.left, r.bottom - r.top, dlgWnd,
-                            (HMENU)(uintptr_t)it.id, hInst, nullptr);
+    HWND c =
+        CreateWindowEx(it.exStyle, it.className.c_str(), text, cstyle & ~(DWORD)WS_VISIBLE, r.left, r.top,
+                       r.right - r.left, r.bottom - r.top, dlgWnd, (HMENU)(uintptr_t)it.id, hInst, nullptr);
     if (!c) {
       fprintf(stderr, "dialog: control %u of class \"%s\" cannot be created\n", (unsigned)it.id,
               it.className.c_str());
@@ -301,16 +300,16 @@ HWND build(HINSTANCE hInst, const cvres::DialogTemplate& t, HWND parent, DLGPROC
   return dlgWnd;
 }
 
-bool load_template(HINSTANCE hInst, LPCSTR name, cvres::DialogTemplate& t) {
+bool load_template(HINSTANCE hInst, LPCSTR name, cvres::DialogTemplate &t) {
   HRSRC res = FindResource(hInst, name, RT_DIALOG);
   if (!res) return false;
   HGLOBAL h = LoadResource(hInst, res);
-  const void* data = h ? LockResource(h) : nullptr;
+  const void *data = h ? LockResource(h) : nullptr;
   DWORD size = SizeofResource(hInst, res);
   return data && cvres::ParseDialogTemplate(data, size, t);
 }
 
-void name_of(LPCSTR name, unsigned& id, std::string& str) {
+void name_of(LPCSTR name, unsigned &id, std::string &str) {
   if (IS_INTRESOURCE(name)) {
     id = (unsigned)(uintptr_t)name;
   } else if (name && name[0] == '#') {
@@ -323,11 +322,11 @@ void name_of(LPCSTR name, unsigned& id, std::string& str) {
 int run_modal(HWND dlgWnd, HWND parent) {
   // The owner disabled while the dialog runs is the parent's top-level window.
   HWND owner = parent ? cvwin::toplevel_of(parent) : nullptr;
-  DlgState* d = dlg(dlgWnd);
+  DlgState *d = dlg(dlgWnd);
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (owner && ownerWasEnabled) EnableWindow(owner, FALSE);
   int round = 0;
-  int fallback = 0;  // 0: driver, 1: default button pressed, 2: cancel sent
+  int fallback = 0; // 0: driver, 1: default button pressed, 2: cancel sent
   bool askDriver = true;
   while ((d = dlg(dlgWnd)) != nullptr && !d->ended) {
     MSG msg;
@@ -373,32 +372,32 @@ int run_modal(HWND dlgWnd, HWND parent) {
   std::string caption;
   unsigned tid = d ? d->templateId : 0;
   std::string tname = d ? d->templateName : std::string();
-  if (cvwin::Wnd* w = cvwin::wnd(dlgWnd)) caption = w->text;
+  if (cvwin::Wnd *w = cvwin::wnd(dlgWnd)) caption = w->text;
   if (owner && ownerWasEnabled) EnableWindow(owner, TRUE);
   if (IsWindow(dlgWnd)) DestroyWindow(dlgWnd);
   if (owner && IsWindow(owner)) SetActiveWindow(owner);
-  ui_log("Dialog " + (tname.empty() ? std::to_string(tid) : quoted(tname)) + " " + quoted(caption) +
-         " -> " + std::to_string(result));
+  ui_log("Dialog " + (tname.empty() ? std::to_string(tid) : quoted(tname)) + " " + quoted(caption) + " -> " +
+         std::to_string(result));
   return result;
 }
 
-}  // namespace
+} // namespace
 
 // The window procedure of the "#32770" class.
 LRESULT DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefDlgProc(hwnd, msg, wParam, lParam);
 }
 
-}  // namespace cvdlg
+} // namespace cvdlg
 
 using namespace cvdlg;
 
 extern "C" {
 
 LRESULT WINAPI DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
-  DlgState* d = dlg(hDlg);
+  DlgState *d = dlg(hDlg);
   if (!d && g_pending && msg == WM_NCCREATE) {
-    if (cvwin::Wnd* w = cvwin::wnd(hDlg)) {
+    if (cvwin::Wnd *w = cvwin::wnd(hDlg)) {
       w->dlgData = g_pending;
       g_pending = nullptr;
       d = dlg(hDlg);
@@ -410,101 +409,96 @@ LRESULT WINAPI DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     BOOL handled = d->proc(hDlg, msg, wParam, lParam);
     if (!IsWindow(hDlg)) return handled;
     switch (msg) {
-      case WM_CTLCOLOR:
-      case WM_COMPAREITEM:
-      case WM_VKEYTOITEM:
-      case WM_CHARTOITEM:
-      case WM_QUERYDRAGICON:
-      case WM_INITDIALOG:
-        if (handled) return handled;
-        break;
-      default:
-        if (handled) return GetWindowLongPtr(hDlg, DWL_MSGRESULT);
-        break;
+    case WM_CTLCOLOR:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+    case WM_INITDIALOG:
+      if (handled) return handled;
+      break;
+    default:
+      if (handled) return GetWindowLongPtr(hDlg, DWL_MSGRESULT);
+      break;
     }
     d = dlg(hDlg);
     if (!d) return 0;
   }
   switch (msg) {
-    case WM_NCCALCSIZE: {
-      RECT* rc = (RECT*)lParam;
-      if (rc) nc_rects(hDlg, *rc);
-      return 0;
+  case WM_NCCALCSIZE: {
+    RECT *rc = (RECT *)lParam;
+    if (rc) nc_rects(hDlg, *rc);
+    return 0;
+  }
+  case WM_CLOSE: press(hDlg, IDCANCEL); return 0;
+  case WM_NEXTDLGCTL: {
+    HWND target;
+    if (LOWORD(lParam))
+      target = (HWND)wParam;
+    else
+      target = GetNextDlgTabItem(hDlg, dialog_child(hDlg, GetFocus()), wParam != 0);
+    if (target) set_focus_ctl(hDlg, target);
+    return 0;
+  }
+  case DM_GETDEFID: return MAKELONG((WORD)d->defId, DC_HASDEFID);
+  case DM_SETDEFID: {
+    int old = d->defId;
+    d->defId = (int)wParam;
+    update_default_style(hDlg, old, d->defId);
+    return TRUE;
+  }
+  case WM_GETDLGCODE: return 0;
+  case WM_SETFOCUS: {
+    HWND f =
+        d->focusSaved && IsWindow(d->focusSaved) ? d->focusSaved : GetNextDlgTabItem(hDlg, nullptr, FALSE);
+    if (f) SetFocus(f);
+    return 0;
+  }
+  case WM_ACTIVATE:
+    if (LOWORD(wParam) == WA_INACTIVE) {
+      HWND f = dialog_child(hDlg, GetFocus());
+      if (f) d->focusSaved = f;
     }
-    case WM_CLOSE:
-      press(hDlg, IDCANCEL);
-      return 0;
-    case WM_NEXTDLGCTL: {
-      HWND target;
-      if (LOWORD(lParam))
-        target = (HWND)wParam;
-      else
-        target = GetNextDlgTabItem(hDlg, dialog_child(hDlg, GetFocus()), wParam != 0);
-      if (target) set_focus_ctl(hDlg, target);
-      return 0;
-    }
-    case DM_GETDEFID:
-      return MAKELONG((WORD)d->defId, DC_HASDEFID);
-    case DM_SETDEFID: {
-      int old = d->defId;
-      d->defId = (int)wParam;
-      update_default_style(hDlg, old, d->defId);
-      return TRUE;
-    }
-    case WM_GETDLGCODE:
-      return 0;
-    case WM_SETFOCUS: {
-      HWND f = d->focusSaved && IsWindow(d->focusSaved) ? d->focusSaved
-                                                         : GetNextDlgTabItem(hDlg, nullptr, FALSE);
-      if (f) SetFocus(f);
-      return 0;
-    }
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        HWND f = dialog_child(hDlg, GetFocus());
-        if (f) d->focusSaved = f;
-      }
-      return DefWindowProc(hDlg, msg, wParam, lParam);
-    case WM_SETFONT:
-      if (!d->font) d->font = (HFONT)wParam;
-      return 0;
-    case WM_GETFONT:
-      return (LRESULT)d->font;
-    case WM_CTLCOLOR: {
-      if (!&GetStockObject) return 0;
-      if (&SetBkColor) SetBkColor((HDC)wParam, sys_color(COLOR_WINDOW));
-      if (&SetTextColor) SetTextColor((HDC)wParam, sys_color(COLOR_WINDOWTEXT));
-      return (LRESULT)GetStockObject(WHITE_BRUSH);
-    }
-    case WM_ERASEBKGND: {
-      if (!gdi_available()) return 1;
-      RECT rc;
-      GetClientRect(hDlg, &rc);
-      HBRUSH br = (HBRUSH)SendMessage(hDlg, WM_CTLCOLOR, wParam, MAKELPARAM((WORD)(uintptr_t)hDlg, CTLCOLOR_DLG));
-      if (!br && &GetStockObject) br = (HBRUSH)GetStockObject(WHITE_BRUSH);
-      if (br && &FillRect) FillRect((HDC)wParam, &rc, br);
-      return 1;
-    }
-    case WM_NCDESTROY: {
-      if (d->ownFont && d->font && &DeleteObject) DeleteObject(d->font);
-      d->font = nullptr;
-      d->ownFont = false;
-      return DefWindowProc(hDlg, msg, wParam, lParam);
-    }
-    default:
-      return DefWindowProc(hDlg, msg, wParam, lParam);
+    return DefWindowProc(hDlg, msg, wParam, lParam);
+  case WM_SETFONT:
+    if (!d->font) d->font = (HFONT)wParam;
+    return 0;
+  case WM_GETFONT: return (LRESULT)d->font;
+  case WM_CTLCOLOR: {
+    if (!&GetStockObject) return 0;
+    if (&SetBkColor) SetBkColor((HDC)wParam, sys_color(COLOR_WINDOW));
+    if (&SetTextColor) SetTextColor((HDC)wParam, sys_color(COLOR_WINDOWTEXT));
+    return (LRESULT)GetStockObject(WHITE_BRUSH);
+  }
+  case WM_ERASEBKGND: {
+    if (!gdi_available()) return 1;
+    RECT rc;
+    GetClientRect(hDlg, &rc);
+    HBRUSH br =
+        (HBRUSH)SendMessage(hDlg, WM_CTLCOLOR, wParam, MAKELPARAM((WORD)(uintptr_t)hDlg, CTLCOLOR_DLG));
+    if (!br && &GetStockObject) br = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    if (br && &FillRect) FillRect((HDC)wParam, &rc, br);
+    return 1;
+  }
+  case WM_NCDESTROY: {
+    if (d->ownFont && d->font && &DeleteObject) DeleteObject(d->font);
+    d->font = nullptr;
+    d->ownFont = false;
+    return DefWindowProc(hDlg, msg, wParam, lParam);
+  }
+  default: return DefWindowProc(hDlg, msg, wParam, lParam);
   }
 }
 
-HWND WINAPI CreateDialogIndirectParam(HINSTANCE hInstance, const void* lpTemplate, HWND hWndParent,
+HWND WINAPI CreateDialogIndirectParam(HINSTANCE hInstance, const void *lpTemplate, HWND hWndParent,
                                       DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   cvres::DialogTemplate t;
   if (!lpTemplate || !cvres::ParseDialogTemplate(lpTemplate, 1u << 20, t)) return nullptr;
   return build(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, 0, {}, false);
 }
 
-HWND WINAPI CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent,
-                              DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+HWND WINAPI CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                              LPARAM dwInitParam) {
   cvres::DialogTemplate t;
   if (!load_template(hInstance, lpTemplate, t)) return nullptr;
   unsigned id = 0;
@@ -513,12 +507,11 @@ HWND WINAPI CreateDialogParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndP
   return build(hInstance, t, hWndParent, lpDialogFunc, dwInitParam, id, name, false);
 }
 
-HWND WINAPI CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent,
-                         DLGPROC lpDialogFunc) {
+HWND WINAPI CreateDialog(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc) {
   return CreateDialogParam(hInstance, lpTemplate, hWndParent, lpDialogFunc, 0);
 }
 
-int WINAPI DialogBoxIndirectParam(HINSTANCE hInstance, const void* lpTemplate, HWND hWndParent,
+int WINAPI DialogBoxIndirectParam(HINSTANCE hInstance, const void *lpTemplate, HWND hWndParent,
                                   DLGPROC lpDialogFunc, LPARAM dwInitParam) {
   cvres::DialogTemplate t;
   if (!lpTemplate || !cvres::ParseDialogTemplate(lpTemplate, 1u << 20, t)) return -1;
@@ -527,8 +520,8 @@ int WINAPI DialogBoxIndirectParam(HINSTANCE hInstance, const void* lpTemplate, H
   return run_modal(d, hWndParent);
 }
 
-int WINAPI DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent,
-                          DLGPROC lpDialogFunc, LPARAM dwInitParam) {
+int WINAPI DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc,
+                          LPARAM dwInitParam) {
   cvres::DialogTemplate t;
   if (!load_template(hInstance, lpTemplate, t)) {
     fprintf(stderr, "dialog: template not found\n");
@@ -542,13 +535,12 @@ int WINAPI DialogBoxParam(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParen
   return run_modal(d, hWndParent);
 }
 
-int WINAPI DialogBox(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent,
-                     DLGPROC lpDialogFunc) {
+int WINAPI DialogBox(HINSTANCE hInstance, LPCSTR lpTemplate, HWND hWndParent, DLGPROC lpDialogFunc) {
   return DialogBoxParam(hInstance, lpTemplate, hWndParent, lpDialogFunc, 0);
 }
 
 BOOL WINAPI EndDialog(HWND hDlg, int nResult) {
-  DlgState* d = dlg(hDlg);
+  DlgState *d = dlg(hDlg);
   if (!d) return FALSE;
   d->ended = true;
   d->result = nResult;
@@ -556,7 +548,7 @@ BOOL WINAPI EndDialog(HWND hDlg, int nResult) {
   return TRUE;
 }
 
-BOOL WINAPI IsDialogMessage(HWND hDlg, MSG* m) {
+BOOL WINAPI IsDialogMessage(HWND hDlg, MSG *m) {
   if (!m || !dlg(hDlg)) return FALSE;
   if (m->hwnd != hDlg && !IsChild(hDlg, m->hwnd)) return FALSE;
   HWND focus = GetFocus();
@@ -564,47 +556,43 @@ BOOL WINAPI IsDialogMessage(HWND hDlg, MSG* m) {
   LRESULT code = target ? dlgcode(target, m) : 0;
   if (m->message == WM_KEYDOWN && !(code & DLGC_WANTMESSAGE)) {
     switch (m->wParam) {
-      case VK_TAB:
-        if (code & DLGC_WANTTAB) break;
-        SendMessage(hDlg, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
-        return TRUE;
-      case VK_LEFT:
-      case VK_UP:
-      case VK_RIGHT:
-      case VK_DOWN: {
-        if (code & DLGC_WANTARROWS) break;
-        HWND cur = dialog_child(hDlg, target);
-        HWND next = GetNextDlgGroupItem(hDlg, cur, m->wParam == VK_LEFT || m->wParam == VK_UP);
-        if (next && next != cur) {
-          set_focus_ctl(hDlg, next);
-          if (kind_of(next) == Kind::Button && (style_of(next) & 0x0F) == BS_AUTORADIOBUTTON)
-            button_click(next);
-        }
-        return TRUE;
+    case VK_TAB:
+      if (code & DLGC_WANTTAB) break;
+      SendMessage(hDlg, WM_NEXTDLGCTL, GetKeyState(VK_SHIFT) < 0 ? 1 : 0, 0);
+      return TRUE;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+      if (code & DLGC_WANTARROWS) break;
+      HWND cur = dialog_child(hDlg, target);
+      HWND next = GetNextDlgGroupItem(hDlg, cur, m->wParam == VK_LEFT || m->wParam == VK_UP);
+      if (next && next != cur) {
+        set_focus_ctl(hDlg, next);
+        if (kind_of(next) == Kind::Button && (style_of(next) & 0x0F) == BS_AUTORADIOBUTTON)
+          button_click(next);
       }
-      case VK_RETURN: {
-        HWND cur = dialog_child(hDlg, target);
-        LRESULT c = cur ? SendMessage(cur, WM_GETDLGCODE, 0, 0) : 0;
-        if (cur && (c & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && IsWindowEnabled(cur)) {
-          button_click(cur);
-        } else {
-          LRESULT def = SendMessage(hDlg, DM_GETDEFID, 0, 0);
-          press(hDlg, HIWORD(def) == DC_HASDEFID ? (int)LOWORD(def) : IDOK);
-        }
-        return TRUE;
+      return TRUE;
+    }
+    case VK_RETURN: {
+      HWND cur = dialog_child(hDlg, target);
+      LRESULT c = cur ? SendMessage(cur, WM_GETDLGCODE, 0, 0) : 0;
+      if (cur && (c & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && IsWindowEnabled(cur)) {
+        button_click(cur);
+      } else {
+        LRESULT def = SendMessage(hDlg, DM_GETDEFID, 0, 0);
+        press(hDlg, HIWORD(def) == DC_HASDEFID ? (int)LOWORD(def) : IDOK);
       }
-      case VK_ESCAPE:
-        press(hDlg, IDCANCEL);
-        return TRUE;
-      default:
-        break;
+      return TRUE;
+    }
+    case VK_ESCAPE: press(hDlg, IDCANCEL); return TRUE;
+    default: break;
     }
   }
   if (m->message == WM_SYSCHAR) {
     if (handle_mnemonic(hDlg, (unsigned char)m->wParam)) return TRUE;
   } else if (m->message == WM_CHAR && !(code & (DLGC_WANTCHARS | DLGC_WANTMESSAGE))) {
-    if ((unsigned char)m->wParam >= 0x20 && handle_mnemonic(hDlg, (unsigned char)m->wParam))
-      return TRUE;
+    if ((unsigned char)m->wParam >= 0x20 && handle_mnemonic(hDlg, (unsigned char)m->wParam)) return TRUE;
   }
   TranslateMessage(m);
   DispatchMessage(m);
@@ -618,12 +606,13 @@ HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem) {
 }
 
 int WINAPI GetDlgCtrlID(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   return w ? (int)(WORD)w->id : 0;
 }
 
 void WINAPI SetDlgItemText(HWND hDlg, int nIDDlgItem, LPCSTR lpString) {
-  if (HWND h = GetDlgItem(hDlg, nIDDlgItem)) SendMessage(h, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : ""));
+  if (HWND h = GetDlgItem(hDlg, nIDDlgItem))
+    SendMessage(h, WM_SETTEXT, 0, (LPARAM)(lpString ? lpString : ""));
 }
 
 int WINAPI GetDlgItemText(HWND hDlg, int nIDDlgItem, LPSTR lpString, int nMaxCount) {
@@ -644,12 +633,12 @@ void WINAPI SetDlgItemInt(HWND hDlg, int nIDDlgItem, UINT uValue, BOOL bSigned) 
   SetDlgItemText(hDlg, nIDDlgItem, buf);
 }
 
-UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL* lpTranslated, BOOL bSigned) {
+UINT WINAPI GetDlgItemInt(HWND hDlg, int nIDDlgItem, BOOL *lpTranslated, BOOL bSigned) {
   if (lpTranslated) *lpTranslated = FALSE;
   char buf[64];
   if (!GetDlgItem(hDlg, nIDDlgItem)) return 0;
   GetDlgItemText(hDlg, nIDDlgItem, buf, sizeof buf);
-  const char* p = buf;
+  const char *p = buf;
   while (*p == ' ' || *p == '\t') ++p;
   bool neg = false;
   if (bSigned && *p == '-') {
@@ -702,7 +691,7 @@ HWND WINAPI GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
   int at = -1;
   for (int i = 0; i < n; ++i)
     if (kids[i] == hCtl) at = i;
-  if (at < 0) at = bPrevious ? 0 : n - 1;  // start so the first step lands on an end
+  if (at < 0) at = bPrevious ? 0 : n - 1; // start so the first step lands on an end
   for (int k = 1; k <= n; ++k) {
     int i = bPrevious ? (at - k + n * 2) % n : (at + k) % n;
     HWND h = kids[i];
@@ -731,9 +720,9 @@ HWND WINAPI GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
   return hCtl;
 }
 
-void WINAPI MapDialogRect(HWND hDlg, RECT* r) {
+void WINAPI MapDialogRect(HWND hDlg, RECT *r) {
   if (!r) return;
-  DlgState* d = dlg(hDlg);
+  DlgState *d = dlg(hDlg);
   int bx = d ? d->baseX : 8, by = d ? d->baseY : 16;
   r->left = MulDiv(r->left, bx, 4);
   r->right = MulDiv(r->right, bx, 4);
@@ -777,4 +766,4 @@ BOOL WINAPI DlgDirSelect(HWND hDlg, LPSTR lpString, int nIDListBox) {
   return FALSE;
 }
 
-}  // extern "C"
+} // extern "C"

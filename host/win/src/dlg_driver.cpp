@@ -12,35 +12,35 @@ namespace cvdlg {
 
 namespace {
 
-CvDialogDriver& installed() {
+CvDialogDriver &installed() {
   static CvDialogDriver d;
   return d;
 }
 
 HWND item(HWND dlg, int id) { return GetDlgItem(dlg, id); }
 
-}  // namespace
+} // namespace
 
-const CvDialogDriver& driver() { return installed(); }
+const CvDialogDriver &driver() { return installed(); }
 
-bool driver_dialog_idle(HWND dlgWnd, DlgState* d, int round) {
-  const CvDialogDriver& drv = driver();
+bool driver_dialog_idle(HWND dlgWnd, DlgState *d, int round) {
+  const CvDialogDriver &drv = driver();
   if (!drv.dialog) return false;
   CvDialogInfo info;
   info.hwnd = dlgWnd;
   info.templateId = d->templateId;
   info.templateName = d->templateName;
-  if (cvwin::Wnd* w = cvwin::wnd(dlgWnd)) info.caption = w->text;
+  if (cvwin::Wnd *w = cvwin::wnd(dlgWnd)) info.caption = w->text;
   info.round = round;
-  CvDialogDriver copy = drv;  // the driver may replace itself while acting
+  CvDialogDriver copy = drv; // the driver may replace itself while acting
   return copy.dialog(info);
 }
 
-}  // namespace cvdlg
+} // namespace cvdlg
 
 using namespace cvdlg;
 
-void CvInstallDialogDriver(const CvDialogDriver& d) { installed() = d; }
+void CvInstallDialogDriver(const CvDialogDriver &d) { installed() = d; }
 void CvRemoveDialogDriver() { installed() = CvDialogDriver{}; }
 
 bool CvDriverPress(HWND dlg, int id) {
@@ -58,11 +58,11 @@ bool CvDriverPress(HWND dlg, int id) {
   return false;
 }
 
-bool CvDriverType(HWND dlg, int id, const char* text) {
+bool CvDriverType(HWND dlg, int id, const char *text) {
   HWND c = item(dlg, id);
   if (!c || !IsWindowEnabled(c)) return false;
   HWND edit = c;
-  if (ComboState* cs = ctl_as<ComboState>(c, Kind::ComboBox)) {
+  if (ComboState *cs = ctl_as<ComboState>(c, Kind::ComboBox)) {
     if (!cs->edit) return false;
     edit = cs->edit;
   }
@@ -71,10 +71,10 @@ bool CvDriverType(HWND dlg, int id, const char* text) {
   SetFocus(edit);
   // Select everything and type over it: the field notifies as typing does.
   SendMessage(edit, EM_SETSEL, 0, MAKELPARAM(0, 0xFFFF));
-  if (EditState* es = ctl_as<EditState>(edit, Kind::Edit)) {
+  if (EditState *es = ctl_as<EditState>(edit, Kind::Edit)) {
     if (es->selMin() != es->selMax()) SendMessage(edit, WM_CLEAR, 0, 0);
   }
-  for (const char* p = text ? text : ""; *p; ++p) SendMessage(edit, WM_CHAR, (unsigned char)*p, 0);
+  for (const char *p = text ? text : ""; *p; ++p) SendMessage(edit, WM_CHAR, (unsigned char)*p, 0);
   return true;
 }
 
@@ -119,7 +119,7 @@ bool CvDriverSelectIndex(HWND dlg, int id, int index, bool doubleClick) {
   return false;
 }
 
-bool CvDriverSelect(HWND dlg, int id, const char* text, bool doubleClick) {
+bool CvDriverSelect(HWND dlg, int id, const char *text, bool doubleClick) {
   HWND c = item(dlg, id);
   if (!c) return false;
   int i = list_find_for_user(c, text ? text : "");

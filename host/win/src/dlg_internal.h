@@ -21,20 +21,19 @@ struct CtlBase {
   explicit CtlBase(Kind k) : kind(k) {}
   virtual ~CtlBase() = default;
   Kind kind;
-  HFONT font = nullptr;  // WM_SETFONT; nullptr = system font
+  HFONT font = nullptr; // WM_SETFONT; nullptr = system font
 };
 
 // Registers the control classes, the dialog class and the free hook once.
 void ensure_classes();
 
 // The state record of a control of the given kind, or nullptr.
-CtlBase* ctl(HWND hwnd);
-template <class T>
-T* ctl_as(HWND hwnd, Kind k) {
-  CtlBase* c = ctl(hwnd);
-  return (c && c->kind == k) ? static_cast<T*>(c) : nullptr;
+CtlBase *ctl(HWND hwnd);
+template <class T> T *ctl_as(HWND hwnd, Kind k) {
+  CtlBase *c = ctl(hwnd);
+  return (c && c->kind == k) ? static_cast<T *>(c) : nullptr;
 }
-void set_ctl(HWND hwnd, CtlBase* c);  // takes ownership
+void set_ctl(HWND hwnd, CtlBase *c); // takes ownership
 Kind kind_of(HWND hwnd);
 
 // Style and id of a live window (0 for a stale handle).
@@ -44,29 +43,27 @@ UINT id_of(HWND hwnd);
 // WM_COMMAND to the parent in the 16-bit form: wParam id, lParam
 // MAKELPARAM(hwnd, code).
 LRESULT notify_parent(HWND ctl, UINT code);
-inline LPARAM cmd_lparam(HWND ctl, UINT code) {
-  return MAKELPARAM((WORD)(uintptr_t)ctl, (WORD)code);
-}
+inline LPARAM cmd_lparam(HWND ctl, UINT code) { return MAKELPARAM((WORD)(uintptr_t)ctl, (WORD)code); }
 
 // Code page 1252 case folding (upper to lower) and comparisons.
 unsigned char fold(unsigned char c);
 unsigned char upper(unsigned char c);
-int compare_ci(const std::string& a, const std::string& b);
-bool prefix_ci(const std::string& prefix, const std::string& s);
-bool equal_ci(const std::string& a, const std::string& b);
-bool contains_ci(const std::string& hay, const std::string& needle);
+int compare_ci(const std::string &a, const std::string &b);
+bool prefix_ci(const std::string &prefix, const std::string &s);
+bool equal_ci(const std::string &a, const std::string &b);
+bool contains_ci(const std::string &hay, const std::string &needle);
 
 // The mnemonic character after '&' (folded), 0 when none.
-unsigned char mnemonic_of(const std::string& text);
+unsigned char mnemonic_of(const std::string &text);
 // Text without '&' prefixes ("&&" stays one '&') and cut at a tab.
-std::string strip_prefix(const std::string& text);
+std::string strip_prefix(const std::string &text);
 
 // Recorded calls (CvUiLog).
-void ui_log(const std::string& line);
-std::string quoted(const std::string& s);
+void ui_log(const std::string &line);
+std::string quoted(const std::string &s);
 
 // The installed driver (an empty driver when none).
-const CvDialogDriver& driver();
+const CvDialogDriver &driver();
 
 // The dialog record.
 struct DlgState {
@@ -75,14 +72,14 @@ struct DlgState {
   bool ended = false;
   int result = 0;
   int defId = IDOK;
-  HWND focusSaved = nullptr;   // control that had the focus
-  HFONT font = nullptr;        // font of the template (owned when ownFont)
+  HWND focusSaved = nullptr; // control that had the focus
+  HFONT font = nullptr;      // font of the template (owned when ownFont)
   bool ownFont = false;
-  int baseX = 6, baseY = 13;   // dialog base units of the font, in pixels
+  int baseX = 6, baseY = 13; // dialog base units of the font, in pixels
   unsigned templateId = 0;
   std::string templateName;
 };
-DlgState* dlg(HWND hwnd);
+DlgState *dlg(HWND hwnd);
 
 // A push button of a dialog that gets the focus is shown as the default
 // button; when the focus moves on to a control of the dialog that is no
@@ -95,7 +92,7 @@ bool button_click(HWND btn);
 bool list_user_select(HWND lb, int index, bool dbl);
 bool combo_user_select(HWND cb, int index, bool dbl);
 // Index of the list/combo item matching text: equal first, else prefix.
-int list_find_for_user(HWND ctlOrCombo, const std::string& text);
+int list_find_for_user(HWND ctlOrCombo, const std::string &text);
 
 // Auto radio group: checks `btn` and clears the other auto radio buttons of
 // its group.
@@ -103,22 +100,22 @@ void check_radio_in_group(HWND btn);
 
 // The font the control draws with and its line height in pixels.
 int font_height(HFONT f);
-int text_width(HFONT f, const std::string& s);
+int text_width(HFONT f, const std::string &s);
 
 // Painting helpers shared by the controls (no-ops without a DC).
-void paint_3d_button(HDC hdc, const RECT& rc, bool pressed, bool isDefault);
+void paint_3d_button(HDC hdc, const RECT &rc, bool pressed, bool isDefault);
 COLORREF sys_color(int index);
 HBRUSH ctl_brush(HWND ctl, HDC hdc, int ctlType);
 
 // A standard scroll bar of a window (WS_HSCROLL / WS_VSCROLL).
 struct ScrollInfo {
-  int min = 0, max = 100, pos = 0;  // range and position; pos stays inside
-  UINT disabled = 0;                // ESB_DISABLE_* arrows
+  int min = 0, max = 100, pos = 0; // range and position; pos stays inside
+  UINT disabled = 0;               // ESB_DISABLE_* arrows
   bool shown = true;
 };
 
 // The command id of a menu item found by its text path (see
 // CvDriverChooseMenu), 0 when none.
-UINT menu_find_command(HMENU menu, const std::string& path);
+UINT menu_find_command(HMENU menu, const std::string &path);
 
-}  // namespace cvdlg
+} // namespace cvdlg

@@ -33,15 +33,14 @@ bool usesPattern(DWORD rop) {
 // Destination rectangle in device units from a logical origin and size;
 // flipped when the mapping or the size runs backwards.
 struct Span {
-  int start, len;  // device pixels; len may be negative (mirrored)
+  int start, len; // device pixels; len may be negative (mirrored)
 };
 
-}  // namespace
+} // namespace
 
 // The general transfer: dst device rectangle (x, y, w, h) from src device
 // rectangle (sx, sy, sw, sh); src may be null when the code needs no source.
-bool blit(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, int sh,
-          DWORD rop) {
+bool blit(DC &dst, int x, int y, int w, int h, DC *src, int sx, int sy, int sw, int sh, DWORD rop) {
   Target t = targetOf(dst);
   if (!t.pm) return true;
   bool needS = usesSource(rop), needP = usesPattern(rop);
@@ -55,11 +54,27 @@ bool blit(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, 
   }
   // Normalise the destination rectangle; a flip moves into the sampling.
   bool flipX = false, flipY = false;
-  if (w < 0) { x += w; w = -w; flipX = true; }
-  if (h < 0) { y += h; h = -h; flipY = true; }
+  if (w < 0) {
+    x += w;
+    w = -w;
+    flipX = true;
+  }
+  if (h < 0) {
+    y += h;
+    h = -h;
+    flipY = true;
+  }
   if (needS) {
-    if (sw < 0) { sx += sw; sw = -sw; flipX = !flipX; }
-    if (sh < 0) { sy += sh; sh = -sh; flipY = !flipY; }
+    if (sw < 0) {
+      sx += sw;
+      sw = -sw;
+      flipX = !flipX;
+    }
+    if (sh < 0) {
+      sy += sh;
+      sh = -sh;
+      flipY = !flipY;
+    }
     if (sw == 0 || sh == 0) return true;
     // A snapshot of the source area, so overlapping transfers read the
     // pixels as they were before the call.
@@ -68,8 +83,7 @@ bool blit(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, 
     for (int j = 0; j < sh; ++j)
       for (int i = 0; i < sw; ++i) {
         int px = sx + i + st.ox, py = sy + j + st.oy;
-        copy[size_t(j) * size_t(sw) + size_t(i)] =
-            st.pm->inside(px, py) ? st.pm->at(px, py) : 0xFFFFFFFFu;
+        copy[size_t(j) * size_t(sw) + size_t(i)] = st.pm->inside(px, py) ? st.pm->at(px, py) : 0xFFFFFFFFu;
       }
   }
   if (w == 0 || h == 0) return true;
@@ -79,19 +93,19 @@ bool blit(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, 
   uint32_t srcBk = needS ? colorPixel(src->s.bk, false) : 0;
   uint32_t dstBk = colorPixel(dst.s.bk, t.mono), dstText = colorPixel(dst.s.text, t.mono);
   RECT box{x, y, x + w, y + h};
-  for (const RECT& r : t.vis.rects()) {
+  for (const RECT &r : t.vis.rects()) {
     int x0 = std::max({r.left, box.left, -t.ox}), x1 = std::min({r.right, box.right, t.pm->w - t.ox});
     int y0 = std::max({r.top, box.top, -t.oy}), y1 = std::min({r.bottom, box.bottom, t.pm->h - t.oy});
     for (int py = y0; py < y1; ++py)
       for (int px = x0; px < x1; ++px) {
-        uint32_t& d = t.pm->at(px + t.ox, py + t.oy);
+        uint32_t &d = t.pm->at(px + t.ox, py + t.oy);
         uint32_t s = 0, p = 0;
         if (needS) {
           int i = int((px - x + 0.5) * sw / w), j = int((py - y + 0.5) * sh / h);
           if (flipX) i = sw - 1 - i;
           if (flipY) j = sh - 1 - j;
           uint32_t v = copy[size_t(j) * size_t(sw0) + size_t(i)];
-          if (v == 0xFFFFFFFFu) continue;  // outside the source surface
+          if (v == 0xFFFFFFFFu) continue; // outside the source surface
           if (srcMono && !t.mono)
             s = v ? dstBk : dstText;
           else if (!srcMono && t.mono)
@@ -107,42 +121,41 @@ bool blit(DC& dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, 
   return true;
 }
 
-}  // namespace cvgdi
+} // namespace cvgdi
 
 using namespace cvgdi;
 
 extern "C" {
 
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc) return FALSE;
   if (usesSource(rop)) return FALSE;
   POINT a = toDevice(*dc, x, y), b = toDevice(*dc, x + w, y + h);
   return blit(*dc, a.x, a.y, b.x - a.x, b.y - a.y, nullptr, 0, 0, 0, 0, rop);
 }
 
-BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh,
-                DWORD rop) {
-  DC* dst = dcOf(hdst);
+BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, int sw, int sh, DWORD rop) {
+  DC *dst = dcOf(hdst);
   if (!dst) return FALSE;
   POINT a = toDevice(*dst, x, y), b = toDevice(*dst, x + w, y + h);
   if (!usesSource(rop)) return blit(*dst, a.x, a.y, b.x - a.x, b.y - a.y, nullptr, 0, 0, 0, 0, rop);
-  DC* src = dcOf(hsrc);
+  DC *src = dcOf(hsrc);
   if (!src) return FALSE;
   POINT c = toDevice(*src, sx, sy), d = toDevice(*src, sx + sw, sy + sh);
   return blit(*dst, a.x, a.y, b.x - a.x, b.y - a.y, src, c.x, c.y, d.x - c.x, d.y - c.y, rop);
 }
 
 BOOL BitBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int sx, int sy, DWORD rop) {
-  DC* dst = dcOf(hdst);
+  DC *dst = dcOf(hdst);
   if (!dst) return FALSE;
   POINT a = toDevice(*dst, x, y), b = toDevice(*dst, x + w, y + h);
   if (!usesSource(rop)) return blit(*dst, a.x, a.y, b.x - a.x, b.y - a.y, nullptr, 0, 0, 0, 0, rop);
-  DC* src = dcOf(hsrc);
+  DC *src = dcOf(hsrc);
   if (!src) return FALSE;
   // The source covers the same logical size in the source DC's mapping.
   POINT c = toDevice(*src, sx, sy), d = toDevice(*src, sx + w, sy + h);
   return blit(*dst, a.x, a.y, b.x - a.x, b.y - a.y, src, c.x, c.y, d.x - c.x, d.y - c.y, rop);
 }
 
-}  // extern "C"
+} // extern "C"

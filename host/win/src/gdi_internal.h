@@ -31,27 +31,23 @@ namespace cvgdi {
 // rows of exactly w words. A monochrome map holds only 0x000000 (bit 0) and
 // 0xFFFFFF (bit 1), so the raster operations work alike on both kinds.
 struct Pixmap {
-  int w = 0;          // pixels, >= 0
-  int h = 0;          // pixels, >= 0
-  bool mono = false;  // true: 1 bit per pixel semantics
+  int w = 0;         // pixels, >= 0
+  int h = 0;         // pixels, >= 0
+  bool mono = false; // true: 1 bit per pixel semantics
   std::vector<uint32_t> px;
 
   Pixmap() = default;
   Pixmap(int width, int height, bool isMono, uint32_t fill);
   uint32_t at(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-  uint32_t& at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
+  uint32_t &at(int x, int y) { return px[size_t(y) * size_t(w) + size_t(x)]; }
   bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h; }
   // A cairo surface over px (valid while px is not resized); caller destroys.
-  cairo_surface_t* surface();
+  cairo_surface_t *surface();
 };
 
 // 0x00BBGGRR <-> 0x00RRGGBB
-inline uint32_t toPixel(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
-inline COLORREF toColorref(uint32_t p) {
-  return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
-}
+inline uint32_t toPixel(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+inline COLORREF toColorref(uint32_t p) { return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16); }
 // A COLORREF with palette-index or palette-relative bits, as plain RGB.
 COLORREF resolveColor(COLORREF c);
 // The pixel a colour gives on a map of the given kind (mono: nearest of
@@ -65,22 +61,22 @@ uint32_t colorPixel(COLORREF c, bool mono);
 class Region {
  public:
   Region() = default;
-  explicit Region(const RECT& r);
-  static Region fromRects(const std::vector<RECT>& rects);  // any overlap allowed
+  explicit Region(const RECT &r);
+  static Region fromRects(const std::vector<RECT> &rects); // any overlap allowed
 
-  const std::vector<RECT>& rects() const { return rects_; }
+  const std::vector<RECT> &rects() const { return rects_; }
   bool empty() const { return rects_.empty(); }
   RECT box() const;
-  int complexity() const;  // NULLREGION, SIMPLEREGION or COMPLEXREGION
+  int complexity() const; // NULLREGION, SIMPLEREGION or COMPLEXREGION
   bool contains(int x, int y) const;
-  bool intersects(const RECT& r) const;
+  bool intersects(const RECT &r) const;
   void offset(int dx, int dy);
-  bool operator==(const Region& o) const;
+  bool operator==(const Region &o) const;
 
-  static Region combine(const Region& a, const Region& b, int mode);
-  Region operator&(const Region& o) const { return combine(*this, o, RGN_AND); }
-  Region operator|(const Region& o) const { return combine(*this, o, RGN_OR); }
-  Region operator-(const Region& o) const { return combine(*this, o, RGN_DIFF); }
+  static Region combine(const Region &a, const Region &b, int mode);
+  Region operator&(const Region &o) const { return combine(*this, o, RGN_AND); }
+  Region operator|(const Region &o) const { return combine(*this, o, RGN_OR); }
+  Region operator-(const Region &o) const { return combine(*this, o, RGN_DIFF); }
 
  private:
   std::vector<RECT> rects_;
@@ -88,16 +84,16 @@ class Region {
 
 // Regions of shapes as rectangle bands (device pixels).
 Region ellipseRegion(int l, int t, int r, int b);
-Region polygonRegion(const std::vector<POINT>& pts, int fillMode);
+Region polygonRegion(const std::vector<POINT> &pts, int fillMode);
 Region roundRectRegion(int l, int t, int r, int b, int w, int h);
 
 // ---------------------------------------------------------------------------
 // Objects
-struct FontImpl;  // realised font (gdi_text.cpp)
+struct FontImpl; // realised font (gdi_text.cpp)
 
 struct Bitmap {
   Pixmap pm;
-  int selectedIn = 0;  // how many DCs hold it selected (0 or 1)
+  int selectedIn = 0; // how many DCs hold it selected (0 or 1)
   SIZE dimension{0, 0};
 };
 
@@ -113,7 +109,7 @@ struct Palette {
 };
 
 struct GdiObj {
-  DWORD type = 0;  // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_PAL
+  DWORD type = 0; // OBJ_PEN, OBJ_BRUSH, OBJ_FONT, OBJ_BITMAP, OBJ_REGION, OBJ_PAL
   bool stock = false;
   LOGPEN pen{};
   Brush brush;
@@ -123,10 +119,10 @@ struct GdiObj {
   Palette pal;
 };
 
-GdiObj* object(HGDIOBJ h);                  // nullptr when unknown or stale
-GdiObj* object(HGDIOBJ h, DWORD type);      // also checks the type
+GdiObj *object(HGDIOBJ h);             // nullptr when unknown or stale
+GdiObj *object(HGDIOBJ h, DWORD type); // also checks the type
 HGDIOBJ addObject(std::unique_ptr<GdiObj> obj);
-Bitmap* bitmapOf(HBITMAP h);
+Bitmap *bitmapOf(HBITMAP h);
 
 // ---------------------------------------------------------------------------
 // Device contexts
@@ -137,7 +133,7 @@ struct DcState {
   HBRUSH brush = nullptr;
   HFONT font = nullptr;
   HPALETTE palette = nullptr;
-  HBITMAP bitmap = nullptr;  // memory DCs: the selected bitmap
+  HBITMAP bitmap = nullptr; // memory DCs: the selected bitmap
   COLORREF text = RGB(0, 0, 0);
   COLORREF bk = RGB(255, 255, 255);
   int bkMode = OPAQUE;
@@ -145,8 +141,8 @@ struct DcState {
   int polyFill = ALTERNATE;
   int stretchMode = BLACKONWHITE;
   UINT align = TA_LEFT | TA_TOP;
-  POINT brushOrg{0, 0};  // device units
-  POINT cur{0, 0};       // current position, logical units
+  POINT brushOrg{0, 0}; // device units
+  POINT cur{0, 0};      // current position, logical units
   int mapMode = MM_TEXT;
   POINT wOrg{0, 0};
   POINT vOrg{0, 0};
@@ -155,7 +151,7 @@ struct DcState {
   int charExtra = 0;
   int breakExtra = 0;
   int breakCount = 0;
-  std::optional<Region> clip;  // device units; empty optional = no clip region
+  std::optional<Region> clip; // device units; empty optional = no clip region
 };
 
 // Text drawn on a printed page, kept so that the PDF gets it as text. The
@@ -165,19 +161,19 @@ struct DcState {
 // real text over the page image. Text that something drew over stays in
 // the image, so every raster operation keeps its result.
 struct PrintText {
-  cairo_scaled_font_t* font = nullptr;  // referenced, device-pixel font matrix
-  std::vector<cairo_glyph_t> glyphs;    // page pixel coordinates
-  std::string utf8;                     // the characters, one cluster per glyph
+  cairo_scaled_font_t *font = nullptr; // referenced, device-pixel font matrix
+  std::vector<cairo_glyph_t> glyphs;   // page pixel coordinates
+  std::string utf8;                    // the characters, one cluster per glyph
   std::vector<cairo_text_cluster_t> clusters;
-  uint32_t color = 0;                   // 0x00RRGGBB
-  std::vector<RECT> clip;               // page pixels the text may cover
-  std::vector<RECT> lines;              // underline and strike-out bars, page pixels
-  RECT box{0, 0, 0, 0};                 // page pixels the glyphs touched
-  uint64_t hashAfter = 0;               // of the box's pixels right after drawing
-  std::vector<std::pair<uint32_t, uint32_t>> changed;  // (pixel index, value before)
+  uint32_t color = 0;                                 // 0x00RRGGBB
+  std::vector<RECT> clip;                             // page pixels the text may cover
+  std::vector<RECT> lines;                            // underline and strike-out bars, page pixels
+  RECT box{0, 0, 0, 0};                               // page pixels the glyphs touched
+  uint64_t hashAfter = 0;                             // of the box's pixels right after drawing
+  std::vector<std::pair<uint32_t, uint32_t>> changed; // (pixel index, value before)
   PrintText() = default;
-  PrintText(const PrintText&) = delete;
-  PrintText& operator=(const PrintText&) = delete;
+  PrintText(const PrintText &) = delete;
+  PrintText &operator=(const PrintText &) = delete;
   ~PrintText() {
     if (font) cairo_scaled_font_destroy(font);
   }
@@ -186,14 +182,14 @@ struct PrintText {
 // A print job: pages are drawn on a page-sized pixel map at the printer's
 // resolution and each finished page becomes one page of a PDF file.
 struct PrintJob {
-  std::vector<std::unique_ptr<PrintText>> texts;  // text on the open page, in drawing order
+  std::vector<std::unique_ptr<PrintText>> texts; // text on the open page, in drawing order
   std::string docName;
-  std::string output;            // PDF path
-  cairo_surface_t* pdf = nullptr;  // open while the document runs
-  Pixmap page;                   // the page being drawn
+  std::string output;             // PDF path
+  cairo_surface_t *pdf = nullptr; // open while the document runs
+  Pixmap page;                    // the page being drawn
   bool pageOpen = false;
-  bool dirty = false;            // something was drawn on the open page
-  int pages = 0;                 // pages written
+  bool dirty = false; // something was drawn on the open page
+  int pages = 0;      // pages written
   ABORTPROC abortProc = nullptr;
   ~PrintJob() {
     if (pdf) cairo_surface_destroy(pdf);
@@ -203,51 +199,51 @@ struct PrintJob {
 struct DC {
   DcKind kind = DcKind::Memory;
   DcState s;
-  std::vector<DcState> saved;  // SaveDC stack; level n is saved[n-1]
-  HWND hwnd = nullptr;         // window DCs
-  bool whole = false;          // GetWindowDC: origin at the window's top-left
-  bool paint = false;          // made by BeginPaint
-  std::optional<Region> paintRgn;  // BeginPaint: the update region, device units
+  std::vector<DcState> saved;     // SaveDC stack; level n is saved[n-1]
+  HWND hwnd = nullptr;            // window DCs
+  bool whole = false;             // GetWindowDC: origin at the window's top-left
+  bool paint = false;             // made by BeginPaint
+  std::optional<Region> paintRgn; // BeginPaint: the update region, device units
   int logPixels = 96;
-  int pageW = 0, pageH = 0;  // printer and info DCs: page in device pixels
+  int pageW = 0, pageH = 0; // printer and info DCs: page in device pixels
   std::unique_ptr<PrintJob> job;
-  std::string device;  // CreateDC's device name
-  Pixmap ownMono;       // the default 1x1 monochrome bitmap of a memory DC
+  std::string device; // CreateDC's device name
+  Pixmap ownMono;     // the default 1x1 monochrome bitmap of a memory DC
 };
 
-DC* dcOf(HDC h);  // nullptr when unknown or stale
+DC *dcOf(HDC h); // nullptr when unknown or stale
 
 // Where a DC's pixels are. For memory DCs the selected bitmap, for window DCs
 // the top-level surface at the window's offset, for the printer the page.
 struct Target {
-  Pixmap* pm = nullptr;  // nullptr: nothing to draw on (still a success)
-  int ox = 0, oy = 0;    // device (0,0) in pixmap coordinates
-  Region vis;            // device units: drawable pixels (bounds, clip, update)
+  Pixmap *pm = nullptr; // nullptr: nothing to draw on (still a success)
+  int ox = 0, oy = 0;   // device (0,0) in pixmap coordinates
+  Region vis;           // device units: drawable pixels (bounds, clip, update)
   bool mono = false;
 };
-Target targetOf(DC& dc);
+Target targetOf(DC &dc);
 // Device size of the DC's drawing area (bitmap, client area, page).
-SIZE deviceSize(DC& dc);
+SIZE deviceSize(DC &dc);
 // The DC's visible region without its clip region (device units).
-Region deviceBounds(DC& dc);
+Region deviceBounds(DC &dc);
 
 // Printer: called after raster drawing so the page knows it has content.
-void printMarkDirty(DC& dc);
+void printMarkDirty(DC &dc);
 // Printer: true when text drawn on `t` goes into the PDF as text too; then
 // printRecordText keeps the text that was drawn.
-bool printTextWanted(DC& dc, const Target& t);
-void printRecordText(DC& dc, std::unique_ptr<PrintText> text);
+bool printTextWanted(DC &dc, const Target &t);
+void printRecordText(DC &dc, std::unique_ptr<PrintText> text);
 // FNV-1a hash of a rectangle of page pixels.
-uint64_t hashPixels(const Pixmap& pm, const RECT& r);
+uint64_t hashPixels(const Pixmap &pm, const RECT &r);
 
 // ---------------------------------------------------------------------------
 // Coordinates
-POINT toDevice(const DC& dc, int x, int y);
-POINT toLogical(const DC& dc, int x, int y);
-int scaleX(const DC& dc, int len);  // length along x, logical -> device (abs)
-int scaleY(const DC& dc, int len);
+POINT toDevice(const DC &dc, int x, int y);
+POINT toLogical(const DC &dc, int x, int y);
+int scaleX(const DC &dc, int len); // length along x, logical -> device (abs)
+int scaleY(const DC &dc, int len);
 // A logical rectangle as a normalised device rectangle.
-RECT toDeviceRect(const DC& dc, int l, int t, int r, int b);
+RECT toDeviceRect(const DC &dc, int l, int t, int r, int b);
 
 // ---------------------------------------------------------------------------
 // Raster helpers (gdi_raster.cpp)
@@ -280,12 +276,12 @@ struct BrushSource {
   bool null = true;
   bool solid = true;
   uint32_t color = 0;
-  Pixmap pat;           // 8x8 resolved pixels (hatch, pattern)
-  std::array<bool, 64> clear{};  // hatch background pixels left untouched
+  Pixmap pat;                   // 8x8 resolved pixels (hatch, pattern)
+  std::array<bool, 64> clear{}; // hatch background pixels left untouched
   POINT org{0, 0};
-  bool pixel(int x, int y, uint32_t& out) const;  // false: leave pixel
+  bool pixel(int x, int y, uint32_t &out) const; // false: leave pixel
 };
-BrushSource brushSource(DC& dc, HBRUSH brush, bool mono, bool forBlt = false);
+BrushSource brushSource(DC &dc, HBRUSH brush, bool mono, bool forBlt = false);
 
 // Coverage mask of a shape in device pixels: a bounding box and one byte
 // per pixel (non-zero = covered).
@@ -300,46 +296,44 @@ struct Mask {
     if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
       bits[size_t(y - box.top) * size_t(box.right - box.left) + size_t(x - box.left)] = 1;
   }
-  static Mask make(const RECT& box);
+  static Mask make(const RECT &box);
 };
 
 // Paints the covered pixels of a mask with a brush (fill) through ROP2.
-void paintMask(DC& dc, Target& t, const Mask& m, const BrushSource& b, int rop);
+void paintMask(DC &dc, Target &t, const Mask &m, const BrushSource &b, int rop);
 // Paints pixels with one colour through ROP2.
-void paintMaskColor(Target& t, const Mask& m, uint32_t color, int rop);
+void paintMaskColor(Target &t, const Mask &m, uint32_t color, int rop);
 // Fills a device region with a brush through ROP2 (R2_COPYPEN for FillRect).
-void fillRegionBrush(DC& dc, const Region& r, const BrushSource& b, int rop);
+void fillRegionBrush(DC &dc, const Region &r, const BrushSource &b, int rop);
 
 // Masks of shapes drawn with cairo, antialiasing off (device units).
 // The path callback receives a cairo context in device coordinates.
-template <typename F>
-Mask cairoMask(const RECT& box, F&& path);
-Mask cairoMaskFn(const RECT& box, void (*fn)(cairo_t*, void*), void* ctx);
+template <typename F> Mask cairoMask(const RECT &box, F &&path);
+Mask cairoMaskFn(const RECT &box, void (*fn)(cairo_t *, void *), void *ctx);
 
-template <typename F>
-Mask cairoMask(const RECT& box, F&& path) {
+template <typename F> Mask cairoMask(const RECT &box, F &&path) {
   struct Thunk {
-    static void call(cairo_t* cr, void* p) { (*static_cast<F*>(p))(cr); }
+    static void call(cairo_t *cr, void *p) { (*static_cast<F *>(p))(cr); }
   };
   return cairoMaskFn(box, &Thunk::call, &path);
 }
 
 // Saves a pixmap as PNG.
-bool savePng(Pixmap& pm, const char* path);
+bool savePng(Pixmap &pm, const char *path);
 
 // Text pieces shared by drawing and window code.
-std::string cp1252ToUtf8(const char* s, size_t n);
+std::string cp1252ToUtf8(const char *s, size_t n);
 
 // System colours as pixels (gdi_sys.cpp).
 COLORREF sysColor(int index);
 
 // Window integration (gdi_window.cpp).
-bool windowTarget(DC& dc, Target& t);
-SIZE windowDeviceSize(DC& dc);
+bool windowTarget(DC &dc, Target &t);
+SIZE windowDeviceSize(DC &dc);
 // Release everything a DC holds (objects deselected, bitmap freed).
-void releaseDcObjects(DC& dc);
+void releaseDcObjects(DC &dc);
 HDC newDc(std::unique_ptr<DC> dc);
 void deleteDcRecord(HDC h);
-void initDcDefaults(DC& dc);
+void initDcDefaults(DC &dc);
 
-}  // namespace cvgdi
+} // namespace cvgdi

@@ -28,8 +28,8 @@
 namespace cvnc {
 namespace {
 
-constexpr int kMenuBar = 18;  // menu bar height, the line under it included
-constexpr int kBar = 17;      // scroll bar thickness
+constexpr int kMenuBar = 18; // menu bar height, the line under it included
+constexpr int kBar = 17;     // scroll bar thickness
 
 // What the painted frame showed; a difference makes the frame due again.
 struct Painted {
@@ -40,42 +40,42 @@ struct Painted {
   HMENU menu = nullptr;
 };
 
-std::map<HWND, Painted>& painted() {
-  static auto* m = new std::map<HWND, Painted>;
+std::map<HWND, Painted> &painted() {
+  static auto *m = new std::map<HWND, Painted>;
   return *m;
 }
 
-Painted look_of(cvwin::Wnd* w) {
+Painted look_of(cvwin::Wnd *w) {
   Painted p;
   p.width = w->rect.right - w->rect.left;
   p.height = w->rect.bottom - w->rect.top;
   p.client = w->client;
-  p.style = w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_SYSMENU | WS_HSCROLL |
-                        WS_VSCROLL | WS_MINIMIZE | WS_MAXIMIZE | WS_VISIBLE);
+  p.style = w->style & (WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_SYSMENU | WS_HSCROLL | WS_VSCROLL |
+                        WS_MINIMIZE | WS_MAXIMIZE | WS_VISIBLE);
   if ((w->style & WS_CAPTION) == WS_CAPTION) p.caption = w->text;
   if (!(w->style & WS_CHILD)) p.menu = w->menu;
   return p;
 }
 
-bool same(const Painted& a, const Painted& b) {
+bool same(const Painted &a, const Painted &b) {
   return a.width == b.width && a.height == b.height && EqualRect(&a.client, &b.client) &&
          a.style == b.style && a.caption == b.caption && a.menu == b.menu;
 }
 
-void fill(HDC hdc, const RECT& r, COLORREF c) {
+void fill(HDC hdc, const RECT &r, COLORREF c) {
   if (IsRectEmpty(&r)) return;
   HBRUSH b = CreateSolidBrush(c);
   FillRect(hdc, &r, b);
   DeleteObject(b);
 }
 
-void ring(HDC hdc, const RECT& r, COLORREF c) {
+void ring(HDC hdc, const RECT &r, COLORREF c) {
   HBRUSH b = CreateSolidBrush(c);
   FrameRect(hdc, &r, b);
   DeleteObject(b);
 }
 
-void paint_caption(HDC hdc, cvwin::Wnd* w, const Layout& l) {
+void paint_caption(HDC hdc, cvwin::Wnd *w, const Layout &l) {
   RECT cap = l.captionRect;
   COLORREF black = GetSysColor(COLOR_WINDOWFRAME);
   fill(hdc, RECT{cap.left, cap.top, cap.right, cap.bottom - 1}, GetSysColor(COLOR_ACTIVECAPTION));
@@ -105,9 +105,9 @@ LRESULT on_ncpaint(HWND hwnd, UINT, WPARAM, LPARAM) {
 
 // The caption is part of the frame: a new text shows at once.
 LRESULT on_settext(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
-  const char* t = reinterpret_cast<const char*>(lParam);
+  const char *t = reinterpret_cast<const char *>(lParam);
   w->text = t ? t : "";
   if ((w->style & WS_CAPTION) == WS_CAPTION) repaint(hwnd);
   return TRUE;
@@ -135,15 +135,15 @@ LRESULT on_nchittest(HWND hwnd, UINT, WPARAM, LPARAM lParam) {
 LRESULT on_nclbuttondown(HWND hwnd, UINT, WPARAM wParam, LPARAM lParam) {
   POINT pt{static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
   switch (wParam) {
-    case HTVSCROLL: cvdlg::window_bar_mouse_down(hwnd, SB_VERT, pt); break;
-    case HTHSCROLL: cvdlg::window_bar_mouse_down(hwnd, SB_HORZ, pt); break;
-    case HTMENU: {
-      RECT wr = cvwin::window_rect_screen(hwnd);
-      int item = cvdlg::menu_bar_item_at(hwnd, pt.x - wr.left);
-      if (item >= 0) cvdlg::menu_bar_open(hwnd, item);
-      break;
-    }
-    default: break;
+  case HTVSCROLL: cvdlg::window_bar_mouse_down(hwnd, SB_VERT, pt); break;
+  case HTHSCROLL: cvdlg::window_bar_mouse_down(hwnd, SB_HORZ, pt); break;
+  case HTMENU: {
+    RECT wr = cvwin::window_rect_screen(hwnd);
+    int item = cvdlg::menu_bar_item_at(hwnd, pt.x - wr.left);
+    if (item >= 0) cvdlg::menu_bar_open(hwnd, item);
+    break;
+  }
+  default: break;
   }
   return 0;
 }
@@ -160,23 +160,23 @@ LRESULT on_bar_mouse(HWND hwnd, UINT msg, WPARAM, LPARAM lParam) {
 LRESULT on_paint(HWND hwnd, UINT, WPARAM, LPARAM) {
   PAINTSTRUCT ps;
   if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
-  if (cvwin::Wnd* w = cvwin::wnd(hwnd)) {
+  if (cvwin::Wnd *w = cvwin::wnd(hwnd)) {
     w->update.clear();
     w->internalPaint = false;
   }
   return 0;
 }
 
-}  // namespace
+} // namespace
 
-bool layout(HWND hwnd, Layout& l) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+bool layout(HWND hwnd, Layout &l) {
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) return false;
   l = Layout{};
   l.width = w->rect.right - w->rect.left;
   l.height = w->rect.bottom - w->rect.top;
   l.client = w->client;
-  const RECT& c = w->client;
+  const RECT &c = w->client;
   l.frame = std::max(0, int(c.left));
   l.vscroll = (w->style & WS_VSCROLL) && !(w->style & WS_MINIMIZE);
   l.hscroll = (w->style & WS_HSCROLL) && !(w->style & WS_MINIMIZE);
@@ -200,22 +200,22 @@ bool layout(HWND hwnd, Layout& l) {
 }
 
 bool has_nonclient(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) return false;
-  const RECT& c = w->client;
+  const RECT &c = w->client;
   return c.left > 0 || c.top > 0 || c.right < w->rect.right - w->rect.left ||
          c.bottom < w->rect.bottom - w->rect.top;
 }
 
 bool frame_changed(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) return false;
   auto it = painted().find(hwnd);
   return it == painted().end() || !same(it->second, look_of(w));
 }
 
 void paint(HWND hwnd) {
-  cvwin::Wnd* w = cvwin::wnd(hwnd);
+  cvwin::Wnd *w = cvwin::wnd(hwnd);
   if (!w) return;
   painted()[hwnd] = look_of(w);
   Layout l;
@@ -251,8 +251,8 @@ void paint(HWND hwnd) {
     if (!(bar == SB_HORZ ? l.hscroll : l.vscroll)) continue;
     int mn = 0, mx = 100, pos = 0, pressed = 0;
     cvdlg::window_bar_state(hwnd, bar, mn, mx, pos, pressed);
-    cvdlg::draw_scroll_bar(hdc, bar == SB_HORZ ? l.hscrollRect : l.vscrollRect, bar == SB_VERT, mn,
-                           mx, pos, enabled, pressed);
+    cvdlg::draw_scroll_bar(hdc, bar == SB_HORZ ? l.hscrollRect : l.vscrollRect, bar == SB_VERT, mn, mx, pos,
+                           enabled, pressed);
   }
   if (l.vscroll && l.hscroll) fill(hdc, l.corner, GetSysColor(COLOR_BTNFACE));
   ReleaseDC(hwnd, hdc);
@@ -277,9 +277,9 @@ void install() {
   cvwin::set_defwindowproc_handler(WM_CANCELMODE, on_bar_mouse);
 }
 
-}  // namespace cvnc
+} // namespace cvnc
 
 namespace {
 // The handlers are in place before the first window is created.
 const bool kInstalled = (cvnc::install(), true);
-}  // namespace
+} // namespace

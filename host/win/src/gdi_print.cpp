@@ -26,11 +26,11 @@
 namespace cvgdi {
 namespace {
 
-std::string& nextPdf() {
+std::string &nextPdf() {
   static std::string p;
   return p;
 }
-std::string& lastPdf() {
+std::string &lastPdf() {
   static std::string p;
   return p;
 }
@@ -47,7 +47,7 @@ std::string defaultPdfName() {
 // and answers which texts go into the PDF as text. All boxes are checked
 // before any pixel is put back: a text whose box is untouched was not drawn
 // over by any later text, so the pixels put back never overlap.
-std::vector<bool> liftTexts(PrintJob& j) {
+std::vector<bool> liftTexts(PrintJob &j) {
   std::vector<bool> lift(j.texts.size());
   for (size_t i = 0; i < j.texts.size(); ++i)
     lift[i] = hashPixels(j.page, j.texts[i]->box) == j.texts[i]->hashAfter;
@@ -58,30 +58,30 @@ std::vector<bool> liftTexts(PrintJob& j) {
   return lift;
 }
 
-void showTexts(cairo_t* cr, PrintJob& j, const std::vector<bool>& lift) {
+void showTexts(cairo_t *cr, PrintJob &j, const std::vector<bool> &lift) {
   for (size_t i = 0; i < j.texts.size(); ++i) {
     if (!lift[i]) continue;
-    const PrintText& t = *j.texts[i];
+    const PrintText &t = *j.texts[i];
     cairo_save(cr);
-    for (const RECT& r : t.clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const RECT &r : t.clip) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_clip(cr);
     cairo_set_source_rgb(cr, ((t.color >> 16) & 255) / 255.0, ((t.color >> 8) & 255) / 255.0,
                          (t.color & 255) / 255.0);
     cairo_set_scaled_font(cr, t.font);
     cairo_show_text_glyphs(cr, t.utf8.data(), int(t.utf8.size()), t.glyphs.data(), int(t.glyphs.size()),
                            t.clusters.data(), int(t.clusters.size()), cairo_text_cluster_flags_t(0));
-    for (const RECT& r : t.lines) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    for (const RECT &r : t.lines) cairo_rectangle(cr, r.left, r.top, r.right - r.left, r.bottom - r.top);
     cairo_fill(cr);
     cairo_restore(cr);
   }
 }
 
-void closePage(DC& dc) {
-  PrintJob& j = *dc.job;
+void closePage(DC &dc) {
+  PrintJob &j = *dc.job;
   if (!j.pageOpen) return;
   std::vector<bool> lift = liftTexts(j);
-  cairo_t* cr = cairo_create(j.pdf);
-  cairo_surface_t* img = j.page.surface();
+  cairo_t *cr = cairo_create(j.pdf);
+  cairo_surface_t *img = j.page.surface();
   cairo_surface_mark_dirty(img);
   cairo_scale(cr, 72.0 / dc.logPixels, 72.0 / dc.logPixels);
   cairo_set_source_surface(cr, img, 0, 0);
@@ -98,18 +98,18 @@ void closePage(DC& dc) {
   j.page = Pixmap();
 }
 
-void openPage(DC& dc) {
-  PrintJob& j = *dc.job;
+void openPage(DC &dc) {
+  PrintJob &j = *dc.job;
   if (j.pageOpen) return;
   j.page = Pixmap(dc.pageW, dc.pageH, false, 0xFFFFFF);
   j.pageOpen = true;
 }
 
-bool jobRunning(DC* dc) { return dc && dc->kind == DcKind::Printer && dc->job && dc->job->pdf; }
+bool jobRunning(DC *dc) { return dc && dc->kind == DcKind::Printer && dc->job && dc->job->pdf; }
 
-}  // namespace
+} // namespace
 
-uint64_t hashPixels(const Pixmap& pm, const RECT& r) {
+uint64_t hashPixels(const Pixmap &pm, const RECT &r) {
   uint64_t h = 1469598103934665603ull;
   for (int y = std::max(0, int(r.top)); y < std::min(pm.h, int(r.bottom)); ++y)
     for (int x = std::max(0, int(r.left)); x < std::min(pm.w, int(r.right)); ++x) {
@@ -122,40 +122,43 @@ uint64_t hashPixels(const Pixmap& pm, const RECT& r) {
   return h;
 }
 
-bool printTextWanted(DC& dc, const Target& t) {
+bool printTextWanted(DC &dc, const Target &t) {
   return jobRunning(&dc) && dc.job->pageOpen && t.pm == &dc.job->page;
 }
 
-void printRecordText(DC& dc, std::unique_ptr<PrintText> text) {
+void printRecordText(DC &dc, std::unique_ptr<PrintText> text) {
   if (jobRunning(&dc) && dc.job->pageOpen) dc.job->texts.push_back(std::move(text));
 }
 
-Pixmap* printPage(DC& dc) {
+Pixmap *printPage(DC &dc) {
   if (!jobRunning(&dc)) return nullptr;
   openPage(dc);
   return &dc.job->page;
 }
 
-void printMarkDirty(DC& dc) {
+void printMarkDirty(DC &dc) {
   if (dc.kind == DcKind::Printer && dc.job) dc.job->dirty = true;
 }
 
-}  // namespace cvgdi
+} // namespace cvgdi
 
 using namespace cvgdi;
 
 extern "C" {
 
-int StartDoc(HDC hdc, const DOCINFO* di) {
-  DC* dc = dcOf(hdc);
+int StartDoc(HDC hdc, const DOCINFO *di) {
+  DC *dc = dcOf(hdc);
   if (!dc || dc->kind != DcKind::Printer) return SP_ERROR;
   if (jobRunning(dc)) return SP_ERROR;
   auto job = std::make_unique<PrintJob>();
   if (dc->job) job->abortProc = dc->job->abortProc;
   job->docName = di && di->lpszDocName ? di->lpszDocName : "";
-  if (di && di->lpszOutput && *di->lpszOutput) job->output = di->lpszOutput;
-  else if (!nextPdf().empty()) job->output = nextPdf();
-  else job->output = defaultPdfName();
+  if (di && di->lpszOutput && *di->lpszOutput)
+    job->output = di->lpszOutput;
+  else if (!nextPdf().empty())
+    job->output = nextPdf();
+  else
+    job->output = defaultPdfName();
   nextPdf().clear();
   std::string tmp = job->output + ".part";
   double wpt = dc->pageW * 72.0 / dc->logPixels, hpt = dc->pageH * 72.0 / dc->logPixels;
@@ -175,28 +178,28 @@ int StartDoc(HDC hdc, const DOCINFO* di) {
 }
 
 int StartPage(HDC hdc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!jobRunning(dc)) return SP_ERROR;
   openPage(*dc);
   return 1;
 }
 
 int EndPage(HDC hdc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!jobRunning(dc)) return SP_ERROR;
   if (dc->job->abortProc && !dc->job->abortProc(hdc, 0)) {
     AbortDoc(hdc);
     return SP_APPABORT;
   }
-  openPage(*dc);  // NEWFRAME on an untouched page still gives a page
+  openPage(*dc); // NEWFRAME on an untouched page still gives a page
   closePage(*dc);
   return 1;
 }
 
 int EndDoc(HDC hdc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!jobRunning(dc)) return SP_ERROR;
-  PrintJob& j = *dc->job;
+  PrintJob &j = *dc->job;
   if (j.pageOpen && j.dirty) closePage(*dc);
   j.pageOpen = false;
   cairo_surface_finish(j.pdf);
@@ -205,8 +208,10 @@ int EndDoc(HDC hdc) {
   j.pdf = nullptr;
   std::string tmp = j.output + ".part";
   std::error_code ec;
-  if (ok && j.pages > 0) std::filesystem::rename(tmp, j.output, ec);
-  else std::filesystem::remove(tmp, ec);
+  if (ok && j.pages > 0)
+    std::filesystem::rename(tmp, j.output, ec);
+  else
+    std::filesystem::remove(tmp, ec);
   if (ok && j.pages > 0 && !ec) lastPdf() = j.output;
   ABORTPROC keep = j.abortProc;
   dc->job.reset();
@@ -216,10 +221,10 @@ int EndDoc(HDC hdc) {
 }
 
 int AbortDoc(HDC hdc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || dc->kind != DcKind::Printer) return SP_ERROR;
   if (!jobRunning(dc)) return 1;
-  PrintJob& j = *dc->job;
+  PrintJob &j = *dc->job;
   cairo_surface_finish(j.pdf);
   cairo_surface_destroy(j.pdf);
   j.pdf = nullptr;
@@ -230,56 +235,62 @@ int AbortDoc(HDC hdc) {
 }
 
 int SetAbortProc(HDC hdc, ABORTPROC proc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || dc->kind != DcKind::Printer) return SP_ERROR;
   if (!dc->job) dc->job = std::make_unique<PrintJob>();
   dc->job->abortProc = proc;
   return 1;
 }
 
-int Escape(HDC hdc, int escape, int inSize, const void* in, void* out) {
-  DC* dc = dcOf(hdc);
+int Escape(HDC hdc, int escape, int inSize, const void *in, void *out) {
+  DC *dc = dcOf(hdc);
   if (!dc) return 0;
   bool printer = dc->kind == DcKind::Printer || (dc->kind == DcKind::Info && dc->logPixels == 300);
   switch (escape) {
-    case QUERYESCSUPPORT: {
-      if (!in || !printer) return 0;
-      int q = *static_cast<const int*>(in);
-      switch (q) {
-        case NEWFRAME: case ABORTDOC: case QUERYESCSUPPORT: case SETABORTPROC: case STARTDOC:
-        case ENDDOC: case GETPHYSPAGESIZE: case GETPRINTINGOFFSET: case GETSCALINGFACTOR:
-          return 1;
-        default: return 0;
-      }
-    }
-    case STARTDOC: {
-      std::string name;
-      if (in) {
-        const char* s = static_cast<const char*>(in);
-        name = inSize > 0 ? std::string(s, strnlen(s, size_t(inSize))) : std::string(s);
-      }
-      DOCINFO di{int(sizeof(DOCINFO)), name.c_str(), nullptr};
-      return StartDoc(hdc, &di);
-    }
-    case NEWFRAME: return EndPage(hdc);
-    case ENDDOC: return EndDoc(hdc);
-    case ABORTDOC: return AbortDoc(hdc);
-    case SETABORTPROC: return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<void*>(in)));
+  case QUERYESCSUPPORT: {
+    if (!in || !printer) return 0;
+    int q = *static_cast<const int *>(in);
+    switch (q) {
+    case NEWFRAME:
+    case ABORTDOC:
+    case QUERYESCSUPPORT:
+    case SETABORTPROC:
+    case STARTDOC:
+    case ENDDOC:
     case GETPHYSPAGESIZE:
-      if (!printer || !out) return 0;
-      *static_cast<POINT*>(out) = POINT{dc->pageW, dc->pageH};
-      return 1;
     case GETPRINTINGOFFSET:
-    case GETSCALINGFACTOR:
-      if (!printer || !out) return 0;
-      *static_cast<POINT*>(out) = POINT{0, 0};
-      return 1;
+    case GETSCALINGFACTOR: return 1;
     default: return 0;
+    }
+  }
+  case STARTDOC: {
+    std::string name;
+    if (in) {
+      const char *s = static_cast<const char *>(in);
+      name = inSize > 0 ? std::string(s, strnlen(s, size_t(inSize))) : std::string(s);
+    }
+    DOCINFO di{int(sizeof(DOCINFO)), name.c_str(), nullptr};
+    return StartDoc(hdc, &di);
+  }
+  case NEWFRAME: return EndPage(hdc);
+  case ENDDOC: return EndDoc(hdc);
+  case ABORTDOC: return AbortDoc(hdc);
+  case SETABORTPROC: return SetAbortProc(hdc, reinterpret_cast<ABORTPROC>(const_cast<void *>(in)));
+  case GETPHYSPAGESIZE:
+    if (!printer || !out) return 0;
+    *static_cast<POINT *>(out) = POINT{dc->pageW, dc->pageH};
+    return 1;
+  case GETPRINTINGOFFSET:
+  case GETSCALINGFACTOR:
+    if (!printer || !out) return 0;
+    *static_cast<POINT *>(out) = POINT{0, 0};
+    return 1;
+  default: return 0;
   }
 }
 
-void CvSetPrintPdfFile(const char* path) { nextPdf() = path ? path : ""; }
+void CvSetPrintPdfFile(const char *path) { nextPdf() = path ? path : ""; }
 
-const char* CvLastPrintPdfFile(void) { return lastPdf().c_str(); }
+const char *CvLastPrintPdfFile(void) { return lastPdf().c_str(); }
 
-}  // extern "C"
+} // extern "C"

@@ -17,18 +17,18 @@ namespace cvgdi {
 namespace {
 bool hatchBit(int hatch, int x, int y) {
   switch (hatch) {
-    case HS_HORIZONTAL: return y == 3;
-    case HS_VERTICAL: return x == 3;
-    case HS_FDIAGONAL: return x == y;
-    case HS_BDIAGONAL: return x + y == 7;
-    case HS_CROSS: return x == 3 || y == 3;
-    case HS_DIAGCROSS: return x == y || x + y == 7;
-    default: return false;
+  case HS_HORIZONTAL: return y == 3;
+  case HS_VERTICAL: return x == 3;
+  case HS_FDIAGONAL: return x == y;
+  case HS_BDIAGONAL: return x + y == 7;
+  case HS_CROSS: return x == 3 || y == 3;
+  case HS_DIAGCROSS: return x == y || x + y == 7;
+  default: return false;
   }
 }
-}  // namespace
+} // namespace
 
-bool BrushSource::pixel(int x, int y, uint32_t& out) const {
+bool BrushSource::pixel(int x, int y, uint32_t &out) const {
   if (null) return false;
   if (solid) {
     out = color;
@@ -40,55 +40,55 @@ bool BrushSource::pixel(int x, int y, uint32_t& out) const {
   return true;
 }
 
-BrushSource brushSource(DC& dc, HBRUSH brush, bool mono, bool forBlt) {
+BrushSource brushSource(DC &dc, HBRUSH brush, bool mono, bool forBlt) {
   BrushSource b;
-  GdiObj* o = object(brush, OBJ_BRUSH);
+  GdiObj *o = object(brush, OBJ_BRUSH);
   if (!o) return b;
-  const LOGBRUSH& lb = o->brush.lb;
+  const LOGBRUSH &lb = o->brush.lb;
   b.org = dc.s.brushOrg;
   switch (lb.lbStyle) {
-    case BS_SOLID:
-      b.null = false;
-      b.color = colorPixel(lb.lbColor, mono);
-      break;
-    case BS_HATCHED: {
-      b.null = false;
-      b.solid = false;
-      b.pat = Pixmap(8, 8, mono, 0);
-      uint32_t fg = colorPixel(lb.lbColor, mono), bg = colorPixel(dc.s.bk, mono);
-      bool transparent = dc.s.bkMode == TRANSPARENT && !forBlt;
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          bool on = hatchBit(int(lb.lbHatch), x, y);
-          b.pat.at(x, y) = on ? fg : bg;
-          b.clear[size_t(y * 8 + x)] = !on && transparent;
-        }
-      break;
-    }
-    case BS_PATTERN: {
-      if (!o->brush.pattern) break;
-      b.null = false;
-      b.solid = false;
-      const Pixmap& p = *o->brush.pattern;
-      b.pat = Pixmap(8, 8, mono, 0);
-      uint32_t fg = colorPixel(dc.s.text, mono), bg = colorPixel(dc.s.bk, mono);
-      for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-          uint32_t v = p.at(x, y);
-          if (p.mono)
-            v = v ? bg : fg;  // 1 bits take the background colour, 0 bits the text colour
-          else if (mono)
-            v = colorPixel(toColorref(v), true);
-          b.pat.at(x, y) = v;
-        }
-      break;
-    }
-    default: break;  // BS_NULL
+  case BS_SOLID:
+    b.null = false;
+    b.color = colorPixel(lb.lbColor, mono);
+    break;
+  case BS_HATCHED: {
+    b.null = false;
+    b.solid = false;
+    b.pat = Pixmap(8, 8, mono, 0);
+    uint32_t fg = colorPixel(lb.lbColor, mono), bg = colorPixel(dc.s.bk, mono);
+    bool transparent = dc.s.bkMode == TRANSPARENT && !forBlt;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        bool on = hatchBit(int(lb.lbHatch), x, y);
+        b.pat.at(x, y) = on ? fg : bg;
+        b.clear[size_t(y * 8 + x)] = !on && transparent;
+      }
+    break;
+  }
+  case BS_PATTERN: {
+    if (!o->brush.pattern) break;
+    b.null = false;
+    b.solid = false;
+    const Pixmap &p = *o->brush.pattern;
+    b.pat = Pixmap(8, 8, mono, 0);
+    uint32_t fg = colorPixel(dc.s.text, mono), bg = colorPixel(dc.s.bk, mono);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        uint32_t v = p.at(x, y);
+        if (p.mono)
+          v = v ? bg : fg; // 1 bits take the background colour, 0 bits the text colour
+        else if (mono)
+          v = colorPixel(toColorref(v), true);
+        b.pat.at(x, y) = v;
+      }
+    break;
+  }
+  default: break; // BS_NULL
   }
   return b;
 }
 
-Mask Mask::make(const RECT& box) {
+Mask Mask::make(const RECT &box) {
   Mask m;
   m.box = box;
   if (box.right < box.left) m.box.right = box.left;
@@ -97,18 +97,18 @@ Mask Mask::make(const RECT& box) {
   return m;
 }
 
-Mask cairoMaskFn(const RECT& box, void (*fn)(cairo_t*, void*), void* ctx) {
+Mask cairoMaskFn(const RECT &box, void (*fn)(cairo_t *, void *), void *ctx) {
   Mask m = Mask::make(box);
   int w = m.box.right - m.box.left, h = m.box.bottom - m.box.top;
   if (w <= 0 || h <= 0) return m;
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
-  cairo_t* cr = cairo_create(s);
+  cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+  cairo_t *cr = cairo_create(s);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_translate(cr, -m.box.left, -m.box.top);
   fn(cr, ctx);
   cairo_destroy(cr);
   cairo_surface_flush(s);
-  const unsigned char* data = cairo_image_surface_get_data(s);
+  const unsigned char *data = cairo_image_surface_get_data(s);
   int stride = cairo_image_surface_get_stride(s);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
@@ -117,10 +117,9 @@ Mask cairoMaskFn(const RECT& box, void (*fn)(cairo_t*, void*), void* ctx) {
   return m;
 }
 
-template <typename F>
-static void forVisible(Target& t, const RECT& box, F&& f) {
+template <typename F> static void forVisible(Target &t, const RECT &box, F &&f) {
   if (!t.pm) return;
-  for (const RECT& r : t.vis.rects()) {
+  for (const RECT &r : t.vis.rects()) {
     int x0 = std::max(r.left, box.left), x1 = std::min(r.right, box.right);
     int y0 = std::max(r.top, box.top), y1 = std::min(r.bottom, box.bottom);
     // Stay inside the pixel map whatever the region says.
@@ -133,46 +132,46 @@ static void forVisible(Target& t, const RECT& box, F&& f) {
   }
 }
 
-void paintMask(DC& dc, Target& t, const Mask& m, const BrushSource& b, int rop) {
+void paintMask(DC &dc, Target &t, const Mask &m, const BrushSource &b, int rop) {
   if (b.null) return;
-  forVisible(t, m.box, [&](int x, int y, uint32_t& d) {
+  forVisible(t, m.box, [&](int x, int y, uint32_t &d) {
     uint32_t p;
     if (m.covered(x, y) && b.pixel(x, y, p)) d = rop2(rop, p, d);
   });
   printMarkDirty(dc);
 }
 
-void paintMaskColor(Target& t, const Mask& m, uint32_t color, int rop) {
-  forVisible(t, m.box, [&](int x, int y, uint32_t& d) {
+void paintMaskColor(Target &t, const Mask &m, uint32_t color, int rop) {
+  forVisible(t, m.box, [&](int x, int y, uint32_t &d) {
     if (m.covered(x, y)) d = rop2(rop, color, d);
   });
 }
 
-void fillRegionBrush(DC& dc, const Region& r, const BrushSource& b, int rop) {
+void fillRegionBrush(DC &dc, const Region &r, const BrushSource &b, int rop) {
   Target t = targetOf(dc);
   if (!t.pm || b.null) return;
   t.vis = t.vis & r;
-  forVisible(t, t.vis.box(), [&](int x, int y, uint32_t& d) {
+  forVisible(t, t.vis.box(), [&](int x, int y, uint32_t &d) {
     uint32_t p;
     if (b.pixel(x, y, p)) d = rop2(rop, p, d);
   });
   printMarkDirty(dc);
 }
 
-bool savePng(Pixmap& pm, const char* path) {
+bool savePng(Pixmap &pm, const char *path) {
   if (!path || pm.w <= 0 || pm.h <= 0) return false;
-  cairo_surface_t* s = pm.surface();
+  cairo_surface_t *s = pm.surface();
   cairo_surface_mark_dirty(s);
   bool ok = cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
   return ok;
 }
 
-std::string cp1252ToUtf8(const char* s, size_t n) {
-  static const uint16_t hi[32] = {
-      0x20ac, 0x81,   0x201a, 0x192,  0x201e, 0x2026, 0x2020, 0x2021, 0x2c6,  0x2030, 0x160,
-      0x2039, 0x152,  0x8d,   0x17d,  0x8f,   0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-      0x2013, 0x2014, 0x2dc,  0x2122, 0x161,  0x203a, 0x153,  0x9d,   0x17e,  0x178};
+std::string cp1252ToUtf8(const char *s, size_t n) {
+  static const uint16_t hi[32] = {0x20ac, 0x81,   0x201a, 0x192,  0x201e, 0x2026, 0x2020, 0x2021,
+                                  0x2c6,  0x2030, 0x160,  0x2039, 0x152,  0x8d,   0x17d,  0x8f,
+                                  0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                  0x2dc,  0x2122, 0x161,  0x203a, 0x153,  0x9d,   0x17e,  0x178};
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     unsigned c = static_cast<unsigned char>(s[i]);
@@ -191,4 +190,4 @@ std::string cp1252ToUtf8(const char* s, size_t n) {
   return out;
 }
 
-}  // namespace cvgdi
+} // namespace cvgdi

@@ -16,16 +16,16 @@
 namespace cvgdi {
 namespace {
 
-using Spans = std::vector<std::pair<int, int>>;  // [x0, x1)
+using Spans = std::vector<std::pair<int, int>>; // [x0, x1)
 
 // Union of the x spans of the rectangles that cover the band [y0, y1).
-Spans bandSpans(const std::vector<RECT>& rects, int y0, int y1) {
+Spans bandSpans(const std::vector<RECT> &rects, int y0, int y1) {
   Spans s;
-  for (const RECT& r : rects)
+  for (const RECT &r : rects)
     if (r.top <= y0 && r.bottom >= y1 && r.left < r.right) s.push_back({r.left, r.right});
   std::sort(s.begin(), s.end());
   Spans out;
-  for (auto& p : s) {
+  for (auto &p : s) {
     if (!out.empty() && p.first <= out.back().second)
       out.back().second = std::max(out.back().second, p.second);
     else
@@ -36,24 +36,30 @@ Spans bandSpans(const std::vector<RECT>& rects, int y0, int y1) {
 
 bool opResult(int mode, bool a, bool b) {
   switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;  // RGN_COPY
+  case RGN_AND: return a && b;
+  case RGN_OR: return a || b;
+  case RGN_XOR: return a != b;
+  case RGN_DIFF: return a && !b;
+  default: return a; // RGN_COPY
   }
 }
 
-bool inSpans(const Spans& s, int x) {
-  for (auto& p : s)
+bool inSpans(const Spans &s, int x) {
+  for (auto &p : s)
     if (x >= p.first && x < p.second) return true;
   return false;
 }
 
-Spans combineSpans(const Spans& a, const Spans& b, int mode) {
+Spans combineSpans(const Spans &a, const Spans &b, int mode) {
   std::vector<int> xs;
-  for (auto& p : a) { xs.push_back(p.first); xs.push_back(p.second); }
-  for (auto& p : b) { xs.push_back(p.first); xs.push_back(p.second); }
+  for (auto &p : a) {
+    xs.push_back(p.first);
+    xs.push_back(p.second);
+  }
+  for (auto &p : b) {
+    xs.push_back(p.first);
+    xs.push_back(p.second);
+  }
   std::sort(xs.begin(), xs.end());
   xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
   Spans out;
@@ -68,12 +74,18 @@ Spans combineSpans(const Spans& a, const Spans& b, int mode) {
   return out;
 }
 
-std::vector<RECT> build(const std::vector<RECT>& a, const std::vector<RECT>& b, int mode) {
+std::vector<RECT> build(const std::vector<RECT> &a, const std::vector<RECT> &b, int mode) {
   std::vector<int> ys;
-  for (const RECT& r : a)
-    if (r.left < r.right && r.top < r.bottom) { ys.push_back(r.top); ys.push_back(r.bottom); }
-  for (const RECT& r : b)
-    if (r.left < r.right && r.top < r.bottom) { ys.push_back(r.top); ys.push_back(r.bottom); }
+  for (const RECT &r : a)
+    if (r.left < r.right && r.top < r.bottom) {
+      ys.push_back(r.top);
+      ys.push_back(r.bottom);
+    }
+  for (const RECT &r : b)
+    if (r.left < r.right && r.top < r.bottom) {
+      ys.push_back(r.top);
+      ys.push_back(r.bottom);
+    }
   std::sort(ys.begin(), ys.end());
   ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
   std::vector<RECT> out;
@@ -84,12 +96,15 @@ std::vector<RECT> build(const std::vector<RECT>& a, const std::vector<RECT>& b, 
   for (size_t i = 0; i + 1 < ys.size(); ++i) {
     int y0 = ys[i], y1 = ys[i + 1];
     Spans s = combineSpans(bandSpans(a, y0, y1), bandSpans(b, y0, y1), mode);
-    if (s.empty()) { havePrev = false; continue; }
+    if (s.empty()) {
+      havePrev = false;
+      continue;
+    }
     if (havePrev && prevBottom == y0 && s == prev) {
       for (size_t k = prevStart; k < out.size(); ++k) out[k].bottom = y1;
     } else {
       prevStart = out.size();
-      for (auto& p : s) out.push_back(RECT{p.first, y0, p.second, y1});
+      for (auto &p : s) out.push_back(RECT{p.first, y0, p.second, y1});
       prev = s;
     }
     prevBottom = y1;
@@ -98,13 +113,13 @@ std::vector<RECT> build(const std::vector<RECT>& a, const std::vector<RECT>& b, 
   return out;
 }
 
-}  // namespace
+} // namespace
 
-Region::Region(const RECT& r) {
+Region::Region(const RECT &r) {
   if (r.left < r.right && r.top < r.bottom) rects_.push_back(r);
 }
 
-Region Region::fromRects(const std::vector<RECT>& rects) {
+Region Region::fromRects(const std::vector<RECT> &rects) {
   Region g;
   g.rects_ = build(rects, {}, RGN_OR);
   return g;
@@ -113,7 +128,7 @@ Region Region::fromRects(const std::vector<RECT>& rects) {
 RECT Region::box() const {
   if (rects_.empty()) return RECT{0, 0, 0, 0};
   RECT b = rects_[0];
-  for (const RECT& r : rects_) {
+  for (const RECT &r : rects_) {
     b.left = std::min(b.left, r.left);
     b.top = std::min(b.top, r.top);
     b.right = std::max(b.right, r.right);
@@ -128,13 +143,13 @@ int Region::complexity() const {
 }
 
 bool Region::contains(int x, int y) const {
-  for (const RECT& r : rects_)
+  for (const RECT &r : rects_)
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
   return false;
 }
 
-bool Region::intersects(const RECT& q) const {
-  for (const RECT& r : rects_)
+bool Region::intersects(const RECT &q) const {
+  for (const RECT &r : rects_)
     if (std::max(q.left, r.left) < std::min(q.right, r.right) &&
         std::max(q.top, r.top) < std::min(q.bottom, r.bottom))
       return true;
@@ -142,7 +157,7 @@ bool Region::intersects(const RECT& q) const {
 }
 
 void Region::offset(int dx, int dy) {
-  for (RECT& r : rects_) {
+  for (RECT &r : rects_) {
     r.left += dx;
     r.right += dx;
     r.top += dy;
@@ -150,17 +165,16 @@ void Region::offset(int dx, int dy) {
   }
 }
 
-bool Region::operator==(const Region& o) const {
+bool Region::operator==(const Region &o) const {
   if (rects_.size() != o.rects_.size()) return false;
   for (size_t i = 0; i < rects_.size(); ++i) {
     const RECT &a = rects_[i], &b = o.rects_[i];
-    if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom)
-      return false;
+    if (a.left != b.left || a.top != b.top || a.right != b.right || a.bottom != b.bottom) return false;
   }
   return true;
 }
 
-Region Region::combine(const Region& a, const Region& b, int mode) {
+Region Region::combine(const Region &a, const Region &b, int mode) {
   Region g;
   if (mode == RGN_COPY) return a;
   g.rects_ = build(a.rects_, b.rects_, mode);
@@ -194,9 +208,14 @@ Region roundRectRegion(int l, int t, int r, int b, int w, int h) {
   double a = w / 2.0, e = h / 2.0;
   for (int y = t; y < b; ++y) {
     double yc = y + 0.5, ccy;
-    if (yc < t + e) ccy = t + e;
-    else if (yc > b - e) ccy = b - e;
-    else { rows.push_back(RECT{l, y, r, y + 1}); continue; }
+    if (yc < t + e)
+      ccy = t + e;
+    else if (yc > b - e)
+      ccy = b - e;
+    else {
+      rows.push_back(RECT{l, y, r, y + 1});
+      continue;
+    }
     double q = (yc - ccy) / e;
     if (std::fabs(q) >= 1.0) continue;
     double dx = a * std::sqrt(1.0 - q * q);
@@ -207,10 +226,13 @@ Region roundRectRegion(int l, int t, int r, int b, int w, int h) {
 }
 
 // Pixel-centre scan conversion with the even-odd or nonzero-winding rule.
-Region polygonRegion(const std::vector<POINT>& pts, int fillMode) {
+Region polygonRegion(const std::vector<POINT> &pts, int fillMode) {
   if (pts.size() < 3) return Region();
   int ymin = pts[0].y, ymax = pts[0].y;
-  for (auto& p : pts) { ymin = std::min(ymin, p.y); ymax = std::max(ymax, p.y); }
+  for (auto &p : pts) {
+    ymin = std::min(ymin, p.y);
+    ymax = std::max(ymax, p.y);
+  }
   std::vector<RECT> rows;
   std::vector<std::pair<double, int>> xs;
   for (int y = ymin; y < ymax; ++y) {
@@ -238,13 +260,13 @@ Region polygonRegion(const std::vector<POINT>& pts, int fillMode) {
   return Region::fromRects(rows);
 }
 
-}  // namespace cvgdi
+} // namespace cvgdi
 
 using namespace cvgdi;
 
 namespace {
-Region* rgnOf(HRGN h) {
-  GdiObj* o = object(h, OBJ_REGION);
+Region *rgnOf(HRGN h) {
+  GdiObj *o = object(h, OBJ_REGION);
   return o ? &o->rgn : nullptr;
 }
 HRGN newRegion(Region r) {
@@ -253,7 +275,7 @@ HRGN newRegion(Region r) {
   o->rgn = std::move(r);
   return static_cast<HRGN>(addObject(std::move(o)));
 }
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -263,7 +285,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   return newRegion(Region(RECT{left, top, right, bottom}));
 }
 
-HRGN CreateRectRgnIndirect(const RECT* r) {
+HRGN CreateRectRgnIndirect(const RECT *r) {
   if (!r) return nullptr;
   return CreateRectRgn(r->left, r->top, r->right, r->bottom);
 }
@@ -272,7 +294,7 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
   return newRegion(ellipseRegion(left, top, right, bottom));
 }
 
-HRGN CreateEllipticRgnIndirect(const RECT* r) {
+HRGN CreateEllipticRgnIndirect(const RECT *r) {
   if (!r) return nullptr;
   return CreateEllipticRgn(r->left, r->top, r->right, r->bottom);
 }
@@ -281,13 +303,13 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h) 
   return newRegion(roundRectRegion(left, top, right, bottom, w, h));
 }
 
-HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
+HRGN CreatePolygonRgn(const POINT *pts, int count, int fillMode) {
   if (!pts || count < 0) return nullptr;
   return newRegion(polygonRegion(std::vector<POINT>(pts, pts + count), fillMode));
 }
 
 void SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
-  if (Region* r = rgnOf(rgn)) {
+  if (Region *r = rgnOf(rgn)) {
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     *r = Region(RECT{left, top, right, bottom});
@@ -301,14 +323,14 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     *d = *a;
     return d->complexity();
   }
-  Region* b = rgnOf(src2);
+  Region *b = rgnOf(src2);
   if (!b) return ERROR;
   *d = Region::combine(*a, *b, mode);
   return d->complexity();
 }
 
 int OffsetRgn(HRGN rgn, int dx, int dy) {
-  Region* r = rgnOf(rgn);
+  Region *r = rgnOf(rgn);
   if (!r) return ERROR;
   r->offset(dx, dy);
   return r->complexity();
@@ -321,23 +343,23 @@ BOOL EqualRgn(HRGN a, HRGN b) {
 }
 
 int GetRgnBox(HRGN rgn, LPRECT box) {
-  Region* r = rgnOf(rgn);
+  Region *r = rgnOf(rgn);
   if (!r || !box) return ERROR;
   *box = r->box();
   return r->complexity();
 }
 
 BOOL PtInRegion(HRGN rgn, int x, int y) {
-  Region* r = rgnOf(rgn);
+  Region *r = rgnOf(rgn);
   return r && r->contains(x, y);
 }
 
-BOOL RectInRegion(HRGN rgn, const RECT* q) {
-  Region* r = rgnOf(rgn);
+BOOL RectInRegion(HRGN rgn, const RECT *q) {
+  Region *r = rgnOf(rgn);
   if (!r || !q) return FALSE;
   RECT n{std::min(q->left, q->right), std::min(q->top, q->bottom), std::max(q->left, q->right),
          std::max(q->top, q->bottom)};
   return r->intersects(n);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -34,10 +34,10 @@ namespace cvgdi {
 namespace {
 
 struct FaceEntry {
-  const char* name;       // as callers write it (compared case-blind)
-  const char* family;     // fontconfig family of the file, or a file of the
-                          // Windows-compatible fonts directory ("*.ttf")
-  const char* canonical;  // what GetTextFace answers
+  const char *name;      // as callers write it (compared case-blind)
+  const char *family;    // fontconfig family of the file, or a file of the
+                         // Windows-compatible fonts directory ("*.ttf")
+  const char *canonical; // what GetTextFace answers
 };
 
 // The raster system fonts come as bitmap-only files with fixed sizes
@@ -74,22 +74,21 @@ const FaceEntry kFaces[] = {
     {"DejaVu Sans Mono", "DejaVu Sans Mono", "DejaVu Sans Mono"},
 };
 
-bool sameName(const char* a, const char* b) {
+bool sameName(const char *a, const char *b) {
   for (; *a && *b; ++a, ++b)
     if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
       return false;
   return *a == *b;
 }
 
-const FaceEntry& faceFor(const LOGFONT& lf) {
-  for (const FaceEntry& e : kFaces)
+const FaceEntry &faceFor(const LOGFONT &lf) {
+  for (const FaceEntry &e : kFaces)
     if (sameName(e.name, lf.lfFaceName)) return e;
   static const FaceEntry sans{"", "Liberation Sans", "Arial"},
       serif{"", "Liberation Serif", "Times New Roman"}, mono{"", "Liberation Mono", "Courier New"},
       symbol{"", "Symbol", "Symbol"};
   if (lf.lfCharSet == SYMBOL_CHARSET) return symbol;
-  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN)
-    return mono;
+  if ((lf.lfPitchAndFamily & 3) == FIXED_PITCH || (lf.lfPitchAndFamily & 0xF0) == FF_MODERN) return mono;
   if ((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN) return serif;
   return sans;
 }
@@ -105,17 +104,17 @@ FT_Library ftLib() {
 
 struct FileInfo {
   std::string path;
-  bool bold = false;    // the file itself is bold
-  bool italic = false;  // the file itself is italic/oblique
+  bool bold = false;   // the file itself is bold
+  bool italic = false; // the file itself is italic/oblique
 };
 
 // The file of a family in the wanted style, or of its regular style.
-FileInfo findFile(const char* family, bool bold, bool italic) {
+FileInfo findFile(const char *family, bool bold, bool italic) {
   static bool init = false;
   if (!init) {
     init = true;
     FcInit();
-    std::atexit([] { FcFini(); });  // fontconfig keeps caches until told to drop them
+    std::atexit([] { FcFini(); }); // fontconfig keeps caches until told to drop them
   }
   static std::map<std::string, FileInfo> cache;
   size_t flen = std::strlen(family);
@@ -129,22 +128,22 @@ FileInfo findFile(const char* family, bool bold, bool italic) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   FileInfo out;
-  FcPattern* p = FcPatternCreate();
-  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
+  FcPattern *p = FcPatternCreate();
+  FcPatternAddString(p, FC_FAMILY, reinterpret_cast<const FcChar8 *>(family));
   FcPatternAddInteger(p, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(p, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, p, FcMatchPattern);
   FcDefaultSubstitute(p);
   FcResult res;
-  FcPattern* m = FcFontMatch(nullptr, p, &res);
+  FcPattern *m = FcFontMatch(nullptr, p, &res);
   if (m) {
-    FcChar8* file = nullptr;
-    FcChar8* fam = nullptr;
+    FcChar8 *file = nullptr;
+    FcChar8 *fam = nullptr;
     int weight = 0, slant = 0;
     if (FcPatternGetString(m, FC_FILE, 0, &file) == FcResultMatch &&
         FcPatternGetString(m, FC_FAMILY, 0, &fam) == FcResultMatch &&
-        sameName(reinterpret_cast<const char*>(fam), family)) {
-      out.path = reinterpret_cast<const char*>(file);
+        sameName(reinterpret_cast<const char *>(fam), family)) {
+      out.path = reinterpret_cast<const char *>(file);
       FcPatternGetInteger(m, FC_WEIGHT, 0, &weight);
       FcPatternGetInteger(m, FC_SLANT, 0, &slant);
       out.bold = weight >= FC_WEIGHT_DEMIBOLD;
@@ -158,7 +157,7 @@ FileInfo findFile(const char* family, bool bold, bool italic) {
   return out;
 }
 
-FT_Face openFace(const std::string& path) {
+FT_Face openFace(const std::string &path) {
   static std::map<std::string, FT_Face> faces;
   auto it = faces.find(path);
   if (it != faces.end()) return it->second;
@@ -170,11 +169,11 @@ FT_Face openFace(const std::string& path) {
 
 int roundi(double v) { return int(std::floor(v + 0.5)); }
 
-}  // namespace
+} // namespace
 
 struct FontImpl {
   std::string canonical;
-  cairo_scaled_font_t* sf = nullptr;
+  cairo_scaled_font_t *sf = nullptr;
   FT_Face face = nullptr;
   bool symbol = false;
   double ppem = 0;
@@ -191,22 +190,22 @@ struct FontImpl {
 namespace {
 
 unsigned codepoint(unsigned char c) {
-  static const uint16_t hi[32] = {
-      0x20ac, 0x81,   0x201a, 0x192,  0x201e, 0x2026, 0x2020, 0x2021, 0x2c6,  0x2030, 0x160,
-      0x2039, 0x152,  0x8d,   0x17d,  0x8f,   0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
-      0x2013, 0x2014, 0x2dc,  0x2122, 0x161,  0x203a, 0x153,  0x9d,   0x17e,  0x178};
+  static const uint16_t hi[32] = {0x20ac, 0x81,   0x201a, 0x192,  0x201e, 0x2026, 0x2020, 0x2021,
+                                  0x2c6,  0x2030, 0x160,  0x2039, 0x152,  0x8d,   0x17d,  0x8f,
+                                  0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+                                  0x2dc,  0x2122, 0x161,  0x203a, 0x153,  0x9d,   0x17e,  0x178};
   return (c >= 0x80 && c < 0xA0) ? hi[c - 0x80] : c;
 }
 
-FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like lfHeight */) {
-  const FaceEntry& fe = faceFor(lf);
+FontImpl *realize(const LOGFONT &lf, int cellOrEm /* device pixels, signed like lfHeight */) {
+  const FaceEntry &fe = faceFor(lf);
   bool wantBold = lf.lfWeight >= FW_SEMIBOLD, wantItalic = lf.lfItalic != 0;
   // The System font is bold by design.
   if (sameName(fe.canonical, "System")) wantBold = false;
   FileInfo fi = findFile(fe.family, wantBold, wantItalic);
   std::string key = fi.path + "|" + std::to_string(cellOrEm) + (wantBold ? "b" : "") +
-                    (wantItalic ? "i" : "") + (lf.lfUnderline ? "u" : "") +
-                    (lf.lfStrikeOut ? "s" : "") + "|" + fe.canonical;
+                    (wantItalic ? "i" : "") + (lf.lfUnderline ? "u" : "") + (lf.lfStrikeOut ? "s" : "") +
+                    "|" + fe.canonical;
   static std::map<std::string, std::unique_ptr<FontImpl>> cache;
   auto it = cache.find(key);
   if (it != cache.end()) return it->second.get();
@@ -218,7 +217,7 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
   f->italic = wantItalic || fi.italic;
   f->weight = (wantBold || fi.bold) ? FW_BOLD : FW_NORMAL;
   f->charset = lf.lfCharSet;
-  FontImpl* out = f.get();
+  FontImpl *out = f.get();
   cache[key] = std::move(f);
   if (!out->face) return out;
   FT_Face face = out->face;
@@ -232,10 +231,11 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
     // request (else the smallest), drawn at exactly its size.
     int req = cellOrEm == 0 ? 16 : std::abs(cellOrEm), best = -1, smallest = 0;
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-      const FT_Bitmap_Size& bs = face->available_sizes[i];
+      const FT_Bitmap_Size &bs = face->available_sizes[i];
       int v = cellOrEm < 0 ? int(bs.y_ppem / 64) : bs.height;
-      int bv = best < 0 ? 0 : (cellOrEm < 0 ? int(face->available_sizes[best].y_ppem / 64)
-                                             : face->available_sizes[best].height);
+      int bv = best < 0 ? 0
+                        : (cellOrEm < 0 ? int(face->available_sizes[best].y_ppem / 64)
+                                        : face->available_sizes[best].height);
       if (v <= req && (best < 0 || v > bv)) best = i;
       if (bs.height < face->available_sizes[smallest].height) smallest = i;
     }
@@ -252,39 +252,42 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
     out->strikePos = out->ascent / 3;
   }
   double upem = face->units_per_EM ? face->units_per_EM : 2048;
-  TT_OS2* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-  TT_HoriHeader* hhea = static_cast<TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+  TT_OS2 *os2 = static_cast<TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  TT_HoriHeader *hhea = static_cast<TT_HoriHeader *>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
   double asc = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
   double desc = os2 && os2->usWinDescent ? os2->usWinDescent : -face->descender;
-  if (asc + desc <= 0) { asc = upem * 0.8; desc = upem * 0.2; }
+  if (asc + desc <= 0) {
+    asc = upem * 0.8;
+    desc = upem * 0.2;
+  }
   int req = cellOrEm == 0 ? 16 : std::abs(cellOrEm);
   bool raster = !FT_IS_SCALABLE(face) && face->num_fixed_sizes > 0;
   double ppem = raster ? out->ppem : cellOrEm < 0 ? req : req * upem / (asc + desc);
   if (!raster) {
-  out->ppem = ppem;
-  out->ascent = roundi(asc * ppem / upem);
-  out->descent = roundi(desc * ppem / upem);
-  if (cellOrEm > 0) out->descent = req - out->ascent;  // the cell is exactly as asked
-  out->internalLeading = std::max(0, out->ascent + out->descent - roundi(ppem));
-  if (hhea) {
-    double gap = hhea->Line_Gap - ((asc + desc) - (hhea->Ascender - hhea->Descender));
-    out->externalLeading = std::max(0, roundi(gap * ppem / upem));
-  }
-  out->underlinePos = std::max(1, roundi(-face->underline_position * ppem / upem));
-  out->underlineThick = std::max(1, roundi(face->underline_thickness * ppem / upem));
-  out->strikePos = os2 && os2->yStrikeoutPosition ? roundi(os2->yStrikeoutPosition * ppem / upem)
-                                                  : out->ascent / 3;
+    out->ppem = ppem;
+    out->ascent = roundi(asc * ppem / upem);
+    out->descent = roundi(desc * ppem / upem);
+    if (cellOrEm > 0) out->descent = req - out->ascent; // the cell is exactly as asked
+    out->internalLeading = std::max(0, out->ascent + out->descent - roundi(ppem));
+    if (hhea) {
+      double gap = hhea->Line_Gap - ((asc + desc) - (hhea->Ascender - hhea->Descender));
+      out->externalLeading = std::max(0, roundi(gap * ppem / upem));
+    }
+    out->underlinePos = std::max(1, roundi(-face->underline_position * ppem / upem));
+    out->underlineThick = std::max(1, roundi(face->underline_thickness * ppem / upem));
+    out->strikePos =
+        os2 && os2->yStrikeoutPosition ? roundi(os2->yStrikeoutPosition * ppem / upem) : out->ascent / 3;
   }
   BYTE pitch = FT_IS_FIXED_WIDTH(face) ? 0 : TMPF_FIXED_PITCH;
   out->pitchFamily = BYTE(pitch | TMPF_TRUETYPE | (lf.lfPitchAndFamily & 0xF0));
 
-  cairo_font_face_t* cf = cairo_ft_font_face_create_for_ft_face(face, 0);
+  cairo_font_face_t *cf = cairo_ft_font_face_create_for_ft_face(face, 0);
   if (wantBold && !fi.bold) cairo_ft_font_face_set_synthesize(cf, CAIRO_FT_SYNTHESIZE_BOLD);
   if (wantItalic && !fi.italic) cairo_ft_font_face_set_synthesize(cf, CAIRO_FT_SYNTHESIZE_OBLIQUE);
   cairo_matrix_t fm, ctm;
   cairo_matrix_init_scale(&fm, ppem, ppem);
   cairo_matrix_init_identity(&ctm);
-  cairo_font_options_t* opt = cairo_font_options_create();
+  cairo_font_options_t *opt = cairo_font_options_create();
   cairo_font_options_set_antialias(opt, CAIRO_ANTIALIAS_NONE);
   cairo_font_options_set_hint_style(opt, CAIRO_HINT_STYLE_FULL);
   cairo_font_options_set_hint_metrics(opt, CAIRO_HINT_METRICS_ON);
@@ -315,28 +318,28 @@ FontImpl* realize(const LOGFONT& lf, int cellOrEm /* device pixels, signed like 
   return out;
 }
 
-FontImpl* fontOf(DC& dc) {
-  GdiObj* o = object(dc.s.font, OBJ_FONT);
+FontImpl *fontOf(DC &dc) {
+  GdiObj *o = object(dc.s.font, OBJ_FONT);
   if (!o) o = object(GetStockObject(SYSTEM_FONT), OBJ_FONT);
-  const LOGFONT& lf = o->font;
+  const LOGFONT &lf = o->font;
   int h = lf.lfHeight;
   int dev = h == 0 ? 0 : (h < 0 ? -std::max(1, scaleY(dc, -h)) : std::max(1, scaleY(dc, h)));
   return realize(lf, dev);
 }
 
 // Logical length from device pixels along an axis.
-int toLogX(const DC& dc, int dev) {
+int toLogX(const DC &dc, int dev) {
   if (dc.s.mapMode == MM_TEXT || dc.s.vExt.cx == 0) return dev;
   return roundi(std::fabs(double(dev) * dc.s.wExt.cx / dc.s.vExt.cx));
 }
-int toLogY(const DC& dc, int dev) {
+int toLogY(const DC &dc, int dev) {
   if (dc.s.mapMode == MM_TEXT || dc.s.vExt.cy == 0) return dev;
   return roundi(std::fabs(double(dev) * dc.s.wExt.cy / dc.s.vExt.cy));
 }
 
 // Device advances of each character, with character extra, justification
 // and a caller's dx array (logical).
-std::vector<int> advances(DC& dc, FontImpl* f, const char* s, int n, const int* dx) {
+std::vector<int> advances(DC &dc, FontImpl *f, const char *s, int n, const int *dx) {
   std::vector<int> adv(size_t(std::max(n, 0)));
   int breaks = 0;
   if (dc.s.breakCount > 0)
@@ -360,7 +363,7 @@ std::vector<int> advances(DC& dc, FontImpl* f, const char* s, int n, const int* 
   return adv;
 }
 
-int sum(const std::vector<int>& v) {
+int sum(const std::vector<int> &v) {
   int s = 0;
   for (int a : v) s += a;
   return s;
@@ -368,9 +371,8 @@ int sum(const std::vector<int>& v) {
 
 // Draws glyphs at device pen position (x, baseline y); underline marks
 // (for DrawText's prefix) are glyph indexes whose cell gets a line.
-void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std::vector<int>& adv,
-                int x, int baseline, const std::optional<Region>& clipTo,
-                const std::vector<int>& underlined = {}) {
+void drawGlyphs(DC &dc, Target &t, FontImpl *f, const char *s, int n, const std::vector<int> &adv, int x,
+                int baseline, const std::optional<Region> &clipTo, const std::vector<int> &underlined = {}) {
   if (!t.pm || !f->sf || n <= 0) return;
   int width = sum(adv);
   RECT box{x - 2 - int(f->ppem / 4), baseline - f->ascent - 2, x + width + 2 + int(f->ppem / 2),
@@ -382,11 +384,11 @@ void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std:
     gl.push_back(cairo_glyph_t{f->glyphs[c], double(pen), double(baseline)});
     pen += adv[size_t(i)];
   }
-  Mask m = cairoMask(box, [&](cairo_t* cr) {
+  Mask m = cairoMask(box, [&](cairo_t *cr) {
     cairo_set_scaled_font(cr, f->sf);
     cairo_show_glyphs(cr, gl.data(), int(gl.size()));
   });
-  std::vector<RECT> bars;  // underline and strike-out, device pixels
+  std::vector<RECT> bars; // underline and strike-out, device pixels
   auto line = [&](int x0, int x1, int y, int thick) {
     bars.push_back(RECT{x0, y, x1, y + thick});
     for (int yy = y; yy < y + thick; ++yy)
@@ -420,7 +422,7 @@ void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std:
     for (int x = pbox.left; x < pbox.right; ++x, ++k)
       if (t.pm->at(x, y) != before[k])
         pt->changed.emplace_back(uint32_t(size_t(y) * size_t(t.pm->w) + size_t(x)), before[k]);
-  if (pt->changed.empty()) return;  // nothing shows (clipped away)
+  if (pt->changed.empty()) return; // nothing shows (clipped away)
   pt->font = cairo_scaled_font_reference(f->sf);
   pt->box = pbox;
   pt->hashAfter = hashPixels(*t.pm, pbox);
@@ -439,12 +441,12 @@ void drawGlyphs(DC& dc, Target& t, FontImpl* f, const char* s, int n, const std:
   Region vis = tt.vis;
   vis.offset(t.ox, t.oy);
   pt->clip = vis.rects();
-  for (const RECT& b : bars)
+  for (const RECT &b : bars)
     pt->lines.push_back(RECT{b.left + t.ox, b.top + t.oy, b.right + t.ox, b.bottom + t.oy});
   printRecordText(dc, std::move(pt));
 }
 
-void fillBk(DC& dc, Target& t, const RECT& r, const std::optional<Region>& clipTo) {
+void fillBk(DC &dc, Target &t, const RECT &r, const std::optional<Region> &clipTo) {
   if (!t.pm) return;
   BrushSource b;
   b.null = false;
@@ -452,28 +454,32 @@ void fillBk(DC& dc, Target& t, const RECT& r, const std::optional<Region>& clipT
   Region area(r);
   if (clipTo) area = area & *clipTo;
   Mask m = Mask::make(r);
-  for (const RECT& q : area.rects())
+  for (const RECT &q : area.rects())
     for (int y = q.top; y < q.bottom; ++y)
       for (int x = q.left; x < q.right; ++x) m.set(x, y);
   paintMask(dc, t, m, b, R2_COPYPEN);
 }
 
 // The common text output: logical (x, y) with the DC's alignment.
-BOOL textOut(DC& dc, int x, int y, UINT options, const RECT* r, const char* s, int n,
-             const int* dx, const std::vector<int>& underlined = {}) {
+BOOL textOut(DC &dc, int x, int y, UINT options, const RECT *r, const char *s, int n, const int *dx,
+             const std::vector<int> &underlined = {}) {
   Target t = targetOf(dc);
-  FontImpl* f = fontOf(dc);
+  FontImpl *f = fontOf(dc);
   if (n < 0) n = 0;
   std::vector<int> adv = advances(dc, f, s, n, dx);
   int width = sum(adv);
   UINT al = dc.s.align;
   POINT p = (al & TA_UPDATECP) ? toDevice(dc, dc.s.cur.x, dc.s.cur.y) : toDevice(dc, x, y);
   int left = p.x;
-  if ((al & TA_CENTER) == TA_CENTER) left = p.x - width / 2;
-  else if (al & TA_RIGHT) left = p.x - width;
+  if ((al & TA_CENTER) == TA_CENTER)
+    left = p.x - width / 2;
+  else if (al & TA_RIGHT)
+    left = p.x - width;
   int baseline = p.y + f->ascent;
-  if ((al & TA_BASELINE) == TA_BASELINE) baseline = p.y;
-  else if (al & TA_BOTTOM) baseline = p.y - f->descent;
+  if ((al & TA_BASELINE) == TA_BASELINE)
+    baseline = p.y;
+  else if (al & TA_BOTTOM)
+    baseline = p.y - f->descent;
   std::optional<Region> clipTo;
   RECT dr{0, 0, 0, 0};
   if (r) {
@@ -496,14 +502,14 @@ BOOL textOut(DC& dc, int x, int y, UINT options, const RECT* r, const char* s, i
 
 struct Line {
   std::string text;
-  std::vector<int> prefixed;  // indexes of characters to underline
+  std::vector<int> prefixed; // indexes of characters to underline
 };
 
-int widthOf(DC& dc, FontImpl* f, const std::string& s) {
+int widthOf(DC &dc, FontImpl *f, const std::string &s) {
   return sum(advances(dc, f, s.data(), int(s.size()), nullptr));
 }
 
-std::string expandTabs(const std::string& s, DC& dc, FontImpl* f, int tabWidth) {
+std::string expandTabs(const std::string &s, DC &dc, FontImpl *f, int tabWidth) {
   std::string out;
   for (char c : s) {
     if (c != '\t') {
@@ -522,7 +528,7 @@ std::string expandTabs(const std::string& s, DC& dc, FontImpl* f, int tabWidth) 
 }
 
 // Removes '&' prefixes: "&x" underlines x, "&&" is one '&'.
-Line stripPrefix(const std::string& s, bool noPrefix) {
+Line stripPrefix(const std::string &s, bool noPrefix) {
   Line l;
   if (noPrefix) {
     l.text = s;
@@ -540,7 +546,7 @@ Line stripPrefix(const std::string& s, bool noPrefix) {
   return l;
 }
 
-std::vector<Line> layout(DC& dc, FontImpl* f, const std::string& text, UINT fmt, int maxWidth) {
+std::vector<Line> layout(DC &dc, FontImpl *f, const std::string &text, UINT fmt, int maxWidth) {
   std::vector<std::string> paras;
   if (fmt & DT_SINGLELINE) {
     std::string one;
@@ -574,14 +580,13 @@ std::vector<Line> layout(DC& dc, FontImpl* f, const std::string& text, UINT fmt,
     }
     // Break at spaces; a word wider than the rectangle stands alone.
     size_t start = 0;
-    const std::string& s = full.text;
+    const std::string &s = full.text;
     while (start < s.size()) {
       size_t end = start, lastFit = std::string::npos;
       while (end < s.size()) {
         size_t next = s.find(' ', end);
         if (next == std::string::npos) next = s.size();
-        if (widthOf(dc, f, s.substr(start, next - start)) > maxWidth && lastFit != std::string::npos)
-          break;
+        if (widthOf(dc, f, s.substr(start, next - start)) > maxWidth && lastFit != std::string::npos) break;
         lastFit = next;
         end = next + 1;
         if (next >= s.size()) break;
@@ -599,30 +604,29 @@ std::vector<Line> layout(DC& dc, FontImpl* f, const std::string& text, UINT fmt,
   return lines;
 }
 
-}  // namespace
-}  // namespace cvgdi
+} // namespace
+} // namespace cvgdi
 
 using namespace cvgdi;
 
 extern "C" {
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int len) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || (!text && len > 0)) return FALSE;
   return textOut(*dc, x, y, 0, nullptr, text, len, nullptr);
 }
 
-BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* r, LPCSTR text, UINT len,
-                const int* dx) {
-  DC* dc = dcOf(hdc);
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT *r, LPCSTR text, UINT len, const int *dx) {
+  DC *dc = dcOf(hdc);
   if (!dc || (!text && len > 0)) return FALSE;
   return textOut(*dc, x, y, options, r, text ? text : "", int(len), dx);
 }
 
 BOOL GetTextExtentPoint(HDC hdc, LPCSTR text, int len, LPSIZE size) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || !size || (!text && len > 0)) return FALSE;
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   int w = sum(advances(*dc, f, text, std::max(len, 0), nullptr));
   size->cx = toLogX(*dc, w);
   size->cy = toLogY(*dc, f->ascent + f->descent);
@@ -636,9 +640,9 @@ DWORD GetTextExtent(HDC hdc, LPCSTR text, int len) {
 }
 
 BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || !tm) return FALSE;
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   *tm = TEXTMETRIC{};
   tm->tmAscent = toLogY(*dc, f->ascent);
   tm->tmDescent = toLogY(*dc, f->descent);
@@ -664,9 +668,9 @@ BOOL GetTextMetrics(HDC hdc, LPTEXTMETRIC tm) {
 }
 
 int GetTextFace(HDC hdc, int size, LPSTR face) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc) return 0;
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   if (!face) return int(f->canonical.size()) + 1;
   if (size <= 0) return 0;
   size_t n = std::min(f->canonical.size(), size_t(size - 1));
@@ -676,25 +680,25 @@ int GetTextFace(HDC hdc, int size, LPSTR face) {
 }
 
 BOOL GetCharWidth(HDC hdc, UINT first, UINT last, LPINT widths) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || !widths || first > last || last > 255) return FALSE;
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   for (UINT c = first; c <= last; ++c) widths[c - first] = toLogX(*dc, f->widths[c]);
   return TRUE;
 }
 
 int DrawText(HDC hdc, LPCSTR text, int len, LPRECT r, UINT fmt) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || !r || !text) return 0;
   if (len < 0) len = int(std::strlen(text));
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   RECT d = toDeviceRect(*dc, r->left, r->top, r->right, r->bottom);
   int lineH = f->ascent + f->descent + ((fmt & DT_EXTERNALLEADING) ? f->externalLeading : 0);
   std::vector<Line> lines = layout(*dc, f, std::string(text, size_t(len)), fmt, d.right - d.left);
   int total = lineH * int(lines.size());
   if (fmt & DT_CALCRECT) {
     int maxW = 0;
-    for (auto& l : lines) maxW = std::max(maxW, widthOf(*dc, f, l.text));
+    for (auto &l : lines) maxW = std::max(maxW, widthOf(*dc, f, l.text));
     POINT a = toDevice(*dc, r->left, r->top);
     POINT lr = toLogical(*dc, a.x + maxW, a.y + total);
     r->right = lr.x;
@@ -703,39 +707,40 @@ int DrawText(HDC hdc, LPCSTR text, int len, LPRECT r, UINT fmt) {
   }
   int y = d.top;
   if (fmt & DT_SINGLELINE) {
-    if (fmt & DT_VCENTER) y = d.top + ((d.bottom - d.top) - lineH) / 2;
-    else if (fmt & DT_BOTTOM) y = d.bottom - lineH;
+    if (fmt & DT_VCENTER)
+      y = d.top + ((d.bottom - d.top) - lineH) / 2;
+    else if (fmt & DT_BOTTOM)
+      y = d.bottom - lineH;
   }
   // Draw in device units with a plain top-left alignment.
   DcState keep = dc->s;
   std::optional<Region> clipTo;
   if (!(fmt & DT_NOCLIP)) clipTo = Region(d);
   Target t = targetOf(*dc);
-  for (auto& l : lines) {
+  for (auto &l : lines) {
     std::vector<int> adv = advances(*dc, f, l.text.data(), int(l.text.size()), nullptr);
     int w = sum(adv);
     int x = d.left;
-    if (fmt & DT_CENTER) x = d.left + ((d.right - d.left) - w) / 2;
-    else if (fmt & DT_RIGHT) x = d.right - w;
+    if (fmt & DT_CENTER)
+      x = d.left + ((d.right - d.left) - w) / 2;
+    else if (fmt & DT_RIGHT)
+      x = d.right - w;
     if (dc->s.bkMode == OPAQUE && !l.text.empty())
       fillBk(*dc, t, RECT{x, y, x + w, y + f->ascent + f->descent}, clipTo);
-    drawGlyphs(*dc, t, f, l.text.data(), int(l.text.size()), adv, x, y + f->ascent, clipTo,
-               l.prefixed);
+    drawGlyphs(*dc, t, f, l.text.data(), int(l.text.size()), adv, x, y + f->ascent, clipTo, l.prefixed);
     y += lineH;
   }
   dc->s = keep;
   int height = toLogY(*dc, total);
-  if ((fmt & DT_SINGLELINE) && (fmt & (DT_VCENTER | DT_BOTTOM)))
-    height = toLogY(*dc, y - d.top);
+  if ((fmt & DT_SINGLELINE) && (fmt & (DT_VCENTER | DT_BOTTOM))) height = toLogY(*dc, y - d.top);
   return height;
 }
 
-LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int len, int tabs, const int* tabStops,
-                   int origin) {
-  DC* dc = dcOf(hdc);
+LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int len, int tabs, const int *tabStops, int origin) {
+  DC *dc = dcOf(hdc);
   if (!dc || !text) return 0;
   if (len < 0) len = int(std::strlen(text));
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   int defTab = 8 * f->avgWidth;
   int cx = x;
   int start = 0, height = toLogY(*dc, f->ascent + f->descent);
@@ -750,7 +755,8 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int len, int tabs, const 
       int rel = cx - origin, next = 0;
       if (tabs > 0 && tabStops) {
         while (tabIndex < tabs && tabStops[tabIndex] <= rel) ++tabIndex;
-        if (tabIndex < tabs) next = tabStops[tabIndex];
+        if (tabIndex < tabs)
+          next = tabStops[tabIndex];
         else {
           int step = tabs == 1 ? tabStops[0] : defTab;
           next = step > 0 ? (rel / step + 1) * step : rel;
@@ -765,11 +771,11 @@ LONG TabbedTextOut(HDC hdc, int x, int y, LPCSTR text, int len, int tabs, const 
   return MAKELONG(WORD(cx - x), WORD(height));
 }
 
-DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int len, int tabs, const int* tabStops) {
-  DC* dc = dcOf(hdc);
+DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int len, int tabs, const int *tabStops) {
+  DC *dc = dcOf(hdc);
   if (!dc || !text) return 0;
   if (len < 0) len = int(std::strlen(text));
-  FontImpl* f = fontOf(*dc);
+  FontImpl *f = fontOf(*dc);
   int defTab = 8 * f->avgWidth, cx = 0, start = 0, tabIndex = 0;
   for (int i = 0; i <= len; ++i) {
     if (i < len && text[i] != '\t') continue;
@@ -780,7 +786,8 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int len, int tabs, const int* ta
       int next = 0;
       if (tabs > 0 && tabStops) {
         while (tabIndex < tabs && tabStops[tabIndex] <= cx) ++tabIndex;
-        if (tabIndex < tabs) next = tabStops[tabIndex];
+        if (tabIndex < tabs)
+          next = tabStops[tabIndex];
         else {
           int step = tabs == 1 ? tabStops[0] : defTab;
           next = step > 0 ? (cx / step + 1) * step : cx;
@@ -796,9 +803,8 @@ DWORD GetTabbedTextExtent(HDC hdc, LPCSTR text, int len, int tabs, const int* ta
 }
 
 // Gray text: the string (or what the callback draws) in COLOR_GRAYTEXT.
-BOOL GrayString(HDC hdc, HBRUSH, GRAYSTRINGPROC proc, LPARAM data, int len, int x, int y, int,
-                int) {
-  DC* dc = dcOf(hdc);
+BOOL GrayString(HDC hdc, HBRUSH, GRAYSTRINGPROC proc, LPARAM data, int len, int x, int y, int, int) {
+  DC *dc = dcOf(hdc);
   if (!dc) return FALSE;
   COLORREF old = SetTextColor(hdc, sysColor(COLOR_GRAYTEXT));
   int mode = SetBkMode(hdc, TRANSPARENT);
@@ -809,13 +815,15 @@ BOOL GrayString(HDC hdc, HBRUSH, GRAYSTRINGPROC proc, LPARAM data, int len, int 
     ok = proc(hdc, data, len);
     SetViewportOrgEx(hdc, vo.x, vo.y, nullptr);
   } else {
-    const char* s = reinterpret_cast<const char*>(data);
-    if (!s) ok = FALSE;
-    else TextOut(hdc, x, y, s, len > 0 ? len : int(std::strlen(s)));
+    const char *s = reinterpret_cast<const char *>(data);
+    if (!s)
+      ok = FALSE;
+    else
+      TextOut(hdc, x, y, s, len > 0 ? len : int(std::strlen(s)));
   }
   SetBkMode(hdc, mode);
   SetTextColor(hdc, old);
   return ok;
 }
 
-}  // extern "C"
+} // extern "C"

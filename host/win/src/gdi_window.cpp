@@ -33,17 +33,17 @@ struct Surface {
   Pixmap pm;
 };
 
-std::string& screenshotDir() {
+std::string &screenshotDir() {
   static std::string d;
   return d;
 }
 
-Surface* surfaceOf(HWND top, bool create) {
-  Wnd* w = cvwin::wnd(top);
+Surface *surfaceOf(HWND top, bool create) {
+  Wnd *w = cvwin::wnd(top);
   if (!w) return nullptr;
   RECT r = cvwin::window_rect_screen(top);
   int ww = std::max(0, int(r.right - r.left)), wh = std::max(0, int(r.bottom - r.top));
-  auto* s = static_cast<Surface*>(w->gdiData);
+  auto *s = static_cast<Surface *>(w->gdiData);
   if (!s) {
     if (!create) return nullptr;
     s = new Surface;
@@ -60,14 +60,14 @@ Surface* surfaceOf(HWND top, bool create) {
 }
 
 void freeSurface(HWND hwnd) {
-  if (Wnd* w = cvwin::wnd(hwnd)) {
-    delete static_cast<Surface*>(w->gdiData);
+  if (Wnd *w = cvwin::wnd(hwnd)) {
+    delete static_cast<Surface *>(w->gdiData);
     w->gdiData = nullptr;
   }
 }
 
-Region updateRegion(Wnd* w) { return Region::fromRects(w->update); }
-void setUpdate(HWND hwnd, Wnd* w, const Region& r) {
+Region updateRegion(Wnd *w) { return Region::fromRects(w->update); }
+void setUpdate(HWND hwnd, Wnd *w, const Region &r) {
   w->update = r.rects();
   cvwin::paint_changed(hwnd);
 }
@@ -77,7 +77,7 @@ RECT clientBox(HWND hwnd) {
   return RECT{0, 0, c.right - c.left, c.bottom - c.top};
 }
 
-std::string safeName(const std::string& s) {
+std::string safeName(const std::string &s) {
   std::string out;
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
@@ -89,21 +89,21 @@ std::string safeName(const std::string& s) {
 
 void updateTree(HWND hwnd) {
   UpdateWindow(hwnd);
-  if (Wnd* w = cvwin::wnd(hwnd)) {
+  if (Wnd *w = cvwin::wnd(hwnd)) {
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) updateTree(c);
   }
 }
 
-void saveShot(HWND hwnd, const char* when) {
+void saveShot(HWND hwnd, const char *when) {
   if (screenshotDir().empty()) return;
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return;
   static int counter = 0;
   char num[16];
   std::snprintf(num, sizeof num, "%03d", ++counter);
-  std::string name = screenshotDir() + "/" + num + "-" +
-                     safeName(w->text.empty() ? w->className : w->text) + "-" + when + ".png";
+  std::string name = screenshotDir() + "/" + num + "-" + safeName(w->text.empty() ? w->className : w->text) +
+                     "-" + when + ".png";
   CvSaveWindowPng(hwnd, name.c_str());
 }
 
@@ -120,7 +120,7 @@ void installHooks() {
   cvwin::add_destroy_hook([](HWND h) { saveShot(h, "closed"); });
   cvnc::install();
   cvwin::set_defwindowproc_handler(WM_ERASEBKGND, [](HWND hwnd, UINT, WPARAM wp, LPARAM) -> LRESULT {
-    Wnd* w = cvwin::wnd(hwnd);
+    Wnd *w = cvwin::wnd(hwnd);
     if (!w) return 0;
     HBRUSH br = reinterpret_cast<HBRUSH>(GetClassLongPtr(hwnd, GCLP_HBRBACKGROUND));
     if (!br) return 0;
@@ -129,7 +129,7 @@ void installHooks() {
     HBRUSH use = sysBrush ? CreateSolidBrush(GetSysColor(int(v - 1))) : br;
     RECT rc = clientBox(hwnd);
     HDC hdc = reinterpret_cast<HDC>(wp);
-    DC* dc = dcOf(hdc);
+    DC *dc = dcOf(hdc);
     if (dc) {
       DcState keep = dc->s;
       dc->s.mapMode = MM_TEXT;
@@ -158,23 +158,23 @@ HDC windowDc(HWND hwnd, bool whole) {
   return newDc(std::move(dc));
 }
 
-}  // namespace
+} // namespace
 
-SIZE windowDeviceSize(DC& dc) {
+SIZE windowDeviceSize(DC &dc) {
   if (!dc.hwnd) return SIZE{dc.pageW, dc.pageH};
   RECT r = dc.whole ? cvwin::window_rect_screen(dc.hwnd) : cvwin::client_rect_screen(dc.hwnd);
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
-bool windowTarget(DC& dc, Target& t) {
+bool windowTarget(DC &dc, Target &t) {
   if (!dc.hwnd) {
     t.vis = Region(RECT{0, 0, dc.pageW, dc.pageH});
-    return true;  // the screen DC draws nowhere
+    return true; // the screen DC draws nowhere
   }
-  Wnd* w = cvwin::wnd(dc.hwnd);
+  Wnd *w = cvwin::wnd(dc.hwnd);
   if (!w) return false;
   HWND top = cvwin::toplevel_of(dc.hwnd);
-  Surface* s = surfaceOf(top, true);
+  Surface *s = surfaceOf(top, true);
   if (!s) return false;
   RECT topR = cvwin::window_rect_screen(top);
   RECT own = dc.whole ? cvwin::window_rect_screen(dc.hwnd) : cvwin::client_rect_screen(dc.hwnd);
@@ -187,7 +187,7 @@ bool windowTarget(DC& dc, Target& t) {
   std::vector<HWND> chain = cvwin::parent_chain(dc.hwnd);
   for (size_t i = 0; i < chain.size(); ++i) {
     HWND h = chain[i];
-    Wnd* c = cvwin::wnd(h);
+    Wnd *c = cvwin::wnd(h);
     if (!c) return false;
     if (h != top && !(c->style & WS_VISIBLE)) {
       t.vis = Region();
@@ -195,8 +195,7 @@ bool windowTarget(DC& dc, Target& t) {
     }
     if (i == 0) continue;
     RECT cr = cvwin::client_rect_screen(h);
-    vis = vis & Region(RECT{cr.left - own.left, cr.top - own.top, cr.right - own.left,
-                            cr.bottom - own.top});
+    vis = vis & Region(RECT{cr.left - own.left, cr.top - own.top, cr.right - own.left, cr.bottom - own.top});
   }
   vis = vis & Region(RECT{-t.ox, -t.oy, topR.right - topR.left - t.ox, topR.bottom - topR.top - t.oy});
   if (dc.paintRgn) vis = vis & *dc.paintRgn;
@@ -206,7 +205,7 @@ bool windowTarget(DC& dc, Target& t) {
 
 void printMarkDirtyWindow() {}
 
-}  // namespace cvgdi
+} // namespace cvgdi
 
 using namespace cvgdi;
 
@@ -216,22 +215,22 @@ HDC GetDC(HWND hwnd) { return windowDc(hwnd, false); }
 HDC GetWindowDC(HWND hwnd) { return windowDc(hwnd, true); }
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   if (!dc || dc->kind != DcKind::Window || dc->paint) return 0;
   deleteDcRecord(hdc);
   return 1;
 }
 
 HWND WindowFromDC(HDC hdc) {
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   return dc && dc->kind == DcKind::Window ? dc->hwnd : nullptr;
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w || !ps) return nullptr;
   HDC hdc = windowDc(hwnd, false);
-  DC* dc = dcOf(hdc);
+  DC *dc = dcOf(hdc);
   Region upd = updateRegion(w) & Region(clientBox(hwnd));
   bool erase = w->eraseBackground;
   w->update.clear();
@@ -241,7 +240,7 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   dc->paint = true;
   dc->paintRgn = upd;
   if ((erase || cvnc::frame_changed(hwnd)) && cvnc::has_nonclient(hwnd)) {
-    SendMessage(hwnd, WM_NCPAINT, 1, 0);  // the frame is due with the background
+    SendMessage(hwnd, WM_NCPAINT, 1, 0); // the frame is due with the background
     dc = dcOf(hdc);
     if (!dc || !cvwin::wnd(hwnd)) return nullptr;
   }
@@ -258,9 +257,9 @@ HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
   return hdc;
 }
 
-BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *ps) {
   if (!ps) return FALSE;
-  DC* dc = dcOf(ps->hdc);
+  DC *dc = dcOf(ps->hdc);
   if (!dc || !dc->paint || dc->hwnd != hwnd) return FALSE;
   deleteDcRecord(ps->hdc);
   return TRUE;
@@ -271,11 +270,11 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
     for (HWND h : cvwin::toplevel_windows()) InvalidateRgn(h, nullptr, erase);
     return TRUE;
   }
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   Region add(clientBox(hwnd));
   if (rgn) {
-    GdiObj* o = object(rgn, OBJ_REGION);
+    GdiObj *o = object(rgn, OBJ_REGION);
     if (!o) return FALSE;
     add = add & o->rgn;
   }
@@ -285,9 +284,9 @@ BOOL InvalidateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
   return TRUE;
 }
 
-BOOL InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
+BOOL InvalidateRect(HWND hwnd, const RECT *r, BOOL erase) {
   if (!hwnd) return InvalidateRgn(nullptr, nullptr, erase);
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   Region add(clientBox(hwnd));
   if (r) {
@@ -301,14 +300,14 @@ BOOL InvalidateRect(HWND hwnd, const RECT* r, BOOL erase) {
 }
 
 BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   if (!rgn) {
     w->eraseBackground = false;
     setUpdate(hwnd, w, Region());
     return TRUE;
   }
-  GdiObj* o = object(rgn, OBJ_REGION);
+  GdiObj *o = object(rgn, OBJ_REGION);
   if (!o) return FALSE;
   Region left = updateRegion(w) - o->rgn;
   if (left.empty()) w->eraseBackground = false;
@@ -316,8 +315,8 @@ BOOL ValidateRgn(HWND hwnd, HRGN rgn) {
   return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* r) {
-  Wnd* w = cvwin::wnd(hwnd);
+BOOL ValidateRect(HWND hwnd, const RECT *r) {
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   if (!r) return ValidateRgn(hwnd, nullptr);
   RECT n{std::min(r->left, r->right), std::min(r->top, r->bottom), std::max(r->left, r->right),
@@ -331,7 +330,7 @@ BOOL ValidateRect(HWND hwnd, const RECT* r) {
 // Sends WM_PAINT to the window when its update region is not empty, then
 // does the same for its children.
 BOOL UpdateWindow(HWND hwnd) {
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   if ((!w->update.empty() || w->internalPaint) && cvwin::is_really_visible(hwnd))
     SendMessage(hwnd, WM_PAINT, 0, 0);
@@ -341,30 +340,34 @@ BOOL UpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL RedrawWindow(HWND hwnd, const RECT* r, HRGN rgn, UINT flags) {
+BOOL RedrawWindow(HWND hwnd, const RECT *r, HRGN rgn, UINT flags) {
   if (flags & RDW_INVALIDATE) {
-    if (rgn) InvalidateRgn(hwnd, rgn, (flags & RDW_ERASE) != 0);
-    else InvalidateRect(hwnd, r, (flags & RDW_ERASE) != 0);
+    if (rgn)
+      InvalidateRgn(hwnd, rgn, (flags & RDW_ERASE) != 0);
+    else
+      InvalidateRect(hwnd, r, (flags & RDW_ERASE) != 0);
     if (flags & RDW_ALLCHILDREN)
-      if (Wnd* w = cvwin::wnd(hwnd))
+      if (Wnd *w = cvwin::wnd(hwnd))
         for (HWND c : std::vector<HWND>(w->children)) RedrawWindow(c, nullptr, nullptr, flags);
   }
   if (flags & RDW_VALIDATE) {
-    if (rgn) ValidateRgn(hwnd, rgn);
-    else ValidateRect(hwnd, r);
+    if (rgn)
+      ValidateRgn(hwnd, rgn);
+    else
+      ValidateRect(hwnd, r);
   }
   if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
   return TRUE;
 }
 
 BOOL GetUpdateRect(HWND hwnd, LPRECT r, BOOL erase) {
-  Wnd* w = cvwin::wnd(hwnd);
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   Region u = updateRegion(w);
   if (r) *r = u.box();
   if (erase && w->eraseBackground && !u.empty()) {
     HDC hdc = GetDC(hwnd);
-    if (DC* dc = dcOf(hdc)) dc->paintRgn = u;
+    if (DC *dc = dcOf(hdc)) dc->paintRgn = u;
     SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0);
     ReleaseDC(hwnd, hdc);
     if ((w = cvwin::wnd(hwnd))) w->eraseBackground = false;
@@ -373,8 +376,8 @@ BOOL GetUpdateRect(HWND hwnd, LPRECT r, BOOL erase) {
 }
 
 int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
-  Wnd* w = cvwin::wnd(hwnd);
-  GdiObj* o = object(rgn, OBJ_REGION);
+  Wnd *w = cvwin::wnd(hwnd);
+  GdiObj *o = object(rgn, OBJ_REGION);
   if (!w || !o) return ERROR;
   o->rgn = updateRegion(w);
   GetUpdateRect(hwnd, nullptr, erase);
@@ -383,9 +386,8 @@ int GetUpdateRgn(HWND hwnd, HRGN rgn, BOOL erase) {
 
 // Moves the pixels of scroll ∩ clip by (dx, dy); the part of the area that
 // received no pixels is reported as the region to repaint.
-BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update,
-              LPRECT updateRect) {
-  DC* dc = dcOf(hdc);
+BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT *scroll, const RECT *clip, HRGN update, LPRECT updateRect) {
+  DC *dc = dcOf(hdc);
   if (!dc) return FALSE;
   Target t = targetOf(*dc);
   SIZE sz = deviceSize(*dc);
@@ -401,7 +403,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   Region dest = moved & t.vis;
   if (t.pm) {
     std::vector<uint32_t> copy = t.pm->px;
-    for (const RECT& r : dest.rects())
+    for (const RECT &r : dest.rects())
       for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) {
           int sx = x - ddx + t.ox, sy = y - ddy + t.oy;
@@ -410,7 +412,7 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
         }
   }
   Region exposed = areaR - moved;
-  if (GdiObj* u = object(update, OBJ_REGION)) u->rgn = exposed;
+  if (GdiObj *u = object(update, OBJ_REGION)) u->rgn = exposed;
   if (updateRect) {
     RECT b = exposed.box();
     POINT a = toLogical(*dc, b.left, b.top), c = toLogical(*dc, b.right, b.bottom);
@@ -419,8 +421,8 @@ BOOL ScrollDC(HDC hdc, int dx, int dy, const RECT* scroll, const RECT* clip, HRG
   return TRUE;
 }
 
-BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
-  Wnd* w = cvwin::wnd(hwnd);
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT *scroll, const RECT *clip) {
+  Wnd *w = cvwin::wnd(hwnd);
   if (!w) return FALSE;
   HDC hdc = GetDC(hwnd);
   HRGN exposed = CreateRectRgn(0, 0, 0, 0);
@@ -436,7 +438,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
   DeleteObject(exposed);
   if (!scroll && (w = cvwin::wnd(hwnd))) {
     for (HWND c : std::vector<HWND>(w->children)) {
-      Wnd* cw = cvwin::wnd(c);
+      Wnd *cw = cvwin::wnd(c);
       if (!cw) continue;
       SetWindowPos(c, nullptr, cw->rect.left + dx, cw->rect.top + dy, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -445,10 +447,10 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
   return TRUE;
 }
 
-BOOL CvSaveWindowPng(HWND hwnd, const char* path) {
+BOOL CvSaveWindowPng(HWND hwnd, const char *path) {
   if (!cvwin::wnd(hwnd) || !path) return FALSE;
   HWND top = cvwin::toplevel_of(hwnd);
-  Surface* s = surfaceOf(top, true);
+  Surface *s = surfaceOf(top, true);
   if (!s) return FALSE;
   if (top == hwnd) return savePng(s->pm, path);
   RECT topR = cvwin::window_rect_screen(top), own = cvwin::window_rect_screen(hwnd);
@@ -462,14 +464,13 @@ BOOL CvSaveWindowPng(HWND hwnd, const char* path) {
   return savePng(part, path);
 }
 
-BOOL CvSaveScreenPng(const char* path) {
+BOOL CvSaveScreenPng(const char *path) {
   if (!path) return FALSE;
-  Pixmap screen(cvwin::kScreenWidth, cvwin::kScreenHeight, false,
-                toPixel(sysColor(COLOR_BACKGROUND)));
+  Pixmap screen(cvwin::kScreenWidth, cvwin::kScreenHeight, false, toPixel(sysColor(COLOR_BACKGROUND)));
   std::vector<HWND> tops = cvwin::toplevel_windows();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     if (!cvwin::is_really_visible(*it)) continue;
-    Surface* s = surfaceOf(*it, true);
+    Surface *s = surfaceOf(*it, true);
     if (!s) continue;
     RECT r = cvwin::window_rect_screen(*it);
     for (int y = 0; y < s->pm.h; ++y)
@@ -479,8 +480,8 @@ BOOL CvSaveScreenPng(const char* path) {
   return savePng(screen, path);
 }
 
-BOOL CvSaveDCPng(HDC hdc, const char* path) {
-  DC* dc = dcOf(hdc);
+BOOL CvSaveDCPng(HDC hdc, const char *path) {
+  DC *dc = dcOf(hdc);
   if (!dc || !path) return FALSE;
   Target t = targetOf(*dc);
   if (!t.pm) return FALSE;
@@ -492,9 +493,9 @@ BOOL CvSaveDCPng(HDC hdc, const char* path) {
   return savePng(part, path);
 }
 
-void CvSetScreenshotDir(const char* dir) {
+void CvSetScreenshotDir(const char *dir) {
   installHooks();
   screenshotDir() = dir ? dir : "";
 }
 
-}  // extern "C"
+} // extern "C"

@@ -23,33 +23,33 @@ struct WndClass;
 
 struct Wnd {
   HWND hwnd = nullptr;
-  WndClass* cls = nullptr;
-  std::string className;  // as registered
+  WndClass *cls = nullptr;
+  std::string className; // as registered
   WNDPROC proc = nullptr;
   HINSTANCE hInstance = nullptr;
   DWORD style = 0;
   DWORD exStyle = 0;
-  HWND parent = nullptr;  // WS_CHILD windows only
-  HWND owner = nullptr;   // popups and overlapped windows
-  UINT_PTR id = 0;        // child id (hMenu argument of CreateWindow for children)
-  HMENU menu = nullptr;   // menu of a top-level window (SetMenu)
-  RECT rect{};            // window rectangle, parent client coordinates
-  std::string text;       // 1252 bytes
-  std::vector<unsigned char> extra;  // cbWndExtra bytes
-  std::vector<HWND> children;        // z-order, top first
+  HWND parent = nullptr;            // WS_CHILD windows only
+  HWND owner = nullptr;             // popups and overlapped windows
+  UINT_PTR id = 0;                  // child id (hMenu argument of CreateWindow for children)
+  HMENU menu = nullptr;             // menu of a top-level window (SetMenu)
+  RECT rect{};                      // window rectangle, parent client coordinates
+  std::string text;                 // 1252 bytes
+  std::vector<unsigned char> extra; // cbWndExtra bytes
+  std::vector<HWND> children;       // z-order, top first
   bool destroying = false;
-  bool shownOnce = false;            // first-show hook already ran
+  bool shownOnce = false; // first-show hook already ran
   // Update region as a list of rectangles in client coordinates, kept by
   // InvalidateRect/ValidateRect/BeginPaint. WM_PAINT is produced while it
   // is non-empty (or internalPaint is set).
   std::vector<RECT> update;
-  bool eraseBackground = false;  // WM_ERASEBKGND due at the next BeginPaint
+  bool eraseBackground = false; // WM_ERASEBKGND due at the next BeginPaint
   bool internalPaint = false;
   // Room for the other parts of the layer (controls, dialogs, GDI surface).
-  void* gdiData = nullptr;
-  void* dlgData = nullptr;
-  void* ctlData = nullptr;
-  void* menuData = nullptr;
+  void *gdiData = nullptr;
+  void *dlgData = nullptr;
+  void *ctlData = nullptr;
+  void *menuData = nullptr;
   // MDI: for a MDICLIENT window, its children's bookkeeping.
   HWND mdiActive = nullptr;
   bool mdiMaximized = false;
@@ -59,12 +59,12 @@ struct Wnd {
   // what WM_NCCALCSIZE left after the frame, caption, menu bar and scroll
   // bars. Equal to the whole window for a window without a frame.
   RECT client{};
-  LONG_PTR userData = 0;  // GWL_USERDATA
-  RECT normalRect{};      // rectangle to restore from minimized/maximized
+  LONG_PTR userData = 0; // GWL_USERDATA
+  RECT normalRect{};     // rectangle to restore from minimized/maximized
 };
 
 // The record of a live window, or nullptr for a stale/unknown handle.
-Wnd* wnd(HWND hwnd);
+Wnd *wnd(HWND hwnd);
 // Live top-level windows (no WS_CHILD) in z-order, top first.
 std::vector<HWND> toplevel_windows();
 // The parent chain from hwnd (inclusive) up to its top-level window.
@@ -102,14 +102,13 @@ void set_defwindowproc_handler(UINT msg, DefProcHandler fn);
 
 // Built-in window classes registered by other parts (controls, dialogs):
 // found for every hInstance, like CS_GLOBALCLASS classes.
-ATOM register_system_class(const WNDCLASS& wc);
+ATOM register_system_class(const WNDCLASS &wc);
 
 // The bytes of a resource of a module (hInstance NULL: the program), by
 // number (MAKEINTRESOURCE) or name; false when the module has none.
-bool resource_bytes(HINSTANCE hInstance, LPCSTR name, LPCSTR type, const void** data,
-                    size_t* size);
+bool resource_bytes(HINSTANCE hInstance, LPCSTR name, LPCSTR type, const void **data, size_t *size);
 
 // Current message time (test clock) and a message counter.
 DWORD now_ms();
 
-}  // namespace cvwin
+} // namespace cvwin

@@ -7,6 +7,6 @@
 #include "win/types.h"
 
 namespace cvwin {
-HGLOBAL resource_handle(const void* data, size_t size);
+HGLOBAL resource_handle(const void *data, size_t size);
 bool is_resource_handle(HGLOBAL h);
-}  // namespace cvwin
+} // namespace cvwin

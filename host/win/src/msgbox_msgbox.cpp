@@ -19,16 +19,16 @@ namespace {
 
 std::vector<int> buttons_of(UINT style) {
   switch (style & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
+  case MB_OKCANCEL: return {IDOK, IDCANCEL};
+  case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+  case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+  case MB_YESNO: return {IDYES, IDNO};
+  case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+  default: return {IDOK};
   }
 }
 
-std::vector<std::string>& unavailable_help() {
+std::vector<std::string> &unavailable_help() {
   static std::vector<std::string> v;
   return v;
 }
@@ -39,16 +39,15 @@ std::string hex4(UINT v) {
   return buf;
 }
 
-}  // namespace
-}  // namespace cvdlg
+} // namespace
+} // namespace cvdlg
 
 using namespace cvdlg;
 
-void CvSetWinHelpUnavailable(const char* file, bool unavailable) {
-  auto& v = unavailable_help();
+void CvSetWinHelpUnavailable(const char *file, bool unavailable) {
+  auto &v = unavailable_help();
   std::string f = file ? file : "";
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::string& s) { return equal_ci(s, f); }),
-          v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const std::string &s) { return equal_ci(s, f); }), v.end());
   if (unavailable) v.push_back(f);
 }
 
@@ -70,8 +69,8 @@ int WINAPI MessageBox(HWND hWndOwner, LPCSTR lpText, LPCSTR lpCaption, UINT uTyp
   CvDialogDriver drv = driver();
   if (drv.messageBox) answer = drv.messageBox(info);
   if (std::find(buttons.begin(), buttons.end(), answer) == buttons.end()) answer = info.defaultId;
-  ui_log("MessageBox " + quoted(info.caption) + " " + quoted(info.text) + " " + hex4(uType) +
-         " -> " + std::to_string(answer));
+  ui_log("MessageBox " + quoted(info.caption) + " " + quoted(info.text) + " " + hex4(uType) + " -> " +
+         std::to_string(answer));
   return answer;
 }
 
@@ -82,9 +81,9 @@ BOOL WINAPI WinHelp(HWND hWndMain, LPCSTR lpszHelp, UINT uCommand, DWORD dwData)
   ui_log("WinHelp " + quoted(file) + " " + std::to_string(uCommand) + " " + std::to_string(dwData));
   if (uCommand == HELP_QUIT) return TRUE;
   if (file.empty()) return FALSE;
-  for (const std::string& u : unavailable_help())
+  for (const std::string &u : unavailable_help())
     if (equal_ci(u, file)) return FALSE;
   return TRUE;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -7,4 +7,4 @@ extern const unsigned char kAnsiToOem437[256];
 extern const unsigned char kOemToAnsi437[256];
 extern const unsigned char kAnsiToOem850[256];
 extern const unsigned char kOemToAnsi850[256];
-}  // namespace cvwin
+} // namespace cvwin

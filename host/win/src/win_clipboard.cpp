@@ -26,8 +26,8 @@ struct Clip {
   std::vector<std::pair<UINT, HANDLE>> formats;
 };
 
-Clip& clip() {
-  static Clip* c = new Clip();
+Clip &clip() {
+  static Clip *c = new Clip();
   return *c;
 }
 
@@ -41,12 +41,12 @@ void free_data(UINT fmt, HANDLE h) {
   GlobalFree(h);
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
 BOOL OpenClipboard(HWND hwnd) {
-  Clip& c = clip();
+  Clip &c = clip();
   if (c.open) return FALSE;
   if (hwnd && !IsWindow(hwnd)) return FALSE;
   c.open = true;
@@ -55,7 +55,7 @@ BOOL OpenClipboard(HWND hwnd) {
 }
 
 BOOL CloseClipboard(void) {
-  Clip& c = clip();
+  Clip &c = clip();
   if (!c.open) return FALSE;
   c.open = false;
   c.openedBy = nullptr;
@@ -63,19 +63,19 @@ BOOL CloseClipboard(void) {
 }
 
 BOOL EmptyClipboard(void) {
-  Clip& c = clip();
+  Clip &c = clip();
   if (!c.open) return FALSE;
   if (c.owner && IsWindow(c.owner)) SendMessage(c.owner, WM_DESTROYCLIPBOARD, 0, 0);
-  for (auto& f : c.formats) free_data(f.first, f.second);
+  for (auto &f : c.formats) free_data(f.first, f.second);
   c.formats.clear();
   c.owner = c.openedBy;
   return TRUE;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
-  Clip& c = clip();
+  Clip &c = clip();
   if (!c.open || format == 0) return nullptr;
-  for (auto& f : c.formats)
+  for (auto &f : c.formats)
     if (f.first == format) {
       if (f.second != data) free_data(format, f.second);
       f.second = data;
@@ -86,13 +86,13 @@ HANDLE SetClipboardData(UINT format, HANDLE data) {
 }
 
 HANDLE GetClipboardData(UINT format) {
-  Clip& c = clip();
+  Clip &c = clip();
   if (!c.open) return nullptr;
-  for (auto& f : c.formats) {
+  for (auto &f : c.formats) {
     if (f.first != format) continue;
     if (!f.second && c.owner && IsWindow(c.owner)) {
       SendMessage(c.owner, WM_RENDERFORMAT, format, 0);
-      for (auto& g : c.formats)
+      for (auto &g : c.formats)
         if (g.first == format) return g.second;
       return nullptr;
     }
@@ -102,7 +102,7 @@ HANDLE GetClipboardData(UINT format) {
 }
 
 BOOL IsClipboardFormatAvailable(UINT format) {
-  for (auto& f : clip().formats)
+  for (auto &f : clip().formats)
     if (f.first == format) return TRUE;
   return FALSE;
 }
@@ -110,19 +110,18 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 int CountClipboardFormats(void) { return static_cast<int>(clip().formats.size()); }
 
 UINT EnumClipboardFormats(UINT format) {
-  Clip& c = clip();
+  Clip &c = clip();
   if (!c.open) return 0;
   if (format == 0) return c.formats.empty() ? 0 : c.formats.front().first;
   for (size_t i = 0; i < c.formats.size(); ++i)
-    if (c.formats[i].first == format)
-      return i + 1 < c.formats.size() ? c.formats[i + 1].first : 0;
+    if (c.formats[i].first == format) return i + 1 < c.formats.size() ? c.formats[i + 1].first : 0;
   return 0;
 }
 
 UINT RegisterClipboardFormat(LPCSTR name) { return register_atom_name(name); }
 
 int GetClipboardFormatName(UINT format, LPSTR buf, int cchMax) {
-  const std::string* n = atom_name(format);
+  const std::string *n = atom_name(format);
   if (!n || !buf || cchMax <= 0) return 0;
   int len = static_cast<int>(n->size());
   if (len > cchMax - 1) len = cchMax - 1;
@@ -135,4 +134,4 @@ HWND GetClipboardOwner(void) { return IsWindow(clip().owner) ? clip().owner : nu
 
 HWND GetOpenClipboardWindow(void) { return clip().open ? clip().openedBy : nullptr; }
 
-}  // extern "C"
+} // extern "C"

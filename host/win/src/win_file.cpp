@@ -22,16 +22,16 @@ using namespace cvwin;
 
 namespace {
 
-std::string native(const char* name) {
+std::string native(const char *name) {
   std::string n = name ? name : "";
-  for (char& c : n)
+  for (char &c : n)
     if (c == '\\') c = '/';
   if (access(n.c_str(), F_OK) == 0) return n;
   size_t slash = n.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : n.substr(0, slash));
   std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
       if (name_equal(e->d_name, base.c_str())) {
         n = (slash == std::string::npos ? std::string() : n.substr(0, slash + 1)) + e->d_name;
         break;
@@ -44,29 +44,29 @@ std::string native(const char* name) {
 
 int open_flags(UINT mode) {
   switch (mode & 3) {
-    case OF_WRITE: return O_WRONLY;
-    case OF_READWRITE: return O_RDWR;
+  case OF_WRITE: return O_WRONLY;
+  case OF_READWRITE: return O_RDWR;
   }
   return O_RDONLY;
 }
 
 WORD dos_error(int e) {
   switch (e) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return 5;
-    case EMFILE: return 4;
+  case ENOENT: return 2;
+  case ENOTDIR: return 3;
+  case EACCES:
+  case EPERM:
+  case EISDIR: return 5;
+  case EMFILE: return 4;
   }
   return 5;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-HFILE OpenFile(LPCSTR fileName, OFSTRUCT* of, UINT style) {
+HFILE OpenFile(LPCSTR fileName, OFSTRUCT *of, UINT style) {
   OFSTRUCT dummy;
   if (!of) of = &dummy;
   memset(of, 0, sizeof *of);
@@ -124,7 +124,7 @@ UINT _lread(HFILE file, LPVOID buf, UINT bytes) {
   if (!buf && bytes) return static_cast<UINT>(HFILE_ERROR);
   size_t done = 0;
   while (done < bytes) {
-    ssize_t r = read(file, static_cast<char*>(buf) + done, bytes - done);
+    ssize_t r = read(file, static_cast<char *>(buf) + done, bytes - done);
     if (r < 0) {
       if (errno == EINTR) continue;
       return static_cast<UINT>(HFILE_ERROR);
@@ -145,7 +145,7 @@ UINT _lwrite(HFILE file, LPCVOID buf, UINT bytes) {
   }
   size_t done = 0;
   while (done < bytes) {
-    ssize_t r = write(file, static_cast<const char*>(buf) + done, bytes - done);
+    ssize_t r = write(file, static_cast<const char *>(buf) + done, bytes - done);
     if (r < 0) {
       if (errno == EINTR) continue;
       return static_cast<UINT>(HFILE_ERROR);
@@ -162,4 +162,4 @@ LONG _llseek(HFILE file, LONG offset, int origin) {
   return static_cast<LONG>(r);
 }
 
-}  // extern "C"
+} // extern "C"

@@ -22,9 +22,9 @@ namespace cvwin {
 namespace {
 
 struct Block {
-  unsigned char* data = nullptr;  // owned unless resource
-  size_t size = 0;                // bytes the caller asked for
-  size_t capacity = 0;            // bytes allocated
+  unsigned char *data = nullptr; // owned unless resource
+  size_t size = 0;               // bytes the caller asked for
+  size_t capacity = 0;           // bytes allocated
   UINT flags = 0;
   unsigned locks = 0;
   bool resource = false;
@@ -32,12 +32,12 @@ struct Block {
 
 struct Heap {
   std::unordered_map<uint32_t, Block> blocks;
-  std::map<uintptr_t, uint32_t> byAddress;  // start address -> handle
+  std::map<uintptr_t, uint32_t> byAddress; // start address -> handle
   uint32_t next = 1;
 };
 
-Heap& heap() {
-  static Heap* h = new Heap();
+Heap &heap() {
+  static Heap *h = new Heap();
   return *h;
 }
 
@@ -46,7 +46,7 @@ uint32_t key(HGLOBAL h) {
   return v > 0x7FFFFFFF ? 0 : static_cast<uint32_t>(v);
 }
 
-Block* find(HGLOBAL h) {
+Block *find(HGLOBAL h) {
   uint32_t k = key(h);
   if (!k) return nullptr;
   auto it = heap().blocks.find(k);
@@ -54,7 +54,7 @@ Block* find(HGLOBAL h) {
 }
 
 uint32_t new_key() {
-  Heap& hp = heap();
+  Heap &hp = heap();
   for (;;) {
     uint32_t k = hp.next;
     hp.next = hp.next >= 0x7FFFFFFF ? 1 : hp.next + 1;
@@ -64,12 +64,12 @@ uint32_t new_key() {
 
 HGLOBAL to_handle(uint32_t k) { return reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(k)); }
 
-}  // namespace
+} // namespace
 
-HGLOBAL resource_handle(const void* data, size_t size) {
+HGLOBAL resource_handle(const void *data, size_t size) {
   uint32_t k = new_key();
   Block b;
-  b.data = static_cast<unsigned char*>(const_cast<void*>(data));
+  b.data = static_cast<unsigned char *>(const_cast<void *>(data));
   b.size = b.capacity = size;
   b.resource = true;
   heap().blocks[k] = b;
@@ -77,11 +77,11 @@ HGLOBAL resource_handle(const void* data, size_t size) {
 }
 
 bool is_resource_handle(HGLOBAL h) {
-  Block* b = find(h);
+  Block *b = find(h);
   return b && b->resource;
 }
 
-}  // namespace cvwin
+} // namespace cvwin
 
 using namespace cvwin;
 
@@ -89,7 +89,7 @@ extern "C" {
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
   size_t cap = bytes ? bytes : 1;
-  auto* p = static_cast<unsigned char*>((flags & GMEM_ZEROINIT) ? calloc(1, cap) : malloc(cap));
+  auto *p = static_cast<unsigned char *>((flags & GMEM_ZEROINIT) ? calloc(1, cap) : malloc(cap));
   if (!p) return nullptr;
   uint32_t k = new_key();
   Block b;
@@ -103,11 +103,11 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD bytes) {
 }
 
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
-  Block* b = find(mem);
+  Block *b = find(mem);
   if (!b || b->resource) return nullptr;
   if (flags & GMEM_MODIFY) {
-    b->flags = (b->flags & ~(GMEM_DISCARDABLE | GMEM_MOVEABLE)) |
-               (flags & (GMEM_DISCARDABLE | GMEM_MOVEABLE));
+    b->flags =
+        (b->flags & ~(GMEM_DISCARDABLE | GMEM_MOVEABLE)) | (flags & (GMEM_DISCARDABLE | GMEM_MOVEABLE));
     return mem;
   }
   if (bytes <= b->capacity) {
@@ -115,8 +115,8 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
     b->size = bytes;
     return mem;
   }
-  if (b->locks && !(flags & GMEM_MOVEABLE)) return nullptr;  // would move a locked block
-  auto* p = static_cast<unsigned char*>(realloc(b->data, bytes));
+  if (b->locks && !(flags & GMEM_MOVEABLE)) return nullptr; // would move a locked block
+  auto *p = static_cast<unsigned char *>(realloc(b->data, bytes));
   if (!p) return nullptr;
   heap().byAddress.erase(reinterpret_cast<uintptr_t>(b->data));
   if (flags & GMEM_ZEROINIT) memset(p + b->size, 0, bytes - b->size);
@@ -128,7 +128,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD bytes, UINT flags) {
 }
 
 HGLOBAL GlobalFree(HGLOBAL mem) {
-  Block* b = find(mem);
+  Block *b = find(mem);
   if (!b) return mem;
   if (!b->resource) {
     heap().byAddress.erase(reinterpret_cast<uintptr_t>(b->data));
@@ -139,37 +139,37 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
 }
 
 LPVOID GlobalLock(HGLOBAL mem) {
-  Block* b = find(mem);
+  Block *b = find(mem);
   if (!b) return nullptr;
   if (b->locks < 0xFF) ++b->locks;
   return b->data;
 }
 
 BOOL GlobalUnlock(HGLOBAL mem) {
-  Block* b = find(mem);
+  Block *b = find(mem);
   if (!b) return FALSE;
   if (b->locks) --b->locks;
   return b->locks ? TRUE : FALSE;
 }
 
 DWORD GlobalSize(HGLOBAL mem) {
-  Block* b = find(mem);
+  Block *b = find(mem);
   return b ? static_cast<DWORD>(b->size) : 0;
 }
 
 UINT GlobalFlags(HGLOBAL mem) {
-  Block* b = find(mem);
+  Block *b = find(mem);
   if (!b) return 0;
   return (b->flags & GMEM_DISCARDABLE) | (b->locks & GMEM_LOCKCOUNT);
 }
 
 HGLOBAL GlobalHandle(LPCVOID ptr) {
   if (!ptr) return nullptr;
-  auto& m = heap().byAddress;
+  auto &m = heap().byAddress;
   auto it = m.upper_bound(reinterpret_cast<uintptr_t>(ptr));
   if (it == m.begin()) return nullptr;
   --it;
-  Block* b = find(to_handle(it->second));
+  Block *b = find(to_handle(it->second));
   if (!b) return nullptr;
   uintptr_t off = reinterpret_cast<uintptr_t>(ptr) - it->first;
   if (off >= b->capacity) return nullptr;
@@ -187,4 +187,4 @@ BOOL LocalUnlock(HLOCAL mem) { return GlobalUnlock(mem); }
 UINT LocalSize(HLOCAL mem) { return GlobalSize(mem); }
 UINT LocalCompact(UINT) { return 0xFFF0; }
 
-}  // extern "C"
+} // extern "C"

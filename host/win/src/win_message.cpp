@@ -27,11 +27,11 @@ namespace cvwin {
 namespace {
 
 struct AtomTable {
-  std::vector<std::string> names;  // index i is id 0xC000 + i
+  std::vector<std::string> names; // index i is id 0xC000 + i
 };
 
-AtomTable& atoms() {
-  static AtomTable* t = new AtomTable();
+AtomTable &atoms() {
+  static AtomTable *t = new AtomTable();
   return *t;
 }
 
@@ -46,7 +46,7 @@ bool filter_msg(UINT lo, UINT hi, UINT m) {
 }
 
 HWND find_paint(HWND h, HWND filter) {
-  Wnd* w = wnd(h);
+  Wnd *w = wnd(h);
   if (!w || !(w->style & WS_VISIBLE)) return nullptr;
   if ((!w->update.empty() || w->internalPaint) && filter_hwnd(filter, h)) return h;
   for (HWND c : w->children)
@@ -54,27 +54,26 @@ HWND find_paint(HWND h, HWND filter) {
   return nullptr;
 }
 
-Timer* due_timer(HWND filter) {
-  WM& s = wm();
-  Timer* best = nullptr;
-  for (auto& t : s.timers) {
+Timer *due_timer(HWND filter) {
+  WM &s = wm();
+  Timer *best = nullptr;
+  for (auto &t : s.timers) {
     if (static_cast<int32_t>(s.clock - t.due) < 0) continue;
     if (t.hwnd && !filter_hwnd(filter, t.hwnd)) continue;
     if (filter && !t.hwnd) continue;
-    if (!best || static_cast<int32_t>(t.due - best->due) < 0 ||
-        (t.due == best->due && t.seq < best->seq))
+    if (!best || static_cast<int32_t>(t.due - best->due) < 0 || (t.due == best->due && t.seq < best->seq))
       best = &t;
   }
   return best;
 }
 
-void stamp(MSG* m) {
+void stamp(MSG *m) {
   m->time = wm().clock;
   m->pt = wm().cursor;
 }
 
-bool get_one(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
-  WM& s = wm();
+bool get_one(MSG *out, HWND hwnd, UINT lo, UINT hi, bool remove) {
+  WM &s = wm();
   for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
     if (!filter_hwnd(hwnd, it->hwnd) || !filter_msg(lo, hi, it->message)) continue;
     if (hwnd && !it->hwnd) continue;
@@ -104,7 +103,7 @@ bool get_one(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
     }
   }
   if (filter_msg(lo, hi, WM_TIMER)) {
-    if (Timer* t = due_timer(hwnd)) {
+    if (Timer *t = due_timer(hwnd)) {
       *out = MSG{};
       out->hwnd = t->hwnd;
       out->message = WM_TIMER;
@@ -119,33 +118,31 @@ bool get_one(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove) {
 }
 
 // The earliest due time of any timer, if there is one.
-bool next_timer_due(DWORD* due) {
-  WM& s = wm();
+bool next_timer_due(DWORD *due) {
+  WM &s = wm();
   bool any = false;
-  for (auto& t : s.timers) {
+  for (auto &t : s.timers) {
     if (!any || static_cast<int32_t>(t.due - *due) < 0) *due = t.due;
     any = true;
   }
   return any;
 }
 
-}  // namespace
+} // namespace
 
 void remove_window_messages(HWND hwnd) {
-  auto& q = wm().posted;
-  q.erase(std::remove_if(q.begin(), q.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
-          q.end());
+  auto &q = wm().posted;
+  q.erase(std::remove_if(q.begin(), q.end(), [&](const MSG &m) { return m.hwnd == hwnd; }), q.end());
 }
 
 void kill_window_timers(HWND hwnd) {
-  auto& t = wm().timers;
-  t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer& x) { return x.hwnd == hwnd; }),
-          t.end());
+  auto &t = wm().timers;
+  t.erase(std::remove_if(t.begin(), t.end(), [&](const Timer &x) { return x.hwnd == hwnd; }), t.end());
 }
 
-UINT register_atom_name(const char* name) {
+UINT register_atom_name(const char *name) {
   if (!name || IS_INTRESOURCE(name) || !*name) return 0;
-  auto& n = atoms().names;
+  auto &n = atoms().names;
   for (size_t i = 0; i < n.size(); ++i)
     if (name_equal(n[i].c_str(), name)) return static_cast<UINT>(0xC000 + i);
   if (n.size() >= 0x3FFF) return 0;
@@ -153,13 +150,13 @@ UINT register_atom_name(const char* name) {
   return static_cast<UINT>(0xC000 + n.size() - 1);
 }
 
-const std::string* atom_name(UINT id) {
-  auto& n = atoms().names;
+const std::string *atom_name(UINT id) {
+  auto &n = atoms().names;
   if (id < 0xC000 || id - 0xC000 >= n.size()) return nullptr;
   return &n[id - 0xC000];
 }
 
-}  // namespace cvwin
+} // namespace cvwin
 
 using namespace cvwin;
 
@@ -171,14 +168,14 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WM& s = wm();
+  WM &s = wm();
   if (hwnd == HWND_BROADCAST) {
     std::vector<HWND> list = s.top;
     for (HWND h : list)
       if (wnd(h)) SendMessage(h, msg, wParam, lParam);
     return 0;
   }
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
   ++s.sendDepth;
   LRESULT r = CallWindowProc(w->proc, hwnd, msg, wParam, lParam);
@@ -187,7 +184,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  WM& s = wm();
+  WM &s = wm();
   if (hwnd == HWND_BROADCAST) {
     for (HWND h : s.top)
       if (wnd(h)) PostMessage(h, msg, wParam, lParam);
@@ -221,7 +218,7 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
   if (!msg) return -1;
   if (hwnd && !wnd(hwnd)) return -1;
-  WM& s = wm();
+  WM &s = wm();
   for (;;) {
     MSG m;
     if (get_one(&m, hwnd, lo, hi, true)) {
@@ -244,26 +241,26 @@ BOOL GetMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi) {
 }
 
 void WaitMessage(void) {
-  WM& s = wm();
+  WM &s = wm();
   MSG m;
   if (get_one(&m, nullptr, 0, 0, false)) return;
   DWORD due;
   if (next_timer_due(&due) && static_cast<int32_t>(due - s.clock) > 0) s.clock = due;
 }
 
-LRESULT DispatchMessage(const MSG* msg) {
+LRESULT DispatchMessage(const MSG *msg) {
   if (!msg) return 0;
   if (msg->message == WM_TIMER && msg->lParam) {
     auto fn = reinterpret_cast<TIMERPROC>(msg->lParam);
     // Only a procedure that is still installed for this timer is called.
     bool live = false;
-    for (auto& t : wm().timers)
+    for (auto &t : wm().timers)
       if (t.hwnd == msg->hwnd && t.id == msg->wParam && t.proc == fn) live = true;
     if (!live) return 0;
     fn(msg->hwnd, WM_TIMER, static_cast<UINT>(msg->wParam), wm().clock);
     return 0;
   }
-  Wnd* w = wnd(msg->hwnd);
+  Wnd *w = wnd(msg->hwnd);
   if (!w) return 0;
   if (msg->message != WM_PAINT)
     return CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
@@ -271,7 +268,7 @@ LRESULT DispatchMessage(const MSG* msg) {
   LRESULT r = CallWindowProc(w->proc, msg->hwnd, msg->message, msg->wParam, msg->lParam);
   // A window procedure that neither validated its window nor changed its
   // update region would get WM_PAINT forever; the region is dropped.
-  if (Wnd* pw = wnd(msg->hwnd)) {
+  if (Wnd *pw = wnd(msg->hwnd)) {
     bool same = pw->update.size() == before.size();
     for (size_t i = 0; same && i < before.size(); ++i) same = EqualRect(&pw->update[i], &before[i]);
     if (same) {
@@ -283,18 +280,20 @@ LRESULT DispatchMessage(const MSG* msg) {
   return r;
 }
 
-BOOL TranslateMessage(const MSG* msg) {
+BOOL TranslateMessage(const MSG *msg) {
   if (!msg) return FALSE;
   if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return FALSE;
-  WM& s = wm();
+  WM &s = wm();
   UINT vk = static_cast<UINT>(msg->wParam);
   bool shift = (s.keys[VK_SHIFT] & 0x80) != 0;
   bool ctrl = (s.keys[VK_CONTROL] & 0x80) != 0;
   bool caps = (s.keys[VK_CAPITAL] & 0x01) != 0;
   int ch = -1;
   if (vk >= 'A' && vk <= 'Z') {
-    if (ctrl) ch = static_cast<int>(vk - 'A' + 1);
-    else ch = (shift != caps) ? static_cast<int>(vk) : static_cast<int>(vk - 'A' + 'a');
+    if (ctrl)
+      ch = static_cast<int>(vk - 'A' + 1);
+    else
+      ch = (shift != caps) ? static_cast<int>(vk) : static_cast<int>(vk - 'A' + 'a');
   } else if (vk >= '0' && vk <= '9') {
     static const char shifted[] = ")!@#$%^&*(";
     ch = shift ? shifted[vk - '0'] : static_cast<int>(vk);
@@ -302,16 +301,16 @@ BOOL TranslateMessage(const MSG* msg) {
     ch = static_cast<int>('0' + (vk - VK_NUMPAD0));
   } else {
     switch (vk) {
-      case VK_SPACE: ch = ' '; break;
-      case VK_RETURN: ch = ctrl ? '\n' : '\r'; break;
-      case VK_BACK: ch = ctrl ? 0x7F : 0x08; break;
-      case VK_TAB: ch = '\t'; break;
-      case VK_ESCAPE: ch = 0x1B; break;
-      case VK_MULTIPLY: ch = '*'; break;
-      case VK_ADD: ch = '+'; break;
-      case VK_SUBTRACT: ch = '-'; break;
-      case VK_DECIMAL: ch = '.'; break;
-      case VK_DIVIDE: ch = '/'; break;
+    case VK_SPACE: ch = ' '; break;
+    case VK_RETURN: ch = ctrl ? '\n' : '\r'; break;
+    case VK_BACK: ch = ctrl ? 0x7F : 0x08; break;
+    case VK_TAB: ch = '\t'; break;
+    case VK_ESCAPE: ch = 0x1B; break;
+    case VK_MULTIPLY: ch = '*'; break;
+    case VK_ADD: ch = '+'; break;
+    case VK_SUBTRACT: ch = '-'; break;
+    case VK_DECIMAL: ch = '.'; break;
+    case VK_DIVIDE: ch = '/'; break;
     }
   }
   if (ch < 0) return FALSE;
@@ -328,18 +327,16 @@ void PostQuitMessage(int exitCode) {
   wm().quitCode = exitCode;
 }
 
-BOOL InSendMessage(void) { return FALSE; }  // one thread: never sent by another
+BOOL InSendMessage(void) { return FALSE; } // one thread: never sent by another
 
 void ReplyMessage(LRESULT) {}
 
-DWORD GetMessagePos(void) {
-  return static_cast<DWORD>(MAKELONG(wm().lastMsg.pt.x, wm().lastMsg.pt.y));
-}
+DWORD GetMessagePos(void) { return static_cast<DWORD>(MAKELONG(wm().lastMsg.pt.x, wm().lastMsg.pt.y)); }
 
 LONG GetMessageTime(void) { return static_cast<LONG>(wm().lastMsg.time); }
 
 BOOL GetInputState(void) {
-  for (auto& m : wm().posted)
+  for (auto &m : wm().posted)
     if ((m.message >= WM_KEYFIRST && m.message <= WM_KEYLAST) ||
         (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST))
       return TRUE;
@@ -351,7 +348,7 @@ UINT RegisterWindowMessage(LPCSTR name) { return register_atom_name(name); }
 // ---- timers ---------------------------------------------------------------------
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC fn) {
-  WM& s = wm();
+  WM &s = wm();
   if (hwnd && !wnd(hwnd)) return 0;
   if (!hwnd && !fn) return 0;
   if (elapseMs == 0) elapseMs = 1;
@@ -360,7 +357,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC fn) {
     id = s.nextThreadTimer++;
     if (s.nextThreadTimer > 0x7FFF) s.nextThreadTimer = 1;
   }
-  for (auto& t : s.timers)
+  for (auto &t : s.timers)
     if (t.hwnd == hwnd && t.id == id) {
       t.interval = elapseMs;
       t.due = s.clock + elapseMs;
@@ -372,7 +369,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs, TIMERPROC fn) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT id) {
-  auto& ts = wm().timers;
+  auto &ts = wm().timers;
   for (auto it = ts.begin(); it != ts.end(); ++it)
     if (it->hwnd == hwnd && it->id == id) {
       ts.erase(it);
@@ -399,13 +396,13 @@ SHORT GetAsyncKeyState(int vk) {
   return static_cast<SHORT>((wm().keys[vk] & 0x80) ? 0x8000 : 0);
 }
 
-BOOL GetKeyboardState(BYTE* state) {
+BOOL GetKeyboardState(BYTE *state) {
   if (!state) return FALSE;
   memcpy(state, wm().keys, 256);
   return TRUE;
 }
 
-BOOL SetKeyboardState(BYTE* state) {
+BOOL SetKeyboardState(BYTE *state) {
   if (!state) return FALSE;
   memcpy(wm().keys, state, 256);
   return TRUE;
@@ -413,7 +410,7 @@ BOOL SetKeyboardState(BYTE* state) {
 
 // Stock cursor handles are 0x20000 + the IDC_ number, apart from icons.
 HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name) {
-  if (hInstance || !IS_INTRESOURCE(name)) return nullptr;  // no cursor resources
+  if (hInstance || !IS_INTRESOURCE(name)) return nullptr; // no cursor resources
   uintptr_t id = reinterpret_cast<uintptr_t>(name);
   if ((id >= 32512 && id <= 32516) || (id >= 32640 && id <= 32645))
     return reinterpret_cast<HCURSOR>(0x20000 + id);
@@ -475,7 +472,7 @@ int CvTestPumpUntilIdle(int maxMessages) {
 }
 
 void CvTestResetWindows(void) {
-  WM& s = wm();
+  WM &s = wm();
   std::vector<HWND> top = s.top;
   for (HWND h : top) DestroyWindow(h);
   s.posted.clear();
@@ -492,4 +489,4 @@ void CvTestResetWindows(void) {
   }
 }
 
-}  // extern "C"
+} // extern "C"

@@ -37,13 +37,13 @@ using namespace cvwin;
 namespace {
 
 std::string windows_dir() {
-  const char* d = getenv("CV_WINDIR");
+  const char *d = getenv("CV_WINDIR");
   if (d && *d) return d;
-  const char* home = getenv("HOME");
+  const char *home = getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.config/cvhost";
 }
 
-bool mkdirs(const std::string& dir) {
+bool mkdirs(const std::string &dir) {
   if (dir.empty()) return true;
   struct stat st;
   if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
@@ -53,9 +53,9 @@ bool mkdirs(const std::string& dir) {
 }
 
 // The file an INI name refers to.
-std::string resolve(const char* name) {
+std::string resolve(const char *name) {
   std::string n = name ? name : "WIN.INI";
-  for (char& c : n)
+  for (char &c : n)
     if (c == '\\') c = '/';
   std::string dir, base;
   size_t slash = n.find_last_of('/');
@@ -69,8 +69,8 @@ std::string resolve(const char* name) {
   }
   std::string path = dir + "/" + base;
   if (access(path.c_str(), F_OK) == 0) return path;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* e = readdir(d)) {
+  if (DIR *d = opendir(dir.c_str())) {
+    while (dirent *e = readdir(d)) {
       if (name_equal(e->d_name, base.c_str())) {
         path = dir + "/" + e->d_name;
         break;
@@ -82,13 +82,13 @@ std::string resolve(const char* name) {
 }
 
 struct Ini {
-  std::vector<std::string> lines;  // without line ends
+  std::vector<std::string> lines; // without line ends
   bool crlf = false;
   bool finalNewline = true;
 };
 
-bool read_ini(const std::string& path, Ini& ini) {
-  FILE* f = fopen(path.c_str(), "rb");
+bool read_ini(const std::string &path, Ini &ini) {
+  FILE *f = fopen(path.c_str(), "rb");
   if (!f) return false;
   std::string data;
   char buf[4096];
@@ -113,7 +113,7 @@ bool read_ini(const std::string& path, Ini& ini) {
   return true;
 }
 
-bool write_ini(const std::string& path, const Ini& ini) {
+bool write_ini(const std::string &path, const Ini &ini) {
   size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
   if (!mkdirs(dir)) return false;
@@ -123,8 +123,8 @@ bool write_ini(const std::string& path, const Ini& ini) {
   int fd = mkstemp(name.data());
   if (fd < 0) return false;
   std::string out;
-  const char* nl = ini.crlf ? "\r\n" : "\n";
-  for (const auto& l : ini.lines) {
+  const char *nl = ini.crlf ? "\r\n" : "\n";
+  for (const auto &l : ini.lines) {
     out += l;
     out += nl;
   }
@@ -140,8 +140,15 @@ bool write_ini(const std::string& path, const Ini& ini) {
     }
   }
   struct stat st;
-  if (ok && stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-  else if (ok) fchmod(fd, 0666 & ~[] { mode_t m = umask(0); umask(m); return m; }());
+  if (ok && stat(path.c_str(), &st) == 0)
+    fchmod(fd, st.st_mode & 07777);
+  else if (ok)
+    fchmod(
+        fd, 0666 & ~[] {
+          mode_t m = umask(0);
+          umask(m);
+          return m;
+        }());
   if (ok && fsync(fd) != 0) ok = false;
   if (close(fd) != 0) ok = false;
   if (ok && rename(name.data(), path.c_str()) != 0) ok = false;
@@ -149,7 +156,7 @@ bool write_ini(const std::string& path, const Ini& ini) {
   return ok;
 }
 
-std::string trim(const std::string& s) {
+std::string trim(const std::string &s) {
   size_t a = 0, b = s.size();
   while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
   while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
@@ -157,7 +164,7 @@ std::string trim(const std::string& s) {
 }
 
 // Section name of a "[name]" line, or false.
-bool section_of(const std::string& line, std::string& name) {
+bool section_of(const std::string &line, std::string &name) {
   std::string t = trim(line);
   if (t.empty() || t[0] != '[') return false;
   size_t e = t.find(']');
@@ -166,7 +173,7 @@ bool section_of(const std::string& line, std::string& name) {
 }
 
 // Key and value of a "key=value" line, or false (comments, blank lines).
-bool entry_of(const std::string& line, std::string& key, std::string& value) {
+bool entry_of(const std::string &line, std::string &key, std::string &value) {
   std::string t = trim(line);
   if (t.empty() || t[0] == ';' || t[0] == '[') return false;
   size_t eq = t.find('=');
@@ -176,15 +183,14 @@ bool entry_of(const std::string& line, std::string& key, std::string& value) {
   return true;
 }
 
-std::string unquote(const std::string& v) {
-  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0])
-    return v.substr(1, v.size() - 2);
+std::string unquote(const std::string &v) {
+  if (v.size() >= 2 && (v[0] == '"' || v[0] == '\'') && v.back() == v[0]) return v.substr(1, v.size() - 2);
   return v;
 }
 
 // [begin, end) line range of the first section called name; begin is the
 // header line. false when there is none.
-bool find_section(const Ini& ini, const char* name, size_t& begin, size_t& end) {
+bool find_section(const Ini &ini, const char *name, size_t &begin, size_t &end) {
   std::string s;
   for (size_t i = 0; i < ini.lines.size(); ++i) {
     if (!section_of(ini.lines[i], s) || !name_equal(s.c_str(), name)) continue;
@@ -199,10 +205,10 @@ bool find_section(const Ini& ini, const char* name, size_t& begin, size_t& end) 
 
 // Copies a double-NUL list into buf as the original does when it does not
 // fit: as many bytes as fit, then two NULs; returns size - 2 then.
-int copy_list(const std::vector<std::string>& names, char* buf, int size) {
+int copy_list(const std::vector<std::string> &names, char *buf, int size) {
   if (!buf || size <= 0) return 0;
   std::string all;
-  for (const auto& n : names) {
+  for (const auto &n : names) {
     all += n;
     all.push_back(0);
   }
@@ -222,7 +228,7 @@ int copy_list(const std::vector<std::string>& names, char* buf, int size) {
   return size - 2;
 }
 
-int copy_value(const std::string& v, char* buf, int size) {
+int copy_value(const std::string &v, char *buf, int size) {
   if (!buf || size <= 0) return 0;
   int n = static_cast<int>(v.size());
   if (n > size - 1) n = size - 1;
@@ -231,20 +237,19 @@ int copy_value(const std::string& v, char* buf, int size) {
   return n;
 }
 
-bool safe_text(const char* s) { return !s || (!strchr(s, '\n') && !strchr(s, '\r')); }
+bool safe_text(const char *s) { return !s || (!strchr(s, '\n') && !strchr(s, '\r')); }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
-int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size,
-                            LPCSTR fileName) {
+int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, int size, LPCSTR fileName) {
   Ini ini;
   read_ini(resolve(fileName), ini);
   std::string s, k, v;
   if (!section) {
     std::vector<std::string> names;
-    for (const auto& l : ini.lines)
+    for (const auto &l : ini.lines)
       if (section_of(l, s)) names.push_back(s);
     return copy_list(names, buf, size);
   }
@@ -260,8 +265,7 @@ int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buf, i
     return copy_list(keys, buf, size);
   }
   for (size_t i = b + 1; i < e; ++i)
-    if (entry_of(ini.lines[i], k, v) && name_equal(k.c_str(), key))
-      return copy_value(unquote(v), buf, size);
+    if (entry_of(ini.lines[i], k, v) && name_equal(k.c_str(), key)) return copy_value(unquote(v), buf, size);
   return copy_value(trim(def ? def : ""), buf, size);
 }
 
@@ -272,7 +276,7 @@ UINT GetPrivateProfileInt(LPCSTR section, LPCSTR key, int def, LPCSTR fileName) 
   GetPrivateProfileString(section, key, kMissing, buf, sizeof buf, fileName);
   if (strcmp(buf, kMissing) == 0) return static_cast<UINT>(def);
   // Leading decimal digits with an optional sign; anything else is 0.
-  const char* p = buf;
+  const char *p = buf;
   bool neg = false;
   if (*p == '-' || *p == '+') neg = *p++ == '-';
   long long v = 0;
@@ -309,8 +313,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   if (found) {
     for (size_t i = b + 1; i < e; ++i) {
       if (!entry_of(ini.lines[i], k, v) || !name_equal(k.c_str(), key)) continue;
-      if (!value) ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
-      else ini.lines[i] = k + "=" + value;
+      if (!value)
+        ini.lines.erase(ini.lines.begin() + static_cast<long>(i));
+      else
+        ini.lines[i] = k + "=" + value;
       return write_ini(path, ini) ? TRUE : FALSE;
     }
     if (!value) return TRUE;
@@ -348,4 +354,4 @@ UINT GetWindowsDirectory(LPSTR buf, UINT size) {
 
 UINT GetSystemDirectory(LPSTR buf, UINT size) { return GetWindowsDirectory(buf, size); }
 
-}  // extern "C"
+} // extern "C"

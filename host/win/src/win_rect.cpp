@@ -17,7 +17,7 @@ BOOL SetRect(LPRECT rc, int left, int top, int right, int bottom) {
 
 BOOL SetRectEmpty(LPRECT rc) { return SetRect(rc, 0, 0, 0, 0); }
 
-BOOL CopyRect(LPRECT dst, const RECT* src) {
+BOOL CopyRect(LPRECT dst, const RECT *src) {
   if (!dst || !src) return FALSE;
   *dst = *src;
   return TRUE;
@@ -41,12 +41,11 @@ BOOL OffsetRect(LPRECT rc, int dx, int dy) {
   return TRUE;
 }
 
-BOOL IsRectEmpty(const RECT* rc) { return !rc || rc->right <= rc->left || rc->bottom <= rc->top; }
+BOOL IsRectEmpty(const RECT *rc) { return !rc || rc->right <= rc->left || rc->bottom <= rc->top; }
 
-BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
+BOOL IntersectRect(LPRECT dst, const RECT *a, const RECT *b) {
   if (!dst || !a || !b) return FALSE;
-  RECT r{max(a->left, b->left), max(a->top, b->top), min(a->right, b->right),
-         min(a->bottom, b->bottom)};
+  RECT r{max(a->left, b->left), max(a->top, b->top), min(a->right, b->right), min(a->bottom, b->bottom)};
   if (IsRectEmpty(&r)) {
     SetRectEmpty(dst);
     return FALSE;
@@ -55,7 +54,7 @@ BOOL IntersectRect(LPRECT dst, const RECT* a, const RECT* b) {
   return TRUE;
 }
 
-BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
+BOOL UnionRect(LPRECT dst, const RECT *a, const RECT *b) {
   if (!dst || !a || !b) return FALSE;
   bool ea = IsRectEmpty(a), eb = IsRectEmpty(b);
   if (ea && eb) {
@@ -70,24 +69,27 @@ BOOL UnionRect(LPRECT dst, const RECT* a, const RECT* b) {
     *dst = *a;
     return TRUE;
   }
-  *dst = RECT{min(a->left, b->left), min(a->top, b->top), max(a->right, b->right),
-              max(a->bottom, b->bottom)};
+  *dst = RECT{min(a->left, b->left), min(a->top, b->top), max(a->right, b->right), max(a->bottom, b->bottom)};
   return TRUE;
 }
 
 // a minus b, when the remainder is still a rectangle (b covers a whole side
 // of a); otherwise a itself.
-BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
+BOOL SubtractRect(LPRECT dst, const RECT *a, const RECT *b) {
   if (!dst || !a || !b) return FALSE;
   RECT r = *a;
   RECT i;
   if (IntersectRect(&i, a, b)) {
     if (i.top == r.top && i.bottom == r.bottom) {
-      if (i.left == r.left) r.left = i.right;
-      else if (i.right == r.right) r.right = i.left;
+      if (i.left == r.left)
+        r.left = i.right;
+      else if (i.right == r.right)
+        r.right = i.left;
     } else if (i.left == r.left && i.right == r.right) {
-      if (i.top == r.top) r.top = i.bottom;
-      else if (i.bottom == r.bottom) r.bottom = i.top;
+      if (i.top == r.top)
+        r.top = i.bottom;
+      else if (i.bottom == r.bottom)
+        r.bottom = i.top;
     }
   }
   if (IsRectEmpty(&r)) {
@@ -98,13 +100,12 @@ BOOL SubtractRect(LPRECT dst, const RECT* a, const RECT* b) {
   return TRUE;
 }
 
-BOOL PtInRect(const RECT* rc, POINT pt) {
+BOOL PtInRect(const RECT *rc, POINT pt) {
   return rc && pt.x >= rc->left && pt.x < rc->right && pt.y >= rc->top && pt.y < rc->bottom;
 }
 
-BOOL EqualRect(const RECT* a, const RECT* b) {
-  return a && b && a->left == b->left && a->top == b->top && a->right == b->right &&
-         a->bottom == b->bottom;
+BOOL EqualRect(const RECT *a, const RECT *b) {
+  return a && b && a->left == b->left && a->top == b->top && a->right == b->right && a->bottom == b->bottom;
 }
 
-}  // extern "C"
+} // extern "C"

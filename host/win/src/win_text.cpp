@@ -23,10 +23,10 @@ unsigned char upper1252(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
   switch (c) {
-    case 0x9A: return 0x8A;
-    case 0x9C: return 0x8C;
-    case 0x9E: return 0x8E;
-    case 0xFF: return 0x9F;
+  case 0x9A: return 0x8A;
+  case 0x9C: return 0x8C;
+  case 0x9E: return 0x8E;
+  case 0xFF: return 0x9F;
   }
   return c;
 }
@@ -35,10 +35,10 @@ unsigned char lower1252(unsigned char c) {
   if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
   switch (c) {
-    case 0x8A: return 0x9A;
-    case 0x8C: return 0x9C;
-    case 0x8E: return 0x9E;
-    case 0x9F: return 0xFF;
+  case 0x8A: return 0x9A;
+  case 0x8C: return 0x9C;
+  case 0x8E: return 0x9E;
+  case 0x9F: return 0xFF;
   }
   return c;
 }
@@ -47,12 +47,12 @@ namespace {
 
 UINT g_oemcp = 437;
 
-const unsigned char* a2o() { return g_oemcp == 850 ? kAnsiToOem850 : kAnsiToOem437; }
-const unsigned char* o2a() { return g_oemcp == 850 ? kOemToAnsi850 : kOemToAnsi437; }
+const unsigned char *a2o() { return g_oemcp == 850 ? kAnsiToOem850 : kAnsiToOem437; }
+const unsigned char *o2a() { return g_oemcp == 850 ? kOemToAnsi850 : kOemToAnsi437; }
 
-bool is_low(const void* p) { return reinterpret_cast<uintptr_t>(p) < 0x10000; }
+bool is_low(const void *p) { return reinterpret_cast<uintptr_t>(p) < 0x10000; }
 
-void put_padded(std::string& out, const std::string& body, int width, bool left, char pad) {
+void put_padded(std::string &out, const std::string &body, int width, bool left, char pad) {
   int n = static_cast<int>(body.size());
   if (left) {
     out += body;
@@ -77,8 +77,8 @@ void put_padded(std::string& out, const std::string& body, int width, bool left,
   out += body;
 }
 
-}  // namespace
-}  // namespace cvwin
+} // namespace
+} // namespace cvwin
 
 using namespace cvwin;
 
@@ -89,7 +89,7 @@ LPSTR AnsiUpper(LPSTR str) {
     auto c = static_cast<unsigned char>(reinterpret_cast<uintptr_t>(str) & 0xFF);
     return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(upper1252(c)));
   }
-  for (char* p = str; *p; ++p) *p = static_cast<char>(upper1252(static_cast<unsigned char>(*p)));
+  for (char *p = str; *p; ++p) *p = static_cast<char>(upper1252(static_cast<unsigned char>(*p)));
   return str;
 }
 
@@ -98,23 +98,21 @@ LPSTR AnsiLower(LPSTR str) {
     auto c = static_cast<unsigned char>(reinterpret_cast<uintptr_t>(str) & 0xFF);
     return reinterpret_cast<LPSTR>(static_cast<uintptr_t>(lower1252(c)));
   }
-  for (char* p = str; *p; ++p) *p = static_cast<char>(lower1252(static_cast<unsigned char>(*p)));
+  for (char *p = str; *p; ++p) *p = static_cast<char>(lower1252(static_cast<unsigned char>(*p)));
   return str;
 }
 
 UINT AnsiUpperBuff(LPSTR str, UINT len) {
   if (!str) return 0;
-  if (len == 0) len = 65536;  // the 16-bit call took 0 as 64 KB
-  for (UINT i = 0; i < len; ++i)
-    str[i] = static_cast<char>(upper1252(static_cast<unsigned char>(str[i])));
+  if (len == 0) len = 65536; // the 16-bit call took 0 as 64 KB
+  for (UINT i = 0; i < len; ++i) str[i] = static_cast<char>(upper1252(static_cast<unsigned char>(str[i])));
   return len;
 }
 
 UINT AnsiLowerBuff(LPSTR str, UINT len) {
   if (!str) return 0;
   if (len == 0) len = 65536;
-  for (UINT i = 0; i < len; ++i)
-    str[i] = static_cast<char>(lower1252(static_cast<unsigned char>(str[i])));
+  for (UINT i = 0; i < len; ++i) str[i] = static_cast<char>(lower1252(static_cast<unsigned char>(str[i])));
   return len;
 }
 
@@ -130,13 +128,13 @@ LPSTR AnsiPrev(LPCSTR start, LPCSTR str) {
 
 void AnsiToOemBuff(LPCSTR src, LPSTR dst, UINT len) {
   if (!src || !dst) return;
-  const unsigned char* t = a2o();
+  const unsigned char *t = a2o();
   for (UINT i = 0; i < len; ++i) dst[i] = static_cast<char>(t[static_cast<unsigned char>(src[i])]);
 }
 
 void OemToAnsiBuff(LPCSTR src, LPSTR dst, UINT len) {
   if (!src || !dst) return;
-  const unsigned char* t = o2a();
+  const unsigned char *t = o2a();
   for (UINT i = 0; i < len; ++i) dst[i] = static_cast<char>(t[static_cast<unsigned char>(src[i])]);
 }
 
@@ -228,7 +226,7 @@ int wvsprintf(LPSTR buf, LPCSTR fmt, va_list args) {
     return 0;
   }
   std::string out;
-  for (const char* p = fmt; *p; ++p) {
+  for (const char *p = fmt; *p; ++p) {
     if (*p != '%') {
       out.push_back(*p);
       continue;
@@ -241,10 +239,14 @@ int wvsprintf(LPSTR buf, LPCSTR fmt, va_list args) {
     bool left = false, alt = false;
     char pad = ' ';
     for (;; ++p) {
-      if (*p == '-') left = true;
-      else if (*p == '0') pad = '0';
-      else if (*p == '#') alt = true;
-      else break;
+      if (*p == '-')
+        left = true;
+      else if (*p == '0')
+        pad = '0';
+      else if (*p == '#')
+        alt = true;
+      else
+        break;
     }
     int width = 0;
     while (*p >= '0' && *p <= '9') width = width * 10 + (*p++ - '0');
@@ -259,49 +261,51 @@ int wvsprintf(LPSTR buf, LPCSTR fmt, va_list args) {
     std::string body;
     char conv = *p;
     switch (conv) {
-      case 'd':
-      case 'i':
-      case 'u':
-      case 'x':
-      case 'X': {
-        // Arguments are 32 bits with or without 'l' (LONG is 32 bits).
-        unsigned v = va_arg(args, unsigned);
-        bool neg = false;
-        unsigned long long mag = v;
-        if (conv == 'd' || conv == 'i') {
-          int sv = static_cast<int>(v);
-          if (sv < 0) {
-            neg = true;
-            mag = static_cast<unsigned long long>(-static_cast<long long>(sv));
-          }
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X': {
+      // Arguments are 32 bits with or without 'l' (LONG is 32 bits).
+      unsigned v = va_arg(args, unsigned);
+      bool neg = false;
+      unsigned long long mag = v;
+      if (conv == 'd' || conv == 'i') {
+        int sv = static_cast<int>(v);
+        if (sv < 0) {
+          neg = true;
+          mag = static_cast<unsigned long long>(-static_cast<long long>(sv));
         }
-        char tmp[40];
-        if (conv == 'x') snprintf(tmp, sizeof tmp, "%llx", mag);
-        else if (conv == 'X') snprintf(tmp, sizeof tmp, "%llX", mag);
-        else snprintf(tmp, sizeof tmp, "%llu", mag);
-        std::string digits = tmp;
-        if (prec >= 0) {
-          if (prec == 0 && mag == 0) digits.clear();
-          while (static_cast<int>(digits.size()) < prec) digits.insert(digits.begin(), '0');
-          pad = ' ';
-        }
-        if (alt && (conv == 'x' || conv == 'X') && mag != 0)
-          digits.insert(0, conv == 'x' ? "0x" : "0X");
-        body = (neg ? "-" : "") + digits;
-        break;
       }
-      case 'c': body.push_back(static_cast<char>(va_arg(args, int))); break;
-      case 's': {
-        const char* s = va_arg(args, const char*);
-        if (!s) s = "(null)";
-        size_t n = strlen(s);
-        if (prec >= 0 && static_cast<size_t>(prec) < n) n = static_cast<size_t>(prec);
-        body.assign(s, n);
-        if (pad == '0') pad = ' ';
-        break;
+      char tmp[40];
+      if (conv == 'x')
+        snprintf(tmp, sizeof tmp, "%llx", mag);
+      else if (conv == 'X')
+        snprintf(tmp, sizeof tmp, "%llX", mag);
+      else
+        snprintf(tmp, sizeof tmp, "%llu", mag);
+      std::string digits = tmp;
+      if (prec >= 0) {
+        if (prec == 0 && mag == 0) digits.clear();
+        while (static_cast<int>(digits.size()) < prec) digits.insert(digits.begin(), '0');
+        pad = ' ';
       }
-      case 0: --p; continue;
-      default: body.push_back(conv); break;
+      if (alt && (conv == 'x' || conv == 'X') && mag != 0) digits.insert(0, conv == 'x' ? "0x" : "0X");
+      body = (neg ? "-" : "") + digits;
+      break;
+    }
+    case 'c': body.push_back(static_cast<char>(va_arg(args, int))); break;
+    case 's': {
+      const char *s = va_arg(args, const char *);
+      if (!s) s = "(null)";
+      size_t n = strlen(s);
+      if (prec >= 0 && static_cast<size_t>(prec) < n) n = static_cast<size_t>(prec);
+      body.assign(s, n);
+      if (pad == '0') pad = ' ';
+      break;
+    }
+    case 0: --p; continue;
+    default: body.push_back(conv); break;
     }
     put_padded(out, body, width, left, pad);
   }
@@ -330,4 +334,4 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(q);
 }
 
-}  // extern "C"
+} // extern "C"

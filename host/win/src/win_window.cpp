@@ -24,32 +24,31 @@
 
 namespace cvwin {
 
-WM& wm() {
-  static WM* state = new WM();  // never destroyed: windows may be touched at exit
+WM &wm() {
+  static WM *state = new WM(); // never destroyed: windows may be touched at exit
   return *state;
 }
 
-Wnd* wnd(HWND hwnd) {
+Wnd *wnd(HWND hwnd) {
   uintptr_t v = reinterpret_cast<uintptr_t>(hwnd);
   if (v == 0 || v >= 0xFFFF) return nullptr;
-  Wnd* w = wm().table[v];
+  Wnd *w = wm().table[v];
   return w;
 }
 
 DWORD now_ms() { return wm().clock; }
 
-bool name_equal(const char* a, const char* b) {
+bool name_equal(const char *a, const char *b) {
   if (!a || !b) return a == b;
   while (*a && *b) {
-    if (upper1252(static_cast<unsigned char>(*a)) != upper1252(static_cast<unsigned char>(*b)))
-      return false;
+    if (upper1252(static_cast<unsigned char>(*a)) != upper1252(static_cast<unsigned char>(*b))) return false;
     ++a;
     ++b;
   }
   return *a == *b;
 }
 
-std::string name_upper(const char* s) {
+std::string name_upper(const char *s) {
   std::string r;
   if (!s) return r;
   for (; *s; ++s) r.push_back(static_cast<char>(upper1252(static_cast<unsigned char>(*s))));
@@ -65,19 +64,19 @@ std::vector<HWND> toplevel_windows() {
 
 std::vector<HWND> parent_chain(HWND hwnd) {
   std::vector<HWND> r;
-  for (Wnd* w = wnd(hwnd); w; w = wnd(w->parent)) r.push_back(w->hwnd);
+  for (Wnd *w = wnd(hwnd); w; w = wnd(w->parent)) r.push_back(w->hwnd);
   return r;
 }
 
 HWND toplevel_of(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return nullptr;
   while (w->parent && wnd(w->parent)) w = wnd(w->parent);
   return w->hwnd;
 }
 
 RECT window_rect_screen(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return RECT{};
   RECT r = w->rect;
   if (w->parent) {
@@ -88,7 +87,7 @@ RECT window_rect_screen(HWND hwnd) {
 }
 
 RECT client_rect_screen(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return RECT{};
   RECT r = window_rect_screen(hwnd);
   return RECT{r.left + w->client.left, r.top + w->client.top, r.left + w->client.right,
@@ -96,7 +95,7 @@ RECT client_rect_screen(HWND hwnd) {
 }
 
 bool is_really_visible(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return false;
   for (; w; w = wnd(w->parent))
     if (!(w->style & WS_VISIBLE)) return false;
@@ -111,7 +110,7 @@ void add_free_hook(WndHook fn) { wm().freeHooks.push_back(std::move(fn)); }
 void set_defwindowproc_handler(UINT msg, DefProcHandler fn) { wm().defHandlers[msg] = fn; }
 
 void invalidate_all(HWND hwnd, bool erase) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return;
   RECT c{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
   w->update.clear();
@@ -120,8 +119,8 @@ void invalidate_all(HWND hwnd, bool erase) {
 }
 
 // Adds a rectangle (client coordinates of hwnd) to its update region.
-static void invalidate_rect(HWND hwnd, const RECT& r) {
-  Wnd* w = wnd(hwnd);
+static void invalidate_rect(HWND hwnd, const RECT &r) {
+  Wnd *w = wnd(hwnd);
   if (!w || IsRectEmpty(&r)) return;
   RECT c{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
   RECT i;
@@ -132,41 +131,38 @@ static void invalidate_rect(HWND hwnd, const RECT& r) {
 
 // ---- classes -------------------------------------------------------------
 
-WndClass* find_class(HINSTANCE inst, const char* name) {
+WndClass *find_class(HINSTANCE inst, const char *name) {
   register_builtin_classes();
-  auto& cl = wm().classes;
+  auto &cl = wm().classes;
   bool byAtom = IS_INTRESOURCE(name);
-  auto match = [&](const WndClass& c) {
+  auto match = [&](const WndClass &c) {
     if (byAtom) return c.atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
     return name_equal(c.name.c_str(), name);
   };
   if (!byAtom && !name) return nullptr;
-  for (auto& c : cl)
-    if (!c->system && !(c->wc.style & CS_GLOBALCLASS) && c->wc.hInstance == inst && match(*c))
-      return c.get();
-  for (auto& c : cl)
+  for (auto &c : cl)
+    if (!c->system && !(c->wc.style & CS_GLOBALCLASS) && c->wc.hInstance == inst && match(*c)) return c.get();
+  for (auto &c : cl)
     if (!c->system && (c->wc.style & CS_GLOBALCLASS) && match(*c)) return c.get();
-  for (auto& c : cl)
+  for (auto &c : cl)
     if (c->system && match(*c)) return c.get();
   // A class of another instance: Win16 applications often pass a different
   // instance than the registering library; accept it as the last resort.
-  for (auto& c : cl)
+  for (auto &c : cl)
     if (!c->system && match(*c)) return c.get();
   return nullptr;
 }
 
-static ATOM add_class(const WNDCLASS& wc, bool system) {
+static ATOM add_class(const WNDCLASS &wc, bool system) {
   if (!wc.lpszClassName || IS_INTRESOURCE(wc.lpszClassName) || !*wc.lpszClassName) return 0;
-  if (wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > 0x10000 ||
-      wc.cbWndExtra > 0x10000)
-    return 0;
-  auto& cl = wm().classes;
-  for (auto& c : cl) {
+  if (wc.cbClsExtra < 0 || wc.cbWndExtra < 0 || wc.cbClsExtra > 0x10000 || wc.cbWndExtra > 0x10000) return 0;
+  auto &cl = wm().classes;
+  for (auto &c : cl) {
     if (!name_equal(c->name.c_str(), wc.lpszClassName)) continue;
     if (system && c->system) return 0;
-    if (!system && !c->system && (c->wc.hInstance == wc.hInstance ||
-                                  ((c->wc.style | wc.style) & CS_GLOBALCLASS)))
-      return 0;  // already registered
+    if (!system && !c->system &&
+        (c->wc.hInstance == wc.hInstance || ((c->wc.style | wc.style) & CS_GLOBALCLASS)))
+      return 0; // already registered
   }
   auto c = std::make_unique<WndClass>();
   c->wc = wc;
@@ -184,22 +180,22 @@ static ATOM add_class(const WNDCLASS& wc, bool system) {
   return a;
 }
 
-ATOM register_system_class(const WNDCLASS& wc) { return add_class(wc, true); }
+ATOM register_system_class(const WNDCLASS &wc) { return add_class(wc, true); }
 
-}  // namespace cvwin
+} // namespace cvwin
 
 using namespace cvwin;
 
 namespace {
 
-int live_count_of_class(WndClass* c) {
+int live_count_of_class(WndClass *c) {
   int n = 0;
-  for (Wnd* w : wm().table)
+  for (Wnd *w : wm().table)
     if (w && w->cls == c) ++n;
   return n;
 }
 
-void fill_wndclass(const WndClass& c, WNDCLASS* out) {
+void fill_wndclass(const WndClass &c, WNDCLASS *out) {
   *out = c.wc;
   out->lpszClassName = c.name.c_str();
   if (!c.menuName.empty()) out->lpszMenuName = c.menuName.c_str();
@@ -210,7 +206,7 @@ void fill_wndclass(const WndClass& c, WNDCLASS* out) {
 constexpr unsigned kFirstHandle = 0x10, kLastHandle = 0xFFFE;
 
 HWND new_handle() {
-  WM& s = wm();
+  WM &s = wm();
   for (unsigned tries = 0; tries <= kLastHandle - kFirstHandle; ++tries) {
     unsigned v = s.nextHandle;
     if (v < kFirstHandle || v > kLastHandle) v = kFirstHandle;
@@ -220,20 +216,20 @@ HWND new_handle() {
   return nullptr;
 }
 
-std::vector<HWND>& sibling_list(Wnd* w) {
+std::vector<HWND> &sibling_list(Wnd *w) {
   if (w->parent) {
-    if (Wnd* p = wnd(w->parent)) return p->children;
+    if (Wnd *p = wnd(w->parent)) return p->children;
   }
   return wm().top;
 }
 
-void unlink(Wnd* w) {
-  auto& l = sibling_list(w);
+void unlink(Wnd *w) {
+  auto &l = sibling_list(w);
   l.erase(std::remove(l.begin(), l.end(), w->hwnd), l.end());
 }
 
-void link(Wnd* w, HWND after) {
-  auto& l = sibling_list(w);
+void link(Wnd *w, HWND after) {
+  auto &l = sibling_list(w);
   l.erase(std::remove(l.begin(), l.end(), w->hwnd), l.end());
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     l.insert(l.begin(), w->hwnd);
@@ -241,24 +237,26 @@ void link(Wnd* w, HWND after) {
     l.push_back(w->hwnd);
   } else {
     auto it = std::find(l.begin(), l.end(), after);
-    if (it == l.end()) l.insert(l.begin(), w->hwnd);
-    else l.insert(it + 1, w->hwnd);
+    if (it == l.end())
+      l.insert(l.begin(), w->hwnd);
+    else
+      l.insert(it + 1, w->hwnd);
   }
 }
 
-bool valid_extra(Wnd* w, int offset, int bytes) {
+bool valid_extra(Wnd *w, int offset, int bytes) {
   return offset >= 0 && static_cast<size_t>(offset) + static_cast<size_t>(bytes) <= w->extra.size();
 }
 
-UINT size_kind(Wnd* w) {
+UINT size_kind(Wnd *w) {
   if (w->style & WS_MINIMIZE) return SIZE_MINIMIZED;
   if (w->style & WS_MAXIMIZE) return SIZE_MAXIMIZED;
   return SIZE_RESTORED;
 }
 
-void calc_client(Wnd* w) {
+void calc_client(Wnd *w) {
   NCCALCSIZE_PARAMS p{};
-  p.rgrc[0] = w->rect;  // parent coordinates, as the message carries them
+  p.rgrc[0] = w->rect; // parent coordinates, as the message carries them
   HWND h = w->hwnd;
   SendMessage(h, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&p));
   if (!(w = wnd(h))) return;
@@ -268,20 +266,19 @@ void calc_client(Wnd* w) {
 }
 
 void send_size_move(HWND h) {
-  Wnd* w = wnd(h);
+  Wnd *w = wnd(h);
   if (!w) return;
   SendMessage(h, WM_SIZE, size_kind(w),
               MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
   if (!(w = wnd(h))) return;
-  SendMessage(h, WM_MOVE, 0,
-              MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
+  SendMessage(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + w->client.left, w->rect.top + w->client.top));
 }
 
-void parent_notify(Wnd* w, UINT event) {
+void parent_notify(Wnd *w, UINT event) {
   if (!(w->style & WS_CHILD) || (w->exStyle & WS_EX_NOPARENTNOTIFY)) return;
   HWND child = w->hwnd;
   UINT_PTR id = w->id;
-  for (Wnd* p = wnd(w->parent); p; p = wnd(p->parent)) {
+  for (Wnd *p = wnd(w->parent); p; p = wnd(p->parent)) {
     HWND ph = p->hwnd;
     SendMessage(ph, WM_PARENTNOTIFY, event, MAKELPARAM(from_hwnd(child), id));
     p = wnd(ph);
@@ -290,23 +287,23 @@ void parent_notify(Wnd* w, UINT event) {
 }
 
 void activate_other(HWND leaving) {
-  WM& s = wm();
+  WM &s = wm();
   if (s.active != leaving) return;
   HWND next = nullptr;
-  Wnd* lw = wnd(leaving);
-  if (lw && lw->owner && is_really_visible(lw->owner) && IsWindowEnabled(lw->owner))
-    next = lw->owner;
+  Wnd *lw = wnd(leaving);
+  if (lw && lw->owner && is_really_visible(lw->owner) && IsWindowEnabled(lw->owner)) next = lw->owner;
   if (!next) {
     for (HWND h : s.top) {
       if (h == leaving) continue;
-      Wnd* w = wnd(h);
+      Wnd *w = wnd(h);
       if (w && !w->destroying && (w->style & WS_VISIBLE) && !(w->style & WS_DISABLED)) {
         next = h;
         break;
       }
     }
   }
-  if (next) SetActiveWindow(next);
+  if (next)
+    SetActiveWindow(next);
   else {
     // Nothing left to activate: the leaving window just loses activation.
     s.active = nullptr;
@@ -320,11 +317,11 @@ void activate_other(HWND leaving) {
 
 void destroy_send(HWND h) {
   SendMessage(h, WM_DESTROY, 0, 0);
-  Wnd* w = wnd(h);
+  Wnd *w = wnd(h);
   if (!w) return;
   std::vector<HWND> kids = w->children;
   for (HWND c : kids) {
-    Wnd* cw = wnd(c);
+    Wnd *cw = wnd(c);
     if (!cw) continue;
     cw->destroying = true;
     destroy_send(c);
@@ -332,17 +329,17 @@ void destroy_send(HWND h) {
 }
 
 void destroy_free(HWND h) {
-  Wnd* w = wnd(h);
+  Wnd *w = wnd(h);
   if (!w) return;
   std::vector<HWND> kids = w->children;
   for (HWND c : kids) destroy_free(c);
-  WM& s = wm();
+  WM &s = wm();
   if (s.focus == h) s.focus = nullptr;
   if (s.capture == h) s.capture = nullptr;
   if (s.active == h) s.active = nullptr;
   SendMessage(h, WM_NCDESTROY, 0, 0);
   if (!(w = wnd(h))) return;
-  for (auto& f : s.freeHooks) f(h);
+  for (auto &f : s.freeHooks) f(h);
   kill_window_timers(h);
   remove_window_messages(h);
   s.props.erase(reinterpret_cast<uintptr_t>(h));
@@ -351,12 +348,12 @@ void destroy_free(HWND h) {
   delete w;
 }
 
-}  // namespace
+} // namespace
 
 namespace cvwin {
 
 void recalc_client(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return;
   RECT old = w->client;
   calc_client(w);
@@ -369,23 +366,22 @@ void recalc_client(HWND hwnd) {
   invalidate_all(hwnd, true);
 }
 
-}  // namespace cvwin
+} // namespace cvwin
 
 extern "C" {
 
-ATOM RegisterClass(const WNDCLASS* wc) {
+ATOM RegisterClass(const WNDCLASS *wc) {
   if (!wc) return 0;
   return add_class(*wc, false);
 }
 
 BOOL UnregisterClass(LPCSTR className, HINSTANCE hInstance) {
-  auto& cl = wm().classes;
+  auto &cl = wm().classes;
   for (auto it = cl.begin(); it != cl.end(); ++it) {
-    WndClass* c = it->get();
+    WndClass *c = it->get();
     if (c->system) continue;
-    bool m = IS_INTRESOURCE(className)
-                 ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className))
-                 : name_equal(c->name.c_str(), className);
+    bool m = IS_INTRESOURCE(className) ? c->atom == static_cast<ATOM>(reinterpret_cast<uintptr_t>(className))
+                                       : name_equal(c->name.c_str(), className);
     if (!m || (c->wc.hInstance != hInstance && !(c->wc.style & CS_GLOBALCLASS))) continue;
     if (live_count_of_class(c)) return FALSE;
     cl.erase(it);
@@ -394,15 +390,15 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE hInstance) {
   return FALSE;
 }
 
-BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR className, WNDCLASS* out) {
-  WndClass* c = find_class(hInstance, className);
+BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR className, WNDCLASS *out) {
+  WndClass *c = find_class(hInstance, className);
   if (!c || !out) return FALSE;
   fill_wndclass(*c, out);
   return TRUE;
 }
 
 int GetClassName(HWND hwnd, LPSTR buf, int cchMax) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !buf || cchMax <= 0) return 0;
   int n = std::min<int>(static_cast<int>(w->className.size()), cchMax - 1);
   memcpy(buf, w->className.data(), static_cast<size_t>(n));
@@ -411,18 +407,18 @@ int GetClassName(HWND hwnd, LPSTR buf, int cchMax) {
 }
 
 LONG_PTR GetClassLongPtr(HWND hwnd, int offset) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !w->cls) return 0;
-  WndClass* c = w->cls;
+  WndClass *c = w->cls;
   switch (offset) {
-    case GCL_WNDPROC: return reinterpret_cast<LONG_PTR>(c->wc.lpfnWndProc);
-    case GCW_HBRBACKGROUND: return reinterpret_cast<LONG_PTR>(c->wc.hbrBackground);
-    case GCW_HCURSOR: return reinterpret_cast<LONG_PTR>(c->wc.hCursor);
-    case GCW_HICON: return reinterpret_cast<LONG_PTR>(c->wc.hIcon);
-    case GCW_HMODULE: return reinterpret_cast<LONG_PTR>(c->wc.hInstance);
-    case GCW_CBWNDEXTRA: return c->wc.cbWndExtra;
-    case GCW_CBCLSEXTRA: return c->wc.cbClsExtra;
-    case GCW_STYLE: return c->wc.style;
+  case GCL_WNDPROC: return reinterpret_cast<LONG_PTR>(c->wc.lpfnWndProc);
+  case GCW_HBRBACKGROUND: return reinterpret_cast<LONG_PTR>(c->wc.hbrBackground);
+  case GCW_HCURSOR: return reinterpret_cast<LONG_PTR>(c->wc.hCursor);
+  case GCW_HICON: return reinterpret_cast<LONG_PTR>(c->wc.hIcon);
+  case GCW_HMODULE: return reinterpret_cast<LONG_PTR>(c->wc.hInstance);
+  case GCW_CBWNDEXTRA: return c->wc.cbWndExtra;
+  case GCW_CBCLSEXTRA: return c->wc.cbClsExtra;
+  case GCW_STYLE: return c->wc.style;
   }
   if (offset >= 0 && static_cast<size_t>(offset) + 8 <= c->extra.size()) {
     LONG_PTR v;
@@ -433,16 +429,16 @@ LONG_PTR GetClassLongPtr(HWND hwnd, int offset) {
 }
 
 LONG_PTR SetClassLongPtr(HWND hwnd, int offset, LONG_PTR value) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !w->cls) return 0;
-  WndClass* c = w->cls;
+  WndClass *c = w->cls;
   LONG_PTR old = GetClassLongPtr(hwnd, offset);
   switch (offset) {
-    case GCL_WNDPROC: c->wc.lpfnWndProc = reinterpret_cast<WNDPROC>(value); return old;
-    case GCW_HBRBACKGROUND: c->wc.hbrBackground = reinterpret_cast<HBRUSH>(value); return old;
-    case GCW_HCURSOR: c->wc.hCursor = reinterpret_cast<HCURSOR>(value); return old;
-    case GCW_HICON: c->wc.hIcon = reinterpret_cast<HICON>(value); return old;
-    case GCW_STYLE: c->wc.style = static_cast<UINT>(value); return old;
+  case GCL_WNDPROC: c->wc.lpfnWndProc = reinterpret_cast<WNDPROC>(value); return old;
+  case GCW_HBRBACKGROUND: c->wc.hbrBackground = reinterpret_cast<HBRUSH>(value); return old;
+  case GCW_HCURSOR: c->wc.hCursor = reinterpret_cast<HCURSOR>(value); return old;
+  case GCW_HICON: c->wc.hIcon = reinterpret_cast<HICON>(value); return old;
+  case GCW_STYLE: c->wc.style = static_cast<UINT>(value); return old;
   }
   if (offset >= 0 && static_cast<size_t>(offset) + 8 <= c->extra.size()) {
     memcpy(c->extra.data() + offset, &value, 8);
@@ -452,7 +448,7 @@ LONG_PTR SetClassLongPtr(HWND hwnd, int offset, LONG_PTR value) {
 }
 
 LONG GetClassLong(HWND hwnd, int offset) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !w->cls) return 0;
   if (offset < 0) return static_cast<LONG>(GetClassLongPtr(hwnd, offset));
   if (static_cast<size_t>(offset) + 4 > w->cls->extra.size()) return 0;
@@ -462,7 +458,7 @@ LONG GetClassLong(HWND hwnd, int offset) {
 }
 
 LONG SetClassLong(HWND hwnd, int offset, LONG value) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !w->cls) return 0;
   if (offset < 0) return static_cast<LONG>(SetClassLongPtr(hwnd, offset, value));
   if (static_cast<size_t>(offset) + 4 > w->cls->extra.size()) return 0;
@@ -473,7 +469,7 @@ LONG SetClassLong(HWND hwnd, int offset, LONG value) {
 }
 
 WORD GetClassWord(HWND hwnd, int offset) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !w->cls) return 0;
   if (offset < 0) return static_cast<WORD>(GetClassLongPtr(hwnd, offset));
   if (static_cast<size_t>(offset) + 2 > w->cls->extra.size()) return 0;
@@ -483,7 +479,7 @@ WORD GetClassWord(HWND hwnd, int offset) {
 }
 
 WORD SetClassWord(HWND hwnd, int offset, WORD value) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !w->cls) return 0;
   if (offset < 0) return static_cast<WORD>(SetClassLongPtr(hwnd, offset, value));
   if (static_cast<size_t>(offset) + 2 > w->cls->extra.size()) return 0;
@@ -495,10 +491,9 @@ WORD SetClassWord(HWND hwnd, int offset, WORD value) {
 
 // ---- creation and destruction ---------------------------------------------
 
-HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
-                    int y, int cx, int cy, HWND parent, HMENU menuOrId, HINSTANCE hInstance,
-                    LPVOID param) {
-  WndClass* cls = find_class(hInstance, className);
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx,
+                    int cy, HWND parent, HMENU menuOrId, HINSTANCE hInstance, LPVOID param) {
+  WndClass *cls = find_class(hInstance, className);
   if (!cls) return nullptr;
   bool child = (style & WS_CHILD) != 0;
   if (child && !wnd(parent)) return nullptr;
@@ -506,7 +501,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   HWND h = new_handle();
   if (!h) return nullptr;
 
-  WM& s = wm();
+  WM &s = wm();
   if (!child) {
     if (x == CW_USEDEFAULT || x == -32768) {
       int n = static_cast<int>(s.top.size() % 8);
@@ -524,7 +519,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (cx < 0) cx = 0;
   if (cy < 0) cy = 0;
 
-  Wnd* w = new Wnd();
+  Wnd *w = new Wnd();
   w->hwnd = h;
   w->cls = cls;
   w->className = cls->name;
@@ -546,8 +541,10 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->client = RECT{0, 0, cx, cy};
   w->extra.assign(static_cast<size_t>(cls->wc.cbWndExtra), 0);
   s.table[from_hwnd(h)] = w;
-  if (child) wnd(parent)->children.push_back(h);
-  else s.top.insert(s.top.begin(), h);
+  if (child)
+    wnd(parent)->children.push_back(h);
+  else
+    s.top.insert(s.top.begin(), h);
 
   CREATESTRUCT cs{};
   cs.lpCreateParams = param;
@@ -591,25 +588,26 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!(w = wnd(h))) return nullptr;
   parent_notify(w, WM_CREATE);
   if (!(w = wnd(h))) return nullptr;
-  if (style & WS_MAXIMIZE) ShowWindow(h, (style & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_MAXIMIZE);
-  else if (style & WS_MINIMIZE) ShowWindow(h, (style & WS_VISIBLE) ? SW_SHOWMINIMIZED : SW_MINIMIZE);
+  if (style & WS_MAXIMIZE)
+    ShowWindow(h, (style & WS_VISIBLE) ? SW_SHOWMAXIMIZED : SW_MAXIMIZE);
+  else if (style & WS_MINIMIZE)
+    ShowWindow(h, (style & WS_VISIBLE) ? SW_SHOWMINIMIZED : SW_MINIMIZE);
   if (wnd(h) && (style & WS_VISIBLE) && !(wnd(h)->style & WS_VISIBLE)) ShowWindow(h, SW_SHOW);
   return wnd(h) ? h : nullptr;
 }
 
-HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx,
-                  int cy, HWND parent, HMENU menuOrId, HINSTANCE hInstance, LPVOID param) {
-  return CreateWindowEx(0, className, windowName, style, x, y, cx, cy, parent, menuOrId,
-                        hInstance, param);
+HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy, HWND parent,
+                  HMENU menuOrId, HINSTANCE hInstance, LPVOID param) {
+  return CreateWindowEx(0, className, windowName, style, x, y, cx, cy, parent, menuOrId, hInstance, param);
 }
 
 BOOL DestroyWindow(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || w->destroying || hwnd == wm().desktop) return FALSE;
   w->destroying = true;
-  WM& s = wm();
+  WM &s = wm();
   if (!(w->style & WS_CHILD))
-    for (auto& f : s.destroyHooks) f(hwnd);
+    for (auto &f : s.destroyHooks) f(hwnd);
   if (!(w = wnd(hwnd))) return TRUE;
   parent_notify(w, WM_DESTROY);
   if (!(w = wnd(hwnd))) return TRUE;
@@ -617,7 +615,7 @@ BOOL DestroyWindow(HWND hwnd) {
   if (!(w->style & WS_CHILD)) {
     std::vector<HWND> owned;
     for (HWND t : s.top)
-      if (Wnd* tw = wnd(t); tw && tw->owner == hwnd) owned.push_back(t);
+      if (Wnd *tw = wnd(t); tw && tw->owner == hwnd) owned.push_back(t);
     for (HWND o : owned) DestroyWindow(o);
   }
   if (!(w = wnd(hwnd))) return TRUE;
@@ -639,7 +637,7 @@ BOOL DestroyWindow(HWND hwnd) {
 BOOL IsWindow(HWND hwnd) { return wnd(hwnd) != nullptr; }
 
 BOOL IsChild(HWND parent, HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || !wnd(parent)) return FALSE;
   while (w && (w->style & WS_CHILD) && w->parent) {
     if (w->parent == parent) return TRUE;
@@ -649,16 +647,16 @@ BOOL IsChild(HWND parent, HWND hwnd) {
 }
 
 HWND GetParent(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return nullptr;
   return (w->style & WS_CHILD) ? w->parent : w->owner;
 }
 
 HWND SetParent(HWND hwnd, HWND newParent) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || (newParent && !wnd(newParent))) return nullptr;
   for (HWND p = newParent; p; p = GetParent(p))
-    if (p == hwnd) return nullptr;  // would make a cycle
+    if (p == hwnd) return nullptr; // would make a cycle
   HWND old = w->parent ? w->parent : GetDesktopWindow();
   bool visible = (w->style & WS_VISIBLE) != 0;
   if (visible && w->parent) invalidate_rect(w->parent, w->rect);
@@ -676,19 +674,19 @@ HWND SetParent(HWND hwnd, HWND newParent) {
 }
 
 HWND GetWindow(HWND hwnd, UINT rel) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return nullptr;
   if (rel == GW_OWNER) return (w->style & WS_CHILD) ? nullptr : w->owner;
   if (rel == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
   if (hwnd == wm().desktop) return nullptr;
-  auto& l = sibling_list(w);
+  auto &l = sibling_list(w);
   auto it = std::find(l.begin(), l.end(), hwnd);
   if (it == l.end()) return nullptr;
   switch (rel) {
-    case GW_HWNDFIRST: return l.front();
-    case GW_HWNDLAST: return l.back();
-    case GW_HWNDNEXT: return it + 1 == l.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == l.begin() ? nullptr : *(it - 1);
+  case GW_HWNDFIRST: return l.front();
+  case GW_HWNDLAST: return l.back();
+  case GW_HWNDNEXT: return it + 1 == l.end() ? nullptr : *(it + 1);
+  case GW_HWNDPREV: return it == l.begin() ? nullptr : *(it - 1);
   }
   return nullptr;
 }
@@ -699,11 +697,11 @@ HWND GetTopWindow(HWND hwnd) {
 }
 
 HWND GetDesktopWindow(void) {
-  WM& s = wm();
+  WM &s = wm();
   if (!wnd(s.desktop)) {
     register_builtin_classes();
     HWND h = new_handle();
-    Wnd* w = new Wnd();
+    Wnd *w = new Wnd();
     w->hwnd = h;
     w->className = "#32769";
     w->proc = DefWindowProc;
@@ -732,7 +730,7 @@ BOOL EnumWindows(WNDENUMPROC fn, LPARAM lParam) {
 }
 
 static bool enum_children(HWND parent, WNDENUMPROC fn, LPARAM lParam) {
-  Wnd* p = wnd(parent);
+  Wnd *p = wnd(parent);
   if (!p) return true;
   std::vector<HWND> list = p->children;
   for (HWND h : list) {
@@ -750,12 +748,11 @@ BOOL EnumChildWindows(HWND parent, WNDENUMPROC fn, LPARAM lParam) {
 
 HWND FindWindow(LPCSTR className, LPCSTR windowName) {
   for (HWND h : wm().top) {
-    Wnd* w = wnd(h);
+    Wnd *w = wnd(h);
     if (!w) continue;
     if (className) {
       if (IS_INTRESOURCE(className)) {
-        if (!w->cls || w->cls->atom != static_cast<ATOM>(reinterpret_cast<uintptr_t>(className)))
-          continue;
+        if (!w->cls || w->cls->atom != static_cast<ATOM>(reinterpret_cast<uintptr_t>(className))) continue;
       } else if (!name_equal(w->className.c_str(), className)) {
         continue;
       }
@@ -769,9 +766,9 @@ HWND FindWindow(LPCSTR className, LPCSTR windowName) {
 // ---- state -------------------------------------------------------------------
 
 BOOL ShowWindow(HWND hwnd, int cmd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return FALSE;
-  WM& s = wm();
+  WM &s = wm();
   BOOL wasVisible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
   bool child = (w->style & WS_CHILD) != 0;
   if (cmd == SW_HIDE) {
@@ -787,9 +784,11 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
   }
 
   // Size state changes.
-  int sizeCmd = 0;  // 1 minimize, 2 maximize, 3 restore
-  if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE) sizeCmd = 1;
-  else if (cmd == SW_SHOWMAXIMIZED) sizeCmd = 2;
+  int sizeCmd = 0; // 1 minimize, 2 maximize, 3 restore
+  if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
+    sizeCmd = 1;
+  else if (cmd == SW_SHOWMAXIMIZED)
+    sizeCmd = 2;
   else if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL) && (w->style & (WS_MINIMIZE | WS_MAXIMIZE)))
     sizeCmd = 3;
   if (sizeCmd) {
@@ -802,7 +801,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     } else if (sizeCmd == 2) {
       w->style |= WS_MAXIMIZE;
       if (child) {
-        Wnd* p = wnd(w->parent);
+        Wnd *p = wnd(w->parent);
         r = RECT{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
       } else {
         MINMAXINFO mmi{};
@@ -835,12 +834,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     invalidate_all(hwnd, true);
     if (w->parent) invalidate_rect(w->parent, w->rect);
   }
-  bool activate = !child && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE &&
-                  cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;
+  bool activate = !child && cmd != SW_SHOWNA && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWMINNOACTIVE &&
+                  cmd != SW_MINIMIZE;
   if (activate && !(w->style & WS_DISABLED)) SetActiveWindow(hwnd);
   if ((w = wnd(hwnd)) && !child && !w->shownOnce && (w->style & WS_VISIBLE)) {
     w->shownOnce = true;
-    for (auto& f : s.firstShownHooks) f(hwnd);
+    for (auto &f : s.firstShownHooks) f(hwnd);
   }
   return wasVisible;
 }
@@ -848,7 +847,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
 BOOL IsWindowVisible(HWND hwnd) { return is_really_visible(hwnd) ? TRUE : FALSE; }
 
 BOOL EnableWindow(HWND hwnd, BOOL enable) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return FALSE;
   BOOL wasDisabled = (w->style & WS_DISABLED) ? TRUE : FALSE;
   if (enable && wasDisabled) {
@@ -856,7 +855,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     SendMessage(hwnd, WM_ENABLE, TRUE, 0);
   } else if (!enable && !wasDisabled) {
     w->style |= WS_DISABLED;
-    WM& s = wm();
+    WM &s = wm();
     if (s.focus && (s.focus == hwnd || IsChild(hwnd, s.focus))) SetFocus(nullptr);
     if (s.capture == hwnd) s.capture = nullptr;
     SendMessage(hwnd, WM_ENABLE, FALSE, 0);
@@ -865,17 +864,17 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
 }
 
 BOOL IsWindowEnabled(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   return w && !(w->style & WS_DISABLED) ? TRUE : FALSE;
 }
 
 BOOL IsIconic(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   return w && (w->style & WS_MINIMIZE) ? TRUE : FALSE;
 }
 
 BOOL IsZoomed(HWND hwnd) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   return w && (w->style & WS_MAXIMIZE) ? TRUE : FALSE;
 }
 
@@ -889,16 +888,14 @@ BOOL OpenIcon(HWND hwnd) {
   return TRUE;
 }
 
-BOOL BringWindowToTop(HWND hwnd) {
-  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-}
+BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 BOOL FlashWindow(HWND hwnd, BOOL) { return hwnd == wm().active; }
 
 // ---- position --------------------------------------------------------------------
 
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w || hwnd == wm().desktop) return FALSE;
   WINDOWPOS wp{hwnd, insertAfter, x, y, cx, cy, flags};
   if (flags & SWP_NOMOVE) {
@@ -912,8 +909,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   if (wp.cx < 0) wp.cx = 0;
   if (wp.cy < 0) wp.cy = 0;
   if (wp.x == w->rect.left && wp.y == w->rect.top) wp.flags |= SWP_NOMOVE;
-  if (wp.cx == w->rect.right - w->rect.left && wp.cy == w->rect.bottom - w->rect.top)
-    wp.flags |= SWP_NOSIZE;
+  if (wp.cx == w->rect.right - w->rect.left && wp.cy == w->rect.bottom - w->rect.top) wp.flags |= SWP_NOSIZE;
   SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
   if (!(w = wnd(hwnd))) return FALSE;
   RECT oldRect = w->rect;
@@ -959,7 +955,7 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rc) {
 }
 
 BOOL GetClientRect(HWND hwnd, LPRECT rc) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!rc || !w) return FALSE;
   *rc = RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
   return TRUE;
@@ -994,10 +990,10 @@ int MapWindowPoints(HWND from, HWND to, LPPOINT pts, UINT count) {
 }
 
 static HWND child_at(HWND parent, POINT screen, bool skipHidden) {
-  Wnd* p = wnd(parent);
+  Wnd *p = wnd(parent);
   if (!p) return nullptr;
   for (HWND c : p->children) {
-    Wnd* cw = wnd(c);
+    Wnd *cw = wnd(c);
     if (!cw) continue;
     if (skipHidden && (!(cw->style & WS_VISIBLE) || (cw->style & WS_DISABLED))) continue;
     RECT r = window_rect_screen(c);
@@ -1008,7 +1004,7 @@ static HWND child_at(HWND parent, POINT screen, bool skipHidden) {
 
 HWND WindowFromPoint(POINT pt) {
   for (HWND h : wm().top) {
-    Wnd* w = wnd(h);
+    Wnd *w = wnd(h);
     if (!w || !(w->style & WS_VISIBLE)) continue;
     RECT r = window_rect_screen(h);
     if (!PtInRect(&r, pt)) continue;
@@ -1020,7 +1016,7 @@ HWND WindowFromPoint(POINT pt) {
 }
 
 HWND ChildWindowFromPoint(HWND parent, POINT pt) {
-  Wnd* p = wnd(parent);
+  Wnd *p = wnd(parent);
   if (!p) return nullptr;
   RECT c{0, 0, p->client.right - p->client.left, p->client.bottom - p->client.top};
   if (!PtInRect(&c, pt)) return nullptr;
@@ -1030,12 +1026,12 @@ HWND ChildWindowFromPoint(HWND parent, POINT pt) {
   return h ? h : parent;
 }
 
-BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
-  Wnd* w = wnd(hwnd);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT *wp) {
+  Wnd *w = wnd(hwnd);
   if (!w || !wp) return FALSE;
   wp->length = sizeof(*wp);
   wp->flags = 0;
-  wp->showCmd = !(w->style & WS_VISIBLE)     ? SW_HIDE
+  wp->showCmd = !(w->style & WS_VISIBLE)   ? SW_HIDE
                 : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                 : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                                            : SW_SHOWNORMAL;
@@ -1045,12 +1041,13 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
   return TRUE;
 }
 
-BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* wp) {
-  Wnd* w = wnd(hwnd);
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT *wp) {
+  Wnd *w = wnd(hwnd);
   if (!w || !wp) return FALSE;
-  if (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) w->normalRect = wp->rcNormalPosition;
+  if (w->style & (WS_MINIMIZE | WS_MAXIMIZE))
+    w->normalRect = wp->rcNormalPosition;
   else {
-    const RECT& r = wp->rcNormalPosition;
+    const RECT &r = wp->rcNormalPosition;
     SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     if (wnd(hwnd)) wnd(hwnd)->normalRect = r;
@@ -1069,8 +1066,8 @@ BOOL SetWindowText(HWND hwnd, LPCSTR text) {
 int GetWindowText(HWND hwnd, LPSTR buf, int cchMax) {
   if (!wnd(hwnd) || !buf || cchMax <= 0) return 0;
   buf[0] = 0;
-  return static_cast<int>(SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(cchMax),
-                                      reinterpret_cast<LPARAM>(buf)));
+  return static_cast<int>(
+      SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(cchMax), reinterpret_cast<LPARAM>(buf)));
 }
 
 int GetWindowTextLength(HWND hwnd) {
@@ -1079,16 +1076,16 @@ int GetWindowTextLength(HWND hwnd) {
 }
 
 LONG_PTR GetWindowLongPtr(HWND hwnd, int offset) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
   switch (offset) {
-    case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWW_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->hInstance);
-    case GWW_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
-    case GWW_ID: return static_cast<LONG_PTR>(w->id);
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-    case GWL_USERDATA: return w->userData;
+  case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+  case GWW_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->hInstance);
+  case GWW_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
+  case GWW_ID: return static_cast<LONG_PTR>(w->id);
+  case GWL_STYLE: return static_cast<LONG>(w->style);
+  case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+  case GWL_USERDATA: return w->userData;
   }
   if (!valid_extra(w, offset, 8)) return 0;
   LONG_PTR v;
@@ -1097,26 +1094,28 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int offset) {
 }
 
 LONG_PTR SetWindowLongPtr(HWND hwnd, int offset, LONG_PTR value) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
   LONG_PTR old = GetWindowLongPtr(hwnd, offset);
   switch (offset) {
-    case GWL_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
-    case GWW_HINSTANCE: w->hInstance = reinterpret_cast<HINSTANCE>(value); return old;
-    case GWW_HWNDPARENT:
-      if (w->style & WS_CHILD) SetParent(hwnd, reinterpret_cast<HWND>(value));
-      else w->owner = reinterpret_cast<HWND>(value);
-      return old;
-    case GWW_ID: w->id = static_cast<UINT_PTR>(value); return old;
-    case GWL_STYLE: {
-      // WS_CHILD moves the window between the screen and its parent only
-      // through SetParent; the other bits are taken as given.
-      DWORD keep = w->style & WS_CHILD;
-      w->style = (static_cast<DWORD>(value) & ~WS_CHILD) | keep;
-      return old;
-    }
-    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-    case GWL_USERDATA: w->userData = value; return old;
+  case GWL_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); return old;
+  case GWW_HINSTANCE: w->hInstance = reinterpret_cast<HINSTANCE>(value); return old;
+  case GWW_HWNDPARENT:
+    if (w->style & WS_CHILD)
+      SetParent(hwnd, reinterpret_cast<HWND>(value));
+    else
+      w->owner = reinterpret_cast<HWND>(value);
+    return old;
+  case GWW_ID: w->id = static_cast<UINT_PTR>(value); return old;
+  case GWL_STYLE: {
+    // WS_CHILD moves the window between the screen and its parent only
+    // through SetParent; the other bits are taken as given.
+    DWORD keep = w->style & WS_CHILD;
+    w->style = (static_cast<DWORD>(value) & ~WS_CHILD) | keep;
+    return old;
+  }
+  case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
+  case GWL_USERDATA: w->userData = value; return old;
   }
   if (!valid_extra(w, offset, 8)) return 0;
   memcpy(w->extra.data() + offset, &value, 8);
@@ -1124,7 +1123,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int offset, LONG_PTR value) {
 }
 
 LONG GetWindowLong(HWND hwnd, int offset) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
   if (offset < 0) return static_cast<LONG>(GetWindowLongPtr(hwnd, offset));
   if (!valid_extra(w, offset, 4)) return 0;
@@ -1134,9 +1133,9 @@ LONG GetWindowLong(HWND hwnd, int offset) {
 }
 
 LONG SetWindowLong(HWND hwnd, int offset, LONG value) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
-  if (offset == GWL_WNDPROC) return 0;  // a procedure needs SetWindowLongPtr
+  if (offset == GWL_WNDPROC) return 0; // a procedure needs SetWindowLongPtr
   if (offset < 0) return static_cast<LONG>(SetWindowLongPtr(hwnd, offset, value));
   if (!valid_extra(w, offset, 4)) return 0;
   LONG old;
@@ -1146,7 +1145,7 @@ LONG SetWindowLong(HWND hwnd, int offset, LONG value) {
 }
 
 WORD GetWindowWord(HWND hwnd, int offset) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
   if (offset < 0) return static_cast<WORD>(GetWindowLongPtr(hwnd, offset));
   if (!valid_extra(w, offset, 2)) return 0;
@@ -1156,7 +1155,7 @@ WORD GetWindowWord(HWND hwnd, int offset) {
 }
 
 WORD SetWindowWord(HWND hwnd, int offset, WORD value) {
-  Wnd* w = wnd(hwnd);
+  Wnd *w = wnd(hwnd);
   if (!w) return 0;
   if (offset == GWL_WNDPROC) return 0;
   if (offset < 0) {
@@ -1181,9 +1180,9 @@ static std::string prop_key(LPCSTR name) {
 
 BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data) {
   if (!wnd(hwnd) || !name) return FALSE;
-  auto& l = wm().props[reinterpret_cast<uintptr_t>(hwnd)];
+  auto &l = wm().props[reinterpret_cast<uintptr_t>(hwnd)];
   std::string k = prop_key(name);
-  for (auto& p : l)
+  for (auto &p : l)
     if (p.name == k) {
       p.data = data;
       return TRUE;
@@ -1197,7 +1196,7 @@ HANDLE GetProp(HWND hwnd, LPCSTR name) {
   auto it = wm().props.find(reinterpret_cast<uintptr_t>(hwnd));
   if (it == wm().props.end()) return nullptr;
   std::string k = prop_key(name);
-  for (auto& p : it->second)
+  for (auto &p : it->second)
     if (p.name == k) return p.data;
   return nullptr;
 }
@@ -1207,7 +1206,7 @@ HANDLE RemoveProp(HWND hwnd, LPCSTR name) {
   auto it = wm().props.find(reinterpret_cast<uintptr_t>(hwnd));
   if (it == wm().props.end()) return nullptr;
   std::string k = prop_key(name);
-  auto& l = it->second;
+  auto &l = it->second;
   for (auto p = l.begin(); p != l.end(); ++p)
     if (p->name == k) {
       HANDLE d = p->data;
@@ -1223,7 +1222,7 @@ int EnumProps(HWND hwnd, PROPENUMPROC fn) {
   if (it == wm().props.end()) return -1;
   std::vector<Prop> copy = it->second;
   int last = -1;
-  for (auto& p : copy) {
+  for (auto &p : copy) {
     last = fn(hwnd, p.name.c_str(), p.data);
     if (!last) break;
   }
@@ -1233,35 +1232,34 @@ int EnumProps(HWND hwnd, PROPENUMPROC fn) {
 // ---- focus, activation, capture ----------------------------------------------------
 
 HWND SetFocus(HWND hwnd) {
-  WM& s = wm();
+  WM &s = wm();
   HWND old = s.focus;
   if (hwnd && !wnd(hwnd)) return nullptr;
   if (hwnd == old) return old;
   if (hwnd) {
-    Wnd* w = wnd(hwnd);
+    Wnd *w = wnd(hwnd);
     if (w->style & WS_DISABLED) return nullptr;
     HWND top = toplevel_of(hwnd);
     if (s.active != top) {
       SetActiveWindow(top);
       if (!wnd(hwnd)) return nullptr;
-      if (s.focus == hwnd) return old;  // activation moved it already
+      if (s.focus == hwnd) return old; // activation moved it already
       old = s.focus;
     }
   }
   s.focus = hwnd;
   if (old && wnd(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
-  if (hwnd && wnd(hwnd) && s.focus == hwnd)
-    SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  if (hwnd && wnd(hwnd) && s.focus == hwnd) SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
   return old;
 }
 
 HWND GetFocus(void) { return wnd(wm().focus) ? wm().focus : nullptr; }
 
 HWND SetActiveWindow(HWND hwnd) {
-  WM& s = wm();
+  WM &s = wm();
   HWND old = s.active;
   if (hwnd) {
-    Wnd* w = wnd(hwnd);
+    Wnd *w = wnd(hwnd);
     if (!w) return nullptr;
     hwnd = toplevel_of(hwnd);
   }
@@ -1269,10 +1267,9 @@ HWND SetActiveWindow(HWND hwnd) {
   s.active = hwnd;
   if (old && wnd(old)) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-    SendMessage(old, WM_ACTIVATE, WA_INACTIVE,
-                MAKELPARAM(from_hwnd(hwnd), IsIconic(old) ? 1 : 0));
+    SendMessage(old, WM_ACTIVATE, WA_INACTIVE, MAKELPARAM(from_hwnd(hwnd), IsIconic(old) ? 1 : 0));
   }
-  if (s.active != hwnd) return old;  // a handler moved activation on
+  if (s.active != hwnd) return old; // a handler moved activation on
   if (hwnd && wnd(hwnd)) {
     link(wnd(hwnd), HWND_TOP);
     SendMessage(hwnd, WM_NCACTIVATE, TRUE, 0);
@@ -1286,7 +1283,7 @@ HWND SetActiveWindow(HWND hwnd) {
 HWND GetActiveWindow(void) { return wnd(wm().active) ? wm().active : nullptr; }
 
 HWND SetCapture(HWND hwnd) {
-  WM& s = wm();
+  WM &s = wm();
   HWND old = s.capture;
   s.capture = wnd(hwnd) ? hwnd : nullptr;
   return wnd(old) ? old : nullptr;
@@ -1296,4 +1293,4 @@ HWND GetCapture(void) { return wnd(wm().capture) ? wm().capture : nullptr; }
 
 void ReleaseCapture(void) { wm().capture = nullptr; }
 
-}  // extern "C"
+} // extern "C"

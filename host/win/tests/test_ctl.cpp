@@ -15,11 +15,11 @@
 namespace {
 
 // Notifications the parent got: "id:code".
-std::vector<std::string>& notes() {
+std::vector<std::string> &notes() {
   static std::vector<std::string> n;
   return n;
 }
-std::vector<std::string>& scrolls() {
+std::vector<std::string> &scrolls() {
   static std::vector<std::string> n;
   return n;
 }
@@ -27,21 +27,15 @@ int g_compareCalls = 0;
 
 LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_COMMAND:
-      notes().push_back(std::to_string(w) + ":" + std::to_string(HIWORD(l)));
-      return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      scrolls().push_back(std::to_string(w) + "@" + std::to_string(LOWORD(l)));
-      return 0;
-    case WM_COMPAREITEM: {
-      ++g_compareCalls;
-      auto* c = (COMPAREITEMSTRUCT*)l;
-      return c->itemData1 < c->itemData2 ? -1 : (c->itemData1 > c->itemData2 ? 1 : 0);
-    }
-    case WM_MEASUREITEM:
-      ((MEASUREITEMSTRUCT*)l)->itemHeight = 20;
-      return TRUE;
+  case WM_COMMAND: notes().push_back(std::to_string(w) + ":" + std::to_string(HIWORD(l))); return 0;
+  case WM_HSCROLL:
+  case WM_VSCROLL: scrolls().push_back(std::to_string(w) + "@" + std::to_string(LOWORD(l))); return 0;
+  case WM_COMPAREITEM: {
+    ++g_compareCalls;
+    auto *c = (COMPAREITEMSTRUCT *)l;
+    return c->itemData1 < c->itemData2 ? -1 : (c->itemData1 > c->itemData2 ? 1 : 0);
+  }
+  case WM_MEASUREITEM: ((MEASUREITEMSTRUCT *)l)->itemHeight = 20; return TRUE;
   }
   return DefWindowProc(h, m, w, l);
 }
@@ -64,7 +58,7 @@ class Ctl : public ::testing::Test {
                           GetModuleHandle(nullptr), nullptr);
     ASSERT_NE(parent, nullptr);
   }
-  HWND make(const char* cls, DWORD style, int id, const char* text = "", int cx = 150, int cy = 100) {
+  HWND make(const char *cls, DWORD style, int id, const char *text = "", int cx = 150, int cy = 100) {
     return CreateWindow(cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10, cx, cy, parent,
                         (HMENU)(uintptr_t)id, GetModuleHandle(nullptr), nullptr);
   }
@@ -79,7 +73,7 @@ class Ctl : public ::testing::Test {
     return buf;
   }
   static void key(HWND h, UINT vk) { SendMessage(h, WM_KEYDOWN, vk, 0); }
-  static void chars(HWND h, const char* s) {
+  static void chars(HWND h, const char *s) {
     for (; *s; ++s) SendMessage(h, WM_CHAR, (unsigned char)*s, 0);
   }
   static std::pair<int, int> sel(HWND e) {
@@ -89,56 +83,64 @@ class Ctl : public ::testing::Test {
 };
 
 TEST_F(Ctl, ClassNamesAreCaseBlind) {
-  for (const char* c : {"button", "Edit", "STATIC", "listbox", "ComboBox", "scrollbar"})
+  for (const char *c : {"button", "Edit", "STATIC", "listbox", "ComboBox", "scrollbar"})
     EXPECT_NE(make(c, 0, 1), nullptr) << c;
 }
 
 TEST_F(Ctl, SortedListInsertsCaseBlindAndKeepsEqualItemsInOrder) {
   HWND lb = make("LISTBOX", LBS_SORT | LBS_NOTIFY, 5);
   struct Case {
-    const char* add;
+    const char *add;
     int index;
-  } cases[] = {{"Kiwi", 0}, {"apfel", 0}, {"Birne", 1}, {"birne", 2}, {"\xC4pfel", 4}, {"", 0}, {"Zitrone", 5}};
-  for (auto& c : cases) EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)c.add), c.index) << c.add;
+  } cases[] = {{"Kiwi", 0},     {"apfel", 0}, {"Birne", 1},  {"birne", 2},
+               {"\xC4pfel", 4}, {"", 0},      {"Zitrone", 5}};
+  for (auto &c : cases) EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)c.add), c.index) << c.add;
   std::vector<std::string> got;
   for (int i = 0; i < SendMessage(lb, LB_GETCOUNT, 0, 0); ++i) got.push_back(lb_text(lb, i));
   EXPECT_EQ(got, (std::vector<std::string>{"", "apfel", "Birne", "birne", "Kiwi", "Zitrone", "\xC4pfel"}));
   // LB_INSERTSTRING ignores the order; -1 appends; beyond the end fails.
-  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 0, (LPARAM)"zzz"), 0);
-  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, (WPARAM)-1, (LPARAM)"aaa"), 8);
-  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 20, (LPARAM)"x"), LB_ERR);
-  EXPECT_TRUE(notes().empty());  // program calls never notify
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 0, (LPARAM) "zzz"), 0);
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, (WPARAM)-1, (LPARAM) "aaa"), 8);
+  EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 20, (LPARAM) "x"), LB_ERR);
+  EXPECT_TRUE(notes().empty()); // program calls never notify
 }
 
 TEST_F(Ctl, FindPrefixVersusExactStartsAfterIndexAndWraps) {
   HWND lb = make("LISTBOX", 0, 5);
-  for (const char* s : {"Alpha", "Beta", "alphabet", "Gamma", "ALPHA"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
+  for (const char *s : {"Alpha", "Beta", "alphabet", "Gamma", "ALPHA"})
+    SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
   struct Case {
     UINT msg;
     int start;
-    const char* key;
+    const char *key;
     int found;
   } cases[] = {
-      {LB_FINDSTRING, -1, "alp", 0},       {LB_FINDSTRING, 0, "alp", 2},      {LB_FINDSTRING, 2, "alp", 4},
-      {LB_FINDSTRING, 4, "alp", 0},        {LB_FINDSTRING, -1, "x", LB_ERR}, {LB_FINDSTRING, 1, "", 2},
-      {LB_FINDSTRINGEXACT, -1, "alpha", 0}, {LB_FINDSTRINGEXACT, 0, "alpha", 4},
-      {LB_FINDSTRINGEXACT, -1, "alp", LB_ERR}, {LB_FINDSTRINGEXACT, 3, "GAMMA", 3},
+      {LB_FINDSTRING, -1, "alp", 0},
+      {LB_FINDSTRING, 0, "alp", 2},
+      {LB_FINDSTRING, 2, "alp", 4},
+      {LB_FINDSTRING, 4, "alp", 0},
+      {LB_FINDSTRING, -1, "x", LB_ERR},
+      {LB_FINDSTRING, 1, "", 2},
+      {LB_FINDSTRINGEXACT, -1, "alpha", 0},
+      {LB_FINDSTRINGEXACT, 0, "alpha", 4},
+      {LB_FINDSTRINGEXACT, -1, "alp", LB_ERR},
+      {LB_FINDSTRINGEXACT, 3, "GAMMA", 3},
       {LB_FINDSTRING, 99, "Beta", 1},
   };
-  for (auto& c : cases)
+  for (auto &c : cases)
     EXPECT_EQ(SendMessage(lb, c.msg, (WPARAM)c.start, (LPARAM)c.key), c.found)
         << (c.msg == LB_FINDSTRING ? "prefix " : "exact ") << c.start << " " << c.key;
-  EXPECT_EQ(SendMessage(lb, LB_SELECTSTRING, 0, (LPARAM)"gam"), 3);
+  EXPECT_EQ(SendMessage(lb, LB_SELECTSTRING, 0, (LPARAM) "gam"), 3);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 3);
 }
 
 TEST_F(Ctl, SingleSelectionDeleteAndItemData) {
   HWND lb = make("LISTBOX", LBS_NOTIFY, 5);
-  for (const char* s : {"a", "b", "c", "d"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
+  for (const char *s : {"a", "b", "c", "d"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);
   EXPECT_EQ(SendMessage(lb, LB_SETCURSEL, 2, 0), 2);
   EXPECT_EQ(SendMessage(lb, LB_GETSEL, 2, 0), 1);
-  EXPECT_EQ(SendMessage(lb, LB_SETSEL, TRUE, 1), LB_ERR);  // multiple selection only
+  EXPECT_EQ(SendMessage(lb, LB_SETSEL, TRUE, 1), LB_ERR); // multiple selection only
   EXPECT_EQ(SendMessage(lb, LB_GETSELCOUNT, 0, 0), LB_ERR);
   EXPECT_EQ(SendMessage(lb, LB_SETITEMDATA, 3, 777), LB_OKAY);
   // Deleting before the selection moves it, deleting it clears it.
@@ -159,14 +161,14 @@ TEST_F(Ctl, UserChoicesNotifyOnlyWithLbsNotify) {
   HWND quiet = make("LISTBOX", 0, 6);
   HWND lb = make("LISTBOX", LBS_NOTIFY, 5);
   for (HWND h : {quiet, lb})
-    for (const char* s : {"Eins", "Zwei", "Drei"}) SendMessage(h, LB_ADDSTRING, 0, (LPARAM)s);
+    for (const char *s : {"Eins", "Zwei", "Drei"}) SendMessage(h, LB_ADDSTRING, 0, (LPARAM)s);
   SetFocus(lb);
-  key(lb, VK_DOWN);   // no selection yet: the first item
+  key(lb, VK_DOWN); // no selection yet: the first item
   key(lb, VK_DOWN);
   key(lb, VK_DOWN);
-  key(lb, VK_DOWN);   // at the end: nothing changes, no notification
+  key(lb, VK_DOWN); // at the end: nothing changes, no notification
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 2);
-  SendMessage(lb, WM_CHAR, 'z', 0);  // the next item starting with z
+  SendMessage(lb, WM_CHAR, 'z', 0); // the next item starting with z
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 1);
   SendMessage(lb, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 1));
   EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), 0);
@@ -180,7 +182,7 @@ TEST_F(Ctl, UserChoicesNotifyOnlyWithLbsNotify) {
 
 TEST_F(Ctl, MultipleAndExtendedSelection) {
   HWND multi = make("LISTBOX", LBS_MULTIPLESEL, 5);
-  for (const char* s : {"a", "b", "c", "d", "e"}) SendMessage(multi, LB_ADDSTRING, 0, (LPARAM)s);
+  for (const char *s : {"a", "b", "c", "d", "e"}) SendMessage(multi, LB_ADDSTRING, 0, (LPARAM)s);
   EXPECT_EQ(SendMessage(multi, LB_SETCURSEL, 1, 0), LB_ERR);
   SendMessage(multi, LB_SETSEL, TRUE, 1);
   SendMessage(multi, LB_SETSEL, TRUE, 3);
@@ -196,16 +198,16 @@ TEST_F(Ctl, MultipleAndExtendedSelection) {
   EXPECT_EQ(SendMessage(multi, LB_GETSELCOUNT, 0, 0), 5);
 
   HWND ext = make("LISTBOX", LBS_EXTENDEDSEL, 6);
-  for (const char* s : {"a", "b", "c", "d", "e"}) SendMessage(ext, LB_ADDSTRING, 0, (LPARAM)s);
+  for (const char *s : {"a", "b", "c", "d", "e"}) SendMessage(ext, LB_ADDSTRING, 0, (LPARAM)s);
   int h = (int)SendMessage(ext, LB_GETITEMHEIGHT, 0, 0);
   ASSERT_GT(h, 0);
-  SendMessage(ext, WM_LBUTTONDOWN, 0, MAKELPARAM(2, h * 1 + 1));                 // b
-  SendMessage(ext, WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(2, h * 3 + 1));          // b..d
+  SendMessage(ext, WM_LBUTTONDOWN, 0, MAKELPARAM(2, h * 1 + 1));        // b
+  SendMessage(ext, WM_LBUTTONDOWN, MK_SHIFT, MAKELPARAM(2, h * 3 + 1)); // b..d
   EXPECT_EQ(SendMessage(ext, LB_GETSELCOUNT, 0, 0), 3);
-  SendMessage(ext, WM_LBUTTONDOWN, MK_CONTROL, MAKELPARAM(2, h * 2 + 1));        // toggle c
+  SendMessage(ext, WM_LBUTTONDOWN, MK_CONTROL, MAKELPARAM(2, h * 2 + 1)); // toggle c
   EXPECT_EQ(SendMessage(ext, LB_GETSEL, 2, 0), 0);
   EXPECT_EQ(SendMessage(ext, LB_GETSELCOUNT, 0, 0), 2);
-  SendMessage(ext, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 1));                         // a alone
+  SendMessage(ext, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 1)); // a alone
   EXPECT_EQ(SendMessage(ext, LB_GETSELCOUNT, 0, 0), 1);
   EXPECT_EQ(SendMessage(ext, LB_GETCARETINDEX, 0, 0), 0);
 }
@@ -235,7 +237,7 @@ TEST_F(Ctl, TopIndexIsClampedToTheLastFullPage) {
   SendMessage(lb, LB_SETTOPINDEX, 9, 0);
   EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 7);
   EXPECT_EQ(SendMessage(lb, LB_SETTOPINDEX, 10, 0), LB_ERR);
-  SendMessage(lb, LB_SETCURSEL, 2, 0);  // scrolls the selection into view
+  SendMessage(lb, LB_SETCURSEL, 2, 0); // scrolls the selection into view
   EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 2);
 }
 
@@ -243,18 +245,18 @@ TEST_F(Ctl, DirectoryListing) {
   char tmpl[] = "/tmp/cvlbdirXXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string d = tmpl;
-  for (const char* f : {"b.txt", "A.TXT", "c.db", ".hidden.txt"}) fclose(fopen((d + "/" + f).c_str(), "w"));
+  for (const char *f : {"b.txt", "A.TXT", "c.db", ".hidden.txt"}) fclose(fopen((d + "/" + f).c_str(), "w"));
   mkdir((d + "/sub").c_str(), 0755);
   HWND lb = make("LISTBOX", LBS_SORT, 5);
   struct Case {
     UINT attr;
-    const char* spec;
+    const char *spec;
     std::vector<std::string> items;
   } cases[] = {{DDL_READWRITE, "/*.txt", {"A.TXT", "b.txt"}},
                {DDL_READWRITE | DDL_DIRECTORY, "/*.db", {"[..]", "[sub]", "c.db"}},
                {DDL_DIRECTORY | DDL_EXCLUSIVE, "/*.*", {"[..]", "[sub]"}},
                {DDL_READWRITE, "\\*.TXT", {"A.TXT", "b.txt"}}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SendMessage(lb, LB_RESETCONTENT, 0, 0);
     std::string spec = d + c.spec;
     LRESULT last = SendMessage(lb, LB_DIR, c.attr, (LPARAM)spec.c_str());
@@ -263,7 +265,7 @@ TEST_F(Ctl, DirectoryListing) {
     EXPECT_EQ(got, c.items) << c.spec;
     EXPECT_GE(last, 0);
   }
-  EXPECT_EQ(SendMessage(lb, LB_DIR, 0, (LPARAM)"/no/such/dir/*.txt"), LB_ERR);
+  EXPECT_EQ(SendMessage(lb, LB_DIR, 0, (LPARAM) "/no/such/dir/*.txt"), LB_ERR);
   std::string cmd = "rm -rf '" + d + "'";
   (void)system(cmd.c_str());
 }
@@ -273,7 +275,7 @@ TEST_F(Ctl, SimpleComboShowsItsListAlways) {
   HWND list = GetDlgItem(cb, CV_COMBO_LIST_ID);
   ASSERT_NE(list, nullptr);
   EXPECT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VISIBLE);
-  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)"eins");
+  SendMessage(cb, CB_ADDSTRING, 0, (LPARAM) "eins");
   SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
   EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
   SendMessage(list, WM_LBUTTONDBLCLK, 0, MAKELPARAM(2, 2));
@@ -284,11 +286,11 @@ TEST_F(Ctl, SimpleComboShowsItsListAlways) {
 
 TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {
   HWND cb = make("COMBOBOX", CBS_DROPDOWN | CBS_SORT, 7);
-  for (const char* s : {"Rot", "gelb", "Blau"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+  for (const char *s : {"Rot", "gelb", "Blau"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
   EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 3);
   EXPECT_EQ(lb_text(cb, 0, CB_GETLBTEXT), "Blau");
-  EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"ROT"), 2);
-  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM)"g"), 1);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "ROT"), 2);
+  EXPECT_EQ(SendMessage(cb, CB_FINDSTRING, (WPARAM)-1, (LPARAM) "g"), 1);
   EXPECT_EQ(SendMessage(cb, CB_SETCURSEL, 2, 0), 2);
   EXPECT_EQ(text_of(cb), "Rot");
   EXPECT_EQ(SendMessage(cb, CB_GETITEMHEIGHT, (WPARAM)-1, 0) > 0, true);
@@ -298,8 +300,8 @@ TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {
   EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
   SendMessage(cb, CB_SHOWDROPDOWN, TRUE, 0);
   EXPECT_TRUE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
-  SendMessage(cb, WM_KEYDOWN, VK_UP, 0);  // Gelb, while open
-  SendMessage(cb, WM_KEYDOWN, VK_ESCAPE, 0);  // cancel: back to Rot
+  SendMessage(cb, WM_KEYDOWN, VK_UP, 0);     // Gelb, while open
+  SendMessage(cb, WM_KEYDOWN, VK_ESCAPE, 0); // cancel: back to Rot
   EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(text_of(cb), "Rot");
@@ -317,8 +319,8 @@ TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {
   SendMessage(cb, WM_KEYDOWN, VK_HOME, 0);
   SendMessage(cb, WM_KEYDOWN, VK_RETURN, 0);
   EXPECT_EQ(text_of(cb), "Blau");
-  EXPECT_EQ(notes(), (std::vector<std::string>{n(CBN_DROPDOWN), n(CBN_SELCHANGE), n(CBN_SELENDOK),
-                                               n(CBN_CLOSEUP)}));
+  EXPECT_EQ(notes(),
+            (std::vector<std::string>{n(CBN_DROPDOWN), n(CBN_SELCHANGE), n(CBN_SELENDOK), n(CBN_CLOSEUP)}));
   notes().clear();
   // Typing into the edit field.
   HWND edit = GetDlgItem(cb, CV_COMBO_EDIT_ID);
@@ -350,9 +352,9 @@ TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {
   SendMessage(list, WM_LBUTTONUP, 0, MAKELPARAM(2, ih + 1));
   EXPECT_FALSE(SendMessage(cb, CB_GETDROPPEDSTATE, 0, 0));
   EXPECT_EQ(text_of(cb), "gelb");
-  EXPECT_EQ(notes(), (std::vector<std::string>{n(CBN_DROPDOWN), n(CBN_SELENDCANCEL), n(CBN_CLOSEUP),
-                                               n(CBN_DROPDOWN), n(CBN_SELCHANGE), n(CBN_SELENDOK),
-                                               n(CBN_CLOSEUP)}));
+  EXPECT_EQ(notes(),
+            (std::vector<std::string>{n(CBN_DROPDOWN), n(CBN_SELENDCANCEL), n(CBN_CLOSEUP), n(CBN_DROPDOWN),
+                                      n(CBN_SELCHANGE), n(CBN_SELENDOK), n(CBN_CLOSEUP)}));
   SendMessage(cb, CB_RESETCONTENT, 0, 0);
   EXPECT_EQ(SendMessage(cb, CB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(text_of(cb), "");
@@ -361,15 +363,15 @@ TEST_F(Ctl, ComboBoxMirrorsTheListAndTranslatesNotifications) {
 TEST_F(Ctl, DropDownListShowsOnlyItems) {
   HWND cb = make("COMBOBOX", CBS_DROPDOWNLIST, 8);
   EXPECT_EQ(GetDlgItem(cb, CV_COMBO_EDIT_ID), nullptr);
-  for (const char* s : {"A", "B"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
+  for (const char *s : {"A", "B"}) SendMessage(cb, CB_ADDSTRING, 0, (LPARAM)s);
   EXPECT_EQ(SendMessage(cb, CB_LIMITTEXT, 5, 0), CB_ERR);
   EXPECT_EQ(SetWindowText(cb, "B"), TRUE);
   EXPECT_EQ(SendMessage(cb, CB_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"a"), 0);
+  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "a"), 0);
   EXPECT_EQ(text_of(cb), "A");
-  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)"x"), CB_ERR);
+  EXPECT_EQ(SendMessage(cb, CB_SELECTSTRING, (WPARAM)-1, (LPARAM) "x"), CB_ERR);
   EXPECT_EQ(text_of(cb), "A");
-  SendMessage(cb, WM_KEYDOWN, VK_DOWN, 0);  // closed list: Down moves the selection
+  SendMessage(cb, WM_KEYDOWN, VK_DOWN, 0); // closed list: Down moves the selection
   EXPECT_EQ(text_of(cb), "B");
   EXPECT_EQ(notes(), (std::vector<std::string>{"8:" + std::to_string(CBN_SELCHANGE)}));
 }
@@ -414,7 +416,7 @@ TEST_F(Ctl, EditKeyboardEditing) {
   EXPECT_EQ(text_of(e), "hallo Du");
   // Undo takes back the last change, a second undo redoes it.
   EXPECT_TRUE(SendMessage(e, EM_CANUNDO, 0, 0));
-  SendMessage(e, WM_UNDO, 0, 0);  // the typed "Du" over the selected "We"
+  SendMessage(e, WM_UNDO, 0, 0); // the typed "Du" over the selected "We"
   EXPECT_EQ(text_of(e), "hallo We");
   SendMessage(e, EM_UNDO, 0, 0);
   EXPECT_EQ(text_of(e), "hallo Du");
@@ -427,12 +429,12 @@ TEST_F(Ctl, EditLimitModifyReplaceAndNotifications) {
   chars(e, "abc");
   EXPECT_TRUE(SendMessage(e, EM_GETMODIFY, 0, 0));
   notes().clear();
-  SendMessage(e, EM_REPLACESEL, 0, (LPARAM)"defgh");  // only two fit
+  SendMessage(e, EM_REPLACESEL, 0, (LPARAM) "defgh"); // only two fit
   EXPECT_EQ(text_of(e), "abcde");
   auto n = [](int code) { return "9:" + std::to_string(code); };
   EXPECT_EQ(notes(), (std::vector<std::string>{n(EN_UPDATE), n(EN_CHANGE), n(EN_MAXTEXT)}));
   notes().clear();
-  chars(e, "x");  // full: nothing changes
+  chars(e, "x"); // full: nothing changes
   EXPECT_EQ(notes(), (std::vector<std::string>{n(EN_MAXTEXT)}));
   EXPECT_EQ(text_of(e), "abcde");
   // WM_SETTEXT ignores the limit and clears the modified flag.
@@ -450,21 +452,25 @@ TEST_F(Ctl, EditLimitModifyReplaceAndNotifications) {
   // A single-line field keeps only the first line of inserted text.
   SetWindowText(e, "");
   SendMessage(e, EM_LIMITTEXT, 0, 0);
-  SendMessage(e, EM_REPLACESEL, 0, (LPARAM)"eins\r\nzwei");
+  SendMessage(e, EM_REPLACESEL, 0, (LPARAM) "eins\r\nzwei");
   EXPECT_EQ(text_of(e), "eins");
 }
 
 TEST_F(Ctl, EditStylesCaseReadOnlyPassword) {
   struct Case {
     DWORD style;
-    const char* typed;
-    const char* result;
-  } cases[] = {{ES_UPPERCASE, "gr\xFC\xDF" "e", "GR\xDC\xDF" "E"},
+    const char *typed;
+    const char *result;
+  } cases[] = {{ES_UPPERCASE,
+                "gr\xFC\xDF"
+                "e",
+                "GR\xDC\xDF"
+                "E"},
                {ES_LOWERCASE, "\xC4Rger", "\xE4rger"},
                {ES_READONLY, "abc", "fest"},
                {ES_PASSWORD, "geheim", "festgeheim"}};
   int id = 20;
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     HWND e = make("EDIT", c.style, id++, (c.style & (ES_READONLY | ES_PASSWORD)) ? "fest" : "");
     SendMessage(e, EM_SETSEL, 0, MAKELPARAM(0xFFFF, 0));
     SendMessage(e, EM_SETSEL, 0, MAKELPARAM(100, 100));
@@ -520,12 +526,12 @@ TEST_F(Ctl, MultiLineEditLines) {
     int line;
     int index;
   } idx[] = {{0, 0}, {1, 6}, {2, 12}, {3, -1}};
-  for (auto& c : idx) EXPECT_EQ(SendMessage(e, EM_LINEINDEX, c.line, 0), c.index) << c.line;
-  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, (WPARAM)-1, 0), 12);  // the caret's line
+  for (auto &c : idx) EXPECT_EQ(SendMessage(e, EM_LINEINDEX, c.line, 0), c.index) << c.line;
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, (WPARAM)-1, 0), 12); // the caret's line
   EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 7, 0), 1);
   EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 7, 0), 4);
   char buf[16] = {};
-  *(WORD*)buf = 3;
+  *(WORD *)buf = 3;
   EXPECT_EQ(SendMessage(e, EM_GETLINE, 1, (LPARAM)buf), 3);
   EXPECT_EQ(std::string(buf, 3), "zwe");
   // Up keeps the column; Backspace at a line start joins the lines.
@@ -559,9 +565,9 @@ TEST_F(Ctl, ButtonsCheckStatesAndClicks) {
     steps.push_back(SendMessage(tri, BM_GETCHECK, 0, 0));
   }
   EXPECT_EQ(steps, (std::vector<LRESULT>{1, 2, 0}));
-  click(plain);  // a plain box only notifies
+  click(plain); // a plain box only notifies
   EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), 0);
-  SendMessage(plain, BM_SETCHECK, 2, 0);  // not 3-state: 2 is checked
+  SendMessage(plain, BM_SETCHECK, 2, 0); // not 3-state: 2 is checked
   EXPECT_EQ(SendMessage(plain, BM_GETCHECK, 0, 0), 1);
   SendMessage(push, BM_SETCHECK, 1, 0);
   EXPECT_EQ(SendMessage(push, BM_GETCHECK, 0, 0), 0);
@@ -585,7 +591,7 @@ TEST_F(Ctl, ButtonsCheckStatesAndClicks) {
 TEST_F(Ctl, AutoRadioButtonsClearTheirGroupOnly) {
   HWND r1 = make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 60, "1");
   HWND r2 = make("BUTTON", BS_AUTORADIOBUTTON, 61, "2");
-  HWND r3 = make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 62, "3");  // next group
+  HWND r3 = make("BUTTON", BS_AUTORADIOBUTTON | WS_GROUP, 62, "3"); // next group
   SendMessage(r1, BM_SETCHECK, 1, 0);
   SendMessage(r3, BM_SETCHECK, 1, 0);
   SendMessage(r2, WM_LBUTTONDOWN, 0, MAKELPARAM(1, 1));
@@ -607,7 +613,7 @@ TEST_F(Ctl, ScrollBarControlAndWindowBars) {
     int previous;
     int now;
   } cases[] = {{5, 0, 5}, {20, 5, 10}, {-3, 10, 0}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     EXPECT_EQ(SetScrollPos(sb, SB_CTL, c.set, TRUE), c.previous);
     EXPECT_EQ(GetScrollPos(sb, SB_CTL), c.now);
   }
@@ -619,7 +625,7 @@ TEST_F(Ctl, ScrollBarControlAndWindowBars) {
   SendMessage(sb, WM_LBUTTONUP, 0, MAKELPARAM(97, 8));
   SendMessage(sb, WM_LBUTTONDOWN, 0, MAKELPARAM(20, 8));
   SendMessage(sb, WM_LBUTTONUP, 0, MAKELPARAM(20, 8));
-  SendMessage(sb, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 8));  // the thumb at 5 of 0..10
+  SendMessage(sb, WM_LBUTTONDOWN, 0, MAKELPARAM(50, 8)); // the thumb at 5 of 0..10
   SendMessage(sb, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(83, 8));
   SendMessage(sb, WM_LBUTTONUP, 0, MAKELPARAM(83, 8));
   SendMessage(sb, WM_KEYDOWN, VK_HOME, 0);
@@ -641,7 +647,7 @@ TEST_F(Ctl, ScrollBarControlAndWindowBars) {
   EXPECT_TRUE(EnableScrollBar(sb, SB_CTL, ESB_DISABLE_LTUP));
   EXPECT_FALSE(EnableScrollBar(sb, SB_CTL, ESB_DISABLE_LTUP));
   scrolls().clear();
-  SendMessage(sb, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 8));  // disabled arrow
+  SendMessage(sb, WM_LBUTTONDOWN, 0, MAKELPARAM(2, 8)); // disabled arrow
   SendMessage(sb, WM_LBUTTONUP, 0, MAKELPARAM(2, 8));
   EXPECT_TRUE(scrolls().empty());
   EXPECT_EQ(GetScrollPos(nullptr, SB_CTL), 0);
@@ -662,12 +668,12 @@ TEST_F(Ctl, ThermometerTakesItsTextAsPercentage) {
   EXPECT_EQ(GetWindowLong(chk, GWL_STYLE) & 0x0F, BS_PUSHBUTTON);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 // Summed character widths in the edit's font, as the field lays text out.
-int shown_width(HWND e, const std::string& s) {
+int shown_width(HWND e, const std::string &s) {
   HDC dc = CreateCompatibleDC(nullptr);
   HFONT f = (HFONT)SendMessage(e, WM_GETFONT, 0, 0);
   HGDIOBJ old = SelectObject(dc, f ? f : GetStockObject(SYSTEM_FONT));
@@ -687,7 +693,7 @@ std::vector<std::string> edit_lines_of(HWND e) {
   int n = (int)SendMessage(e, EM_GETLINECOUNT, 0, 0);
   for (int i = 0; i < n; ++i) {
     char buf[256] = {};
-    *(WORD*)buf = sizeof buf - 1;
+    *(WORD *)buf = sizeof buf - 1;
     LRESULT len = SendMessage(e, EM_GETLINE, i, (LPARAM)buf);
     out.emplace_back(buf, (size_t)len);
   }
@@ -695,13 +701,14 @@ std::vector<std::string> edit_lines_of(HWND e) {
 }
 
 TEST_F(Ctl, MultiLineEditWrapsAtWordsWithoutAutoHScroll) {
-  const std::string text = "Der schnelle braune Fuchs springt \xFC" "ber den faulen Hund und "
+  const std::string text = "Der schnelle braune Fuchs springt \xFC"
+                           "ber den faulen Hund und "
                            "Donaudampfschifffahrtsgesellschaftskapit\xE4n";
   struct Case {
     DWORD style;
     bool wrapped;
   } cases[] = {{ES_MULTILINE, true}, {ES_MULTILINE | ES_AUTOHSCROLL, false}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     HWND e = make("EDIT", c.style | WS_BORDER, 41, text.c_str(), 120, 120);
     RECT rc;
     GetClientRect(e, &rc);
@@ -775,7 +782,7 @@ TEST_F(Ctl, SingleLineEditShowsThePartAtTheCaret) {
   EXPECT_EQ(sel(e).first, 0) << "Home brings the start back";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -793,7 +800,7 @@ TEST_F(Ctl, MultiLineEditScrollsToTheCaretLine) {
   EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "a line in view does not scroll";
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -814,10 +821,10 @@ TEST_F(Ctl, ListBoxKeepsItsScrollBarWithItsItems) {
     int pos;
     int top;
   } steps[] = {
-      {SB_LINEDOWN, 0, 1}, {SB_PAGEDOWN, 0, rows}, {SB_LINEUP, 0, rows - 1},
-      {SB_THUMBTRACK, 5, 5}, {SB_BOTTOM, 0, 30 - rows}, {SB_LINEDOWN, 0, 30 - rows}, {SB_TOP, 0, 0},
+      {SB_LINEDOWN, 0, 1},       {SB_PAGEDOWN, 0, rows},      {SB_LINEUP, 0, rows - 1}, {SB_THUMBTRACK, 5, 5},
+      {SB_BOTTOM, 0, 30 - rows}, {SB_LINEDOWN, 0, 30 - rows}, {SB_TOP, 0, 0},
   };
-  for (const Step& s : steps) {
+  for (const Step &s : steps) {
     SendMessage(lb, WM_VSCROLL, s.code, MAKELPARAM(s.pos, 0));
     EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), s.top) << s.code;
     EXPECT_EQ(GetScrollPos(lb, SB_VERT), s.top) << s.code;
@@ -832,13 +839,13 @@ TEST_F(Ctl, ListBoxKeepsItsScrollBarWithItsItems) {
   EXPECT_FALSE(has_bar());
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 TEST_F(Ctl, MultiLineEditScrollsByItsBar) {
-  HWND e = make("EDIT", ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, 45, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9",
-                150, 40);
+  HWND e = make("EDIT", ES_MULTILINE | ES_AUTOHSCROLL | WS_VSCROLL, 45,
+                "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9", 150, 40);
   int lo = -1, hi = -1;
   GetScrollRange(e, SB_VERT, &lo, &hi);
   EXPECT_EQ(lo, 0);
@@ -847,9 +854,9 @@ TEST_F(Ctl, MultiLineEditScrollsByItsBar) {
     UINT code;
     int pos;
     int first;
-  } steps[] = {{SB_LINEDOWN, 0, 1}, {SB_THUMBPOSITION, 3, 3}, {SB_LINEUP, 0, 2}, {SB_BOTTOM, 0, hi},
-               {SB_TOP, 0, 0}, {SB_LINEUP, 0, 0}};
-  for (const Step& s : steps) {
+  } steps[] = {{SB_LINEDOWN, 0, 1}, {SB_THUMBPOSITION, 3, 3}, {SB_LINEUP, 0, 2},
+               {SB_BOTTOM, 0, hi},  {SB_TOP, 0, 0},           {SB_LINEUP, 0, 0}};
+  for (const Step &s : steps) {
     SendMessage(e, WM_VSCROLL, s.code, MAKELPARAM(s.pos, 0));
     EXPECT_EQ(SendMessage(e, EM_GETFIRSTVISIBLELINE, 0, 0), s.first) << s.code;
     EXPECT_EQ(GetScrollPos(e, SB_VERT), s.first) << s.code;
@@ -858,4 +865,4 @@ TEST_F(Ctl, MultiLineEditScrollsByItsBar) {
   EXPECT_TRUE(GetWindowLong(e, GWL_STYLE) & WS_VSCROLL) << "the bar stays with a short text";
 }
 
-}  // namespace
+} // namespace

@@ -37,47 +37,47 @@ struct Form {
   int scroll = -1;
 };
 
-Form* g_form = nullptr;
+Form *g_form = nullptr;
 
 BOOL AllProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG: {
-      g_form = (Form*)lParam;
-      for (const char* s : {"Kiwi", "apfel", "Birne"}) SendDlgItemMessage(dlg, 105, LB_ADDSTRING, 0, (LPARAM)s);
-      for (const char* s : {"Rot", "Gr\xFCn", "Blau"}) SendDlgItemMessage(dlg, 106, CB_ADDSTRING, 0, (LPARAM)s);
-      SetScrollRange(GetDlgItem(dlg, 107), SB_CTL, 0, 10, FALSE);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      UINT code = HIWORD(lParam);
-      g_form->events.push_back(std::to_string(wParam) + ":" + std::to_string(code));
-      if (wParam == IDOK) {
-        char buf[64];
-        GetDlgItemText(dlg, 101, buf, sizeof buf);
-        g_form->name = buf;
-        g_form->sorted = IsDlgButtonChecked(dlg, 102);
-        for (int id : {103, 104, 109})
-          if (IsDlgButtonChecked(dlg, id)) g_form->radio = id;
-        int i = (int)SendDlgItemMessage(dlg, 105, LB_GETCURSEL, 0, 0);
-        if (i >= 0) {
-          SendDlgItemMessage(dlg, 105, LB_GETTEXT, i, (LPARAM)buf);
-          g_form->listItem = buf;
-        }
-        GetDlgItemText(dlg, 106, buf, sizeof buf);
-        g_form->comboItem = buf;
-        g_form->scroll = GetScrollPos(GetDlgItem(dlg, 107), SB_CTL);
-        EndDialog(dlg, 1);
-      } else if (wParam == IDCANCEL) {
-        EndDialog(dlg, 0);
+  case WM_INITDIALOG: {
+    g_form = (Form *)lParam;
+    for (const char *s : {"Kiwi", "apfel", "Birne"}) SendDlgItemMessage(dlg, 105, LB_ADDSTRING, 0, (LPARAM)s);
+    for (const char *s : {"Rot", "Gr\xFCn", "Blau"}) SendDlgItemMessage(dlg, 106, CB_ADDSTRING, 0, (LPARAM)s);
+    SetScrollRange(GetDlgItem(dlg, 107), SB_CTL, 0, 10, FALSE);
+    return TRUE;
+  }
+  case WM_COMMAND: {
+    UINT code = HIWORD(lParam);
+    g_form->events.push_back(std::to_string(wParam) + ":" + std::to_string(code));
+    if (wParam == IDOK) {
+      char buf[64];
+      GetDlgItemText(dlg, 101, buf, sizeof buf);
+      g_form->name = buf;
+      g_form->sorted = IsDlgButtonChecked(dlg, 102);
+      for (int id : {103, 104, 109})
+        if (IsDlgButtonChecked(dlg, id)) g_form->radio = id;
+      int i = (int)SendDlgItemMessage(dlg, 105, LB_GETCURSEL, 0, 0);
+      if (i >= 0) {
+        SendDlgItemMessage(dlg, 105, LB_GETTEXT, i, (LPARAM)buf);
+        g_form->listItem = buf;
       }
-      return TRUE;
+      GetDlgItemText(dlg, 106, buf, sizeof buf);
+      g_form->comboItem = buf;
+      g_form->scroll = GetScrollPos(GetDlgItem(dlg, 107), SB_CTL);
+      EndDialog(dlg, 1);
+    } else if (wParam == IDCANCEL) {
+      EndDialog(dlg, 0);
     }
-    case WM_HSCROLL:
-      if (wParam == SB_LINEDOWN) {
-        HWND sb = (HWND)(uintptr_t)HIWORD(lParam);
-        SetScrollPos(sb, SB_CTL, GetScrollPos(sb, SB_CTL) + 1, TRUE);
-      }
-      return TRUE;
+    return TRUE;
+  }
+  case WM_HSCROLL:
+    if (wParam == SB_LINEDOWN) {
+      HWND sb = (HWND)(uintptr_t)HIWORD(lParam);
+      SetScrollPos(sb, SB_CTL, GetScrollPos(sb, SB_CTL) + 1, TRUE);
+    }
+    return TRUE;
   }
   return FALSE;
 }
@@ -86,7 +86,7 @@ TEST_F(Dlg, EveryControlDrivenThroughTheDriver) {
   Form form;
   std::vector<CvDialogInfo> seen;
   CvDialogDriver d;
-  d.dialog = [&](const CvDialogInfo& info) {
+  d.dialog = [&](const CvDialogInfo &info) {
     seen.push_back(info);
     HWND dlg = info.hwnd;
     EXPECT_TRUE(CvDriverType(dlg, 101, "Meier"));
@@ -112,8 +112,8 @@ TEST_F(Dlg, EveryControlDrivenThroughTheDriver) {
   EXPECT_EQ(form.comboItem, "Gr\xFCn");
   EXPECT_EQ(form.scroll, 1);
   // The notifications a user's actions produce, in order.
-  auto has = [&](const std::string& e) {
-    for (auto& x : form.events)
+  auto has = [&](const std::string &e) {
+    for (auto &x : form.events)
       if (x == e) return true;
     return false;
   };
@@ -139,7 +139,7 @@ TEST_F(Dlg, WithoutDriverTheDefaultButtonAnswers) {
 TEST_F(Dlg, DriverAnsweringAgainIsAskedAgainAndADialogThatIgnoresEverythingEnds) {
   int asked = 0;
   CvDialogDriver d;
-  d.dialog = [&](const CvDialogInfo& info) {
+  d.dialog = [&](const CvDialogInfo &info) {
     EXPECT_EQ(info.round, asked);
     ++asked;
     if (asked < 3) return true;
@@ -161,7 +161,7 @@ TEST_F(Dlg, MissingTemplateAndUnknownControlClassFail) {
 
 TEST_F(Dlg, EscapeAndEnterAndCloseGoThroughTheButtons) {
   std::vector<WPARAM> cmds;
-  static std::vector<WPARAM>* s_cmds;
+  static std::vector<WPARAM> *s_cmds;
   s_cmds = &cmds;
   auto proc = [](HWND, UINT msg, WPARAM w, LPARAM l) -> BOOL {
     if (msg == WM_COMMAND && HIWORD(l) == BN_CLICKED) s_cmds->push_back(w);
@@ -206,9 +206,9 @@ TEST_F(Dlg, TabAndGroupNavigationOrder) {
     int from;
     BOOL prev;
     int to;
-  } cases[] = {{103, FALSE, 104}, {104, FALSE, 109}, {109, FALSE, 103}, {103, TRUE, 109}, {1, FALSE, 2},
-               {2, FALSE, 1}};
-  for (auto& c : cases)
+  } cases[] = {{103, FALSE, 104}, {104, FALSE, 109}, {109, FALSE, 103},
+               {103, TRUE, 109},  {1, FALSE, 2},     {2, FALSE, 1}};
+  for (auto &c : cases)
     EXPECT_EQ(GetDlgCtrlID(GetNextDlgGroupItem(dlg, GetDlgItem(dlg, c.from), c.prev)), c.to)
         << c.from << (c.prev ? " back" : " forward");
 
@@ -247,22 +247,22 @@ TEST_F(Dlg, ModalDialogDisablesItsOwnerAndNextDlgCtlMovesTheFocus) {
   RegisterClass(&wc);
   HWND top = CreateWindow("DlgOwner", "", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr,
                           self(), nullptr);
-  HWND child = CreateWindow("DlgOwner", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, (HMENU)1,
-                            self(), nullptr);
+  HWND child =
+      CreateWindow("DlgOwner", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, (HMENU)1, self(), nullptr);
   static HWND s_top;
   static std::vector<int> s_focus;
   s_top = top;
   s_focus.clear();
   CvDialogDriver d;
-  d.dialog = [](const CvDialogInfo& info) {
+  d.dialog = [](const CvDialogInfo &info) {
     EXPECT_FALSE(IsWindowEnabled(s_top));
     HWND dlg = info.hwnd;
     SendMessage(dlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dlg, 203), TRUE);
     s_focus.push_back(GetDlgCtrlID(GetFocus()));
-    SendMessage(dlg, WM_NEXTDLGCTL, 0, FALSE);  // next tab stop
+    SendMessage(dlg, WM_NEXTDLGCTL, 0, FALSE); // next tab stop
     s_focus.push_back(GetDlgCtrlID(GetFocus()));
-    SendMessage(dlg, WM_NEXTDLGCTL, 1, FALSE);  // previous
-    SendMessage(dlg, WM_NEXTDLGCTL, 1, FALSE);  // over the disabled 202 to the edit
+    SendMessage(dlg, WM_NEXTDLGCTL, 1, FALSE); // previous
+    SendMessage(dlg, WM_NEXTDLGCTL, 1, FALSE); // over the disabled 202 to the edit
     s_focus.push_back(GetDlgCtrlID(GetFocus()));
     SetDlgItemText(dlg, 201, "abc");
     SendMessage(dlg, WM_NEXTDLGCTL, (WPARAM)GetDlgItem(dlg, 201), TRUE);
@@ -292,14 +292,14 @@ TEST_F(Dlg, DefaultIdAndItemIntegers) {
   EXPECT_EQ(GetWindowLong(GetDlgItem(dlg, 2), GWL_STYLE) & 0x0F, BS_DEFPUSHBUTTON);
 
   struct Case {
-    const char* text;
+    const char *text;
     BOOL isSigned;
     BOOL ok;
     int value;
-  } cases[] = {{"42", FALSE, TRUE, 42},      {" -17 ", TRUE, TRUE, -17}, {"-17", FALSE, FALSE, 0},
+  } cases[] = {{"42", FALSE, TRUE, 42},       {" -17 ", TRUE, TRUE, -17}, {"-17", FALSE, FALSE, 0},
                {"65535", FALSE, TRUE, 65535}, {"65536", FALSE, FALSE, 0}, {"32768", TRUE, FALSE, 0},
                {"12abc", FALSE, FALSE, 0},    {"", FALSE, FALSE, 0}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SetDlgItemText(dlg, 101, c.text);
     BOOL ok = 99;
     UINT v = GetDlgItemInt(dlg, 101, &ok, c.isSigned);
@@ -331,12 +331,12 @@ TEST_F(Dlg, MessageBoxDefaultsAndDriverAnswers) {
                   {MB_ABORTRETRYIGNORE | MB_DEFBUTTON3, IDIGNORE},
                   {MB_YESNOCANCEL | MB_DEFBUTTON2, IDNO},
                   {MB_YESNO | MB_ICONQUESTION, IDYES},
-                  {MB_YESNO | MB_DEFBUTTON3, IDYES},  // no third button: the first
+                  {MB_YESNO | MB_DEFBUTTON3, IDYES}, // no third button: the first
                   {MB_RETRYCANCEL, IDRETRY}};
-  for (auto& c : defaults) EXPECT_EQ(MessageBox(nullptr, "Text", "Titel", c.style), c.expected) << c.style;
+  for (auto &c : defaults) EXPECT_EQ(MessageBox(nullptr, "Text", "Titel", c.style), c.expected) << c.style;
 
   CvDialogDriver d;
-  d.messageBox = [](const CvMessageBoxInfo& info) { return info.text == "Nein?" ? IDNO : IDRETRY; };
+  d.messageBox = [](const CvMessageBoxInfo &info) { return info.text == "Nein?" ? IDNO : IDRETRY; };
   CvInstallDialogDriver(d);
   EXPECT_EQ(MessageBox(nullptr, "Nein?", "T", MB_YESNO), IDNO);
   // An answer the box does not offer takes the default.
@@ -357,7 +357,7 @@ TEST_F(Dlg, WinHelpIsRecordedAndCanBeUnavailable) {
   EXPECT_FALSE(WinHelp(nullptr, "", HELP_CONTEXT, 2));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -374,17 +374,16 @@ TEST_F(Dlg, FocusedPushButtonLooksDefaultAndTheDefaultIdComesBack) {
   HWND dlg = CreateDialog(self(), MAKEINTRESOURCE(200), nullptr, proc);
   ASSERT_NE(dlg, nullptr);
   struct Step {
-    int focus;   // control to focus; 0: DM_SETDEFID 203 instead
+    int focus; // control to focus; 0: DM_SETDEFID 203 instead
     std::vector<int> want;
   } steps[] = {
-      {203, {203}},  // a push button with the focus is the default
-      {2, {2}},      // the look moves from button to button
-      {201, {}},     // back to the default id IDOK, which has no button here
-      {0, {203}},    // DM_SETDEFID gives the look at once
-      {2, {2}},
-      {201, {203}},  // leaving the push buttons restores the dialog's default
+      {203, {203}},               // a push button with the focus is the default
+      {2, {2}},                   // the look moves from button to button
+      {201, {}},                  // back to the default id IDOK, which has no button here
+      {0, {203}},                 // DM_SETDEFID gives the look at once
+      {2, {2}},     {201, {203}}, // leaving the push buttons restores the dialog's default
   };
-  for (const Step& s : steps) {
+  for (const Step &s : steps) {
     if (s.focus)
       SetFocus(GetDlgItem(dlg, s.focus));
     else
@@ -395,4 +394,4 @@ TEST_F(Dlg, FocusedPushButtonLooksDefaultAndTheDefaultIdComesBack) {
   DestroyWindow(dlg);
 }
 
-}  // namespace
+} // namespace

@@ -34,7 +34,7 @@ class Driver : public ::testing::Test {
     std::string cmd = "rm -rf '" + dir + "'";
     (void)system(cmd.c_str());
   }
-  std::string write(const std::string& name, const std::string& text) {
+  std::string write(const std::string &name, const std::string &text) {
     std::string p = dir + "/" + name;
     std::ofstream(p) << text;
     return p;
@@ -44,44 +44,43 @@ class Driver : public ::testing::Test {
 // ---- a job that advances by posted messages (progress dialog) ----------
 
 struct Job {
-  std::vector<int> percents;  // returned by the steps, in order
+  std::vector<int> percents; // returned by the steps, in order
   size_t steps = 0;
-  int cancelAfter = -1;       // "Abbruch" is clicked after this step
-  int shown = -1;             // thermometer text after the last step
+  int cancelAfter = -1; // "Abbruch" is clicked after this step
+  int shown = -1;       // thermometer text after the last step
 };
 
 BOOL ProgressProc(HWND dlg, UINT msg, WPARAM, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG:
-      SetWindowText(dlg, "Importieren...");
-      PostMessage(dlg, WM_USER + 1, 0, lParam);
-      return TRUE;
-    case WM_COMMAND:
-      return TRUE;
-    case WM_USER + 1: {
-      Job* job = (Job*)lParam;
-      int p = job->percents[std::min(job->steps, job->percents.size() - 1)];
-      ++job->steps;
-      SetDlgItemInt(dlg, 1327, (UINT)p, TRUE);
-      job->shown = (int)GetDlgItemInt(dlg, 1327, nullptr, TRUE);
-      if ((int)job->steps == job->cancelAfter) {
-        HWND b = GetDlgItem(dlg, 2);
-        PostMessage(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
-        PostMessage(b, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
-      }
-      MSG m;
-      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (!IsDialogMessage(dlg, &m)) {
-          TranslateMessage(&m);
-          DispatchMessage(&m);
-        }
-      }
-      if (p >= 100)
-        EndDialog(dlg, 1);
-      else
-        PostMessage(dlg, WM_USER + 1, 0, lParam);
-      return TRUE;
+  case WM_INITDIALOG:
+    SetWindowText(dlg, "Importieren...");
+    PostMessage(dlg, WM_USER + 1, 0, lParam);
+    return TRUE;
+  case WM_COMMAND: return TRUE;
+  case WM_USER + 1: {
+    Job *job = (Job *)lParam;
+    int p = job->percents[std::min(job->steps, job->percents.size() - 1)];
+    ++job->steps;
+    SetDlgItemInt(dlg, 1327, (UINT)p, TRUE);
+    job->shown = (int)GetDlgItemInt(dlg, 1327, nullptr, TRUE);
+    if ((int)job->steps == job->cancelAfter) {
+      HWND b = GetDlgItem(dlg, 2);
+      PostMessage(b, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+      PostMessage(b, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
     }
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessage(dlg, &m)) {
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+    }
+    if (p >= 100)
+      EndDialog(dlg, 1);
+    else
+      PostMessage(dlg, WM_USER + 1, 0, lParam);
+    return TRUE;
+  }
   }
   return FALSE;
 }
@@ -101,10 +100,11 @@ TEST_F(Driver, ProgressDialogRunsItsStepsWithoutADriver) {
     size_t steps;
     int shown;
   } cases[] = {{{100}, 1, 100}, {{-5, 10, 50, 120}, 4, 120}, {{0, 0, 99, 100}, 4, 100}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     Job job;
     job.percents = c.percents;
-    EXPECT_EQ(DialogBoxParam(self(), MAKEINTRESOURCE(1209), nullptr, ProgressProcWithButtons, (LPARAM)&job), 1);
+    EXPECT_EQ(DialogBoxParam(self(), MAKEINTRESOURCE(1209), nullptr, ProgressProcWithButtons, (LPARAM)&job),
+              1);
     EXPECT_EQ(job.steps, c.steps);
     EXPECT_EQ(job.shown, c.shown);
   }
@@ -116,7 +116,7 @@ TEST_F(Driver, CancelBetweenTwoStepsStopsTheJob) {
   job.percents = {10, 20, 30, 40, 100};
   job.cancelAfter = 2;
   EXPECT_EQ(DialogBoxParam(self(), MAKEINTRESOURCE(1209), nullptr, ProgressProcWithButtons, (LPARAM)&job), 0);
-  EXPECT_EQ(job.steps, 2u);  // the step still queued is dropped with the dialog
+  EXPECT_EQ(job.steps, 2u); // the step still queued is dropped with the dialog
   CvTestPumpUntilIdle(100);
   EXPECT_EQ(job.steps, 2u);
 }
@@ -129,50 +129,53 @@ struct Seen {
   std::string list, combo;
   std::vector<int> commands;
 };
-Seen* g_seen = nullptr;
+Seen *g_seen = nullptr;
 
 BOOL FormProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_INITDIALOG:
-      g_seen = (Seen*)lParam;
-      for (const char* s : {"Kunde", "Artikel", "Rechnung"}) SendDlgItemMessage(dlg, 303, LB_ADDSTRING, 0, (LPARAM)s);
-      for (const char* s : {"M\xFC" "nchen", "Berlin"}) SendDlgItemMessage(dlg, 304, CB_ADDSTRING, 0, (LPARAM)s);
-      return TRUE;
-    case WM_COMMAND:
-      if (HIWORD(lParam) == BN_CLICKED || HIWORD(lParam) == LBN_DBLCLK) g_seen->commands.push_back((int)wParam);
-      if (wParam == IDOK || wParam == IDCANCEL || (wParam == 303 && HIWORD(lParam) == LBN_DBLCLK)) {
-        char buf[128];
-        GetDlgItemText(dlg, 301, buf, sizeof buf);
-        g_seen->text = buf;
-        g_seen->check = IsDlgButtonChecked(dlg, 302);
-        int i = (int)SendDlgItemMessage(dlg, 303, LB_GETCURSEL, 0, 0);
-        if (i >= 0) {
-          SendDlgItemMessage(dlg, 303, LB_GETTEXT, i, (LPARAM)buf);
-          g_seen->list = buf;
-        }
-        GetDlgItemText(dlg, 304, buf, sizeof buf);
-        g_seen->combo = buf;
-        EndDialog(dlg, wParam == IDCANCEL ? 0 : (int)wParam);
+  case WM_INITDIALOG:
+    g_seen = (Seen *)lParam;
+    for (const char *s : {"Kunde", "Artikel", "Rechnung"})
+      SendDlgItemMessage(dlg, 303, LB_ADDSTRING, 0, (LPARAM)s);
+    for (const char *s : {"M\xFC"
+                          "nchen",
+                          "Berlin"})
+      SendDlgItemMessage(dlg, 304, CB_ADDSTRING, 0, (LPARAM)s);
+    return TRUE;
+  case WM_COMMAND:
+    if (HIWORD(lParam) == BN_CLICKED || HIWORD(lParam) == LBN_DBLCLK) g_seen->commands.push_back((int)wParam);
+    if (wParam == IDOK || wParam == IDCANCEL || (wParam == 303 && HIWORD(lParam) == LBN_DBLCLK)) {
+      char buf[128];
+      GetDlgItemText(dlg, 301, buf, sizeof buf);
+      g_seen->text = buf;
+      g_seen->check = IsDlgButtonChecked(dlg, 302);
+      int i = (int)SendDlgItemMessage(dlg, 303, LB_GETCURSEL, 0, 0);
+      if (i >= 0) {
+        SendDlgItemMessage(dlg, 303, LB_GETTEXT, i, (LPARAM)buf);
+        g_seen->list = buf;
       }
-      return TRUE;
+      GetDlgItemText(dlg, 304, buf, sizeof buf);
+      g_seen->combo = buf;
+      EndDialog(dlg, wParam == IDCANCEL ? 0 : (int)wParam);
+    }
+    return TRUE;
   }
   return FALSE;
 }
 
 TEST_F(Driver, AnswerScriptDrivesDialogsBoxesFilesAndMenus) {
-  std::string script = write("a.txt",
-                             "# answers for one run\n"
-                             "\n"
-                             "dialog 300 | set 301 \"Müller\" | check 302 | select 303 \"art\" | "
-                             "set 304 \"Köln\" | press OK\n"
-                             "dialog \"ERSETZEN\" | dblclick 303 #2\n"
-                             "dialog * | press CANCEL\n"
-                             "box \"Datei\" -> NO\n"
-                             "box * -> IDRETRY\n"
-                             "file save \"neu.txt\"\n"
-                             "file open cancel\n"
-                             "dir \"/tmp\"\n"
-                             "menu \"Zwei\"\n");
+  std::string script = write("a.txt", "# answers for one run\n"
+                                      "\n"
+                                      "dialog 300 | set 301 \"Müller\" | check 302 | select 303 \"art\" | "
+                                      "set 304 \"Köln\" | press OK\n"
+                                      "dialog \"ERSETZEN\" | dblclick 303 #2\n"
+                                      "dialog * | press CANCEL\n"
+                                      "box \"Datei\" -> NO\n"
+                                      "box * -> IDRETRY\n"
+                                      "file save \"neu.txt\"\n"
+                                      "file open cancel\n"
+                                      "dir \"/tmp\"\n"
+                                      "menu \"Zwei\"\n");
   ASSERT_TRUE(CvInstallAnswerFile(script.c_str()));
   Seen a, b, c, d;
   EXPECT_EQ(DialogBoxParam(self(), MAKEINTRESOURCE(300), nullptr, FormProc, (LPARAM)&a), IDOK);
@@ -190,7 +193,7 @@ TEST_F(Driver, AnswerScriptDrivesDialogsBoxesFilesAndMenus) {
 
   EXPECT_EQ(MessageBox(nullptr, "Keine Datei", "x", MB_YESNO), IDNO);
   EXPECT_EQ(MessageBox(nullptr, "Was nun?", "x", MB_ABORTRETRYIGNORE), IDRETRY);
-  EXPECT_EQ(MessageBox(nullptr, "Noch einmal", "x", MB_YESNO), IDYES);  // lines used up
+  EXPECT_EQ(MessageBox(nullptr, "Noch einmal", "x", MB_YESNO), IDYES); // lines used up
 
   char file[256] = "";
   OPENFILENAME ofn{};
@@ -198,7 +201,7 @@ TEST_F(Driver, AnswerScriptDrivesDialogsBoxesFilesAndMenus) {
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
   ofn.lpstrInitialDir = dir.c_str();
-  EXPECT_FALSE(GetOpenFileName(&ofn));  // "file open cancel"
+  EXPECT_FALSE(GetOpenFileName(&ofn)); // "file open cancel"
   EXPECT_TRUE(GetSaveFileName(&ofn));
   EXPECT_EQ(std::string(file), dir + "/neu.txt");
   char where[256] = "/home";
@@ -223,21 +226,21 @@ TEST_F(Driver, AnswerScriptStepsAcrossIdleMoments) {
 }
 
 TEST_F(Driver, BadAnswerScriptsAreRefusedWithTheLine) {
-  const char* bad[] = {
-      "dialog 300 | set 301\n",            // text missing
-      "dialog 300 press 1\n",              // '|' missing
-      "dialog 300 | frobnicate 3\n",       // unknown action
-      "box \"x\" -> MAYBE\n",              // unknown answer
-      "box \"x\"\n",                       // no answer
-      "file copy \"a\"\n",                 // open or save
-      "menu\n",                            // item missing
-      "window 3\n",                        // unknown kind
-      "dialog \"offen | press 1\n",        // unterminated text
-      "dialog 300 | check 302 7\n",        // bad state
-      "dialog 300 | set 301 \"\xE2\x82\xAC \xE2\x88\x9E\"\n",  // infinity is not in 1252
+  const char *bad[] = {
+      "dialog 300 | set 301\n",                               // text missing
+      "dialog 300 press 1\n",                                 // '|' missing
+      "dialog 300 | frobnicate 3\n",                          // unknown action
+      "box \"x\" -> MAYBE\n",                                 // unknown answer
+      "box \"x\"\n",                                          // no answer
+      "file copy \"a\"\n",                                    // open or save
+      "menu\n",                                               // item missing
+      "window 3\n",                                           // unknown kind
+      "dialog \"offen | press 1\n",                           // unterminated text
+      "dialog 300 | check 302 7\n",                           // bad state
+      "dialog 300 | set 301 \"\xE2\x82\xAC \xE2\x88\x9E\"\n", // infinity is not in 1252
   };
   int k = 0;
-  for (const char* text : bad) {
+  for (const char *text : bad) {
     std::string p = write("bad" + std::to_string(k++) + ".txt", std::string("# ok\n") + text);
     EXPECT_FALSE(CvInstallAnswerFile(p.c_str())) << text;
   }
@@ -262,13 +265,13 @@ TEST_F(Driver, FileDialogChecksWhatTheDriverAnswers) {
   std::vector<std::string> boxes;
   int boxAnswer = IDYES;
   CvDialogDriver d;
-  d.fileDialog = [&](const CvFileDialogInfo& info, std::string& path) {
+  d.fileDialog = [&](const CvFileDialogInfo &info, std::string &path) {
     asked.push_back(info);
     if (next >= answers.size()) return false;
     path = answers[next++];
     return true;
   };
-  d.messageBox = [&](const CvMessageBoxInfo& info) {
+  d.messageBox = [&](const CvMessageBoxInfo &info) {
     boxes.push_back(info.text);
     return boxAnswer;
   };
@@ -303,7 +306,8 @@ TEST_F(Driver, FileDialogChecksWhatTheDriverAnswers) {
   ASSERT_EQ(asked[0].filters.size(), 2u);
   EXPECT_EQ(asked[0].filters[1].second, "*.*");
   EXPECT_EQ(asked[0].filterIndex, 2u);
-  EXPECT_EQ(asked[0].title, "\xD6" "ffnen");
+  EXPECT_EQ(asked[0].title, "\xD6"
+                            "ffnen");
 
   // The same refused path twice cancels.
   answers = {"fehlt", "fehlt"};
@@ -341,11 +345,12 @@ TEST_F(Driver, FileDialogChecksWhatTheDriverAnswers) {
   ofn.lStructSize = sizeof ofn;
   ofn.nMaxFile = sizeof file;
   EXPECT_FALSE(GetOpenFileName(&ofn));
-  EXPECT_EQ(CvUiLog().back(), "FileDialog open \"\xD6" "ffnen\" -> cancel");
+  EXPECT_EQ(CvUiLog().back(), "FileDialog open \"\xD6"
+                              "ffnen\" -> cancel");
   char t[16];
   EXPECT_EQ(GetFileTitle("C:\\DATEN\\KUNDE.DB", t, sizeof t), 0);
   EXPECT_STREQ(t, "KUNDE.DB");
   EXPECT_EQ(GetFileTitle("/a/lang.txt", t, 3), 9);
 }
 
-}  // namespace
+} // namespace

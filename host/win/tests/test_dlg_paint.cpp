@@ -19,12 +19,12 @@ struct Image {
   int w = 0, h = 0;
   std::vector<unsigned char> rgba;
   COLORREF at(int x, int y) const {
-    const unsigned char* p = &rgba[((size_t)y * w + x) * 4];
+    const unsigned char *p = &rgba[((size_t)y * w + x) * 4];
     return RGB(p[0], p[1], p[2]);
   }
 };
 
-bool read_png(const std::string& path, Image& img) {
+bool read_png(const std::string &path, Image &img) {
   png_image pi{};
   pi.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&pi, path.c_str())) return false;
@@ -40,10 +40,10 @@ BOOL SampleProc(HWND dlg, UINT msg, WPARAM, LPARAM) {
     SetDlgItemText(dlg, 501, "KUNDEN.TXT");
     CheckDlgButton(dlg, 502, 1);
     CheckRadioButton(dlg, 503, 505, 504);
-    for (const char* s : {"Kunden", "Artikel", "Rechnungen", "Lieferanten"})
+    for (const char *s : {"Kunden", "Artikel", "Rechnungen", "Lieferanten"})
       SendDlgItemMessage(dlg, 506, LB_ADDSTRING, 0, (LPARAM)s);
     SendDlgItemMessage(dlg, 506, LB_SETCURSEL, 1, 0);
-    SendDlgItemMessage(dlg, 507, CB_ADDSTRING, 0, (LPARAM)"ANSI (Windows)");
+    SendDlgItemMessage(dlg, 507, CB_ADDSTRING, 0, (LPARAM) "ANSI (Windows)");
     SendDlgItemMessage(dlg, 507, CB_SETCURSEL, 0, 0);
     return FALSE;
   }
@@ -60,7 +60,7 @@ TEST(DlgPaint, SampleDialogHasTheClassicLook) {
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   std::string path = std::string(tmpl) + "/dlg.png";
   ASSERT_TRUE(CvSaveWindowPng(dlg, path.c_str()));
-  if (const char* out = getenv("CV_SAMPLE_DIALOG_PNG")) CvSaveWindowPng(dlg, out);
+  if (const char *out = getenv("CV_SAMPLE_DIALOG_PNG")) CvSaveWindowPng(dlg, out);
   Image img;
   ASSERT_TRUE(read_png(path, img));
   RECT wr;
@@ -92,21 +92,21 @@ TEST(DlgPaint, SampleDialogHasTheClassicLook) {
 }
 
 // Owner-drawn buttons and lists hand their drawing to the parent.
-std::vector<std::string>& drawn() {
+std::vector<std::string> &drawn() {
   static std::vector<std::string> v;
   return v;
 }
 
 LRESULT OwnerProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   if (m == WM_DRAWITEM) {
-    auto* d = (DRAWITEMSTRUCT*)l;
+    auto *d = (DRAWITEMSTRUCT *)l;
     drawn().push_back(std::to_string(d->CtlType) + "/" + std::to_string(d->CtlID) + "/" +
                       std::to_string((int)d->itemID) + "/" + std::to_string(d->itemAction) + "/" +
                       std::to_string(d->itemState) + (d->hDC ? "" : "/nodc"));
     return TRUE;
   }
   if (m == WM_DELETEITEM) {
-    auto* d = (DELETEITEMSTRUCT*)l;
+    auto *d = (DELETEITEMSTRUCT *)l;
     drawn().push_back("delete " + std::to_string(d->itemID) + " " + std::to_string(d->itemData));
     return TRUE;
   }
@@ -137,8 +137,8 @@ TEST(DlgPaint, OwnerDrawAndCtlColorReachTheParent) {
   SendMessage(lb, LB_ADDSTRING, 0, 22);
   SendMessage(lb, LB_SETCURSEL, 1, 0);
   CvTestPumpUntilIdle(1000);
-  auto has = [&](const std::string& s) {
-    for (auto& x : drawn())
+  auto has = [&](const std::string &s) {
+    for (auto &x : drawn())
       if (x == s) return true;
     return false;
   };
@@ -155,4 +155,4 @@ TEST(DlgPaint, OwnerDrawAndCtlColorReachTheParent) {
   DestroyWindow(p);
 }
 
-}  // namespace
+} // namespace

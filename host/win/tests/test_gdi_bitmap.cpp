@@ -24,7 +24,7 @@ struct Sel {
 struct Info {
   BITMAPINFOHEADER h{};
   RGBQUAD colors[256]{};
-  BITMAPINFO* get() { return reinterpret_cast<BITMAPINFO*>(this); }
+  BITMAPINFO *get() { return reinterpret_cast<BITMAPINFO *>(this); }
 };
 
 TEST(GdiBitmap, DibsOfEveryDepth) {
@@ -34,7 +34,7 @@ TEST(GdiBitmap, DibsOfEveryDepth) {
     int bpp;
     bool topDown;
   } cases[] = {{1, false}, {4, false}, {8, true}, {24, false}, {24, true}, {32, false}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Info info;
     info.h.biSize = sizeof(BITMAPINFOHEADER);
     info.h.biWidth = 3;
@@ -57,19 +57,21 @@ TEST(GdiBitmap, DibsOfEveryDepth) {
     std::vector<BYTE> bits(size_t(rowBytes) * 2, 0);
     for (int y = 0; y < 2; ++y) {
       int row = c.topDown ? y : 1 - y;
-      BYTE* p = bits.data() + row * rowBytes;
+      BYTE *p = bits.data() + row * rowBytes;
       for (int x = 0; x < 3; ++x) {
         COLORREF col = want[y][x];
         switch (c.bpp) {
-          case 1: if (col == RGB(255, 255, 255)) p[0] |= BYTE(0x80 >> x); break;
-          case 4: p[x / 2] |= BYTE(idx[y][x] << (x % 2 ? 0 : 4)); break;
-          case 8: p[x] = BYTE(idx[y][x]); break;
-          default: {
-            int n = c.bpp / 8;
-            p[x * n] = GetBValue(col);
-            p[x * n + 1] = GetGValue(col);
-            p[x * n + 2] = GetRValue(col);
-          }
+        case 1:
+          if (col == RGB(255, 255, 255)) p[0] |= BYTE(0x80 >> x);
+          break;
+        case 4: p[x / 2] |= BYTE(idx[y][x] << (x % 2 ? 0 : 4)); break;
+        case 8: p[x] = BYTE(idx[y][x]); break;
+        default: {
+          int n = c.bpp / 8;
+          p[x * n] = GetBValue(col);
+          p[x * n + 1] = GetGValue(col);
+          p[x * n + 2] = GetRValue(col);
+        }
         }
       }
     }
@@ -112,7 +114,7 @@ TEST(GdiBitmap, GetDibitsRoundTrip) {
 }
 
 TEST(GdiBitmap, MonochromeBitsArePackedInWords) {
-  BYTE in[4] = {0xA0, 0x00, 0x50, 0x00};  // 4 x 2: rows of 16 bits, MSB first
+  BYTE in[4] = {0xA0, 0x00, 0x50, 0x00}; // 4 x 2: rows of 16 bits, MSB first
   HBITMAP b = CreateBitmap(4, 2, 1, 1, in);
   BITMAP bm{};
   GetObject(b, sizeof bm, &bm);
@@ -183,4 +185,4 @@ TEST(GdiBitmap, ColourChangeThroughAMonochromeMask) {
   DeleteDC(maskDc);
 }
 
-}  // namespace
+} // namespace

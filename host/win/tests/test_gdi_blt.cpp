@@ -44,7 +44,7 @@ TEST(GdiBlt, AllTernaryCodesMatchTheReference) {
   HGDIOBJ ob = SelectObject(dst.dc, br);
   for (unsigned code = 0; code < 256; ++code) {
     SetPixel(dst.dc, 0, 0, D);
-    DWORD rop = DWORD(code) << 16;  // the low word only names the operation
+    DWORD rop = DWORD(code) << 16; // the low word only names the operation
     ASSERT_TRUE(BitBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, rop));
     ASSERT_EQ(GetPixel(dst.dc, 0, 0), reference(code, P, S, D)) << "code " << code;
   }
@@ -55,18 +55,17 @@ TEST(GdiBlt, AllTernaryCodesMatchTheReference) {
 TEST(GdiBlt, NamedCodesAsATable) {
   struct Case {
     DWORD rop;
-    const char* name;
+    const char *name;
     unsigned code;
-  } cases[] = {{SRCCOPY, "SRCCOPY", 0xCC},       {SRCPAINT, "SRCPAINT", 0xEE},
-               {SRCAND, "SRCAND", 0x88},         {SRCINVERT, "SRCINVERT", 0x66},
-               {SRCERASE, "SRCERASE", 0x44},     {NOTSRCCOPY, "NOTSRCCOPY", 0x33},
-               {NOTSRCERASE, "NOTSRCERASE", 0x11}, {MERGECOPY, "MERGECOPY", 0xC0},
-               {MERGEPAINT, "MERGEPAINT", 0xBB}, {PATCOPY, "PATCOPY", 0xF0},
-               {PATPAINT, "PATPAINT", 0xFB},     {PATINVERT, "PATINVERT", 0x5A},
-               {DSTINVERT, "DSTINVERT", 0x55},   {BLACKNESS, "BLACKNESS", 0x00},
-               {WHITENESS, "WHITENESS", 0xFF},   {DSPDXAX, "DSPDxax", 0xE2}};
+  } cases[] = {
+      {SRCCOPY, "SRCCOPY", 0xCC},         {SRCPAINT, "SRCPAINT", 0xEE},   {SRCAND, "SRCAND", 0x88},
+      {SRCINVERT, "SRCINVERT", 0x66},     {SRCERASE, "SRCERASE", 0x44},   {NOTSRCCOPY, "NOTSRCCOPY", 0x33},
+      {NOTSRCERASE, "NOTSRCERASE", 0x11}, {MERGECOPY, "MERGECOPY", 0xC0}, {MERGEPAINT, "MERGEPAINT", 0xBB},
+      {PATCOPY, "PATCOPY", 0xF0},         {PATPAINT, "PATPAINT", 0xFB},   {PATINVERT, "PATINVERT", 0x5A},
+      {DSTINVERT, "DSTINVERT", 0x55},     {BLACKNESS, "BLACKNESS", 0x00}, {WHITENESS, "WHITENESS", 0xFF},
+      {DSPDXAX, "DSPDxax", 0xE2}};
   const COLORREF P = RGB(0x12, 0x34, 0x56), S = RGB(0xF0, 0x0F, 0xAA), D = RGB(0x0F, 0xF0, 0x55);
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     EXPECT_EQ((c.rop >> 16) & 0xFF, c.code) << c.name;
     Mem src(1, 1, false), dst(1, 1, false);
     SetPixel(src.dc, 0, 0, S);
@@ -100,9 +99,9 @@ TEST(GdiBlt, ColourToMonochromeUsesTheSourceBackground) {
   SetPixel(src.dc, 2, 0, RGB(255, 255, 255));
   SetBkColor(src.dc, RGB(192, 192, 192));
   BitBlt(mono.dc, 0, 0, 3, 1, src.dc, 0, 0, SRCCOPY);
-  EXPECT_EQ(GetPixel(mono.dc, 0, 0), RGB(255, 255, 255));  // equal to the background: 1
+  EXPECT_EQ(GetPixel(mono.dc, 0, 0), RGB(255, 255, 255)); // equal to the background: 1
   EXPECT_EQ(GetPixel(mono.dc, 1, 0), RGB(0, 0, 0));
-  EXPECT_EQ(GetPixel(mono.dc, 2, 0), RGB(0, 0, 0));  // white, but not the background: 0
+  EXPECT_EQ(GetPixel(mono.dc, 2, 0), RGB(0, 0, 0)); // white, but not the background: 0
 }
 
 TEST(GdiBlt, MonochromeToColourUsesTheDestinationColours) {
@@ -112,8 +111,8 @@ TEST(GdiBlt, MonochromeToColourUsesTheDestinationColours) {
   SetBkColor(dst.dc, RGB(10, 20, 30));
   SetTextColor(dst.dc, RGB(200, 100, 50));
   BitBlt(dst.dc, 0, 0, 2, 1, mono.dc, 0, 0, SRCCOPY);
-  EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(10, 20, 30));    // 1 bits: background colour
-  EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(200, 100, 50));  // 0 bits: text colour
+  EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(10, 20, 30));   // 1 bits: background colour
+  EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(200, 100, 50)); // 0 bits: text colour
 }
 
 TEST(GdiBlt, FreshMemoryDcMakesMonochromeCompatibleBitmaps) {
@@ -143,7 +142,7 @@ TEST(GdiBlt, TransparentCopyWithMaskAndDspdxax) {
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) SetPixel(src.dc, x, y, img[y][x]);
   HDC maskDc = CreateCompatibleDC(dst.dc);
-  HBITMAP mask = CreateCompatibleBitmap(maskDc, 4, 2);  // monochrome
+  HBITMAP mask = CreateCompatibleBitmap(maskDc, 4, 2); // monochrome
   HGDIOBJ om = SelectObject(maskDc, mask);
   COLORREF oldBk = SetBkColor(src.dc, kTransparent);
   BitBlt(maskDc, 0, 0, 4, 2, src.dc, 0, 0, SRCCOPY);
@@ -181,7 +180,7 @@ TEST(GdiBlt, StretchSamplesAndMirrors) {
   EXPECT_EQ(GetPixel(dst.dc, 1, 0), RGB(255, 0, 0));
   EXPECT_EQ(GetPixel(dst.dc, 2, 0), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dst.dc, 3, 1), RGB(0, 0, 255));
-  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 0, 0, 2, 1, SRCCOPY);  // mirrored
+  StretchBlt(dst.dc, 4, 0, -4, 1, src.dc, 0, 0, 2, 1, SRCCOPY); // mirrored
   EXPECT_EQ(GetPixel(dst.dc, 0, 0), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dst.dc, 3, 0), RGB(255, 0, 0));
 }
@@ -199,10 +198,10 @@ TEST(GdiBlt, HatchBrushInPatBltUsesBackgroundColour) {
       red += c == RGB(255, 0, 0);
       blue += c == RGB(0, 0, 255);
     }
-  EXPECT_EQ(red, 8);  // one line of the 8x8 cell
+  EXPECT_EQ(red, 8); // one line of the 8x8 cell
   EXPECT_EQ(blue, 56);
   SelectObject(dst.dc, GetStockObject(WHITE_BRUSH));
   DeleteObject(br);
 }
 
-}  // namespace
+} // namespace

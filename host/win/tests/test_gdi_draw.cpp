@@ -47,7 +47,7 @@ TEST(GdiDraw, LineToLeavesOutTheEndPoint) {
   struct Case {
     int x0, y0, x1, y1;
   } cases[] = {{1, 1, 6, 1}, {1, 1, 1, 6}, {1, 1, 6, 6}, {6, 6, 1, 1}, {6, 1, 1, 4}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Canvas cv(8, 8);
     MoveToEx(cv.dc, c.x0, c.y0, nullptr);
     LineTo(cv.dc, c.x1, c.y1);
@@ -105,14 +105,24 @@ TEST(GdiDraw, XorDrawnTwiceRestoresThePicture) {
   SelectObject(cv.dc, br);
   SetROP2(cv.dc, R2_XORPEN);
   std::function<void()> draws[] = {
-      [&] { MoveToEx(cv.dc, 0, 0, nullptr); LineTo(cv.dc, 19, 13); LineTo(cv.dc, 3, 17); },
+      [&] {
+        MoveToEx(cv.dc, 0, 0, nullptr);
+        LineTo(cv.dc, 19, 13);
+        LineTo(cv.dc, 3, 17);
+      },
       [&] { Rectangle(cv.dc, 2, 2, 15, 12); },
       [&] { Ellipse(cv.dc, 1, 3, 18, 16); },
-      [&] { POINT p[4] = {{1, 1}, {18, 4}, {9, 18}, {4, 10}}; Polygon(cv.dc, p, 4); },
+      [&] {
+        POINT p[4] = {{1, 1}, {18, 4}, {9, 18}, {4, 10}};
+        Polygon(cv.dc, p, 4);
+      },
       [&] { RoundRect(cv.dc, 0, 0, 19, 19, 6, 6); },
-      [&] { RECT r{3, 3, 17, 15}; DrawFocusRect(cv.dc, &r); },
+      [&] {
+        RECT r{3, 3, 17, 15};
+        DrawFocusRect(cv.dc, &r);
+      },
   };
-  for (auto& d : draws) {
+  for (auto &d : draws) {
     d();
     d();
     int i = 0;
@@ -150,7 +160,7 @@ TEST(GdiDraw, Rop2ModesAsATable) {
       {R2_WHITE, [](DWORD, DWORD) { return 0xFFFFFFu; }},
   };
   for (COLORREF bg : {RGB(0x33, 0xCC, 0x0F), RGB(0xFF, 0xFF, 0xFF)}) {
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
       Canvas cv(4, 4, bg);
       HPEN pen = CreatePen(PS_SOLID, 1, P);
       HBRUSH br = CreateSolidBrush(P);
@@ -158,9 +168,9 @@ TEST(GdiDraw, Rop2ModesAsATable) {
       SelectObject(cv.dc, br);
       EXPECT_EQ(SetROP2(cv.dc, c.mode), R2_COPYPEN);
       MoveToEx(cv.dc, 0, 0, nullptr);
-      LineTo(cv.dc, 3, 0);               // lines
+      LineTo(cv.dc, 3, 0); // lines
       RECT r{0, 2, 4, 4};
-      Rectangle(cv.dc, 0, 2, 4, 4);      // fills (a 2-row rectangle is all frame)
+      Rectangle(cv.dc, 0, 2, 4, 4); // fills (a 2-row rectangle is all frame)
       (void)r;
       DWORD want = c.f(P, bg) & 0xFFFFFF;
       EXPECT_EQ(cv.at(1, 0), want) << "mode " << c.mode;
@@ -179,15 +189,15 @@ TEST(GdiDraw, PatternBrushFollowsTheBrushOrigin) {
   BYTE rows[16] = {0x80};
   HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
   HBRUSH br = CreatePatternBrush(pat);
-  DeleteObject(pat);  // the brush keeps its own copy
+  DeleteObject(pat); // the brush keeps its own copy
   ASSERT_NE(br, nullptr);
   struct Case {
     int ox, oy;
   } cases[] = {{0, 0}, {3, 0}, {0, 5}, {7, 7}, {-2, 9}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Canvas cv(16, 16);
-    SetTextColor(cv.dc, RGB(0, 0, 255));  // 0 bits
-    SetBkColor(cv.dc, RGB(255, 0, 0));    // 1 bits
+    SetTextColor(cv.dc, RGB(0, 0, 255)); // 0 bits
+    SetBkColor(cv.dc, RGB(255, 0, 0));   // 1 bits
     SetBrushOrgEx(cv.dc, c.ox, c.oy, nullptr);
     RECT r{0, 0, 16, 16};
     FillRect(cv.dc, &r, br);
@@ -205,7 +215,7 @@ TEST(GdiDraw, NullPenAndNullBrush) {
   Canvas cv(8, 8);
   SelectObject(cv.dc, GetStockObject(NULL_PEN));
   SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
-  Rectangle(cv.dc, 1, 1, 5, 5);  // without a pen the fill is one smaller
+  Rectangle(cv.dc, 1, 1, 5, 5); // without a pen the fill is one smaller
   EXPECT_EQ(cv.picture(6, 6), "......\n.###..\n.###..\n.###..\n......\n......\n");
   Canvas cv2(8, 8);
   SelectObject(cv2.dc, GetStockObject(NULL_BRUSH));
@@ -235,7 +245,7 @@ TEST(GdiDraw, ClipRegionLimitsDrawing) {
   ExcludeClipRect(cv.dc, 3, 3, 4, 4);
   RECT all{0, 0, 10, 10};
   FillRect(cv.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-  EXPECT_EQ(GetPixel(cv.dc, 0, 0), CLR_INVALID);  // outside the clip region
+  EXPECT_EQ(GetPixel(cv.dc, 0, 0), CLR_INVALID); // outside the clip region
   RECT box{0, 0, 0, 0};
   EXPECT_EQ(GetClipBox(cv.dc, &box), COMPLEXREGION);
   EXPECT_EQ(box.left, 2);
@@ -265,23 +275,20 @@ TEST(GdiDraw, SaveDcRestoresStateByLevel) {
   EXPECT_TRUE(RestoreDC(cv.dc, 1));
   EXPECT_EQ(GetTextColor(cv.dc), RGB(1, 1, 1));
   EXPECT_EQ(GetMapMode(cv.dc), MM_TEXT);
-  EXPECT_FALSE(RestoreDC(cv.dc, 1));  // nothing saved any more
+  EXPECT_FALSE(RestoreDC(cv.dc, 1)); // nothing saved any more
 }
 
 TEST(GdiDraw, MappingModesAsATable) {
   struct Case {
     int mode;
     POINT in;
-    POINT out;  // device point at 96 dpi
+    POINT out; // device point at 96 dpi
   } cases[] = {
-      {MM_TEXT, {10, 20}, {10, 20}},
-      {MM_LOMETRIC, {254, -254}, {96, 96}},
-      {MM_HIMETRIC, {2540, -1270}, {96, 48}},
-      {MM_LOENGLISH, {100, -50}, {96, 48}},
-      {MM_HIENGLISH, {1000, -1000}, {96, 96}},
-      {MM_TWIPS, {1440, -720}, {96, 48}},
+      {MM_TEXT, {10, 20}, {10, 20}},           {MM_LOMETRIC, {254, -254}, {96, 96}},
+      {MM_HIMETRIC, {2540, -1270}, {96, 48}},  {MM_LOENGLISH, {100, -50}, {96, 48}},
+      {MM_HIENGLISH, {1000, -1000}, {96, 96}}, {MM_TWIPS, {1440, -720}, {96, 48}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Canvas cv(2, 2);
     SetMapMode(cv.dc, c.mode);
     POINT p = c.in;
@@ -323,12 +330,12 @@ TEST(GdiDraw, ObjectsRefuseStaleHandlesAndSelectedDeletion) {
   Canvas cv(2, 2);
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
   HGDIOBJ old = SelectObject(cv.dc, pen);
-  EXPECT_FALSE(DeleteObject(pen));  // still selected
+  EXPECT_FALSE(DeleteObject(pen)); // still selected
   SelectObject(cv.dc, old);
   EXPECT_TRUE(DeleteObject(pen));
-  EXPECT_FALSE(DeleteObject(pen));                 // stale
-  EXPECT_EQ(SelectObject(cv.dc, pen), nullptr);    // stale
-  EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN)));  // stock
+  EXPECT_FALSE(DeleteObject(pen));                       // stale
+  EXPECT_EQ(SelectObject(cv.dc, pen), nullptr);          // stale
+  EXPECT_FALSE(DeleteObject(GetStockObject(BLACK_PEN))); // stock
   LOGPEN lp{};
   EXPECT_EQ(GetObject(GetStockObject(WHITE_PEN), sizeof lp, &lp), int(sizeof lp));
   EXPECT_EQ(lp.lopnColor, RGB(255, 255, 255));
@@ -355,7 +362,7 @@ TEST(GdiDraw, SetPixelOnMonochromeTakesNearestOfBlackAndWhite) {
 TEST(GdiDraw, CurvedShapesStayInTheirBox) {
   // Ellipse, pie (a quarter missing) and chord inside (2,2)-(18,18).
   struct Case {
-    const char* name;
+    const char *name;
     std::function<void(HDC)> draw;
     bool centreFilled, topRightFilled;
   } cases[] = {
@@ -366,7 +373,7 @@ TEST(GdiDraw, CurvedShapesStayInTheirBox) {
       // A chord from the right (18,10) to the top (10,2) keeps the top-right cap only.
       {"chord", [](HDC dc) { Chord(dc, 2, 2, 18, 18, 18, 10, 10, 2); }, false, true},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Canvas cv(20, 20);
     SelectObject(cv.dc, GetStockObject(BLACK_BRUSH));
     c.draw(cv.dc);
@@ -376,10 +383,9 @@ TEST(GdiDraw, CurvedShapesStayInTheirBox) {
           ASSERT_EQ(cv.at(x, y), RGB(255, 255, 255)) << c.name << " " << x << "," << y;
     EXPECT_EQ(cv.at(8, 11) == RGB(0, 0, 0), c.centreFilled) << c.name;
     EXPECT_EQ(cv.at(14, 6) == RGB(0, 0, 0), c.topRightFilled) << c.name;
-    EXPECT_EQ(cv.at(5, 14), c.name == std::string("chord") ? RGB(255, 255, 255) : RGB(0, 0, 0))
-        << c.name;
+    EXPECT_EQ(cv.at(5, 14), c.name == std::string("chord") ? RGB(255, 255, 255) : RGB(0, 0, 0)) << c.name;
     SelectObject(cv.dc, GetStockObject(WHITE_BRUSH));
   }
 }
 
-}  // namespace
+} // namespace

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string>& seen() {
+std::vector<std::string> &seen() {
   static std::vector<std::string> v;
   return v;
 }
@@ -25,15 +25,15 @@ int g_ncpaints = 0;
 
 LRESULT ProbeProc(HWND h, UINT m, WPARAM w, LPARAM l) {
   switch (m) {
-    case WM_NCPAINT: ++g_ncpaints; break;
-    case WM_HSCROLL:
-    case WM_VSCROLL:
-      seen().push_back(std::string(m == WM_VSCROLL ? "V" : "H") + std::to_string(w) + "@" +
-                       std::to_string(LOWORD(l)));
-      return 0;
-    case WM_INITMENU: seen().push_back("initmenu"); return 0;
-    case WM_INITMENUPOPUP: seen().push_back("popup " + std::to_string(LOWORD(l))); return 0;
-    case WM_COMMAND: seen().push_back("command " + std::to_string(w)); return 0;
+  case WM_NCPAINT: ++g_ncpaints; break;
+  case WM_HSCROLL:
+  case WM_VSCROLL:
+    seen().push_back(std::string(m == WM_VSCROLL ? "V" : "H") + std::to_string(w) + "@" +
+                     std::to_string(LOWORD(l)));
+    return 0;
+  case WM_INITMENU: seen().push_back("initmenu"); return 0;
+  case WM_INITMENUPOPUP: seen().push_back("popup " + std::to_string(LOWORD(l))); return 0;
+  case WM_COMMAND: seen().push_back("command " + std::to_string(w)); return 0;
   }
   return DefWindowProc(h, m, w, l);
 }
@@ -61,7 +61,7 @@ class NonClient : public ::testing::Test {
     CvRemoveDialogDriver();
     CvTestResetWindows();
   }
-  HWND make(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, const char* cls = "NcProbe",
+  HWND make(DWORD style, int x, int y, int w, int h, HWND parent = nullptr, const char *cls = "NcProbe",
             int id = 0) {
     return CreateWindow(cls, "Titel", style, x, y, w, h, parent, reinterpret_cast<HMENU>(intptr_t(id)),
                         nullptr, nullptr);
@@ -91,12 +91,12 @@ TEST_F(NonClient, FramesOfTopLevelAndChildWindowsArePainted) {
   HWND edit = make(WS_CHILD | WS_BORDER | WS_VISIBLE, 10, 10, 100, 20, top, "EDIT", 5);
   HWND list = make(WS_CHILD | WS_BORDER | WS_VSCROLL | WS_VISIBLE, 10, 40, 100, 80, top, "LISTBOX", 6);
   HWND both = make(WS_CHILD | WS_HSCROLL | WS_VSCROLL | WS_VISIBLE, 150, 40, 100, 100, top);
-  for (int i = 0; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "Eintrag");  // more than fit
+  for (int i = 0; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, (LPARAM) "Eintrag"); // more than fit
   CvTestPumpUntilIdle(1000);
   struct Case {
-    const char* what;
+    const char *what;
     HWND h;
-    int x, y;  // negative: from the right / bottom edge
+    int x, y; // negative: from the right / bottom edge
     COLORREF want;
   } cases[] = {
       {"sizing frame outline", top, 0, 50, black},
@@ -115,7 +115,7 @@ TEST_F(NonClient, FramesOfTopLevelAndChildWindowsArePainted) {
       {"corner of two bars", both, -5, -5, GetSysColor(COLOR_BTNFACE)},
       {"horizontal bar shaft", both, 41, -8, GetSysColor(COLOR_SCROLLBAR)},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SIZE s = size(c.h);
     int x = c.x < 0 ? s.cx + c.x : c.x, y = c.y < 0 ? s.cy + c.y : c.y;
     EXPECT_EQ(at(c.h, x, y), c.want) << c.what;
@@ -147,8 +147,8 @@ TEST_F(NonClient, NcPaintComesWithShowResizeAndCaptionChangeOnly) {
 }
 
 TEST_F(NonClient, HitTestFindsTheFramesParts) {
-  HWND top = make(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0,
-                  200, 150);
+  HWND top =
+      make(WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VSCROLL | WS_HSCROLL | WS_VISIBLE, 0, 0, 200, 150);
   HMENU bar = CreateMenu();
   AppendMenu(bar, MF_STRING, 300, "&Hilfe");
   SetMenu(top, bar);
@@ -160,12 +160,10 @@ TEST_F(NonClient, HitTestFindsTheFramesParts) {
     int x, y;
     LRESULT want;
   } cases[] = {
-      {5, 5, HTSYSMENU},     {100, 8, HTCAPTION},
-      {10, 30, HTMENU},      {0, 80, HTBORDER},
-      {50, 80, HTCLIENT},    {200 - 10, 80, HTVSCROLL},
-      {50, 150 - 10, HTHSCROLL}, {500, 500, HTNOWHERE},
+      {5, 5, HTSYSMENU},  {100, 8, HTCAPTION},       {10, 30, HTMENU},          {0, 80, HTBORDER},
+      {50, 80, HTCLIENT}, {200 - 10, 80, HTVSCROLL}, {50, 150 - 10, HTHSCROLL}, {500, 500, HTNOWHERE},
   };
-  for (const Case& k : cases)
+  for (const Case &k : cases)
     EXPECT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(k.x, k.y)), k.want) << k.x << "," << k.y;
   EXPECT_EQ(org.y, 20 + 18) << "caption and menu bar above the client area";
 }
@@ -264,17 +262,17 @@ TEST_F(NonClient, MenuBarIsPaintedAndOpensByMouseAndKey) {
   EXPECT_GT(dark, 10) << "item texts are drawn";
 
   CvDialogDriver d;
-  d.popupMenu = [](const CvMenuInfo&) { return g_menuAnswer; };
+  d.popupMenu = [](const CvMenuInfo &) { return g_menuAnswer; };
   CvInstallDialogDriver(d);
   struct Case {
     UINT answer;
     std::vector<std::string> want;
   } cases[] = {
       {101, {"initmenu", "popup 0", "command 101"}},
-      {102, {"initmenu", "popup 0"}},  // grayed: never chosen
+      {102, {"initmenu", "popup 0"}}, // grayed: never chosen
       {0, {"initmenu", "popup 0"}},
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     seen().clear();
     g_menuAnswer = c.answer;
     SendMessage(top, WM_NCLBUTTONDOWN, HTMENU, screen(top, 10, 28));
@@ -299,7 +297,7 @@ TEST_F(NonClient, MenuBarIsPaintedAndOpensByMouseAndKey) {
       {{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}}, true},
       {{{WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYDOWN, 'X'}, {WM_SYSKEYUP, 'X'}, {WM_SYSKEYUP, VK_MENU}}, false},
   };
-  for (const Keys& k : keys) {
+  for (const Keys &k : keys) {
     seen().clear();
     for (auto [m, vk] : k.msgs) SendMessage(top, m, vk, 0x20000000);
     CvTestPumpUntilIdle(1000);
@@ -320,12 +318,12 @@ TEST_F(NonClient, DialogChildPixelsMatchItsWindowRect) {
   CvTestPumpUntilIdle(1000);
   fs::path png = fs::temp_directory_path() / ("ncdlg-" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(CvSaveWindowPng(dlg, png.c_str()));
-  cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+  cairo_surface_t *s = cairo_image_surface_create_from_png(png.c_str());
   ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
   cairo_surface_flush(s);
   auto px = [&](int x, int y) {
-    uint32_t v = *reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
-                                              y * cairo_image_surface_get_stride(s) + x * 4);
+    uint32_t v = *reinterpret_cast<uint32_t *>(cairo_image_surface_get_data(s) +
+                                               y * cairo_image_surface_get_stride(s) + x * 4);
     return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
   };
   RECT dr, er;
@@ -357,7 +355,7 @@ TEST_F(NonClient, DialogChildPixelsMatchItsWindowRect) {
   EXPECT_EQ(at(dlg, 200, 6), GetSysColor(COLOR_ACTIVECAPTION));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -373,9 +371,9 @@ TEST_F(NonClient, WindowBarThumbFollowsThePosition) {
   } cases[] = {
       {0, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_SCROLLBAR)},
       {100, GetSysColor(COLOR_SCROLLBAR), GetSysColor(COLOR_BTNFACE)},
-      {-50, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_SCROLLBAR)},  // kept in the range
+      {-50, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_SCROLLBAR)}, // kept in the range
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SetScrollPos(top, SB_VERT, c.pos, TRUE);
     EXPECT_EQ(at(top, 91, 17 + 8), c.nearTop) << c.pos;
     EXPECT_EQ(at(top, 91, 200 - 17 - 8), c.nearBottom) << c.pos;
@@ -387,4 +385,4 @@ TEST_F(NonClient, WindowBarThumbFollowsThePosition) {
   EXPECT_EQ(rc.right, 100);
 }
 
-}  // namespace
+} // namespace

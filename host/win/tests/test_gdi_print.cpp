@@ -35,15 +35,15 @@ void drawSample(HDC dc) {
 }
 
 struct Image {
-  cairo_surface_t* s = nullptr;
+  cairo_surface_t *s = nullptr;
   ~Image() {
     if (s) cairo_surface_destroy(s);
   }
   int w() const { return cairo_image_surface_get_width(s); }
   int h() const { return cairo_image_surface_get_height(s); }
   uint32_t at(int x, int y) const {
-    auto* d = cairo_image_surface_get_data(s);
-    return *reinterpret_cast<uint32_t*>(d + y * cairo_image_surface_get_stride(s) + x * 4) & 0xFFFFFF;
+    auto *d = cairo_image_surface_get_data(s);
+    return *reinterpret_cast<uint32_t *>(d + y * cairo_image_surface_get_stride(s) + x * 4) & 0xFFFFFF;
   }
 };
 
@@ -94,7 +94,7 @@ TEST_F(GdiPrint, PrintedPageMatchesTheMemoryDrawing) {
   struct Probe {
     int x, y;
   } probes[] = {{700, 600}, {1210, 900}, {1800, 300}, {100, 100}, {2300, 3000}};
-  for (const Probe& p : probes) {
+  for (const Probe &p : probes) {
     COLORREF want = GetPixel(mem, p.x, p.y);
     uint32_t got = img.at(p.x / 10, p.y / 10);
     COLORREF g = RGB((got >> 16) & 255, (got >> 8) & 255, got & 255);
@@ -132,7 +132,7 @@ TEST_F(GdiPrint, EscapeFormsAndAbort) {
   ASSERT_TRUE(fs::exists(pdf));
   std::ifstream in(pdf, std::ios::binary);
   std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(body.find("/Count 2"), std::string::npos);  // two pages
+  EXPECT_NE(body.find("/Count 2"), std::string::npos); // two pages
 
   // An aborted job leaves an older file of that name as it was.
   std::string keep = (dir / "keep.pdf").string();
@@ -146,7 +146,7 @@ TEST_F(GdiPrint, EscapeFormsAndAbort) {
   k >> s;
   EXPECT_EQ(s, "old");
   EXPECT_FALSE(fs::exists(keep + ".part"));
-  EXPECT_EQ(EndPage(pr), SP_ERROR);  // no job any more
+  EXPECT_EQ(EndPage(pr), SP_ERROR); // no job any more
   DeleteDC(pr);
 }
 
@@ -163,11 +163,11 @@ TEST_F(GdiPrint, AbortProcCanStopTheJob) {
   DeleteDC(pr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -195,7 +195,7 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
   TextOut(pr, 200, 800, "Verdeckt", 8);
   RECT cover{150, 780, 1200, 900};
   FillRect(pr, &cover, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  TextOut(pr, 200, 1200, "Ende\0", 5);  // a NUL counted into the length
+  TextOut(pr, 200, 1200, "Ende\0", 5); // a NUL counted into the length
   SetTextColor(pr, RGB(255, 0, 0));
   TextOut(pr, 200, 1000, "Rot", 3);
   SelectObject(pr, of);
@@ -207,7 +207,7 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
   std::string txt = (dir / "text.txt").string();
   ASSERT_EQ(std::system(("pdftotext -enc UTF-8 '" + pdf + "' '" + txt + "'").c_str()), 0);
   std::string got = slurp(txt);
-  for (const char* want : {"Rechnung Nr. 4711", "Kunde M\xC3\xBCller", "Ende", "Rot"})
+  for (const char *want : {"Rechnung Nr. 4711", "Kunde M\xC3\xBCller", "Ende", "Rot"})
     EXPECT_NE(got.find(want), std::string::npos) << want << " in:\n" << got;
   EXPECT_EQ(got.find("Verdeckt"), std::string::npos) << "painted over";
 
@@ -223,7 +223,9 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
     return n;
   };
   auto dark = [](uint32_t p) { return (p & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128; };
-  auto yellow = [](uint32_t p) { return (p & 0xFF) < 100 && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200; };
+  auto yellow = [](uint32_t p) {
+    return (p & 0xFF) < 100 && ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200;
+  };
   auto red = [](uint32_t p) { return ((p >> 16) & 0xFF) > 150 && ((p >> 8) & 0xFF) < 100; };
   EXPECT_GT(count(200, 200, 900, 270, dark), 5) << "vector text shows";
   EXPECT_GT(count(200, 400, 700, 470, yellow), 20) << "the opaque background stays in the image";
@@ -233,4 +235,4 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
   EXPECT_GT(count(200, 1000, 400, 1070, red), 3);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int N = 24;  // model grid N x N, coordinates may leave it a little
+constexpr int N = 24; // model grid N x N, coordinates may leave it a little
 using Pixels = std::bitset<(N + 8) * (N + 8)>;
 int idx(int x, int y) { return (y + 4) * (N + 8) + (x + 4); }
 
@@ -53,11 +53,11 @@ TEST(GdiRegion, CombineMatchesThePixelModel) {
     int kind = CombineRgn(d, a, b, mode);
     Pixels want;
     switch (mode) {
-      case RGN_AND: want = ma & mb; break;
-      case RGN_OR: want = ma | mb; break;
-      case RGN_XOR: want = ma ^ mb; break;
-      case RGN_DIFF: want = ma & ~mb; break;
-      default: want = ma; break;
+    case RGN_AND: want = ma & mb; break;
+    case RGN_OR: want = ma | mb; break;
+    case RGN_XOR: want = ma ^ mb; break;
+    case RGN_DIFF: want = ma & ~mb; break;
+    default: want = ma; break;
     }
     ASSERT_EQ(modelOf(d), want) << "round " << round << " mode " << mode;
     RECT box;
@@ -71,8 +71,10 @@ TEST(GdiRegion, CombineMatchesThePixelModel) {
       for (int y = -4; y < N + 4; ++y)
         for (int x = -4; x < N + 4; ++x)
           if (want.test(size_t(idx(x, y)))) {
-            minx = std::min(minx, x); maxx = std::max(maxx, x);
-            miny = std::min(miny, y); maxy = std::max(maxy, y);
+            minx = std::min(minx, x);
+            maxx = std::max(maxx, x);
+            miny = std::min(miny, y);
+            maxy = std::max(maxy, y);
           }
       EXPECT_EQ(box.left, minx);
       EXPECT_EQ(box.top, miny);
@@ -154,4 +156,4 @@ TEST(GdiRegion, RegionPaintingOnAMemoryDc) {
   DeleteObject(bmp);
 }
 
-}  // namespace
+} // namespace

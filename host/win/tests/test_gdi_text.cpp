@@ -51,8 +51,7 @@ struct FontSel {
   HDC dc;
   HFONT f;
   HGDIOBJ old;
-  FontSel(HDC d, int height, const char* face, int weight = FW_NORMAL, BYTE underline = 0)
-      : dc(d) {
+  FontSel(HDC d, int height, const char *face, int weight = FW_NORMAL, BYTE underline = 0) : dc(d) {
     f = CreateFont(height, 0, 0, 0, weight, 0, underline, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
     old = SelectObject(dc, f);
   }
@@ -66,9 +65,9 @@ struct FontSel {
 // fonts produce; a change here means text moves on every picture.
 TEST(GdiText, MetricsOfEachMappedFaceAreStable) {
   struct Case {
-    const char* face;
+    const char *face;
     int height;
-    const char* realised;
+    const char *realised;
     int tmHeight, tmAscent, avgWidth, extentHalloWelt;
   } cases[] = {
       {"Helv", -11, "MS Sans Serif", 13, 11, 5, 49},
@@ -81,7 +80,7 @@ TEST(GdiText, MetricsOfEachMappedFaceAreStable) {
       {"NoSuchFace", -13, "Arial", 15, 12, 8, 60},
   };
   Canvas cv(4, 4);
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     FontSel fs(cv.dc, c.height, c.face);
     TEXTMETRIC tm{};
     ASSERT_TRUE(GetTextMetrics(cv.dc, &tm));
@@ -102,7 +101,7 @@ TEST(GdiText, MetricsOfEachMappedFaceAreStable) {
 TEST(GdiText, StockFonts) {
   struct Case {
     int stock;
-    const char* face;
+    const char *face;
     int height;
   } cases[] = {{SYSTEM_FONT, "System", 16},
                {ANSI_VAR_FONT, "MS Sans Serif", 13},
@@ -110,7 +109,7 @@ TEST(GdiText, StockFonts) {
                {OEM_FIXED_FONT, "Terminal", 15},
                {DEVICE_DEFAULT_FONT, "System", 16}};
   Canvas cv(4, 4);
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SelectObject(cv.dc, GetStockObject(c.stock));
     TEXTMETRIC tm{};
     GetTextMetrics(cv.dc, &tm);
@@ -122,21 +121,22 @@ TEST(GdiText, StockFonts) {
   SelectObject(cv.dc, GetStockObject(ANSI_FIXED_FONT));
   TEXTMETRIC tm{};
   GetTextMetrics(cv.dc, &tm);
-  EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0);  // clear bit: fixed pitch
+  EXPECT_EQ(tm.tmPitchAndFamily & TMPF_FIXED_PITCH, 0); // clear bit: fixed pitch
   SelectObject(cv.dc, GetStockObject(SYSTEM_FONT));
 }
 
 TEST(GdiText, ExtentIsTheSumOfCharacterWidths) {
   Canvas cv(4, 4);
   FontSel fs(cv.dc, -13, "Arial");
-  const char* text = "Gr\xFC\xDF" "e, Welt! \x80 100";
+  const char *text = "Gr\xFC\xDF"
+                     "e, Welt! \x80 100";
   int widths[256];
   ASSERT_TRUE(GetCharWidth(cv.dc, 0, 255, widths));
   int sum = 0;
-  for (const char* p = text; *p; ++p) sum += widths[static_cast<unsigned char>(*p)];
+  for (const char *p = text; *p; ++p) sum += widths[static_cast<unsigned char>(*p)];
   EXPECT_EQ(LOWORD(GetTextExtent(cv.dc, text, int(std::strlen(text)))), sum);
-  EXPECT_GT(widths[0xFC], 0);  // 1252 letters have glyphs
-  EXPECT_GT(widths[0x80], 0);  // the euro sign
+  EXPECT_GT(widths[0xFC], 0); // 1252 letters have glyphs
+  EXPECT_GT(widths[0x80], 0); // the euro sign
   EXPECT_LT(widths['i'], widths['W']);
   // Character extra widens every character; justification only the breaks.
   SetTextCharacterExtra(cv.dc, 2);
@@ -151,13 +151,15 @@ TEST(GdiText, TextAlignmentPlacesTheCell) {
   struct Case {
     UINT align;
     int x, y;
-  } cases[] = {{TA_LEFT | TA_TOP, 20, 10}, {TA_RIGHT | TA_TOP, 80, 10},
-               {TA_CENTER | TA_BASELINE, 50, 30}, {TA_LEFT | TA_BOTTOM, 20, 40}};
-  for (const Case& c : cases) {
+  } cases[] = {{TA_LEFT | TA_TOP, 20, 10},
+               {TA_RIGHT | TA_TOP, 80, 10},
+               {TA_CENTER | TA_BASELINE, 50, 30},
+               {TA_LEFT | TA_BOTTOM, 20, 40}};
+  for (const Case &c : cases) {
     Canvas cv(100, 50);
     SelectObject(cv.dc, GetStockObject(ANSI_VAR_FONT));
     SetBkMode(cv.dc, OPAQUE);
-    SetBkColor(cv.dc, RGB(255, 0, 0));  // the opaque cell shows where the text went
+    SetBkColor(cv.dc, RGB(255, 0, 0)); // the opaque cell shows where the text went
     SetTextAlign(cv.dc, c.align);
     TextOut(cv.dc, c.x, c.y, "Mm", 2);
     TEXTMETRIC tm{};
@@ -184,7 +186,7 @@ TEST(GdiText, TransparentModeLeavesTheBackground) {
   SetTextColor(cv.dc, RGB(0, 0, 255));
   TextOut(cv.dc, 2, 2, "Test", 4);
   EXPECT_GT(cv.count(RGB(0, 0, 255)), 10);
-  EXPECT_EQ(cv.count(RGB(0, 0, 255)) + cv.count(RGB(255, 255, 255)), 60 * 20);  // no other colour
+  EXPECT_EQ(cv.count(RGB(0, 0, 255)) + cv.count(RGB(255, 255, 255)), 60 * 20); // no other colour
 }
 
 TEST(GdiText, ExtTextOutOpaqueAndClipped) {
@@ -217,7 +219,7 @@ TEST(GdiText, DrawTextCalcRectAndWordBreak) {
   int h = DrawText(cv.dc, "Hallo Welt", -1, &r, DT_CALCRECT | DT_SINGLELINE);
   EXPECT_EQ(h, tm.tmHeight);
   EXPECT_EQ(r.right, one.cx);
-  EXPECT_EQ(cv.ink().right, 0);  // nothing drawn
+  EXPECT_EQ(cv.ink().right, 0); // nothing drawn
   // Word break: three words in a box two words wide give two lines.
   SIZE two{};
   GetTextExtentPoint(cv.dc, "aaa bbb", 7, &two);
@@ -246,7 +248,7 @@ TEST(GdiText, DrawTextAlignsAndClips) {
   } cases[] = {{DT_LEFT | DT_SINGLELINE, false, false},
                {DT_RIGHT | DT_SINGLELINE, true, false},
                {DT_CENTER | DT_VCENTER | DT_SINGLELINE, false, true}};
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     Canvas cv(120, 60);
     SelectObject(cv.dc, GetStockObject(ANSI_VAR_FONT));
     SetBkMode(cv.dc, OPAQUE);
@@ -256,11 +258,16 @@ TEST(GdiText, DrawTextAlignsAndClips) {
     SIZE sz{};
     GetTextExtentPoint(cv.dc, "Text", 4, &sz);
     RECT ink = cv.ink();
-    if (c.right) EXPECT_EQ(ink.right, 110);
-    else if (c.fmt & DT_CENTER) EXPECT_EQ(ink.left, 10 + (100 - sz.cx) / 2);
-    else EXPECT_EQ(ink.left, 10);
-    if (c.vcenter) EXPECT_EQ(ink.top, 10 + (40 - sz.cy) / 2);
-    else EXPECT_EQ(ink.top, 10);
+    if (c.right)
+      EXPECT_EQ(ink.right, 110);
+    else if (c.fmt & DT_CENTER)
+      EXPECT_EQ(ink.left, 10 + (100 - sz.cx) / 2);
+    else
+      EXPECT_EQ(ink.left, 10);
+    if (c.vcenter)
+      EXPECT_EQ(ink.top, 10 + (40 - sz.cy) / 2);
+    else
+      EXPECT_EQ(ink.top, 10);
   }
   // Clipped to the rectangle unless DT_NOCLIP.
   for (UINT extra : {0u, UINT(DT_NOCLIP)}) {
@@ -291,21 +298,21 @@ TEST(GdiText, PrefixUnderlinesItsCharacter) {
         ++diff;
         outside += x >= widths[0];
       }
-  EXPECT_GE(diff, widths[0] - 1);  // the line under "D"
+  EXPECT_GE(diff, widths[0] - 1); // the line under "D"
   EXPECT_EQ(outside, 0);
 }
 
 TEST(GdiText, FontSizeFollowsTheMapping) {
   Canvas cv(4, 4);
   SetMapMode(cv.dc, MM_TWIPS);
-  FontSel fs(cv.dc, -240, "Arial");  // 12 points
+  FontSel fs(cv.dc, -240, "Arial"); // 12 points
   TEXTMETRIC tm{};
   GetTextMetrics(cv.dc, &tm);
   SetMapMode(cv.dc, MM_TEXT);
-  FontSel px(cv.dc, -16, "Arial");  // 12 points at 96 dpi
+  FontSel px(cv.dc, -16, "Arial"); // 12 points at 96 dpi
   TEXTMETRIC tp{};
   GetTextMetrics(cv.dc, &tp);
-  EXPECT_NEAR(tm.tmHeight, tp.tmHeight * 15, 15);  // 15 twips per pixel
+  EXPECT_NEAR(tm.tmHeight, tp.tmHeight * 15, 15); // 15 twips per pixel
 }
 
-}  // namespace
+} // namespace

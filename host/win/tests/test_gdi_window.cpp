@@ -30,7 +30,7 @@ LRESULT PaintProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     g_lastPaint = ps.rcPaint;
     RECT all;
     GetClientRect(h, &all);
-    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));  // clipped to the update area
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); // clipped to the update area
     EndPaint(h, &ps);
     return 0;
   }
@@ -65,14 +65,14 @@ class GdiWindow : public ::testing::Test {
   fs::path dir;
 };
 
-COLORREF pngPixel(const std::string& path, int x, int y) {
-  cairo_surface_t* s = cairo_image_surface_create_from_png(path.c_str());
+COLORREF pngPixel(const std::string &path, int x, int y) {
+  cairo_surface_t *s = cairo_image_surface_create_from_png(path.c_str());
   EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
   uint32_t v = 0;
   if (x < cairo_image_surface_get_width(s) && y < cairo_image_surface_get_height(s)) {
     cairo_surface_flush(s);
-    auto* data = cairo_image_surface_get_data(s);
-    v = *reinterpret_cast<uint32_t*>(data + y * cairo_image_surface_get_stride(s) + x * 4);
+    auto *data = cairo_image_surface_get_data(s);
+    v = *reinterpret_cast<uint32_t *>(data + y * cairo_image_surface_get_stride(s) + x * 4);
   }
   cairo_surface_destroy(s);
   return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
@@ -95,14 +95,14 @@ TEST_F(GdiWindow, BeginPaintClipsToTheUpdateRegion) {
   EXPECT_EQ(g_paints, 1);
   EXPECT_EQ(g_lastPaint.left, 5);
   EXPECT_EQ(g_lastPaint.right, 10);
-  EXPECT_FALSE(GetUpdateRect(w, &upd, FALSE));  // BeginPaint validated it
+  EXPECT_FALSE(GetUpdateRect(w, &upd, FALSE)); // BeginPaint validated it
   dc = GetDC(w);
   EXPECT_EQ(GetPixel(dc, 5, 5), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(dc, 9, 7), RGB(0, 0, 0));
   EXPECT_EQ(GetPixel(dc, 10, 7), RGB(255, 255, 255));
   EXPECT_EQ(GetPixel(dc, 4, 5), RGB(255, 255, 255));
   ReleaseDC(w, dc);
-  UpdateWindow(w);  // nothing left to paint
+  UpdateWindow(w); // nothing left to paint
   EXPECT_EQ(g_paints, 1);
 }
 
@@ -131,8 +131,8 @@ TEST_F(GdiWindow, InvalidateAndValidateKeepTheUpdateRegion) {
 
 TEST_F(GdiWindow, ChildDrawsIntoItsParentsSurfaceClippedToItself) {
   HWND top = popup(100, 100, 60, 40, WS_POPUP | WS_VISIBLE);
-  HWND child = CreateWindow("GdiPaintTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 10, top, nullptr,
-                            nullptr, nullptr);
+  HWND child =
+      CreateWindow("GdiPaintTest", "", WS_CHILD | WS_VISIBLE, 10, 10, 20, 10, top, nullptr, nullptr, nullptr);
   ValidateRect(top, nullptr);
   ValidateRect(child, nullptr);
   HDC pdc = GetDC(top);
@@ -164,7 +164,7 @@ TEST_F(GdiWindow, ScreenshotDirGetsShownAndClosedPictures) {
   ShowWindow(w, SW_SHOW);
   DestroyWindow(w);
   int shown = 0, closed = 0;
-  for (auto& e : fs::directory_iterator(dir)) {
+  for (auto &e : fs::directory_iterator(dir)) {
     std::string n = e.path().filename().string();
     shown += n.find("-shown.png") != std::string::npos;
     closed += n.find("-closed.png") != std::string::npos;
@@ -205,7 +205,7 @@ TEST_F(GdiWindow, DcCapsOfScreenAndMemory) {
   EXPECT_EQ(GetSysColor(COLOR_BTNSHADOW), RGB(128, 128, 128));
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -235,9 +235,9 @@ TEST(GdiCursor, StockCursorsAndTheCursorArea) {
   } cases[] = {
       {{100, 100, 200, 150}, {10, 10}, {100, 100}},
       {{100, 100, 200, 150}, {500, 500}, {199, 149}},
-      {{200, 150, 100, 100}, {150, 120}, {150, 120}},  // corners in any order
+      {{200, 150, 100, 100}, {150, 120}, {150, 120}}, // corners in any order
   };
-  for (const Case& c : cases) {
+  for (const Case &c : cases) {
     SetCursorPos(c.from.x, c.from.y);
     ASSERT_TRUE(ClipCursor(&c.area));
     POINT p;
@@ -258,4 +258,4 @@ TEST(GdiCursor, StockCursorsAndTheCursorArea) {
   EXPECT_EQ(r.bottom, GetSystemMetrics(SM_CYSCREEN));
 }
 
-}  // namespace
+} // namespace

@@ -13,14 +13,14 @@ TEST(GlobalMemory, AllocLockSizeFree) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 100);
   ASSERT_TRUE(h);
   EXPECT_EQ(GlobalSize(h), 100u);
-  auto* p = static_cast<unsigned char*>(GlobalLock(h));
+  auto *p = static_cast<unsigned char *>(GlobalLock(h));
   ASSERT_TRUE(p);
   for (int i = 0; i < 100; ++i) ASSERT_EQ(p[i], 0);
   EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 1u);
-  EXPECT_EQ(GlobalLock(h), p);  // nested lock, same address
+  EXPECT_EQ(GlobalLock(h), p); // nested lock, same address
   EXPECT_EQ(GlobalFlags(h) & GMEM_LOCKCOUNT, 2u);
-  EXPECT_TRUE(GlobalUnlock(h));   // still locked once
-  EXPECT_FALSE(GlobalUnlock(h));  // now unlocked
+  EXPECT_TRUE(GlobalUnlock(h));  // still locked once
+  EXPECT_FALSE(GlobalUnlock(h)); // now unlocked
   // GlobalHandle finds the block from any address inside it.
   EXPECT_EQ(GlobalHandle(p), h);
   EXPECT_EQ(GlobalHandle(p + 99), h);
@@ -43,7 +43,7 @@ TEST(GlobalMemory, ReAllocKeepsContentsAndZeroes) {
   memcpy(GlobalLock(h), "abcd", 4);
   GlobalUnlock(h);
   ASSERT_EQ(GlobalReAlloc(h, 4096, GMEM_MOVEABLE | GMEM_ZEROINIT), h);
-  auto* p = static_cast<unsigned char*>(GlobalLock(h));
+  auto *p = static_cast<unsigned char *>(GlobalLock(h));
   EXPECT_EQ(memcmp(p, "abcd", 4), 0);
   for (int i = 4; i < 4096; ++i) ASSERT_EQ(p[i], 0) << i;
   EXPECT_EQ(GlobalSize(h), 4096u);
@@ -69,14 +69,14 @@ TEST(GlobalMemory, ZeroBytesAndLocal) {
   HLOCAL l = LocalAlloc(LPTR, 3);
   ASSERT_TRUE(l);
   EXPECT_EQ(LocalSize(l), 3u);
-  EXPECT_EQ(static_cast<char*>(LocalLock(l))[2], 0);
+  EXPECT_EQ(static_cast<char *>(LocalLock(l))[2], 0);
   LocalUnlock(l);
   EXPECT_EQ(LocalFree(l), nullptr);
 }
 
-HGLOBAL text_block(const char* s) {
+HGLOBAL text_block(const char *s) {
   HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(strlen(s) + 1));
-  strcpy(static_cast<char*>(GlobalLock(h)), s);
+  strcpy(static_cast<char *>(GlobalLock(h)), s);
   GlobalUnlock(h);
   return h;
 }
@@ -100,7 +100,7 @@ TEST_F(Clipboard, SetGetEnumerate) {
   EXPECT_EQ(SetClipboardData(CF_TEXT, nullptr), nullptr);
   EXPECT_EQ(GetClipboardData(CF_TEXT), nullptr);
   ASSERT_TRUE(OpenClipboard(nullptr));
-  EXPECT_FALSE(OpenClipboard(nullptr));  // already open
+  EXPECT_FALSE(OpenClipboard(nullptr)); // already open
   EXPECT_TRUE(EmptyClipboard());
   HGLOBAL t = text_block("Hallo");
   EXPECT_EQ(SetClipboardData(CF_TEXT, t), t);
@@ -119,7 +119,7 @@ TEST_F(Clipboard, SetGetEnumerate) {
   EXPECT_EQ(seen, (std::vector<UINT>{CF_TEXT, fmt}));
   HGLOBAL got = GetClipboardData(CF_TEXT);
   EXPECT_EQ(got, t);
-  EXPECT_STREQ(static_cast<char*>(GlobalLock(got)), "Hallo");
+  EXPECT_STREQ(static_cast<char *>(GlobalLock(got)), "Hallo");
   GlobalUnlock(got);
   // Setting a format again replaces (and frees) the old block.
   HGLOBAL t2 = text_block("Neu");
@@ -154,8 +154,7 @@ TEST_F(Clipboard, DelayedRenderingAndOwner) {
   wc.lpfnWndProc = OwnerProc;
   wc.lpszClassName = "CvClipOwner";
   RegisterClass(&wc);
-  HWND owner = CreateWindow("CvClipOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr,
-                            nullptr);
+  HWND owner = CreateWindow("CvClipOwner", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(OpenClipboard(owner));
   EXPECT_EQ(GetOpenClipboardWindow(), owner);
   EmptyClipboard();
@@ -168,12 +167,12 @@ TEST_F(Clipboard, DelayedRenderingAndOwner) {
   HGLOBAL h = GetClipboardData(CF_TEXT);
   EXPECT_EQ(g_rendered, static_cast<UINT>(CF_TEXT));
   ASSERT_TRUE(h);
-  EXPECT_STREQ(static_cast<char*>(GlobalLock(h)), "spaet");
+  EXPECT_STREQ(static_cast<char *>(GlobalLock(h)), "spaet");
   GlobalUnlock(h);
-  EmptyClipboard();  // the old owner hears about it
+  EmptyClipboard(); // the old owner hears about it
   EXPECT_EQ(g_rendered, 0xFFFFu);
   CloseClipboard();
-  EXPECT_FALSE(OpenClipboard(reinterpret_cast<HWND>(0xFFF3)));  // not a window
+  EXPECT_FALSE(OpenClipboard(reinterpret_cast<HWND>(0xFFF3))); // not a window
 }
 
 TEST(Files, OpenFileExistCreateReadWriteDelete) {
@@ -181,14 +180,14 @@ TEST(Files, OpenFileExistCreateReadWriteDelete) {
   ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
   OFSTRUCT of;
   std::string lower = dir + "/data.txt";
-  std::string dos = dir + "\\DATA.TXT";  // DOS separator, other case
+  std::string dos = dir + "\\DATA.TXT"; // DOS separator, other case
   EXPECT_EQ(OpenFile(lower.c_str(), &of, OF_EXIST), HFILE_ERROR);
   EXPECT_EQ(of.nErrCode, 2);
   HFILE f = OpenFile(lower.c_str(), &of, OF_CREATE | OF_WRITE);
   ASSERT_NE(f, HFILE_ERROR);
   EXPECT_EQ(_lwrite(f, "abcdef", 6), 6u);
   EXPECT_EQ(_llseek(f, 3, 0), 3);
-  EXPECT_EQ(_lwrite(f, "", 0), 0u);  // cuts the file here
+  EXPECT_EQ(_lwrite(f, "", 0), 0u); // cuts the file here
   EXPECT_EQ(_lclose(f), 0);
   EXPECT_NE(OpenFile(dos.c_str(), &of, OF_EXIST), HFILE_ERROR);
   EXPECT_EQ(std::string(of.szPathName), lower);
@@ -199,7 +198,7 @@ TEST(Files, OpenFileExistCreateReadWriteDelete) {
   EXPECT_STREQ(buf, "abc");
   EXPECT_EQ(_llseek(r, 0, 2), 3);
   _lclose(r);
-  EXPECT_EQ(OpenFile(dir.c_str(), &of, OF_READ), HFILE_ERROR);  // a directory
+  EXPECT_EQ(OpenFile(dir.c_str(), &of, OF_READ), HFILE_ERROR); // a directory
   EXPECT_NE(OpenFile(dos.c_str(), &of, OF_DELETE), HFILE_ERROR);
   EXPECT_EQ(OpenFile(lower.c_str(), &of, OF_EXIST), HFILE_ERROR);
   EXPECT_EQ(_lopen((dir + "/nope").c_str(), OF_READ), HFILE_ERROR);
@@ -219,4 +218,4 @@ TEST(Cursor, StockCursors) {
   EXPECT_EQ(GetCursor(), before);
 }
 
-}  // namespace
+} // namespace

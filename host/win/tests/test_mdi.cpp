@@ -12,9 +12,7 @@ LRESULT ChildProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 HWND g_client;
-LRESULT FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-  return DefFrameProc(h, g_client, m, w, l);
-}
+LRESULT FrameProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefFrameProc(h, g_client, m, w, l); }
 
 class Mdi : public WinTest {
  protected:
@@ -32,26 +30,25 @@ class Mdi : public WinTest {
       reg = true;
     }
     g_client = nullptr;
-    frame_ = CreateWindow("CvMdiFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
-                          nullptr, nullptr, nullptr, nullptr);
+    frame_ = CreateWindow("CvMdiFrame", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                          nullptr, nullptr, nullptr);
     CLIENTCREATESTRUCT ccs{nullptr, 100};
     RECT r;
     GetClientRect(frame_, &r);
-    client_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
-                           r.right, r.bottom, frame_, reinterpret_cast<HMENU>(1), nullptr, &ccs);
+    client_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, r.right,
+                           r.bottom, frame_, reinterpret_cast<HMENU>(1), nullptr, &ccs);
     g_client = client_;
   }
 
-  HWND create(const char* title) {
-    MDICREATESTRUCT mcs{"CvMdiChild", title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT,
-                        CW_USEDEFAULT, CW_USEDEFAULT, 0, 0};
-    HWND h = reinterpret_cast<HWND>(SendMessage(client_, WM_MDICREATE, 0,
-                                                reinterpret_cast<LPARAM>(&mcs)));
+  HWND create(const char *title) {
+    MDICREATESTRUCT mcs{"CvMdiChild",  title, nullptr, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 0,     0};
+    HWND h = reinterpret_cast<HWND>(SendMessage(client_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
     names_.emplace_back(h, title);
     return h;
   }
 
-  HWND active(bool* maximized = nullptr) const {
+  HWND active(bool *maximized = nullptr) const {
     LRESULT r = SendMessage(client_, WM_MDIGETACTIVE, 0, 0);
     if (maximized) *maximized = HIWORD(r) != 0;
     return reinterpret_cast<HWND>(static_cast<uintptr_t>(LOWORD(r)));
@@ -76,7 +73,7 @@ TEST_F(Mdi, CreateActivateDestroy) {
   EXPECT_EQ(active(), b);
   // The deactivated child hears first; both get MAKELONG(activated, deactivated).
   std::vector<Rec> acts;
-  for (auto& e : log_())
+  for (auto &e : log_())
     if (e.msg == WM_MDIACTIVATE) acts.push_back(e);
   ASSERT_EQ(acts.size(), 2u);
   EXPECT_EQ(acts[0].hwnd, a);
@@ -173,4 +170,4 @@ TEST_F(Mdi, FrameResizesItsClient) {
   EXPECT_FALSE(IsWindow(client_));
 }
 
-}  // namespace
+} // namespace

@@ -62,7 +62,7 @@ TEST_F(WinTest, PaintComesAfterPostedAndTimerAfterPaint) {
   ShowWindow(h, SW_HIDE);
   cvwin::wnd(h)->update.push_back(RECT{0, 0, 5, 5});
   CvTestPumpUntilIdle(0);
-  for (auto& s : trace()) EXPECT_NE(s, "h:PAINT");
+  for (auto &s : trace()) EXPECT_NE(s, "h:PAINT");
 }
 
 // A procedure that ignores WM_PAINT gets it once; one that asks for
@@ -87,18 +87,17 @@ LRESULT RepaintOnce(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 TEST_F(WinTest, PaintThatIsNotValidatedDoesNotRepeatForever) {
   struct Case {
-    const char* cls;
+    const char *cls;
     WNDPROC proc;
     int paints;
   } cases[] = {{"CvIgnorePaint", IgnorePaint, 1}, {"CvRepaintOnce", RepaintOnce, 2}};
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(c.cls);
     WNDCLASS wc{};
     wc.lpfnWndProc = c.proc;
     wc.lpszClassName = c.cls;
     RegisterClass(&wc);
-    HWND h = CreateWindow(c.cls, "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
-                          nullptr, nullptr);
+    HWND h = CreateWindow(c.cls, "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     g_paints = 0;
     CvTestPumpUntilIdle(1000);
     EXPECT_EQ(g_paints, c.paints);
@@ -171,7 +170,7 @@ TEST_F(WinTest, CallbackTimersAndKillAfterRetrieval) {
   KillTimer(nullptr, id);
   DispatchMessage(&m);
   EXPECT_EQ(g_fired.size(), 1u);
-  EXPECT_EQ(SetTimer(nullptr, 0, 10, nullptr), 0u);  // no window and no callback
+  EXPECT_EQ(SetTimer(nullptr, 0, 10, nullptr), 0u); // no window and no callback
 }
 
 TEST_F(WinTest, GetMessageWaitsForTheNextTimerAndQuitEnds) {
@@ -253,17 +252,17 @@ TEST_F(WinTest, TranslateMessageMakesCharacters) {
   struct Case {
     UINT vk;
     bool shift, ctrl, caps;
-    int ch;  // -1: no WM_CHAR
+    int ch; // -1: no WM_CHAR
   } cases[] = {
-      {'A', false, false, false, 'a'}, {'A', true, false, false, 'A'},
-      {'A', false, false, true, 'A'},  {'A', true, false, true, 'a'},
-      {'C', false, true, false, 3},    {'1', false, false, false, '1'},
-      {'1', true, false, false, '!'},  {VK_RETURN, false, false, false, '\r'},
-      {VK_BACK, false, false, false, 8}, {VK_ESCAPE, false, false, false, 27},
+      {'A', false, false, false, 'a'},      {'A', true, false, false, 'A'},
+      {'A', false, false, true, 'A'},       {'A', true, false, true, 'a'},
+      {'C', false, true, false, 3},         {'1', false, false, false, '1'},
+      {'1', true, false, false, '!'},       {VK_RETURN, false, false, false, '\r'},
+      {VK_BACK, false, false, false, 8},    {VK_ESCAPE, false, false, false, 27},
       {VK_SPACE, false, false, false, ' '}, {VK_NUMPAD7, false, false, false, '7'},
-      {VK_LEFT, false, false, false, -1}, {VK_F9, false, false, false, -1},
+      {VK_LEFT, false, false, false, -1},   {VK_F9, false, false, false, -1},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(c.vk);
     CvTestResetKeyState();
     CvTestSetKeyState(VK_SHIFT, c.shift, FALSE);
@@ -331,4 +330,4 @@ TEST_F(WinTest, DestroyDropsPostedMessages) {
   EXPECT_THAT(trace(), ElementsAre("b:USER"));
 }
 
-}  // namespace
+} // namespace

@@ -14,16 +14,13 @@
 namespace {
 
 std::string lib_dir() {
-  const char* b = getenv("CV_BUILD_DIR");
+  const char *b = getenv("CV_BUILD_DIR");
   return std::string(b ? b : ".") + "/lib";
 }
 
 using AddFn = int (*)(int, int);
 
-template <typename T>
-T fn(FARPROC p) {
-  return reinterpret_cast<T>(reinterpret_cast<void*>(p));
-}
+template <typename T> T fn(FARPROC p) { return reinterpret_cast<T>(reinterpret_cast<void *>(p)); }
 
 TEST(Module, LoadByNameAndCallByNameAndOrdinal) {
   HINSTANCE h = LoadLibrary("CVTESTMOD.DLL");
@@ -96,14 +93,14 @@ TEST(Module, LoadWithDirectoryAndFromTheModulePath) {
 
 TEST(Module, FailuresReturnSmallCodes) {
   struct Case {
-    const char* name;
+    const char *name;
     UINT code;
   } cases[] = {
       {"NOSUCHMOD.DLL", CV_LOADLIB_FILE_NOT_FOUND},
       {"/no/such/dir/X.DLL", CV_LOADLIB_PATH_NOT_FOUND},
       {"", CV_LOADLIB_FILE_NOT_FOUND},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(c.name);
     HINSTANCE h = LoadLibrary(c.name);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(h), c.code);
@@ -126,15 +123,16 @@ TEST(Module, ResourcesOfALoadedModule) {
   ASSERT_GE(reinterpret_cast<uintptr_t>(h), 32u);
   char buf[64];
   EXPECT_EQ(LoadString(h, 2, buf, sizeof buf), 14);
-  EXPECT_STREQ(buf, "Tabelle \xF6" "ffnen");  // UTF-8 in the script, 1252 here
-  EXPECT_EQ(LoadString(h, 2, buf, 8), 7);         // truncated
+  EXPECT_STREQ(buf, "Tabelle \xF6"
+                    "ffnen");             // UTF-8 in the script, 1252 here
+  EXPECT_EQ(LoadString(h, 2, buf, 8), 7); // truncated
   EXPECT_STREQ(buf, "Tabelle");
   EXPECT_EQ(LoadString(h, 3, buf, sizeof buf), 0);
   EXPECT_STREQ(buf, "");
   // Custom types by number and by name, names by number and by name.
   struct Case {
     LPCSTR name, type;
-    const char* bytes;
+    const char *bytes;
     DWORD size;
   } cases[] = {
       {"LDID", MAKEINTRESOURCE(1001), "LD\x01\x02", 4},
@@ -142,13 +140,13 @@ TEST(Module, ResourcesOfALoadedModule) {
       {MAKEINTRESOURCE(42), MAKEINTRESOURCE(1002), "zweiundvierzig", 14},
       {"#42", MAKEINTRESOURCE(1002), "zweiundvierzig", 14},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     HRSRC r = FindResource(h, c.name, c.type);
     ASSERT_TRUE(r);
     EXPECT_EQ(SizeofResource(h, r), c.size);
     HGLOBAL g = LoadResource(h, r);
     ASSERT_TRUE(g);
-    const void* p = LockResource(g);
+    const void *p = LockResource(g);
     ASSERT_TRUE(p);
     EXPECT_EQ(memcmp(p, c.bytes, c.size), 0);
     EXPECT_FALSE(FreeResource(g));
@@ -169,11 +167,12 @@ TEST(Module, ResourcesOfTheProgram) {
     EXPECT_STREQ(buf, "Programm");
   }
   EXPECT_EQ(LoadString(self, 11, buf, sizeof buf), 12);
-  EXPECT_STREQ(buf, "Gr\xF6\xDF" "e \xE4ndern");
+  EXPECT_STREQ(buf, "Gr\xF6\xDF"
+                    "e \xE4ndern");
   EXPECT_EQ(LoadString(self, 12, buf, sizeof buf), 17);
   EXPECT_STREQ(buf, "tab\there \"quoted\"");
   // Resources by number type, and a file's bytes under a name.
-  const void* data;
+  const void *data;
   size_t size;
   ASSERT_TRUE(cvwin::resource_bytes(self, "LDID", MAKEINTRESOURCE(1001), &data, &size));
   EXPECT_EQ(size, 3u);
@@ -192,10 +191,10 @@ TEST(Module, ResourcesOfTheProgram) {
   // A bitmap is the DIB without the file header: BITMAPINFOHEADER first.
   ASSERT_TRUE(cvwin::resource_bytes(self, "pic", RT_BITMAP, &data, &size));
   ASSERT_EQ(size, 56u);
-  const auto* dib = static_cast<const unsigned char*>(data);
+  const auto *dib = static_cast<const unsigned char *>(data);
   EXPECT_EQ(dib[0], 40);  // biSize
   EXPECT_EQ(dib[4], 2);   // biWidth
-  EXPECT_EQ(dib[14], 24);  // biBitCount
+  EXPECT_EQ(dib[14], 24); // biBitCount
   // The program module's name comes from the executable.
   EXPECT_EQ(GetModuleHandle("WIN_MODULE"), self);
   EXPECT_EQ(GetModuleUsage(self), 1);
@@ -225,4 +224,4 @@ TEST(Module, MenuTemplateReaderRefusesTruncatedData) {
   for (size_t n = 0; n < sizeof menu; ++n) EXPECT_FALSE(cvres::ParseMenuTemplate(menu, n, items));
 }
 
-}  // namespace
+} // namespace

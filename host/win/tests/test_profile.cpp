@@ -31,23 +31,23 @@ class Profile : public ::testing::Test {
     (void)system(cmd.c_str());
     unsetenv("CV_WINDIR");
   }
-  std::string path(const char* name) const { return dir_ + "/" + name; }
-  void write(const char* name, const std::string& text) const {
+  std::string path(const char *name) const { return dir_ + "/" + name; }
+  void write(const char *name, const std::string &text) const {
     std::ofstream(path(name), std::ios::binary) << text;
   }
-  std::string read(const char* name) const {
+  std::string read(const char *name) const {
     std::ifstream f(path(name), std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
   }
-  std::string get(const char* sec, const char* key, const char* def = "DEF",
-                  const char* file = "test.ini") const {
+  std::string get(const char *sec, const char *key, const char *def = "DEF",
+                  const char *file = "test.ini") const {
     char buf[256];
     GetPrivateProfileString(sec, key, def, buf, sizeof buf, path(file).c_str());
     return buf;
   }
-  static std::vector<std::string> split_list(const char* buf, int n) {
+  static std::vector<std::string> split_list(const char *buf, int n) {
     std::vector<std::string> r;
     for (int i = 0; i < n;) {
       std::string s(buf + i);
@@ -59,63 +59,60 @@ class Profile : public ::testing::Test {
   std::string dir_;
 };
 
-const char kIni[] =
-    "; comment line\r\n"
-    "[Paths]\r\n"
-    "Work = C:\\DATA\\WORK  \r\n"
-    "work=second\r\n"
-    "Title=  Mein Formular  \r\n"
-    "Quoted=\"  spaced  \"\r\n"
-    "Single='x'\r\n"
-    "Half=\"open\r\n"
-    "Empty=\r\n"
-    "Number= 42\r\n"
-    "Negative=-7\r\n"
-    "Junk=12abc\r\n"
-    "NoEquals\r\n"
-    "\r\n"
-    "[ paths ]\r\n"
-    "Work=shadowed\r\n"
-    "Other=only here\r\n"
-    "[Zweite Sektion]\r\n"
-    "A=1\r\n";
+const char kIni[] = "; comment line\r\n"
+                    "[Paths]\r\n"
+                    "Work = C:\\DATA\\WORK  \r\n"
+                    "work=second\r\n"
+                    "Title=  Mein Formular  \r\n"
+                    "Quoted=\"  spaced  \"\r\n"
+                    "Single='x'\r\n"
+                    "Half=\"open\r\n"
+                    "Empty=\r\n"
+                    "Number= 42\r\n"
+                    "Negative=-7\r\n"
+                    "Junk=12abc\r\n"
+                    "NoEquals\r\n"
+                    "\r\n"
+                    "[ paths ]\r\n"
+                    "Work=shadowed\r\n"
+                    "Other=only here\r\n"
+                    "[Zweite Sektion]\r\n"
+                    "A=1\r\n";
 
 TEST_F(Profile, ReadRules) {
   write("test.ini", kIni);
   struct Case {
-    const char* sec;
-    const char* key;
-    const char* want;
+    const char *sec;
+    const char *key;
+    const char *want;
   } cases[] = {
-      {"Paths", "Work", "C:\\DATA\\WORK"},  // surrounding spaces dropped
-      {"PATHS", "WORK", "C:\\DATA\\WORK"},  // case-blind, first match wins
-      {"paths", "title", "Mein Formular"},  // inner spaces kept
-      {"Paths", "Quoted", "  spaced  "},    // quotes stripped, spaces inside kept
+      {"Paths", "Work", "C:\\DATA\\WORK"}, // surrounding spaces dropped
+      {"PATHS", "WORK", "C:\\DATA\\WORK"}, // case-blind, first match wins
+      {"paths", "title", "Mein Formular"}, // inner spaces kept
+      {"Paths", "Quoted", "  spaced  "},   // quotes stripped, spaces inside kept
       {"Paths", "Single", "x"},
-      {"Paths", "Half", "\"open"},          // no closing quote: kept
+      {"Paths", "Half", "\"open"}, // no closing quote: kept
       {"Paths", "Empty", ""},
-      {"Paths", "Other", "DEF"},            // only in the second section
+      {"Paths", "Other", "DEF"}, // only in the second section
       {"Paths", "NoEquals", "DEF"},
       {"Paths", "; comment line", "DEF"},
       {"Zweite Sektion", "a", "1"},
       {"Missing", "Work", "DEF"},
       {"Paths", "Missing", "DEF"},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(std::string(c.sec) + "/" + c.key);
     EXPECT_EQ(get(c.sec, c.key), c.want);
   }
   EXPECT_EQ(get("Paths", "Missing", nullptr), "");
-  EXPECT_EQ(get("Paths", "Missing", "def  "), "def");  // default loses trailing blanks
+  EXPECT_EQ(get("Paths", "Missing", "def  "), "def"); // default loses trailing blanks
 }
 
 TEST_F(Profile, MissingFileGivesDefaults) {
   EXPECT_EQ(get("Any", "Key", "fallback", "nothere.ini"), "fallback");
   EXPECT_EQ(GetPrivateProfileInt("Any", "Key", 17, path("nothere.ini").c_str()), 17u);
   char buf[8] = "xxxxxxx";
-  EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf,
-                                    path("nothere.ini").c_str()),
-            0);
+  EXPECT_EQ(GetPrivateProfileString(nullptr, nullptr, "", buf, sizeof buf, path("nothere.ini").c_str()), 0);
   EXPECT_EQ(buf[0], 0);
   EXPECT_EQ(buf[1], 0);
 }
@@ -126,7 +123,7 @@ TEST_F(Profile, Integers) {
   EXPECT_EQ(GetPrivateProfileInt("Paths", "Number", 5, f.c_str()), 42u);
   EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("Paths", "Negative", 5, f.c_str())), -7);
   EXPECT_EQ(GetPrivateProfileInt("Paths", "Junk", 5, f.c_str()), 12u);
-  EXPECT_EQ(GetPrivateProfileInt("Paths", "Title", 5, f.c_str()), 0u);  // not a number
+  EXPECT_EQ(GetPrivateProfileInt("Paths", "Title", 5, f.c_str()), 0u); // not a number
   EXPECT_EQ(GetPrivateProfileInt("Paths", "Empty", 5, f.c_str()), 0u);
   EXPECT_EQ(GetPrivateProfileInt("Paths", "Nope", 5, f.c_str()), 5u);
 }
@@ -138,9 +135,8 @@ TEST_F(Profile, EnumeratesSectionsAndKeys) {
   EXPECT_EQ(split_list(buf, n), (std::vector<std::string>{"Paths", "paths", "Zweite Sektion"}));
   EXPECT_EQ(buf[n], 0);
   n = GetPrivateProfileString("PATHS", nullptr, "", buf, sizeof buf, path("test.ini").c_str());
-  EXPECT_EQ(split_list(buf, n),
-            (std::vector<std::string>{"Work", "work", "Title", "Quoted", "Single", "Half", "Empty",
-                                      "Number", "Negative", "Junk"}));
+  EXPECT_EQ(split_list(buf, n), (std::vector<std::string>{"Work", "work", "Title", "Quoted", "Single", "Half",
+                                                          "Empty", "Number", "Negative", "Junk"}));
   // Too small: filled up, then two NULs, size - 2 returned.
   n = GetPrivateProfileString("Paths", nullptr, "", buf, 8, path("test.ini").c_str());
   EXPECT_EQ(n, 6);
@@ -164,7 +160,7 @@ TEST_F(Profile, WritesKeepTheRestOfTheFile) {
   EXPECT_EQ(get("Paths", "Title"), "Mein Formular");
   EXPECT_EQ(get("paths ", "Other"), "DEF");
   EXPECT_NE(read("test.ini").find("; comment line\r\n"), std::string::npos);
-  EXPECT_NE(read("test.ini").find("Work=D:\\NEU\r\n"), std::string::npos);  // keeps CRLF
+  EXPECT_NE(read("test.ini").find("Work=D:\\NEU\r\n"), std::string::npos); // keeps CRLF
   // New key goes into the first matching section, new section at the end.
   EXPECT_TRUE(WritePrivateProfileString("Paths", "Neu", "wert mit  leer", f.c_str()));
   EXPECT_EQ(get("Paths", "neu"), "wert mit  leer");
@@ -186,15 +182,15 @@ TEST_F(Profile, WritesKeepTheRestOfTheFile) {
 TEST_F(Profile, RefusesTextThatWouldChangeOtherEntries) {
   const std::string f = path("new.ini");
   struct Case {
-    const char* sec;
-    const char* key;
-    const char* value;
+    const char *sec;
+    const char *key;
+    const char *value;
   } cases[] = {
       {"S", "K", "a\nInjected=1"}, {"S", "K\r\n[X]", "v"}, {"S\n", "K", "v"},
       {"S", "K=1", "v"},           {"S", "[K", "v"},       {"S]", "K", "v"},
       {nullptr, "K", "v"},         {"S", "", "v"},
   };
-  for (auto& c : cases) EXPECT_FALSE(WritePrivateProfileString(c.sec, c.key, c.value, f.c_str()));
+  for (auto &c : cases) EXPECT_FALSE(WritePrivateProfileString(c.sec, c.key, c.value, f.c_str()));
   EXPECT_NE(access(f.c_str(), F_OK), 0);
 }
 
@@ -236,4 +232,4 @@ TEST_F(Profile, FailedWriteLeavesTheOldFile) {
   EXPECT_NE(system(cmd.c_str()), 0);
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@
 namespace {
 
 cvres::DialogTemplate dialog(LPCSTR name) {
-  const void* data = nullptr;
+  const void *data = nullptr;
   size_t size = 0;
   cvres::DialogTemplate t;
   EXPECT_TRUE(cvwin::resource_bytes(nullptr, name, RT_DIALOG, &data, &size));
@@ -24,23 +24,23 @@ cvres::DialogTemplate dialog(LPCSTR name) {
 
 TEST(ResourceCompiler, DialogTemplate) {
   cvres::DialogTemplate t = dialog(MAKEINTRESOURCE(IDD_ALL));
-  EXPECT_EQ(t.style, static_cast<uint32_t>(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU |
-                                           DS_SETFONT));
+  EXPECT_EQ(t.style, static_cast<uint32_t>(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_SETFONT));
   EXPECT_EQ(t.x, 10);
   EXPECT_EQ(t.y, 20);
   EXPECT_EQ(t.cx, 220);
   EXPECT_EQ(t.cy, 150);
-  EXPECT_EQ(t.caption, "Datei \xF6" "ffnen");
+  EXPECT_EQ(t.caption, "Datei \xF6"
+                       "ffnen");
   EXPECT_EQ(t.pointSize, 8);
   EXPECT_EQ(t.faceName, "MS Sans Serif");
   EXPECT_EQ(t.menu, "#300");
   ASSERT_EQ(t.items.size(), 16u);
   const DWORD child = WS_CHILD | WS_VISIBLE;
   struct Want {
-    const char* cls;
+    const char *cls;
     int id;
     DWORD style;
-    const char* text;
+    const char *text;
   } want[] = {
       {"STATIC", 0xFFFF, child | SS_LEFT | WS_GROUP, "&Name:"},
       {"EDIT", IDC_NAME, child | ES_LEFT | WS_TABSTOP | ES_AUTOHSCROLL, ""},
@@ -71,7 +71,7 @@ TEST(ResourceCompiler, DialogTemplate) {
 }
 
 TEST(ResourceCompiler, DialogReaderRefusesTruncatedData) {
-  const void* data;
+  const void *data;
   size_t size;
   ASSERT_TRUE(cvwin::resource_bytes(nullptr, MAKEINTRESOURCE(IDD_ALL), RT_DIALOG, &data, &size));
   cvres::DialogTemplate t;
@@ -90,7 +90,7 @@ TEST(ResourceCompiler, DialogDefaultsAndNames) {
 }
 
 TEST(ResourceCompiler, MenuTemplate) {
-  const void* data;
+  const void *data;
   size_t size;
   ASSERT_TRUE(cvwin::resource_bytes(nullptr, MAKEINTRESOURCE(IDM_MAIN), RT_MENU, &data, &size));
   std::vector<cvres::MenuItem> m;
@@ -111,16 +111,16 @@ TEST(ResourceCompiler, MenuTemplate) {
 
 // Scripts the compiler must refuse, with a word of its message.
 TEST(ResourceCompiler, RefusesBadScripts) {
-  const char* src = getenv("CV_SOURCE_DIR");
+  const char *src = getenv("CV_SOURCE_DIR");
   if (!src) src = CVWIN_SOURCE_DIR;
   std::string tool = std::string(src) + "/host/win/tools/cvrc.py";
   std::string dir = testing::TempDir() + "/cvrc_bad";
   ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
   struct Case {
-    const char* script;
-    const char* message;
+    const char *script;
+    const char *message;
   } cases[] = {
-      {"STRINGTABLE { 1, \"Pfeil \xE2\x86\x92\" }", "1252"},  // U+2192
+      {"STRINGTABLE { 1, \"Pfeil \xE2\x86\x92\" }", "1252"}, // U+2192
       {"STRINGTABLE { 1, \"a\" 1, \"b\" }", "twice"},
       {"X 1001 { 256 }", "out of range"},
       {"X 1001 FILE \"missing.bin\"", "not found"},
@@ -129,7 +129,7 @@ TEST(ResourceCompiler, RefusesBadScripts) {
       {"STRINGTABLE { 1, \"offen ", "unexpected"},
       {"\xFF\xFE", "UTF-8"},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(c.script);
     std::string rc = dir + "/bad.rc", out = dir + "/bad.cpp", err = dir + "/err.txt";
     std::ofstream(rc, std::ios::binary) << c.script;
@@ -140,8 +140,8 @@ TEST(ResourceCompiler, RefusesBadScripts) {
     std::string msg((std::istreambuf_iterator<char>(e)), std::istreambuf_iterator<char>());
     EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
     std::ifstream o(out);
-    EXPECT_FALSE(o.good());  // no output on failure
+    EXPECT_FALSE(o.good()); // no output on failure
   }
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,13 @@
 namespace {
 
 // One byte through iconv; -1 when iconv cannot convert it.
-int iconv_byte(const char* from, const char* to, unsigned char b) {
+int iconv_byte(const char *from, const char *to, unsigned char b) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return -2;
   char in[1] = {static_cast<char>(b)};
   char out[8];
-  char* ip = in;
-  char* op = out;
+  char *ip = in;
+  char *op = out;
   size_t il = 1, ol = sizeof out;
   size_t r = iconv(cd, &ip, &il, &op, &ol);
   iconv_close(cd);
@@ -27,7 +27,7 @@ int iconv_byte(const char* from, const char* to, unsigned char b) {
 
 struct OemCase {
   UINT cp;
-  const char* name;
+  const char *name;
 };
 
 class OemTables : public ::testing::TestWithParam<OemCase> {
@@ -81,22 +81,22 @@ TEST_P(OemTables, RoundTripWhereBothHaveTheCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(CodePages, OemTables,
                          ::testing::Values(OemCase{437, "CP437"}, OemCase{850, "CP850"}),
-                         [](const auto& i) { return std::to_string(i.param.cp); });
+                         [](const auto &i) { return std::to_string(i.param.cp); });
 
 TEST(Oem, BestFitAndBuffers) {
   UINT old = CvSetOemCodePage(437);
   struct Case {
     unsigned char ansi, oem;
   } cases[] = {
-      {0xC0, 'A'},   // À: not in 437, the letter without its accent
-      {0xC4, 0x8E},  // Ä
-      {0xDF, 0xE1},  // ß
-      {0x8A, 'S'},   // Š
-      {0x84, '"'},   // „
-      {0x96, '-'},   // –
-      {0x80, '?'},   // €: nothing fits
+      {0xC0, 'A'},  // À: not in 437, the letter without its accent
+      {0xC4, 0x8E}, // Ä
+      {0xDF, 0xE1}, // ß
+      {0x8A, 'S'},  // Š
+      {0x84, '"'},  // „
+      {0x96, '-'},  // –
+      {0x80, '?'},  // €: nothing fits
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     char s[2] = {static_cast<char>(c.ansi), 0}, d[2];
     AnsiToOem(s, d);
     EXPECT_EQ(static_cast<unsigned char>(d[0]), c.oem) << int(c.ansi);
@@ -111,7 +111,7 @@ TEST(Oem, BestFitAndBuffers) {
   char box[] = "\xDA\xC4\xBF\xB3\xB0", out[6];
   OemToAnsi(box, out);
   EXPECT_STREQ(out, "+-+|#");
-  EXPECT_EQ(CvSetOemCodePage(1252), 0u);  // refused
+  EXPECT_EQ(CvSetOemCodePage(1252), 0u); // refused
   EXPECT_EQ(GetOEMCP(), 437u);
   CvSetOemCodePage(old);
 }
@@ -119,14 +119,14 @@ TEST(Oem, BestFitAndBuffers) {
 TEST(Text, CaseMappingOn1252) {
   char s[] = "abc\xE4\xF6\xFC\xDF\xFF\x9A xyz";
   AnsiUpper(s);
-  EXPECT_STREQ(s, "ABC\xC4\xD6\xDC\xDF\x9F\x8A XYZ");  // ß has no capital here
+  EXPECT_STREQ(s, "ABC\xC4\xD6\xDC\xDF\x9F\x8A XYZ"); // ß has no capital here
   AnsiLower(s);
   EXPECT_STREQ(s, "abc\xE4\xF6\xFC\xDF\xFF\x9A xyz");
   // A single character passed as a low value.
   EXPECT_EQ(reinterpret_cast<uintptr_t>(AnsiUpper(reinterpret_cast<LPSTR>(0xE9))), 0xC9u);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(AnsiLower(reinterpret_cast<LPSTR>('Q'))),
             static_cast<uintptr_t>('q'));
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(AnsiUpper(reinterpret_cast<LPSTR>(0xF7))), 0xF7u);  // ÷
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(AnsiUpper(reinterpret_cast<LPSTR>(0xF7))), 0xF7u); // ÷
   char b[] = "ab\0cd";
   EXPECT_EQ(AnsiUpperBuff(b, 5), 5u);
   EXPECT_EQ(std::string(b, 5), std::string("AB\0CD", 5));
@@ -139,11 +139,11 @@ TEST(Text, CharacterClasses) {
     unsigned char c;
     bool alpha, upper, lower;
   } cases[] = {
-      {'a', 1, 0, 1},  {'Z', 1, 1, 0},  {'5', 0, 0, 0},  {' ', 0, 0, 0},   {0xC4, 1, 1, 0},
-      {0xE4, 1, 0, 1}, {0xDF, 1, 0, 1}, {0xD7, 0, 0, 0}, {0xF7, 0, 0, 0},  {0x8A, 1, 1, 0},
+      {'a', 1, 0, 1},  {'Z', 1, 1, 0},  {'5', 0, 0, 0},  {' ', 0, 0, 0},  {0xC4, 1, 1, 0},
+      {0xE4, 1, 0, 1}, {0xDF, 1, 0, 1}, {0xD7, 0, 0, 0}, {0xF7, 0, 0, 0}, {0x8A, 1, 1, 0},
       {0x9F, 1, 1, 0}, {0xB5, 1, 0, 1}, {0xAA, 1, 0, 0}, {0xA7, 0, 0, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(int(c.c));
     char ch = static_cast<char>(c.c);
     EXPECT_EQ(bool(IsCharAlpha(ch)), c.alpha);
@@ -159,12 +159,11 @@ TEST(Text, Comparisons) {
     const char *a, *b;
     int cmp, cmpi;
   } cases[] = {
-      {"abc", "abc", 0, 0},      {"abc", "ABC", 1, 0},        {"abc", "abd", -1, -1},
-      {"ab", "abc", -1, -1},     {"", "", 0, 0},              {"\xE4", "\xC4", 1, 0},
-      {"Z", "\xC4", -1, -1},     {"a", "B", 1, -1},
+      {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0},   {"abc", "abd", -1, -1}, {"ab", "abc", -1, -1},
+      {"", "", 0, 0},       {"\xE4", "\xC4", 1, 0}, {"Z", "\xC4", -1, -1},  {"a", "B", 1, -1},
   };
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(std::string(c.a) + "|" + c.b);
     EXPECT_EQ(sign(lstrcmp(c.a, c.b)), c.cmp);
     EXPECT_EQ(sign(lstrcmpi(c.a, c.b)), c.cmpi);
@@ -180,9 +179,9 @@ TEST(Text, CopyConcatLengthAndStepping) {
   EXPECT_EQ(lstrlen(nullptr), 0);
   lstrcpyn(buf, "abcdef", 4);
   EXPECT_STREQ(buf, "abc");
-  const char* s = "ab";
+  const char *s = "ab";
   EXPECT_EQ(AnsiNext(s), s + 1);
-  EXPECT_EQ(AnsiNext(s + 2), s + 2);  // stays on the terminator
+  EXPECT_EQ(AnsiNext(s + 2), s + 2); // stays on the terminator
   EXPECT_EQ(AnsiPrev(s, s + 2), s + 1);
   EXPECT_EQ(AnsiPrev(s, s), s);
 }
@@ -211,11 +210,11 @@ TEST(Text, Wsprintf) {
       {"dead", f("%lx", 0xDEADu)},
       {"Kunde: M\xFCller", f("Kunde: %s", "M\xFCller")},
       {"  ab|ab  |a", f("%4s|%-4s|%.1s", "ab", "ab", "abc")},
-      {"(null)", f("%s", static_cast<const char*>(nullptr))},
+      {"(null)", f("%s", static_cast<const char *>(nullptr))},
       {"x=A", f("x=%c", 'A')},
       {"100%", f("%d%%", 100)},
   };
-  for (auto& c : cases) EXPECT_EQ(c.got, c.want);
+  for (auto &c : cases) EXPECT_EQ(c.got, c.want);
   // Output stops at 1024 bytes.
   std::string big(2000, 'x');
   EXPECT_EQ(wsprintf(b, "%s", big.c_str()), 1024);
@@ -226,25 +225,25 @@ TEST(Text, MulDivRoundsHalfAwayFromZero) {
   struct Case {
     int a, b, c, want;
   } cases[] = {
-      {10, 3, 4, 8},        // 7.5 -> 8
-      {-10, 3, 4, -8},      // -7.5 -> -8
+      {10, 3, 4, 8},   // 7.5 -> 8
+      {-10, 3, 4, -8}, // -7.5 -> -8
       {10, -3, 4, -8},
       {10, 3, -4, -8},
       {-10, -3, -4, -8},
-      {5, 1, 3, 2},         // 1.67 -> 2
-      {4, 1, 3, 1},         // 1.33 -> 1
-      {1, 1, 2, 1},         // 0.5 -> 1
+      {5, 1, 3, 2}, // 1.67 -> 2
+      {4, 1, 3, 1}, // 1.33 -> 1
+      {1, 1, 2, 1}, // 0.5 -> 1
       {-1, 1, 2, -1},
       {1440, 96, 1440, 96},
-      {100000, 100000, 100000, 100000},  // the product needs 64 bits
-      {1, 1, 0, -1},        // divide by zero
-      {0x7FFFFFFF, 2, 1, -1},  // overflow
+      {100000, 100000, 100000, 100000}, // the product needs 64 bits
+      {1, 1, 0, -1},                    // divide by zero
+      {0x7FFFFFFF, 2, 1, -1},           // overflow
       {0, 5, 7, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.a) + "*" + std::to_string(c.b) + "/" + std::to_string(c.c));
     EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.want);
   }
 }
 
-}  // namespace
+} // namespace

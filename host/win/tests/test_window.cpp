@@ -15,10 +15,10 @@ TEST_F(WinTest, CreateSendsMessagesInOrder) {
   log_().clear();
   HWND c = make("c", WS_CHILD | WS_VISIBLE, p, 5);
   ASSERT_TRUE(c);
-  EXPECT_THAT(trace(), ElementsAre("c:NCCREATE", "c:CREATE", "c:SIZE", "c:MOVE",
-                                   "p:PARENTNOTIFY", "c:SHOWWINDOW"));
+  EXPECT_THAT(trace(),
+              ElementsAre("c:NCCREATE", "c:CREATE", "c:SIZE", "c:MOVE", "p:PARENTNOTIFY", "c:SHOWWINDOW"));
   // WM_PARENTNOTIFY carries the event and MAKELPARAM(child, id).
-  for (auto& e : log_())
+  for (auto &e : log_())
     if (e.msg == WM_PARENTNOTIFY) {
       EXPECT_EQ(e.wParam, static_cast<WPARAM>(WM_CREATE));
       EXPECT_EQ(reinterpret_cast<HWND>(static_cast<uintptr_t>(LOWORD(e.lParam))), c);
@@ -36,10 +36,10 @@ TEST_F(WinTest, DestroyOrderParentFirstThenNcDestroyChildrenFirst) {
   log_().clear();
   EXPECT_TRUE(DestroyWindow(p));
   std::vector<std::string> t;
-  for (auto& s : trace())
+  for (auto &s : trace())
     if (s.find("DESTROY") != std::string::npos) t.push_back(s);
-  EXPECT_THAT(t, ElementsAre("p:DESTROY", "a:DESTROY", "b:DESTROY", "b:NCDESTROY",
-                             "a:NCDESTROY", "p:NCDESTROY"));
+  EXPECT_THAT(
+      t, ElementsAre("p:DESTROY", "a:DESTROY", "b:DESTROY", "b:NCDESTROY", "a:NCDESTROY", "p:NCDESTROY"));
   for (HWND h : {p, a, b}) EXPECT_FALSE(IsWindow(h));
   // A stale handle is refused everywhere.
   EXPECT_FALSE(DestroyWindow(p));
@@ -81,11 +81,9 @@ LRESULT FailNcCreate(HWND h, UINT m, WPARAM w, LPARAM l) {
 }
 
 TEST_F(WinTest, CreateFailures) {
-  EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindow("NoSuchClass", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   // A child needs a live parent.
-  EXPECT_EQ(CreateWindow("CvTestRec", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
-            nullptr);
+  EXPECT_EQ(CreateWindow("CvTestRec", "", WS_CHILD, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   WNDCLASS wc{};
   wc.lpfnWndProc = FailCreate;
   wc.lpszClassName = "CvFailCreate";
@@ -93,7 +91,7 @@ TEST_F(WinTest, CreateFailures) {
   wc.lpfnWndProc = FailNcCreate;
   wc.lpszClassName = "CvFailNcCreate";
   ASSERT_TRUE(RegisterClass(&wc));
-  for (const char* cls : {"CvFailCreate", "CvFailNcCreate"}) {
+  for (const char *cls : {"CvFailCreate", "CvFailNcCreate"}) {
     SCOPED_TRACE(cls);
     EXPECT_EQ(CreateWindow(cls, "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
   }
@@ -115,7 +113,7 @@ TEST_F(WinTest, ClassesCompareCaseBlindAndRegisterOnce) {
   char buf[32];
   EXPECT_EQ(GetClassName(h, buf, sizeof buf), 6);
   EXPECT_STREQ(buf, "CvOnce");
-  EXPECT_FALSE(UnregisterClass("CvOnce", nullptr));  // a window still uses it
+  EXPECT_FALSE(UnregisterClass("CvOnce", nullptr)); // a window still uses it
   DestroyWindow(h);
   EXPECT_TRUE(UnregisterClass("CvOnce", nullptr));
 }
@@ -127,10 +125,10 @@ TEST_F(WinTest, ExtraBytesWordsLongsAndPointers) {
   EXPECT_EQ(GetWindowWord(h, 0), 0x1234);
   EXPECT_EQ(SetWindowLong(h, 2, 0x7EADBEEF), 0);
   EXPECT_EQ(GetWindowLong(h, 2), 0x7EADBEEF);
-  EXPECT_EQ(GetWindowWord(h, 2), 0xBEEF);  // little-endian overlap
+  EXPECT_EQ(GetWindowWord(h, 2), 0xBEEF); // little-endian overlap
   int x = 0;
   SetWindowLongPtr(h, 8, reinterpret_cast<LONG_PTR>(&x));
-  EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtr(h, 8)), &x);
+  EXPECT_EQ(reinterpret_cast<int *>(GetWindowLongPtr(h, 8)), &x);
   // Out of range: refused, nothing written.
   struct Case {
     int offset;
@@ -139,9 +137,7 @@ TEST_F(WinTest, ExtraBytesWordsLongsAndPointers) {
   for (Case c : {Case{15, 2}, Case{13, 4}, Case{9, 8}, Case{16, 2}, Case{-1, 2}}) {
     SCOPED_TRACE(c.offset);
     if (c.bytes == 2) {
-      if (c.offset != -1) {
-        EXPECT_EQ(SetWindowWord(h, c.offset, 1), 0);
-      }
+      if (c.offset != -1) { EXPECT_EQ(SetWindowWord(h, c.offset, 1), 0); }
       EXPECT_EQ(GetWindowWord(h, c.offset), 0);
     } else if (c.bytes == 4) {
       EXPECT_EQ(SetWindowLong(h, c.offset, 1), 0);
@@ -151,7 +147,7 @@ TEST_F(WinTest, ExtraBytesWordsLongsAndPointers) {
       EXPECT_EQ(GetWindowLongPtr(h, c.offset), 0);
     }
   }
-  EXPECT_EQ(reinterpret_cast<int*>(GetWindowLongPtr(h, 8)), &x);
+  EXPECT_EQ(reinterpret_cast<int *>(GetWindowLongPtr(h, 8)), &x);
 }
 
 TEST_F(WinTest, StyleIdInstanceAndUserData) {
@@ -177,7 +173,7 @@ TEST_F(WinTest, TextThroughMessages) {
   // Truncation keeps the terminator.
   EXPECT_EQ(GetWindowText(h, buf, 6), 5);
   EXPECT_STREQ(buf, "Titel");
-  EXPECT_TRUE(SetWindowText(h, "\xC4nderung"));  // "Änderung" in 1252
+  EXPECT_TRUE(SetWindowText(h, "\xC4nderung")); // "Änderung" in 1252
   EXPECT_EQ(GetWindowText(h, buf, sizeof buf), 8);
   EXPECT_STREQ(buf, "\xC4nderung");
   SetWindowText(h, nullptr);
@@ -191,7 +187,7 @@ TEST_F(WinTest, PropertiesAreCaseBlindAndGoWithTheWindow) {
   EXPECT_TRUE(SetProp(h, "FormL", &a));
   EXPECT_TRUE(SetProp(h, "FormH", reinterpret_cast<HANDLE>(1)));
   EXPECT_EQ(GetProp(h, "FORML"), &a);
-  EXPECT_TRUE(SetProp(h, "forml", &b));  // replaces
+  EXPECT_TRUE(SetProp(h, "forml", &b)); // replaces
   EXPECT_EQ(GetProp(h, "FormL"), &b);
   EXPECT_EQ(GetProp(h, "Other"), nullptr);
   EXPECT_EQ(RemoveProp(h, "FORMH"), reinterpret_cast<HANDLE>(1));
@@ -215,13 +211,13 @@ LRESULT Subclass(HWND h, UINT m, WPARAM w, LPARAM l) {
 TEST_F(WinTest, WindowProcedureReplacement) {
   HWND h = make("h");
   g_seen.clear();
-  g_oldProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass)));
+  g_oldProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(h, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&Subclass)));
   EXPECT_EQ(g_oldProc, &RecordProc);
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtr(h, GWL_WNDPROC)), &Subclass);
   log_().clear();
   EXPECT_EQ(SendMessage(h, WM_USER, 0, 0), 99);
-  EXPECT_TRUE(log_().empty());  // swallowed by the replacement
+  EXPECT_TRUE(log_().empty()); // swallowed by the replacement
   SendMessage(h, WM_USER + 1, 0, 0);
   EXPECT_THAT(trace(), ElementsAre("h:USER1"));
   PostMessage(h, WM_USER + 2, 0, 0);
@@ -249,8 +245,9 @@ TEST_F(WinTest, ZOrderEnumerationAndFind) {
   EXPECT_EQ(GetTopWindow(nullptr), p);
   std::vector<HWND> seen;
   EnumChildWindows(
-      p, [](HWND h, LPARAM l) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+      p,
+      [](HWND h, LPARAM l) -> BOOL {
+        reinterpret_cast<std::vector<HWND> *>(l)->push_back(h);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&seen));
@@ -258,14 +255,14 @@ TEST_F(WinTest, ZOrderEnumerationAndFind) {
   seen.clear();
   EnumWindows(
       [](HWND h, LPARAM l) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-        return h != nullptr && reinterpret_cast<std::vector<HWND>*>(l)->size() < 2;
+        reinterpret_cast<std::vector<HWND> *>(l)->push_back(h);
+        return h != nullptr && reinterpret_cast<std::vector<HWND> *>(l)->size() < 2;
       },
       reinterpret_cast<LPARAM>(&seen));
-  EXPECT_EQ(seen.size(), 2u);  // stopped by the callback
+  EXPECT_EQ(seen.size(), 2u); // stopped by the callback
   EXPECT_EQ(FindWindow("cvtestrec", "beta"), b);
   EXPECT_EQ(FindWindow(nullptr, "Alpha"), a);
-  EXPECT_EQ(FindWindow("CvTestRec", "c1"), nullptr);  // children are not searched
+  EXPECT_EQ(FindWindow("CvTestRec", "c1"), nullptr); // children are not searched
   EXPECT_EQ(FindWindow("Nope", nullptr), nullptr);
   SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   EXPECT_EQ(GetTopWindow(nullptr), a);
@@ -280,8 +277,7 @@ TEST_F(WinTest, ActivationAndFocusOrder) {
   EXPECT_EQ(GetFocus(), a);
   log_().clear();
   ShowWindow(b, SW_SHOW);
-  EXPECT_THAT(trace(), ElementsAre("b:SHOWWINDOW", "a:ACTIVATE", "b:ACTIVATE", "a:KILLFOCUS",
-                                   "b:SETFOCUS"));
+  EXPECT_THAT(trace(), ElementsAre("b:SHOWWINDOW", "a:ACTIVATE", "b:ACTIVATE", "a:KILLFOCUS", "b:SETFOCUS"));
   log_().clear();
   EXPECT_EQ(SetFocus(bc), b);
   EXPECT_THAT(trace(), ElementsAre("b:KILLFOCUS", "bc:SETFOCUS"));
@@ -319,12 +315,12 @@ TEST_F(WinTest, CaptureFollowsTheWindow) {
 TEST_F(WinTest, ShowStatesAndGeometry) {
   HWND p = make("p", WS_POPUP);
   HWND c = make("c", WS_CHILD | WS_VISIBLE, p, 1);
-  EXPECT_FALSE(IsWindowVisible(c));  // its parent is hidden
+  EXPECT_FALSE(IsWindowVisible(c)); // its parent is hidden
   ShowWindow(p, SW_SHOW);
   EXPECT_TRUE(IsWindowVisible(c));
   RECT r;
   GetWindowRect(c, &r);
-  EXPECT_EQ(r.left, 20);  // 10 + parent's 10
+  EXPECT_EQ(r.left, 20); // 10 + parent's 10
   EXPECT_EQ(r.top, 40);
   POINT pt{0, 0};
   ClientToScreen(c, &pt);
@@ -337,7 +333,7 @@ TEST_F(WinTest, ShowStatesAndGeometry) {
   EXPECT_EQ(events()[0].lParam, MAKELPARAM(50, 60));
   EXPECT_EQ(events()[1].lParam, MAKELPARAM(5, 6));
   log_().clear();
-  MoveWindow(c, 5, 6, 50, 60, TRUE);  // no change, no messages
+  MoveWindow(c, 5, 6, 50, 60, TRUE); // no change, no messages
   EXPECT_TRUE(trace().empty());
   ShowWindow(p, SW_SHOWMAXIMIZED);
   EXPECT_TRUE(IsZoomed(p));
@@ -357,17 +353,17 @@ TEST_F(WinTest, ShowStatesAndGeometry) {
 TEST_F(WinTest, FrameStylesShrinkTheClientArea) {
   struct Case {
     DWORD style;
-    int dx, dy;  // window minus client size
+    int dx, dy; // window minus client size
   } cases[] = {
       {WS_POPUP, 0, 0},
       {WS_POPUP | WS_BORDER, 2, 2},
       {WS_OVERLAPPED | WS_CAPTION, 2, 21},
-      {WS_OVERLAPPED, 2, 21},  // overlapped windows always get a caption
+      {WS_OVERLAPPED, 2, 21}, // overlapped windows always get a caption
       {WS_OVERLAPPEDWINDOW, 8, 27},
       {WS_POPUP | WS_DLGFRAME, 8, 8},
       {WS_POPUP | WS_VSCROLL | WS_HSCROLL, 17, 17},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SCOPED_TRACE(c.style);
     HWND h = make("f", c.style);
     RECT r;
@@ -379,19 +375,19 @@ TEST_F(WinTest, FrameStylesShrinkTheClientArea) {
 }
 
 TEST_F(WinTest, HitTestingAndMapping) {
-  HWND p = make("p", WS_POPUP | WS_VISIBLE);  // screen 10,20 .. 210,120
+  HWND p = make("p", WS_POPUP | WS_VISIBLE); // screen 10,20 .. 210,120
   HWND c = make("c", WS_CHILD | WS_VISIBLE, p, 1);
-  MoveWindow(c, 10, 10, 50, 50, TRUE);  // screen 20,30 .. 70,80
+  MoveWindow(c, 10, 10, 50, 50, TRUE); // screen 20,30 .. 70,80
   HWND hidden = make("hidden", WS_CHILD, p, 2);
   MoveWindow(hidden, 100, 10, 50, 50, TRUE);
   struct Case {
     POINT screen;
     HWND want;
   } cases[] = {
-      {{25, 35}, c},        {{15, 25}, p},       {{120, 40}, p},  // hidden child skipped
-      {{69, 79}, c},        {{70, 80}, p},       {{5, 5}, nullptr},
+      {{25, 35}, c}, {{15, 25}, p}, {{120, 40}, p}, // hidden child skipped
+      {{69, 79}, c}, {{70, 80}, p}, {{5, 5}, nullptr},
   };
-  for (auto& k : cases) {
+  for (auto &k : cases) {
     SCOPED_TRACE(std::to_string(k.screen.x) + "," + std::to_string(k.screen.y));
     EXPECT_EQ(WindowFromPoint(k.screen), k.want);
   }
@@ -404,7 +400,7 @@ TEST_F(WinTest, HitTestingAndMapping) {
   MapWindowPoints(c, p, pts, 2);
   EXPECT_EQ(pts[0].x, 10);
   EXPECT_EQ(pts[1].y, 15);
-  MapWindowPoints(p, nullptr, pts, 1);  // to the screen
+  MapWindowPoints(p, nullptr, pts, 1); // to the screen
   EXPECT_EQ(pts[0].x, 20);
   EXPECT_EQ(pts[0].y, 30);
 }
@@ -419,7 +415,7 @@ TEST_F(WinTest, SetParentMovesAndRefusesCycles) {
   EXPECT_EQ(GetWindow(a, GW_CHILD), nullptr);
   EXPECT_EQ(GetWindow(b, GW_CHILD), c);
   EXPECT_TRUE(IsChild(b, g));
-  EXPECT_EQ(SetParent(c, g), nullptr);  // c would become its own ancestor
+  EXPECT_EQ(SetParent(c, g), nullptr); // c would become its own ancestor
   EXPECT_EQ(GetParent(c), b);
   DestroyWindow(b);
   EXPECT_FALSE(IsWindow(g));
@@ -459,4 +455,4 @@ TEST_F(WinTest, OwnedWindowsGoWithTheirOwner) {
   EXPECT_FALSE(IsWindow(pop));
 }
 
-}  // namespace
+} // namespace

@@ -40,12 +40,12 @@ NumFormat BiffFormatClass(uint16_t f) {
   return NumFormat::Plain;
 }
 
-bool BiffReader::Read(BiffRecord& rec) {
+bool BiffReader::Read(BiffRecord &rec) {
   if (pos_ + 4 > bytes_.size()) {
     if (pos_ < bytes_.size()) truncated_ = true; /* a header cut short */
     return false;
   }
-  const uint8_t* p = bytes_.data() + pos_;
+  const uint8_t *p = bytes_.data() + pos_;
   uint16_t type = Get16(p);
   uint16_t len = Get16(p + 2);
   if (len == 0 || len > kBiffMaxRecord) return false;
@@ -60,7 +60,7 @@ bool BiffReader::Read(BiffRecord& rec) {
   return true;
 }
 
-uint16_t CheckExcelHeader(const std::vector<uint8_t>& bytes, ExcelFile& xf) {
+uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf) {
   xf = ExcelFile{};
   xf.bytes = &bytes;
   BiffReader r(bytes);
@@ -72,7 +72,7 @@ uint16_t CheckExcelHeader(const std::vector<uint8_t>& bytes, ExcelFile& xf) {
     if (rec.type == kBiffFilepass) return kErrPassword;
     if (rec.type == kBiffIndex) {
       if (rec.length < 12) return kErrNotExcel;
-      const uint8_t* d = rec.data;
+      const uint8_t *d = rec.data;
       xf.namePos = Get32(d);
       uint16_t first = Get16(d + 4);
       uint16_t after = Get16(d + 6);
@@ -92,18 +92,21 @@ namespace {
 
 bool IsCellRecord(uint16_t type) {
   switch (type) {
-    case kBiffBlank: case kBiffNumber: case kBiffLabel: case kBiffBoolErr:
-    case kBiffFormula3: case kBiffFormula4: case kBiffRk:
-      return true;
-    default:
-      return false;
+  case kBiffBlank:
+  case kBiffNumber:
+  case kBiffLabel:
+  case kBiffBoolErr:
+  case kBiffFormula3:
+  case kBiffFormula4:
+  case kBiffRk: return true;
+  default: return false;
   }
 }
 
 /* Format class of an XF index: the XF record at xfPos + 16 x xf. A
  * position outside the file or a record that is no XF counts as plain. */
-NumFormat XfClass(const ExcelFile& xf, uint16_t index) {
-  const std::vector<uint8_t>& b = *xf.bytes;
+NumFormat XfClass(const ExcelFile &xf, uint16_t index) {
+  const std::vector<uint8_t> &b = *xf.bytes;
   if (xf.xfPos == 0) return NumFormat::Plain;
   uint64_t at = uint64_t(xf.xfPos) + 16ull * index;
   if (at + 6 > b.size()) return NumFormat::Plain;
@@ -121,90 +124,86 @@ uint16_t Variant(uint16_t base, NumFormat f) {
 
 /* Decodes one cell record; false when the record is too short for its
  * fields (the file lies). */
-bool DecodeCell(const ExcelFile& xf, const BiffRecord& rec, BiffReader& r, ExcelCell& c) {
+bool DecodeCell(const ExcelFile &xf, const BiffRecord &rec, BiffReader &r, ExcelCell &c) {
   if (rec.length < 6) return false;
-  const uint8_t* d = rec.data;
+  const uint8_t *d = rec.data;
   c = ExcelCell{};
   c.row = Get16(d);
   c.col = Get16(d + 2);
   c.xf = Get16(d + 4);
   switch (rec.type) {
-    case kBiffBlank:
-      c.cls = kClsBlank;
-      return true;
-    case kBiffRk:
-      if (rec.length < 10) return false;
-      c.number = DecodeRk(Get32(d + 6));
-      c.cls = Variant(kClsRkPlain, XfClass(xf, c.xf));
-      return true;
-    case kBiffNumber:
-      if (rec.length < 14) return false;
-      c.number = GetDouble(d + 6);
-      c.cls = Variant(kClsNumPlain, XfClass(xf, c.xf));
-      return true;
-    case kBiffLabel: {
-      if (rec.length < 8) return false;
-      uint16_t n = Get16(d + 6);
-      if (size_t(n) + 8 > rec.length) return false;
-      c.text.assign(reinterpret_cast<const char*>(d + 8), n);
-      c.cls = kClsLabel;
-      return true;
+  case kBiffBlank: c.cls = kClsBlank; return true;
+  case kBiffRk:
+    if (rec.length < 10) return false;
+    c.number = DecodeRk(Get32(d + 6));
+    c.cls = Variant(kClsRkPlain, XfClass(xf, c.xf));
+    return true;
+  case kBiffNumber:
+    if (rec.length < 14) return false;
+    c.number = GetDouble(d + 6);
+    c.cls = Variant(kClsNumPlain, XfClass(xf, c.xf));
+    return true;
+  case kBiffLabel: {
+    if (rec.length < 8) return false;
+    uint16_t n = Get16(d + 6);
+    if (size_t(n) + 8 > rec.length) return false;
+    c.text.assign(reinterpret_cast<const char *>(d + 8), n);
+    c.cls = kClsLabel;
+    return true;
+  }
+  case kBiffBoolErr:
+    if (rec.length < 8) return false;
+    c.flag = d[6];
+    if (d[7]) {
+      c.cls = kClsError;
+    } else {
+      c.cls = kClsLogical;
+      c.number = c.flag ? 1 : 0;
     }
-    case kBiffBoolErr:
-      if (rec.length < 8) return false;
-      c.flag = d[6];
-      if (d[7]) {
-        c.cls = kClsError;
-      } else {
-        c.cls = kClsLogical;
-        c.number = c.flag ? 1 : 0;
-      }
-      return true;
-    case kBiffFormula3:
-    case kBiffFormula4: {
-      if (rec.length < 14) return false;
-      if (Get16(d + 12) == 0xFFFF) {
-        uint8_t kind = d[6];
-        if (kind == 0) {
-          c.cls = kClsFmlText;
-          /* The text follows in a STRING record; anything else leaves the
+    return true;
+  case kBiffFormula3:
+  case kBiffFormula4: {
+    if (rec.length < 14) return false;
+    if (Get16(d + 12) == 0xFFFF) {
+      uint8_t kind = d[6];
+      if (kind == 0) {
+        c.cls = kClsFmlText;
+        /* The text follows in a STRING record; anything else leaves the
            * text empty and is read again as the next record. */
-          size_t back = r.pos();
-          BiffRecord s;
-          if (r.Read(s) && s.type == kBiffString) {
-            if (s.length < 2) return false;
-            uint16_t n = Get16(s.data);
-            if (size_t(n) + 2 > s.length) return false;
-            c.text.assign(reinterpret_cast<const char*>(s.data + 2), n);
-          } else {
-            if (r.truncated()) return false;
-            r.Seek(back);
-          }
-        } else if (kind == 1) {
-          c.cls = kClsFmlLogical;
-          c.flag = d[8];
-          c.number = c.flag ? 1 : 0;
+        size_t back = r.pos();
+        BiffRecord s;
+        if (r.Read(s) && s.type == kBiffString) {
+          if (s.length < 2) return false;
+          uint16_t n = Get16(s.data);
+          if (size_t(n) + 2 > s.length) return false;
+          c.text.assign(reinterpret_cast<const char *>(s.data + 2), n);
         } else {
-          c.cls = kClsFmlError;
-          c.flag = d[8];
+          if (r.truncated()) return false;
+          r.Seek(back);
         }
+      } else if (kind == 1) {
+        c.cls = kClsFmlLogical;
+        c.flag = d[8];
+        c.number = c.flag ? 1 : 0;
       } else {
-        c.number = GetDouble(d + 6);
-        c.cls = Variant(kClsFmlPlain, XfClass(xf, c.xf));
+        c.cls = kClsFmlError;
+        c.flag = d[8];
       }
-      return true;
+    } else {
+      c.number = GetDouble(d + 6);
+      c.cls = Variant(kClsFmlPlain, XfClass(xf, c.xf));
     }
-    default:
-      return false;
+    return true;
+  }
+  default: return false;
   }
 }
 
-}  // namespace
+} // namespace
 
-uint16_t WalkExcelRows(const ExcelFile& xf,
-                       const std::function<bool(uint16_t, uint16_t, uint16_t)>& onRow,
-                       const std::function<bool(const ExcelCell&)>& onCell) {
-  const std::vector<uint8_t>& b = *xf.bytes;
+uint16_t WalkExcelRows(const ExcelFile &xf, const std::function<bool(uint16_t, uint16_t, uint16_t)> &onRow,
+                       const std::function<bool(const ExcelCell &)> &onCell) {
+  const std::vector<uint8_t> &b = *xf.bytes;
   BiffReader rows(b);
   BiffReader cells(b);
   uint32_t prev = 0xFFFFFFFFu;
@@ -243,7 +242,7 @@ uint16_t WalkExcelRows(const ExcelFile& xf,
   return 0;
 }
 
-uint16_t ExcelUsedArea(ExcelFile& xf) {
+uint16_t ExcelUsedArea(ExcelFile &xf) {
   unsigned lo = 255, hi = 0;
   bool any = false;
   uint16_t rc = WalkExcelRows(
@@ -265,7 +264,7 @@ uint16_t ExcelUsedArea(ExcelFile& xf) {
   return 0;
 }
 
-uint16_t ExcelNamedRanges(const ExcelFile& xf, std::vector<NamedRange>& out, bool& listed) {
+uint16_t ExcelNamedRanges(const ExcelFile &xf, std::vector<NamedRange> &out, bool &listed) {
   out.clear();
   listed = xf.namePos != 0;
   if (!listed) return 0;
@@ -274,15 +273,15 @@ uint16_t ExcelNamedRanges(const ExcelFile& xf, std::vector<NamedRange>& out, boo
   BiffRecord rec;
   while (r.Read(rec) && rec.type == kBiffName) {
     if (rec.length < 6) return kErrNotExcel;
-    const uint8_t* d = rec.data;
+    const uint8_t *d = rec.data;
     uint16_t option = Get16(d);
     size_t nameLen = d[3];
     size_t fmlLen = Get16(d + 4);
     if (6 + nameLen + fmlLen > rec.length) return kErrNotExcel;
     if (option != 0) continue;
-    const uint8_t* f = d + 6 + nameLen;
+    const uint8_t *f = d + 6 + nameLen;
     NamedRange nr;
-    nr.name.assign(reinterpret_cast<const char*>(d + 6), nameLen);
+    nr.name.assign(reinterpret_cast<const char *>(d + 6), nameLen);
     if (fmlLen == 7) {
       unsigned r1 = ((Get16(f + 1) + 1u) & 0x3FFF), r2 = ((Get16(f + 3) + 1u) & 0x3FFF);
       nr.first = ColumnLetters(f[5]) + std::to_string(r1);
@@ -299,7 +298,7 @@ uint16_t ExcelNamedRanges(const ExcelFile& xf, std::vector<NamedRange>& out, boo
   return 0;
 }
 
-uint16_t ScanExcelRanges(const std::vector<uint8_t>& bytes, RangeScan& scan) {
+uint16_t ScanExcelRanges(const std::vector<uint8_t> &bytes, RangeScan &scan) {
   ExcelFile xf;
   uint16_t rc = CheckExcelHeader(bytes, xf);
   if (rc) return rc;
@@ -315,16 +314,18 @@ uint16_t ScanExcelRanges(const std::vector<uint8_t>& bytes, RangeScan& scan) {
 namespace {
 bool IsPlainNumber(uint16_t c) { return c == kClsRkPlain || c == kClsNumPlain || c == kClsFmlPlain; }
 bool IsDateNumber(uint16_t c) { return c == kClsRkDate || c == kClsNumDate || c == kClsFmlDate; }
-bool IsCurrencyNumber(uint16_t c) { return c == kClsRkCurrency || c == kClsNumCurrency || c == kClsFmlCurrency; }
+bool IsCurrencyNumber(uint16_t c) {
+  return c == kClsRkCurrency || c == kClsNumCurrency || c == kClsFmlCurrency;
+}
 bool IsText(uint16_t c) { return c == kClsLabel || c == kClsFmlText; }
 bool IsLogical(uint16_t c) { return c == kClsLogical || c == kClsFmlLogical; }
-void AtLeast(uint16_t& w, size_t n) {
+void AtLeast(uint16_t &w, size_t n) {
   if (n > 0xFFFF) n = 0xFFFF;
   if (w < n) w = uint16_t(n);
 }
-}  // namespace
+} // namespace
 
-void ExcelFoldCell(ColumnGuess& col, uint16_t cls, size_t textLen, TableKind kind) {
+void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kind) {
   const bool db = kind == TableKind::DBase;
   const uint16_t text = db ? kDbChar : kNatAlpha;
   auto toFloat = [&] {
@@ -344,39 +345,55 @@ void ExcelFoldCell(ColumnGuess& col, uint16_t cls, size_t textLen, TableKind kin
       AtLeast(col.width, 1);
     }
   } else if (IsPlainNumber(cls) || (db && IsCurrencyNumber(cls))) {
-    if (col.type == text) AtLeast(col.width, 12);
-    else if (db) { if (col.type != kDbFloat) toFloat(); }
-    else col.type = kNatNumber;
+    if (col.type == text)
+      AtLeast(col.width, 12);
+    else if (db) {
+      if (col.type != kDbFloat) toFloat();
+    } else
+      col.type = kNatNumber;
   } else if (IsDateNumber(cls)) {
     uint16_t date = db ? kDbDate : kNatDate;
-    if (col.type == 0 || col.type == date) col.type = date;
-    else if (col.type == text) AtLeast(col.width, 12);
-    else toText();
+    if (col.type == 0 || col.type == date)
+      col.type = date;
+    else if (col.type == text)
+      AtLeast(col.width, 12);
+    else
+      toText();
   } else if (IsCurrencyNumber(cls)) { /* native only */
-    if (col.type == 0 || col.type == kNatMoney) col.type = kNatMoney;
-    else if (col.type == kNatAlpha) AtLeast(col.width, 12);
-    else col.type = kNatNumber;
+    if (col.type == 0 || col.type == kNatMoney)
+      col.type = kNatMoney;
+    else if (col.type == kNatAlpha)
+      AtLeast(col.width, 12);
+    else
+      col.type = kNatNumber;
   } else if (IsText(cls)) {
     if (col.type != 0 && col.type != text) toText(); /* numbers and dates seen so far stay whole */
     col.type = text;
     AtLeast(col.width, textLen < 1 ? 1 : textLen);
   } else if (IsLogical(cls)) {
     if (db) {
-      if (col.type == 0 || col.type == kDbLogical) col.type = kDbLogical;
-      else if (col.type == kDbChar) AtLeast(col.width, 8);
-      else toFloat();
+      if (col.type == 0 || col.type == kDbLogical)
+        col.type = kDbLogical;
+      else if (col.type == kDbChar)
+        AtLeast(col.width, 8);
+      else
+        toFloat();
     } else {
-      if (col.type == 0 || col.type == kNatShort) col.type = kNatShort;
-      else if (col.type == kNatAlpha) AtLeast(col.width, 8); /* TRUE / FALSE */
-      else if (col.type == kNatDate) toText();               /* the dates seen so far stay whole */
-      else col.type = kNatNumber;
+      if (col.type == 0 || col.type == kNatShort)
+        col.type = kNatShort;
+      else if (col.type == kNatAlpha)
+        AtLeast(col.width, 8); /* TRUE / FALSE */
+      else if (col.type == kNatDate)
+        toText(); /* the dates seen so far stay whole */
+      else
+        col.type = kNatNumber;
     }
   }
   /* errors change nothing */
 }
 
 /* Civil date of a day count from 1 January 1970 (proleptic Gregorian). */
-static void CivilFromDays(long z, int& y, int& m, int& d) {
+static void CivilFromDays(long z, int &y, int &m, int &d) {
   z += 719468;
   long era = (z >= 0 ? z : z - 146096) / 146097;
   long doe = z - era * 146097;
@@ -394,55 +411,64 @@ std::string ExcelSerialDateText(double serial) {
   long days = long(std::floor(serial));
   int y, m, d;
   if (days < 1) {
-    y = 1900; m = 1; d = 0; /* day 0 reads as 0 January 1900 */
+    y = 1900;
+    m = 1;
+    d = 0; /* day 0 reads as 0 January 1900 */
   } else if (days == 60) {
-    y = 1900; m = 2; d = 29; /* the sheets' 29 February 1900 */
+    y = 1900;
+    m = 2;
+    d = 29; /* the sheets' 29 February 1900 */
   } else {
     /* serial 1 = 1 January 1900; past day 60 one day less for the
      * February 29 that 1900 did not have. Civil date from days since
      * 1 January 1900 (proleptic Gregorian). */
     long n = days < 60 ? days - 1 : days - 2; /* days since 1900-01-01 */
-    CivilFromDays(n - 25567, y, m, d);          /* 1900-01-01 is day -25567 of 1970 */
+    CivilFromDays(n - 25567, y, m, d);        /* 1900-01-01 is day -25567 of 1970 */
   }
   char buf[32];
-  if (y < 2000) std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y - 1900);
-  else std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
+  if (y < 2000)
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%02d", m, d, y - 1900);
+  else
+    std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
   return buf;
 }
 
-PutValue PutExcelValue(uint16_t fieldType, uint16_t width, const ExcelCell& c) {
+PutValue PutExcelValue(uint16_t fieldType, uint16_t width, const ExcelCell &c) {
   const uint16_t cls = c.cls;
   const bool number = IsPlainNumber(cls) || IsCurrencyNumber(cls);
   switch (fieldType) {
-    case kFldText: {
-      std::string s;
-      if (number) s = NumberText(c.number);
-      else if (IsDateNumber(cls)) s = ExcelSerialDateText(c.number);
-      else if (IsText(cls)) s = c.text;
-      else if (IsLogical(cls)) s = c.flag ? "TRUE" : "FALSE";
-      if (s.size() > width && width > 0) s.resize(width);
-      return PutValue::MakeText(s);
-    }
-    case kFldDate:
-      if (IsDateNumber(cls) && std::isfinite(c.number) && std::fabs(c.number) < 3.0e6)
-        return PutValue::MakeDate(int32_t(c.number) + kDayOffset);
-      return PutValue::MakeBlank();
-    case kFldLogical:
-    case kFldShort:
-      if (IsLogical(cls)) return PutValue::MakeInt(c.flag ? 1 : 0);
-      return PutValue::MakeBlank();
-    case kFldFloat:
-      if (number || IsLogical(cls)) return PutValue::MakeDouble(c.number);
-      return PutValue::MakeBlank();
-    default:
-      return PutValue::MakeBlank();
+  case kFldText: {
+    std::string s;
+    if (number)
+      s = NumberText(c.number);
+    else if (IsDateNumber(cls))
+      s = ExcelSerialDateText(c.number);
+    else if (IsText(cls))
+      s = c.text;
+    else if (IsLogical(cls))
+      s = c.flag ? "TRUE" : "FALSE";
+    if (s.size() > width && width > 0) s.resize(width);
+    return PutValue::MakeText(s);
+  }
+  case kFldDate:
+    if (IsDateNumber(cls) && std::isfinite(c.number) && std::fabs(c.number) < 3.0e6)
+      return PutValue::MakeDate(int32_t(c.number) + kDayOffset);
+    return PutValue::MakeBlank();
+  case kFldLogical:
+  case kFldShort:
+    if (IsLogical(cls)) return PutValue::MakeInt(c.flag ? 1 : 0);
+    return PutValue::MakeBlank();
+  case kFldFloat:
+    if (number || IsLogical(cls)) return PutValue::MakeDouble(c.number);
+    return PutValue::MakeBlank();
+  default: return PutValue::MakeBlank();
   }
 }
 
 /* ---------------------------------------------------------- field scan */
 
-uint16_t ScanExcelFields(const ExcelFile& xf, const CellRange& block, bool namesRow, TableKind kind,
-                         std::vector<ColumnGuess>& cols) {
+uint16_t ScanExcelFields(const ExcelFile &xf, const CellRange &block, bool namesRow, TableKind kind,
+                         std::vector<ColumnGuess> &cols) {
   cols.assign(block.columns(), ColumnGuess{});
   bool sawFirstRow = false;
   bool inNames = false;
@@ -458,14 +484,15 @@ uint16_t ScanExcelFields(const ExcelFile& xf, const CellRange& block, bool names
         }
         return true;
       },
-      [&](const ExcelCell& c) {
+      [&](const ExcelCell &c) {
         if (!block.contains(c.col, c.row)) return true;
         size_t k = c.col - block.firstCol;
         if (inNames) {
           if (IsText(c.cls) && !c.text.empty()) {
             std::string n = c.text.substr(0, NameLimit(kind));
             if (kind == TableKind::DBase && c.cls == kClsLabel)
-              for (char& ch : n) if (ch == ' ') ch = '_';
+              for (char &ch : n)
+                if (ch == ' ') ch = '_';
             cols[k].name = n;
           } else {
             cols[k].name = GenericFieldName(unsigned(k + 1));
@@ -482,8 +509,8 @@ uint16_t ScanExcelFields(const ExcelFile& xf, const CellRange& block, bool names
   return 0;
 }
 
-uint16_t ReadExcelRows(const ExcelFile& xf, const CellRange& block, bool namesRow,
-                       const std::function<bool(const std::vector<std::optional<ExcelCell>>&)>& onRow) {
+uint16_t ReadExcelRows(const ExcelFile &xf, const CellRange &block, bool namesRow,
+                       const std::function<bool(const std::vector<std::optional<ExcelCell>> &)> &onRow) {
   std::vector<std::optional<ExcelCell>> cells(block.columns());
   bool sawFirstRow = false;
   bool active = false;
@@ -503,11 +530,11 @@ uint16_t ReadExcelRows(const ExcelFile& xf, const CellRange& block, bool namesRo
         bool names = !sawFirstRow && namesRow;
         sawFirstRow = true;
         if (names) return true;
-        for (auto& c : cells) c.reset();
+        for (auto &c : cells) c.reset();
         active = true;
         return true;
       },
-      [&](const ExcelCell& c) {
+      [&](const ExcelCell &c) {
         if (active && block.contains(c.col, c.row)) cells[c.col - block.firstCol] = c;
         return true;
       });
@@ -521,4 +548,4 @@ unsigned XlsCharFactor(int ave, int max) {
   return unsigned(((ave + max) / (2 * ave)) * 256);
 }
 
-}  // namespace cvsheets
+} // namespace cvsheets

@@ -25,7 +25,7 @@ namespace {
 
 struct Template {
   uint16_t type;
-  const char* hex; /* data bytes */
+  const char *hex; /* data bytes */
 };
 
 /* The preamble, in file order (the fifth FONT repeats the first). */
@@ -54,60 +54,60 @@ const Template kPreamble[] = {
     {0x0231, "C8000200FF7F0448656C76"},
     {0x0231, "C8000300FF7F0448656C76"},
     {0x0231, "C8000000FF7F0448656C76"},
-    {0x0014, "022666"},                 /* HEADER "&f" */
-    {0x0015, "0750616765202670"},       /* FOOTER "Page &p" */
-    {0x0026, "000000000000E83F"},       /* LEFTMARGIN */
-    {0x0027, "000000000000E83F"},       /* RIGHTMARGIN */
-    {0x0028, "000000000000F03F"},       /* TOPMARGIN */
-    {0x0029, "000000000000F03F"},       /* BOTTOMMARGIN */
-    {0x0040, "0000"},                   /* BACKUP */
-    {0x0056, "1700"},                   /* FORMATCOUNT */
-    {0x001E, "0747656E6572616C"},       /* "General" */
-    {0x001E, "0130"},                   /* "0" */
-    {0x001E, "04302E3030"},             /* "0.00" */
-    {0x001E, "05232C2323 30"},          /* "#,##0" */
-    {0x001E, "08232C2323302E3030"},     /* "#,##0.00" */
+    {0x0014, "022666"},             /* HEADER "&f" */
+    {0x0015, "0750616765202670"},   /* FOOTER "Page &p" */
+    {0x0026, "000000000000E83F"},   /* LEFTMARGIN */
+    {0x0027, "000000000000E83F"},   /* RIGHTMARGIN */
+    {0x0028, "000000000000F03F"},   /* TOPMARGIN */
+    {0x0029, "000000000000F03F"},   /* BOTTOMMARGIN */
+    {0x0040, "0000"},               /* BACKUP */
+    {0x0056, "1700"},               /* FORMATCOUNT */
+    {0x001E, "0747656E6572616C"},   /* "General" */
+    {0x001E, "0130"},               /* "0" */
+    {0x001E, "04302E3030"},         /* "0.00" */
+    {0x001E, "05232C2323 30"},      /* "#,##0" */
+    {0x001E, "08232C2323302E3030"}, /* "#,##0.00" */
     {0x001E, "17222422232C2323305F293B5C28222422232C2323305C29"},
     {0x001E, "1C222422232C2323305F293B5B5265645D5C28222422232C2323305C29"},
     {0x001E, "1D222422232C2323302E30305F293B5C28222422232C2323302E30305C29"},
     {0x001E, "22222422232C2323302E30305F293B5B5265645D5C28222422232C2323302E30305C29"},
-    {0x001E, "023025"},                 /* "0%" */
-    {0x001E, "05302E303025"},           /* "0.00%" */
-    {0x001E, "08302E303045 2B3030"},    /* "0.00E+00" */
-    {0x001E, "06235C203F2F3F"},         /* "#\ ?/?" */
-    {0x001E, "08235C203F3F2F3F3F"},     /* "#\ ??/??" */
-    {0x001E, "066D2F642F7979"},         /* "m/d/yy" */
-    {0x001E, "0A645C2D6D6D6D5C2D7979"}, /* "d\-mmm\-yy" */
-    {0x001E, "06645C2D6D6D6D"},         /* "d\-mmm" */
-    {0x001E, "076D6D6D5C2D7979"},       /* "mmm\-yy" */
-    {0x001E, "0B683A6D6D5C20414D2F504D"},     /* "h:mm\ AM/PM" */
+    {0x001E, "023025"},                         /* "0%" */
+    {0x001E, "05302E303025"},                   /* "0.00%" */
+    {0x001E, "08302E303045 2B3030"},            /* "0.00E+00" */
+    {0x001E, "06235C203F2F3F"},                 /* "#\ ?/?" */
+    {0x001E, "08235C203F3F2F3F3F"},             /* "#\ ??/??" */
+    {0x001E, "066D2F642F7979"},                 /* "m/d/yy" */
+    {0x001E, "0A645C2D6D6D6D5C2D7979"},         /* "d\-mmm\-yy" */
+    {0x001E, "06645C2D6D6D6D"},                 /* "d\-mmm" */
+    {0x001E, "076D6D6D5C2D7979"},               /* "mmm\-yy" */
+    {0x001E, "0B683A6D6D5C20414D2F504D"},       /* "h:mm\ AM/PM" */
     {0x001E, "0E683A6D6D3A73735C20414D2F504D"}, /* "h:mm:ss\ AM/PM" */
-    {0x001E, "04683A6D6D"},             /* "h:mm" */
-    {0x001E, "07683A6D6D3A7373"},       /* "h:mm:ss" */
-    {0x001E, "0C6D2F642F79795C20683A6D6D"}, /* "m/d/yy\ h:mm" */
-    {0x0218, "20002F01000005"},         /* NAME, built-in */
+    {0x001E, "04683A6D6D"},                     /* "h:mm" */
+    {0x001E, "07683A6D6D3A7373"},               /* "h:mm:ss" */
+    {0x001E, "0C6D2F642F79795C20683A6D6D"},     /* "m/d/yy\ h:mm" */
+    {0x0218, "20002F01000005"},                 /* NAME, built-in */
     {0x0218, "20002F01000004"},
     {0x0218, "20002F01000009"},
     {0x0218, "20002F01000006"},
     {0x0218, "20002F01000007"},
     {0x0218, "20002F01000008"},
-    {0x0012, "0000"},                   /* PROTECT */
-    {0x0019, "0000"},                   /* WINDOWPROTECT */
-    {0x0063, "0000"},                   /* OBJPROTECT */
-    {0x0013, "0000"},                   /* PASSWORD */
+    {0x0012, "0000"}, /* PROTECT */
+    {0x0019, "0000"}, /* WINDOWPROTECT */
+    {0x0063, "0000"}, /* OBJPROTECT */
+    {0x0013, "0000"}, /* PASSWORD */
 };
 
 /* XF records 0..20 in order. */
-const char* const kXfT66 = "000005 00F0FF00CE00000000";
-const char* const kXfT67 = "010005F4F0FF00CE00000000";
-const char* const kXfT68 = "020005F4F0FF00CE00000000";
-const char* const kXfT69 = "000005F4F0FF00CE00000000";
-const char* const kXfT70 = "000001000000 00CE00000000";
-const char* const kXfT71 = "050405F8F0FF00CE00000000";
-const char* const kXfT72 = "050805F8F0FF00CE00000000";
-const char* const kXfT73 = "050905F8F0FF00CE00000000";
-const char* const kXfT74 = "000400 00F0FF00CE00000000";
-const char* const kXfT75 = "000E0000F0FF00CE00000000";
+const char *const kXfT66 = "000005 00F0FF00CE00000000";
+const char *const kXfT67 = "010005F4F0FF00CE00000000";
+const char *const kXfT68 = "020005F4F0FF00CE00000000";
+const char *const kXfT69 = "000005F4F0FF00CE00000000";
+const char *const kXfT70 = "000001000000 00CE00000000";
+const char *const kXfT71 = "050405F8F0FF00CE00000000";
+const char *const kXfT72 = "050805F8F0FF00CE00000000";
+const char *const kXfT73 = "050905F8F0FF00CE00000000";
+const char *const kXfT74 = "000400 00F0FF00CE00000000";
+const char *const kXfT75 = "000E0000F0FF00CE00000000";
 
 const Template kStyles[] = {
     {0x0293, "108003FF"},
@@ -117,9 +117,9 @@ const Template kStyles[] = {
 };
 
 const Template kEpilogue[] = {
-    {0x003D, "78008700DB24631500"},                 /* WINDOW1 */
-    {0x023E, "B6000000000000000000"},               /* WINDOW2 */
-    {0x001D, "030000000000000100000000000000"},     /* SELECTION */
+    {0x003D, "78008700DB24631500"},             /* WINDOW1 */
+    {0x023E, "B6000000000000000000"},           /* WINDOW2 */
+    {0x001D, "030000000000000100000000000000"}, /* SELECTION */
     {0x0094, "01000200FFFF"},
 };
 
@@ -130,13 +130,14 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::vector<uint8_t> FromHex(const char* hex) {
+std::vector<uint8_t> FromHex(const char *hex) {
   std::vector<uint8_t> v;
   int hi = -1;
-  for (const char* p = hex; *p; ++p) {
+  for (const char *p = hex; *p; ++p) {
     int d = HexDigit(*p);
     if (d < 0) continue; /* spaces group the bytes */
-    if (hi < 0) hi = d;
+    if (hi < 0)
+      hi = d;
     else {
       v.push_back(uint8_t(hi * 16 + d));
       hi = -1;
@@ -145,18 +146,18 @@ std::vector<uint8_t> FromHex(const char* hex) {
   return v;
 }
 
-void PutRecord(std::vector<uint8_t>& out, uint16_t type, const std::vector<uint8_t>& data) {
+void PutRecord(std::vector<uint8_t> &out, uint16_t type, const std::vector<uint8_t> &data) {
   Put16(out, type);
   Put16(out, unsigned(data.size()));
   out.insert(out.end(), data.begin(), data.end());
 }
 
-void PutTemplate(std::vector<uint8_t>& out, const Template& t) { PutRecord(out, t.type, FromHex(t.hex)); }
+void PutTemplate(std::vector<uint8_t> &out, const Template &t) { PutRecord(out, t.type, FromHex(t.hex)); }
 
 constexpr size_t kRowRecord = 20;
 constexpr unsigned kBlockRows = 32;
 
-}  // namespace
+} // namespace
 
 uint16_t Biff3Writer::Begin(unsigned fields, unsigned rows, unsigned charFactor) {
   if (fields > kXlsMaxFields) return kErrTooManyFields;
@@ -180,7 +181,7 @@ uint16_t Biff3Writer::Begin(unsigned fields, unsigned rows, unsigned charFactor)
   indexEntries_ = out_.size();
   for (unsigned i = 0; i < b; ++i) Put32(out_, 0);
 
-  for (const Template& t : kPreamble) PutTemplate(out_, t);
+  for (const Template &t : kPreamble) PutTemplate(out_, t);
   PutRecord(out_, kBiffXf3, FromHex(kXfT66));
   for (int i = 0; i < 2; ++i) PutRecord(out_, kBiffXf3, FromHex(kXfT67));
   for (int i = 0; i < 2; ++i) PutRecord(out_, kBiffXf3, FromHex(kXfT68));
@@ -191,7 +192,7 @@ uint16_t Biff3Writer::Begin(unsigned fields, unsigned rows, unsigned charFactor)
   PutRecord(out_, kBiffXf3, FromHex(kXfT73));
   PutRecord(out_, kBiffXf3, FromHex(kXfT74));
   PutRecord(out_, kBiffXf3, FromHex(kXfT75));
-  for (const Template& t : kStyles) PutTemplate(out_, t);
+  for (const Template &t : kStyles) PutTemplate(out_, t);
 
   colInfo_ = out_.size(); /* 1124 + 4b */
   for (unsigned i = 0; i < fields; ++i) {
@@ -233,14 +234,14 @@ void Biff3Writer::Widen(unsigned col, unsigned chars) {
   if (Get16(&out_[at]) < w) Set16(out_, at, unsigned(w));
 }
 
-void Biff3Writer::WriteRow(unsigned row, const std::vector<XlsCell>& cells) {
+void Biff3Writer::WriteRow(unsigned row, const std::vector<XlsCell> &cells) {
   if (row >= rows_ || row < nextRow_) return;
   static const std::vector<XlsCell> kNoCells;
   while (nextRow_ < row) PutRow(nextRow_, kNoCells); /* rows passed over stay valid, empty rows */
   PutRow(row, cells);
 }
 
-void Biff3Writer::PutRow(unsigned row, const std::vector<XlsCell>& cells) {
+void Biff3Writer::PutRow(unsigned row, const std::vector<XlsCell> &cells) {
   nextRow_ = row + 1;
   if (row >= nextBlockRow_) {
     /* A new block: its position goes into the next INDEX entry, and its
@@ -272,7 +273,7 @@ void Biff3Writer::PutRow(unsigned row, const std::vector<XlsCell>& cells) {
   std::memcpy(&out_[slot], rec.data(), kRowRecord);
 
   for (size_t col = 0; col < cells.size() && col < fields_; ++col) {
-    const XlsCell& c = cells[col];
+    const XlsCell &c = cells[col];
     if (c.kind == XlsCell::None) continue;
     if (c.kind == XlsCell::Label) {
       size_t n = std::min<size_t>(c.text.size(), 255);
@@ -295,18 +296,18 @@ void Biff3Writer::PutRow(unsigned row, const std::vector<XlsCell>& cells) {
   }
 }
 
-const std::vector<uint8_t>& Biff3Writer::Finish() {
+const std::vector<uint8_t> &Biff3Writer::Finish() {
   /* Rows never written still get their ROW record, so no reserved slot is
    * left unwritten. */
   static const std::vector<XlsCell> kNoCells;
   while (nextRow_ < rows_) PutRow(nextRow_, kNoCells);
-  for (const Template& t : kEpilogue) PutTemplate(out_, t);
+  for (const Template &t : kEpilogue) PutTemplate(out_, t);
   Put16(out_, kBiffEof);
   Put16(out_, 0);
   return out_;
 }
 
-XlsCell XlsCellFor(const ExportField& f, const ExportValue& v) {
+XlsCell XlsCellFor(const ExportField &f, const ExportValue &v) {
   XlsCell c;
   if (v.blank) return c;
   auto label = [&](std::string s) {
@@ -324,36 +325,34 @@ XlsCell XlsCellFor(const ExportField& f, const ExportValue& v) {
   };
   if (v.failed) {
     switch (f.type) {
-      case kFldText: case kFldBcd: case kFldTime: case kFldTimestamp: label(""); break;
-      default: break;
+    case kFldText:
+    case kFldBcd:
+    case kFldTime:
+    case kFldTimestamp: label(""); break;
+    default: break;
     }
     return c;
   }
   switch (f.type) {
-    case kFldText:
-    case kFldTime:
-    case kFldTimestamp:
-      label(v.text);
-      break;
-    case kFldDate:
-      c.kind = XlsCell::Number;
-      c.number = double(v.integer - kDayOffset);
-      c.xf = 20;
-      c.width = 8;
-      break;
-    case kFldLogical: case kFldShort: case kFldUShort: case kFldLong: case kFldULong:
-      number(double(v.integer), 0);
-      break;
-    case kFldFloat:
-      number(v.number, f.subtype == kSubMoney ? 19 : 0);
-      break;
-    case kFldBcd:
-      number(v.number, 0);
-      break;
-    default:
-      break;
+  case kFldText:
+  case kFldTime:
+  case kFldTimestamp: label(v.text); break;
+  case kFldDate:
+    c.kind = XlsCell::Number;
+    c.number = double(v.integer - kDayOffset);
+    c.xf = 20;
+    c.width = 8;
+    break;
+  case kFldLogical:
+  case kFldShort:
+  case kFldUShort:
+  case kFldLong:
+  case kFldULong: number(double(v.integer), 0); break;
+  case kFldFloat: number(v.number, f.subtype == kSubMoney ? 19 : 0); break;
+  case kFldBcd: number(v.number, 0); break;
+  default: break;
   }
   return c;
 }
 
-}  // namespace cvsheets
+} // namespace cvsheets

@@ -26,16 +26,14 @@ std::string ColumnLetters(unsigned col) {
   return s;
 }
 
-std::string CellText(unsigned col, unsigned row0) {
-  return ColumnLetters(col) + std::to_string(row0 + 1);
-}
+std::string CellText(unsigned col, unsigned row0) { return ColumnLetters(col) + std::to_string(row0 + 1); }
 
 namespace {
 
 /* One cell text: letters then a 1-based row. The column is kept wide so
  * that letters past IV are seen and refused instead of wrapping. */
-uint16_t ParseOneCell(std::string& text, unsigned& col, unsigned& row) {
-  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+uint16_t ParseOneCell(std::string &text, unsigned &col, unsigned &row) {
+  for (char &c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (text.empty() || !std::isalpha(static_cast<unsigned char>(text[0]))) return kErrCellOrder;
   size_t i = 1;
   if (text.size() > 1 && std::isalpha(static_cast<unsigned char>(text[1]))) {
@@ -44,7 +42,8 @@ uint16_t ParseOneCell(std::string& text, unsigned& col, unsigned& row) {
   } else {
     col = unsigned(text[0] - 65);
   }
-  if (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) return kErrRangeTooBig; /* three letters */
+  if (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i])))
+    return kErrRangeTooBig; /* three letters */
   unsigned long n = 0;
   size_t digits = 0;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 8) {
@@ -58,9 +57,9 @@ uint16_t ParseOneCell(std::string& text, unsigned& col, unsigned& row) {
   return 0;
 }
 
-}  // namespace
+} // namespace
 
-uint16_t ParseCellRange(std::string& from, std::string& to, CellRange& out) {
+uint16_t ParseCellRange(std::string &from, std::string &to, CellRange &out) {
   unsigned c1 = 0, r1 = 0, c2 = 0, r2 = 0;
   uint16_t e1 = ParseOneCell(from, c1, r1);
   uint16_t e2 = ParseOneCell(to, c2, r2);
@@ -82,9 +81,9 @@ std::string GenericFieldName(unsigned position1) {
   return buf;
 }
 
-void FinishColumns(std::vector<ColumnGuess>& cols, TableKind kind) {
+void FinishColumns(std::vector<ColumnGuess> &cols, TableKind kind) {
   for (size_t i = 0; i < cols.size(); ++i) {
-    ColumnGuess& c = cols[i];
+    ColumnGuess &c = cols[i];
     if (c.name.empty()) c.name = GenericFieldName(unsigned(i + 1));
     if (c.type == 0) {
       c.type = kind == TableKind::DBase ? kDbChar : kNatAlpha;
@@ -96,15 +95,16 @@ void FinishColumns(std::vector<ColumnGuess>& cols, TableKind kind) {
 }
 
 namespace {
-bool SameName(const std::string& a, const std::string& b) {
+bool SameName(const std::string &a, const std::string &b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
-}  // namespace
+} // namespace
 
-void ResolveDuplicateNames(std::vector<ColumnGuess>& cols, TableKind kind) {
+void ResolveDuplicateNames(std::vector<ColumnGuess> &cols, TableKind kind) {
   size_t limit = NameLimit(kind);
   unsigned appended = 0;
   for (size_t j = 0; j < cols.size(); ++j) {
@@ -122,12 +122,16 @@ void ResolveDuplicateNames(std::vector<ColumnGuess>& cols, TableKind kind) {
 
 uint16_t LogicalTypeOf(uint16_t t) {
   switch (t) {
-    case kNatAlpha: case kDbChar: return kFldText;
-    case kNatNumber: case kNatMoney: case kDbFloat: return kFldFloat;
-    case kNatDate: case kDbDate: return kFldDate;
-    case kNatShort: return kFldShort;
-    case kDbLogical: return kFldLogical;
-    default: return 0;
+  case kNatAlpha:
+  case kDbChar: return kFldText;
+  case kNatNumber:
+  case kNatMoney:
+  case kDbFloat: return kFldFloat;
+  case kNatDate:
+  case kDbDate: return kFldDate;
+  case kNatShort: return kFldShort;
+  case kDbLogical: return kFldLogical;
+  default: return 0;
   }
 }
 
@@ -137,9 +141,9 @@ std::string NumberText(double d) {
   return buf;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out) {
   out.clear();
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE *f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
   uint8_t buf[65536];
   size_t n;
@@ -149,9 +153,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
   return ok;
 }
 
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+bool WriteWholeFile(const std::string &path, const std::vector<uint8_t> &bytes) {
   std::string tmp = path + ".tmp~";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
+  std::FILE *f = std::fopen(tmp.c_str(), "wb");
   if (!f) return false;
   bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   ok = (std::fflush(f) == 0) && ok;
@@ -165,4 +169,4 @@ bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
   return ok;
 }
 
-}  // namespace cvsheets
+} // namespace cvsheets

@@ -21,12 +21,12 @@ NumFormat LotusFormatClass(uint8_t f) {
   return NumFormat::Plain;
 }
 
-bool SheetReader::Read(SheetRecord& rec) {
+bool SheetReader::Read(SheetRecord &rec) {
   if (pos_ + 4 > bytes_.size()) {
     pos_ = bytes_.size();
     return false;
   }
-  const uint8_t* p = bytes_.data() + pos_;
+  const uint8_t *p = bytes_.data() + pos_;
   uint16_t type = Get16(p);
   uint16_t len = Get16(p + 2);
   pos_ += 4;
@@ -62,60 +62,59 @@ bool IsCellType(uint16_t t) { return t >= kWksBlank && t <= kWksFormula; }
 
 /* A text at data offset at: WT1 length byte then the characters, else
  * zero-terminated inside the record. */
-bool TextAt(const SheetRecord& rec, size_t at, SheetType type, std::string& out) {
+bool TextAt(const SheetRecord &rec, size_t at, SheetType type, std::string &out) {
   if (type == SheetType::WT1) {
     if (size_t(rec.length) < at + 1) return false;
     size_t n = rec.data[at];
     if (at + 1 + n > rec.length) return false;
-    out.assign(reinterpret_cast<const char*>(rec.data + at + 1), n);
+    out.assign(reinterpret_cast<const char *>(rec.data + at + 1), n);
     return true;
   }
   if (size_t(rec.length) < at) return false;
   size_t n = 0;
   while (at + n < rec.length && rec.data[at + n]) ++n;
-  out.assign(reinterpret_cast<const char*>(rec.data + at), n);
+  out.assign(reinterpret_cast<const char *>(rec.data + at), n);
   return true;
 }
 
-}  // namespace
+} // namespace
 
-bool DecodeSheetCell(const SheetRecord& rec, SheetType type, SheetCell& c) {
+bool DecodeSheetCell(const SheetRecord &rec, SheetType type, SheetCell &c) {
   c = SheetCell{};
   if (!IsCellType(rec.type) || rec.length < 5) return false;
-  const uint8_t* d = rec.data;
+  const uint8_t *d = rec.data;
   c.type = rec.type;
   c.format = d[0];
   c.col = d[1];
   c.row = Get16(d + 3);
   switch (rec.type) {
-    case kWksBlank:
-      return true;
-    case kWksInteger:
-      if (rec.length < 7) return false;
-      c.integer = int16_t(Get16(d + 5));
-      return true;
-    case kWksNumber:
-      if (rec.length < 13) return false;
-      c.number = GetDouble(d + 5);
-      return true;
-    case kWksLabel:
-      if (rec.length < 6) return false;
-      return TextAt(rec, 6, type, c.text);
-    case kWksFormula:
-      if (rec.length < 13) return false;
-      c.number = GetDouble(d + 5);
-      c.textResult = (Get16(d + 11) & 0x7FF0) == 0x7FF0;
-      return true;
+  case kWksBlank: return true;
+  case kWksInteger:
+    if (rec.length < 7) return false;
+    c.integer = int16_t(Get16(d + 5));
+    return true;
+  case kWksNumber:
+    if (rec.length < 13) return false;
+    c.number = GetDouble(d + 5);
+    return true;
+  case kWksLabel:
+    if (rec.length < 6) return false;
+    return TextAt(rec, 6, type, c.text);
+  case kWksFormula:
+    if (rec.length < 13) return false;
+    c.number = GetDouble(d + 5);
+    c.textResult = (Get16(d + 11) & 0x7FF0) == 0x7FF0;
+    return true;
   }
   return false;
 }
 
-bool DecodeSheetString(const SheetRecord& rec, SheetType type, std::string& text) {
+bool DecodeSheetString(const SheetRecord &rec, SheetType type, std::string &text) {
   if (rec.type != kWksString || rec.length < 5) return false;
   return TextAt(rec, 5, type, text);
 }
 
-uint16_t ScanSheetRanges(const std::vector<uint8_t>& bytes, SheetType type, RangeScan& scan) {
+uint16_t ScanSheetRanges(const std::vector<uint8_t> &bytes, SheetType type, RangeScan &scan) {
   SheetReader r(bytes);
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
@@ -140,11 +139,11 @@ uint16_t ScanSheetRanges(const std::vector<uint8_t>& bytes, SheetType type, Rang
     NamedRange nr;
     if (type == SheetType::WT1) {
       size_t n = std::min<size_t>(rec.data[0], 15);
-      nr.name.assign(reinterpret_cast<const char*>(rec.data + 1), n);
+      nr.name.assign(reinterpret_cast<const char *>(rec.data + 1), n);
     } else {
       size_t n = 0;
       while (n < 16 && rec.data[n]) ++n;
-      nr.name.assign(reinterpret_cast<const char*>(rec.data), n);
+      nr.name.assign(reinterpret_cast<const char *>(rec.data), n);
     }
     nr.first = CellText(rec.data[16], Get16(rec.data + 18));
     nr.last = CellText(rec.data[20], Get16(rec.data + 22));
@@ -154,7 +153,7 @@ uint16_t ScanSheetRanges(const std::vector<uint8_t>& bytes, SheetType type, Rang
   return 0;
 }
 
-void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t textLen, TableKind kind) {
+void LotusFoldCell(ColumnGuess &col, uint16_t recType, NumFormat fmt, size_t textLen, TableKind kind) {
   const bool db = kind == TableKind::DBase;
   const uint16_t text = db ? kDbChar : kNatAlpha;
   const uint16_t date = db ? kDbDate : kNatDate;
@@ -177,14 +176,19 @@ void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t tex
   }
   if (recType == kWksInteger) {
     if (cur == 0) {
-      if (fmt == NumFormat::Date) col.type = date;
-      else if (db) dbNum(5, 0);
-      else col.type = fmt == NumFormat::Currency ? kNatMoney : kNatShort;
+      if (fmt == NumFormat::Date)
+        col.type = date;
+      else if (db)
+        dbNum(5, 0);
+      else
+        col.type = fmt == NumFormat::Currency ? kNatMoney : kNatShort;
     } else if (cur == date) {
       if (fmt != NumFormat::Date) widen();
     } else if (cur == kNatMoney) {
-      if (fmt == NumFormat::Date) widen();
-      else if (fmt == NumFormat::Plain) col.type = kNatNumber;
+      if (fmt == NumFormat::Date)
+        widen();
+      else if (fmt == NumFormat::Plain)
+        col.type = kNatNumber;
     } else if (cur == kNatNumber || cur == kNatShort || cur == kDbFloat) {
       if (fmt == NumFormat::Date) widen();
     } else if (cur == text) {
@@ -194,20 +198,28 @@ void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t tex
   }
   if (recType == kWksNumber) {
     if (cur == 0) {
-      if (fmt == NumFormat::Date) col.type = date;
-      else if (db) dbNum(20, 4);
-      else col.type = fmt == NumFormat::Currency ? kNatMoney : kNatNumber;
+      if (fmt == NumFormat::Date)
+        col.type = date;
+      else if (db)
+        dbNum(20, 4);
+      else
+        col.type = fmt == NumFormat::Currency ? kNatMoney : kNatNumber;
     } else if (cur == kNatShort || cur == kDbFloat) {
-      if (fmt == NumFormat::Date) widen();
-      else if (db) dbNum(20, 4);
-      else col.type = kNatNumber;
+      if (fmt == NumFormat::Date)
+        widen();
+      else if (db)
+        dbNum(20, 4);
+      else
+        col.type = kNatNumber;
     } else if (cur == date) {
       if (fmt != NumFormat::Date) widen();
     } else if (cur == kNatNumber) {
       if (fmt == NumFormat::Date) widen();
     } else if (cur == kNatMoney) {
-      if (fmt == NumFormat::Date) widen();
-      else if (fmt == NumFormat::Plain) col.type = kNatNumber;
+      if (fmt == NumFormat::Date)
+        widen();
+      else if (fmt == NumFormat::Plain)
+        col.type = kNatNumber;
     } else if (cur == text) {
       widen();
     }
@@ -220,7 +232,7 @@ namespace {
 /* The cell of a record for typing and putting: a FORMULA becomes a NUMBER
  * or, with its STRING record, a LABEL. Reads one record ahead for a text
  * formula and goes back when that is no STRING. */
-bool ResolveFormula(SheetReader& r, SheetType type, SheetCell& c, bool& lies) {
+bool ResolveFormula(SheetReader &r, SheetType type, SheetCell &c, bool &lies) {
   lies = false;
   if (c.type != kWksFormula) return true;
   if (!c.textResult) {
@@ -241,10 +253,10 @@ bool ResolveFormula(SheetReader& r, SheetType type, SheetCell& c, bool& lies) {
   return false; /* no text: the column stays as it is, the field blank */
 }
 
-}  // namespace
+} // namespace
 
-uint16_t InferSheetColumns(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
-                           bool namesRow, TableKind kind, std::vector<ColumnGuess>& cols) {
+uint16_t InferSheetColumns(const std::vector<uint8_t> &bytes, SheetType type, const CellRange &block,
+                           bool namesRow, TableKind kind, std::vector<ColumnGuess> &cols) {
   cols.assign(block.columns(), ColumnGuess{});
   SheetReader r(bytes);
   SheetRecord rec;
@@ -280,7 +292,7 @@ uint16_t SheetCellStream::Start() {
   return 0;
 }
 
-int SheetCellStream::Next(unsigned& row, unsigned& col, SheetCell& c) {
+int SheetCellStream::Next(unsigned &row, unsigned &col, SheetCell &c) {
   SheetRecord rec;
   while (reader_.Read(rec)) {
     if (!IsCellType(rec.type)) continue;
@@ -299,8 +311,8 @@ int SheetCellStream::Next(unsigned& row, unsigned& col, SheetCell& c) {
   return 0;
 }
 
-uint16_t ReadSheetCells(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
-                        const std::function<bool(unsigned, unsigned, const SheetCell&)>& onCell) {
+uint16_t ReadSheetCells(const std::vector<uint8_t> &bytes, SheetType type, const CellRange &block,
+                        const std::function<bool(unsigned, unsigned, const SheetCell &)> &onCell) {
   SheetCellStream s(bytes, type, block);
   if (uint16_t rc = s.Start()) return rc;
   unsigned r, c;
@@ -338,35 +350,34 @@ SheetTextFormats DefaultSheetTextFormats() {
   return f;
 }
 
-PutValue PutSheetValue(uint16_t fieldType, const SheetCell& c, const SheetTextFormats& fmt) {
+PutValue PutSheetValue(uint16_t fieldType, const SheetCell &c, const SheetTextFormats &fmt) {
   const NumFormat nf = LotusFormatClass(c.format);
   auto dayOf = [](double d) -> int32_t {
     if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return 0;
     return int32_t(d) + kDayOffset;
   };
   switch (c.type) {
-    case kWksInteger:
-      if (fieldType == kFldText) {
-        if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(int32_t(c.integer) + kDayOffset));
-        if (nf == NumFormat::Currency) return PutValue::MakeText(fmt.money(c.integer));
-        return PutValue::MakeText(std::to_string(c.integer));
-      }
-      if (fieldType == kFldFloat) return PutValue::MakeDouble(c.integer);
-      if (nf == NumFormat::Date) return PutValue::MakeDate(int32_t(c.integer) + kDayOffset);
-      return PutValue::MakeInt(c.integer);
-    case kWksNumber:
-      if (fieldType == kFldText) {
-        if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(dayOf(c.number)));
-        return PutValue::MakeText(nf == NumFormat::Currency ? fmt.money(c.number) : fmt.number(c.number));
-      }
-      if (nf == NumFormat::Date && fieldType != kFldFloat) return PutValue::MakeDate(dayOf(c.number));
-      if (fieldType == kFldDate) return PutValue::MakeDate(dayOf(c.number));
-      return PutValue::MakeDouble(c.number);
-    case kWksLabel:
-      if (fieldType == kFldText) return PutValue::MakeText(c.text);
-      return PutValue::MakeBlank();
-    default:
-      return PutValue::MakeBlank();
+  case kWksInteger:
+    if (fieldType == kFldText) {
+      if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(int32_t(c.integer) + kDayOffset));
+      if (nf == NumFormat::Currency) return PutValue::MakeText(fmt.money(c.integer));
+      return PutValue::MakeText(std::to_string(c.integer));
+    }
+    if (fieldType == kFldFloat) return PutValue::MakeDouble(c.integer);
+    if (nf == NumFormat::Date) return PutValue::MakeDate(int32_t(c.integer) + kDayOffset);
+    return PutValue::MakeInt(c.integer);
+  case kWksNumber:
+    if (fieldType == kFldText) {
+      if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(dayOf(c.number)));
+      return PutValue::MakeText(nf == NumFormat::Currency ? fmt.money(c.number) : fmt.number(c.number));
+    }
+    if (nf == NumFormat::Date && fieldType != kFldFloat) return PutValue::MakeDate(dayOf(c.number));
+    if (fieldType == kFldDate) return PutValue::MakeDate(dayOf(c.number));
+    return PutValue::MakeDouble(c.number);
+  case kWksLabel:
+    if (fieldType == kFldText) return PutValue::MakeText(c.text);
+    return PutValue::MakeBlank();
+  default: return PutValue::MakeBlank();
   }
 }
 
@@ -374,11 +385,11 @@ PutValue PutSheetValue(uint16_t fieldType, const SheetCell& c, const SheetTextFo
 
 uint16_t SheetVersionWord(SheetType type) {
   switch (type) {
-    case SheetType::WKS: return 0x0404;
-    case SheetType::WK1: return 0x0406;
-    case SheetType::WKT: return 0x0A0B;
-    case SheetType::WT1: return 0x5120;
-    default: return 0;
+  case SheetType::WKS: return 0x0404;
+  case SheetType::WK1: return 0x0406;
+  case SheetType::WKT: return 0x0A0B;
+  case SheetType::WT1: return 0x5120;
+  default: return 0;
   }
 }
 
@@ -405,7 +416,7 @@ void SheetWriter::SetExtent(unsigned lastCol, unsigned lastRow) {
   Set16(out_, extentAt_ + 2, lastRow & 0xFFFF);
 }
 
-void SheetWriter::Label(unsigned col, unsigned row, uint8_t format, const std::string& text) {
+void SheetWriter::Label(unsigned col, unsigned row, uint8_t format, const std::string &text) {
   /* Texts longer than a length byte can say are cut, in every format alike. */
   size_t n = 0;
   while (n < text.size() && n < 255 && text[n] != '\0') ++n;
@@ -447,7 +458,7 @@ void SheetWriter::End() {
   Put16(out_, 0);
 }
 
-void SheetWriter::Cell(const ExportField& f, const ExportValue& v, unsigned col, unsigned row) {
+void SheetWriter::Cell(const ExportField &f, const ExportValue &v, unsigned col, unsigned row) {
   if (v.blank) return;
   const uint8_t numFmt = f.subtype == kSubMoney ? kFmtMoney : kFmtGeneral;
   if (v.failed) {
@@ -456,32 +467,19 @@ void SheetWriter::Cell(const ExportField& f, const ExportValue& v, unsigned col,
     return;
   }
   switch (f.type) {
-    case kFldText:
-    case kFldTime:
-    case kFldTimestamp:
-      Label(col, row, kFmtGeneral, v.text);
-      break;
-    case kFldDate:
-      Number(col, row, kFmtDate, double(v.integer - kDayOffset));
-      break;
-    case kFldLogical:
-      Label(col, row, kFmtGeneral, v.integer ? "T" : "F");
-      break;
-    case kFldShort:
-      Integer(col, row, int16_t(v.integer));
-      break;
-    case kFldLong:
-    case kFldUShort:
-    case kFldULong:
-      Number(col, row, numFmt, double(v.integer));
-      break;
-    case kFldFloat:
-    case kFldBcd:
-      Number(col, row, numFmt, v.number);
-      break;
-    default:
-      break;
+  case kFldText:
+  case kFldTime:
+  case kFldTimestamp: Label(col, row, kFmtGeneral, v.text); break;
+  case kFldDate: Number(col, row, kFmtDate, double(v.integer - kDayOffset)); break;
+  case kFldLogical: Label(col, row, kFmtGeneral, v.integer ? "T" : "F"); break;
+  case kFldShort: Integer(col, row, int16_t(v.integer)); break;
+  case kFldLong:
+  case kFldUShort:
+  case kFldULong: Number(col, row, numFmt, double(v.integer)); break;
+  case kFldFloat:
+  case kFldBcd: Number(col, row, numFmt, v.number); break;
+  default: break;
   }
 }
 
-}  // namespace cvsheets
+} // namespace cvsheets

@@ -9,14 +9,14 @@
 
 namespace cvsheets {
 
-size_t ExportedFieldCount(const std::vector<ExportField>& fields) {
+size_t ExportedFieldCount(const std::vector<ExportField> &fields) {
   size_t n = fields.size();
   if (n && fields.back().type == kFldTrailer) --n;
   return n;
 }
 
-uint16_t ExportXlsTable(const MemTable& t, bool namesRow, unsigned charFactor, std::vector<uint8_t>& out,
-                        bool* cut) {
+uint16_t ExportXlsTable(const MemTable &t, bool namesRow, unsigned charFactor, std::vector<uint8_t> &out,
+                        bool *cut) {
   const size_t n = ExportedFieldCount(t.fields);
   if (n > kXlsMaxFields) return kErrTooManyFields;
   size_t limit = namesRow ? kXlsMaxRows - 1 : kXlsMaxRows;
@@ -37,7 +37,7 @@ uint16_t ExportXlsTable(const MemTable& t, bool namesRow, unsigned charFactor, s
     w.WriteRow(row++, cells);
   }
   for (size_t r = 0; r < records; ++r) {
-    const auto& rec = t.records[r];
+    const auto &rec = t.records[r];
     for (size_t i = 0; i < n; ++i) cells[i] = i < rec.size() ? XlsCellFor(t.fields[i], rec[i]) : XlsCell{};
     w.WriteRow(row++, cells);
   }
@@ -46,7 +46,8 @@ uint16_t ExportXlsTable(const MemTable& t, bool namesRow, unsigned charFactor, s
   return 0;
 }
 
-uint16_t ExportSheetTable(const MemTable& t, SheetType type, bool namesRow, std::vector<uint8_t>& out, bool* cut) {
+uint16_t ExportSheetTable(const MemTable &t, SheetType type, bool namesRow, std::vector<uint8_t> &out,
+                          bool *cut) {
   const size_t n = ExportedFieldCount(t.fields);
   if (n > kWksMaxFields) return kErrTooManyFields;
   SheetWriter w;
@@ -56,15 +57,17 @@ uint16_t ExportSheetTable(const MemTable& t, SheetType type, bool namesRow, std:
   if (rows > kWksMaxRows) rows = kWksMaxRows;
   /* A sheet without rows names the single cell A1 as its extent instead of
    * a row -1 (0xFFFF), so that it reads back as an empty sheet. */
-  if (rows == 0 || n == 0) w.SetExtent(0, 0);
-  else w.SetExtent(unsigned(n - 1), unsigned(rows - 1));
+  if (rows == 0 || n == 0)
+    w.SetExtent(0, 0);
+  else
+    w.SetExtent(unsigned(n - 1), unsigned(rows - 1));
   unsigned row = 0;
   if (namesRow) {
     for (size_t i = 0; i < n; ++i) w.Label(unsigned(i), 0, kFmtNameRow, t.fields[i].name);
     row = 1;
   }
   for (size_t r = 0; row < rows; ++r, ++row) {
-    const auto& rec = t.records[r];
+    const auto &rec = t.records[r];
     for (size_t i = 0; i < n && i < rec.size(); ++i) w.Cell(t.fields[i], rec[i], unsigned(i), row);
   }
   w.End();
@@ -72,8 +75,8 @@ uint16_t ExportSheetTable(const MemTable& t, SheetType type, bool namesRow, std:
   return 0;
 }
 
-uint16_t ImportXlsTable(const std::vector<uint8_t>& bytes, std::string from, std::string to, bool namesRow,
-                        TableKind kind, ImportedTable& out) {
+uint16_t ImportXlsTable(const std::vector<uint8_t> &bytes, std::string from, std::string to, bool namesRow,
+                        TableKind kind, ImportedTable &out) {
   out = ImportedTable{};
   ExcelFile xf;
   if (uint16_t rc = CheckExcelHeader(bytes, xf)) return rc;
@@ -89,11 +92,11 @@ uint16_t ImportXlsTable(const std::vector<uint8_t>& bytes, std::string from, std
   if (uint16_t rc = ParseCellRange(from, to, block)) return rc;
   if (uint16_t rc = ScanExcelFields(xf, block, namesRow, kind, out.columns)) return rc;
   std::vector<uint16_t> types, widths;
-  for (auto& c : out.columns) {
+  for (auto &c : out.columns) {
     types.push_back(LogicalTypeOf(c.type));
     widths.push_back(c.width);
   }
-  return ReadExcelRows(xf, block, namesRow, [&](const std::vector<std::optional<ExcelCell>>& cells) {
+  return ReadExcelRows(xf, block, namesRow, [&](const std::vector<std::optional<ExcelCell>> &cells) {
     std::vector<PutValue> rec(cells.size());
     for (size_t i = 0; i < cells.size(); ++i)
       if (cells[i]) rec[i] = PutExcelValue(types[i], widths[i], *cells[i]);
@@ -102,8 +105,8 @@ uint16_t ImportXlsTable(const std::vector<uint8_t>& bytes, std::string from, std
   });
 }
 
-uint16_t ImportSheetTable(const std::vector<uint8_t>& bytes, SheetType type, std::string from, std::string to,
-                          bool namesRow, TableKind kind, ImportedTable& out, const SheetTextFormats& fmt) {
+uint16_t ImportSheetTable(const std::vector<uint8_t> &bytes, SheetType type, std::string from, std::string to,
+                          bool namesRow, TableKind kind, ImportedTable &out, const SheetTextFormats &fmt) {
   out = ImportedTable{};
   if (from.empty() || to.empty()) {
     RangeScan scan;
@@ -123,19 +126,19 @@ uint16_t ImportSheetTable(const std::vector<uint8_t>& bytes, SheetType type, std
   }
   out.records.assign(data.rows(), std::vector<PutValue>(data.columns()));
   std::vector<uint16_t> types;
-  for (auto& c : out.columns) types.push_back(LogicalTypeOf(c.type));
-  return ReadSheetCells(bytes, type, data, [&](unsigned r, unsigned c, const SheetCell& cell) {
+  for (auto &c : out.columns) types.push_back(LogicalTypeOf(c.type));
+  return ReadSheetCells(bytes, type, data, [&](unsigned r, unsigned c, const SheetCell &cell) {
     out.records[r][c] = PutSheetValue(types[c], cell, fmt);
     return true;
   });
 }
 
-uint16_t SheetTypeOfName(const std::string& name) {
+uint16_t SheetTypeOfName(const std::string &name) {
   size_t dot = name.find_last_of('.');
   size_t slash = name.find_last_of("/\\");
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
   std::string ext = name.substr(dot + 1);
-  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  for (char &c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (ext == "XLS") return 8;
   if (ext == "WKS") return 7;
   if (ext == "WK1") return 6;
@@ -144,4 +147,4 @@ uint16_t SheetTypeOfName(const std::string& name) {
   return 0;
 }
 
-}  // namespace cvsheets
+} // namespace cvsheets

@@ -23,7 +23,7 @@ using cvsheets::Put16;
 using cvsheets::Put32;
 using cvsheets::PutDouble;
 
-inline Bytes Rec(uint16_t type, const Bytes& data) {
+inline Bytes Rec(uint16_t type, const Bytes &data) {
   Bytes out;
   Put16(out, type);
   Put16(out, unsigned(data.size()));
@@ -31,7 +31,7 @@ inline Bytes Rec(uint16_t type, const Bytes& data) {
   return out;
 }
 
-inline void Append(Bytes& a, const Bytes& b) { a.insert(a.end(), b.begin(), b.end()); }
+inline void Append(Bytes &a, const Bytes &b) { a.insert(a.end(), b.begin(), b.end()); }
 
 /* One Excel cell record (data only, the builder frames it). */
 struct XCell {
@@ -58,7 +58,7 @@ inline XCell XRk(uint16_t r, uint16_t c, uint32_t rk, uint16_t xf = 0) {
   Put32(d, rk);
   return {0x027E, d, {}};
 }
-inline XCell XLabel(uint16_t r, uint16_t c, const std::string& s, uint16_t xf = 0) {
+inline XCell XLabel(uint16_t r, uint16_t c, const std::string &s, uint16_t xf = 0) {
   Bytes d = Head(r, c, xf);
   Put16(d, unsigned(s.size()));
   d.insert(d.end(), s.begin(), s.end());
@@ -74,13 +74,13 @@ inline XCell XBool(uint16_t r, uint16_t c, uint8_t v, uint8_t isErr = 0, uint16_
 inline XCell XFormulaNum(uint16_t r, uint16_t c, double v, uint16_t xf = 0, bool biff4 = false) {
   Bytes d = Head(r, c, xf);
   PutDouble(d, v);
-  Put16(d, 0);        /* options */
-  d.push_back(1);     /* formula length, one token */
+  Put16(d, 0);    /* options */
+  d.push_back(1); /* formula length, one token */
   d.push_back(0x17);
   return {uint16_t(biff4 ? 0x0406 : 0x0206), d, {}};
 }
 /* Non-numeric result: kind 0 text (with its STRING), 1 logical, 2 error. */
-inline XCell XFormulaOther(uint16_t r, uint16_t c, uint8_t kind, uint8_t value, const std::string& text = {},
+inline XCell XFormulaOther(uint16_t r, uint16_t c, uint8_t kind, uint8_t value, const std::string &text = {},
                            bool biff4 = false) {
   Bytes d = Head(r, c, 0);
   d.push_back(kind);
@@ -121,7 +121,7 @@ struct XlsBuilder {
   bool filepass = false;
   bool noIndex = false;
 
-  void Add(const XCell& c) { rows[cvsheets::Get16(c.data.data())].push_back(c); }
+  void Add(const XCell &c) { rows[cvsheets::Get16(c.data.data())].push_back(c); }
 
   Bytes Build() const {
     Bytes out;
@@ -133,7 +133,7 @@ struct XlsBuilder {
     if (filepass) Append(out, Rec(0x002F, Bytes{1, 2, 3, 4}));
     /* Blocks of 32 rows by row number. */
     std::map<unsigned, std::vector<uint16_t>> blocks;
-    for (auto& [r, cells] : rows) blocks[r / 32].push_back(r);
+    for (auto &[r, cells] : rows) blocks[r / 32].push_back(r);
     size_t indexAt = out.size();
     unsigned nb = unsigned(blocks.size());
     if (!noIndex) {
@@ -141,7 +141,7 @@ struct XlsBuilder {
       Append(out, Rec(0x020B, idx));
     }
     size_t namePos = 0;
-    for (const XName& n : names) {
+    for (const XName &n : names) {
       if (!namePos) namePos = out.size();
       Bytes d;
       Put16(d, n.option);
@@ -180,7 +180,7 @@ struct XlsBuilder {
     Put16(dim, 0);
     Append(out, Rec(0x0200, dim));
     std::vector<uint32_t> blockPos;
-    for (auto& [b, rowList] : blocks) {
+    for (auto &[b, rowList] : blocks) {
       size_t start = out.size();
       blockPos.push_back(uint32_t(start));
       size_t rowsAt = out.size();
@@ -190,7 +190,7 @@ struct XlsBuilder {
         uint16_t r = rowList[i];
         size_t first = out.size();
         unsigned lo = 0xFFFF, hi = 0;
-        for (const XCell& c : rows.at(r)) {
+        for (const XCell &c : rows.at(r)) {
           Append(out, Rec(c.type, c.data));
           if (!c.string.empty()) Append(out, Rec(0x0207, c.string));
           unsigned col = cvsheets::Get16(c.data.data() + 2);
@@ -245,7 +245,7 @@ inline Bytes WNumber(uint16_t col, uint16_t row, double v, uint8_t fmt = 0xF1) {
   PutDouble(d, v);
   return Rec(14, d);
 }
-inline Bytes WLabel(uint16_t col, uint16_t row, const std::string& s, bool wt1 = false, uint8_t fmt = 0xF1) {
+inline Bytes WLabel(uint16_t col, uint16_t row, const std::string &s, bool wt1 = false, uint8_t fmt = 0xF1) {
   Bytes d = WHead(fmt, col, row);
   d.push_back('\'');
   if (wt1) {
@@ -270,7 +270,7 @@ inline Bytes WFormula(uint16_t col, uint16_t row, double v, bool text, uint8_t f
   d.push_back(3); /* one token: end */
   return Rec(16, d);
 }
-inline Bytes WString(uint16_t col, uint16_t row, const std::string& s, bool wt1 = false) {
+inline Bytes WString(uint16_t col, uint16_t row, const std::string &s, bool wt1 = false) {
   Bytes d = WHead(0xF1, col, row);
   if (wt1) {
     d.push_back(uint8_t(s.size()));
@@ -294,8 +294,8 @@ inline Bytes WRange(uint8_t c1, uint16_t r1, uint8_t c2, uint16_t r2) {
   Put16(d, r2);
   return Rec(6, d);
 }
-inline Bytes WName(const std::string& name, uint8_t c1, uint16_t r1, uint8_t c2, uint16_t r2, bool wt1 = false,
-                   uint16_t type = 11) {
+inline Bytes WName(const std::string &name, uint8_t c1, uint16_t r1, uint8_t c2, uint16_t r2,
+                   bool wt1 = false, uint16_t type = 11) {
   Bytes d(16, 0);
   if (wt1) {
     d[0] = uint8_t(name.size());
@@ -312,7 +312,7 @@ inline Bytes WName(const std::string& name, uint8_t c1, uint16_t r1, uint8_t c2,
 inline Bytes WEof() { return Rec(1, {}); }
 inline Bytes Cat(std::initializer_list<Bytes> parts) {
   Bytes out;
-  for (const Bytes& p : parts) Append(out, p);
+  for (const Bytes &p : parts) Append(out, p);
   return out;
 }
 
@@ -321,16 +321,16 @@ struct TempDir {
   std::filesystem::path path;
   TempDir() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "cvsheets-XXXXXX").string();
-    char* p = mkdtemp(tmpl.data());
+    char *p = mkdtemp(tmpl.data());
     path = p ? p : tmpl;
   }
   ~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path, ec);
   }
-  std::string File(const std::string& name) const { return (path / name).string(); }
+  std::string File(const std::string &name) const { return (path / name).string(); }
 };
 
-}  // namespace fixture
+} // namespace fixture
 
 #endif

@@ -11,36 +11,44 @@ using namespace cvsheets;
 using namespace fixture;
 
 TEST(SheetsRk, Decodings) {
-  struct { uint32_t rk; double value; } cases[] = {
-      {0x00000002u, 0.0},           /* integer 0 */
-      {0x00000006u, 1.0},           /* integer 1 */
-      {0x00000192u, 100.0},         /* integer 100 */
-      {0xFFFFFFFEu, -1.0},          /* negative integer keeps its sign */
-      {0x80000002u, -536870912.0},  /* smallest 30-bit integer */
-      {0x7FFFFFFEu, 536870911.0},   /* largest */
-      {0x00000193u, 1.0},           /* 100 / 100 */
-      {0x00004CE3u, 49.20},         /* 4920 / 100 */
-      {0xFFFFFFFFu, -0.01},         /* -1 / 100 */
-      {0x3FF00000u, 1.0},           /* high half of the double 1.0 */
+  struct {
+    uint32_t rk;
+    double value;
+  } cases[] = {
+      {0x00000002u, 0.0},          /* integer 0 */
+      {0x00000006u, 1.0},          /* integer 1 */
+      {0x00000192u, 100.0},        /* integer 100 */
+      {0xFFFFFFFEu, -1.0},         /* negative integer keeps its sign */
+      {0x80000002u, -536870912.0}, /* smallest 30-bit integer */
+      {0x7FFFFFFEu, 536870911.0},  /* largest */
+      {0x00000193u, 1.0},          /* 100 / 100 */
+      {0x00004CE3u, 49.20},        /* 4920 / 100 */
+      {0xFFFFFFFFu, -0.01},        /* -1 / 100 */
+      {0x3FF00000u, 1.0},          /* high half of the double 1.0 */
       {0x40590000u, 100.0},
       {0xC0000000u, -2.0},
       {0x405EDD2Cu, 123.455810546875}, /* high half of 123.456, low half dropped */
-      {0x3FF00001u, 0.01},          /* 1.0 / 100 */
+      {0x3FF00001u, 0.01},             /* 1.0 / 100 */
   };
-  for (auto& c : cases) EXPECT_DOUBLE_EQ(DecodeRk(c.rk), c.value) << std::hex << c.rk;
+  for (auto &c : cases) EXPECT_DOUBLE_EQ(DecodeRk(c.rk), c.value) << std::hex << c.rk;
 }
 
 TEST(SheetsFormatClass, Biff3AndBiff4Numbering) {
-  struct { uint16_t f; NumFormat cls; } b3[] = {
-      {0, NumFormat::Plain}, {4, NumFormat::Plain}, {5, NumFormat::Currency}, {8, NumFormat::Currency},
-      {9, NumFormat::Plain}, {13, NumFormat::Plain}, {14, NumFormat::Date}, {17, NumFormat::Date},
+  struct {
+    uint16_t f;
+    NumFormat cls;
+  } b3[] = {
+      {0, NumFormat::Plain},  {4, NumFormat::Plain},  {5, NumFormat::Currency}, {8, NumFormat::Currency},
+      {9, NumFormat::Plain},  {13, NumFormat::Plain}, {14, NumFormat::Date},    {17, NumFormat::Date},
       {18, NumFormat::Plain}, {23, NumFormat::Plain},
   };
-  for (auto& c : b3) EXPECT_EQ(BiffFormatClass(c.f), c.cls) << c.f;
-  struct { uint16_t in, out; } b4[] = {
+  for (auto &c : b3) EXPECT_EQ(BiffFormatClass(c.f), c.cls) << c.f;
+  struct {
+    uint16_t in, out;
+  } b4[] = {
       {0, 0}, {4, 4}, {5, 23}, {8, 26}, {9, 5}, {12, 8}, {18, 14}, {21, 17}, {26, 22}, {27, 27},
   };
-  for (auto& c : b4) EXPECT_EQ(Biff4ToBiff3Format(c.in), c.out) << c.in;
+  for (auto &c : b4) EXPECT_EQ(Biff4ToBiff3Format(c.in), c.out) << c.in;
 }
 
 namespace {
@@ -52,12 +60,12 @@ XlsBuilder Sheet() {
   return b;
 }
 
-std::vector<NamedRange> Names(const Bytes& bytes, RangeScan& scan, uint16_t& rc) {
+std::vector<NamedRange> Names(const Bytes &bytes, RangeScan &scan, uint16_t &rc) {
   rc = ScanExcelRanges(bytes, scan);
   return scan.ranges;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SheetsExcelHeader, Errors) {
   XlsBuilder ok = Sheet();
@@ -101,7 +109,8 @@ TEST(SheetsExcelRanges, UsedAreaAndNames) {
   XlsBuilder b = Sheet();
   b.Add(XNumber(1, 2, 1));
   b.Add(XNumber(40, 5, 1)); /* second block */
-  b.names = {{0, "Umsatz", true, 0, 9, 1, 3}, {0x20, "Print", false, 0, 0, 0, 0},
+  b.names = {{0, "Umsatz", true, 0, 9, 1, 3},
+             {0x20, "Print", false, 0, 0, 0, 0},
              {0, "Zelle", false, 0xC004, 0, 7, 0} /* relative flags in the row */};
   RangeScan scan;
   uint16_t rc;
@@ -177,14 +186,14 @@ TEST(SheetsExcelTyping, NativeTable) {
       {0, 0, kClsLogical, 0, kNatShort, 0},
       {kNatShort, 0, kClsFmlLogical, 0, kNatShort, 0},
       {kNatDate, 0, kClsLogical, 0, kNatAlpha, 12},
-      {kNatAlpha, 2, kClsLogical, 0, kNatAlpha, 8},   /* TRUE / FALSE fit */
+      {kNatAlpha, 2, kClsLogical, 0, kNatAlpha, 8}, /* TRUE / FALSE fit */
       {kNatAlpha, 10, kClsLogical, 0, kNatAlpha, 10},
       {kNatNumber, 0, kClsLogical, 0, kNatNumber, 0},
       {kNatMoney, 0, kClsLogical, 0, kNatNumber, 0},
       {0, 0, kClsError, 0, 0, 0},
       {kNatDate, 0, kClsFmlError, 0, kNatDate, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     ColumnGuess g{"", c.type, c.width, 0};
     ExcelFoldCell(g, c.cls, c.len, TableKind::Native);
     EXPECT_EQ(g.type, c.outType) << std::hex << c.type << " + " << c.cls;
@@ -213,7 +222,7 @@ TEST(SheetsExcelTyping, DBaseTable) {
       {kDbLogical, 0, kClsNumPlain, 0, kDbFloat, 20, 4},
       {kDbLogical, 0, kClsError, 0, kDbLogical, 0, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     ColumnGuess g{"", c.type, c.width, 0};
     ExcelFoldCell(g, c.cls, c.len, TableKind::DBase);
     EXPECT_EQ(g.type, c.outType) << std::hex << c.type << " + " << c.cls;
@@ -223,15 +232,18 @@ TEST(SheetsExcelTyping, DBaseTable) {
 }
 
 TEST(SheetsExcelDates, SerialDayTexts) {
-  struct { double serial; const char* text; } cases[] = {
-      {1, "01/01/00"},       {31, "01/31/00"},     {59, "02/28/00"},
-      {60, "02/29/00"},      /* the sheets' own 29 February 1900 */
-      {61, "03/01/00"},      {36525, "12/31/99"},  {36526, "01/01/2000"},
-      {36585, "02/29/2000"}, /* 2000 is a leap year */
-      {73109, "02/28/2100"}, {73110, "03/01/2100"}, /* 2100 is not */
+  struct {
+    double serial;
+    const char *text;
+  } cases[] = {
+      {1, "01/01/00"},          {31, "01/31/00"},
+      {59, "02/28/00"},         {60, "02/29/00"}, /* the sheets' own 29 February 1900 */
+      {61, "03/01/00"},         {36525, "12/31/99"},
+      {36526, "01/01/2000"},    {36585, "02/29/2000"}, /* 2000 is a leap year */
+      {73109, "02/28/2100"},    {73110, "03/01/2100"}, /* 2100 is not */
       {45291.75, "12/31/2023"},
   };
-  for (auto& c : cases) EXPECT_EQ(ExcelSerialDateText(c.serial), c.text) << c.serial;
+  for (auto &c : cases) EXPECT_EQ(ExcelSerialDateText(c.serial), c.text) << c.serial;
 }
 
 TEST(SheetsExcelValues, PutByFieldType) {
@@ -264,11 +276,12 @@ TEST(SheetsExcelValues, PutByFieldType) {
       {kFldFloat, 0, num, PutValue::MakeDouble(12)},
       {kFldFloat, 0, money, PutValue::MakeDouble(2.5)},
       {kFldFloat, 0, t, PutValue::MakeDouble(1)},
-      {kFldFloat, 0, date, PutValue::MakeBlank()},  /* a date cell in a number column */
+      {kFldFloat, 0, date, PutValue::MakeBlank()}, /* a date cell in a number column */
       {kFldFloat, 0, blank, PutValue::MakeBlank()},
       {kFldFloat, 0, label, PutValue::MakeBlank()},
   };
-  for (auto& c : cases) EXPECT_EQ(PutExcelValue(c.type, c.width, c.cell), c.want) << c.type << " " << c.cell.cls;
+  for (auto &c : cases)
+    EXPECT_EQ(PutExcelValue(c.type, c.width, c.cell), c.want) << c.type << " " << c.cell.cls;
 }
 
 namespace {
@@ -278,33 +291,34 @@ struct Imported {
   std::vector<std::vector<std::optional<ExcelCell>>> rows;
 };
 
-uint16_t Import(const Bytes& bytes, const char* from, const char* to, bool names, TableKind kind, Imported& out) {
+uint16_t Import(const Bytes &bytes, const char *from, const char *to, bool names, TableKind kind,
+                Imported &out) {
   std::string a = from, b = to;
   CellRange block;
   if (uint16_t rc = ParseCellRange(a, b, block)) return rc;
   ExcelFile xf;
   if (uint16_t rc = CheckExcelHeader(bytes, xf)) return rc;
   if (uint16_t rc = ScanExcelFields(xf, block, names, kind, out.cols)) return rc;
-  return ReadExcelRows(xf, block, names, [&](const std::vector<std::optional<ExcelCell>>& r) {
+  return ReadExcelRows(xf, block, names, [&](const std::vector<std::optional<ExcelCell>> &r) {
     out.rows.push_back(r);
     return true;
   });
 }
 
-}  // namespace
+} // namespace
 
 TEST(SheetsExcelImport, BlockFromReversedTextsAndNamesRow) {
   XlsBuilder b = Sheet();
   b.Add(XLabel(0, 0, "Artikel Nr"));
-  b.Add(XNumber(0, 1, 5));       /* a number in the names row */
+  b.Add(XNumber(0, 1, 5)); /* a number in the names row */
   b.Add(XFormulaOther(0, 2, 0, 0, "Preis"));
   b.Add(XLabel(1, 0, "Schraube"));
-  b.Add(XRk(1, 1, 0x192));       /* 100 */
+  b.Add(XRk(1, 1, 0x192)); /* 100 */
   b.Add(XNumber(1, 2, 2.5, 2));
   b.Add(XLabel(2, 0, "Mutter"));
   b.Add(XBlank(2, 1));
-  b.Add(XRk(2, 2, 0x4CE3, 2));   /* 49.20 */
-  b.Add(XNumber(3, 5, 99));      /* outside the block */
+  b.Add(XRk(2, 2, 0x4CE3, 2)); /* 49.20 */
+  b.Add(XNumber(3, 5, 99));    /* outside the block */
   Imported imp;
   ASSERT_EQ(Import(b.Build(), "C5", "A1", true, TableKind::Native, imp), 0);
   ASSERT_EQ(imp.cols.size(), 3u);
@@ -401,11 +415,15 @@ TEST(SheetsExcelImport, LyingRecordsAreRefused) {
   for (size_t i = 0; i + 4 < good.size(); ++i)
     if (Get16(&good[i]) == 0x0204 && Get16(&good[i + 2]) == 11) at = i;
   ASSERT_NE(at, 0u);
-  struct Case { const char* what; size_t offset; unsigned value; } cases[] = {
+  struct Case {
+    const char *what;
+    size_t offset;
+    unsigned value;
+  } cases[] = {
       {"label text length", at + 4 + 6, 300},
       {"label record length", at + 2, 4},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     Bytes bad = good;
     Set16(bad, c.offset, c.value);
     Imported imp;

@@ -10,13 +10,14 @@ using namespace fixture;
 
 namespace {
 
-Bytes Hex(const char* hex) {
+Bytes Hex(const char *hex) {
   Bytes v;
   int hi = -1;
-  for (const char* p = hex; *p; ++p) {
+  for (const char *p = hex; *p; ++p) {
     int d = (*p >= '0' && *p <= '9') ? *p - '0' : (*p >= 'A' && *p <= 'F') ? *p - 'A' + 10 : -1;
     if (d < 0) continue;
-    if (hi < 0) hi = d;
+    if (hi < 0)
+      hi = d;
     else {
       v.push_back(uint8_t(hi * 16 + d));
       hi = -1;
@@ -25,7 +26,9 @@ Bytes Hex(const char* hex) {
   return v;
 }
 
-Bytes Slice(const Bytes& b, size_t at, size_t n) { return Bytes(b.begin() + long(at), b.begin() + long(at + n)); }
+Bytes Slice(const Bytes &b, size_t at, size_t n) {
+  return Bytes(b.begin() + long(at), b.begin() + long(at + n));
+}
 
 /* A sheet of n rows of one number column. */
 Bytes Numbers(unsigned rows, unsigned sheetRows) {
@@ -40,7 +43,7 @@ Bytes Numbers(unsigned rows, unsigned sheetRows) {
   return w.Finish();
 }
 
-}  // namespace
+} // namespace
 
 TEST(SheetsBiff3Layout, OneLabelByteForByte) {
   Biff3Writer w;
@@ -51,17 +54,17 @@ TEST(SheetsBiff3Layout, OneLabelByteForByte) {
   c.xf = 15;
   c.width = 2;
   w.WriteRow(0, {c});
-  const Bytes& b = w.Finish();
+  const Bytes &b = w.Finish();
   /* b = 1: BOF at 0, INDEX at 10 (data 16 bytes), NAME at 670, XF at 760,
    * COLINFO at 1128, DIMENSIONS at 1143, block 0 at 1157. */
   EXPECT_EQ(Slice(b, 0, 30), Hex("0902 0600 0000 1000 B904"
                                  "0B02 1000 9E020000 0000 0100 F8020000 85040000"));
-  EXPECT_EQ(Slice(b, 30, 6), Hex("4200 0200 0180"));                       /* CODEPAGE follows */
-  EXPECT_EQ(Slice(b, 670, 11), Hex("1802 0700 20002F01000005"));           /* first NAME */
-  EXPECT_EQ(Slice(b, 760, 16), Hex("4302 0C00 000005 00F0FF00CE00000000")); /* XF 0 */
+  EXPECT_EQ(Slice(b, 30, 6), Hex("4200 0200 0180"));                                  /* CODEPAGE follows */
+  EXPECT_EQ(Slice(b, 670, 11), Hex("1802 0700 20002F01000005"));                      /* first NAME */
+  EXPECT_EQ(Slice(b, 760, 16), Hex("4302 0C00 000005 00F0FF00CE00000000"));           /* XF 0 */
   EXPECT_EQ(Slice(b, 760 + 15 * 16, 16), Hex("4302 0C00 000001000000 00CE00000000")); /* XF 15 */
-  EXPECT_EQ(Slice(b, 760 + 20 * 16, 16), Hex("4302 0C00 000E0000F0FF00CE00000000")); /* XF 20 */
-  EXPECT_EQ(Slice(b, 1096, 8), Hex("9302 0400 108003FF"));                 /* first STYLE */
+  EXPECT_EQ(Slice(b, 760 + 20 * 16, 16), Hex("4302 0C00 000E0000F0FF00CE00000000"));  /* XF 20 */
+  EXPECT_EQ(Slice(b, 1096, 8), Hex("9302 0400 108003FF"));                            /* first STYLE */
   EXPECT_EQ(Slice(b, 1128, 15), Hex("7D00 0B00 0000 0000 0005 0000 0000 00"));
   EXPECT_EQ(Slice(b, 1143, 14), Hex("0002 0A00 0000 0100 0000 0100 0000"));
   EXPECT_EQ(Slice(b, 1157, 20), Hex("0802 1000 0000 0000 0100 FF00 0000 0000 0000 6500"));
@@ -72,10 +75,14 @@ TEST(SheetsBiff3Layout, OneLabelByteForByte) {
 }
 
 TEST(SheetsBiff3Layout, BlocksOfThirtyTwoRows) {
-  struct Case { unsigned rows; unsigned blocks; bool secondZero; } cases[] = {
+  struct Case {
+    unsigned rows;
+    unsigned blocks;
+    bool secondZero;
+  } cases[] = {
       {40, 2, false}, {32, 2, true}, {31, 1, false}, {64, 3, true}, {0, 1, false},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     Bytes b = Numbers(c.rows, c.rows);
     ExcelFile xf;
     ASSERT_EQ(CheckExcelHeader(b, xf), 0) << c.rows;
@@ -84,12 +91,14 @@ TEST(SheetsBiff3Layout, BlocksOfThirtyTwoRows) {
     if (c.blocks > 1) EXPECT_EQ(xf.blocks[c.blocks - 1] == 0, c.secondZero) << c.rows;
     /* every row comes back, in order, with its value */
     unsigned seen = 0;
-    ASSERT_EQ(WalkExcelRows(xf, nullptr, [&](const ExcelCell& cell) {
-      EXPECT_EQ(cell.row, seen);
-      EXPECT_DOUBLE_EQ(cell.number, seen);
-      ++seen;
-      return true;
-    }), 0);
+    ASSERT_EQ(WalkExcelRows(xf, nullptr,
+                            [&](const ExcelCell &cell) {
+                              EXPECT_EQ(cell.row, seen);
+                              EXPECT_DOUBLE_EQ(cell.number, seen);
+                              ++seen;
+                              return true;
+                            }),
+              0);
     EXPECT_EQ(seen, c.rows);
   }
 }
@@ -122,7 +131,14 @@ TEST(SheetsBiff3Layout, RowsPassedOverAreStillValidRows) {
   ExcelFile xf;
   ASSERT_EQ(CheckExcelHeader(b, xf), 0);
   std::vector<unsigned> rows;
-  ASSERT_EQ(WalkExcelRows(xf, [&](uint16_t r, uint16_t, uint16_t) { rows.push_back(r); return true; }, nullptr), 0);
+  ASSERT_EQ(WalkExcelRows(
+                xf,
+                [&](uint16_t r, uint16_t, uint16_t) {
+                  rows.push_back(r);
+                  return true;
+                },
+                nullptr),
+            0);
   EXPECT_EQ(rows, (std::vector<unsigned>{0, 1, 2, 3}));
   for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(Get16(&b[xf.blocks[0] + 20 * i]), kBiffRow);
 }
@@ -138,10 +154,14 @@ TEST(SheetsBiff3Limits, FieldsAndRows) {
 }
 
 TEST(SheetsBiff3Widths, WidestValueWidensItsColumn) {
-  struct Case { unsigned chars; unsigned factor; unsigned width; } cases[] = {
+  struct Case {
+    unsigned chars;
+    unsigned factor;
+    unsigned width;
+  } cases[] = {
       {2, 256, 0x0500}, {5, 256, 0x0500}, {6, 256, 6 * 256}, {30, 256, 30 * 256}, {3, 512, 0x0600},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     Biff3Writer w;
     ASSERT_EQ(w.Begin(2, 2, c.factor), 0);
     XlsCell small;
@@ -167,7 +187,7 @@ TEST(SheetsXlsCells, ByFieldType) {
     ExportValue value;
     XlsCell::Kind kind;
     double number;
-    const char* text;
+    const char *text;
     uint16_t xf, width;
   } cases[] = {
       {{"t", kFldText, 0}, ExportValue::Text("Hallo"), XlsCell::Label, 0, "Hallo", 15, 5},
@@ -187,7 +207,7 @@ TEST(SheetsXlsCells, ByFieldType) {
       {{"memo", kFldMemo, 0}, ExportValue::Text("long"), XlsCell::None, 0, "", 0, 0},
       {{"blob", kFldBlob, 0}, ExportValue::Text("bin"), XlsCell::None, 0, "", 0, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     XlsCell got = XlsCellFor(c.field, c.value);
     EXPECT_EQ(got.kind, c.kind) << c.field.name;
     if (got.kind == XlsCell::Number) EXPECT_DOUBLE_EQ(got.number, c.number) << c.field.name;
@@ -208,7 +228,14 @@ TEST(SheetsBiff3Layout, EmptySheetIsValid) {
     ASSERT_EQ(CheckExcelHeader(b, xf), 0);
     ASSERT_EQ(ExcelUsedArea(xf), 0);
     unsigned rows = 0;
-    ASSERT_EQ(WalkExcelRows(xf, [&](uint16_t, uint16_t, uint16_t) { ++rows; return true; }, nullptr), 0);
+    ASSERT_EQ(WalkExcelRows(
+                  xf,
+                  [&](uint16_t, uint16_t, uint16_t) {
+                    ++rows;
+                    return true;
+                  },
+                  nullptr),
+              0);
     EXPECT_EQ(rows, 0u);
     EXPECT_EQ(Get16(&b[b.size() - 4]), kBiffEof);
   }

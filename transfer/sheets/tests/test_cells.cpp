@@ -6,43 +6,46 @@
 using namespace cvsheets;
 
 TEST(SheetsColumnLetters, Table) {
-  struct { unsigned col; const char* text; } cases[] = {
-      {0, "A"}, {1, "B"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {51, "AZ"}, {52, "BA"},
-      {77, "BZ"}, {78, "CA"}, {254, "IU"}, {255, "IV"}, {256, ""}, {1000, ""},
+  struct {
+    unsigned col;
+    const char *text;
+  } cases[] = {
+      {0, "A"},   {1, "B"},   {25, "Z"},   {26, "AA"},  {27, "AB"}, {51, "AZ"}, {52, "BA"},
+      {77, "BZ"}, {78, "CA"}, {254, "IU"}, {255, "IV"}, {256, ""},  {1000, ""},
   };
-  for (auto& c : cases) EXPECT_EQ(ColumnLetters(c.col), c.text) << c.col;
+  for (auto &c : cases) EXPECT_EQ(ColumnLetters(c.col), c.text) << c.col;
   EXPECT_EQ(CellText(1, 2), "B3");
   EXPECT_EQ(CellText(255, 8191), "IV8192");
 }
 
 TEST(SheetsParseCellRange, Table) {
   struct Case {
-    const char* from;
-    const char* to;
+    const char *from;
+    const char *to;
     uint16_t rc;
     unsigned c1, r1, c2, r2;
   } cases[] = {
       {"A1", "C5", 0, 0, 0, 2, 4},
-      {"C5", "A1", 0, 0, 0, 2, 4},          /* corners ordered */
-      {"c5", "a1", 0, 0, 0, 2, 4},          /* lower case */
+      {"C5", "A1", 0, 0, 0, 2, 4}, /* corners ordered */
+      {"c5", "a1", 0, 0, 0, 2, 4}, /* lower case */
       {"B3", "B3", 0, 1, 2, 1, 2},
       {"IV1", "IU8192", 0, 254, 0, 255, 8191},
       {"AA10", "AZ12", 0, 26, 9, 51, 11},
-      {"A1x", "B2", 0, 0, 0, 1, 1},          /* digits lead, the rest is ignored */
+      {"A1x", "B2", 0, 0, 0, 1, 1}, /* digits lead, the rest is ignored */
       {"A65536", "B1", 0, 0, 0, 1, 65535},
       {"", "A1", kErrCellOrder, 0, 0, 0, 0},
       {"A1", "", kErrCellOrder, 0, 0, 0, 0},
       {"1A", "B2", kErrCellOrder, 0, 0, 0, 0},
       {"A0", "B2", kErrCellOrder, 0, 0, 0, 0},
-      {"AB", "B2", kErrCellOrder, 0, 0, 0, 0},  /* letters only */
+      {"AB", "B2", kErrCellOrder, 0, 0, 0, 0}, /* letters only */
       {"A", "B2", kErrCellOrder, 0, 0, 0, 0},
-      {"A1", "IV10", kErrRangeTooBig, 0, 0, 0, 0},  /* all 256 columns */
-      {"ZZ1", "A1", kErrRangeTooBig, 0, 0, 0, 0},   /* past IV: refused, not wrapped */
+      {"A1", "IV10", kErrRangeTooBig, 0, 0, 0, 0}, /* all 256 columns */
+      {"ZZ1", "A1", kErrRangeTooBig, 0, 0, 0, 0},  /* past IV: refused, not wrapped */
       {"IW1", "A1", kErrRangeTooBig, 0, 0, 0, 0},
       {"ABC1", "A1", kErrRangeTooBig, 0, 0, 0, 0},
       {"A65537", "A1", kErrRangeTooBig, 0, 0, 0, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     std::string from = c.from, to = c.to;
     CellRange r;
     uint16_t rc = ParseCellRange(from, to, r);
@@ -97,12 +100,12 @@ TEST(SheetsColumnNames, DuplicatesGetLettersOrGenericNames) {
       {TableKind::DBase, {"ABCDEFGHIJ", "ABCDEFGHIJ"}, {"FELD001", "ABCDEFGHIJ"}},
       {TableKind::DBase, {"Ort", "Ort"}, {"Ort", "OrtA"}},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     std::vector<ColumnGuess> cols;
-    for (auto& n : c.in) cols.push_back(ColumnGuess{n, kNatAlpha, 1, 0});
+    for (auto &n : c.in) cols.push_back(ColumnGuess{n, kNatAlpha, 1, 0});
     ResolveDuplicateNames(cols, c.kind);
     std::vector<std::string> got;
-    for (auto& g : cols) got.push_back(g.name);
+    for (auto &g : cols) got.push_back(g.name);
     EXPECT_EQ(got, c.out);
   }
 }

@@ -9,13 +9,17 @@ using namespace cvsheets;
 using namespace fixture;
 
 TEST(SheetsLotusFormat, DateAndCurrencyBytes) {
-  struct { uint8_t f; NumFormat cls; } cases[] = {
-      {0x72, NumFormat::Date}, {0xF2, NumFormat::Date}, {0x73, NumFormat::Date}, {0x74, NumFormat::Date},
-      {0x79, NumFormat::Date}, {0xFA, NumFormat::Date}, {0x75, NumFormat::Plain}, {0x71, NumFormat::Plain},
-      {0x22, NumFormat::Currency}, {0xA2, NumFormat::Currency}, {0x2F, NumFormat::Currency},
-      {0xF1, NumFormat::Plain}, {0xFF, NumFormat::Plain}, {0x02, NumFormat::Plain}, {0x12, NumFormat::Plain},
+  struct {
+    uint8_t f;
+    NumFormat cls;
+  } cases[] = {
+      {0x72, NumFormat::Date},     {0xF2, NumFormat::Date},     {0x73, NumFormat::Date},
+      {0x74, NumFormat::Date},     {0x79, NumFormat::Date},     {0xFA, NumFormat::Date},
+      {0x75, NumFormat::Plain},    {0x71, NumFormat::Plain},    {0x22, NumFormat::Currency},
+      {0xA2, NumFormat::Currency}, {0x2F, NumFormat::Currency}, {0xF1, NumFormat::Plain},
+      {0xFF, NumFormat::Plain},    {0x02, NumFormat::Plain},    {0x12, NumFormat::Plain},
   };
-  for (auto& c : cases) EXPECT_EQ(LotusFormatClass(c.f), c.cls) << std::hex << int(c.f);
+  for (auto &c : cases) EXPECT_EQ(LotusFormatClass(c.f), c.cls) << std::hex << int(c.f);
 }
 
 TEST(SheetsLotusRecords, FramingAndOverlongRecords) {
@@ -49,7 +53,12 @@ TEST(SheetsLotusRecords, FramingAndOverlongRecords) {
 TEST(SheetsLotusCells, DecodeAndLies) {
   SheetRecord rec;
   SheetCell c;
-  struct Case { const char* what; Bytes record; SheetType type; bool ok; } cases[] = {
+  struct Case {
+    const char *what;
+    Bytes record;
+    SheetType type;
+    bool ok;
+  } cases[] = {
       {"integer", WInteger(3, 9, -7), SheetType::WK1, true},
       {"short integer", Rec(13, Bytes{0xF1, 3, 0, 9, 0, 1}), SheetType::WK1, false},
       {"short number", Rec(14, Bytes{0xF1, 3, 0, 9, 0, 1, 2, 3}), SheetType::WK1, false},
@@ -58,7 +67,7 @@ TEST(SheetsLotusCells, DecodeAndLies) {
       {"wt1 label length lies", Rec(15, Bytes{0xF1, 1, 0, 2, 0, '\'', 40, 'a', 'b'}), SheetType::WT1, false},
       {"label without zero", Rec(15, Bytes{0xF1, 1, 0, 2, 0, '\'', 'a', 'b'}), SheetType::WKS, true},
   };
-  for (auto& k : cases) {
+  for (auto &k : cases) {
     SCOPED_TRACE(k.what);
     SheetReader r(k.record);
     ASSERT_TRUE(r.Read(rec)) << k.what;
@@ -102,7 +111,9 @@ TEST(SheetsLotusRanges, Scan) {
   /* texts already given stay; no names gives just the head */
   RangeScan given;
   given.first = "C3";
-  ASSERT_EQ(ScanSheetRanges(Cat({WBof(), WRange(0, 0, 2, 2), WInteger(0, 0, 1), WEof()}), SheetType::WKS, given), 0);
+  ASSERT_EQ(
+      ScanSheetRanges(Cat({WBof(), WRange(0, 0, 2, 2), WInteger(0, 0, 1), WEof()}), SheetType::WKS, given),
+      0);
   EXPECT_EQ(given.first, "C3");
   EXPECT_EQ(given.last, "C3");
   EXPECT_TRUE(given.listed);
@@ -110,7 +121,11 @@ TEST(SheetsLotusRanges, Scan) {
 }
 
 TEST(SheetsLotusRanges, Errors) {
-  struct Case { const char* what; Bytes file; uint16_t rc; } cases[] = {
+  struct Case {
+    const char *what;
+    Bytes file;
+    uint16_t rc;
+  } cases[] = {
       {"empty", Bytes{}, kErrRead},
       {"no BOF first", Cat({WRange(0, 0, 1, 1), WBof(), WEof()}), kErrBadInput},
       {"password", Cat({WBof(), Rec(75, Bytes{1, 2, 3, 4}), WRange(0, 0, 1, 1)}), kErrPassword},
@@ -121,9 +136,10 @@ TEST(SheetsLotusRanges, Errors) {
       {"short RANGE", Cat({WBof(), Rec(6, Bytes{0, 0, 0, 0}), WEof()}), kErrBadInput},
       {"short NAME", Cat({WBof(), WRange(0, 0, 1, 1), Rec(11, Bytes(10, 'A')), WEof()}), kErrBadInput},
       {"file ends in the names", Cat({WBof(), WRange(0, 0, 1, 1), WName("A", 0, 0, 0, 0)}), kErrBadInput},
-      {"record over 2080 bytes skipped", Cat({WBof(), Rec(3, Bytes(3000, 1)), WRange(0, 0, 1, 1), WEof()}), 0},
+      {"record over 2080 bytes skipped", Cat({WBof(), Rec(3, Bytes(3000, 1)), WRange(0, 0, 1, 1), WEof()}),
+       0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     RangeScan scan;
     EXPECT_EQ(ScanSheetRanges(c.file, SheetType::WK1, scan), c.rc) << c.what;
   }
@@ -131,7 +147,12 @@ TEST(SheetsLotusRanges, Errors) {
 
 TEST(SheetsLotusTyping, IntegerTable) {
   const NumFormat D = NumFormat::Date, C = NumFormat::Currency, P = NumFormat::Plain;
-  struct Case { TableKind kind; uint16_t type, width; NumFormat f; uint16_t outType, outWidth, outDec; } cases[] = {
+  struct Case {
+    TableKind kind;
+    uint16_t type, width;
+    NumFormat f;
+    uint16_t outType, outWidth, outDec;
+  } cases[] = {
       {TableKind::Native, 0, 0, D, kNatDate, 0, 0},
       {TableKind::Native, 0, 0, C, kNatMoney, 0, 0},
       {TableKind::Native, 0, 0, P, kNatShort, 0, 0},
@@ -153,7 +174,7 @@ TEST(SheetsLotusTyping, IntegerTable) {
       {TableKind::Native, kNatAlpha, 40, D, kNatAlpha, 40, 0},
       {TableKind::Native, kNatAlpha, 3, C, kNatAlpha, 3, 0}, /* TEXT + C: unchanged */
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     ColumnGuess g{"", c.type, c.width, 0};
     LotusFoldCell(g, kWksInteger, c.f, 0, c.kind);
     EXPECT_EQ(g.type, c.outType) << std::hex << c.type << " " << int(c.f);
@@ -164,8 +185,14 @@ TEST(SheetsLotusTyping, IntegerTable) {
 
 TEST(SheetsLotusTyping, NumberLabelAndBlankTable) {
   const NumFormat D = NumFormat::Date, C = NumFormat::Currency, P = NumFormat::Plain;
-  struct Case { TableKind kind; uint16_t rec; uint16_t type, width, dec; NumFormat f; size_t len;
-                uint16_t outType, outWidth, outDec; } cases[] = {
+  struct Case {
+    TableKind kind;
+    uint16_t rec;
+    uint16_t type, width, dec;
+    NumFormat f;
+    size_t len;
+    uint16_t outType, outWidth, outDec;
+  } cases[] = {
       {TableKind::Native, kWksNumber, 0, 0, 0, D, 0, kNatDate, 0, 0},
       {TableKind::Native, kWksNumber, 0, 0, 0, C, 0, kNatMoney, 0, 0},
       {TableKind::Native, kWksNumber, 0, 0, 0, P, 0, kNatNumber, 0, 0},
@@ -191,7 +218,7 @@ TEST(SheetsLotusTyping, NumberLabelAndBlankTable) {
       {TableKind::Native, kWksBlank, 0, 0, 0, P, 0, 0, 0, 0},
       {TableKind::Native, kWksBlank, kNatShort, 0, 0, D, 0, kNatShort, 0, 0},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     ColumnGuess g{"", c.type, c.width, c.dec};
     LotusFoldCell(g, c.rec, c.f, c.len, c.kind);
     EXPECT_EQ(g.type, c.outType) << c.rec << " " << std::hex << c.type << " " << int(c.f);
@@ -202,29 +229,30 @@ TEST(SheetsLotusTyping, NumberLabelAndBlankTable) {
 
 namespace {
 
-std::vector<ColumnGuess> Infer(const Bytes& file, SheetType type, const char* from, const char* to, bool names,
-                               TableKind kind, uint16_t* rcOut = nullptr) {
+std::vector<ColumnGuess> Infer(const Bytes &file, SheetType type, const char *from, const char *to,
+                               bool names, TableKind kind, uint16_t *rcOut = nullptr) {
   std::string a = from, b = to;
   CellRange block;
   EXPECT_EQ(ParseCellRange(a, b, block), 0);
   std::vector<ColumnGuess> cols;
   uint16_t rc = InferSheetColumns(file, type, block, names, kind, cols);
-  if (rcOut) *rcOut = rc;
-  else EXPECT_EQ(rc, 0);
+  if (rcOut)
+    *rcOut = rc;
+  else
+    EXPECT_EQ(rc, 0);
   return cols;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SheetsLotusImport, ColumnScanEdgeCases) {
   /* A: all blank; B: integers and one date integer; C: money then plain;
    * D: plain then money; E: a 40-character label; F: 300 characters. */
   std::string l40(40, 'x'), l300(250, 'y');
-  Bytes file = Cat({WBof(), WRange(0, 0, 5, 2),
-                    WBlank(0, 0), WInteger(1, 0, 5), WInteger(2, 0, 5, 0xA2), WInteger(3, 0, 5),
-                    WLabel(4, 0, l40), WLabel(5, 0, l300 + std::string(50, 'z')),
-                    WBlank(0, 1), WInteger(1, 1, 200, 0xF2), WInteger(2, 1, 6), WInteger(3, 1, 6, 0xA2),
-                    WEof()});
+  Bytes file =
+      Cat({WBof(), WRange(0, 0, 5, 2), WBlank(0, 0), WInteger(1, 0, 5), WInteger(2, 0, 5, 0xA2),
+           WInteger(3, 0, 5), WLabel(4, 0, l40), WLabel(5, 0, l300 + std::string(50, 'z')), WBlank(0, 1),
+           WInteger(1, 1, 200, 0xF2), WInteger(2, 1, 6), WInteger(3, 1, 6, 0xA2), WEof()});
   auto cols = Infer(file, SheetType::WK1, "A1", "F3", false, TableKind::Native);
   ASSERT_EQ(cols.size(), 6u);
   EXPECT_EQ(cols[0].type, kNatAlpha);
@@ -252,12 +280,11 @@ TEST(SheetsLotusImport, ColumnScanEdgeCases) {
 TEST(SheetsLotusImport, NamesRowFormulasAndOrder) {
   for (SheetType t : {SheetType::WKS, SheetType::WK1, SheetType::WKT, SheetType::WT1}) {
     bool wt1 = t == SheetType::WT1;
-    Bytes file = Cat({WBof(), WRange(0, 0, 2, 3),
-                      WLabel(0, 0, "Name", wt1), WNumber(1, 0, 7), WLabel(2, 0, "Name", wt1),
+    Bytes file = Cat({WBof(), WRange(0, 0, 2, 3), WLabel(0, 0, "Name", wt1), WNumber(1, 0, 7),
+                      WLabel(2, 0, "Name", wt1),
                       /* cells out of order, a text formula with its STRING, one without */
-                      WFormula(0, 2, 0, true), WString(0, 2, "Formeltext", wt1),
-                      WLabel(0, 1, "abc", wt1), WFormula(1, 1, 2.5, false), WFormula(2, 1, 0, true),
-                      WInteger(2, 2, 4),
+                      WFormula(0, 2, 0, true), WString(0, 2, "Formeltext", wt1), WLabel(0, 1, "abc", wt1),
+                      WFormula(1, 1, 2.5, false), WFormula(2, 1, 0, true), WInteger(2, 2, 4),
                       WInteger(9, 9, 1), /* right of and below the block: ends the scan */
                       WLabel(0, 3, std::string(80, 'q'), wt1), WEof()});
     auto cols = Infer(file, t, "A1", "C3", true, TableKind::Native);
@@ -266,7 +293,7 @@ TEST(SheetsLotusImport, NamesRowFormulasAndOrder) {
     EXPECT_EQ(cols[1].name, "FELD002");
     EXPECT_EQ(cols[2].name, "NameA");
     EXPECT_EQ(cols[0].type, kNatAlpha);
-    EXPECT_EQ(cols[0].width, 10); /* the formula text */
+    EXPECT_EQ(cols[0].width, 10);        /* the formula text */
     EXPECT_EQ(cols[1].type, kNatNumber); /* the number in the names row typed it too */
     EXPECT_EQ(cols[2].type, kNatShort);
 
@@ -274,10 +301,12 @@ TEST(SheetsLotusImport, NamesRowFormulasAndOrder) {
     CellRange data{0, 2, 1, 2};
     std::vector<std::tuple<unsigned, unsigned, PutValue>> got;
     SheetTextFormats fmt = DefaultSheetTextFormats();
-    ASSERT_EQ(ReadSheetCells(file, t, data, [&](unsigned r, unsigned c, const SheetCell& cell) {
-      got.emplace_back(r, c, PutSheetValue(LogicalTypeOf(cols[c].type), cell, fmt));
-      return true;
-    }), 0);
+    ASSERT_EQ(ReadSheetCells(file, t, data,
+                             [&](unsigned r, unsigned c, const SheetCell &cell) {
+                               got.emplace_back(r, c, PutSheetValue(LogicalTypeOf(cols[c].type), cell, fmt));
+                               return true;
+                             }),
+              0);
     ASSERT_EQ(got.size(), 5u);
     EXPECT_EQ(got[0], std::make_tuple(1u, 0u, PutValue::MakeText("Formeltext")));
     EXPECT_EQ(got[1], std::make_tuple(0u, 0u, PutValue::MakeText("abc")));
@@ -298,7 +327,7 @@ TEST(SheetsLotusImport, LyingCellIsRefused) {
 }
 
 TEST(SheetsLotusValues, PutByFieldType) {
-  auto cell = [](uint16_t type, uint8_t fmt, int16_t i, double d, const char* text = "") {
+  auto cell = [](uint16_t type, uint8_t fmt, int16_t i, double d, const char *text = "") {
     SheetCell c;
     c.type = type;
     c.format = fmt;
@@ -309,7 +338,12 @@ TEST(SheetsLotusValues, PutByFieldType) {
   };
   SheetTextFormats fmt = DefaultSheetTextFormats();
   fmt.money = [](double d) { return "DM " + NumberText(d); };
-  struct Case { const char* what; uint16_t field; SheetCell c; PutValue want; } cases[] = {
+  struct Case {
+    const char *what;
+    uint16_t field;
+    SheetCell c;
+    PutValue want;
+  } cases[] = {
       {"int date text", kFldText, cell(kWksInteger, 0xF2, 30000, 0), PutValue::MakeText("02/18/1982")},
       {"int date", kFldDate, cell(kWksInteger, 0xF2, 2, 0), PutValue::MakeDate(693596)},
       {"int money text", kFldText, cell(kWksInteger, 0xA2, 5, 0), PutValue::MakeText("DM 5")},
@@ -323,16 +357,22 @@ TEST(SheetsLotusValues, PutByFieldType) {
       {"label", kFldText, cell(kWksLabel, 0xF1, 0, 0, "Haus"), PutValue::MakeText("Haus")},
       {"blank", kFldText, cell(kWksBlank, 0xF1, 0, 0), PutValue::MakeBlank()},
   };
-  for (auto& c : cases) EXPECT_EQ(PutSheetValue(c.field, c.c, fmt), c.want) << c.what;
+  for (auto &c : cases) EXPECT_EQ(PutSheetValue(c.field, c.c, fmt), c.want) << c.what;
   EXPECT_EQ(EngineDateText(1), "01/01/0001");
   EXPECT_EQ(EngineDateText(693594 + 1), "12/31/1899"); /* day 1 of the DOS sheets' count */
 }
 
 TEST(SheetsLotusWriter, BytesPerFormat) {
-  struct Case { SheetType t; const char* version; } cases[] = {
-      {SheetType::WKS, "0404"}, {SheetType::WK1, "0604"}, {SheetType::WKT, "0B0A"}, {SheetType::WT1, "2051"},
+  struct Case {
+    SheetType t;
+    const char *version;
+  } cases[] = {
+      {SheetType::WKS, "0404"},
+      {SheetType::WK1, "0604"},
+      {SheetType::WKT, "0B0A"},
+      {SheetType::WT1, "2051"},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     SheetWriter w;
     ASSERT_TRUE(w.Begin(c.t));
     w.SetExtent(2, 0xFFFF);

@@ -22,14 +22,14 @@ using fixture::TempDir;
 
 namespace {
 
-bool Have(const char* program) {
+bool Have(const char *program) {
   std::string cmd = std::string("command -v ") + program + " >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
 }
 
-std::string Shell(const std::string& cmd, int* status = nullptr) {
+std::string Shell(const std::string &cmd, int *status = nullptr) {
   std::string out;
-  FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r");
+  FILE *p = popen((cmd + " 2>/dev/null").c_str(), "r");
   if (!p) return out;
   std::array<char, 4096> buf;
   size_t n;
@@ -39,7 +39,7 @@ std::string Shell(const std::string& cmd, int* status = nullptr) {
   return out;
 }
 
-std::string Slurp(const std::string& path) {
+std::string Slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
@@ -52,10 +52,12 @@ MemTable Sample() {
   t.fields = {{"Name", kFldText, 0},  {"Zahl", kFldFloat, 0},         {"Datum", kFldDate, 0},
               {"Kurz", kFldShort, 0}, {"Geld", kFldFloat, kSubMoney}, {"Lang", kFldLong, 0},
               {"Ja", kFldLogical, 0}};
-  t.records.push_back({ExportValue::Text("Hallo"), ExportValue::Num(2.5), ExportValue::Int(kDayOffset + 36526),
-                       ExportValue::Int(-7), ExportValue::Num(1234.5), ExportValue::Int(70000), ExportValue::Int(1)});
+  t.records.push_back({ExportValue::Text("Hallo"), ExportValue::Num(2.5),
+                       ExportValue::Int(kDayOffset + 36526), ExportValue::Int(-7), ExportValue::Num(1234.5),
+                       ExportValue::Int(70000), ExportValue::Int(1)});
   t.records.push_back({ExportValue::Text("Welt"), ExportValue::Blank(), ExportValue::Int(kDayOffset + 45291),
-                       ExportValue::Int(300), ExportValue::Num(0.25), ExportValue::Int(-1), ExportValue::Int(0)});
+                       ExportValue::Int(300), ExportValue::Num(0.25), ExportValue::Int(-1),
+                       ExportValue::Int(0)});
   for (int i = 0; i < 38; ++i) /* 40 records: two row blocks */
     t.records.push_back({ExportValue::Text("R" + std::to_string(i)), ExportValue::Num(i / 4.0),
                          ExportValue::Int(kDayOffset + 40000 + i), ExportValue::Int(i), ExportValue::Num(i),
@@ -63,7 +65,7 @@ MemTable Sample() {
   return t;
 }
 
-std::string WriteXls(const TempDir& dir, const MemTable& t, const char* name) {
+std::string WriteXls(const TempDir &dir, const MemTable &t, const char *name) {
   Bytes bytes;
   EXPECT_EQ(ExportXlsTable(t, true, 256, bytes), 0);
   std::string path = dir.File(name);
@@ -71,7 +73,7 @@ std::string WriteXls(const TempDir& dir, const MemTable& t, const char* name) {
   return path;
 }
 
-std::string WriteSheet(const TempDir& dir, const MemTable& t, SheetType type, const char* name) {
+std::string WriteSheet(const TempDir &dir, const MemTable &t, SheetType type, const char *name) {
   Bytes bytes;
   EXPECT_EQ(ExportSheetTable(t, type, true, bytes), 0);
   std::string path = dir.File(name);
@@ -79,7 +81,7 @@ std::string WriteSheet(const TempDir& dir, const MemTable& t, SheetType type, co
   return path;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> out;
   std::stringstream ss(text);
   std::string line;
@@ -90,12 +92,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return out;
 }
 
-const char* kPython = "/usr/bin/python3";
+const char *kPython = "/usr/bin/python3";
 
-}  // namespace
+} // namespace
 
 TEST(SheetsPeer, XlrdReadsValuesTypesAndVersion) {
-  if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3-xlrd missing";
+  if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "python3-xlrd missing";
   TempDir dir;
   std::string path = WriteXls(dir, Sample(), "probe.xls");
   std::string script = dir.File("read.py");
@@ -125,12 +128,14 @@ TEST(SheetsPeer, SsconvertReadsXlsAndDosSheets) {
   if (!Have("ssconvert")) GTEST_SKIP() << "gnumeric missing";
   TempDir dir;
   MemTable t = Sample();
-  struct Case { std::string path; } cases[] = {
+  struct Case {
+    std::string path;
+  } cases[] = {
       {WriteXls(dir, t, "a.xls")},
       {WriteSheet(dir, t, SheetType::WKS, "a.wks")},
       {WriteSheet(dir, t, SheetType::WK1, "a.wk1")},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     std::string csv = c.path + ".csv";
     int status = 0;
     Shell("ssconvert -T Gnumeric_stf:stf_csv '" + c.path + "' '" + csv + "'", &status);
@@ -155,7 +160,7 @@ TEST(SheetsPeer, SsconvertReadsEmptySheets) {
   ASSERT_TRUE(WriteWholeFile(dir.File("e.xls"), bytes));
   ASSERT_EQ(ExportSheetTable(t, SheetType::WK1, false, bytes), 0);
   ASSERT_TRUE(WriteWholeFile(dir.File("e.wk1"), bytes));
-  for (const char* name : {"e.xls", "e.wk1"}) {
+  for (const char *name : {"e.xls", "e.wk1"}) {
     int status = 0;
     Shell("ssconvert -T Gnumeric_stf:stf_csv '" + dir.File(name) + "' '" + dir.File(name) + ".csv'", &status);
     EXPECT_EQ(status, 0) << name;
@@ -168,7 +173,7 @@ TEST(SheetsPeer, SsconvertReadsEmptySheets) {
 TEST(SheetsPeer, FreeXlReadsValuesAndTypes) {
   TempDir dir;
   std::string path = WriteXls(dir, Sample(), "f.xls");
-  const void* h = nullptr;
+  const void *h = nullptr;
   ASSERT_EQ(freexl_open(path.c_str(), &h), FREEXL_OK);
   unsigned int version = 0;
   ASSERT_EQ(freexl_get_info(h, FREEXL_BIFF_VERSION, &version), FREEXL_OK);
@@ -221,11 +226,12 @@ TEST(SheetsPeer, LibreOfficeReadsAllFormats) {
                                     WriteSheet(dir, t, SheetType::WK1, "l.wk1")};
   std::string out = dir.File("out");
   int status = 0;
-  for (auto& f : files) {
+  for (auto &f : files) {
     std::string sub = out + "/" + std::filesystem::path(f).extension().string().substr(1);
     Shell("cd '" + dir.path.string() + "' && HOME='" + dir.path.string() +
-            "' timeout 120 soffice --headless --norestore --convert-to csv --outdir '" + sub + "' '" + f + "'",
-        &status);
+              "' timeout 120 soffice --headless --norestore --convert-to csv --outdir '" + sub + "' '" + f +
+              "'",
+          &status);
     ASSERT_EQ(status, 0) << f;
     auto lines = Lines(Slurp(sub + "/l.csv"));
     ASSERT_EQ(lines.size(), 41u) << f;

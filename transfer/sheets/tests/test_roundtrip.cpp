@@ -13,23 +13,34 @@ namespace {
 MemTable EveryType() {
   MemTable t;
   t.fields = {
-      {"Text", kFldText, 0},       {"Datum", kFldDate, 0},      {"Logisch", kFldLogical, 0},
-      {"Kurz", kFldShort, 0},      {"Lang", kFldLong, 0},       {"Zahl", kFldFloat, 0},
+      {"Text", kFldText, 0},          {"Datum", kFldDate, 0},   {"Logisch", kFldLogical, 0},
+      {"Kurz", kFldShort, 0},         {"Lang", kFldLong, 0},    {"Zahl", kFldFloat, 0},
       {"Geld", kFldFloat, kSubMoney}, {"BCD", kFldBcd, 0},      {"Zeit", kFldTime, 0},
-      {"Stempel", kFldTimestamp, 0}, {"OKurz", kFldUShort, 0}, {"OLang", kFldULong, 0},
-      {"Memo", kFldMemo, 0},       {"Bild", kFldBlob, 0},       {"Ende", kFldTrailer, 0},
+      {"Stempel", kFldTimestamp, 0},  {"OKurz", kFldUShort, 0}, {"OLang", kFldULong, 0},
+      {"Memo", kFldMemo, 0},          {"Bild", kFldBlob, 0},    {"Ende", kFldTrailer, 0},
   };
   auto rec = [](std::string text, int64_t date, int64_t logical, int64_t s, int64_t l, double f, double money,
                 double bcd, std::string time, std::string stamp, int64_t us, int64_t ul) {
-    return std::vector<ExportValue>{
-        ExportValue::Text(text), ExportValue::Int(date), ExportValue::Int(logical), ExportValue::Int(s),
-        ExportValue::Int(l), ExportValue::Num(f), ExportValue::Num(money), ExportValue::Num(bcd),
-        ExportValue::Text(time), ExportValue::Text(stamp), ExportValue::Int(us), ExportValue::Int(ul),
-        ExportValue::Text("memo text"), ExportValue::Text("bytes"), ExportValue::Int(1)};
+    return std::vector<ExportValue>{ExportValue::Text(text),
+                                    ExportValue::Int(date),
+                                    ExportValue::Int(logical),
+                                    ExportValue::Int(s),
+                                    ExportValue::Int(l),
+                                    ExportValue::Num(f),
+                                    ExportValue::Num(money),
+                                    ExportValue::Num(bcd),
+                                    ExportValue::Text(time),
+                                    ExportValue::Text(stamp),
+                                    ExportValue::Int(us),
+                                    ExportValue::Int(ul),
+                                    ExportValue::Text("memo text"),
+                                    ExportValue::Text("bytes"),
+                                    ExportValue::Int(1)};
   };
   t.records.push_back(rec("Straße 1", kDayOffset + 36526, 1, -300, 70000, 2.5, 1234.56, 0.125, "08:15:00",
                           "01.02.2003 04:05:06", 65535, 4000000000LL));
-  t.records.push_back(rec("", kDayOffset + 45291, 0, 32767, -2000000000, -1e-3, 0, 99, "23:59:59", "x", 0, 0));
+  t.records.push_back(
+      rec("", kDayOffset + 45291, 0, 32767, -2000000000, -1e-3, 0, 99, "23:59:59", "x", 0, 0));
   /* a record of blanks and failed conversions */
   std::vector<ExportValue> blanks(t.fields.size());
   blanks[7] = ExportValue::Failed();
@@ -39,11 +50,11 @@ MemTable EveryType() {
 }
 
 struct Expect {
-  uint16_t type;     /* logical type the import gives the column */
+  uint16_t type; /* logical type the import gives the column */
   PutValue row0, row1, row2;
 };
 
-void Check(const ImportedTable& got, const std::vector<Expect>& want, const char* what) {
+void Check(const ImportedTable &got, const std::vector<Expect> &want, const char *what) {
   ASSERT_EQ(got.columns.size(), want.size()) << what;
   ASSERT_EQ(got.records.size(), 3u) << what;
   for (size_t i = 0; i < want.size(); ++i) {
@@ -57,7 +68,7 @@ void Check(const ImportedTable& got, const std::vector<Expect>& want, const char
 
 using P = PutValue;
 
-}  // namespace
+} // namespace
 
 TEST(SheetsRoundTrip, Excel) {
   MemTable t = EveryType();
@@ -66,15 +77,15 @@ TEST(SheetsRoundTrip, Excel) {
   ImportedTable imp;
   ASSERT_EQ(ImportXlsTable(bytes, "", "", true, TableKind::Native, imp), 0);
   std::vector<std::string> names;
-  for (auto& c : imp.columns) names.push_back(c.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Text", "Datum", "Logisch", "Kurz", "Lang", "Zahl", "Geld", "BCD",
-                                             "Zeit", "Stempel", "OKurz", "OLang", "Memo", "Bild"}))
+  for (auto &c : imp.columns) names.push_back(c.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Text", "Datum", "Logisch", "Kurz", "Lang", "Zahl", "Geld",
+                                             "BCD", "Zeit", "Stempel", "OKurz", "OLang", "Memo", "Bild"}))
       << "the trailer field is not written";
   /* Memo and picture columns have no cells: text columns of width 1. */
   EXPECT_EQ(imp.columns[12].type, kNatAlpha);
   EXPECT_EQ(imp.columns[12].width, 1);
   imp.columns.resize(12);
-  for (auto& r : imp.records) r.resize(12);
+  for (auto &r : imp.records) r.resize(12);
   EXPECT_GE(imp.columns[7].width, 12) << "numbers typed before the empty text keep their width";
   Check(imp,
         {
@@ -104,7 +115,7 @@ TEST(SheetsRoundTrip, DosWorksheets) {
     /* the RANGE spans all 14 written fields; the last two stay empty */
     ASSERT_EQ(imp.columns.size(), 14u);
     imp.columns.resize(12);
-    for (auto& r : imp.records) r.resize(12);
+    for (auto &r : imp.records) r.resize(12);
     Check(imp,
           {
               {kFldText, P::MakeText("Straße 1"), P::MakeText(""), P::MakeBlank()},
@@ -131,12 +142,19 @@ TEST(SheetsRoundTrip, RowLimits) {
   MemTable t;
   t.fields = {{"N", kFldShort, 0}};
   for (int i = 0; i < 20000; ++i) t.records.push_back({ExportValue::Int(i % 1000)});
-  struct Case { bool xls; bool names; size_t records; bool cut; size_t back; } cases[] = {
-      {true, true, 20000, true, 16383},  {true, false, 16384, false, 16384}, {true, false, 16385, true, 16384},
-      {false, false, 8192, false, 8192}, {false, false, 8193, true, 8192},   {false, true, 8191, false, 8191},
+  struct Case {
+    bool xls;
+    bool names;
+    size_t records;
+    bool cut;
+    size_t back;
+  } cases[] = {
+      {true, true, 20000, true, 16383},  {true, false, 16384, false, 16384},
+      {true, false, 16385, true, 16384}, {false, false, 8192, false, 8192},
+      {false, false, 8193, true, 8192},  {false, true, 8191, false, 8191},
       {false, true, 8192, true, 8191},
   };
-  for (auto& c : cases) {
+  for (auto &c : cases) {
     MemTable part;
     part.fields = t.fields;
     part.records.assign(t.records.begin(), t.records.begin() + long(c.records));
@@ -182,11 +200,14 @@ TEST(SheetsRoundTrip, EmptyTablesAndFieldLimit) {
 }
 
 TEST(SheetsRoundTrip, FileTypesByName) {
-  struct { const char* name; uint16_t type; } cases[] = {
-      {"a.xls", 8}, {"A.XLS", 8}, {"b.wks", 7}, {"c.Wk1", 6}, {"d.wkt", 5}, {"e.wt1", 4},
-      {"f.wb1", 0}, {"g.csv", 0}, {"dir.xls/name", 0}, {"noext", 0},
+  struct {
+    const char *name;
+    uint16_t type;
+  } cases[] = {
+      {"a.xls", 8}, {"A.XLS", 8}, {"b.wks", 7}, {"c.Wk1", 6},        {"d.wkt", 5},
+      {"e.wt1", 4}, {"f.wb1", 0}, {"g.csv", 0}, {"dir.xls/name", 0}, {"noext", 0},
   };
-  for (auto& c : cases) EXPECT_EQ(SheetTypeOfName(c.name), c.type) << c.name;
+  for (auto &c : cases) EXPECT_EQ(SheetTypeOfName(c.name), c.type) << c.name;
 }
 
 TEST(SheetsFiles, WriteReplacesOnlyWhenComplete) {
@@ -214,7 +235,12 @@ TEST(SheetsRoundTrip, MemoFieldsGetColumnsButNoCells) {
   ExcelFile xf;
   ASSERT_EQ(CheckExcelHeader(bytes, xf), 0);
   std::vector<unsigned> cols;
-  ASSERT_EQ(WalkExcelRows(xf, nullptr, [&](const ExcelCell& c) { cols.push_back(c.col); return true; }), 0);
+  ASSERT_EQ(WalkExcelRows(xf, nullptr,
+                          [&](const ExcelCell &c) {
+                            cols.push_back(c.col);
+                            return true;
+                          }),
+            0);
   EXPECT_EQ(cols, std::vector<unsigned>{0});
   ASSERT_EQ(ExportSheetTable(t, SheetType::WK1, false, bytes), 0);
   ImportedTable imp;

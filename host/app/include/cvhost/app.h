@@ -6,6 +6,6 @@
 #define CV_HOST_APP_H
 
 /* Parses the global options, runs the command and answers the exit code. */
-int cvHostMain(int argc, char** argv);
+int cvHostMain(int argc, char **argv);
 
 #endif /* CV_HOST_APP_H */

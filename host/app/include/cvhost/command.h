@@ -41,99 +41,99 @@
 /* Global options of the command line, parsed before the command runs and
  * kept for the layers that use them. */
 struct CvHostOptions {
-    std::string workdir;       /* --workdir DIR; empty: the current directory */
-    std::string windir;        /* $CV_WINDIR, else ~/.config/cvhost */
-    std::string answers;       /* --answers FILE: dialog driver answers */
-    std::string screenshotDir; /* --screenshot-dir DIR */
-    std::string printPdf;      /* --print-pdf FILE */
-    bool verbose = false;      /* --verbose: status texts on stderr */
+  std::string workdir;       /* --workdir DIR; empty: the current directory */
+  std::string windir;        /* $CV_WINDIR, else ~/.config/cvhost */
+  std::string answers;       /* --answers FILE: dialog driver answers */
+  std::string screenshotDir; /* --screenshot-dir DIR */
+  std::string printPdf;      /* --print-pdf FILE */
+  bool verbose = false;      /* --verbose: status texts on stderr */
 };
 
 class CvFrame;
 
 /* The context a command runs in. */
 class CvHost {
-public:
-    virtual ~CvHost() = default;
+ public:
+  virtual ~CvHost() = default;
 
-    virtual const CvHostOptions& options() const = 0;
-    /* Working directory (absolute) and Windows directory of this run. */
-    virtual const std::string& workdir() const = 0;
-    virtual const std::string& windir() const = 0;
-    /* The host frame window (created on first use) and its session. */
-    virtual CvFrame& frame() = 0;
-    virtual HWND frameWindow() = 0;
-    virtual SRVSESSION* session() = 0;
+  virtual const CvHostOptions &options() const = 0;
+  /* Working directory (absolute) and Windows directory of this run. */
+  virtual const std::string &workdir() const = 0;
+  virtual const std::string &windir() const = 0;
+  /* The host frame window (created on first use) and its session. */
+  virtual CvFrame &frame() = 0;
+  virtual HWND frameWindow() = 0;
+  virtual SRVSESSION *session() = 0;
 
-    /* Output. Texts given as std::string are UTF-8; "Ansi" texts are 1252
+  /* Output. Texts given as std::string are UTF-8; "Ansi" texts are 1252
      * bytes of the system (converted to UTF-8 here). */
-    virtual void out(const std::string& text) = 0;      /* stdout, a line */
-    virtual void outAnsi(const char* text) = 0;         /* stdout, a line */
-    virtual void note(const std::string& text) = 0;     /* stderr when --verbose */
-    /* Prints "Fehler 0xCODE: <German text>" (and the detail, if any) on
+  virtual void out(const std::string &text) = 0;  /* stdout, a line */
+  virtual void outAnsi(const char *text) = 0;     /* stdout, a line */
+  virtual void note(const std::string &text) = 0; /* stderr when --verbose */
+  /* Prints "Fehler 0xCODE: <German text>" (and the detail, if any) on
      * stderr; returns CV_EXIT_FAILURE. */
-    virtual int fail(uint16_t code, const std::string& detail = std::string()) = 0;
-    /* Shows the errors pending in the session (through the display that
+  virtual int fail(uint16_t code, const std::string &detail = std::string()) = 0;
+  /* Shows the errors pending in the session (through the display that
      * prints them like fail) and answers CV_EXIT_FAILURE when any was
      * shown, else CV_EXIT_OK. */
-    virtual int showPendingErrors() = 0;
-    /* Prints a usage message on stderr; returns CV_EXIT_USAGE. */
-    virtual int usage(const std::string& text) = 0;
+  virtual int showPendingErrors() = 0;
+  /* Prints a usage message on stderr; returns CV_EXIT_USAGE. */
+  virtual int usage(const std::string &text) = 0;
 
-    /* Moves the run to another working directory (created when missing,
+  /* Moves the run to another working directory (created when missing,
      * made current, set in the session) or Windows directory (created when
      * missing, exported as CV_WINDIR for the profile functions). Answer 0
      * or the runtime's error code. */
-    virtual uint16_t setWorkdir(const std::string& dir) = 0;
-    virtual uint16_t setWindir(const std::string& dir) = 0;
+  virtual uint16_t setWorkdir(const std::string &dir) = 0;
+  virtual uint16_t setWindir(const std::string &dir) = 0;
 };
 
 /* Conversions at the edge: UTF-8 of the terminal <-> 1252 of the system. */
-inline std::string cvToAnsi(const std::string& utf8) {
-    std::string out(SrvUtf8ToAnsi(utf8.c_str(), nullptr, 0) + 1, '\0');
-    out.resize(SrvUtf8ToAnsi(utf8.c_str(), out.data(), out.size()));
-    return out;
+inline std::string cvToAnsi(const std::string &utf8) {
+  std::string out(SrvUtf8ToAnsi(utf8.c_str(), nullptr, 0) + 1, '\0');
+  out.resize(SrvUtf8ToAnsi(utf8.c_str(), out.data(), out.size()));
+  return out;
 }
-inline std::string cvToUtf8(const std::string& ansi) {
-    std::string out(SrvAnsiToUtf8(ansi.c_str(), nullptr, 0) + 1, '\0');
-    out.resize(SrvAnsiToUtf8(ansi.c_str(), out.data(), out.size()));
-    return out;
+inline std::string cvToUtf8(const std::string &ansi) {
+  std::string out(SrvAnsiToUtf8(ansi.c_str(), nullptr, 0) + 1, '\0');
+  out.resize(SrvAnsiToUtf8(ansi.c_str(), out.data(), out.size()));
+  return out;
 }
 
-typedef int (*CvCommandFn)(CvHost& host, const std::vector<std::string>& args);
-typedef int (*CvDemoFn)(CvHost& host);
+typedef int (*CvCommandFn)(CvHost &host, const std::vector<std::string> &args);
+typedef int (*CvDemoFn)(CvHost &host);
 
 struct CvCommandInfo {
-    std::string name;    /* one or more words, separated by single spaces */
-    std::string summary; /* one line for --help (UTF-8) */
-    CvCommandFn fn;
+  std::string name;    /* one or more words, separated by single spaces */
+  std::string summary; /* one line for --help (UTF-8) */
+  CvCommandFn fn;
 };
 
 struct CvDemoStepInfo {
-    int order;
-    std::string title;   /* UTF-8 */
-    CvDemoFn fn;
+  int order;
+  std::string title; /* UTF-8 */
+  CvDemoFn fn;
 };
 
 /* Registry (in cvhostapp). Registration happens before main runs. */
-bool cvRegisterCommand(const char* name, const char* summary, CvCommandFn fn);
-bool cvRegisterDemoStep(int order, const char* title, CvDemoFn fn);
+bool cvRegisterCommand(const char *name, const char *summary, CvCommandFn fn);
+bool cvRegisterDemoStep(int order, const char *title, CvDemoFn fn);
 /* Commands sorted by name; demo steps in running order. */
 std::vector<CvCommandInfo> cvCommands();
 std::vector<CvDemoStepInfo> cvDemoSteps();
 /* The command whose name matches the most leading words of args; *used
  * receives the number of words taken. Null when none matches. */
-const CvCommandInfo* cvFindCommand(const std::vector<std::string>& args, size_t* used);
+const CvCommandInfo *cvFindCommand(const std::vector<std::string> &args, size_t *used);
 
 #define CV_HOST_CONCAT2(a, b) a##b
-#define CV_HOST_CONCAT(a, b) CV_HOST_CONCAT2(a, b)
+#define CV_HOST_CONCAT(a, b)  CV_HOST_CONCAT2(a, b)
 
-#define CV_HOST_COMMAND(name, summary, function)                                  \
-    static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__)          \
-        __attribute__((used)) = cvRegisterCommand((name), (summary), (function))
+#define CV_HOST_COMMAND(name, summary, function)                                                             \
+  static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__) __attribute__((used)) =               \
+      cvRegisterCommand((name), (summary), (function))
 
-#define CV_DEMO_STEP(order, title, function)                                      \
-    static const bool CV_HOST_CONCAT(cvHostDemoRegistered_, __LINE__)             \
-        __attribute__((used)) = cvRegisterDemoStep((order), (title), (function))
+#define CV_DEMO_STEP(order, title, function)                                                                 \
+  static const bool CV_HOST_CONCAT(cvHostDemoRegistered_, __LINE__) __attribute__((used)) =                  \
+      cvRegisterDemoStep((order), (title), (function))
 
 #endif /* CV_HOST_COMMAND_H */

@@ -19,61 +19,61 @@
 #include <vector>
 
 class CvFrame {
-public:
-    struct Message {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-        std::string text; /* the text or setting the message carried (1252), if any */
-    };
+ public:
+  struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::string text; /* the text or setting the message carried (1252), if any */
+  };
 
-    /* profile: full path of the host profile; workdir: the working
+  /* profile: full path of the host profile; workdir: the working
      * directory reported to the libraries. */
-    CvFrame(SRVSESSION* session, std::string profile, std::string workdir, bool verbose);
-    ~CvFrame();
-    CvFrame(const CvFrame&) = delete;
-    CvFrame& operator=(const CvFrame&) = delete;
+  CvFrame(SRVSESSION *session, std::string profile, std::string workdir, bool verbose);
+  ~CvFrame();
+  CvFrame(const CvFrame &) = delete;
+  CvFrame &operator=(const CvFrame &) = delete;
 
-    /* Creates the frame window and its MDI client; false when the Windows
+  /* Creates the frame window and its MDI client; false when the Windows
      * layer refuses. Registers the frame as the session's desktop window. */
-    bool create();
-    HWND hwnd() const { return hwnd_; }
-    HWND mdiClient() const { return mdiClient_; }
-    SRVSESSION* session() const { return session_; }
-    const std::string& profile() const { return profile_; }
-    const std::string& workdir() const { return workdir_; }
-    void setWorkdir(const std::string& dir);
+  bool create();
+  HWND hwnd() const { return hwnd_; }
+  HWND mdiClient() const { return mdiClient_; }
+  SRVSESSION *session() const { return session_; }
+  const std::string &profile() const { return profile_; }
+  const std::string &workdir() const { return workdir_; }
+  void setWorkdir(const std::string &dir);
 
-    /* HM_ messages received, in order. */
-    const std::vector<Message>& log() const { return log_; }
-    void clearLog() { log_.clear(); }
-    /* The last status text of a pane (reason 0 general, 1..3 mode panes). */
-    std::string statusText(unsigned reason) const;
-    /* Catalog entries added with HM_ADDCATALOGENTRY. */
-    const std::deque<HOSTCATALOGENTRY>& catalog() const { return catalog_; }
-    /* Status-pane widths of the last HM_SETSTATUSPANES. */
-    const std::vector<uint16_t>& statusPanes() const { return panes_; }
+  /* HM_ messages received, in order. */
+  const std::vector<Message> &log() const { return log_; }
+  void clearLog() { log_.clear(); }
+  /* The last status text of a pane (reason 0 general, 1..3 mode panes). */
+  std::string statusText(unsigned reason) const;
+  /* Catalog entries added with HM_ADDCATALOGENTRY. */
+  const std::deque<HOSTCATALOGENTRY> &catalog() const { return catalog_; }
+  /* Status-pane widths of the last HM_SETSTATUSPANES. */
+  const std::vector<uint16_t> &statusPanes() const { return panes_; }
 
-    /* Handles one message; the window procedure calls it. */
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  /* Handles one message; the window procedure calls it. */
+  LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
-    static const char* className();
+  static const char *className();
 
-private:
-    LRESULT readSetting(WPARAM wParam, HostSetting* setting);
-    LRESULT writeSetting(WPARAM wParam, HostSetting* setting);
-    LRESULT queryHostValue(WPARAM wParam, LPARAM lParam);
+ private:
+  LRESULT readSetting(WPARAM wParam, HostSetting *setting);
+  LRESULT writeSetting(WPARAM wParam, HostSetting *setting);
+  LRESULT queryHostValue(WPARAM wParam, LPARAM lParam);
 
-    SRVSESSION* session_;
-    std::string profile_;
-    std::string workdir_;
-    bool verbose_;
-    HWND hwnd_ = nullptr;
-    HWND mdiClient_ = nullptr;
-    std::vector<Message> log_;
-    std::vector<std::string> status_;
-    std::vector<uint16_t> panes_;
-    std::deque<HOSTCATALOGENTRY> catalog_; /* stable addresses for HM_NEXTCATALOGENTRY */
+  SRVSESSION *session_;
+  std::string profile_;
+  std::string workdir_;
+  bool verbose_;
+  HWND hwnd_ = nullptr;
+  HWND mdiClient_ = nullptr;
+  std::vector<Message> log_;
+  std::vector<std::string> status_;
+  std::vector<uint16_t> panes_;
+  std::deque<HOSTCATALOGENTRY> catalog_; /* stable addresses for HM_NEXTCATALOGENTRY */
 };
 
 #endif /* CV_HOST_FRAME_H */

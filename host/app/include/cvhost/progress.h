@@ -19,8 +19,8 @@
 extern "C" {
 #endif
 
-__attribute__((visibility("default"))) void CvProgressBegin(const char* title);
-__attribute__((visibility("default"))) void CvProgressSet(int percent, const char* text);
+__attribute__((visibility("default"))) void CvProgressBegin(const char *title);
+__attribute__((visibility("default"))) void CvProgressSet(int percent, const char *text);
 __attribute__((visibility("default"))) void CvProgressEnd(void);
 /* Test hook: draw even when stderr is no terminal (1), or as usual (0). */
 __attribute__((visibility("default"))) void CvProgressForce(int on);

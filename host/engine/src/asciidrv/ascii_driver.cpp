@@ -15,13 +15,14 @@ namespace kavro::text {
 
 namespace {
 
-constexpr uint16_t kDerivedWidth = 255;  // text fields of a file without layout
+constexpr uint16_t kDerivedWidth = 255; // text fields of a file without layout
 
 // The column a layout field asks for, when the driver interface carries one.
-template <typename F>
-uint32_t layout_offset(const F& f) {
-  if constexpr (requires { f.offset; }) return uint32_t(f.offset);
-  else return 0;
+template <typename F> uint32_t layout_offset(const F &f) {
+  if constexpr (requires { f.offset; })
+    return uint32_t(f.offset);
+  else
+    return 0;
 }
 
 class AsciiTable : public TableFile {
@@ -31,7 +32,7 @@ class AsciiTable : public TableFile {
     writer_.commit(&err);
   }
 
-  ENGRESULT open(const std::string& path, const TextOptions& opt, bool read_only) {
+  ENGRESULT open(const std::string &path, const TextOptions &opt, bool read_only) {
     path_ = path;
     opt_ = opt;
     read_only_ = read_only;
@@ -64,14 +65,14 @@ class AsciiTable : public TableFile {
     // The property governs writing; reading keeps the file's own shape.
   }
 
-  const std::vector<FieldSpec>& fields() const override { return fields_; }
+  const std::vector<FieldSpec> &fields() const override { return fields_; }
 
-  ENGRESULT setLayout(const std::vector<FieldSpec>& layout) override {
+  ENGRESULT setLayout(const std::vector<FieldSpec> &layout) override {
     fields_ = layout;
     columns_.clear();
     uint32_t next = 0;
     for (size_t i = 0; i < layout.size(); ++i) {
-      const FieldSpec& f = layout[i];
+      const FieldSpec &f = layout[i];
       TextColumn c;
       c.width = f.physSize ? f.physSize : default_text_width(f.type, f.subType, f.size);
       uint32_t off = layout_offset(f);
@@ -89,7 +90,7 @@ class AsciiTable : public TableFile {
     return uint32_t(offsets_.size()) + pending_;
   }
 
-  ENGRESULT read(uint32_t recNo, Row& row, bool& deleted) override {
+  ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
     if (ENGRESULT r = settle(); r != ENGERR_NONE) return r;
     if (recNo < 1) return ENGERR_RECNOTFOUND;
@@ -99,17 +100,18 @@ class AsciiTable : public TableFile {
     std::vector<std::string> texts;
     std::string err;
     ReadResult res = reader_.next(&texts, &err);
-    if (res != ReadResult::record) return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
+    if (res != ReadResult::record)
+      return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
     return to_row(texts, &row);
   }
 
-  ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row&, bool)>& fn) override {
-    return scanEntries([&](uint32_t recNo, const Row& row, bool deleted, ENGRESULT refused) {
+  ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) override {
+    return scanEntries([&](uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused) {
       return refused != ENGERR_NONE ? refused : fn(recNo, row, deleted);
     });
   }
 
-  ENGRESULT scanEntries(const EntryFn& fn) override {
+  ENGRESULT scanEntries(const EntryFn &fn) override {
     if (ENGRESULT r = settle(); r != ENGERR_NONE) return r;
     reader_.rewind();
     std::vector<std::string> texts;
@@ -122,7 +124,8 @@ class AsciiTable : public TableFile {
         complete_ = true;
         return ENGERR_NONE;
       }
-      if (res != ReadResult::record) return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
+      if (res != ReadResult::record)
+        return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
       if (recNo > offsets_.size()) offsets_.emplace_back(off, line);
       ENGRESULT refused = to_row(texts, &row);
       if (refused != ENGERR_NONE) {
@@ -134,7 +137,7 @@ class AsciiTable : public TableFile {
     }
   }
 
-  ENGRESULT append(const Row& row, uint32_t& recNo) override {
+  ENGRESULT append(const Row &row, uint32_t &recNo) override {
     if (read_only_) return ENGERR_NOTSUFFRIGHTS;
     std::string err;
     if (!writer_.is_open()) {
@@ -144,7 +147,7 @@ class AsciiTable : public TableFile {
     }
     std::vector<TextCell> cells(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
-      const Value& v = i < row.size() ? row[i] : Value{};
+      const Value &v = i < row.size() ? row[i] : Value{};
       cells[i].text = format_value(fields_[i], v, &cells[i].quote, &cells[i].right_align);
     }
     if (!writer_.write(cells, &err)) {
@@ -157,7 +160,7 @@ class AsciiTable : public TableFile {
     return ENGERR_NONE;
   }
 
-  ENGRESULT write(uint32_t, const Row&) override { return ENGERR_NOTSUPPORTED; }
+  ENGRESULT write(uint32_t, const Row &) override { return ENGERR_NOTSUPPORTED; }
   ENGRESULT remove(uint32_t) override { return ENGERR_NOTSUPPORTED; }
 
   ENGRESULT flush() override { return settle(); }
@@ -169,7 +172,7 @@ class AsciiTable : public TableFile {
            (uint64_t(st.st_size) << 20) + pending_;
   }
 
-  ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string& out) override {
+  ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {
     Row row;
     bool deleted;
     out.clear();
@@ -211,13 +214,14 @@ class AsciiTable : public TableFile {
         complete_ = true;
         break;
       }
-      if (res != ReadResult::record) return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
+      if (res != ReadResult::record)
+        return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
       offsets_.emplace_back(off, line);
     }
     return ENGERR_NONE;
   }
 
-  ENGRESULT to_row(const std::vector<std::string>& texts, Row* row) {
+  ENGRESULT to_row(const std::vector<std::string> &texts, Row *row) {
     row->assign(fields_.size(), Value{});
     for (size_t i = 0; i < fields_.size() && i < texts.size(); ++i) {
       if (!parse_value(fields_[i], texts[i], &(*row)[i])) return ENGERR_INVALIDPARAM;
@@ -232,36 +236,38 @@ class AsciiTable : public TableFile {
   std::vector<TextColumn> columns_;
   TextReader reader_;
   TextWriter writer_;
-  std::vector<std::pair<uint64_t, uint64_t>> offsets_;  // start offset and line of each record
-  bool complete_ = false;                               // offsets_ reaches the end of the file
-  uint32_t pending_ = 0;                                // appended, not yet in the file
+  std::vector<std::pair<uint64_t, uint64_t>> offsets_; // start offset and line of each record
+  bool complete_ = false;                              // offsets_ reaches the end of the file
+  uint32_t pending_ = 0;                               // appended, not yet in the file
 };
 
-}  // namespace
+} // namespace
 
 uint16_t default_text_width(uint16_t type, uint16_t sub_type, uint16_t size) {
   switch (type) {
-    case ENG_FLD_ZSTRING: return size ? size : kDerivedWidth;
-    case ENG_FLD_BLOB: return kDerivedWidth;
-    case ENG_FLD_BOOL: return 6;
-    case ENG_FLD_INT16: return 6;
-    case ENG_FLD_UINT16: return 5;
-    case ENG_FLD_INT32: return 11;
-    case ENG_FLD_UINT32: return 10;
-    case ENG_FLD_FLOAT:
-    case ENG_FLD_FLOATIEEE: return 20;
-    case ENG_FLD_BCD: return uint16_t(size + 2);
-    case ENG_FLD_DATE: return 10;
-    case ENG_FLD_TIME: return 12;
-    case ENG_FLD_TIMESTAMP: return 23;
-    default: return size;
+  case ENG_FLD_ZSTRING: return size ? size : kDerivedWidth;
+  case ENG_FLD_BLOB: return kDerivedWidth;
+  case ENG_FLD_BOOL: return 6;
+  case ENG_FLD_INT16: return 6;
+  case ENG_FLD_UINT16: return 5;
+  case ENG_FLD_INT32: return 11;
+  case ENG_FLD_UINT32: return 10;
+  case ENG_FLD_FLOAT:
+  case ENG_FLD_FLOATIEEE: return 20;
+  case ENG_FLD_BCD: return uint16_t(size + 2);
+  case ENG_FLD_DATE: return 10;
+  case ENG_FLD_TIME: return 12;
+  case ENG_FLD_TIMESTAMP: return 23;
+  default: return size;
   }
   (void)sub_type;
 }
 
-bool AsciiDriver::accepts(const std::string& driverType) const { return parse_driver_type(driverType, nullptr); }
+bool AsciiDriver::accepts(const std::string &driverType) const {
+  return parse_driver_type(driverType, nullptr);
+}
 
-ENGRESULT AsciiDriver::create(const TableSpec& spec, bool overwrite) {
+ENGRESULT AsciiDriver::create(const TableSpec &spec, bool overwrite) {
   if (!overwrite && fileio::file_exists(spec.path)) return ENGERR_FILEEXISTS;
   std::string err;
   // An empty text file: the records follow through a cursor on it.
@@ -269,7 +275,8 @@ ENGRESULT AsciiDriver::create(const TableSpec& spec, bool overwrite) {
   return ENGERR_NONE;
 }
 
-ENGRESULT AsciiDriver::open(const std::string& path, const OpenOptions& options, std::unique_ptr<TableFile>& out) {
+ENGRESULT AsciiDriver::open(const std::string &path, const OpenOptions &options,
+                            std::unique_ptr<TableFile> &out) {
   TextOptions opt;
   if (!parse_driver_type(options.driverType, &opt)) {
     if (!options.driverType.empty()) return ENGERR_INVALIDPARAM;
@@ -281,12 +288,12 @@ ENGRESULT AsciiDriver::open(const std::string& path, const OpenOptions& options,
   return ENGERR_NONE;
 }
 
-ENGRESULT AsciiDriver::remove(const std::string& path) {
+ENGRESULT AsciiDriver::remove(const std::string &path) {
   if (::unlink(path.c_str()) != 0) return errno == ENOENT ? ENGERR_NOSUCHTABLE : ENGERR_ACCESSREFUSED;
   return ENGERR_NONE;
 }
 
-ENGRESULT AsciiDriver::toPhysical(const FLDDESC& logical, FLDDESC& physical) const {
+ENGRESULT AsciiDriver::toPhysical(const FLDDESC &logical, FLDDESC &physical) const {
   if (!type_supported(logical.type, logical.subType)) return ENGERR_INVALIDFIELDTYPE;
   // A text file keeps the engine's types; its width is the number of
   // characters a value takes.
@@ -295,14 +302,14 @@ ENGRESULT AsciiDriver::toPhysical(const FLDDESC& logical, FLDDESC& physical) con
   return ENGERR_NONE;
 }
 
-ENGRESULT AsciiDriver::toLogical(const FLDDESC& physical, FLDDESC& logical) const {
+ENGRESULT AsciiDriver::toLogical(const FLDDESC &physical, FLDDESC &logical) const {
   if (!type_supported(physical.type, physical.subType)) return ENGERR_INVALIDFIELDTYPE;
   logical = physical;
   return ENGERR_NONE;
 }
 
-ENGRESULT set_text_property(TableFile* table, uint32_t prop, uint32_t value) {
-  auto* t = dynamic_cast<AsciiTable*>(table);
+ENGRESULT set_text_property(TableFile *table, uint32_t prop, uint32_t value) {
+  auto *t = dynamic_cast<AsciiTable *>(table);
   if (!t) return ENGERR_NOTSUPPORTED;
   if (prop == kPropQuoteAll) {
     t->set_quote_all(value != 0);
@@ -313,4 +320,4 @@ ENGRESULT set_text_property(TableFile* table, uint32_t prop, uint32_t value) {
 
 ENG_REGISTER_DRIVER(AsciiDriver);
 
-}  // namespace kavro::text
+} // namespace kavro::text

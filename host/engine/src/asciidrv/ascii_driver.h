@@ -25,23 +25,26 @@ inline constexpr uint32_t kPropQuoteAll = 0x03050000u;
 
 class AsciiDriver : public TableDriver {
  public:
-  const char* name() const override { return ENG_DRV_ASCII; }
-  const char* extension() const override { return "TXT"; }
-  bool accepts(const std::string& driverType) const override;
-  ENGRESULT create(const TableSpec& spec, bool overwrite) override;
-  ENGRESULT open(const std::string& path, const OpenOptions& options, std::unique_ptr<TableFile>& out) override;
-  ENGRESULT remove(const std::string& path) override;
-  bool fieldNameOk(const std::string& name) const override { return !name.empty() && name.size() < ENG_NAMELEN; }
-  ENGRESULT toPhysical(const FLDDESC& logical, FLDDESC& physical) const override;
-  ENGRESULT toLogical(const FLDDESC& physical, FLDDESC& logical) const override;
+  const char *name() const override { return ENG_DRV_ASCII; }
+  const char *extension() const override { return "TXT"; }
+  bool accepts(const std::string &driverType) const override;
+  ENGRESULT create(const TableSpec &spec, bool overwrite) override;
+  ENGRESULT open(const std::string &path, const OpenOptions &options,
+                 std::unique_ptr<TableFile> &out) override;
+  ENGRESULT remove(const std::string &path) override;
+  bool fieldNameOk(const std::string &name) const override {
+    return !name.empty() && name.size() < ENG_NAMELEN;
+  }
+  ENGRESULT toPhysical(const FLDDESC &logical, FLDDESC &physical) const override;
+  ENGRESULT toLogical(const FLDDESC &physical, FLDDESC &logical) const override;
 };
 
 // Sets a property of an open text table (kPropQuoteAll: value 0 or 1);
 // ENGERR_NOTSUPPORTED for other tables and properties.
-ENGRESULT set_text_property(TableFile* table, uint32_t prop, uint32_t value);
+ENGRESULT set_text_property(TableFile *table, uint32_t prop, uint32_t value);
 
 // The number of characters a value of this field takes in a fixed layout
 // when the layout gives no width.
 uint16_t default_text_width(uint16_t type, uint16_t sub_type, uint16_t size);
 
-}  // namespace kavro::text
+} // namespace kavro::text

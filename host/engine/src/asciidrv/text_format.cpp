@@ -15,21 +15,21 @@ bool prefix_ok(std::string_view t) {
   }
   return true;
 }
-}  // namespace
+} // namespace
 
-bool parse_driver_type(std::string_view type, TextOptions* out) {
+bool parse_driver_type(std::string_view type, TextOptions *out) {
   if (!prefix_ok(type)) return false;
   TextOptions o;
   std::string_view rest = type.substr(kPrefix.size());
   if (rest.empty()) {
     o.fixed = true;
   } else if (rest.size() == 3 && rest[0] == '-' && rest[1] == '-') {
-    o.separator = rest[2];  // no quote: "--" then the separator
+    o.separator = rest[2]; // no quote: "--" then the separator
   } else if (rest.size() == 4 && rest[0] == '-' && rest[2] == '-') {
     o.quote = rest[1];
     o.separator = rest[3];
   } else if (rest.size() == 3 && rest[0] == '-' && rest[2] == '-') {
-    o.quote = rest[1];  // quote but no separator: the comma
+    o.quote = rest[1]; // quote but no separator: the comma
   } else if (rest.size() == 2 && rest[0] == '-' && rest[1] == '-') {
     // neither: comma separated, unquoted
   } else {
@@ -40,7 +40,7 @@ bool parse_driver_type(std::string_view type, TextOptions* out) {
   return true;
 }
 
-std::string driver_type_name(const TextOptions& o) {
+std::string driver_type_name(const TextOptions &o) {
   std::string s(kPrefix);
   if (o.fixed) return s;
   s += '-';
@@ -50,4 +50,4 @@ std::string driver_type_name(const TextOptions& o) {
   return s;
 }
 
-}  // namespace kavro::text
+} // namespace kavro::text

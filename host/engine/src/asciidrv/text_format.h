@@ -20,17 +20,17 @@
 namespace kavro::text {
 
 struct TextOptions {
-  bool fixed = false;               // fixed columns, no separator
-  std::optional<char> quote;        // enclosing character, none when unset
-  char separator = ',';             // delimited files only
-  bool quote_all = false;           // write every field quoted; read only quoted values
+  bool fixed = false;        // fixed columns, no separator
+  std::optional<char> quote; // enclosing character, none when unset
+  char separator = ',';      // delimited files only
+  bool quote_all = false;    // write every field quoted; read only quoted values
 };
 
 // Parses a driver type: "ASCIIDRV" alone (fixed) or with its
 // "-quote-separator" suffix. False when the name is not a text-driver type.
-bool parse_driver_type(std::string_view type, TextOptions* out);
+bool parse_driver_type(std::string_view type, TextOptions *out);
 // The driver type that names the options (inverse of parse_driver_type).
-std::string driver_type_name(const TextOptions& o);
+std::string driver_type_name(const TextOptions &o);
 
 // One column of a fixed layout: 0-based first column and width in bytes.
 struct TextColumn {
@@ -38,4 +38,4 @@ struct TextColumn {
   uint32_t width = 0;
 };
 
-}  // namespace kavro::text
+} // namespace kavro::text

@@ -11,9 +11,9 @@ namespace {
 constexpr size_t kBufSize = 64 * 1024;
 constexpr int kEof = -1;
 constexpr int kErr = -2;
-}  // namespace
+} // namespace
 
-bool TextReader::open(const std::string& path, const TextOptions& options, std::string* err) {
+bool TextReader::open(const std::string &path, const TextOptions &options, std::string *err) {
   close();
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) {
@@ -82,7 +82,7 @@ int TextReader::get() {
   return c;
 }
 
-ReadResult TextReader::next(std::vector<std::string>* fields, std::string* err) {
+ReadResult TextReader::next(std::vector<std::string> *fields, std::string *err) {
   fields->clear();
   if (!fd_.valid()) {
     if (err) *err = "text file is not open";
@@ -91,7 +91,7 @@ ReadResult TextReader::next(std::vector<std::string>* fields, std::string* err) 
   return opt_.fixed ? next_fixed(fields, err) : next_delimited(fields, err);
 }
 
-ReadResult TextReader::next_fixed(std::vector<std::string>* fields, std::string* err) {
+ReadResult TextReader::next_fixed(std::vector<std::string> *fields, std::string *err) {
   std::string line;
   int c;
   // Skip empty lines; a 0x1A at a line start ends the file.
@@ -117,7 +117,7 @@ ReadResult TextReader::next_fixed(std::vector<std::string>* fields, std::string*
     return ReadResult::io_error;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  for (const TextColumn& col : columns_) {
+  for (const TextColumn &col : columns_) {
     std::string v;
     if (col.offset < line.size()) v = line.substr(col.offset, col.width);
     size_t n = v.size();
@@ -128,7 +128,7 @@ ReadResult TextReader::next_fixed(std::vector<std::string>* fields, std::string*
   return ReadResult::record;
 }
 
-ReadResult TextReader::next_delimited(std::vector<std::string>* fields, std::string* err) {
+ReadResult TextReader::next_delimited(std::vector<std::string> *fields, std::string *err) {
   const int sep = static_cast<unsigned char>(opt_.separator);
   const int quote = opt_.quote ? static_cast<unsigned char>(*opt_.quote) : -100;
   const bool quoted_only = opt_.quote_all && opt_.quote;
@@ -175,7 +175,7 @@ ReadResult TextReader::next_delimited(std::vector<std::string>* fields, std::str
             value.push_back(char(c));
             continue;
           }
-          break;  // value ends; c is the byte after the closing quote
+          break; // value ends; c is the byte after the closing quote
         }
         value.push_back(char(c));
         if (++total > max_line_) return too_long();
@@ -200,9 +200,9 @@ ReadResult TextReader::next_delimited(std::vector<std::string>* fields, std::str
       return ReadResult::io_error;
     }
     fields->push_back(value);
-    if (c != sep) break;  // line end or end of file
+    if (c != sep) break; // line end or end of file
   }
   return ReadResult::record;
 }
 
-}  // namespace kavro::text
+} // namespace kavro::text

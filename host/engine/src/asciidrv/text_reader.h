@@ -30,20 +30,20 @@ enum class ReadResult { record, end, bad_input, io_error };
 
 class TextReader {
  public:
-  static constexpr size_t kMaxLine = 16u << 20;  // 16 MB per record
+  static constexpr size_t kMaxLine = 16u << 20; // 16 MB per record
 
   // False with *err set when the file cannot be opened.
-  bool open(const std::string& path, const TextOptions& options, std::string* err);
+  bool open(const std::string &path, const TextOptions &options, std::string *err);
   void close();
   bool is_open() const { return fd_.valid(); }
   void set_layout(std::vector<TextColumn> columns) { columns_ = std::move(columns); }
   // Longest record accepted, in bytes (kMaxLine unless set).
   void set_max_record(size_t n) { max_line_ = n; }
-  const TextOptions& options() const { return opt_; }
+  const TextOptions &options() const { return opt_; }
 
   // Next record; fields holds its values. `line()` is the file line the
   // record started on (1-based), for error texts.
-  ReadResult next(std::vector<std::string>* fields, std::string* err);
+  ReadResult next(std::vector<std::string> *fields, std::string *err);
   void rewind();
   uint64_t line() const { return record_line_; }
   // File offset and line of the next byte; seek() returns there later.
@@ -52,10 +52,10 @@ class TextReader {
   void seek(uint64_t offset, uint64_t line);
 
  private:
-  int get();           // next byte or -1 at the end; -2 on a read error
+  int get(); // next byte or -1 at the end; -2 on a read error
   void unget() { --pos_; }
-  ReadResult next_delimited(std::vector<std::string>* fields, std::string* err);
-  ReadResult next_fixed(std::vector<std::string>* fields, std::string* err);
+  ReadResult next_delimited(std::vector<std::string> *fields, std::string *err);
+  ReadResult next_fixed(std::vector<std::string> *fields, std::string *err);
 
   fileio::Fd fd_;
   std::string path_;
@@ -63,11 +63,11 @@ class TextReader {
   std::vector<TextColumn> columns_;
   std::string buf_;
   size_t pos_ = 0, len_ = 0;
-  uint64_t file_off_ = 0;   // file offset of buf_[len_]
-  uint64_t cur_line_ = 1;   // line of the next byte
+  uint64_t file_off_ = 0; // file offset of buf_[len_]
+  uint64_t cur_line_ = 1; // line of the next byte
   uint64_t record_line_ = 0;
   bool io_failed_ = false;
   size_t max_line_ = kMaxLine;
 };
 
-}  // namespace kavro::text
+} // namespace kavro::text

@@ -21,31 +21,30 @@ std::string_view trim(std::string_view s) {
 
 std::string lower(std::string_view s) {
   std::string r(s);
-  for (char& c : r)
+  for (char &c : r)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return r;
 }
 
-template <typename T>
-void put_le(std::string* d, T v, size_t n) {
+template <typename T> void put_le(std::string *d, T v, size_t n) {
   d->assign(n, '\0');
   uint64_t u = uint64_t(v);
   for (size_t i = 0; i < n; ++i) (*d)[i] = char((u >> (8 * i)) & 0xFF);
 }
 
-uint64_t get_le(const std::string& d, size_t n) {
+uint64_t get_le(const std::string &d, size_t n) {
   uint64_t u = 0;
   for (size_t i = 0; i < n && i < d.size(); ++i) u |= uint64_t(static_cast<unsigned char>(d[i])) << (8 * i);
   return u;
 }
 
-double get_double(const std::string& d) {
+double get_double(const std::string &d) {
   double v = 0;
   if (d.size() >= 8) std::memcpy(&v, d.data(), 8);
   return v;
 }
 
-void put_double(std::string* d, double v) {
+void put_double(std::string *d, double v) {
   d->assign(8, '\0');
   std::memcpy(d->data(), &v, 8);
 }
@@ -54,7 +53,7 @@ void put_double(std::string* d, double v) {
 // that reads back to the same value.
 std::string number_text(double v, int places) {
   char buf[64];
-  if (v == 0) v = 0.0;  // no negative zero
+  if (v == 0) v = 0.0; // no negative zero
   if (places > 0) {
     std::snprintf(buf, sizeof buf, "%.*f", places, v);
   } else {
@@ -83,27 +82,33 @@ std::string number_text(double v, int places) {
 
 // Reads a number written with '.' or ',' as decimal mark, optional
 // thousands marks and currency signs.
-bool parse_number(std::string_view text, double* out) {
+bool parse_number(std::string_view text, double *out) {
   std::string s;
   for (char c : text) {
-    if (c == ' ' || c == '$' || c == '\x80' || c == '\'') continue;  // currency signs, spacing
+    if (c == ' ' || c == '$' || c == '\x80' || c == '\'') continue; // currency signs, spacing
     s.push_back(c);
   }
   if (s.size() >= 2 && (s.rfind("DM", 0) == 0)) s.erase(0, 2);
   if (s.size() >= 2 && s.compare(s.size() - 2, 2, "DM") == 0) s.resize(s.size() - 2);
   size_t dot = s.rfind('.'), comma = s.rfind(',');
   char mark = 0;
-  if (dot != std::string::npos && comma != std::string::npos) mark = dot > comma ? '.' : ',';
-  else if (comma != std::string::npos) mark = s.find(',') == comma ? ',' : 0;
-  else mark = '.';
+  if (dot != std::string::npos && comma != std::string::npos)
+    mark = dot > comma ? '.' : ',';
+  else if (comma != std::string::npos)
+    mark = s.find(',') == comma ? ',' : 0;
+  else
+    mark = '.';
   std::string t;
   for (char c : s) {
-    if (c == mark) t.push_back('.');
-    else if (c == '.' || c == ',') continue;  // thousands marks
-    else t.push_back(c);
+    if (c == mark)
+      t.push_back('.');
+    else if (c == '.' || c == ',')
+      continue; // thousands marks
+    else
+      t.push_back(c);
   }
   if (t.empty()) return false;
-  char* end = nullptr;
+  char *end = nullptr;
   double v = std::strtod(t.c_str(), &end);
   if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) return false;
   for (char c : t)
@@ -112,7 +117,7 @@ bool parse_number(std::string_view text, double* out) {
   return true;
 }
 
-bool parse_integer(std::string_view text, int64_t lo, int64_t hi, int64_t* out) {
+bool parse_integer(std::string_view text, int64_t lo, int64_t hi, int64_t *out) {
   std::string_view s = trim(text);
   if (s.empty()) return false;
   bool neg = false;
@@ -134,7 +139,7 @@ bool parse_integer(std::string_view text, int64_t lo, int64_t hi, int64_t* out) 
   return true;
 }
 
-bool digits(std::string_view s, int* out) {
+bool digits(std::string_view s, int *out) {
   if (s.empty() || s.size() > 4) return false;
   int v = 0;
   for (char c : s) {
@@ -145,10 +150,10 @@ bool digits(std::string_view s, int* out) {
   return true;
 }
 
-bool parse_date(std::string_view text, int32_t* days) {
+bool parse_date(std::string_view text, int32_t *days) {
   std::string_view s = trim(text);
   int y = 0, m = 0, d = 0;
-  auto split3 = [&](char sep, std::string_view* a, std::string_view* b, std::string_view* c) {
+  auto split3 = [&](char sep, std::string_view *a, std::string_view *b, std::string_view *c) {
     size_t p1 = s.find(sep);
     if (p1 == std::string_view::npos) return false;
     size_t p2 = s.find(sep, p1 + 1);
@@ -175,13 +180,13 @@ bool parse_date(std::string_view text, int32_t* days) {
     ylen = 4;
   }
   if (!ok) return false;
-  if (ylen <= 2) y += y < 50 ? 2000 : 1900;  // two-digit years
+  if (ylen <= 2) y += y < 50 ? 2000 : 1900; // two-digit years
   if (!civil::valid(y, m, d)) return false;
   *days = civil::to_days(y, m, d);
   return true;
 }
 
-bool parse_time(std::string_view text, uint32_t* ms) {
+bool parse_time(std::string_view text, uint32_t *ms) {
   std::string_view s = trim(text);
   int h = 0, mi = 0, se = 0, milli = 0;
   size_t p1 = s.find(':');
@@ -226,7 +231,7 @@ std::string time_text(uint32_t ms) {
 }
 
 // BCD: precision digits two to a byte, the last `places` of them fraction.
-std::string bcd_text(const std::string& d) {
+std::string bcd_text(const std::string &d) {
   if (d.size() < 34) return {};
   unsigned prec = static_cast<unsigned char>(d[0]);
   unsigned sp = static_cast<unsigned char>(d[1]);
@@ -250,7 +255,7 @@ std::string bcd_text(const std::string& d) {
   return s;
 }
 
-bool bcd_from_text(std::string_view text, unsigned prec, unsigned places, std::string* out) {
+bool bcd_from_text(std::string_view text, unsigned prec, unsigned places, std::string *out) {
   if (prec == 0 || prec > 64) prec = 32;
   if (places > prec) places = prec;
   double check;
@@ -263,9 +268,12 @@ bool bcd_from_text(std::string_view text, unsigned prec, unsigned places, std::s
   if (neg) s.erase(0, 1);
   size_t dot = s.rfind('.'), comma = s.rfind(',');
   size_t mark = std::string::npos;
-  if (dot != std::string::npos && comma != std::string::npos) mark = std::max(dot, comma);
-  else if (comma != std::string::npos && s.find(',') == comma) mark = comma;
-  else if (dot != std::string::npos) mark = dot;
+  if (dot != std::string::npos && comma != std::string::npos)
+    mark = std::max(dot, comma);
+  else if (comma != std::string::npos && s.find(',') == comma)
+    mark = comma;
+  else if (dot != std::string::npos)
+    mark = dot;
   std::string ip, fp;
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] < '0' || s[i] > '9') continue;
@@ -274,7 +282,7 @@ bool bcd_from_text(std::string_view text, unsigned prec, unsigned places, std::s
   size_t nz = ip.find_first_not_of('0');
   ip = nz == std::string::npos ? "" : ip.substr(nz);
   if (ip.size() > prec - places) return false;
-  if (fp.size() > places) fp.resize(places);  // cut extra places
+  if (fp.size() > places) fp.resize(places); // cut extra places
   fp.resize(places, '0');
   std::string digs = std::string(prec - places - ip.size(), '0') + ip + fp;
   out->assign(34, '\0');
@@ -283,82 +291,73 @@ bool bcd_from_text(std::string_view text, unsigned prec, unsigned places, std::s
   (*out)[1] = char(places | (neg && !zero ? 0x80 : 0));
   for (unsigned i = 0; i < prec; ++i) {
     unsigned nib = unsigned(digs[i] - '0');
-    unsigned char& b = reinterpret_cast<unsigned char&>((*out)[2 + i / 2]);
+    unsigned char &b = reinterpret_cast<unsigned char &>((*out)[2 + i / 2]);
     b = static_cast<unsigned char>(i % 2 == 0 ? (b & 0x0F) | (nib << 4) : (b & 0xF0) | nib);
   }
   return true;
 }
 
-}  // namespace
+} // namespace
 
 bool type_supported(uint16_t type, uint16_t sub_type) {
   switch (type) {
-    case ENG_FLD_ZSTRING: case ENG_FLD_DATE: case ENG_FLD_BOOL: case ENG_FLD_INT16:
-    case ENG_FLD_INT32: case ENG_FLD_FLOAT: case ENG_FLD_BCD: case ENG_FLD_TIME:
-    case ENG_FLD_TIMESTAMP: case ENG_FLD_UINT16: case ENG_FLD_UINT32: case ENG_FLD_FLOATIEEE:
-      return true;
-    case ENG_FLD_BLOB:
-      return sub_type == ENG_SUB_MEMO || sub_type == ENG_SUB_FMTMEMO || sub_type == 0;
-    default:
-      return false;
+  case ENG_FLD_ZSTRING:
+  case ENG_FLD_DATE:
+  case ENG_FLD_BOOL:
+  case ENG_FLD_INT16:
+  case ENG_FLD_INT32:
+  case ENG_FLD_FLOAT:
+  case ENG_FLD_BCD:
+  case ENG_FLD_TIME:
+  case ENG_FLD_TIMESTAMP:
+  case ENG_FLD_UINT16:
+  case ENG_FLD_UINT32:
+  case ENG_FLD_FLOATIEEE: return true;
+  case ENG_FLD_BLOB: return sub_type == ENG_SUB_MEMO || sub_type == ENG_SUB_FMTMEMO || sub_type == 0;
+  default: return false;
   }
 }
 
-std::string format_value(const FieldSpec& f, const Value& v, bool* quote, bool* right_align) {
+std::string format_value(const FieldSpec &f, const Value &v, bool *quote, bool *right_align) {
   *quote = false;
   *right_align = false;
   switch (f.type) {
-    case ENG_FLD_ZSTRING:
-    case ENG_FLD_BLOB:
-      *quote = true;
-      if (v.blank) return {};
-      if (f.type == ENG_FLD_ZSTRING && f.size > 0 && v.data.size() > f.size) return v.data.substr(0, f.size);
-      return v.data;
-    default:
-      break;
+  case ENG_FLD_ZSTRING:
+  case ENG_FLD_BLOB:
+    *quote = true;
+    if (v.blank) return {};
+    if (f.type == ENG_FLD_ZSTRING && f.size > 0 && v.data.size() > f.size) return v.data.substr(0, f.size);
+    return v.data;
+  default: break;
   }
   if (v.blank) return {};
   switch (f.type) {
-    case ENG_FLD_BOOL:
-      return get_le(v.data, 2) != 0 ? "Wahr" : "Falsch";
-    case ENG_FLD_INT16:
-      *right_align = true;
-      return std::to_string(int16_t(get_le(v.data, 2)));
-    case ENG_FLD_UINT16:
-      *right_align = true;
-      return std::to_string(uint16_t(get_le(v.data, 2)));
-    case ENG_FLD_INT32:
-      *right_align = true;
-      return std::to_string(int32_t(get_le(v.data, 4)));
-    case ENG_FLD_UINT32:
-      *right_align = true;
-      return std::to_string(uint32_t(get_le(v.data, 4)));
-    case ENG_FLD_FLOAT:
-    case ENG_FLD_FLOATIEEE: {
-      *right_align = true;
-      int places = f.subType == ENG_SUB_MONEY ? 2 : int(f.decimals);
-      return number_text(get_double(v.data), places);
-    }
-    case ENG_FLD_BCD:
-      *right_align = true;
-      return bcd_text(v.data);
-    case ENG_FLD_DATE:
-      return date_text(int32_t(get_le(v.data, 4)));
-    case ENG_FLD_TIME:
-      return time_text(uint32_t(get_le(v.data, 4)));
-    case ENG_FLD_TIMESTAMP: {
-      double ts = get_double(v.data);
-      if (!std::isfinite(ts) || ts < 0) return {};
-      double day = std::floor(ts / 86400000.0);
-      uint32_t ms = uint32_t(ts - day * 86400000.0);
-      return date_text(int32_t(day)) + " " + time_text(ms);
-    }
-    default:
-      return {};
+  case ENG_FLD_BOOL: return get_le(v.data, 2) != 0 ? "Wahr" : "Falsch";
+  case ENG_FLD_INT16: *right_align = true; return std::to_string(int16_t(get_le(v.data, 2)));
+  case ENG_FLD_UINT16: *right_align = true; return std::to_string(uint16_t(get_le(v.data, 2)));
+  case ENG_FLD_INT32: *right_align = true; return std::to_string(int32_t(get_le(v.data, 4)));
+  case ENG_FLD_UINT32: *right_align = true; return std::to_string(uint32_t(get_le(v.data, 4)));
+  case ENG_FLD_FLOAT:
+  case ENG_FLD_FLOATIEEE: {
+    *right_align = true;
+    int places = f.subType == ENG_SUB_MONEY ? 2 : int(f.decimals);
+    return number_text(get_double(v.data), places);
+  }
+  case ENG_FLD_BCD: *right_align = true; return bcd_text(v.data);
+  case ENG_FLD_DATE: return date_text(int32_t(get_le(v.data, 4)));
+  case ENG_FLD_TIME: return time_text(uint32_t(get_le(v.data, 4)));
+  case ENG_FLD_TIMESTAMP: {
+    double ts = get_double(v.data);
+    if (!std::isfinite(ts) || ts < 0) return {};
+    double day = std::floor(ts / 86400000.0);
+    uint32_t ms = uint32_t(ts - day * 86400000.0);
+    return date_text(int32_t(day)) + " " + time_text(ms);
+  }
+  default: return {};
   }
 }
 
-bool parse_value(const FieldSpec& f, std::string_view text, Value* out) {
+bool parse_value(const FieldSpec &f, std::string_view text, Value *out) {
   out->blank = true;
   out->data.clear();
   if (f.type == ENG_FLD_ZSTRING || f.type == ENG_FLD_BLOB) {
@@ -374,74 +373,73 @@ bool parse_value(const FieldSpec& f, std::string_view text, Value* out) {
   v.blank = false;
   int64_t i = 0;
   switch (f.type) {
-    case ENG_FLD_BOOL: {
-      std::string l = lower(s);
-      static const char* yes[] = {"t", "y", "j", "w", "1", "true", "wahr", "ja", "yes"};
-      static const char* no[] = {"f", "n", "0", "false", "falsch", "nein", "no"};
-      int b = -1;
-      for (const char* y : yes)
-        if (l == y) b = 1;
-      for (const char* n : no)
-        if (l == n) b = 0;
-      if (b < 0) return false;
-      put_le(&v.data, b, 2);
-      break;
-    }
-    case ENG_FLD_INT16:
-      if (!parse_integer(s, -32768, 32767, &i)) return false;
-      put_le(&v.data, uint16_t(int16_t(i)), 2);
-      break;
-    case ENG_FLD_UINT16:
-      if (!parse_integer(s, 0, 65535, &i)) return false;
-      put_le(&v.data, uint16_t(i), 2);
-      break;
-    case ENG_FLD_INT32:
-      if (!parse_integer(s, INT32_MIN, INT32_MAX, &i)) return false;
-      put_le(&v.data, uint32_t(int32_t(i)), 4);
-      break;
-    case ENG_FLD_UINT32:
-      if (!parse_integer(s, 0, UINT32_MAX, &i)) return false;
-      put_le(&v.data, uint32_t(i), 4);
-      break;
-    case ENG_FLD_FLOAT:
-    case ENG_FLD_FLOATIEEE: {
-      double d;
-      if (!parse_number(s, &d)) return false;
-      put_double(&v.data, d);
-      break;
-    }
-    case ENG_FLD_BCD:
-      if (!bcd_from_text(s, f.size, f.decimals, &v.data)) return false;
-      break;
-    case ENG_FLD_DATE: {
-      int32_t days;
+  case ENG_FLD_BOOL: {
+    std::string l = lower(s);
+    static const char *yes[] = {"t", "y", "j", "w", "1", "true", "wahr", "ja", "yes"};
+    static const char *no[] = {"f", "n", "0", "false", "falsch", "nein", "no"};
+    int b = -1;
+    for (const char *y : yes)
+      if (l == y) b = 1;
+    for (const char *n : no)
+      if (l == n) b = 0;
+    if (b < 0) return false;
+    put_le(&v.data, b, 2);
+    break;
+  }
+  case ENG_FLD_INT16:
+    if (!parse_integer(s, -32768, 32767, &i)) return false;
+    put_le(&v.data, uint16_t(int16_t(i)), 2);
+    break;
+  case ENG_FLD_UINT16:
+    if (!parse_integer(s, 0, 65535, &i)) return false;
+    put_le(&v.data, uint16_t(i), 2);
+    break;
+  case ENG_FLD_INT32:
+    if (!parse_integer(s, INT32_MIN, INT32_MAX, &i)) return false;
+    put_le(&v.data, uint32_t(int32_t(i)), 4);
+    break;
+  case ENG_FLD_UINT32:
+    if (!parse_integer(s, 0, UINT32_MAX, &i)) return false;
+    put_le(&v.data, uint32_t(i), 4);
+    break;
+  case ENG_FLD_FLOAT:
+  case ENG_FLD_FLOATIEEE: {
+    double d;
+    if (!parse_number(s, &d)) return false;
+    put_double(&v.data, d);
+    break;
+  }
+  case ENG_FLD_BCD:
+    if (!bcd_from_text(s, f.size, f.decimals, &v.data)) return false;
+    break;
+  case ENG_FLD_DATE: {
+    int32_t days;
+    if (!parse_date(s, &days)) return false;
+    put_le(&v.data, uint32_t(days), 4);
+    break;
+  }
+  case ENG_FLD_TIME: {
+    uint32_t ms;
+    if (!parse_time(s, &ms)) return false;
+    put_le(&v.data, ms, 4);
+    break;
+  }
+  case ENG_FLD_TIMESTAMP: {
+    size_t sp = s.find(' ');
+    int32_t days;
+    uint32_t ms = 0;
+    if (sp == std::string_view::npos) {
       if (!parse_date(s, &days)) return false;
-      put_le(&v.data, uint32_t(days), 4);
-      break;
-    }
-    case ENG_FLD_TIME: {
-      uint32_t ms;
-      if (!parse_time(s, &ms)) return false;
-      put_le(&v.data, ms, 4);
-      break;
-    }
-    case ENG_FLD_TIMESTAMP: {
-      size_t sp = s.find(' ');
-      int32_t days;
-      uint32_t ms = 0;
-      if (sp == std::string_view::npos) {
-        if (!parse_date(s, &days)) return false;
-      } else if (!parse_date(s.substr(0, sp), &days) || !parse_time(s.substr(sp + 1), &ms)) {
-        return false;
-      }
-      put_double(&v.data, double(days) * 86400000.0 + double(ms));
-      break;
-    }
-    default:
+    } else if (!parse_date(s.substr(0, sp), &days) || !parse_time(s.substr(sp + 1), &ms)) {
       return false;
+    }
+    put_double(&v.data, double(days) * 86400000.0 + double(ms));
+    break;
+  }
+  default: return false;
   }
   *out = std::move(v);
   return true;
 }
 
-}  // namespace kavro::text
+} // namespace kavro::text

@@ -25,13 +25,13 @@ namespace kavro::text {
 
 // The text of a value; *quote says whether the field is text-like (quoted
 // in delimited files), *right_align whether it is a number.
-std::string format_value(const FieldSpec& f, const Value& v, bool* quote, bool* right_align);
+std::string format_value(const FieldSpec &f, const Value &v, bool *quote, bool *right_align);
 
 // Parses text into a value of the field's type; false when the text is no
 // value of that type.
-bool parse_value(const FieldSpec& f, std::string_view text, Value* out);
+bool parse_value(const FieldSpec &f, std::string_view text, Value *out);
 
 // Whether the text driver can carry a field of this logical type.
 bool type_supported(uint16_t type, uint16_t sub_type);
 
-}  // namespace kavro::text
+} // namespace kavro::text

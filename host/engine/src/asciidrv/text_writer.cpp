@@ -11,7 +11,7 @@ namespace {
 constexpr size_t kFlushAt = 64 * 1024;
 }
 
-bool TextWriter::open(const std::string& path, const TextOptions& options, std::string* err) {
+bool TextWriter::open(const std::string &path, const TextOptions &options, std::string *err) {
   discard();
   path_ = path;
   opt_ = options;
@@ -50,8 +50,10 @@ bool TextWriter::open(const std::string& path, const TextOptions& options, std::
           discard();
           return false;
         }
-        if (off_ > 0) fileio::read_at(tmp_.fd(), &last, 1, off_ - 1);
-        else last = '\n';
+        if (off_ > 0)
+          fileio::read_at(tmp_.fd(), &last, 1, off_ - 1);
+        else
+          last = '\n';
       }
       if (last != '\n') out_ = "\r\n";
     }
@@ -63,16 +65,18 @@ bool TextWriter::open(const std::string& path, const TextOptions& options, std::
   return true;
 }
 
-std::string TextWriter::format(const std::vector<TextCell>& cells) const {
+std::string TextWriter::format(const std::vector<TextCell> &cells) const {
   std::string line;
   if (opt_.fixed) {
     for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
-      const TextColumn& col = columns_[i];
+      const TextColumn &col = columns_[i];
       if (col.width == 0) continue;
       std::string v = cells[i].text.substr(0, col.width);
       std::string padded;
-      if (cells[i].right_align) padded = std::string(col.width - v.size(), ' ') + v;
-      else padded = v + std::string(col.width - v.size(), ' ');
+      if (cells[i].right_align)
+        padded = std::string(col.width - v.size(), ' ') + v;
+      else
+        padded = v + std::string(col.width - v.size(), ' ');
       if (line.size() < size_t(col.offset) + col.width) line.resize(size_t(col.offset) + col.width, ' ');
       line.replace(col.offset, col.width, padded);
     }
@@ -83,7 +87,7 @@ std::string TextWriter::format(const std::vector<TextCell>& cells) const {
   }
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) line.push_back(opt_.separator);
-    const TextCell& c = cells[i];
+    const TextCell &c = cells[i];
     bool q = opt_.quote && (opt_.quote_all || c.quote);
     if (!q) {
       line += c.text;
@@ -99,7 +103,7 @@ std::string TextWriter::format(const std::vector<TextCell>& cells) const {
   return line;
 }
 
-bool TextWriter::write(const std::vector<TextCell>& cells, std::string* err) {
+bool TextWriter::write(const std::vector<TextCell> &cells, std::string *err) {
   if (!is_open()) {
     if (err) *err = "text file is not open for writing";
     return false;
@@ -110,7 +114,7 @@ bool TextWriter::write(const std::vector<TextCell>& cells, std::string* err) {
   return true;
 }
 
-bool TextWriter::flush_buffer(std::string* err) {
+bool TextWriter::flush_buffer(std::string *err) {
   if (out_.empty()) return true;
   if (!fileio::write_at(tmp_.fd(), out_.data(), out_.size(), off_)) {
     if (err) *err = path_ + ": " + fileio::errno_text();
@@ -121,7 +125,7 @@ bool TextWriter::flush_buffer(std::string* err) {
   return true;
 }
 
-bool TextWriter::commit(std::string* err) {
+bool TextWriter::commit(std::string *err) {
   if (!is_open()) return true;
   if (!flush_buffer(err)) {
     discard();
@@ -136,4 +140,4 @@ void TextWriter::discard() {
   off_ = 0;
 }
 
-}  // namespace kavro::text
+} // namespace kavro::text

@@ -21,25 +21,25 @@ namespace kavro::text {
 
 struct TextCell {
   std::string text;
-  bool quote = false;         // text-like value: quoted when a quote is set
-  bool right_align = false;   // fixed layouts: numbers
+  bool quote = false;       // text-like value: quoted when a quote is set
+  bool right_align = false; // fixed layouts: numbers
 };
 
 class TextWriter {
  public:
-  bool open(const std::string& path, const TextOptions& options, std::string* err);
+  bool open(const std::string &path, const TextOptions &options, std::string *err);
   void set_layout(std::vector<TextColumn> columns) { columns_ = std::move(columns); }
-  bool write(const std::vector<TextCell>& cells, std::string* err);
-  bool commit(std::string* err);
+  bool write(const std::vector<TextCell> &cells, std::string *err);
+  bool commit(std::string *err);
   void discard();
   bool is_open() const { return tmp_.fd() >= 0; }
   bool pending() const { return is_open(); }
 
   // One record as the writer puts it into the file, without the line end.
-  std::string format(const std::vector<TextCell>& cells) const;
+  std::string format(const std::vector<TextCell> &cells) const;
 
  private:
-  bool flush_buffer(std::string* err);
+  bool flush_buffer(std::string *err);
 
   fileio::TempFile tmp_;
   std::string path_;
@@ -49,4 +49,4 @@ class TextWriter {
   uint64_t off_ = 0;
 };
 
-}  // namespace kavro::text
+} // namespace kavro::text

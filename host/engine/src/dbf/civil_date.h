@@ -28,9 +28,9 @@ inline int32_t to_days(int y, int m, int d) {
 }
 
 // Date of a day number; false for numbers outside years 1..9999.
-inline bool from_days(int32_t days, int* y, int* m, int* d) {
+inline bool from_days(int32_t days, int *y, int *m, int *d) {
   if (days < 1 || days > to_days(9999, 12, 31)) return false;
-  int64_t n = days - 1;  // days since 1 January 1
+  int64_t n = days - 1; // days since 1 January 1
   int64_t q400 = n / 146097;
   n %= 146097;
   int64_t q100 = n / 36524;
@@ -53,4 +53,4 @@ inline bool from_days(int32_t days, int* y, int* m, int* d) {
   return true;
 }
 
-}  // namespace kavro::civil
+} // namespace kavro::civil

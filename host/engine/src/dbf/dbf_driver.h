@@ -25,23 +25,24 @@
 namespace kavro::dbf {
 
 // Engine result code of a file-layer status.
-ENGRESULT to_engine(const DbfStatus& st);
+ENGRESULT to_engine(const DbfStatus &st);
 
 class DbfDriver : public TableDriver {
  public:
-  const char* name() const override { return ENG_DRV_DBASE; }
-  const char* extension() const override { return "DBF"; }
-  ENGRESULT create(const TableSpec& spec, bool overwrite) override;
-  ENGRESULT open(const std::string& path, const OpenOptions& options, std::unique_ptr<TableFile>& out) override;
-  ENGRESULT remove(const std::string& path) override;
-  bool fieldNameOk(const std::string& name) const override;
-  ENGRESULT toPhysical(const FLDDESC& logical, FLDDESC& physical) const override;
-  ENGRESULT toLogical(const FLDDESC& physical, FLDDESC& logical) const override;
+  const char *name() const override { return ENG_DRV_DBASE; }
+  const char *extension() const override { return "DBF"; }
+  ENGRESULT create(const TableSpec &spec, bool overwrite) override;
+  ENGRESULT open(const std::string &path, const OpenOptions &options,
+                 std::unique_ptr<TableFile> &out) override;
+  ENGRESULT remove(const std::string &path) override;
+  bool fieldNameOk(const std::string &name) const override;
+  ENGRESULT toPhysical(const FLDDESC &logical, FLDDESC &physical) const override;
+  ENGRESULT toLogical(const FLDDESC &physical, FLDDESC &logical) const override;
 };
 
 // The dBASE field a create gets for an engine field (physical type given
 // as the type letter or as 0x0201.. C, N, M, L, D, F, in the physical or in
 // the type word; else the logical type).
-ENGRESULT dbf_field_for(const FieldSpec& in, DbfField* out);
+ENGRESULT dbf_field_for(const FieldSpec &in, DbfField *out);
 
-}  // namespace kavro::dbf
+} // namespace kavro::dbf

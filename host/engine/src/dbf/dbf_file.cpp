@@ -16,27 +16,27 @@ namespace kavro::dbf {
 
 namespace {
 
-DbfStatus io_fail(const std::string& path) {
+DbfStatus io_fail(const std::string &path) {
   return DbfStatus::fail(DbfCode::io_error, path + ": " + fileio::errno_text());
 }
 
-DbfStatus corrupt(const std::string& path, const std::string& what) {
+DbfStatus corrupt(const std::string &path, const std::string &what) {
   return DbfStatus::fail(DbfCode::corrupt, path + ": " + what);
 }
 
 bool is_upper_letter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-void today(uint8_t* y, uint8_t* m, uint8_t* d) {
+void today(uint8_t *y, uint8_t *m, uint8_t *d) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  *y = uint8_t(tm.tm_year);  // years since 1900; 2023 is 123
+  *y = uint8_t(tm.tm_year); // years since 1900; 2023 is 123
   *m = uint8_t(tm.tm_mon + 1);
   *d = uint8_t(tm.tm_mday);
 }
 
-std::string memo_path_for(const std::string& dbf_path) {
+std::string memo_path_for(const std::string &dbf_path) {
   // The memo file has the table's name with the extension .DBT, in the
   // letter case of the table's own extension.
   size_t slash = dbf_path.find_last_of('/');
@@ -49,19 +49,18 @@ std::string memo_path_for(const std::string& dbf_path) {
   return base + (lower ? ".dbt" : ".DBT");
 }
 
-}  // namespace
+} // namespace
 
-std::string memo_path(const std::string& dbf_path) { return memo_path_for(dbf_path); }
+std::string memo_path(const std::string &dbf_path) { return memo_path_for(dbf_path); }
 
-DbfStatus check_field_name(std::string_view name, std::string* out) {
+DbfStatus check_field_name(std::string_view name, std::string *out) {
   std::string up;
   for (char ch : name) {
     auto c = static_cast<unsigned char>(ch);
     if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
     up.push_back(char(c));
   }
-  bool good = !up.empty() && up.size() <= kMaxFieldName &&
-              is_upper_letter(static_cast<unsigned char>(up[0]));
+  bool good = !up.empty() && up.size() <= kMaxFieldName && is_upper_letter(static_cast<unsigned char>(up[0]));
   for (size_t i = 1; good && i < up.size(); ++i) {
     auto c = static_cast<unsigned char>(up[i]);
     good = is_upper_letter(c) || is_digit(c) || c == '_';
@@ -72,46 +71,46 @@ DbfStatus check_field_name(std::string_view name, std::string* out) {
   return {};
 }
 
-DbfStatus check_field(const DbfField& f) {
-  auto bad = [&](const char* why) {
+DbfStatus check_field(const DbfField &f) {
+  auto bad = [&](const char *why) {
     return DbfStatus::fail(DbfCode::bad_field, "field " + f.name + ": " + why);
   };
   switch (f.type) {
-    case 'C':
-      if (f.length < 1 || f.length > kMaxCharLength) return bad("character width must be 1 to 254");
-      if (f.decimals != 0) return bad("character field with decimals");
-      break;
-    case 'N':
-    case 'F':
-      if (f.length < 1 || f.length > kMaxNumLength) return bad("numeric width must be 1 to 20");
-      if (f.decimals > 0 && f.decimals + 2 > f.length) return bad("too many decimals for the width");
-      break;
-    case 'D':
-      if (f.length != kDateLength) return bad("date width must be 8");
-      break;
-    case 'L':
-      if (f.length != kLogicalLength) return bad("logical width must be 1");
-      break;
-    case 'M':
-      if (f.length != kMemoLength) return bad("memo width must be 10");
-      break;
-    default:
-      return DbfStatus::fail(DbfCode::bad_field,
-                             "field " + f.name + ": unknown field type '" + std::string(1, f.type) + "'");
+  case 'C':
+    if (f.length < 1 || f.length > kMaxCharLength) return bad("character width must be 1 to 254");
+    if (f.decimals != 0) return bad("character field with decimals");
+    break;
+  case 'N':
+  case 'F':
+    if (f.length < 1 || f.length > kMaxNumLength) return bad("numeric width must be 1 to 20");
+    if (f.decimals > 0 && f.decimals + 2 > f.length) return bad("too many decimals for the width");
+    break;
+  case 'D':
+    if (f.length != kDateLength) return bad("date width must be 8");
+    break;
+  case 'L':
+    if (f.length != kLogicalLength) return bad("logical width must be 1");
+    break;
+  case 'M':
+    if (f.length != kMemoLength) return bad("memo width must be 10");
+    break;
+  default:
+    return DbfStatus::fail(DbfCode::bad_field,
+                           "field " + f.name + ": unknown field type '" + std::string(1, f.type) + "'");
   }
   return {};
 }
 
 // ---- create -------------------------------------------------------------
 
-DbfStatus DbfFile::create(const std::string& path, const DbfCreateSpec& spec) {
+DbfStatus DbfFile::create(const std::string &path, const DbfCreateSpec &spec) {
   if (spec.fields.empty()) return DbfStatus::fail(DbfCode::bad_field, path + ": a table needs a field");
   if (spec.fields.size() > kMaxFields)
     return DbfStatus::fail(DbfCode::bad_field, path + ": more than 255 fields");
   std::vector<DbfField> fields;
   size_t reclen = 1;
   bool memo = false;
-  for (const DbfField& in : spec.fields) {
+  for (const DbfField &in : spec.fields) {
     DbfField f = in;
     if (DbfStatus st = check_field_name(in.name, &f.name); !st) return st;
     if (f.type >= 'a' && f.type <= 'z') f.type = char(f.type - 'a' + 'A');
@@ -119,7 +118,7 @@ DbfStatus DbfFile::create(const std::string& path, const DbfCreateSpec& spec) {
     if (f.type == 'L') f.length = kLogicalLength;
     if (f.type == 'M') f.length = kMemoLength;
     if (DbfStatus st = check_field(f); !st) return st;
-    for (const DbfField& g : fields)
+    for (const DbfField &g : fields)
       if (g.name == f.name)
         return DbfStatus::fail(DbfCode::bad_name, "duplicate field name \"" + f.name + "\"");
     f.offset = uint16_t(reclen);
@@ -131,15 +130,17 @@ DbfStatus DbfFile::create(const std::string& path, const DbfCreateSpec& spec) {
   size_t headlen = kHeaderSize + kFieldDescSize * fields.size() + 1;
 
   std::string data(headlen + 1, '\0');
-  auto* h = reinterpret_cast<uint8_t*>(data.data());
-  h[kOffVersion] = !memo ? kVersionIII : spec.memo_form == MemoForm::dbase4 ? kVersionIVMemo : kVersionIIIMemo;
+  auto *h = reinterpret_cast<uint8_t *>(data.data());
+  h[kOffVersion] = !memo                                ? kVersionIII
+                   : spec.memo_form == MemoForm::dbase4 ? kVersionIVMemo
+                                                        : kVersionIIIMemo;
   today(&h[kOffYear], &h[kOffMonth], &h[kOffDay]);
   put32(h + kOffRecordCount, 0);
   put16(h + kOffHeaderLength, uint16_t(headlen));
   put16(h + kOffRecordLength, uint16_t(reclen));
   h[kOffLanguage] = spec.language_id;
   for (size_t i = 0; i < fields.size(); ++i) {
-    uint8_t* d = h + kHeaderSize + i * kFieldDescSize;
+    uint8_t *d = h + kHeaderSize + i * kFieldDescSize;
     std::memcpy(d, fields[i].name.data(), fields[i].name.size());
     d[kFieldOffType] = uint8_t(fields[i].type);
     d[kFieldOffLength] = fields[i].length;
@@ -158,7 +159,7 @@ DbfStatus DbfFile::create(const std::string& path, const DbfCreateSpec& spec) {
 
 // ---- open ---------------------------------------------------------------
 
-DbfStatus DbfFile::open(const std::string& path, bool writable) {
+DbfStatus DbfFile::open(const std::string &path, bool writable) {
   close();
   int fd = ::open(path.c_str(), writable ? O_RDWR : O_RDONLY);
   if (fd < 0) {
@@ -177,7 +178,7 @@ DbfStatus DbfFile::open(const std::string& path, bool writable) {
   std::string all(headlen, '\0');
   if (!fileio::read_at(fd, all.data(), headlen, 0)) return io_fail(path);
   path_ = path;
-  if (DbfStatus st = validate(reinterpret_cast<const uint8_t*>(all.data()), headlen, size); !st) {
+  if (DbfStatus st = validate(reinterpret_cast<const uint8_t *>(all.data()), headlen, size); !st) {
     path_.clear();
     fields_.clear();
     return st;
@@ -187,13 +188,14 @@ DbfStatus DbfFile::open(const std::string& path, bool writable) {
   return {};
 }
 
-DbfStatus DbfFile::validate(const uint8_t* head, size_t headlen, int64_t size) {
+DbfStatus DbfFile::validate(const uint8_t *head, size_t headlen, int64_t size) {
   DbfHeader h;
   h.version = head[kOffVersion];
   if (h.version != kVersionIII && h.version != kVersionIIIMemo && h.version != kVersionIVMemo) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%02X", h.version);
-    return DbfStatus::fail(DbfCode::unsupported, path_ + ": not a dBASE III/IV table (version byte " + buf + ")");
+    return DbfStatus::fail(DbfCode::unsupported,
+                           path_ + ": not a dBASE III/IV table (version byte " + buf + ")");
   }
   h.year = head[kOffYear];
   h.month = head[kOffMonth];
@@ -214,11 +216,11 @@ DbfStatus DbfFile::validate(const uint8_t* head, size_t headlen, int64_t size) {
       break;
     }
     if (pos + kFieldDescSize > headlen) break;
-    const uint8_t* d = head + pos;
+    const uint8_t *d = head + pos;
     DbfField f;
     size_t n = 0;
     while (n < kFieldNameBytes && d[n] != 0) ++n;
-    f.name.assign(reinterpret_cast<const char*>(d), n);
+    f.name.assign(reinterpret_cast<const char *>(d), n);
     f.type = char(d[kFieldOffType]);
     f.length = d[kFieldOffLength];
     f.decimals = d[kFieldOffDecimals];
@@ -226,20 +228,28 @@ DbfStatus DbfFile::validate(const uint8_t* head, size_t headlen, int64_t size) {
     if (f.name.empty()) return corrupt(path_, "field " + std::to_string(fields.size() + 1) + " has no name");
     if (f.length == 0) return corrupt(path_, "field " + f.name + " has width 0");
     switch (f.type) {
-      case 'C': case 'N': case 'F': case 'D': case 'L': case 'M': break;
-      default:
-        return DbfStatus::fail(DbfCode::unsupported,
-                               path_ + ": field " + f.name + " has the unsupported type '" +
-                                   std::string(1, f.type) + "'");
+    case 'C':
+    case 'N':
+    case 'F':
+    case 'D':
+    case 'L':
+    case 'M': break;
+    default:
+      return DbfStatus::fail(DbfCode::unsupported, path_ + ": field " + f.name +
+                                                       " has the unsupported type '" +
+                                                       std::string(1, f.type) + "'");
     }
     if ((f.type == 'N' || f.type == 'F') && f.length > 32)
       return corrupt(path_, "numeric field " + f.name + " wider than 32");
-    if (f.type == 'M' && f.length != kMemoLength) return corrupt(path_, "memo field " + f.name + " is not 10 wide");
+    if (f.type == 'M' && f.length != kMemoLength)
+      return corrupt(path_, "memo field " + f.name + " is not 10 wide");
     if (f.type == 'L' && f.length != 1) return corrupt(path_, "logical field " + f.name + " is not 1 wide");
-    if (f.type == 'D' && f.length != kDateLength) return corrupt(path_, "date field " + f.name + " is not 8 wide");
+    if (f.type == 'D' && f.length != kDateLength)
+      return corrupt(path_, "date field " + f.name + " is not 8 wide");
     offset += f.length;
     if (offset > h.record_length)
-      return corrupt(path_, "field " + f.name + " lies beyond the record length " + std::to_string(h.record_length));
+      return corrupt(path_,
+                     "field " + f.name + " lies beyond the record length " + std::to_string(h.record_length));
     fields.push_back(std::move(f));
     pos += kFieldDescSize;
   }
@@ -247,8 +257,8 @@ DbfStatus DbfFile::validate(const uint8_t* head, size_t headlen, int64_t size) {
   if (fields.empty()) return corrupt(path_, "the table has no fields");
   uint64_t need = uint64_t(headlen) + uint64_t(h.record_count) * h.record_length;
   if (need > uint64_t(size))
-    return corrupt(path_, "record count " + std::to_string(h.record_count) + " needs " + std::to_string(need) +
-                              " bytes, the file has " + std::to_string(size));
+    return corrupt(path_, "record count " + std::to_string(h.record_count) + " needs " +
+                              std::to_string(need) + " bytes, the file has " + std::to_string(size));
   header_ = h;
   fields_ = std::move(fields);
   return {};
@@ -263,7 +273,7 @@ void DbfFile::close() {
 }
 
 bool DbfFile::has_memo_fields() const {
-  for (const DbfField& f : fields_)
+  for (const DbfField &f : fields_)
     if (f.type == 'M') return true;
   return false;
 }
@@ -285,11 +295,9 @@ DbfStatus DbfFile::refresh() {
   return {};
 }
 
-std::string DbfFile::blank_record() const {
-  return std::string(header_.record_length, ' ');
-}
+std::string DbfFile::blank_record() const { return std::string(header_.record_length, ' '); }
 
-DbfStatus DbfFile::read_record(uint32_t recno, std::string* raw) const {
+DbfStatus DbfFile::read_record(uint32_t recno, std::string *raw) const {
   if (recno < 1 || recno > header_.record_count)
     return DbfStatus::fail(DbfCode::no_record, path_ + ": no record " + std::to_string(recno));
   raw->resize(header_.record_length);
@@ -313,12 +321,13 @@ DbfStatus DbfFile::write_record(uint32_t recno, std::string_view raw) {
   return {};
 }
 
-DbfStatus DbfFile::append_record(std::string_view raw, uint32_t* recno) {
+DbfStatus DbfFile::append_record(std::string_view raw, uint32_t *recno) {
   if (!writable_) return DbfStatus::fail(DbfCode::read_only, path_ + ": opened for reading only");
   if (raw.size() != header_.record_length)
     return DbfStatus::fail(DbfCode::bad_value, path_ + ": record of the wrong length");
   if (DbfStatus st = refresh(); !st) return st;
-  if (header_.record_count == 0xFFFFFFFFu) return DbfStatus::fail(DbfCode::bad_value, path_ + ": table is full");
+  if (header_.record_count == 0xFFFFFFFFu)
+    return DbfStatus::fail(DbfCode::bad_value, path_ + ": table is full");
   // The record and the end-of-file byte go past the current last record;
   // until the header says so, readers do not see it.
   std::string buf(raw);
@@ -355,7 +364,7 @@ DbfStatus DbfFile::set_deleted(uint32_t recno, bool deleted) {
   return {};
 }
 
-DbfStatus DbfFile::is_deleted(uint32_t recno, bool* deleted) const {
+DbfStatus DbfFile::is_deleted(uint32_t recno, bool *deleted) const {
   if (recno < 1 || recno > header_.record_count)
     return DbfStatus::fail(DbfCode::no_record, path_ + ": no record " + std::to_string(recno));
   char flag = 0;
@@ -367,29 +376,29 @@ DbfStatus DbfFile::is_deleted(uint32_t recno, bool* deleted) const {
 
 // ---- field values -------------------------------------------------------
 
-std::string_view field_bytes(std::string_view raw, const DbfField& f) {
+std::string_view field_bytes(std::string_view raw, const DbfField &f) {
   if (size_t(f.offset) + f.length > raw.size()) return {};
   return raw.substr(f.offset, f.length);
 }
 
-bool field_is_blank(std::string_view raw, const DbfField& f) {
+bool field_is_blank(std::string_view raw, const DbfField &f) {
   for (char c : field_bytes(raw, f))
     if (c != ' ' && c != '\0') return false;
   return true;
 }
 
-void blank_field(std::string* raw, const DbfField& f) {
+void blank_field(std::string *raw, const DbfField &f) {
   if (size_t(f.offset) + f.length <= raw->size()) raw->replace(f.offset, f.length, f.length, ' ');
 }
 
-std::string get_char(std::string_view raw, const DbfField& f) {
+std::string get_char(std::string_view raw, const DbfField &f) {
   std::string_view b = field_bytes(raw, f);
   size_t n = b.size();
   while (n > 0 && (b[n - 1] == ' ' || b[n - 1] == '\0')) --n;
   return std::string(b.substr(0, n));
 }
 
-DbfStatus put_char(std::string* raw, const DbfField& f, std::string_view text) {
+DbfStatus put_char(std::string *raw, const DbfField &f, std::string_view text) {
   if (text.size() > f.length)
     return DbfStatus::fail(DbfCode::bad_value, "text longer than the field " + f.name);
   std::string v(text);
@@ -398,7 +407,7 @@ DbfStatus put_char(std::string* raw, const DbfField& f, std::string_view text) {
   return {};
 }
 
-DbfStatus get_number(std::string_view raw, const DbfField& f, std::optional<double>* out) {
+DbfStatus get_number(std::string_view raw, const DbfField &f, std::optional<double> *out) {
   std::string_view b = field_bytes(raw, f);
   size_t i = 0, n = b.size();
   while (i < n && (b[i] == ' ' || b[i] == '\0')) ++i;
@@ -409,22 +418,25 @@ DbfStatus get_number(std::string_view raw, const DbfField& f, std::optional<doub
   }
   std::string s(b.substr(i, n - i));
   // Some writers use a comma as the decimal mark.
-  for (char& c : s)
+  for (char &c : s)
     if (c == ',') c = '.';
   bool ok = true, digit = false, dot = false;
   for (size_t k = 0; k < s.size() && ok; ++k) {
     char c = s[k];
-    if (c >= '0' && c <= '9') digit = true;
-    else if (c == '.' && !dot) dot = true;
-    else if ((c == '-' || c == '+') && k == 0) {}
-    else if ((c == 'e' || c == 'E') && digit && f.type == 'F') {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c == '.' && !dot)
+      dot = true;
+    else if ((c == '-' || c == '+') && k == 0) {
+    } else if ((c == 'e' || c == 'E') && digit && f.type == 'F') {
       // exponent form of float fields
       size_t e = k + 1;
       if (e < s.size() && (s[e] == '-' || s[e] == '+')) ++e;
       if (e == s.size()) ok = false;
       for (; e < s.size() && ok; ++e) ok = s[e] >= '0' && s[e] <= '9';
       k = s.size();
-    } else ok = false;
+    } else
+      ok = false;
   }
   if (!ok || !digit) {
     // A field of asterisks is dBASE's mark of an overflow: no value.
@@ -439,23 +451,26 @@ DbfStatus get_number(std::string_view raw, const DbfField& f, std::optional<doub
   return {};
 }
 
-DbfStatus put_number(std::string* raw, const DbfField& f, double v) {
-  if (!std::isfinite(v)) return DbfStatus::fail(DbfCode::bad_value, "field " + f.name + ": not a finite number");
+DbfStatus put_number(std::string *raw, const DbfField &f, double v) {
+  if (!std::isfinite(v))
+    return DbfStatus::fail(DbfCode::bad_value, "field " + f.name + ": not a finite number");
   char buf[64];
   int n = std::snprintf(buf, sizeof buf, "%.*f", int(f.decimals), v);
   if (n < 0 || size_t(n) >= sizeof buf)
     return DbfStatus::fail(DbfCode::bad_value, "field " + f.name + ": number too large for the field");
   std::string s(buf, size_t(n));
   if (s == "-0" || s.find_first_not_of("-0.") == std::string::npos) {
-    if (s[0] == '-') s.erase(0, 1);  // no negative zero
+    if (s[0] == '-') s.erase(0, 1); // no negative zero
   }
   if (s.size() > f.length) {
     // A leading zero before the point may go ("0.5" stored as ".5").
-    if (s.size() == size_t(f.length) + 1 && s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.size() == size_t(f.length) + 1 && s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    if (s.size() == size_t(f.length) + 1 && s.rfind("0.", 0) == 0)
+      s.erase(0, 1);
+    else if (s.size() == size_t(f.length) + 1 && s.rfind("-0.", 0) == 0)
+      s.erase(1, 1);
     else
-      return DbfStatus::fail(DbfCode::bad_value,
-                             "field " + f.name + ": " + s + " does not fit width " + std::to_string(f.length));
+      return DbfStatus::fail(DbfCode::bad_value, "field " + f.name + ": " + s + " does not fit width " +
+                                                     std::to_string(f.length));
   }
   std::string v2(f.length - s.size(), ' ');
   v2 += s;
@@ -463,7 +478,7 @@ DbfStatus put_number(std::string* raw, const DbfField& f, double v) {
   return {};
 }
 
-bool valid_date(const DbfDate& d) {
+bool valid_date(const DbfDate &d) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
   bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
@@ -471,7 +486,7 @@ bool valid_date(const DbfDate& d) {
   return d.day <= max;
 }
 
-DbfStatus get_date(std::string_view raw, const DbfField& f, std::optional<DbfDate>* out) {
+DbfStatus get_date(std::string_view raw, const DbfField &f, std::optional<DbfDate> *out) {
   if (field_is_blank(raw, f)) {
     *out = std::nullopt;
     return {};
@@ -494,7 +509,7 @@ DbfStatus get_date(std::string_view raw, const DbfField& f, std::optional<DbfDat
   return {};
 }
 
-DbfStatus put_date(std::string* raw, const DbfField& f, const DbfDate& d) {
+DbfStatus put_date(std::string *raw, const DbfField &f, const DbfDate &d) {
   if (!valid_date(d)) return DbfStatus::fail(DbfCode::bad_value, "field " + f.name + ": not a valid date");
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", d.year, d.month, d.day);
@@ -502,21 +517,27 @@ DbfStatus put_date(std::string* raw, const DbfField& f, const DbfDate& d) {
   return {};
 }
 
-std::optional<bool> get_logical(std::string_view raw, const DbfField& f) {
+std::optional<bool> get_logical(std::string_view raw, const DbfField &f) {
   std::string_view b = field_bytes(raw, f);
   if (b.empty()) return std::nullopt;
   switch (b[0]) {
-    case 'T': case 't': case 'Y': case 'y': return true;
-    case 'F': case 'f': case 'N': case 'n': return false;
-    default: return std::nullopt;
+  case 'T':
+  case 't':
+  case 'Y':
+  case 'y': return true;
+  case 'F':
+  case 'f':
+  case 'N':
+  case 'n': return false;
+  default: return std::nullopt;
   }
 }
 
-void put_logical(std::string* raw, const DbfField& f, std::optional<bool> v) {
+void put_logical(std::string *raw, const DbfField &f, std::optional<bool> v) {
   (*raw)[f.offset] = !v ? '?' : *v ? 'T' : 'F';
 }
 
-DbfStatus get_memo_block(std::string_view raw, const DbfField& f, std::optional<uint32_t>* out) {
+DbfStatus get_memo_block(std::string_view raw, const DbfField &f, std::optional<uint32_t> *out) {
   std::string_view b = field_bytes(raw, f);
   uint64_t n = 0;
   bool any = false, ended = false;
@@ -532,16 +553,20 @@ DbfStatus get_memo_block(std::string_view raw, const DbfField& f, std::optional<
     if (n > 0xFFFFFFFFull)
       return DbfStatus::fail(DbfCode::bad_memo, "memo field " + f.name + ": block number too large");
   }
-  if (!any || n == 0) *out = std::nullopt;
-  else *out = uint32_t(n);
+  if (!any || n == 0)
+    *out = std::nullopt;
+  else
+    *out = uint32_t(n);
   return {};
 }
 
-void put_memo_block(std::string* raw, const DbfField& f, std::optional<uint32_t> block) {
+void put_memo_block(std::string *raw, const DbfField &f, std::optional<uint32_t> block) {
   char buf[16];
-  if (block && *block != 0) std::snprintf(buf, sizeof buf, "%10u", unsigned(*block));
-  else std::memset(buf, ' ', 10);
+  if (block && *block != 0)
+    std::snprintf(buf, sizeof buf, "%10u", unsigned(*block));
+  else
+    std::memset(buf, ' ', 10);
   raw->replace(f.offset, f.length, buf, 10);
 }
 
-}  // namespace kavro::dbf
+} // namespace kavro::dbf

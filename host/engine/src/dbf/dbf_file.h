@@ -28,17 +28,17 @@ namespace kavro::dbf {
 
 // One field as declared in the header.
 struct DbfField {
-  std::string name;      // up to 11 bytes as stored (upper case when we write)
-  char type = 'C';       // C, N, F, D, L, M
-  uint8_t length = 0;    // width in bytes, 1..254
-  uint8_t decimals = 0;  // N and F only
-  uint16_t offset = 0;   // byte offset in the record, >= 1 (after the flag)
+  std::string name;     // up to 11 bytes as stored (upper case when we write)
+  char type = 'C';      // C, N, F, D, L, M
+  uint8_t length = 0;   // width in bytes, 1..254
+  uint8_t decimals = 0; // N and F only
+  uint16_t offset = 0;  // byte offset in the record, >= 1 (after the flag)
 };
 
 // The header fields a caller may want to see.
 struct DbfHeader {
   uint8_t version = kVersionIII;
-  uint8_t year = 0, month = 0, day = 0;  // last update (year - 1900)
+  uint8_t year = 0, month = 0, day = 0; // last update (year - 1900)
   uint32_t record_count = 0;
   uint16_t header_length = 0;
   uint16_t record_length = 0;
@@ -51,40 +51,40 @@ enum class MemoForm { dbase3, dbase4 };
 
 // What a new table is made of.
 struct DbfCreateSpec {
-  std::vector<DbfField> fields;   // offsets are computed; names are checked
+  std::vector<DbfField> fields; // offsets are computed; names are checked
   MemoForm memo_form = MemoForm::dbase3;
   uint8_t language_id = 0;
 };
 
 // Checks a field name: 1..10 characters, a letter first, then letters,
 // digits and '_'; lower case is accepted and upper-cased into *out.
-DbfStatus check_field_name(std::string_view name, std::string* out);
+DbfStatus check_field_name(std::string_view name, std::string *out);
 // Checks a field's type, width and decimals.
-DbfStatus check_field(const DbfField& f);
+DbfStatus check_field(const DbfField &f);
 
 // The memo file beside a table: its name with the extension .DBT.
-std::string memo_path(const std::string& dbf_path);
+std::string memo_path(const std::string &dbf_path);
 
 class DbfFile {
  public:
   DbfFile() = default;
-  DbfFile(const DbfFile&) = delete;
-  DbfFile& operator=(const DbfFile&) = delete;
-  DbfFile(DbfFile&&) = default;
-  DbfFile& operator=(DbfFile&&) = default;
+  DbfFile(const DbfFile &) = delete;
+  DbfFile &operator=(const DbfFile &) = delete;
+  DbfFile(DbfFile &&) = default;
+  DbfFile &operator=(DbfFile &&) = default;
 
   // Creates the table (and its .DBT when a memo field exists) at path,
   // replacing any file of that name only once the new one is complete.
-  static DbfStatus create(const std::string& path, const DbfCreateSpec& spec);
+  static DbfStatus create(const std::string &path, const DbfCreateSpec &spec);
 
-  DbfStatus open(const std::string& path, bool writable);
+  DbfStatus open(const std::string &path, bool writable);
   void close();
   bool is_open() const { return fd_.valid(); }
   bool writable() const { return writable_; }
-  const std::string& path() const { return path_; }
+  const std::string &path() const { return path_; }
 
-  const DbfHeader& header() const { return header_; }
-  const std::vector<DbfField>& fields() const { return fields_; }
+  const DbfHeader &header() const { return header_; }
+  const std::vector<DbfField> &fields() const { return fields_; }
   uint32_t record_count() const { return header_.record_count; }
   uint16_t record_length() const { return header_.record_length; }
   bool has_memo_fields() const;
@@ -99,14 +99,14 @@ class DbfFile {
   std::string blank_record() const;
 
   // recno is 1-based. The record is record_length() bytes.
-  DbfStatus read_record(uint32_t recno, std::string* raw) const;
+  DbfStatus read_record(uint32_t recno, std::string *raw) const;
   DbfStatus write_record(uint32_t recno, std::string_view raw);
-  DbfStatus append_record(std::string_view raw, uint32_t* recno);
+  DbfStatus append_record(std::string_view raw, uint32_t *recno);
   DbfStatus set_deleted(uint32_t recno, bool deleted);
-  DbfStatus is_deleted(uint32_t recno, bool* deleted) const;
+  DbfStatus is_deleted(uint32_t recno, bool *deleted) const;
 
  private:
-  DbfStatus validate(const uint8_t* head, size_t head_len, int64_t size);
+  DbfStatus validate(const uint8_t *head, size_t head_len, int64_t size);
   DbfStatus write_header_count();
 
   fileio::Fd fd_;
@@ -119,36 +119,36 @@ class DbfFile {
 // ---- field values -------------------------------------------------------
 // `raw` is a whole record; f a field of it.
 
-std::string_view field_bytes(std::string_view raw, const DbfField& f);
-bool field_is_blank(std::string_view raw, const DbfField& f);
-void blank_field(std::string* raw, const DbfField& f);
+std::string_view field_bytes(std::string_view raw, const DbfField &f);
+bool field_is_blank(std::string_view raw, const DbfField &f);
+void blank_field(std::string *raw, const DbfField &f);
 
 // C: the text without trailing spaces.
-std::string get_char(std::string_view raw, const DbfField& f);
+std::string get_char(std::string_view raw, const DbfField &f);
 // Stores text left-aligned, padded with spaces; longer text is refused.
-DbfStatus put_char(std::string* raw, const DbfField& f, std::string_view text);
+DbfStatus put_char(std::string *raw, const DbfField &f, std::string_view text);
 
 // N and F: nullopt for a blank field; bad_value for text that is no number.
-DbfStatus get_number(std::string_view raw, const DbfField& f, std::optional<double>* out);
+DbfStatus get_number(std::string_view raw, const DbfField &f, std::optional<double> *out);
 // Right-aligned with the field's decimals; a value that needs more digits
 // than the width holds is refused (dBASE would store asterisks).
-DbfStatus put_number(std::string* raw, const DbfField& f, double v);
+DbfStatus put_number(std::string *raw, const DbfField &f, double v);
 
 struct DbfDate {
   int year = 0, month = 0, day = 0;
 };
 // D: nullopt for a blank field; bad_value for digits that are no date.
-DbfStatus get_date(std::string_view raw, const DbfField& f, std::optional<DbfDate>* out);
-DbfStatus put_date(std::string* raw, const DbfField& f, const DbfDate& d);
-bool valid_date(const DbfDate& d);
+DbfStatus get_date(std::string_view raw, const DbfField &f, std::optional<DbfDate> *out);
+DbfStatus put_date(std::string *raw, const DbfField &f, const DbfDate &d);
+bool valid_date(const DbfDate &d);
 
 // L: T t Y y true, F f N n false, ' ' and '?' unknown.
-std::optional<bool> get_logical(std::string_view raw, const DbfField& f);
-void put_logical(std::string* raw, const DbfField& f, std::optional<bool> v);
+std::optional<bool> get_logical(std::string_view raw, const DbfField &f);
+void put_logical(std::string *raw, const DbfField &f, std::optional<bool> v);
 
 // M: the memo's first block, nullopt when the field is blank or 0;
 // bad_memo for anything but digits and spaces.
-DbfStatus get_memo_block(std::string_view raw, const DbfField& f, std::optional<uint32_t>* out);
-void put_memo_block(std::string* raw, const DbfField& f, std::optional<uint32_t> block);
+DbfStatus get_memo_block(std::string_view raw, const DbfField &f, std::optional<uint32_t> *out);
+void put_memo_block(std::string *raw, const DbfField &f, std::optional<uint32_t> block);
 
-}  // namespace kavro::dbf
+} // namespace kavro::dbf

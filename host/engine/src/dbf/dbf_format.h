@@ -17,9 +17,9 @@
 namespace kavro::dbf {
 
 // Version byte (header offset 0).
-inline constexpr uint8_t kVersionIII = 0x03;      // no memo file
-inline constexpr uint8_t kVersionIIIMemo = 0x83;  // dBASE III memo file
-inline constexpr uint8_t kVersionIVMemo = 0x8B;   // dBASE IV memo file
+inline constexpr uint8_t kVersionIII = 0x03;     // no memo file
+inline constexpr uint8_t kVersionIIIMemo = 0x83; // dBASE III memo file
+inline constexpr uint8_t kVersionIVMemo = 0x8B;  // dBASE IV memo file
 
 // Header record (32 bytes).
 inline constexpr size_t kHeaderSize = 32;
@@ -35,7 +35,7 @@ inline constexpr size_t kOffLanguage = 29;     // language driver id
 
 // Field descriptor (32 bytes each, from offset 32).
 inline constexpr size_t kFieldDescSize = 32;
-inline constexpr size_t kFieldNameBytes = 11;  // name, zero-padded
+inline constexpr size_t kFieldNameBytes = 11; // name, zero-padded
 inline constexpr size_t kFieldOffType = 11;
 inline constexpr size_t kFieldOffLength = 16;
 inline constexpr size_t kFieldOffDecimals = 17;
@@ -46,13 +46,13 @@ inline constexpr char kLiveFlag = ' ';
 inline constexpr char kDeletedFlag = '*';
 
 // Limits of the format.
-inline constexpr size_t kMaxFieldName = 10;      // characters
+inline constexpr size_t kMaxFieldName = 10; // characters
 inline constexpr unsigned kMaxFields = 255;
-inline constexpr unsigned kMaxCharLength = 254;  // C field width
-inline constexpr unsigned kMaxNumLength = 20;    // N and F field width
-inline constexpr unsigned kDateLength = 8;       // YYYYMMDD
+inline constexpr unsigned kMaxCharLength = 254; // C field width
+inline constexpr unsigned kMaxNumLength = 20;   // N and F field width
+inline constexpr unsigned kDateLength = 8;      // YYYYMMDD
 inline constexpr unsigned kLogicalLength = 1;
-inline constexpr unsigned kMemoLength = 10;      // block number digits
+inline constexpr unsigned kMemoLength = 10; // block number digits
 
 // Memo file.
 inline constexpr uint32_t kMemoBlockSize = 512;
@@ -60,22 +60,22 @@ inline constexpr size_t kMemoOffNextBlock = 0;    // 32 bits: next free block
 inline constexpr size_t kMemoOffVersionIII = 16;  // 0x03 in dBASE III memo files
 inline constexpr size_t kMemoOffBlockLength = 20; // 16 bits, dBASE IV block size
 inline constexpr uint8_t kMemoIVSignature[4] = {0xFF, 0xFF, 0x08, 0x00};
-inline constexpr size_t kMemoIVHeader = 8;        // signature + 32-bit length
+inline constexpr size_t kMemoIVHeader = 8; // signature + 32-bit length
 
 // Result of a file operation. `code` says what failed; `message` names the
 // file and the detail, for the engine's error text.
 enum class DbfCode {
   ok = 0,
-  not_found,      // the file does not exist
-  io_error,       // the system refused a read or write
-  corrupt,        // the file's structure is inconsistent
-  unsupported,    // a valid file of a version or field type we do not read
-  bad_name,       // a field name the format does not allow
-  bad_field,      // a field type, width or decimals the format does not allow
-  bad_value,      // a value that does not fit its field
-  bad_memo,       // a memo block number or memo block that is not valid
-  no_record,      // a record number outside 1..count
-  read_only,      // a write on a file opened for reading
+  not_found,   // the file does not exist
+  io_error,    // the system refused a read or write
+  corrupt,     // the file's structure is inconsistent
+  unsupported, // a valid file of a version or field type we do not read
+  bad_name,    // a field name the format does not allow
+  bad_field,   // a field type, width or decimals the format does not allow
+  bad_value,   // a value that does not fit its field
+  bad_memo,    // a memo block number or memo block that is not valid
+  no_record,   // a record number outside 1..count
+  read_only,   // a write on a file opened for reading
 };
 
 struct DbfStatus {
@@ -87,19 +87,19 @@ struct DbfStatus {
 };
 
 // Little-endian helpers on byte buffers.
-inline uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t get32(const uint8_t* p) {
+inline uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t get32(const uint8_t *p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline void put16(uint8_t* p, uint16_t v) {
+inline void put16(uint8_t *p, uint16_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
 }
-inline void put32(uint8_t* p, uint32_t v) {
+inline void put32(uint8_t *p, uint32_t v) {
   p[0] = uint8_t(v);
   p[1] = uint8_t(v >> 8);
   p[2] = uint8_t(v >> 16);
   p[3] = uint8_t(v >> 24);
 }
 
-}  // namespace kavro::dbf
+} // namespace kavro::dbf

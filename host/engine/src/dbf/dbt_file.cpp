@@ -11,30 +11,30 @@ namespace kavro::dbf {
 
 namespace {
 
-DbfStatus io_fail(const std::string& path) {
+DbfStatus io_fail(const std::string &path) {
   return DbfStatus::fail(DbfCode::io_error, path + ": " + fileio::errno_text());
 }
 
-DbfStatus bad_memo(const std::string& path, uint32_t block, const std::string& why) {
+DbfStatus bad_memo(const std::string &path, uint32_t block, const std::string &why) {
   return DbfStatus::fail(DbfCode::bad_memo, path + ": memo block " + std::to_string(block) + " " + why);
 }
 
-std::string base_name_upper(const std::string& path) {
+std::string base_name_upper(const std::string &path) {
   size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = name.find_last_of('.');
   if (dot != std::string::npos) name.resize(dot);
-  for (char& c : name)
+  for (char &c : name)
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   if (name.size() > 8) name.resize(8);
   return name;
 }
 
-}  // namespace
+} // namespace
 
-DbfStatus DbtFile::create(const std::string& path, MemoForm form, const std::string& table_path) {
+DbfStatus DbtFile::create(const std::string &path, MemoForm form, const std::string &table_path) {
   std::string head(kMemoBlockSize, '\0');
-  auto* h = reinterpret_cast<uint8_t*>(head.data());
+  auto *h = reinterpret_cast<uint8_t *>(head.data());
   put32(h + kMemoOffNextBlock, 1);
   if (form == MemoForm::dbase4) {
     std::string name = base_name_upper(table_path);
@@ -48,7 +48,7 @@ DbfStatus DbtFile::create(const std::string& path, MemoForm form, const std::str
   return {};
 }
 
-DbfStatus DbtFile::open(const std::string& path, MemoForm form, bool writable) {
+DbfStatus DbtFile::open(const std::string &path, MemoForm form, bool writable) {
   close();
   int fd = ::open(path.c_str(), writable ? O_RDWR : O_RDONLY);
   if (fd < 0) {
@@ -78,7 +78,7 @@ void DbtFile::close() {
   writable_ = false;
 }
 
-DbfStatus DbtFile::read(uint32_t block, std::string* text) const {
+DbfStatus DbtFile::read(uint32_t block, std::string *text) const {
   text->clear();
   if (!fd_.valid()) return DbfStatus::fail(DbfCode::bad_memo, "memo file not open");
   if (block == 0) return bad_memo(path_, block, "is the memo file's header");
@@ -129,7 +129,7 @@ DbfStatus DbtFile::read(uint32_t block, std::string* text) const {
   return {};
 }
 
-DbfStatus DbtFile::append(std::string_view text, uint32_t* block) {
+DbfStatus DbtFile::append(std::string_view text, uint32_t *block) {
   if (!fd_.valid()) return DbfStatus::fail(DbfCode::bad_memo, "memo file not open");
   if (!writable_) return DbfStatus::fail(DbfCode::read_only, path_ + ": opened for reading only");
   std::string data;
@@ -137,7 +137,7 @@ DbfStatus DbtFile::append(std::string_view text, uint32_t* block) {
     if (text.size() > 0xFFFFFFFFull - kMemoIVHeader)
       return DbfStatus::fail(DbfCode::bad_value, path_ + ": memo too long");
     data.resize(kMemoIVHeader);
-    auto* h = reinterpret_cast<uint8_t*>(data.data());
+    auto *h = reinterpret_cast<uint8_t *>(data.data());
     std::memcpy(h, kMemoIVSignature, 4);
     put32(h + 4, uint32_t(text.size() + kMemoIVHeader));
     data.append(text);
@@ -167,4 +167,4 @@ DbfStatus DbtFile::append(std::string_view text, uint32_t* block) {
   return {};
 }
 
-}  // namespace kavro::dbf
+} // namespace kavro::dbf

@@ -25,17 +25,17 @@ class DbtFile {
  public:
   // Writes an empty memo file (header block only) through a temporary file.
   // table_path names the table, whose base name the dBASE IV header keeps.
-  static DbfStatus create(const std::string& path, MemoForm form, const std::string& table_path);
+  static DbfStatus create(const std::string &path, MemoForm form, const std::string &table_path);
 
-  DbfStatus open(const std::string& path, MemoForm form, bool writable);
+  DbfStatus open(const std::string &path, MemoForm form, bool writable);
   void close();
   bool is_open() const { return fd_.valid(); }
   MemoForm form() const { return form_; }
   uint32_t block_size() const { return block_size_; }
 
-  DbfStatus read(uint32_t block, std::string* text) const;
+  DbfStatus read(uint32_t block, std::string *text) const;
   // Stores text as a new memo; *block receives its first block.
-  DbfStatus append(std::string_view text, uint32_t* block);
+  DbfStatus append(std::string_view text, uint32_t *block);
 
  private:
   fileio::Fd fd_;
@@ -45,4 +45,4 @@ class DbtFile {
   bool writable_ = false;
 };
 
-}  // namespace kavro::dbf
+} // namespace kavro::dbf

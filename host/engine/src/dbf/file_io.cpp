@@ -10,7 +10,7 @@
 
 namespace kavro::fileio {
 
-Fd& Fd::operator=(Fd&& o) noexcept {
+Fd &Fd::operator=(Fd &&o) noexcept {
   if (this != &o) {
     reset();
     fd_ = o.fd_;
@@ -26,15 +26,15 @@ void Fd::reset() {
   fd_ = -1;
 }
 
-bool read_at(int fd, void* buf, size_t n, uint64_t off) {
-  auto* p = static_cast<char*>(buf);
+bool read_at(int fd, void *buf, size_t n, uint64_t off) {
+  auto *p = static_cast<char *>(buf);
   while (n > 0) {
     ssize_t r = ::pread(fd, p, n, off_t(off));
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (r == 0) return false;  // the file ends before n bytes
+    if (r == 0) return false; // the file ends before n bytes
     p += r;
     n -= size_t(r);
     off += uint64_t(r);
@@ -42,8 +42,8 @@ bool read_at(int fd, void* buf, size_t n, uint64_t off) {
   return true;
 }
 
-bool write_at(int fd, const void* buf, size_t n, uint64_t off) {
-  auto* p = static_cast<const char*>(buf);
+bool write_at(int fd, const void *buf, size_t n, uint64_t off) {
+  auto *p = static_cast<const char *>(buf);
   while (n > 0) {
     ssize_t r = ::pwrite(fd, p, n, off_t(off));
     if (r < 0) {
@@ -67,14 +67,14 @@ int64_t file_size(int fd) {
   return int64_t(st.st_size);
 }
 
-bool file_exists(const std::string& path) {
+bool file_exists(const std::string &path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0;
 }
 
 std::string errno_text() { return std::strerror(errno); }
 
-bool TempFile::open(const std::string& target, std::string* err) {
+bool TempFile::open(const std::string &target, std::string *err) {
   discard();
   target_ = target;
   std::string templ = target + ".XXXXXX";
@@ -93,7 +93,7 @@ bool TempFile::open(const std::string& target, std::string* err) {
   return true;
 }
 
-bool TempFile::commit(std::string* err) {
+bool TempFile::commit(std::string *err) {
   if (!fd_.valid()) {
     if (err) *err = target_ + ": no temporary file";
     return false;
@@ -122,7 +122,7 @@ void TempFile::discard() {
   }
 }
 
-bool replace_file(const std::string& path, const std::string& data, std::string* err) {
+bool replace_file(const std::string &path, const std::string &data, std::string *err) {
   TempFile t;
   if (!t.open(path, err)) return false;
   if (!write_at(t.fd(), data.data(), data.size(), 0)) {
@@ -132,4 +132,4 @@ bool replace_file(const std::string& path, const std::string& data, std::string*
   return t.commit(err);
 }
 
-}  // namespace kavro::fileio
+} // namespace kavro::fileio

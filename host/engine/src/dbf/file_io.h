@@ -15,10 +15,10 @@ class Fd {
  public:
   Fd() = default;
   explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd(Fd&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
-  Fd& operator=(Fd&& o) noexcept;
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  Fd(Fd &&o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+  Fd &operator=(Fd &&o) noexcept;
   ~Fd();
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
@@ -29,27 +29,27 @@ class Fd {
 };
 
 // Reads exactly n bytes at off; false on error or when the file ends first.
-bool read_at(int fd, void* buf, size_t n, uint64_t off);
+bool read_at(int fd, void *buf, size_t n, uint64_t off);
 // Writes exactly n bytes at off with as few system calls as the kernel allows.
-bool write_at(int fd, const void* buf, size_t n, uint64_t off);
+bool write_at(int fd, const void *buf, size_t n, uint64_t off);
 // Size of the open file, or -1.
 int64_t file_size(int fd);
-bool file_exists(const std::string& path);
+bool file_exists(const std::string &path);
 
 // Writes `data` to a temporary file beside `path`, syncs it and renames it
 // over `path`. On failure the temporary file is removed and `err` says why.
-bool replace_file(const std::string& path, const std::string& data, std::string* err);
+bool replace_file(const std::string &path, const std::string &data, std::string *err);
 
 // A temporary file beside a target, renamed over the target by commit() and
 // removed by the destructor when not committed.
 class TempFile {
  public:
-  bool open(const std::string& target, std::string* err);
+  bool open(const std::string &target, std::string *err);
   int fd() const { return fd_.get(); }
-  bool commit(std::string* err);  // fsync, close, rename
+  bool commit(std::string *err); // fsync, close, rename
   void discard();
   ~TempFile() { discard(); }
-  const std::string& path() const { return tmp_; }
+  const std::string &path() const { return tmp_; }
 
  private:
   Fd fd_;
@@ -59,4 +59,4 @@ class TempFile {
 
 std::string errno_text();
 
-}  // namespace kavro::fileio
+} // namespace kavro::fileio

@@ -15,10 +15,11 @@ namespace engtest {
 
 // A peer process (kavro_peer) with a pipe to its stdin and from its stdout.
 class Peer {
-public:
+ public:
   Peer(const std::string &dir, std::vector<std::string> steps) {
-    std::signal(SIGPIPE, SIG_IGN);  // a peer that ended does not read its "go"
-    std::string exe = std::string(std::getenv("CV_BUILD_DIR") ? std::getenv("CV_BUILD_DIR") : ".") + "/bin/kavro_peer";
+    std::signal(SIGPIPE, SIG_IGN); // a peer that ended does not read its "go"
+    std::string exe =
+        std::string(std::getenv("CV_BUILD_DIR") ? std::getenv("CV_BUILD_DIR") : ".") + "/bin/kavro_peer";
     int in[2], out[2];
     if (pipe(in) || pipe(out)) return;
     pid_ = fork();
@@ -57,8 +58,7 @@ public:
       toPeer_ = nullptr;
     }
     if (fromPeer_) {
-      while (line() != "<eof>") {
-      }
+      while (line() != "<eof>") {}
       std::fclose(fromPeer_);
       fromPeer_ = nullptr;
     }
@@ -68,7 +68,7 @@ public:
     return status;
   }
 
-private:
+ private:
   pid_t pid_ = -1;
   FILE *toPeer_ = nullptr, *fromPeer_ = nullptr;
 };

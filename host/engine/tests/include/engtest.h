@@ -63,8 +63,8 @@ struct TableDef {
   std::string driver = ENG_DRV_NATIVE;
   std::vector<Field> fields;
   std::vector<INDEXINFO> indexes;
-  std::string level;   // "LEVEL" option, empty = none
-  std::string ld;      // "LANGDRIVER" option
+  std::string level; // "LEVEL" option, empty = none
+  std::string ld;    // "LANGDRIVER" option
 };
 
 inline ENGRESULT createTable(ENGDB db, const TableDef &t, uint16_t overwrite = 1) {
@@ -100,13 +100,13 @@ inline ENGRESULT createTable(ENGDB db, const TableDef &t, uint16_t overwrite = 1
 inline ENGRESULT openTable(ENGDB db, const std::string &name, ENGCUR *cur, const char *driver = nullptr,
                            uint16_t openMode = ENG_OPEN_READWRITE, uint16_t shareMode = ENG_SHARE_SHARED,
                            const char *index = nullptr) {
-  return EngOpenTable(db, name.c_str(), driver, index, nullptr, 0, openMode, shareMode, ENG_XLT_FIELD, 0, nullptr,
-                      cur);
+  return EngOpenTable(db, name.c_str(), driver, index, nullptr, 0, openMode, shareMode, ENG_XLT_FIELD, 0,
+                      nullptr, cur);
 }
 
 // A record buffer of a cursor, with typed field access.
 class Record {
-public:
+ public:
   explicit Record(ENGCUR cur) : cur_(cur) {
     CURPROPS p{};
     EXPECT_EQ(EngGetCurProps(cur, &p), 0);
@@ -137,7 +137,7 @@ public:
     return blank != 0;
   }
 
-private:
+ private:
   ENGCUR cur_;
   std::vector<uint8_t> buf_;
 };
@@ -145,7 +145,7 @@ private:
 // Each test runs in its own temporary directory, which is the working
 // directory and so the default database.
 class EngineTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     char tmpl[] = "/tmp/kavro_test_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);

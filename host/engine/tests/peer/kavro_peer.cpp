@@ -50,15 +50,16 @@ int main(int argc, char **argv) {
       std::printf("ready\n");
       std::fflush(stdout);
       char line[16];
-      if (!std::fgets(line, sizeof line, stdin)) {
-      }
+      if (!std::fgets(line, sizeof line, stdin)) {}
       continue;
     } else {
       std::printf("bad step %s\n", step.c_str());
       return 2;
     }
-    if (r) std::printf("err 0x%04X\n", r);
-    else std::printf("ok\n");
+    if (r)
+      std::printf("err 0x%04X\n", r);
+    else
+      std::printf("ok\n");
     std::fflush(stdout);
   }
   if (c) EngCloseCursor(&c);

@@ -36,15 +36,15 @@
 
 #define CV_DS_SETFONT 0x0040
 
-#define CV_MF_GRAYED 0x0001
-#define CV_MF_DISABLED 0x0002
-#define CV_MF_CHECKED 0x0008
-#define CV_MF_POPUP 0x0010
+#define CV_MF_GRAYED       0x0001
+#define CV_MF_DISABLED     0x0002
+#define CV_MF_CHECKED      0x0008
+#define CV_MF_POPUP        0x0010
 #define CV_MF_MENUBARBREAK 0x0020
-#define CV_MF_MENUBREAK 0x0040
-#define CV_MF_END 0x0080
-#define CV_MF_SEPARATOR 0x0800
-#define CV_MF_HELP 0x4000
+#define CV_MF_MENUBREAK    0x0040
+#define CV_MF_END          0x0080
+#define CV_MF_SEPARATOR    0x0800
+#define CV_MF_HELP         0x4000
 
 #ifdef __cplusplus
 #include <cstddef>
@@ -69,43 +69,42 @@ struct DialogTemplate {
   std::string menu;
   std::string className;
   std::string caption;
-  uint16_t pointSize = 0;  // 0 when no FONT
+  uint16_t pointSize = 0; // 0 when no FONT
   std::string faceName;
   std::vector<DialogItem> items;
 };
 
 struct MenuItem {
-  uint16_t flags = 0;  // CV_MF_* without CV_MF_END
-  uint16_t id = 0;     // 0 for popups and separators
+  uint16_t flags = 0; // CV_MF_* without CV_MF_END
+  uint16_t id = 0;    // 0 for popups and separators
   std::string text;
-  std::vector<MenuItem> children;  // items of a popup
+  std::vector<MenuItem> children; // items of a popup
 };
 
 // Reads templates; false on a truncated or malformed record (never reads
 // past size).
 class TemplateReader {
  public:
-  TemplateReader(const void* data, size_t size)
-      : p_(static_cast<const unsigned char*>(data)), n_(size) {}
-  bool u16(uint16_t& v) {
+  TemplateReader(const void *data, size_t size) : p_(static_cast<const unsigned char *>(data)), n_(size) {}
+  bool u16(uint16_t &v) {
     if (n_ - i_ < 2 || i_ > n_) return false;
     v = static_cast<uint16_t>(p_[i_] | (p_[i_ + 1] << 8));
     i_ += 2;
     return true;
   }
-  bool i16(int16_t& v) {
+  bool i16(int16_t &v) {
     uint16_t u;
     if (!u16(u)) return false;
     v = static_cast<int16_t>(u);
     return true;
   }
-  bool u32(uint32_t& v) {
+  bool u32(uint32_t &v) {
     uint16_t lo, hi;
     if (!u16(lo) || !u16(hi)) return false;
     v = lo | (static_cast<uint32_t>(hi) << 16);
     return true;
   }
-  bool str(std::string& s) {
+  bool str(std::string &s) {
     s.clear();
     while (i_ < n_) {
       char c = static_cast<char>(p_[i_++]);
@@ -117,26 +116,25 @@ class TemplateReader {
   size_t offset() const { return i_; }
 
  private:
-  const unsigned char* p_;
+  const unsigned char *p_;
   size_t n_;
   size_t i_ = 0;
 };
 
-inline bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& out) {
+inline bool ParseDialogTemplate(const void *data, size_t size, DialogTemplate &out) {
   TemplateReader r(data, size);
   uint16_t count = 0;
   out = DialogTemplate{};
-  if (!r.u32(out.style) || !r.u32(out.exStyle) || !r.u16(count) || !r.i16(out.x) ||
-      !r.i16(out.y) || !r.i16(out.cx) || !r.i16(out.cy) || !r.str(out.menu) ||
-      !r.str(out.className) || !r.str(out.caption))
+  if (!r.u32(out.style) || !r.u32(out.exStyle) || !r.u16(count) || !r.i16(out.x) || !r.i16(out.y) ||
+      !r.i16(out.cx) || !r.i16(out.cy) || !r.str(out.menu) || !r.str(out.className) || !r.str(out.caption))
     return false;
   if (out.style & CV_DS_SETFONT) {
     if (!r.u16(out.pointSize) || !r.str(out.faceName)) return false;
   }
   for (uint16_t k = 0; k < count; ++k) {
     DialogItem it;
-    if (!r.i16(it.x) || !r.i16(it.y) || !r.i16(it.cx) || !r.i16(it.cy) || !r.u16(it.id) ||
-        !r.u32(it.style) || !r.u32(it.exStyle) || !r.str(it.className) || !r.str(it.text))
+    if (!r.i16(it.x) || !r.i16(it.y) || !r.i16(it.cx) || !r.i16(it.cy) || !r.u16(it.id) || !r.u32(it.style) ||
+        !r.u32(it.exStyle) || !r.str(it.className) || !r.str(it.text))
       return false;
     out.items.push_back(std::move(it));
   }
@@ -144,7 +142,7 @@ inline bool ParseDialogTemplate(const void* data, size_t size, DialogTemplate& o
 }
 
 namespace detail {
-inline bool ParseMenuLevel(TemplateReader& r, std::vector<MenuItem>& out, int depth) {
+inline bool ParseMenuLevel(TemplateReader &r, std::vector<MenuItem> &out, int depth) {
   if (depth > 32) return false;
   for (;;) {
     MenuItem it;
@@ -160,19 +158,19 @@ inline bool ParseMenuLevel(TemplateReader& r, std::vector<MenuItem>& out, int de
     if (flags & CV_MF_END) return true;
   }
 }
-}  // namespace detail
+} // namespace detail
 
-inline bool ParseMenuTemplate(const void* data, size_t size, std::vector<MenuItem>& out) {
+inline bool ParseMenuTemplate(const void *data, size_t size, std::vector<MenuItem> &out) {
   TemplateReader r(data, size);
   uint16_t version, header;
   out.clear();
   if (!r.u16(version) || !r.u16(header) || version != 0) return false;
-  for (uint16_t k = 0; k < header / 2; ++k) {  // header size is in bytes
+  for (uint16_t k = 0; k < header / 2; ++k) { // header size is in bytes
     uint16_t skip;
     if (!r.u16(skip)) return false;
   }
   return detail::ParseMenuLevel(r, out, 0);
 }
 
-}  // namespace cvres
+} // namespace cvres
 #endif

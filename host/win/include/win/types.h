@@ -70,32 +70,32 @@ typedef uintptr_t DWORD_PTR;
 typedef WORD ATOM;
 typedef DWORD COLORREF;
 
-typedef BYTE* PBYTE;
-typedef BYTE* LPBYTE;
-typedef WORD* LPWORD;
-typedef DWORD* LPDWORD;
-typedef LONG* LPLONG;
-typedef int* LPINT;
-typedef UINT* LPUINT;
-typedef BOOL* LPBOOL;
-typedef void* LPVOID;
-typedef const void* LPCVOID;
-typedef char* LPSTR;
-typedef char* PSTR;
-typedef char* NPSTR;
-typedef const char* LPCSTR;
-typedef const char* PCSTR;
-typedef COLORREF* LPCOLORREF;
+typedef BYTE *PBYTE;
+typedef BYTE *LPBYTE;
+typedef WORD *LPWORD;
+typedef DWORD *LPDWORD;
+typedef LONG *LPLONG;
+typedef int *LPINT;
+typedef UINT *LPUINT;
+typedef BOOL *LPBOOL;
+typedef void *LPVOID;
+typedef const void *LPCVOID;
+typedef char *LPSTR;
+typedef char *PSTR;
+typedef char *NPSTR;
+typedef const char *LPCSTR;
+typedef const char *PCSTR;
+typedef COLORREF *LPCOLORREF;
 
-typedef void* HANDLE;
-typedef HANDLE* LPHANDLE;
+typedef void *HANDLE;
+typedef HANDLE *LPHANDLE;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
-typedef void* HGDIOBJ;
+typedef void *HGDIOBJ;
 
-#define CV_DECLARE_HANDLE(name) \
-  struct name##__;              \
-  typedef struct name##__* name
+#define CV_DECLARE_HANDLE(name)                                                                              \
+  struct name##__;                                                                                           \
+  typedef struct name##__ *name
 
 CV_DECLARE_HANDLE(HWND);
 CV_DECLARE_HANDLE(HINSTANCE);
@@ -121,23 +121,23 @@ typedef int HFILE;
 #define HFILE_ERROR ((HFILE)-1)
 
 // Word and long packing.
-#define MAKEWORD(lo, hi) ((WORD)(((BYTE)(lo)) | ((WORD)((BYTE)(hi))) << 8))
-#define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | ((DWORD)((WORD)(hi))) << 16))
-#define LOWORD(l) ((WORD)((DWORD_PTR)(l) & 0xFFFF))
-#define HIWORD(l) ((WORD)(((DWORD_PTR)(l) >> 16) & 0xFFFF))
-#define LOBYTE(w) ((BYTE)((DWORD_PTR)(w) & 0xFF))
-#define HIBYTE(w) ((BYTE)(((DWORD_PTR)(w) >> 8) & 0xFF))
-#define MAKELPARAM(lo, hi) ((LPARAM)MAKELONG(lo, hi))
-#define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
+#define MAKEWORD(lo, hi)    ((WORD)(((BYTE)(lo)) | ((WORD)((BYTE)(hi))) << 8))
+#define MAKELONG(lo, hi)    ((LONG)(((WORD)(lo)) | ((DWORD)((WORD)(hi))) << 16))
+#define LOWORD(l)           ((WORD)((DWORD_PTR)(l)&0xFFFF))
+#define HIWORD(l)           ((WORD)(((DWORD_PTR)(l) >> 16) & 0xFFFF))
+#define LOBYTE(w)           ((BYTE)((DWORD_PTR)(w)&0xFF))
+#define HIBYTE(w)           ((BYTE)(((DWORD_PTR)(w) >> 8) & 0xFF))
+#define MAKELPARAM(lo, hi)  ((LPARAM)MAKELONG(lo, hi))
+#define MAKEWPARAM(lo, hi)  ((WPARAM)(DWORD)MAKELONG(lo, hi))
 #define MAKELRESULT(lo, hi) ((LRESULT)MAKELONG(lo, hi))
-#define MAKEPOINT(l) (*((POINT*)&(l)))
+#define MAKEPOINT(l)        (*((POINT *)&(l)))
 
 // A resource or atom name given as a small number instead of a string.
 #define MAKEINTRESOURCE(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define MAKEINTATOM(i) ((LPSTR)((ULONG_PTR)((WORD)(i))))
-#define IS_INTRESOURCE(p) ((((ULONG_PTR)(p)) >> 16) == 0)
+#define MAKEINTATOM(i)     ((LPSTR)((ULONG_PTR)((WORD)(i))))
+#define IS_INTRESOURCE(p)  ((((ULONG_PTR)(p)) >> 16) == 0)
 
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b)   ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
 #define GetRValue(rgb) ((BYTE)(rgb))
 #define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
 #define GetBValue(rgb) ((BYTE)((rgb) >> 16))
@@ -150,7 +150,7 @@ typedef struct tagRECT {
   int right;
   int bottom;
 } RECT, *PRECT, *LPRECT, *NPRECT;
-typedef const RECT* LPCRECT;
+typedef const RECT *LPCRECT;
 
 typedef struct tagPOINT {
   int x;
@@ -164,8 +164,8 @@ typedef struct tagSIZE {
 
 #ifdef __cplusplus
 #define CV_EXTERN_C extern "C"
-#define CV_BEGIN_C extern "C" {
-#define CV_END_C }
+#define CV_BEGIN_C  extern "C" {
+#define CV_END_C    }
 #else
 #define CV_EXTERN_C
 #define CV_BEGIN_C
@@ -238,7 +238,7 @@ typedef struct tagWINDOWPOS {
 
 typedef struct tagNCCALCSIZE_PARAMS {
   RECT rgrc[3];
-  WINDOWPOS* lppos;
+  WINDOWPOS *lppos;
 } NCCALCSIZE_PARAMS, *LPNCCALCSIZE_PARAMS;
 
 typedef struct tagWINDOWPLACEMENT {

@@ -29,12 +29,24 @@ namespace cvsheets {
 
 /* Record types. */
 enum : uint16_t {
-  kBiffBof3 = 0x0209, kBiffBof4 = 0x0409, kBiffIndex = 0x020B,
-  kBiffFilepass = 0x002F, kBiffName = 0x0218, kBiffRow = 0x0208,
-  kBiffXf3 = 0x0243, kBiffXf4 = 0x0443, kBiffBlank = 0x0201,
-  kBiffNumber = 0x0203, kBiffLabel = 0x0204, kBiffBoolErr = 0x0205,
-  kBiffFormula3 = 0x0206, kBiffFormula4 = 0x0406, kBiffString = 0x0207,
-  kBiffRk = 0x027E, kBiffEof = 0x000A, kBiffColInfo = 0x007D,
+  kBiffBof3 = 0x0209,
+  kBiffBof4 = 0x0409,
+  kBiffIndex = 0x020B,
+  kBiffFilepass = 0x002F,
+  kBiffName = 0x0218,
+  kBiffRow = 0x0208,
+  kBiffXf3 = 0x0243,
+  kBiffXf4 = 0x0443,
+  kBiffBlank = 0x0201,
+  kBiffNumber = 0x0203,
+  kBiffLabel = 0x0204,
+  kBiffBoolErr = 0x0205,
+  kBiffFormula3 = 0x0206,
+  kBiffFormula4 = 0x0406,
+  kBiffString = 0x0207,
+  kBiffRk = 0x027E,
+  kBiffEof = 0x000A,
+  kBiffColInfo = 0x007D,
   kBiffDimensions = 0x0200,
 };
 
@@ -43,12 +55,21 @@ constexpr size_t kBiffMaxRecord = 2080; /* longest record data read */
 /* Cell classes: high byte the record, low byte the variant. */
 enum : uint16_t {
   kClsBlank = 0x0101,
-  kClsRkPlain = 0x0201, kClsRkDate = 0x0202, kClsRkCurrency = 0x0203,
-  kClsNumPlain = 0x0301, kClsNumDate = 0x0302, kClsNumCurrency = 0x0303,
+  kClsRkPlain = 0x0201,
+  kClsRkDate = 0x0202,
+  kClsRkCurrency = 0x0203,
+  kClsNumPlain = 0x0301,
+  kClsNumDate = 0x0302,
+  kClsNumCurrency = 0x0303,
   kClsLabel = 0x0401,
-  kClsLogical = 0x0501, kClsError = 0x0502,
-  kClsFmlPlain = 0x0601, kClsFmlDate = 0x0602, kClsFmlCurrency = 0x0603,
-  kClsFmlText = 0x0604, kClsFmlLogical = 0x0605, kClsFmlError = 0x0606,
+  kClsLogical = 0x0501,
+  kClsError = 0x0502,
+  kClsFmlPlain = 0x0601,
+  kClsFmlDate = 0x0602,
+  kClsFmlCurrency = 0x0603,
+  kClsFmlText = 0x0604,
+  kClsFmlLogical = 0x0605,
+  kClsFmlError = 0x0606,
 };
 
 /* Decodes a 32-bit RK value. */
@@ -63,7 +84,7 @@ uint16_t Biff4ToBiff3Format(uint16_t formatIndex);
 struct BiffRecord {
   uint16_t type = 0;
   uint16_t length = 0;
-  const uint8_t* data = nullptr;
+  const uint8_t *data = nullptr;
 };
 
 /* Reads records at a position of a byte buffer. Read gives false at the
@@ -72,9 +93,9 @@ struct BiffRecord {
  * such as EOF ends every reading loop; truncated() tells a lying length. */
 class BiffReader {
  public:
-  explicit BiffReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  BiffReader(std::vector<uint8_t>&&) = delete; /* the bytes must outlive the reader */
-  bool Read(BiffRecord& rec);
+  explicit BiffReader(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
+  BiffReader(std::vector<uint8_t> &&) = delete; /* the bytes must outlive the reader */
+  bool Read(BiffRecord &rec);
   size_t pos() const { return pos_; }
   bool Seek(size_t pos) {
     if (pos > bytes_.size()) return false;
@@ -82,10 +103,10 @@ class BiffReader {
     return true;
   }
   bool truncated() const { return truncated_; }
-  const std::vector<uint8_t>& bytes() const { return bytes_; }
+  const std::vector<uint8_t> &bytes() const { return bytes_; }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  const std::vector<uint8_t> &bytes_;
   size_t pos_ = 0;
   bool truncated_ = false;
 };
@@ -95,54 +116,54 @@ struct ExcelCell {
   uint16_t row = 0;
   uint16_t col = 0;
   uint16_t xf = 0;
-  uint16_t cls = 0;     /* cell class, with the format variant filled in */
-  double number = 0;    /* numeric cells; logical 0/1 */
-  uint8_t flag = 0;     /* logical value or error code */
-  std::string text;     /* LABEL, text formula */
+  uint16_t cls = 0;  /* cell class, with the format variant filled in */
+  double number = 0; /* numeric cells; logical 0/1 */
+  uint8_t flag = 0;  /* logical value or error code */
+  std::string text;  /* LABEL, text formula */
 };
 
 /* The reader context of one import or scan. */
 struct ExcelFile {
-  const std::vector<uint8_t>* bytes = nullptr;
-  uint16_t firstRow = 1;   /* first used row, 1-based */
-  uint16_t lastRow = 1;    /* last used row, 1-based */
-  uint8_t firstCol = 0;    /* used area */
+  const std::vector<uint8_t> *bytes = nullptr;
+  uint16_t firstRow = 1; /* first used row, 1-based */
+  uint16_t lastRow = 1;  /* last used row, 1-based */
+  uint8_t firstCol = 0;  /* used area */
   uint8_t lastCol = 0;
-  uint32_t namePos = 0;    /* stream position of the first NAME, 0 none */
-  uint32_t xfPos = 0;      /* stream position of the first XF */
+  uint32_t namePos = 0;         /* stream position of the first NAME, 0 none */
+  uint32_t xfPos = 0;           /* stream position of the first XF */
   std::vector<uint32_t> blocks; /* row-block positions */
   bool biff4 = false;
 };
 
 /* Checks the BOF and finds the INDEX: 0, kErrRead (no first record),
  * kErrNotExcel, kErrPassword, kErrNoIndex. */
-uint16_t CheckExcelHeader(const std::vector<uint8_t>& bytes, ExcelFile& xf);
+uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf);
 
 /* Walks the rows of the sheet through the INDEX. onRow gets each ROW
  * record's row, first column and column after the last, and then its
  * cells one by one through onCell (cells of other rows end a row). A
  * callback result of false stops the walk. Returns 0 or kErrNotExcel when
  * a record lies (a ROW offset or a cell length outside the file). */
-uint16_t WalkExcelRows(const ExcelFile& xf,
-                       const std::function<bool(uint16_t row, uint16_t firstCol, uint16_t endCol)>& onRow,
-                       const std::function<bool(const ExcelCell&)>& onCell);
+uint16_t WalkExcelRows(const ExcelFile &xf,
+                       const std::function<bool(uint16_t row, uint16_t firstCol, uint16_t endCol)> &onRow,
+                       const std::function<bool(const ExcelCell &)> &onCell);
 
 /* The used area: first and last column over all ROW records. */
-uint16_t ExcelUsedArea(ExcelFile& xf);
+uint16_t ExcelUsedArea(ExcelFile &xf);
 
 /* Named ranges: NAME records with option word 0 from the INDEX's NAME
  * position on. listed is false when the INDEX names no NAME record. */
-uint16_t ExcelNamedRanges(const ExcelFile& xf, std::vector<NamedRange>& out, bool& listed);
+uint16_t ExcelNamedRanges(const ExcelFile &xf, std::vector<NamedRange> &out, bool &listed);
 
-uint16_t ScanExcelRanges(const std::vector<uint8_t>& bytes, RangeScan& scan);
+uint16_t ScanExcelRanges(const std::vector<uint8_t> &bytes, RangeScan &scan);
 
 /* Folds one cell into its column (field scan of the import). textLen is
  * the text length of a LABEL or text formula. */
-void ExcelFoldCell(ColumnGuess& col, uint16_t cls, size_t textLen, TableKind kind);
+void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kind);
 
 /* The value a cell gives a field of logical type fieldType (width: the
  * field's width for text). */
-PutValue PutExcelValue(uint16_t fieldType, uint16_t width, const ExcelCell& cell);
+PutValue PutExcelValue(uint16_t fieldType, uint16_t width, const ExcelCell &cell);
 
 /* Date text of a serial day number (1 = 1 January 1900, 1900 counted as a
  * leap year as the sheets do): "mm/dd/yy" for years before 2000, "mm/dd/yyyy"
@@ -156,12 +177,12 @@ struct ExcelImport {
 /* Field scan over the block; the names row is the block's first ROW when
  * namesRow is set. Names are cut to the kind's limit (dBASE: spaces of
  * LABEL names become '_'), finished and made unique. */
-uint16_t ScanExcelFields(const ExcelFile& xf, const CellRange& block, bool namesRow, TableKind kind,
-                         std::vector<ColumnGuess>& cols);
+uint16_t ScanExcelFields(const ExcelFile &xf, const CellRange &block, bool namesRow, TableKind kind,
+                         std::vector<ColumnGuess> &cols);
 /* Walks the block's data rows: onRow(cells) with one optional cell per
  * column of the block; the names row is passed over. */
-uint16_t ReadExcelRows(const ExcelFile& xf, const CellRange& block, bool namesRow,
-                       const std::function<bool(const std::vector<std::optional<ExcelCell>>&)>& onRow);
+uint16_t ReadExcelRows(const ExcelFile &xf, const CellRange &block, bool namesRow,
+                       const std::function<bool(const std::vector<std::optional<ExcelCell>> &)> &onRow);
 
 /* ---------------------------------------------------------------- writing */
 
@@ -177,7 +198,7 @@ struct XlsCell {
   uint16_t width = 0; /* characters counted for the column width */
 };
 /* The cell a field value becomes (LABEL XF 15, NUMBER XF 0/19/20). */
-XlsCell XlsCellFor(const ExportField& field, const ExportValue& value);
+XlsCell XlsCellFor(const ExportField &field, const ExportValue &value);
 
 /* Writes a BIFF3 sheet into memory. Begin with the field count, the number
  * of sheet rows (names row included) and the character factor of the column
@@ -188,9 +209,9 @@ class Biff3Writer {
  public:
   /* kErrTooManyFields above 256 fields; rows are cut to kXlsMaxRows. */
   uint16_t Begin(unsigned fields, unsigned rows, unsigned charFactor);
-  void WriteRow(unsigned row, const std::vector<XlsCell>& cells);
-  const std::vector<uint8_t>& Finish();
-  const std::vector<uint8_t>& bytes() const { return out_; }
+  void WriteRow(unsigned row, const std::vector<XlsCell> &cells);
+  const std::vector<uint8_t> &Finish();
+  const std::vector<uint8_t> &bytes() const { return out_; }
   unsigned blocks() const { return blocks_; }
   /* A row whose cells take more than a ROW record's 16-bit offset can
    * span: the file would not lead to the next row's cells. */
@@ -199,16 +220,16 @@ class Biff3Writer {
 
  private:
   void Widen(unsigned col, unsigned chars);
-  void PutRow(unsigned row, const std::vector<XlsCell>& cells);
+  void PutRow(unsigned row, const std::vector<XlsCell> &cells);
   std::vector<uint8_t> out_;
   unsigned fields_ = 0, rows_ = 0, blocks_ = 0, factor_ = 256;
-  size_t indexEntries_ = 0;     /* position of the first block entry */
-  size_t colInfo_ = 0;          /* position of the first COLINFO */
-  size_t blockStart_ = 0;       /* position of the current block */
-  size_t prevFirstCell_ = 0;    /* first cell of the previous row */
-  unsigned nextBlockRow_ = 0;   /* first row of the next block */
+  size_t indexEntries_ = 0;   /* position of the first block entry */
+  size_t colInfo_ = 0;        /* position of the first COLINFO */
+  size_t blockStart_ = 0;     /* position of the current block */
+  size_t prevFirstCell_ = 0;  /* first cell of the previous row */
+  unsigned nextBlockRow_ = 0; /* first row of the next block */
   unsigned blockIndex_ = 0;
-  unsigned nextRow_ = 0;        /* next row to write */
+  unsigned nextRow_ = 0; /* next row to write */
   bool rowTooLong_ = false;
 };
 
@@ -216,6 +237,6 @@ class Biff3Writer {
  * character widths: ((ave + max) / (2 ave)) x 256 in integer arithmetic. */
 unsigned XlsCharFactor(int aveCharWidth, int maxCharWidth);
 
-}  // namespace cvsheets
+} // namespace cvsheets
 
 #endif

@@ -19,9 +19,18 @@
 namespace cvsheets {
 
 enum : uint16_t {
-  kWksBof = 0, kWksEof = 1, kWksRange = 6, kWksName = 11, kWksBlank = 12,
-  kWksInteger = 13, kWksNumber = 14, kWksLabel = 15, kWksFormula = 16,
-  kWksString = 51, kWksNRange = 71, kWksPassword = 75,
+  kWksBof = 0,
+  kWksEof = 1,
+  kWksRange = 6,
+  kWksName = 11,
+  kWksBlank = 12,
+  kWksInteger = 13,
+  kWksNumber = 14,
+  kWksLabel = 15,
+  kWksFormula = 16,
+  kWksString = 51,
+  kWksNRange = 71,
+  kWksPassword = 75,
 };
 
 constexpr size_t kWksMaxRecord = 2080;
@@ -39,7 +48,7 @@ NumFormat LotusFormatClass(uint8_t format);
 struct SheetRecord {
   uint16_t type = 0;
   uint16_t length = 0;
-  const uint8_t* data = nullptr;
+  const uint8_t *data = nullptr;
   bool skipped = false; /* an over-long or cut record passed over (type 0) */
 };
 
@@ -48,68 +57,68 @@ struct SheetRecord {
  * the end of the file, is passed over and given as type 0, length 0. */
 class SheetReader {
  public:
-  explicit SheetReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  SheetReader(std::vector<uint8_t>&&) = delete; /* the bytes must outlive the reader */
-  bool Read(SheetRecord& rec);
+  explicit SheetReader(const std::vector<uint8_t> &bytes) : bytes_(bytes) {}
+  SheetReader(std::vector<uint8_t> &&) = delete; /* the bytes must outlive the reader */
+  bool Read(SheetRecord &rec);
   size_t pos() const { return pos_; }
   void Seek(size_t p) { pos_ = p > bytes_.size() ? bytes_.size() : p; }
 
  private:
-  const std::vector<uint8_t>& bytes_;
+  const std::vector<uint8_t> &bytes_;
   size_t pos_ = 0;
   std::vector<uint8_t> buf_; /* data of the current record and a zero byte */
 };
 
 /* A decoded cell record. */
 struct SheetCell {
-  uint16_t type = 0;   /* kWksBlank .. kWksFormula */
+  uint16_t type = 0; /* kWksBlank .. kWksFormula */
   uint8_t format = 0;
   uint8_t col = 0;
   uint16_t row = 0;
-  int16_t integer = 0; /* INTEGER */
-  double number = 0;   /* NUMBER, numeric FORMULA result */
+  int16_t integer = 0;     /* INTEGER */
+  double number = 0;       /* NUMBER, numeric FORMULA result */
   bool textResult = false; /* FORMULA whose result is text */
-  std::string text;    /* LABEL text after the prefix */
+  std::string text;        /* LABEL text after the prefix */
 };
 
 /* Decodes a cell record (types 12 to 16): false when the record is too
  * short for its fields or a WT1 length byte runs past it. */
-bool DecodeSheetCell(const SheetRecord& rec, SheetType type, SheetCell& cell);
+bool DecodeSheetCell(const SheetRecord &rec, SheetType type, SheetCell &cell);
 
 /* Text of a STRING record (the text result of the FORMULA before it);
  * false when it lies. */
-bool DecodeSheetString(const SheetRecord& rec, SheetType type, std::string& text);
+bool DecodeSheetString(const SheetRecord &rec, SheetType type, std::string &text);
 
 /* Lists the named ranges (NAME and NRANGE records) and the whole-sheet
  * corners from the RANGE record: 0, kErrRead, kErrBadInput (no BOF first,
  * no RANGE, a name record that lies), kErrPassword. */
-uint16_t ScanSheetRanges(const std::vector<uint8_t>& bytes, SheetType type, RangeScan& scan);
+uint16_t ScanSheetRanges(const std::vector<uint8_t> &bytes, SheetType type, RangeScan &scan);
 
 /* Folds one cell (record type 13, 14 or 15 as given; a numeric FORMULA
  * counts as 14, a text one as 15) into its column. */
-void LotusFoldCell(ColumnGuess& col, uint16_t recType, NumFormat fmt, size_t textLen, TableKind kind);
+void LotusFoldCell(ColumnGuess &col, uint16_t recType, NumFormat fmt, size_t textLen, TableKind kind);
 
 /* The typing scan over the block: one guess per column. When namesRow is
  * set, LABELs of the block's first row name their columns (other cells
  * there are typed). Finishes the columns (names, untyped as text of width
  * 1, width caps) and makes the names unique. */
-uint16_t InferSheetColumns(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
-                           bool namesRow, TableKind kind, std::vector<ColumnGuess>& cols);
+uint16_t InferSheetColumns(const std::vector<uint8_t> &bytes, SheetType type, const CellRange &block,
+                           bool namesRow, TableKind kind, std::vector<ColumnGuess> &cols);
 
 /* The cells inside a block, one at a time, in file order (the import's
  * step routine reads them a slice at a time). A FORMULA comes as a NUMBER,
  * as a LABEL with its STRING's text, or, without a STRING, as a BLANK. */
 class SheetCellStream {
  public:
-  SheetCellStream(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block)
+  SheetCellStream(const std::vector<uint8_t> &bytes, SheetType type, const CellRange &block)
       : reader_(bytes), type_(type), block_(block) {}
-  SheetCellStream(std::vector<uint8_t>&&, SheetType, const CellRange&) = delete;
+  SheetCellStream(std::vector<uint8_t> &&, SheetType, const CellRange &) = delete;
   /* Checks the BOF: 0, kErrRead or kErrBadInput. */
   uint16_t Start();
   /* 1 with the next cell inside the block (row and column counted in the
    * block), 0 at the end (end of file, or a cell right of and below the
    * block), else kErrBadInput for a record that lies. */
-  int Next(unsigned& row, unsigned& col, SheetCell& cell);
+  int Next(unsigned &row, unsigned &col, SheetCell &cell);
 
  private:
   SheetReader reader_;
@@ -121,8 +130,8 @@ class SheetCellStream {
  * onCell(row in block, column in block, cell) with text formulas carrying
  * their STRING text. The walk ends at the end of the file or at the first
  * cell right of and below the block. Returns 0, kErrRead, kErrBadInput. */
-uint16_t ReadSheetCells(const std::vector<uint8_t>& bytes, SheetType type, const CellRange& block,
-                        const std::function<bool(unsigned, unsigned, const SheetCell&)>& onCell);
+uint16_t ReadSheetCells(const std::vector<uint8_t> &bytes, SheetType type, const CellRange &block,
+                        const std::function<bool(unsigned, unsigned, const SheetCell &)> &onCell);
 
 /* Texts the host formats for cells put into text fields. */
 struct SheetTextFormats {
@@ -136,7 +145,7 @@ SheetTextFormats DefaultSheetTextFormats();
 std::string EngineDateText(int32_t engineDate);
 
 /* The value a cell puts into a field of logical type fieldType. */
-PutValue PutSheetValue(uint16_t fieldType, const SheetCell& cell, const SheetTextFormats& fmt);
+PutValue PutSheetValue(uint16_t fieldType, const SheetCell &cell, const SheetTextFormats &fmt);
 
 /* Writes a DOS worksheet into memory. */
 class SheetWriter {
@@ -146,14 +155,14 @@ class SheetWriter {
   bool Begin(SheetType type);
   /* The rest of RANGE: last column and last row (16 bits each). */
   void SetExtent(unsigned lastCol, unsigned lastRow);
-  void Label(unsigned col, unsigned row, uint8_t format, const std::string& text);
+  void Label(unsigned col, unsigned row, uint8_t format, const std::string &text);
   void Number(unsigned col, unsigned row, uint8_t format, double value);
   void Integer(unsigned col, unsigned row, int16_t value);
   void End();
-  const std::vector<uint8_t>& bytes() const { return out_; }
+  const std::vector<uint8_t> &bytes() const { return out_; }
   /* Writes one field value as its cell (nothing for blank values and
    * fields that are not written). */
-  void Cell(const ExportField& field, const ExportValue& value, unsigned col, unsigned row);
+  void Cell(const ExportField &field, const ExportValue &value, unsigned col, unsigned row);
 
  private:
   std::vector<uint8_t> out_;
@@ -164,6 +173,6 @@ class SheetWriter {
 /* Version word of the BOF record of a type (0 for other types). */
 uint16_t SheetVersionWord(SheetType type);
 
-}  // namespace cvsheets
+} // namespace cvsheets
 
 #endif

@@ -32,20 +32,20 @@ namespace cvsheets {
 
 /* Transfer error codes (category 0x8F) and the host's memory code. */
 enum : uint16_t {
-  kErrCellOrder = 0x8F01,      /* bad cell text */
-  kErrRangeTooBig = 0x8F02,    /* block too wide for an import */
-  kErrBadInput = 0x8F05,       /* not a worksheet, or a record that lies */
-  kErrPassword = 0x8F06,       /* password-protected file */
+  kErrCellOrder = 0x8F01,   /* bad cell text */
+  kErrRangeTooBig = 0x8F02, /* block too wide for an import */
+  kErrBadInput = 0x8F05,    /* not a worksheet, or a record that lies */
+  kErrPassword = 0x8F06,    /* password-protected file */
   kErrCreate = 0x8F07,
   kErrOpen = 0x8F08,
   kErrClose = 0x8F09,
   kErrRead = 0x8F10,
   kErrWrite = 0x8F11,
-  kErrNoIndex = 0x8F27,        /* Excel sheet without INDEX record */
-  kErrNotExcel = 0x8F28,       /* not BIFF3/BIFF4, or a record that lies */
+  kErrNoIndex = 0x8F27,  /* Excel sheet without INDEX record */
+  kErrNotExcel = 0x8F28, /* not BIFF3/BIFF4, or a record that lies */
   kErrBadFileName = 0x8F30,
-  kErrRecordSize = 0x8F37,     /* a record too large for the file */
-  kErrTooManyFields = 0x8F39,  /* more than 256 fields to export */
+  kErrRecordSize = 0x8F37,    /* a record too large for the file */
+  kErrTooManyFields = 0x8F39, /* more than 256 fields to export */
   kErrMemory = 0x8101,
 };
 
@@ -60,17 +60,34 @@ constexpr int32_t kDayOffset = 693594;
 
 /* Engine logical field types as table descriptors report them. */
 enum : uint16_t {
-  kFldText = 1, kFldDate = 2, kFldBlob = 3, kFldLogical = 4, kFldShort = 5,
-  kFldLong = 6, kFldFloat = 7, kFldBcd = 8, kFldMemo = 9, kFldTime = 10,
-  kFldTimestamp = 11, kFldUShort = 12, kFldULong = 13, kFldTrailer = 16,
+  kFldText = 1,
+  kFldDate = 2,
+  kFldBlob = 3,
+  kFldLogical = 4,
+  kFldShort = 5,
+  kFldLong = 6,
+  kFldFloat = 7,
+  kFldBcd = 8,
+  kFldMemo = 9,
+  kFldTime = 10,
+  kFldTimestamp = 11,
+  kFldUShort = 12,
+  kFldULong = 13,
+  kFldTrailer = 16,
 };
 constexpr uint16_t kSubMoney = 21; /* float subtype: money */
 
 /* Driver type codes of the import scans (type word of a guess). */
 enum : uint16_t {
-  kNatAlpha = 0x0101, kNatNumber = 0x0102, kNatMoney = 0x0103,
-  kNatDate = 0x0104, kNatShort = 0x0105,
-  kDbChar = 0x0201, kDbLogical = 0x0204, kDbDate = 0x0205, kDbFloat = 0x0206,
+  kNatAlpha = 0x0101,
+  kNatNumber = 0x0102,
+  kNatMoney = 0x0103,
+  kNatDate = 0x0104,
+  kNatShort = 0x0105,
+  kDbChar = 0x0201,
+  kDbLogical = 0x0204,
+  kDbDate = 0x0205,
+  kDbFloat = 0x0206,
 };
 
 /* The block of an import: columns 0..255, rows 0-based. */
@@ -114,7 +131,7 @@ std::string CellText(unsigned col, unsigned row0);
  * with a letter or has no row number (or row 0), kErrRangeTooBig when a
  * column lies past IV, a row past 65536, or the block spans all 256
  * columns. The corners are ordered. */
-uint16_t ParseCellRange(std::string& from, std::string& to, CellRange& out);
+uint16_t ParseCellRange(std::string &from, std::string &to, CellRange &out);
 
 /* A column as an import scan infers it. */
 struct ColumnGuess {
@@ -128,12 +145,12 @@ struct ColumnGuess {
 std::string GenericFieldName(unsigned position1);
 /* Names unnamed columns, gives untyped ones text of width 1 and caps text
  * widths at 255 (native) or 254 (dBASE). */
-void FinishColumns(std::vector<ColumnGuess>& cols, TableKind kind);
+void FinishColumns(std::vector<ColumnGuess> &cols, TableKind kind);
 /* Resolves equal names: for every pair j < k with equal names (compared
  * without regard to ASCII case), the later gets the letter 'A' + n appended
  * when it is shorter than the limit (25 native, 10 dBASE), n counting the
  * letters appended so far; otherwise the earlier becomes FELD%03d. */
-void ResolveDuplicateNames(std::vector<ColumnGuess>& cols, TableKind kind);
+void ResolveDuplicateNames(std::vector<ColumnGuess> &cols, TableKind kind);
 /* Name limit of a table kind. */
 inline size_t NameLimit(TableKind kind) { return kind == TableKind::DBase ? 10 : 25; }
 /* Text width limit of a table kind. */
@@ -160,10 +177,30 @@ struct ExportValue {
   double number = 0;
 
   static ExportValue Blank() { return {}; }
-  static ExportValue Text(std::string s) { ExportValue v; v.blank = false; v.text = std::move(s); return v; }
-  static ExportValue Int(int64_t i) { ExportValue v; v.blank = false; v.integer = i; return v; }
-  static ExportValue Num(double d) { ExportValue v; v.blank = false; v.number = d; return v; }
-  static ExportValue Failed() { ExportValue v; v.blank = false; v.failed = true; return v; }
+  static ExportValue Text(std::string s) {
+    ExportValue v;
+    v.blank = false;
+    v.text = std::move(s);
+    return v;
+  }
+  static ExportValue Int(int64_t i) {
+    ExportValue v;
+    v.blank = false;
+    v.integer = i;
+    return v;
+  }
+  static ExportValue Num(double d) {
+    ExportValue v;
+    v.blank = false;
+    v.number = d;
+    return v;
+  }
+  static ExportValue Failed() {
+    ExportValue v;
+    v.blank = false;
+    v.failed = true;
+    return v;
+  }
 };
 
 /* Format class of a numeric cell. */
@@ -172,17 +209,37 @@ enum class NumFormat : uint8_t { Plain, Date, Currency };
 /* A value put into a field by an import. */
 struct PutValue {
   enum Kind : uint8_t { Blank, Text, Date, Integer, Double } kind = Blank;
-  std::string text;     /* Text */
-  int32_t date = 0;     /* Date: engine day number */
-  int64_t integer = 0;  /* Integer (16-bit logical and short fields) */
-  double number = 0;    /* Double */
+  std::string text;    /* Text */
+  int32_t date = 0;    /* Date: engine day number */
+  int64_t integer = 0; /* Integer (16-bit logical and short fields) */
+  double number = 0;   /* Double */
 
   static PutValue MakeBlank() { return {}; }
-  static PutValue MakeText(std::string s) { PutValue v; v.kind = Text; v.text = std::move(s); return v; }
-  static PutValue MakeDate(int32_t d) { PutValue v; v.kind = Date; v.date = d; return v; }
-  static PutValue MakeInt(int64_t i) { PutValue v; v.kind = Integer; v.integer = i; return v; }
-  static PutValue MakeDouble(double d) { PutValue v; v.kind = Double; v.number = d; return v; }
-  bool operator==(const PutValue& o) const = default;
+  static PutValue MakeText(std::string s) {
+    PutValue v;
+    v.kind = Text;
+    v.text = std::move(s);
+    return v;
+  }
+  static PutValue MakeDate(int32_t d) {
+    PutValue v;
+    v.kind = Date;
+    v.date = d;
+    return v;
+  }
+  static PutValue MakeInt(int64_t i) {
+    PutValue v;
+    v.kind = Integer;
+    v.integer = i;
+    return v;
+  }
+  static PutValue MakeDouble(double d) {
+    PutValue v;
+    v.kind = Double;
+    v.number = d;
+    return v;
+  }
+  bool operator==(const PutValue &o) const = default;
 };
 
 /* Engine logical field type that a driver type code of a scan becomes. */
@@ -193,45 +250,45 @@ std::string NumberText(double d);
 
 /* Little-endian helpers. Reads are only made after the caller checked the
  * length. */
-inline uint16_t Get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t* p) {
+inline uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t Get32(const uint8_t *p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline double GetDouble(const uint8_t* p) {
+inline double GetDouble(const uint8_t *p) {
   uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
   double d;
   std::memcpy(&d, &bits, 8);
   return d;
 }
-inline void Put8(std::vector<uint8_t>& out, unsigned v) { out.push_back(uint8_t(v)); }
-inline void Put16(std::vector<uint8_t>& out, unsigned v) {
+inline void Put8(std::vector<uint8_t> &out, unsigned v) { out.push_back(uint8_t(v)); }
+inline void Put16(std::vector<uint8_t> &out, unsigned v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
-inline void Put32(std::vector<uint8_t>& out, uint32_t v) {
+inline void Put32(std::vector<uint8_t> &out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
-inline void PutDouble(std::vector<uint8_t>& out, double d) {
+inline void PutDouble(std::vector<uint8_t> &out, double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, 8);
   for (int i = 0; i < 8; ++i) out.push_back(uint8_t(bits >> (8 * i)));
 }
-inline void Set16(std::vector<uint8_t>& out, size_t at, unsigned v) {
+inline void Set16(std::vector<uint8_t> &out, size_t at, unsigned v) {
   out[at] = uint8_t(v);
   out[at + 1] = uint8_t(v >> 8);
 }
-inline void Set32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+inline void Set32(std::vector<uint8_t> &out, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
 }
 
 /* Reads a whole file; false when it cannot be opened or read. */
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out);
+bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out);
 /* Writes bytes to a file through a temporary beside it, replacing the file
  * only when everything was written; false on any failure (the old file is
  * then left as it was). */
-bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool WriteWholeFile(const std::string &path, const std::vector<uint8_t> &bytes);
 
-}  // namespace cvsheets
+} // namespace cvsheets
 
 #endif

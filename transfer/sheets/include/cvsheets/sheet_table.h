@@ -29,27 +29,27 @@ struct ImportedTable {
 
 /* Fields a sheet export writes: a last field of engine type 16 is left
  * out. */
-size_t ExportedFieldCount(const std::vector<ExportField>& fields);
+size_t ExportedFieldCount(const std::vector<ExportField> &fields);
 
 /* Exports into XLS bytes; cut tells that records past the row limit were
  * left out. kErrTooManyFields before anything is written. */
-uint16_t ExportXlsTable(const MemTable& t, bool namesRow, unsigned charFactor, std::vector<uint8_t>& out,
-                        bool* cut = nullptr);
+uint16_t ExportXlsTable(const MemTable &t, bool namesRow, unsigned charFactor, std::vector<uint8_t> &out,
+                        bool *cut = nullptr);
 /* Exports into DOS worksheet bytes of a type. */
-uint16_t ExportSheetTable(const MemTable& t, SheetType type, bool namesRow, std::vector<uint8_t>& out,
-                          bool* cut = nullptr);
+uint16_t ExportSheetTable(const MemTable &t, SheetType type, bool namesRow, std::vector<uint8_t> &out,
+                          bool *cut = nullptr);
 
 /* Imports the block from..to (empty texts: the whole sheet). */
-uint16_t ImportXlsTable(const std::vector<uint8_t>& bytes, std::string from, std::string to, bool namesRow,
-                        TableKind kind, ImportedTable& out);
-uint16_t ImportSheetTable(const std::vector<uint8_t>& bytes, SheetType type, std::string from, std::string to,
-                          bool namesRow, TableKind kind, ImportedTable& out,
-                          const SheetTextFormats& fmt = DefaultSheetTextFormats());
+uint16_t ImportXlsTable(const std::vector<uint8_t> &bytes, std::string from, std::string to, bool namesRow,
+                        TableKind kind, ImportedTable &out);
+uint16_t ImportSheetTable(const std::vector<uint8_t> &bytes, SheetType type, std::string from, std::string to,
+                          bool namesRow, TableKind kind, ImportedTable &out,
+                          const SheetTextFormats &fmt = DefaultSheetTextFormats());
 
 /* File type from a file name's extension: XLS, WKS, WK1, WKT, WT1; 0 for
  * anything else. */
-uint16_t SheetTypeOfName(const std::string& name);
+uint16_t SheetTypeOfName(const std::string &name);
 
-}  // namespace cvsheets
+} // namespace cvsheets
 
 #endif
