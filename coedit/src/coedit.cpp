@@ -33,7 +33,7 @@ namespace {
 constexpr uint32_t kMaxKeyRecord = 21824;
 
 CoeditState *S(ENGCUR l) { return coeditOf(l); }
-bool pending(const CoeditState *s) { return s->mode == 2 || s->mode == 3; }
+bool pending(const CoeditState *s) { return s->mode == COED_MODE_EDIT || s->mode == COED_MODE_INSERT; }
 
 /* ---- calls on the lower cursor and on the layer's own table ------------ */
 
@@ -136,7 +136,7 @@ void fillRecProps(ENGCUR l, ENGRECPROPS *props, bool atInsert) {
 
 ENGRESULT beginInsert(ENGCUR l, void *buf) {
   CoeditState *s = S(l);
-  if (s->rights < 7) return ENGERR_NOTSUFFRIGHTS;
+  if (s->rights < COED_RIGHTS_INSERT) return ENGERR_NOTSUFFRIGHTS;
   /* A range change noticed during an earlier insert does not concern this one. */
   s->rangeChanged = 0;
   lowGetBm(l, s->pendingBm);
@@ -149,7 +149,7 @@ ENGRESULT beginInsert(ENGCUR l, void *buf) {
     std::memcpy(s->current, buf, s->recordSize);
   else
     slotCall<ENGM_BLANK>(l->lower, ENGSLOT_BLANK, static_cast<void *>(s->current));
-  s->mode = 3;
+  s->mode = COED_MODE_INSERT;
   s->lastChange = COED_LAST_INSERTED;
   return ENGERR_NONE;
 }
@@ -192,7 +192,7 @@ void locate(ENGCUR l, void *buf, int32_t direction) {
   int16_t prev = s->relative;
   s->atPending = 0;
   if (s->rangeChanged) return;
-  bool edit = s->mode == 2;
+  bool edit = s->mode == COED_MODE_EDIT;
   auto set = [&](uint16_t at, int16_t rel) {
     s->atPending = at;
     s->relative = rel;
@@ -236,15 +236,15 @@ ENGRESULT altRead(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   CoeditState *s = S(l);
   if (s->atPending == 1) {
     if (buf) std::memcpy(buf, s->current, s->recordSize);
-    if (props && s->mode == 2) {
+    if (props && s->mode == COED_MODE_EDIT) {
       lowRead(l, ENGSLOT_READ, 0, nullptr, props);
       if (deletedShown(l)) props->deleted = s->current[0] == '*' ? 1 : 0;
     }
-    if (s->mode == 3) fillRecProps(l, props, true);
+    if (s->mode == COED_MODE_INSERT) fillRecProps(l, props, true);
     return ENGERR_NONE;
   }
   ENGRESULT r = lowRead(l, ENGSLOT_READ, lock, buf, props);
-  if (s->mode == 3) fillRecProps(l, props, false);
+  if (s->mode == COED_MODE_INSERT) fillRecProps(l, props, false);
   return r;
 }
 
@@ -255,7 +255,7 @@ void rereadProps(ENGCUR l, ENGRESULT r, ENGRECPROPS *props) {
 
 ENGRESULT altNext(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   CoeditState *s = S(l);
-  if (s->mode == 3) {
+  if (s->mode == COED_MODE_INSERT) {
     ENGRESULT r;
     bool fromElsewhere = false;
     if (s->atPending == 1)
@@ -279,7 +279,7 @@ ENGRESULT altNext(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
 
 ENGRESULT altPrior(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   CoeditState *s = S(l);
-  if (s->mode == 3) {
+  if (s->mode == COED_MODE_INSERT) {
     ENGRESULT r = ENGERR_NONE;
     bool fromElsewhere = false;
     if (s->atPending == 1)
@@ -303,7 +303,7 @@ ENGRESULT altMoveBy(ENGCUR l, int32_t n, uint16_t lock, void *buf, ENGRECPROPS *
   CoeditState *s = S(l);
   ENGRESULT r = slotCall<ENGM_MOVEBY>(l->lower, ENGSLOT_MOVEBY, n, lock, buf, props, moved);
   locate(l, buf, n);
-  if (s->mode == 3) {
+  if (s->mode == COED_MODE_INSERT) {
     if (s->atPending != 0) {
       lowRead(l, s->relative == 1 ? ENGSLOT_PRIOR : ENGSLOT_NEXT, lock, buf, props);
       locate(l, buf, n);
@@ -322,7 +322,7 @@ ENGRESULT cRead(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   if (!pending(s)) return lowRead(l, ENGSLOT_READ, lock, buf, props);
   if (s->inPass) return altRead(l, lock, buf, props);
   if (props) {
-    if (s->mode == 3)
+    if (s->mode == COED_MODE_INSERT)
       fillRecProps(l, props, true);
     else
       lowRead(l, ENGSLOT_READ, 0, nullptr, props);
@@ -335,7 +335,7 @@ ENGRESULT cNext(ENGCUR l, uint16_t lock, void *buf, ENGRECPROPS *props) {
   CoeditState *s = S(l);
   if (!pending(s)) return lowRead(l, ENGSLOT_NEXT, lock, buf, props);
   if (s->inPass) return altNext(l, lock, buf, props);
-  if (s->mode == 2) return postPending(l, 1, lock, buf, props, nullptr);
+  if (s->mode == COED_MODE_EDIT) return postPending(l, 1, lock, buf, props, nullptr);
   ENGRESULT r = postPending(l, 0, lock, buf, props, nullptr);
   if (r == ENGERR_NONE) fillRecProps(l, props, false);
   return r;
@@ -356,7 +356,7 @@ ENGRESULT cMoveBy(ENGCUR l, int32_t n, uint16_t lock, void *buf, ENGRECPROPS *pr
   }
   if (!pending(s)) return slotCall<ENGM_MOVEBY>(l->lower, ENGSLOT_MOVEBY, n, lock, buf, props, moved);
   if (s->inPass) return altMoveBy(l, n, lock, buf, props, moved);
-  if (s->mode == 3 && n > 0) --n;
+  if (s->mode == COED_MODE_INSERT && n > 0) --n;
   return postPending(l, n, lock, buf, props, moved);
 }
 
@@ -371,29 +371,29 @@ ENGRESULT cInsert(ENGCUR l, uint16_t, void *buf, uint16_t, uint16_t *out) {
 
 ENGRESULT cDelete(ENGCUR l, void *buf) {
   CoeditState *s = S(l);
-  if (s->mode == 3) { /* discards the pending insert; the table never saw it */
+  if (s->mode == COED_MODE_INSERT) { /* discards the pending insert; the table never saw it */
     if (buf) std::memcpy(buf, s->current, s->recordSize);
     dropImageBlobs(l, s->current);
     s->lastChange = COED_LAST_DISCARDED;
-    s->mode = 1;
+    s->mode = COED_MODE_BROWSE;
     return ENGERR_NONE;
   }
   /* The deleted record always lands in the before image, so that an undo
    * can put it back whether or not the caller asked for it. */
   ENGRESULT r = slotCall<ENGM_DELETE>(l->lower, ENGSLOT_DELETE, static_cast<void *>(s->work));
   if (r) return r;
-  if (s->mode == 2) lowCloseBlobs(l, s->current);
+  if (s->mode == COED_MODE_EDIT) lowCloseBlobs(l, s->current);
   if (deletedShown(l)) lowWord(l, ENGSLOT_LOCKSTEP, 0);
   std::memcpy(s->before, s->work, s->recordSize);
   if (buf) std::memcpy(buf, s->work, s->recordSize);
   s->lastChange = COED_LAST_DELETED;
-  s->mode = 1;
+  s->mode = COED_MODE_BROWSE;
   return ENGERR_NONE;
 }
 
 ENGRESULT cModify(ENGCUR l, void *buf, uint16_t, uint16_t, uint16_t *) {
   CoeditState *s = S(l);
-  if (s->rights < 3) return ENGERR_NOTSUFFRIGHTS;
+  if (s->rights < COED_RIGHTS_EDIT) return ENGERR_NOTSUFFRIGHTS;
   if (!pending(s)) {
     ENGRESULT r = coedBeginEdit(l, nullptr, 1, 0);
     if (r) return r;
@@ -417,7 +417,7 @@ ENGRESULT cToStart(ENGCUR l) {
 ENGRESULT cToEnd(ENGCUR l) {
   CoeditState *s = S(l);
   if (s->inPass) {
-    s->atPending = s->mode == 3 && s->insertAtEnd ? 2 : 0;
+    s->atPending = s->mode == COED_MODE_INSERT && s->insertAtEnd ? 2 : 0;
     s->relative = 1;
   } else if (pending(s)) {
     ENGRESULT r = finishPending(l, 0);
@@ -512,7 +512,7 @@ ENGRESULT cSetRange(ENGCUR l, uint16_t ks, uint16_t f1, uint16_t l1, const void 
                          : std::max<uint32_t>(255u, s->recordSize);
   ENGRESULT r = ensureKeyArea(s, need);
   if (r) return r;
-  if (s->mode == 3) {
+  if (s->mode == COED_MODE_INSERT) {
     if (ks) return ENGERR_NOTSUPPORTED;
     bool changed = s->lowKept != (k1 != nullptr) || s->highKept != (k2 != nullptr);
     if (!changed) {
@@ -551,7 +551,7 @@ ENGRESULT cSeqNo(ENGCUR l, uint32_t *out) {
   CoeditState *s = S(l);
   uint32_t n = 0;
   ENGRESULT r = slotCall<ENGM_GETU32>(l->lower, ENGSLOT_GETSEQNO, &n);
-  if (s->mode != 3) {
+  if (s->mode != COED_MODE_INSERT) {
     if (out && r == ENGERR_NONE) *out = n;
     return r;
   }
@@ -583,7 +583,7 @@ ENGRESULT cRecCount(ENGCUR l, uint32_t *out) {
   uint32_t n = 0;
   ENGRESULT r = slotCall<ENGM_GETU32>(l->lower, ENGSLOT_RECCOUNT, &n);
   if (r) return r;
-  if (S(l)->mode == 3) ++n;
+  if (S(l)->mode == COED_MODE_INSERT) ++n;
   if (out) *out = n;
   return ENGERR_NONE;
 }
@@ -611,7 +611,7 @@ ENGRESULT cSetWindow(ENGCUR l, uint16_t *before, uint16_t *after) {
   CoeditState *s = S(l);
   uint16_t wantB = before ? *before : 0, wantA = after ? *after : 0;
   ENGRESULT r = slotCall<ENGM_SETROWWINDOW>(l->lower, ENGSLOT_SETROWWINDOW, before, after);
-  if (r || s->mode != 3 || !before || !after) return r;
+  if (r || s->mode != COED_MODE_INSERT || !before || !after) return r;
   bool fewerB = *before < wantB, fewerA = *after < wantA;
   if (s->inPass && s->relative == 1) {
     if (fewerB && s->atPending == 0) ++*before;
@@ -639,7 +639,7 @@ ENGRESULT cEndPass(ENGCUR l, void *buf) {
   s->relative = 0;
   s->passBlobField = 0;
   ENGRESULT r = slotCall<ENGM_ENDREFRESH>(l->lower, ENGSLOT_ENDREFRESH, buf);
-  if (r == ENGERR_NONE && s->mode == 2 && lowRead(l, ENGSLOT_READ, 0, nullptr, nullptr) != ENGERR_NONE)
+  if (r == ENGERR_NONE && s->mode == COED_MODE_EDIT && lowRead(l, ENGSLOT_READ, 0, nullptr, nullptr) != ENGERR_NONE)
     return ENGERR_RECDELETED;
   return r;
 }
@@ -745,7 +745,7 @@ ENGRESULT cRecordOp(ENGCUR l) {
   /* No image of the record was kept, so there is nothing an undo could
    * put back. */
   s->lastChange = COED_LAST_NONE;
-  s->mode = 1;
+  s->mode = COED_MODE_BROWSE;
   return ENGERR_NONE;
 }
 
@@ -802,7 +802,7 @@ const ENGMETHOD *coeditLayerMethods() {
 ENGRESULT coeditSetup(ENGCUR l) {
   CoeditState *s = S(l);
   std::memset(s, 0, sizeof *s);
-  s->mode = 1;
+  s->mode = COED_MODE_BROWSE;
   s->lastChange = COED_LAST_NONE;
   CURPROPS p{};
   ENGRESULT r = slotCall<ENGM_GETPROPS>(l->lower, ENGSLOT_GETPROPS, &p);
@@ -841,14 +841,14 @@ ENGRESULT coedBeginEdit(ENGCUR l, void *buffer, uint16_t returnToRecord, uint16_
     ENGRESULT r = coedEndEdit(l, returnToRecord, 0, nullptr);
     if (r) return r;
   }
-  if (s->rights < 3) return ENGERR_NOTSUFFRIGHTS;
+  if (s->rights < COED_RIGHTS_EDIT) return ENGERR_NOTSUFFRIGHTS;
   ENGRESULT r = lowRead(l, ENGSLOT_READ, noLock ? 0 : 1, s->current, nullptr);
   if (r) return r;
   if (buffer) std::memcpy(buffer, s->current, s->recordSize);
   std::memcpy(s->before, s->current, s->recordSize);
   lowGetBm(l, s->pendingBm);
   s->rangeChanged = 0;
-  s->mode = 2;
+  s->mode = COED_MODE_EDIT;
   s->lastChange = COED_LAST_EDITBEGUN;
   return ENGERR_NONE;
 }
@@ -858,7 +858,7 @@ ENGRESULT coedEndEdit(ENGCUR l, uint16_t returnToRecord, uint16_t keepEditing, u
   if (!pending(s)) return ENGERR_NONE;
   uint16_t o = 0;
   ENGRESULT r;
-  if (s->mode == 2)
+  if (s->mode == COED_MODE_EDIT)
     r = slotCall<ENGM_MODIFY>(l->lower, ENGSLOT_MODIFY, static_cast<void *>(s->current), uint16_t(0),
                               uint16_t(keepEditing ? 0 : 1), &o);
   else
@@ -869,10 +869,10 @@ ENGRESULT coedEndEdit(ENGCUR l, uint16_t returnToRecord, uint16_t keepEditing, u
   lowCloseBlobs(l, s->current);
   if (out) *out = o;
   lowGetBm(l, s->postBm);
-  s->lastChange = s->mode == 2 ? COED_LAST_EDITPOSTED : COED_LAST_INSERTED;
+  s->lastChange = s->mode == COED_MODE_EDIT ? COED_LAST_EDITPOSTED : COED_LAST_INSERTED;
   std::memcpy(s->lastChangeBm, s->postBm, s->bookmarkSize);
   if (o && returnToRecord) lowGotoBm(l, s->pendingBm);
-  s->mode = 1;
+  s->mode = COED_MODE_BROWSE;
   if (!s->noEndEditStep) lowWord(l, ENGSLOT_ENDEDIT, 0);
   return ENGERR_NONE;
 }
@@ -931,16 +931,16 @@ static ENGRESULT undoLast(ENGCUR l) {
 ENGRESULT coedUndo(ENGCUR l) {
   CoeditState *s = S(l);
   ENGRESULT r = ENGERR_NONE;
-  if (s->mode == 1) {
+  if (s->mode == COED_MODE_BROWSE) {
     r = undoLast(l);
-  } else if (s->mode == 2) {
+  } else if (s->mode == COED_MODE_EDIT) {
     dropImageBlobs(l, s->current);
     std::memcpy(s->current, s->before, s->recordSize);
     lowWord(l, ENGSLOT_LOCKSTEP, 0);
   } else {
     r = slotCall<ENGM_DELETE>(l, ENGSLOT_DELETE, static_cast<void *>(nullptr));
   }
-  s->mode = 1;
+  s->mode = COED_MODE_BROWSE;
   return r;
 }
 

@@ -13,6 +13,7 @@
 #define CVCOEDIT_LAYERS_H
 
 #include <eng.h>
+#include <cvcoedit.h>
 
 #include <cstdint>
 
@@ -45,9 +46,16 @@ enum : uint16_t {
   COED_LAST_EDITPOSTED = 5 /* an edit was posted: undo writes the before image back */
 };
 
+/* Rights levels of the engine's cursor properties (rightsLevel) that the
+ * coedit layer needs before it changes records. */
+enum : uint16_t {
+  COED_RIGHTS_EDIT = 3,  /* editing an existing record */
+  COED_RIGHTS_INSERT = 7 /* inserting a new record */
+};
+
 /* Private area of a coedit layer. */
 struct CoeditState {
-  uint16_t mode;         /* 1 browse, 2 edit, 3 insert */
+  uint16_t mode;         /* COED_MODE_BROWSE, _EDIT or _INSERT */
   uint16_t lastChange;   /* COED_LAST_* */
   uint32_t recordSize;   /* record size of the cursor, kept current after layout changes */
   uint32_t imageSize;    /* bytes the record images were allocated with */

@@ -27,7 +27,7 @@ enum class Last { None, EditPosted, Inserted, Deleted };
 struct Model {
   std::map<int32_t, std::string> table;
   Pos pos;
-  uint16_t mode = 1;
+  uint16_t mode = COED_MODE_BROWSE;
   int32_t imageKey = 0;
   std::string imageName;
   Pos insertAt; // where the cursor stood when a pending insert began
@@ -57,7 +57,7 @@ struct Model {
   // (between records, the record a next reads counts as after).  A pending
   // insert not at the end shows one row more below it than the table has.
   void grant(int &b, int &a) const {
-    const Pos &p = mode == 3 ? insertAt : pos;
+    const Pos &p = mode == COED_MODE_INSERT ? insertAt : pos;
     int nb = 0, na = 0;
     for (auto &kv : table) {
       if (p.at == At::Eof || (p.at == At::On && kv.first < p.key))
@@ -68,7 +68,7 @@ struct Model {
     int wantA = a;
     b = std::min(b, nb);
     a = std::min(a, na);
-    if (mode == 3 && a < wantA && insertAt.at != At::Eof) ++a;
+    if (mode == COED_MODE_INSERT && a < wantA && insertAt.at != At::Eof) ++a;
   }
   // The refresh layer re-applies its window: rows missing after the
   // position move up before it, rows missing before it move down after it.
@@ -104,13 +104,13 @@ struct Model {
   }
   // Posts a pending change; false (with the engine's code) when refused.
   ENGRESULT post() {
-    if (mode == 2) {
+    if (mode == COED_MODE_EDIT) {
       last = Last::EditPosted;
       lastKey = imageKey;
       lastBefore = table[imageKey];
       lastName = imageName;
       table[imageKey] = imageName;
-    } else if (mode == 3) {
+    } else if (mode == COED_MODE_INSERT) {
       if (exists(imageKey)) return ENGERR_KEYVIOL;
       table[imageKey] = imageName;
       last = Last::Inserted;
@@ -118,13 +118,13 @@ struct Model {
       lastName = imageName;
       pos = {At::On, imageKey};
     }
-    mode = 1;
+    mode = COED_MODE_BROWSE;
     return 0;
   }
   // The pending change posted from its own record, then the move by dir
   // (+1, -1 or 0) from `from`: the result of the move, or of a refused post.
   ENGRESULT postPending(int dir) {
-    Pos from = mode == 3 ? insertAt : pos;
+    Pos from = mode == COED_MODE_INSERT ? insertAt : pos;
     Pos to = from;
     ENGRESULT r = 0;
     if (dir > 0) {
@@ -188,7 +188,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       what << "edit";
       std::string name = "E" + std::to_string(step);
       if (m.pos.at == At::On && !m.exists(m.pos.key) && m.mode != 3) {
-        if (m.mode == 2) m.post();
+        if (m.mode == COED_MODE_EDIT) m.post();
         want = ENGERR_RECDELETED;
       } else {
         if (m.mode != 1) { want = m.post(); }
@@ -201,7 +201,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       }
       got = KVIEDITCOEDRECORD(top_, buf.data());
       if (!want) {
-        m.mode = 2;
+        m.mode = COED_MODE_EDIT;
         m.imageKey = m.pos.key;
         m.imageName = name;
         edited.insert(m.pos.key);
@@ -224,7 +224,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       if (!want) {
         m.insertBm = m.pos; // taken before an empty table moves the insert to the end
         if (m.pos.at == At::Bof && m.table.empty()) m.pos = {At::Eof, 0};
-        m.mode = 3;
+        m.mode = COED_MODE_INSERT;
         m.imageKey = key;
         m.imageName = name;
         m.insertAt = m.pos;
@@ -244,10 +244,10 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
     case 4: { // next / prior
       bool forward = op == 3;
       what << (forward ? "next" : "prior");
-      if (m.mode == 3 && m.insertAt.at == At::On && !m.exists(m.insertAt.key)) continue;
-      Pos basePos = m.mode == 3 ? m.insertAt : m.pos;
+      if (m.mode == COED_MODE_INSERT && m.insertAt.at == At::On && !m.exists(m.insertAt.key)) continue;
+      Pos basePos = m.mode == COED_MODE_INSERT ? m.insertAt : m.pos;
       if (m.mode != 1) {
-        want = m.postPending(forward ? (m.mode == 3 ? 0 : 1) : -1);
+        want = m.postPending(forward ? (m.mode == COED_MODE_INSERT ? 0 : 1) : -1);
       } else if (forward) {
         auto n = m.nextAfter(m.pos);
         m.pos = n ? Pos{At::On, *n} : Pos{At::Eof, 0};
@@ -264,11 +264,11 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
     }
     case 5: { // undo
       what << "undo";
-      if (m.mode == 2) {
-        m.mode = 1;
+      if (m.mode == COED_MODE_EDIT) {
+        m.mode = COED_MODE_BROWSE;
         m.last = Last::None;
-      } else if (m.mode == 3) {
-        m.mode = 1;
+      } else if (m.mode == COED_MODE_INSERT) {
+        m.mode = COED_MODE_BROWSE;
         m.last = Last::None;
       } else if (m.last == Last::EditPosted) {
         m.table[m.lastKey] = m.lastBefore;
@@ -299,8 +299,8 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
     }
     case 6: { // delete
       what << "delete";
-      if (m.mode == 3) {
-        m.mode = 1;
+      if (m.mode == COED_MODE_INSERT) {
+        m.mode = COED_MODE_BROWSE;
         m.last = Last::None;
       } else if (m.pos.at != At::On) {
         want = m.pos.at == At::Bof ? ENGERR_BOF : ENGERR_EOF;
@@ -311,7 +311,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
         m.lastKey = m.pos.key;
         m.lastName = m.table[m.pos.key];
         m.table.erase(m.pos.key);
-        m.mode = 1;
+        m.mode = COED_MODE_BROWSE;
       }
       got = EngDeleteRecord(top_, nullptr);
       if (!want) m.reapply();
@@ -322,22 +322,22 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       std::vector<std::pair<int32_t, std::string>> want_rows;
       bool placed = false;
       auto pendingRow = std::make_pair(m.imageKey, m.imageName);
-      if (m.mode == 3 && m.insertBm.at == At::On && !m.exists(m.insertBm.key)) continue;
-      if (m.mode == 3 && m.insertBm.at == At::Bof && !m.table.empty()) {
+      if (m.mode == COED_MODE_INSERT && m.insertBm.at == At::On && !m.exists(m.insertBm.key)) continue;
+      if (m.mode == COED_MODE_INSERT && m.insertBm.at == At::Bof && !m.table.empty()) {
         want_rows.push_back(pendingRow);
         placed = true;
       }
       for (auto &kv : m.table) {
-        if (m.mode == 3 && !placed && m.insertBm.at == At::On && kv.first == m.insertBm.key) {
+        if (m.mode == COED_MODE_INSERT && !placed && m.insertBm.at == At::On && kv.first == m.insertBm.key) {
           want_rows.push_back(pendingRow);
           placed = true;
         }
-        if (m.mode == 2 && kv.first == m.imageKey)
+        if (m.mode == COED_MODE_EDIT && kv.first == m.imageKey)
           want_rows.push_back(pendingRow);
         else
           want_rows.push_back(kv);
       }
-      if (m.mode == 3 && !placed) want_rows.push_back(pendingRow);
+      if (m.mode == COED_MODE_INSERT && !placed) want_rows.push_back(pendingRow);
       // The form's passes stay where they are; others start at the top of the window.
       uint16_t stay = rng() % 2 ? 1 : 0;
       what << (stay ? "" : " from the top");
@@ -368,7 +368,7 @@ TEST_P(CoeditModel, RandomSequencesMatchTheModel) {
       std::vector<int32_t> keys;
       for (auto &kv : m.table)
         if (!edited.count(kv.first) &&
-            !(m.mode == 3 && m.insertAt.at == At::On && m.insertAt.key == kv.first))
+            !(m.mode == COED_MODE_INSERT && m.insertAt.at == At::On && m.insertAt.key == kv.first))
           keys.push_back(kv.first);
       int kind = static_cast<int>(rng() % 3);
       Rec r(c2);

@@ -206,13 +206,13 @@ typedef uint16_t (*RS2_REFRESH)(void *self);      // document 40
 OBJCLASS *Rs2ObjectBaseClass(void);
 OBJCLASS *Rs2DocumentBaseClass(void);
 OBJCLASS *Rs2TextClass(void *instance);
-// 0 on success; 0x8102 for a class without parent, a duplicate id or name
+// 0 on success; SRVERR_FAILED for a class without parent, a duplicate id or name
 // with a different record, or a full registry. Registering the same record
 // again answers 0 and changes nothing.
 uint16_t Rs2RegisterClass(OBJCLASS *cls, const char *displayName);
 int Rs2IsClassRegistered(const OBJCLASS *cls);
 // Takes a class out of the registry (its instances must be gone); the
-// object system's own classes stay. 0, or 0x8102 for an unknown class.
+// object system's own classes stay. 0, or SRVERR_FAILED for an unknown class.
 uint16_t Rs2UnregisterClass(OBJCLASS *cls);
 OBJCLASS *Rs2ClassById(uint16_t id);
 OBJCLASS *Rs2ClassByName(const char *name); // case-blind
@@ -253,7 +253,7 @@ void Rs2SetMethodHook(RS2METHODHOOK hook);
 
 // ---- tree -------------------------------------------------------------------
 // Inserts child into container before sibling (0 = at the end); a child that
-// sits elsewhere is removed first. 0 or 0x8102 (null, self, cycle, foreign sibling).
+// sits elsewhere is removed first. 0 or SRVERR_FAILED (null, self, cycle, foreign sibling).
 uint16_t Rs2InsertChild(void *container, void *child, void *sibling);
 uint16_t Rs2RemoveChild(void *container, void *child);
 // Nonzero when other lies in object's subtree (object itself included).

@@ -60,10 +60,10 @@ RS2DOCREC *Rs2DocumentRecordOf(const void *document) {
 }
 
 uint16_t Rs2InitDocument(void *document) {
-  if (!document) return 0x8102;
+  if (!document) return SRVERR_FAILED;
   RS2OBJECT *h = Rs2Head(document);
   h->objFlags |= RS2OF_DOCUMENT | RS2OF_CONTAINER;
-  if (!Rs2DocumentRecordOf(document) && !Rs2NewDocumentRecord(document)) return 0x8101;
+  if (!Rs2DocumentRecordOf(document) && !Rs2NewDocumentRecord(document)) return SRVERR_NOMEM;
   return 0;
 }
 

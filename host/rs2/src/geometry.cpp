@@ -114,7 +114,7 @@ void Rs2SetDpiResolver(RS2DPIPROC fn) { rs2::state().dpiResolver = fn; }
 
 uint16_t Rs2SetDeviceMapping(void *document, uintptr_t dc, uint16_t zoom) {
   RS2DOCREC *rec = Rs2DocumentRecordOf(document);
-  if (!rec) return 0x8102;
+  if (!rec) return SRVERR_FAILED;
   int dx = 96, dy = 96;
   if (rs2::state().dpiResolver) rs2::state().dpiResolver(dc, &dx, &dy);
   rec->dc = dc;

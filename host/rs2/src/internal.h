@@ -5,6 +5,8 @@
 
 #include "rs2.h"
 
+#include <srv.h> /* result codes: SRVERR_FAILED, SRVERR_NOMEM */
+
 #include <string>
 #include <unordered_map>
 #include <unordered_set>

@@ -32,13 +32,13 @@ extern "C" {
 
 uint16_t Rs2RegisterClass(OBJCLASS *cls, const char *displayName) {
   rs2::ensureRoots();
-  if (!cls || !cls->parent || !cls->name) return 0x8102;
+  if (!cls || !cls->parent || !cls->name) return SRVERR_FAILED;
   if (findEntry(cls)) return 0;               // already registered: nothing changes
-  if (!findEntry(cls->parent)) return 0x8102; // the parent must be known
+  if (!findEntry(cls->parent)) return SRVERR_FAILED; // the parent must be known
   auto &s = state();
-  if (s.classes.size() >= kMaxClasses) return 0x8102;
+  if (s.classes.size() >= kMaxClasses) return SRVERR_FAILED;
   for (auto &e : s.classes)
-    if (e.cls->id == cls->id || strcasecmp(e.cls->name, cls->name) == 0) return 0x8102;
+    if (e.cls->id == cls->id || strcasecmp(e.cls->name, cls->name) == 0) return SRVERR_FAILED;
   s.classes.push_back({cls, displayName ? displayName : cls->name});
   return 0;
 }
@@ -52,7 +52,7 @@ uint16_t Rs2UnregisterClass(OBJCLASS *cls) {
       state().events.erase(cls);
       return 0;
     }
-  return 0x8102;
+  return SRVERR_FAILED;
 }
 
 int Rs2IsClassRegistered(const OBJCLASS *cls) {

@@ -28,10 +28,10 @@ void forgetNumbers(RS2OBJECT *obj) {
 extern "C" {
 
 uint16_t Rs2RemoveChild(void *container, void *child) {
-  if (!container || !child) return 0x8102;
+  if (!container || !child) return SRVERR_FAILED;
   RS2OBJECT *c = H(container);
   RS2OBJECT *k = H(child);
-  if (k->container != c) return 0x8102;
+  if (k->container != c) return SRVERR_FAILED;
   RS2OBJECT *first = c->firstChild;
   RS2OBJECT *last = first ? first->prev : nullptr;
   if (k == first) {
@@ -52,9 +52,9 @@ uint16_t Rs2RemoveChild(void *container, void *child) {
 }
 
 uint16_t Rs2InsertChild(void *container, void *child, void *sibling) {
-  if (!container || !child || container == child) return 0x8102;
-  if (Rs2IsObjectWithin(child, container, 0)) return 0x8102; // would make a cycle
-  if (sibling && (sibling == child || H(sibling)->container != H(container))) return 0x8102;
+  if (!container || !child || container == child) return SRVERR_FAILED;
+  if (Rs2IsObjectWithin(child, container, 0)) return SRVERR_FAILED; // would make a cycle
+  if (sibling && (sibling == child || H(sibling)->container != H(container))) return SRVERR_FAILED;
   RS2OBJECT *c = H(container);
   RS2OBJECT *k = H(child);
   if (k->container) Rs2RemoveChild(k->container, k);

@@ -2,6 +2,8 @@
 // geometry and numbering of the object system.
 #include "rs2.h"
 
+#include <srv.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,13 +69,13 @@ class Rs2 : public ::testing::Test {
 
 TEST_F(Rs2, RegistrationRules) {
   OBJCLASS orphan = makeClass("Orphan", 40, nullptr);
-  EXPECT_EQ(Rs2RegisterClass(&orphan, "x"), 0x8102) << "no parent";
+  EXPECT_EQ(Rs2RegisterClass(&orphan, "x"), SRVERR_FAILED) << "no parent";
   OBJCLASS dupId = makeClass("Other", 30, &base);
-  EXPECT_EQ(Rs2RegisterClass(&dupId, "x"), 0x8102) << "duplicate id";
+  EXPECT_EQ(Rs2RegisterClass(&dupId, "x"), SRVERR_FAILED) << "duplicate id";
   OBJCLASS dupName = makeClass("thingbase", 41, &base);
-  EXPECT_EQ(Rs2RegisterClass(&dupName, "x"), 0x8102) << "duplicate name, case-blind";
+  EXPECT_EQ(Rs2RegisterClass(&dupName, "x"), SRVERR_FAILED) << "duplicate name, case-blind";
   OBJCLASS unknownParent = makeClass("Lost", 42, &orphan);
-  EXPECT_EQ(Rs2RegisterClass(&unknownParent, "x"), 0x8102) << "parent not registered";
+  EXPECT_EQ(Rs2RegisterClass(&unknownParent, "x"), SRVERR_FAILED) << "parent not registered";
   EXPECT_EQ(Rs2RegisterClass(&base, "again"), 0) << "same record again";
   EXPECT_STREQ(Rs2ClassDisplayName(&base), "Basis");
   EXPECT_EQ(Rs2ClassById(31), &sub);
@@ -170,10 +172,10 @@ TEST_F(Rs2, TreeRefusals) {
   Thing *b = make(&base);
   Thing *c = static_cast<Thing *>(keep(make(&base)));
   ASSERT_EQ(Rs2InsertChild(a, b, nullptr), 0);
-  EXPECT_EQ(Rs2InsertChild(b, a, nullptr), 0x8102) << "cycle";
-  EXPECT_EQ(Rs2InsertChild(a, a, nullptr), 0x8102) << "self";
-  EXPECT_EQ(Rs2InsertChild(c, b, b), 0x8102) << "sibling of another container";
-  EXPECT_EQ(Rs2RemoveChild(c, b), 0x8102) << "not its child";
+  EXPECT_EQ(Rs2InsertChild(b, a, nullptr), SRVERR_FAILED) << "cycle";
+  EXPECT_EQ(Rs2InsertChild(a, a, nullptr), SRVERR_FAILED) << "self";
+  EXPECT_EQ(Rs2InsertChild(c, b, b), SRVERR_FAILED) << "sibling of another container";
+  EXPECT_EQ(Rs2RemoveChild(c, b), SRVERR_FAILED) << "not its child";
   EXPECT_TRUE(Rs2IsObjectWithin(a, b, 0));
   EXPECT_TRUE(Rs2IsObjectWithin(a, a, 0));
   EXPECT_FALSE(Rs2IsObjectWithin(b, a, 0));
