@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstring>
 
 #include "ctl_state.h"
@@ -334,30 +335,9 @@ LRESULT ListBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ListBoxState *s = state(hwnd);
-  if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+/* Messages that add, remove, find and read items. */
+std::optional<LRESULT> item_message(HWND hwnd, ListBoxState *s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-  case WM_NCCREATE:
-  case WM_CREATE:
-    if (!s) {
-      s = new ListBoxState;
-      s->itemHeight = std::max(1, font_height(nullptr));
-      set_ctl(hwnd, s);
-      if (style_of(hwnd) & LBS_OWNERDRAWFIXED) {
-        MEASUREITEMSTRUCT mis{};
-        mis.CtlType = ODT_LISTBOX;
-        mis.CtlID = id_of(hwnd);
-        mis.itemHeight = (UINT)s->itemHeight;
-        HWND owner = GetParent(hwnd);
-        if (owner && msg == WM_CREATE && kind_of(owner) != Kind::ComboBox) {
-          SendMessage(owner, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
-          s->itemHeight = (int)std::max<UINT>(1, std::min<UINT>(mis.itemHeight, 255));
-        }
-      }
-    }
-    return msg == WM_NCCREATE ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
-  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
   case LB_ADDSTRING: return add_string(hwnd, s, lParam);
   case LB_INSERTSTRING: {
     int n = (int)s->items.size();
@@ -448,6 +428,18 @@ LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     s->items[index].data = (ULONG_PTR)lParam;
     return LB_OKAY;
   }
+  case LB_DIR: return add_dir(hwnd, s, (UINT)wParam, (const char *)lParam);
+  case LB_SETTABSTOPS:
+  case LB_SETCOLUMNWIDTH:
+  case LB_SETHORIZONTALEXTENT: return TRUE;
+  case LB_GETHORIZONTALEXTENT: return 0;
+  default: return std::nullopt;
+  }
+}
+
+/* Selection, caret, top row, item heights and rectangles. */
+std::optional<LRESULT> view_message(HWND hwnd, ListBoxState *s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
   case LB_GETTOPINDEX: return s->top;
   case LB_SETTOPINDEX: {
     int index = (int)(short)LOWORD(wParam);
@@ -543,14 +535,13 @@ LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetRect(rc, 0, y, client.right, y + h);
     return LB_OKAY;
   }
-  case LB_DIR: return add_dir(hwnd, s, (UINT)wParam, (const char *)lParam);
-  case LB_SETTABSTOPS:
-  case LB_SETCOLUMNWIDTH:
-  case LB_SETHORIZONTALEXTENT: return TRUE;
-  case LB_GETHORIZONTALEXTENT: return 0;
-  case WM_SETREDRAW:
-    if (wParam) invalidate(hwnd);
-    return 0;
+  default: return std::nullopt;
+  }
+}
+
+/* Mouse, keys and focus. */
+std::optional<LRESULT> input_message(HWND hwnd, ListBoxState *s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
   case WM_LBUTTONDOWN:
   case WM_LBUTTONDBLCLK: {
     if (GetFocus() != hwnd && !s->combo) SetFocus(hwnd);
@@ -610,6 +601,40 @@ LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     s->focus = false;
     invalidate(hwnd);
     notify(hwnd, s, LBN_KILLFOCUS);
+    return 0;
+  default: return std::nullopt;
+  }
+}
+
+LRESULT list_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  ListBoxState *s = state(hwnd);
+  if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (auto r = item_message(hwnd, s, msg, wParam, lParam)) return *r;
+  if (auto r = view_message(hwnd, s, msg, wParam, lParam)) return *r;
+  if (auto r = input_message(hwnd, s, msg, wParam, lParam)) return *r;
+  switch (msg) {
+  case WM_NCCREATE:
+  case WM_CREATE:
+    if (!s) {
+      s = new ListBoxState;
+      s->itemHeight = std::max(1, font_height(nullptr));
+      set_ctl(hwnd, s);
+      if (style_of(hwnd) & LBS_OWNERDRAWFIXED) {
+        MEASUREITEMSTRUCT mis{};
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = id_of(hwnd);
+        mis.itemHeight = (UINT)s->itemHeight;
+        HWND owner = GetParent(hwnd);
+        if (owner && msg == WM_CREATE && kind_of(owner) != Kind::ComboBox) {
+          SendMessage(owner, WM_MEASUREITEM, mis.CtlID, (LPARAM)&mis);
+          s->itemHeight = (int)std::max<UINT>(1, std::min<UINT>(mis.itemHeight, 255));
+        }
+      }
+    }
+    return msg == WM_NCCREATE ? DefWindowProc(hwnd, msg, wParam, lParam) : 0;
+  case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+  case WM_SETREDRAW:
+    if (wParam) invalidate(hwnd);
     return 0;
   case WM_ENABLE: invalidate(hwnd); return 0;
   case WM_SETFONT:
