@@ -27,6 +27,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "ctl_state.h"
 #include "win/kernel.h"
@@ -522,37 +523,9 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 namespace {
 
-LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  EditState *s = state(hwnd);
-  if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+/* The text and the selection as a whole. */
+std::optional<LRESULT> text_message(HWND hwnd, EditState *s, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-  case WM_NCCREATE: {
-    if (!s) set_ctl(hwnd, new EditState);
-    LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-    if ((s = state(hwnd)) != nullptr) {
-      const CREATESTRUCT *cs = (const CREATESTRUCT *)lParam;
-      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
-      if (!(style_of(hwnd) & ES_MULTILINE)) {
-        size_t cut = s->text.find_first_of("\r\n");
-        if (cut != std::string::npos) s->text.resize(cut);
-      }
-      sync_text(hwnd, s);
-    }
-    return r;
-  }
-  case WM_CREATE:
-    if (!s) set_ctl(hwnd, new EditState);
-    return 0;
-  case WM_GETDLGCODE: {
-    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    if (HWND combo = in_combo(hwnd))
-      code |= SendMessage(combo, WM_GETDLGCODE, wParam, lParam) & DLGC_WANTALLKEYS;
-    const MSG *m = (const MSG *)lParam;
-    if (multiline(hwnd) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
-        (style_of(hwnd) & ES_WANTRETURN))
-      code |= DLGC_WANTALLKEYS;
-    return code;
-  }
   case WM_SETTEXT: {
     const char *p = (const char *)lParam;
     s->text = p ? p : "";
@@ -596,6 +569,14 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     replace_sel(hwnd, s, p ? p : "", false);
     return 0;
   }
+  default: return std::nullopt;
+  }
+}
+
+/* Lines, modification and undo state, limits, password and read-only
+ * settings, scrolling and the formatting rectangle. */
+std::optional<LRESULT> line_message(HWND hwnd, EditState *s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
   case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
   case EM_SETMODIFY: s->modified = wParam != 0; return 0;
   case EM_GETLINECOUNT: return multiline(hwnd) ? (LRESULT)edit_lines(hwnd, s).size() : 1;
@@ -679,6 +660,83 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   case EM_SETRECT:
   case EM_SETRECTNP:
   case EM_SETTABSTOPS: return 0;
+  default: return std::nullopt;
+  }
+}
+
+/* Clicks, drags and double clicks that move the caret and select. */
+std::optional<LRESULT> mouse_message(HWND hwnd, EditState *s, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+  case WM_LBUTTONDOWN: {
+    if (GetFocus() != hwnd) SetFocus(hwnd);
+    if ((s = state(hwnd)) == nullptr) return 0;
+    size_t p = pos_from_point(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
+    move_caret(hwnd, s, p, (wParam & MK_SHIFT) != 0);
+    s->tracking = true;
+    SetCapture(hwnd);
+    return 0;
+  }
+  case WM_MOUSEMOVE:
+    if (s->tracking) {
+      size_t p = pos_from_point(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
+      move_caret(hwnd, s, p, true);
+    }
+    return 0;
+  case WM_LBUTTONUP:
+    if (s->tracking) {
+      s->tracking = false;
+      ReleaseCapture();
+    }
+    return 0;
+  case WM_LBUTTONDBLCLK: {
+    size_t p = pos_from_point(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
+    size_t a = p, b = p;
+    while (a > 0 && is_word(s->text[a - 1])) --a;
+    while (b < s->text.size() && is_word(s->text[b])) ++b;
+    s->anchor = a;
+    s->caret = b;
+    s->typing = false;
+    invalidate(hwnd);
+    return 0;
+  }
+  default: return std::nullopt;
+  }
+}
+
+LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  EditState *s = state(hwnd);
+  if (!s && msg != WM_NCCREATE && msg != WM_CREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (auto r = text_message(hwnd, s, msg, wParam, lParam)) return *r;
+  if (auto r = line_message(hwnd, s, msg, wParam, lParam)) return *r;
+  if (auto r = mouse_message(hwnd, s, msg, wParam, lParam)) return *r;
+  switch (msg) {
+  case WM_NCCREATE: {
+    if (!s) set_ctl(hwnd, new EditState);
+    LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
+    if ((s = state(hwnd)) != nullptr) {
+      const CREATESTRUCT *cs = (const CREATESTRUCT *)lParam;
+      if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
+      if (!(style_of(hwnd) & ES_MULTILINE)) {
+        size_t cut = s->text.find_first_of("\r\n");
+        if (cut != std::string::npos) s->text.resize(cut);
+      }
+      sync_text(hwnd, s);
+    }
+    return r;
+  }
+  case WM_CREATE:
+    if (!s) set_ctl(hwnd, new EditState);
+    return 0;
+  case WM_GETDLGCODE: {
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (HWND combo = in_combo(hwnd))
+      code |= SendMessage(combo, WM_GETDLGCODE, wParam, lParam) & DLGC_WANTALLKEYS;
+    const MSG *m = (const MSG *)lParam;
+    if (multiline(hwnd) && m && m->message == WM_KEYDOWN && m->wParam == VK_RETURN &&
+        (style_of(hwnd) & ES_WANTRETURN))
+      code |= DLGC_WANTALLKEYS;
+    return code;
+  }
   case WM_CUT:
     if (readonly(hwnd)) return 0;
     if (copy_sel(hwnd, s)) clear_sel(hwnd, s);
@@ -715,38 +773,6 @@ LRESULT edit_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     invalidate(hwnd);
     notify_parent(hwnd, EN_KILLFOCUS);
     return 0;
-  case WM_LBUTTONDOWN: {
-    if (GetFocus() != hwnd) SetFocus(hwnd);
-    if ((s = state(hwnd)) == nullptr) return 0;
-    size_t p = pos_from_point(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
-    move_caret(hwnd, s, p, (wParam & MK_SHIFT) != 0);
-    s->tracking = true;
-    SetCapture(hwnd);
-    return 0;
-  }
-  case WM_MOUSEMOVE:
-    if (s->tracking) {
-      size_t p = pos_from_point(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
-      move_caret(hwnd, s, p, true);
-    }
-    return 0;
-  case WM_LBUTTONUP:
-    if (s->tracking) {
-      s->tracking = false;
-      ReleaseCapture();
-    }
-    return 0;
-  case WM_LBUTTONDBLCLK: {
-    size_t p = pos_from_point(hwnd, s, (short)LOWORD(lParam), (short)HIWORD(lParam));
-    size_t a = p, b = p;
-    while (a > 0 && is_word(s->text[a - 1])) --a;
-    while (b < s->text.size() && is_word(s->text[b])) ++b;
-    s->anchor = a;
-    s->caret = b;
-    s->typing = false;
-    invalidate(hwnd);
-    return 0;
-  }
   case WM_ENABLE: invalidate(hwnd); return 0;
   case WM_SETFONT:
     s->font = (HFONT)wParam;
