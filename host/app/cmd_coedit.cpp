@@ -135,31 +135,17 @@ struct Stack {
   }
 };
 
-int cmdEdit(CvHost &host, const std::vector<std::string> &args) {
-  const std::string use =
-      "Aufruf: cvhost table edit TABELLE --key WERT... --set FELD=WERT... [--hold SEKUNDEN]";
-  if (args.empty() || args[0].rfind("--", 0) == 0) return host.usage(use);
-  std::string table = args[0];
+int cmdEdit(CvHost &host, const CvArgs &args) {
+  std::string table = args.operand(0);
   std::vector<std::string> keys;
+  for (const std::string &k : args.all("key")) keys.push_back(cvToAnsi(k));
   std::vector<std::pair<std::string, std::string>> sets;
-  long long hold = 0;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string &a = args[i];
-    if (i + 1 >= args.size()) return host.usage(use);
-    const std::string &v = args[++i];
-    if (a == "--key") {
-      keys.push_back(cvToAnsi(v));
-    } else if (a == "--set") {
-      size_t eq = v.find('=');
-      if (eq == std::string::npos || eq == 0) return host.usage(use);
-      sets.emplace_back(upperAnsi(cvToAnsi(v.substr(0, eq))), cvToAnsi(v.substr(eq + 1)));
-    } else if (a == "--hold") {
-      if (!toLong(v, 0, 3600, hold)) return host.usage(use);
-    } else {
-      return host.usage(use);
-    }
+  for (const std::string &v : args.all("set")) {
+    size_t eq = v.find('=');
+    if (eq == std::string::npos || eq == 0) return host.wrongArgs("--set FELD=WERT erwartet: \"" + v + "\"");
+    sets.emplace_back(upperAnsi(cvToAnsi(v.substr(0, eq))), cvToAnsi(v.substr(eq + 1)));
   }
-  if (keys.empty() || sets.empty()) return host.usage(use);
+  long long hold = args.integer("hold", 0);
 
   Stack s;
   if (uint16_t rc =
@@ -245,8 +231,15 @@ int cmdEdit(CvHost &host, const std::vector<std::string> &args) {
 
 } // namespace
 
-CV_HOST_COMMAND(
-    "table edit",
-    "Einen Datensatz über eine Coedit-Schicht ändern: table edit TABELLE --key WERT... --set FELD=WERT... "
-    "[--hold SEKUNDEN]",
-    cmdEdit);
+CV_HOST_COMMAND_SPEC(
+    "table edit", "Einen Datensatz über eine Coedit-Schicht ändern", cmdEdit,
+    {.operands = "TABELLE",
+     .min = 1,
+     .max = 1,
+     .options = {cvRequired(cvRepeat(cvText("key", "WERT",
+                                            "Wert eines Schlüsselfelds, je Feld einmal, in Reihenfolge"))),
+                 cvRequired(cvRepeat(cvText("set", "FELD=WERT",
+                                            "neuer Wert eines Felds; leer: Feld leeren"))),
+                 cvInteger("hold", "SEKUNDEN", 0, 3600, "den Datensatz so lange gesperrt halten")},
+     .details =
+         "Werte wie bei table dump: Text UTF-8, Zahlen mit '.', Datum JJJJ-MM-TT, logisch True/False.\n"});

@@ -11,8 +11,7 @@
 
 namespace {
 
-int runDemo(CvHost &host, const std::vector<std::string> &args) {
-  if (!args.empty()) return host.usage("Aufruf: cvhost [--workdir DIR] demo");
+int runDemo(CvHost &host, const CvArgs &) {
   std::string dir = host.options().workdir.empty() ? std::string("cvdemo") : host.options().workdir;
   if (uint16_t rc = host.setWorkdir(dir)) return host.fail(rc, dir);
   const char *env = std::getenv("CV_WINDIR");
@@ -75,7 +74,9 @@ int demoFormats(CvHost &host) {
 
 } // namespace
 
-CV_HOST_COMMAND("demo", "die Hauptaufgabe an einem Beispiel-Arbeitsverzeichnis vorführen (Standard ./cvdemo)",
-                runDemo);
+CV_HOST_COMMAND_SPEC("demo",
+                     "die Hauptaufgabe an einem Beispiel-Arbeitsverzeichnis vorführen (Standard ./cvdemo)",
+                     runDemo,
+                     {.details = "Mit --workdir DIR läuft die Vorführung in DIR (wird angelegt).\n"});
 CV_DEMO_STEP(11, "Rahmenfenster: Einstellungen über HM_WRITESETTING und HM_READSETTING", demoFrame);
 CV_DEMO_STEP(12, "Anzeigeformate: Datum, Zahl, Betrag, Zeitstempel", demoFormats);

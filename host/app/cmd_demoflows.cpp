@@ -13,13 +13,10 @@ namespace {
 // Runs one registered command with its words and arguments; the command
 // prints its own results and errors.
 int run(CvHost &host, const std::vector<std::string> &words) {
-  size_t used = 0;
-  const CvCommandInfo *cmd = cvFindCommand(words, &used);
-  if (!cmd) return host.usage("Befehl fehlt: " + words[0]);
   std::string line = "  >";
   for (const std::string &w : words) line += " " + w;
   host.out(line);
-  return cmd->fn(host, std::vector<std::string>(words.begin() + std::ptrdiff_t(used), words.end()));
+  return cvRunCommand(host, words);
 }
 
 int runAll(CvHost &host, const std::vector<std::vector<std::string>> &steps) {

@@ -81,17 +81,9 @@ void printProperties(CvHost &host, void *doc) {
   }
 }
 
-int runFormNew(CvHost &host, const std::vector<std::string> &args) {
-  std::string kind = "form";
-  bool print = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--kind" && i + 1 < args.size())
-      kind = args[++i];
-    else if (args[i] == "--print")
-      print = true;
-    else
-      return host.usage("form new [--kind form|report|script|library] [--print]");
-  }
+int runFormNew(CvHost &host, const CvArgs &args) {
+  std::string kind = args.get("kind", "form");
+  bool print = args.has("print");
   struct Kind {
     const char *name;
     const char *cls;
@@ -104,7 +96,7 @@ int runFormNew(CvHost &host, const std::vector<std::string> &args) {
   const Kind *k = nullptr;
   for (const Kind &x : kinds)
     if (kind == x.name) k = &x;
-  if (!k) return host.usage("form new: --kind form|report|script|library");
+  if (!k) return host.wrongArgs("--kind form|report|script|library");
 
   HWND frame = host.frameWindow();
   uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
@@ -130,6 +122,7 @@ int runFormNew(CvHost &host, const std::vector<std::string> &args) {
 
 } // namespace
 
-CV_HOST_COMMAND("form new",
-                "neues Formular, neuen Report, neues Programm oder neue Bibliothek anlegen (--print)",
-                runFormNew);
+CV_HOST_COMMAND_SPEC(
+    "form new", "neues Formular, neuen Report, neues Programm oder neue Bibliothek anlegen", runFormNew,
+    {.options = {cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
+                 cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});

@@ -126,8 +126,7 @@ std::string level(int r) {
   return "Grundzeichen";
 }
 
-int runList(CvHost &host, const std::vector<std::string> &args) {
-  if (!args.empty()) return host.usage("Aufruf: cvhost ld list");
+int runList(CvHost &host, const CvArgs &) {
   LDINIT(1, 1);
   LdSearch s{};
   int n = 0;
@@ -150,8 +149,8 @@ int runList(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int runInfo(CvHost &host, const std::vector<std::string> &args) {
-  if (args.size() != 1) return host.usage("Aufruf: cvhost ld info NAME");
+int runInfo(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
   Driver d;
   if (int rc = loadOrFail(host, d, args[0], 0)) return rc;
   const LdObject *o = d.get();
@@ -183,8 +182,8 @@ int runInfo(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int runSort(CvHost &host, const std::vector<std::string> &args) {
-  if (args.empty() || args.size() > 2) return host.usage("Aufruf: cvhost ld sort NAME [DATEI]");
+int runSort(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
   Driver d;
   if (int rc = loadOrFail(host, d, args[0], LD_LOAD_COLL | LD_LOAD_COLLI)) return rc;
   LdObject *o = d.get();
@@ -204,16 +203,14 @@ int runSort(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int runConvert(CvHost &host, const std::vector<std::string> &args) {
-  const char *use = "Aufruf: cvhost ld convert NAME --to alternate|primary [DATEI]";
-  if (args.size() < 3 || args.size() > 4 || args[1] != "--to") return host.usage(use);
-  bool toAlt = args[2] == "alternate";
-  if (!toAlt && args[2] != "primary") return host.usage(use);
+int runConvert(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
+  bool toAlt = a.get("to") == "alternate";
   Driver d;
   if (int rc = loadOrFail(host, d, args[0], LD_LOAD_TOALT | LD_LOAD_TOPRIM)) return rc;
   LdObject *o = d.get();
   std::string data;
-  if (!readInput(args, 3, &data)) return host.fail(SRVERR_NOTFOUND, args[3]);
+  if (!readInput(args, 1, &data)) return host.fail(SRVERR_NOTFOUND, args[1]);
   uint16_t lossy = 0;
   for (size_t at = 0; at < data.size(); at += 0xFFFF) {
     uint16_t n = (uint16_t)std::min<size_t>(0xFFFF, data.size() - at);
@@ -227,8 +224,8 @@ int runConvert(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int runCompare(CvHost &host, const std::vector<std::string> &args) {
-  if (args.size() != 3) return host.usage("Aufruf: cvhost ld compare NAME A B");
+int runCompare(CvHost &host, const CvArgs &line) {
+  const std::vector<std::string> &args = line.operands();
   Driver d;
   if (int rc = loadOrFail(host, d, args[0], LD_LOAD_COLL | LD_LOAD_COLLI)) return rc;
   LdObject *o = d.get();
@@ -240,8 +237,8 @@ int runCompare(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int runSoundex(CvHost &host, const std::vector<std::string> &args) {
-  if (args.size() != 2) return host.usage("Aufruf: cvhost ld soundex NAME WORT");
+int runSoundex(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
   Driver d;
   if (int rc = loadOrFail(host, d, args[0], LD_LOAD_SOUNDEX | LD_LOAD_BASE)) return rc;
   LdObject *o = d.get();
@@ -261,7 +258,7 @@ int runSoundex(CvHost &host, const std::vector<std::string> &args) {
     if (base != 'h' && base != 'w') last = s; // h and w do not part equal codes
     if (code.size() == 4) break;
   }
-  if (code.empty()) return host.usage("Das Wort enthält keinen Buchstaben.");
+  if (code.empty()) return host.wrongArgs("Das Wort enthält keinen Buchstaben.");
   while (code.size() < 4) code += '0';
   host.out(fromDriver(o, code));
   return CV_EXIT_OK;
@@ -286,10 +283,19 @@ int demoSort(CvHost &host) {
 
 } // namespace
 
-CV_HOST_COMMAND("ld list", "Sprachtreiber auflisten", runList);
-CV_HOST_COMMAND("ld info", "Kopf eines Sprachtreibers zeigen: ld info NAME", runInfo);
-CV_HOST_COMMAND("ld sort", "Zeilen nach einem Sprachtreiber sortieren: ld sort NAME [DATEI]", runSort);
-CV_HOST_COMMAND("ld convert", "Bytes umsetzen: ld convert NAME --to alternate|primary [DATEI]", runConvert);
-CV_HOST_COMMAND("ld compare", "Zwei Texte vergleichen: ld compare NAME A B", runCompare);
-CV_HOST_COMMAND("ld soundex", "Soundex-Code eines Worts: ld soundex NAME WORT", runSoundex);
+CV_HOST_COMMAND_SPEC("ld list", "Sprachtreiber auflisten", runList, {});
+CV_HOST_COMMAND_SPEC("ld info", "Kopf eines Sprachtreibers zeigen", runInfo,
+                     {.operands = "NAME", .min = 1, .max = 1});
+CV_HOST_COMMAND_SPEC("ld sort", "Zeilen (aus DATEI oder stdin) nach einem Sprachtreiber sortieren", runSort,
+                     {.operands = "NAME [DATEI]", .min = 1, .max = 2});
+CV_HOST_COMMAND_SPEC("ld convert", "Bytes (aus DATEI oder stdin) in die andere Codepage umsetzen", runConvert,
+                     {.operands = "NAME [DATEI]",
+                      .min = 1,
+                      .max = 2,
+                      .options = {
+                          cvRequired(cvChoice("to", "alternate|primary", "Zielcodepage des Treibers"))}});
+CV_HOST_COMMAND_SPEC("ld compare", "Zwei Texte vergleichen", runCompare,
+                     {.operands = "NAME A B", .min = 3, .max = 3});
+CV_HOST_COMMAND_SPEC("ld soundex", "Soundex-Code eines Worts", runSoundex,
+                     {.operands = "NAME WORT", .min = 2, .max = 2});
 CV_DEMO_STEP(900, "Sprachtreiber: deutsche Wörter sortieren", demoSort);

@@ -80,9 +80,7 @@ int cvSheetApplyRange(TransferRequest *r, const std::string &range, std::string 
 
 namespace {
 
-int runSheetRanges(CvHost &host, const std::vector<std::string> &args) {
-  const char *usage = "sheet ranges DATEI (XLS, WKS, WK1, WKT, WT1)";
-  if (args.size() != 1) return host.usage(std::string("DATEI angeben\n  ") + usage);
+int runSheetRanges(CvHost &host, const CvArgs &args) {
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);
@@ -91,16 +89,16 @@ int runSheetRanges(CvHost &host, const std::vector<std::string> &args) {
   r->ownerWindow = owner;
   r->errorContext = SrvErrorContextOf(frame);
   r->silent = 1;
-  std::string file = cvToAnsi(args[0]);
+  std::string file = cvToAnsi(args.operand(0));
   if (file.size() >= sizeof r->fileName) {
     SrvFree(r);
-    return host.usage(std::string("Name zu lang\n  ") + usage);
+    return host.wrongArgs("Name zu lang");
   }
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   FILETYPEBYNAME(r);
   if (!isSpreadsheet(r->fileType)) {
     SrvFree(r);
-    return host.usage(std::string("keine Tabellenkalkulationsdatei\n  ") + usage);
+    return host.wrongArgs("keine Tabellenkalkulationsdatei (XLS, WKS, WK1, WKT, WT1)");
   }
   uint16_t rc = scanRanges(r);
   if (rc) {
@@ -125,5 +123,6 @@ int runSheetRanges(CvHost &host, const std::vector<std::string> &args) {
 
 } // namespace
 
-CV_HOST_COMMAND("sheet ranges", "Benannte Bereiche einer Tabellenkalkulationsdatei: sheet ranges DATEI",
-                runSheetRanges);
+CV_HOST_COMMAND_SPEC("sheet ranges",
+                     "Benannte Bereiche einer Tabellenkalkulationsdatei (XLS, WKS, WK1, WKT, WT1)",
+                     runSheetRanges, {.operands = "DATEI", .min = 1, .max = 1});

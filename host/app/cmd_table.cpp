@@ -550,8 +550,7 @@ uint16_t appendRows(ENGCUR c, const TableInfo &info, const std::vector<int> &col
 
 // ---- commands ----------------------------------------------------------------
 
-int cmdList(CvHost &host, const std::vector<std::string> &args) {
-  if (!args.empty()) return host.usage("Aufruf: cvhost table list");
+int cmdList(CvHost &host, const CvArgs &) {
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   std::vector<std::string> names;
@@ -575,8 +574,8 @@ int cmdList(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int cmdInfo(CvHost &host, const std::vector<std::string> &args) {
-  if (args.size() != 1) return host.usage("Aufruf: cvhost table info TABELLE");
+int cmdInfo(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
@@ -611,30 +610,19 @@ int cmdInfo(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int cmdCreate(CvHost &host, const std::vector<std::string> &args) {
-  const char *use = "Aufruf: cvhost table create TABELLE NAME:TYP... [--key N] [--kind native|dbase]";
-  if (args.size() < 2) return host.usage(use);
-  std::string table = args[0];
-  std::string kind = "native";
-  int key = 0;
+int cmdCreate(CvHost &host, const CvArgs &args) {
+  std::string table = args.operand(0);
+  std::string kind = args.get("kind", "native");
+  int key = int(args.integer("key", 0));
   std::vector<FLDDESC> fields;
-  for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--key" && i + 1 < args.size()) {
-      long long k;
-      if (!parseInteger(args[++i], 0, 16, k)) return host.usage(use);
-      key = (int)k;
-    } else if (args[i] == "--kind" && i + 1 < args.size()) {
-      kind = args[++i];
-      if (kind != "native" && kind != "dbase") return host.usage(use);
-    } else {
-      FLDDESC d;
-      std::string error;
-      if (!parseFieldSpec(args[i], d, error)) return host.usage(error + "\n" + use);
-      d.fieldNum = (uint16_t)(fields.size() + 1);
-      fields.push_back(d);
-    }
+  for (size_t i = 1; i < args.count(); ++i) {
+    FLDDESC d;
+    std::string error;
+    if (!parseFieldSpec(args.operand(i), d, error)) return host.wrongArgs(error);
+    d.fieldNum = (uint16_t)(fields.size() + 1);
+    fields.push_back(d);
   }
-  if (fields.empty() || key > (int)fields.size()) return host.usage(use);
+  if (key > (int)fields.size()) return host.wrongArgs("--key: mehr Schlüsselfelder als Felder");
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   ENGTABLEDESC desc{};
@@ -657,8 +645,8 @@ int cmdCreate(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int cmdDump(CvHost &host, const std::vector<std::string> &args) {
-  if (args.size() != 1) return host.usage("Aufruf: cvhost table dump TABELLE");
+int cmdDump(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
@@ -681,8 +669,8 @@ int cmdDump(CvHost &host, const std::vector<std::string> &args) {
   return CV_EXIT_OK;
 }
 
-int cmdLoad(CvHost &host, const std::vector<std::string> &args) {
-  if (args.size() != 2) return host.usage("Aufruf: cvhost table load TABELLE DATEI");
+int cmdLoad(CvHost &host, const CvArgs &a) {
+  const std::vector<std::string> &args = a.operands();
   std::ifstream in(args[1], std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", args[1].c_str());
@@ -858,12 +846,22 @@ int demoTables(CvHost &host) {
 
 } // namespace
 
-CV_HOST_COMMAND("table list", "Tabellen des Arbeitsverzeichnisses mit Art und Anzahl der Datensätze",
-                cmdList);
-CV_HOST_COMMAND("table info", "Felder, Typen, Indizes und Datensatzanzahl einer Tabelle", cmdInfo);
-CV_HOST_COMMAND("table create",
-                "Tabelle anlegen: table create TABELLE NAME:TYP... [--key N] [--kind native|dbase]",
-                cmdCreate);
-CV_HOST_COMMAND("table dump", "Tabelle als tabulatorgetrennten Text ausgeben", cmdDump);
-CV_HOST_COMMAND("table load", "Datensätze aus tabulatorgetrenntem Text anfügen", cmdLoad);
+CV_HOST_COMMAND_SPEC("table list", "Tabellen des Arbeitsverzeichnisses mit Art und Anzahl der Datensätze",
+                     cmdList, {});
+CV_HOST_COMMAND_SPEC("table info", "Felder, Typen, Indizes und Datensatzanzahl einer Tabelle", cmdInfo,
+                     {.operands = "TABELLE", .min = 1, .max = 1});
+CV_HOST_COMMAND_SPEC(
+    "table create", "Tabelle anlegen", cmdCreate,
+    {.operands = "TABELLE NAME:TYP...",
+     .min = 2,
+     .max = CV_ANY,
+     .options = {cvInteger("key", "N", 0, 16, "Primärschlüssel aus den ersten N Feldern (nur native)"),
+                 cvChoice("kind", "native|dbase", "Art der Tabelle (Standard: native)")},
+     .details = "TYP: A<Breite> Text, D Datum, L logisch, S kurze Zahl, I lange Zahl, + Zähler, N Zahl,\n"
+                "$ Betrag, # BCD (#Stellen.Nachkomma), T Uhrzeit, @ Zeitstempel, Y<Größe> Bytes,\n"
+                "M/F/G/O/B Memo, formatiertes Memo, Grafik, OLE, Binär (M10: 10 Bytes im Satz).\n"});
+CV_HOST_COMMAND_SPEC("table dump", "Tabelle als tabulatorgetrennten Text ausgeben", cmdDump,
+                     {.operands = "TABELLE", .min = 1, .max = 1});
+CV_HOST_COMMAND_SPEC("table load", "Datensätze aus tabulatorgetrenntem Text anfügen", cmdLoad,
+                     {.operands = "TABELLE DATEI", .min = 2, .max = 2});
 CV_DEMO_STEP(100, "Datenbank: Beispieltabellen KUNDEN und AUFTRAG anlegen", demoTables);

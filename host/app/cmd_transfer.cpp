@@ -36,58 +36,6 @@ int cvSheetApplyRange(TransferRequest *r, const std::string &range, std::string 
 
 namespace {
 
-struct TransferArgs {
-  std::string type, sep, quote, charset, kind, spec, range;
-  bool append = false, silent = false, quoteAll = false, namesRow = false;
-  std::vector<std::string> names;
-};
-
-bool parseArgs(const std::vector<std::string> &args, bool import, TransferArgs *a, std::string *error) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string &s = args[i];
-    auto value = [&](std::string *out) {
-      if (i + 1 >= args.size()) {
-        *error = s + " braucht einen Wert";
-        return false;
-      }
-      *out = args[++i];
-      return true;
-    };
-    if (s == "--type") {
-      if (!value(&a->type)) return false;
-    } else if (s == "--sep") {
-      if (!value(&a->sep)) return false;
-    } else if (s == "--quote") {
-      if (!value(&a->quote)) return false;
-    } else if (s == "--charset") {
-      if (!value(&a->charset)) return false;
-    } else if (s == "--spec") {
-      if (!value(&a->spec)) return false;
-    } else if (s == "--table-kind" && import) {
-      if (!value(&a->kind)) return false;
-    } else if (s == "--append" && import)
-      a->append = true;
-    else if (s == "--range" && import) {
-      if (!value(&a->range)) return false;
-    } else if (s == "--names")
-      a->namesRow = true;
-    else if (s == "--silent")
-      a->silent = true;
-    else if (s == "--every-field-quoted")
-      a->quoteAll = true;
-    else if (s.size() > 2 && s.compare(0, 2, "--") == 0) {
-      *error = "unbekannte Option " + s;
-      return false;
-    } else
-      a->names.push_back(s);
-  }
-  if (a->names.size() != 2) {
-    *error = import ? "DATEI und TABELLE angeben" : "TABELLE und DATEI angeben";
-    return false;
-  }
-  return true;
-}
-
 // One character of an option: "tab" and "\t" name the tab.
 bool charOption(const std::string &v, char *out) {
   std::string a = cvToAnsi(v);
@@ -100,19 +48,7 @@ bool charOption(const std::string &v, char *out) {
   return true;
 }
 
-int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import) {
-  const char *usage = import ? "import [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote "
-                               "C|none] [--charset ansi|oem] "
-                               "[--table-kind native|dbase] [--spec TABELLE] [--range NAME|A1:C9] [--names] "
-                               "[--append] [--silent] "
-                               "DATEI TABELLE"
-                             : "export [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote "
-                               "C|none] [--charset ansi|oem] "
-                               "[--spec TABELLE] [--names] [--silent] TABELLE DATEI";
-  TransferArgs a;
-  std::string error;
-  if (!parseArgs(args, import, &a, &error)) return host.usage(error + "\n  " + usage);
-
+int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);
@@ -121,66 +57,52 @@ int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import)
   r->ownerWindow = owner;
   r->errorContext = SrvErrorContextOf(frame);
 
-  std::string file = cvToAnsi(import ? a.names[0] : a.names[1]);
-  std::string table = cvToAnsi(import ? a.names[1] : a.names[0]);
+  std::string file = cvToAnsi(a.operand(import ? 0 : 1));
+  std::string table = cvToAnsi(a.operand(import ? 1 : 0));
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   std::snprintf(r->tableName, sizeof r->tableName, "%s", table.c_str());
   auto bad = [&](const std::string &text) {
     SrvFree(r);
-    return host.usage(text + "\n  " + usage);
+    return host.wrongArgs(text);
   };
   if (file.size() >= sizeof r->fileName || table.size() >= sizeof r->tableName) return bad("Name zu lang");
 
-  if (a.type.empty()) {
+  static const struct {
+    const char *name;
+    uint16_t type;
+  } kTypes[] = {{"delimited", TFT_DELIMITED},
+                {"fixed", TFT_FIXED},
+                {"xls", TFT_XLS},
+                {"wk1", TFT_WK1},
+                {"wks", TFT_WKS},
+                {"wkt", TFT_WKT},
+                {"wt1", TFT_WT1},
+                {"wb1", TFT_WB1}};
+  if (!a.has("type")) {
     FILETYPEBYNAME(r);
     if (r->fileType == TFT_UNKNOWN) r->fileType = TFT_DELIMITED;
-  } else if (a.type == "delimited")
-    r->fileType = TFT_DELIMITED;
-  else if (a.type == "fixed")
-    r->fileType = TFT_FIXED;
-  else if (a.type == "xls")
-    r->fileType = TFT_XLS;
-  else if (a.type == "wk1")
-    r->fileType = TFT_WK1;
-  else if (a.type == "wks")
-    r->fileType = TFT_WKS;
-  else if (a.type == "wkt")
-    r->fileType = TFT_WKT;
-  else if (a.type == "wt1")
-    r->fileType = TFT_WT1;
-  else if (a.type == "wb1")
-    r->fileType = TFT_WB1;
-  else
-    return bad("unbekannter Typ " + a.type);
-  if (!a.sep.empty() && !charOption(a.sep, &r->separator)) return bad("--sep: ein Zeichen");
-  if (a.quote == "none")
+  }
+  for (const auto &t : kTypes)
+    if (a.get("type") == t.name) r->fileType = t.type;
+  if (a.has("sep") && !charOption(a.get("sep"), &r->separator)) return bad("--sep: ein Zeichen (oder tab)");
+  if (a.get("quote") == "none")
     r->quote = 0;
-  else if (!a.quote.empty() && !charOption(a.quote, &r->quote))
+  else if (a.has("quote") && !charOption(a.get("quote"), &r->quote))
     return bad("--quote: ein Zeichen oder none");
-  if (a.charset.empty() || a.charset == "ansi")
-    r->ansi = 1;
-  else if (a.charset == "oem")
-    r->ansi = 0;
-  else
-    return bad("--charset ansi|oem");
-  if (a.kind == "native")
-    r->tableKind = TTK_NATIVE;
-  else if (a.kind == "dbase")
-    r->tableKind = TTK_DBASE;
-  else if (!a.kind.empty())
-    return bad("--table-kind native|dbase");
-  if (!a.spec.empty()) {
-    std::string spec = cvToAnsi(a.spec);
-    if (spec.size() >= sizeof r->specTable) return bad("Name zu lang");
+  r->ansi = a.get("charset", "ansi") == "ansi" ? 1 : 0;
+  if (a.has("table-kind")) r->tableKind = a.get("table-kind") == "dbase" ? TTK_DBASE : TTK_NATIVE;
+  if (a.has("spec")) {
+    std::string spec = cvToAnsi(a.get("spec"));
+    if (spec.size() >= sizeof r->specTable) return bad("--spec: Name zu lang");
     std::snprintf(r->specTable, sizeof r->specTable, "%s", spec.c_str());
   }
-  r->append = a.append ? 1 : 0;
-  r->silent = a.silent ? 1 : 0;
-  r->quoteAll = a.quoteAll ? 1 : 0;
-  r->fieldNamesRow = a.namesRow ? 1 : 0;
+  r->append = a.has("append") ? 1 : 0;
+  r->silent = a.has("silent") ? 1 : 0;
+  r->quoteAll = a.has("every-field-quoted") ? 1 : 0;
+  r->fieldNamesRow = a.has("names") ? 1 : 0;
   if (import) {
     std::string rangeError;
-    int rc = cvSheetApplyRange(r, cvToAnsi(a.range), &rangeError);
+    int rc = cvSheetApplyRange(r, cvToAnsi(a.get("range")), &rangeError);
     if (rc == 1) return bad(rangeError);
     if (rc) {
       int shown = host.showPendingErrors();
@@ -209,8 +131,8 @@ int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import)
   return CV_EXIT_OK;
 }
 
-int runImport(CvHost &host, const std::vector<std::string> &args) { return runTransfer(host, args, true); }
-int runExport(CvHost &host, const std::vector<std::string> &args) { return runTransfer(host, args, false); }
+int runImport(CvHost &host, const CvArgs &args) { return runTransfer(host, args, true); }
+int runExport(CvHost &host, const CvArgs &args) { return runTransfer(host, args, false); }
 
 int demoTransfer(CvHost &host) {
   std::string in = host.workdir() + "/artikel.txt";
@@ -229,16 +151,49 @@ int demoTransfer(CvHost &host) {
     std::ofstream o(in, std::ios::binary | std::ios::trunc);
     o << cvToAnsi(text);
   }
-  if (int rc = runImport(host, {"--sep", ";", in, "ARTIKEL.DB"})) return rc;
-  return runExport(host, {"--sep", ";", "ARTIKEL.DB", host.workdir() + "/artikel_export.txt"});
+  CvArgs importArgs, exportArgs;
+  importArgs.addValue("sep", ";");
+  importArgs.addOperand(in);
+  importArgs.addOperand("ARTIKEL.DB");
+  if (int rc = runImport(host, importArgs)) return rc;
+  exportArgs.addValue("sep", ";");
+  exportArgs.addOperand("ARTIKEL.DB");
+  exportArgs.addOperand(host.workdir() + "/artikel_export.txt");
+  return runExport(host, exportArgs);
 }
 
 } // namespace
 
-CV_HOST_COMMAND("import", "Textdatei in eine Tabelle importieren: import [Optionen] DATEI TABELLE",
-                runImport);
-CV_HOST_COMMAND("export", "Tabelle in eine Textdatei exportieren: export [Optionen] TABELLE DATEI",
-                runExport);
+#define CV_TRANSFER_TYPES "delimited|fixed|xls|wks|wk1|wkt|wt1|wb1"
+CV_HOST_COMMAND_SPEC(
+    "import", "Textdatei oder Arbeitsblatt in eine Tabelle importieren", runImport,
+    {.operands = "DATEI TABELLE",
+     .min = 2,
+     .max = 2,
+     .options = {cvChoice("type", CV_TRANSFER_TYPES, "Dateityp (Standard: nach der Endung, sonst delimited)"),
+                 cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
+                 cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
+                 cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
+                 cvChoice("table-kind", "native|dbase", "Art der neuen Tabelle"),
+                 cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: IMPORT.DB)"),
+                 cvText("range", "NAME|A1:C9", "Bereich eines Arbeitsblatts"),
+                 cvFlag("names", "die erste Zeile des Bereichs nennt die Felder"),
+                 cvFlag("append", "Datensätze an die vorhandene Tabelle anfügen"),
+                 cvFlag("every-field-quoted", "jedes Feld steht in Textbegrenzern"),
+                 cvFlag("silent", "ohne Fortschrittsanzeige")}});
+CV_HOST_COMMAND_SPEC(
+    "export", "Tabelle in eine Textdatei oder ein Arbeitsblatt exportieren", runExport,
+    {.operands = "TABELLE DATEI",
+     .min = 2,
+     .max = 2,
+     .options = {cvChoice("type", CV_TRANSFER_TYPES, "Dateityp (Standard: nach der Endung, sonst delimited)"),
+                 cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
+                 cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
+                 cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
+                 cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: EXPORT.DB)"),
+                 cvFlag("names", "die Feldnamen als erste Zeile schreiben"),
+                 cvFlag("every-field-quoted", "jedes Feld in Textbegrenzer setzen"),
+                 cvFlag("silent", "ohne Fortschrittsanzeige")}});
 CV_DEMO_STEP(300,
              "Import und Export: Textdatei in Tabelle ARTIKEL und zur\xC3\xBC"
              "ck",

@@ -1,11 +1,16 @@
-// The cvhost command line: global options, the run context handed to the
-// commands (working and Windows directories, the frame window, output of
-// German messages with their codes), --help, and dispatch to the command
-// registered under the longest matching name.
+// The cvhost command line: global options (before or after the command's
+// name), the run context handed to the commands (working and Windows
+// directories, the frame window, output of German messages with their
+// codes), --help and --version, and dispatch to the command registered
+// under the longest matching name. A command with a spec gets its line
+// parsed and checked here (args.cpp); a wrong line never reaches it and
+// ends with the usage line and exit code 2.
 #include <cvhost/app.h>
 #include <cvhost/command.h>
 #include <cvhost/frame.h>
 #include <cvhost/progress.h>
+
+#include "help.h"
 
 #include <windows.h>
 
@@ -28,20 +33,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kUsage[] = "Aufruf: cvhost [Optionen] BEFEHL [Argumente]\n"
-                      "\n"
-                      "Optionen:\n"
-                      "  --workdir DIR          Arbeitsverzeichnis (Standard: das aktuelle Verzeichnis)\n"
-                      "  --answers DATEI        Antworten für Dialoge aus DATEI\n"
-                      "  --screenshot-dir DIR   Fenster als PNG in DIR ablegen\n"
-                      "  --print-pdf DATEI      Druckausgabe als PDF in DATEI\n"
-                      "  --verbose              Statustexte auf stderr ausgeben\n"
-                      "  --help                 diese Hilfe\n"
-                      "\n"
-                      "Umgebung: CV_WINDIR  Verzeichnis von WIN.INI (Standard: ~/.config/cvhost)\n";
-
 std::string defaultWindir() {
   if (const char *env = std::getenv("CV_WINDIR"); env && *env) return env;
+  if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && xdg[0] == '/')
+    return std::string(xdg) + "/cvhost";
   const char *home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.config/cvhost";
 }
@@ -126,6 +121,31 @@ class Host final : public CvHost {
     ::setenv("CV_WINDIR", abs.c_str(), 1);
     return SRV_OK;
   }
+  int wrongArgs(const std::string &error) override {
+    std::string name = current ? current->name : std::string("?");
+    std::string use = current ? cvUsageLine(*current) : std::string(kCvProgramUsage);
+    std::fprintf(stderr, "cvhost %s: %s\nAufruf: %s\n\"cvhost %s --help\" zeigt alle Optionen.\n",
+                 name.c_str(), error.c_str(), use.c_str(), name.c_str());
+    return CV_EXIT_USAGE;
+  }
+  // Sets up the Windows and the working directory of the run (the demo
+  // makes its directory itself); an exit code on error, else -1.
+  int enterDirectories(bool demo) {
+    opts.windir = defaultWindir();
+    useWindir(opts.windir);
+    if (opts.workdir.empty()) {
+      std::error_code ec;
+      useWorkdir(fs::current_path(ec).string());
+      return -1;
+    }
+    std::error_code ec;
+    if (!fs::is_directory(opts.workdir, ec)) return demo ? -1 : fail(SRVERR_NOTFOUND, opts.workdir);
+    if (uint16_t rc = setWorkdir(opts.workdir)) return fail(rc, opts.workdir);
+    return -1;
+  }
+
+  const CvCommandInfo *current = nullptr;
+
   // The Windows directory is made only when something is written to it.
   void useWindir(const std::string &dir) { windir_ = absolute(dir); }
   void useWorkdir(const std::string &dir) {
@@ -159,110 +179,207 @@ class Host final : public CvHost {
   int shown_ = 0;
 };
 
-void printHelp() {
-  std::fputs(kUsage, stdout);
-  std::fputs("\nBefehle:\n", stdout);
-  size_t width = 0;
-  for (const CvCommandInfo &c : cvCommands()) width = std::max(width, c.name.size());
-  for (const CvCommandInfo &c : cvCommands())
-    std::printf("  %-*s  %s\n", int(width), c.name.c_str(), c.summary.c_str());
-}
-
-} // namespace
-
-int cvHostMain(int argc, char **argv) {
-  Host host;
-  std::vector<std::string> rest;
-  bool help = false;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (optionsEnded) {
-      rest.push_back(a);
+// The words of an older-form command with the global options taken out
+// (wherever they stand, up to "--"); false with the message on an error.
+bool takeGlobalOptions(const std::vector<std::string> &in, std::vector<std::string> *words, CvArgs *global,
+                       std::string *error) {
+  bool ended = false;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const std::string &a = in[i];
+    const CvOption *match = nullptr;
+    std::string value;
+    if (!ended && a.rfind("--", 0) == 0 && a.size() > 2) {
+      std::string name = a.substr(2, a.find('=') - 2);
+      for (const CvOption &o : cvGlobalOptions())
+        if (o.name == name) match = &o;
+    }
+    if (!ended && a == "--") ended = true;
+    if (!match) {
+      words->push_back(a);
       continue;
     }
-    auto value = [&](const char *name, std::string &into) -> int {
-      std::string n = name;
-      if (a == n) {
-        if (i + 1 >= argc) return -1;
-        into = argv[++i];
-        return 1;
-      }
-      if (a.rfind(n + "=", 0) == 0) {
-        into = a.substr(n.size() + 1);
-        return 1;
-      }
-      return 0;
-    };
-    int got = 0;
-    for (auto [name, field] : {std::pair<const char *, std::string *>{"--workdir", &host.opts.workdir},
-                               {"--answers", &host.opts.answers},
-                               {"--screenshot-dir", &host.opts.screenshotDir},
-                               {"--print-pdf", &host.opts.printPdf}}) {
-      got = value(name, *field);
-      if (got < 0) return host.usage(std::string("Option ") + name + " braucht einen Wert.");
-      if (got) break;
-    }
-    if (got) continue;
-    if (a == "--verbose" || a == "-v")
-      host.opts.verbose = true;
-    else if ((a == "--help" || a == "-h") && rest.empty())
-      help = true;
-    else if (a == "--")
-      optionsEnded = true;
-    else
-      rest.push_back(a);
+    std::vector<std::string> one = {a};
+    if (match->kind != CvOptKind::Flag && a.find('=') == std::string::npos && i + 1 < in.size())
+      one.push_back(in[++i]);
+    if (!cvParseArgs(cvGlobalOptions(), one, false, global, error)) return false;
   }
+  return true;
+}
 
+class CommandLine {
+ public:
+  explicit CommandLine(Host &host) : host_(host) {}
+  int run(int argc, char **argv);
+
+ private:
+  int programError(const std::string &error);
+  int commandError(const CvCommandInfo &cmd, const std::string &error);
+  int help(const std::vector<std::string> &words);
+  int unknownCommand(const std::vector<std::string> &words);
+  void takeGlobals(const CvArgs &args);
+  int prepare();
+
+  Host &host_;
+  bool help_ = false;
+  bool version_ = false;
+};
+
+int CommandLine::programError(const std::string &error) {
+  std::fprintf(stderr, "cvhost: %s\n%s\n\"cvhost --help\" zeigt Optionen und Befehle.\n", error.c_str(),
+               kCvProgramUsage);
+  return CV_EXIT_USAGE;
+}
+
+int CommandLine::commandError(const CvCommandInfo &cmd, const std::string &error) {
+  std::fprintf(stderr, "cvhost %s: %s\nAufruf: %s\n\"cvhost %s --help\" zeigt alle Optionen.\n",
+               cmd.name.c_str(), error.c_str(), cvUsageLine(cmd).c_str(), cmd.name.c_str());
+  return CV_EXIT_USAGE;
+}
+
+// --help, alone or with the words of a command or family.
+int CommandLine::help(const std::vector<std::string> &words) {
+  if (words.empty()) {
+    std::fputs(cvProgramHelp().c_str(), stdout);
+    return CV_EXIT_OK;
+  }
+  size_t used = 0;
+  const CvCommandInfo *cmd = cvFindCommand(words, &used);
+  std::string family = cvFamilyHelp(words[0]);
+  if (cmd && (used == words.size() || family.empty())) {
+    std::fputs(cvCommandHelp(*cmd).c_str(), stdout);
+    return CV_EXIT_OK;
+  }
+  if (!family.empty() && words.size() == 1) {
+    std::fputs(family.c_str(), stdout);
+    return CV_EXIT_OK;
+  }
+  return unknownCommand(words);
+}
+
+int CommandLine::unknownCommand(const std::vector<std::string> &words) {
+  // A family name alone ("table") lists the commands of the family.
+  std::string family = cvFamilyHelp(words[0]);
+  if (!family.empty() && words.size() == 1) return host_.usage(family.substr(0, family.size() - 1));
+  if (!family.empty()) {
+    std::string usage = cvFamilyUsage(words[0]);
+    return host_.usage("Unbekannter Befehl: " + words[0] + " " + words[1] + "\n" +
+                       usage.substr(0, usage.size() - 1));
+  }
+  return host_.usage("Unbekannter Befehl: " + words[0] + " (cvhost --help zeigt die Befehle)");
+}
+
+// The global options found in a parse, into the run's options.
+void CommandLine::takeGlobals(const CvArgs &a) {
+  CvHostOptions &o = host_.opts;
+  o.workdir = a.get("workdir", o.workdir);
+  o.answers = a.get("answers", o.answers);
+  o.screenshotDir = a.get("screenshot-dir", o.screenshotDir);
+  o.printPdf = a.get("print-pdf", o.printPdf);
+  o.verbose = o.verbose || a.has("verbose");
+  help_ = help_ || a.has("help");
+  version_ = version_ || a.has("version");
+}
+
+// The run's surroundings from the global options; an exit code on error,
+// else -1.
+int CommandLine::prepare() {
   // Files named by options are taken from where the user typed them,
   // before the run moves into its working directory.
-  for (std::string *path : {&host.opts.answers, &host.opts.screenshotDir, &host.opts.printPdf})
+  CvHostOptions &o = host_.opts;
+  for (std::string *path : {&o.workdir, &o.answers, &o.screenshotDir, &o.printPdf})
     if (!path->empty()) *path = absolute(*path);
-  if (!host.opts.answers.empty()) {
-    if (!&CvInstallAnswerFile || !CvInstallAnswerFile(host.opts.answers.c_str()))
-      return host.usage("Die Antwortdatei kann nicht verwendet werden: " + host.opts.answers);
+  if (!o.answers.empty()) {
+    if (!&CvInstallAnswerFile || !CvInstallAnswerFile(o.answers.c_str()))
+      return host_.usage("Die Antwortdatei kann nicht verwendet werden: " + o.answers);
   }
-  if (!host.opts.screenshotDir.empty() && &CvSetScreenshotDir)
-    CvSetScreenshotDir(host.opts.screenshotDir.c_str());
-  if (!host.opts.printPdf.empty() && &CvSetPrintPdfFile) CvSetPrintPdfFile(host.opts.printPdf.c_str());
+  if (!o.screenshotDir.empty() && &CvSetScreenshotDir) CvSetScreenshotDir(o.screenshotDir.c_str());
+  if (!o.printPdf.empty() && &CvSetPrintPdfFile) CvSetPrintPdfFile(o.printPdf.c_str());
 
   // The host's own dialog classes (push button, thermometer) that the
   // libraries' dialog templates name.
   if (&CvRegisterHostClasses) CvRegisterHostClasses(GetModuleHandle(nullptr));
+  return -1;
+}
 
-  host.opts.windir = defaultWindir();
-  host.useWindir(host.opts.windir);
-  if (!host.opts.workdir.empty()) {
-    std::error_code ec;
-    if (!fs::is_directory(host.opts.workdir, ec) && !(rest.size() && rest[0] == "demo"))
-      return host.fail(SRVERR_NOTFOUND, host.opts.workdir);
-    if (fs::is_directory(host.opts.workdir, ec)) {
-      if (uint16_t rc = host.setWorkdir(host.opts.workdir)) return host.fail(rc, host.opts.workdir);
-    }
-  } else {
-    std::error_code ec;
-    host.useWorkdir(fs::current_path(ec).string());
+int CommandLine::run(int argc, char **argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::string error;
+  CvArgs global;
+  if (!cvParseArgs(cvGlobalOptions(), words, true, &global, &error)) return programError(error);
+  takeGlobals(global);
+  std::vector<std::string> rest = global.operands();
+  if (!rest.empty() && rest[0] == "help") {
+    rest.erase(rest.begin());
+    help_ = true;
+  }
+  if (version_) {
+    std::printf("cvhost %s\n", CV_VERSION);
+    return CV_EXIT_OK;
+  }
+  if (rest.empty()) {
+    if (help_) return help(rest);
+    std::fprintf(stderr, "%s", cvProgramHelp().c_str());
+    return CV_EXIT_USAGE;
   }
 
-  if (help || rest.empty() || rest[0] == "help") {
-    printHelp();
-    return help || !rest.empty() ? CV_EXIT_OK : CV_EXIT_USAGE;
-  }
   size_t used = 0;
   const CvCommandInfo *cmd = cvFindCommand(rest, &used);
-  if (!cmd) {
-    // A family name alone ("table") lists the commands of the family.
-    std::string family;
-    for (const CvCommandInfo &c : cvCommands())
-      if (c.name.rfind(rest[0] + " ", 0) == 0) family += "\n  " + c.name + "  " + c.summary;
-    if (!family.empty()) return host.usage("Befehle zu " + rest[0] + ":" + family);
-    return host.usage("Unbekannter Befehl: " + rest[0] + " (cvhost --help zeigt die Befehle)");
+  if (help_ || !cmd) {
+    // "cvhost table --help": the words before --help name what to explain.
+    std::vector<std::string> named;
+    for (const std::string &w : rest)
+      if (w != "--help" && w != "-h") named.push_back(w);
+    bool asked = help_ || named.size() < rest.size();
+    if (asked) return help(named);
+    return unknownCommand(rest);
   }
-  std::vector<std::string> args(rest.begin() + std::ptrdiff_t(used), rest.end());
-  int rc = cmd->fn(host, args);
+  std::vector<std::string> after(rest.begin() + std::ptrdiff_t(used), rest.end());
+  CvArgs args;
+  std::vector<std::string> oldWords;
+  if (cmd->run) {
+    std::vector<CvOption> options = cmd->spec.options;
+    options.insert(options.end(), cvGlobalOptions().begin(), cvGlobalOptions().end());
+    if (!cvParseArgs(options, after, false, &args, &error)) return commandError(*cmd, error);
+    takeGlobals(args);
+    if (help_) return help(std::vector<std::string>(rest.begin(), rest.begin() + std::ptrdiff_t(used)));
+    if (!cvCheckArgs(cmd->spec, args, &error)) return commandError(*cmd, error);
+  } else {
+    if (!takeGlobalOptions(after, &oldWords, &args, &error)) return commandError(*cmd, error);
+    takeGlobals(args);
+    if (help_ || (!oldWords.empty() && (oldWords[0] == "--help" || oldWords[0] == "-h"))) {
+      std::fputs(cvCommandHelp(*cmd).c_str(), stdout);
+      return CV_EXIT_OK;
+    }
+  }
+  if (int rc = prepare(); rc >= 0) return rc;
+  if (int rc = host_.enterDirectories(cmd->name == "demo"); rc >= 0) return rc;
+
+  host_.current = cmd;
+  int rc = cmd->run ? cmd->run(host_, args) : cmd->fn(host_, oldWords);
   CvProgressEnd();
   // Errors still pending after the command reach the user now.
-  if (host.showPendingErrors() != CV_EXIT_OK && rc == CV_EXIT_OK) rc = CV_EXIT_FAILURE;
+  if (host_.showPendingErrors() != CV_EXIT_OK && rc == CV_EXIT_OK) rc = CV_EXIT_FAILURE;
   std::fflush(stdout);
   return rc;
+}
+
+} // namespace
+
+const std::vector<CvOption> &cvGlobalOptions() {
+  static const std::vector<CvOption> options = {
+      cvText("workdir", "DIR", "Arbeitsverzeichnis (Standard: das aktuelle Verzeichnis)"),
+      cvText("answers", "DATEI", "Antworten für Dialoge und Meldungen aus DATEI (docs/answers.md)"),
+      cvText("screenshot-dir", "DIR", "Fenster als PNG in DIR ablegen"),
+      cvText("print-pdf", "DATEI", "Druckausgabe als PDF in DATEI"),
+      cvLetter(cvFlag("verbose", "Statustexte auf stderr ausgeben"), 'v'),
+      cvLetter(cvFlag("help", "Hilfe zum Programm, zu einer Befehlsfamilie oder einem Befehl"), 'h'),
+      cvFlag("version", "Version des Programms"),
+  };
+  return options;
+}
+
+int cvHostMain(int argc, char **argv) {
+  Host host;
+  CommandLine line(host);
+  return line.run(argc, argv);
 }

@@ -4,6 +4,8 @@
 // which the program's files are initialised.
 #include <cvhost/command.h>
 
+#include "help.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -43,6 +45,15 @@ bool cvRegisterCommand(const char *name, const char *summary, CvCommandFn fn) {
   return true;
 }
 
+bool cvRegisterCommandSpec(const char *name, const char *summary, CvCommandArgsFn fn, CvCommandSpec spec) {
+  std::string n = normalised(name);
+  if (n.empty() || !fn) return false;
+  for (const CvCommandInfo &c : commandTable())
+    if (c.name == n) return false;
+  commandTable().push_back({n, summary ? summary : "", nullptr, fn, std::move(spec)});
+  return true;
+}
+
 bool cvRegisterDemoStep(int order, const char *title, CvDemoFn fn) {
   if (!fn) return false;
   demoTable().push_back({order, title ? title : "", fn});
@@ -77,4 +88,17 @@ const CvCommandInfo *cvFindCommand(const std::vector<std::string> &args, size_t 
   }
   if (used) *used = bestWords;
   return best;
+}
+
+int cvRunCommand(CvHost &host, const std::vector<std::string> &words) {
+  size_t used = 0;
+  const CvCommandInfo *cmd = cvFindCommand(words, &used);
+  if (!cmd) return host.usage("Unbekannter Befehl: " + (words.empty() ? std::string() : words[0]));
+  std::vector<std::string> rest(words.begin() + std::ptrdiff_t(used), words.end());
+  if (!cmd->run) return cmd->fn(host, rest);
+  CvArgs args;
+  std::string error;
+  if (!cvParseArgs(cmd->spec.options, rest, false, &args, &error) || !cvCheckArgs(cmd->spec, args, &error))
+    return host.usage("cvhost " + cmd->name + ": " + error + "\nAufruf: " + cvUsageLine(*cmd));
+  return cmd->run(host, args);
 }

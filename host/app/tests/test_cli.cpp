@@ -133,3 +133,74 @@ TEST_F(HostCli, DemoRunsEveryStepInItsOwnDirectory) {
   EXPECT_TRUE(fs::exists(dir / "cvdemo" / "windows" / "WIN.INI"));
   EXPECT_FALSE(fs::exists(dir / ".config")) << "the demo keeps its WIN.INI inside its directory";
 }
+
+TEST_F(HostCli, EveryOptionTakesBothValueForms) {
+  // The same table made with "--opt value" and "--opt=value", options
+  // before and after the operands and the global ones after the command.
+  ASSERT_EQ(run("table create --key 1 --kind native A.DB N:I T:A10", env()).code, 0);
+  ASSERT_EQ(run("table create B.DB N:I T:A10 --key=1 --kind=native --workdir=.", env()).code, 0);
+  auto fields = [&](const char *table) {
+    std::string info = run(std::string("table info ") + table, env()).out;
+    return info.substr(info.find('\n')); // without the line naming the table
+  };
+  EXPECT_EQ(fields("A.DB"), fields("B.DB"));
+  EXPECT_NE(fields("A.DB").find("Primärschlüssel\tN"), std::string::npos) << fields("A.DB");
+  std::ofstream(dir / "a.txt") << "1;x\n";
+  EXPECT_EQ(run("import --sep=';' a.txt C.DB", env()).code, 0);
+  EXPECT_EQ(run("import --sep ';' a.txt D.DB", env()).code, 0);
+  EXPECT_EQ(run("table dump C.DB", env()).out, run("table dump D.DB", env()).out);
+}
+
+TEST_F(HostCli, HelpPerCommandAndFamilyAndVersion) {
+  struct Case {
+    const char *args;
+    const char *text;
+  } cases[] = {
+      {"table create --help",
+       "Aufruf: cvhost table create [--key N] [--kind native|dbase] TABELLE NAME:TYP..."},
+      {"--help table create", "--kind native|dbase  Art der Tabelle"},
+      {"help import", "--charset ansi|oem"},
+      {"table --help", "Befehle zu table:\n"},
+      {"ld --help", "  ld soundex"},
+      {"ini set -h", "Aufruf: cvhost ini set ABSCHNITT SCHLÜSSEL [WERT]"},
+      {"--version", "cvhost "},
+  };
+  for (const Case &c : cases) {
+    Result r = run(c.args, env());
+    EXPECT_EQ(r.code, 0) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST_F(HostCli, WrongOptionsGiveTheUsageLine) {
+  struct Case {
+    const char *args;
+    const char *error;
+    const char *usage;
+  } cases[] = {
+      {"table create T N:I --bogus", "cvhost table create: Unbekannte Option --bogus",
+       "Aufruf: cvhost table create [--key N]"},
+      {"table create T N:I --key=x", "Ungültiger Wert für --key: \"x\"", "Aufruf: cvhost table create"},
+      {"table create T N:I --kind paradox", "(erlaubt: native|dbase)", "Aufruf: cvhost table create"},
+      {"table create T N:Q", "Unbekannter Feldtyp: N:Q", "Aufruf: cvhost table create"},
+      {"import --type=csv a.txt T", "Ungültiger Wert für --type",
+       "Aufruf: cvhost import [Optionen] DATEI TABELLE"},
+      {"import --sep ';;' a.txt T", "--sep: ein Zeichen", "Aufruf: cvhost import"},
+      {"export T", "Zu wenige Argumente", "Aufruf: cvhost export [Optionen] TABELLE DATEI"},
+      {"table edit T --set A=1", "Option --key fehlt", "Aufruf: cvhost table edit --key WERT..."},
+      {"table edit T --key 1 --set A=1 --hold=-1", "Ungültiger Wert für --hold", "Aufruf: cvhost table edit"},
+      {"ld convert DEUTSCH", "Option --to fehlt", "Aufruf: cvhost ld convert --to alternate|primary NAME"},
+      {"ini get A", "Zu wenige Argumente", "Aufruf: cvhost ini get ABSCHNITT SCHLÜSSEL"},
+      {"ini get A B C", "Zu viele Argumente (\"C\")", "Aufruf: cvhost ini get"},
+      {"--bogus ini get A B", "cvhost: Unbekannte Option --bogus", "Aufruf: cvhost [Optionen] BEFEHL"},
+      {"--verbose=1 ini get A B", "Option --verbose nimmt keinen Wert", "Aufruf: cvhost [Optionen] BEFEHL"},
+      {"table frob", "Unbekannter Befehl: table frob", "   oder cvhost table list"},
+  };
+  for (const Case &c : cases) {
+    Result r = run(c.args, env());
+    EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.error), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.usage), std::string::npos) << c.args << "\n" << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir / "T.DB")) << "a refused line changes nothing";
+}

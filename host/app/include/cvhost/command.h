@@ -4,16 +4,27 @@
  *
  * A command lives in a file host/app/cmd_<name>.cpp, compiled straight into
  * the cvhost program (not into a library, so nothing is dropped by the
- * linker), and registers itself at start-up:
+ * linker), and registers itself at start-up with the options and operands
+ * it takes (cvhost/args.h):
+ *
+ *   static int runGet(CvHost &host, const CvArgs &args);
+ *   CV_HOST_COMMAND_SPEC("ini get", "einen Eintrag aus WIN.INI lesen", runGet,
+ *                        {.operands = "ABSCHNITT SCHLÜSSEL", .min = 2, .max = 2});
+ *
+ * The host parses the command line against that statement before the
+ * command runs, answers --help for it, and refuses a wrong line with the
+ * usage line and exit code 2. The older form, whose function takes the
+ * words as they stand and checks them itself, still works:
  *
  *   static int runIni(CvHost& host, const std::vector<std::string>& args);
  *   CV_HOST_COMMAND("ini", "WIN.INI lesen und schreiben: ini get|set ...", runIni);
  *
  * The name may have several words ("table edit"): the command line picks
  * the registered name with the most words that match its first arguments,
- * so "table edit" and "table" can be registered by different files. args
- * holds the arguments after the name's words; global options (--workdir
- * and the others) are already taken out.
+ * so "table edit" and "table" can be registered by different files; the
+ * first word of a multi-word name is its family (`cvhost table --help`
+ * lists it). args holds the arguments after the name's words; global
+ * options (--workdir and the others) are already taken out.
  *
  * A demo step runs as part of `cvhost demo`, in ascending order (equal
  * orders run in the order of their titles):
@@ -28,6 +39,7 @@
 #ifndef CV_HOST_COMMAND_H
 #define CV_HOST_COMMAND_H
 
+#include <cvhost/args.h>
 #include <srv.h>
 
 #include <cstdint>
@@ -48,6 +60,9 @@ struct CvHostOptions {
   std::string printPdf;      /* --print-pdf FILE */
   bool verbose = false;      /* --verbose: status texts on stderr */
 };
+
+/* The options every command takes (before or after its name). */
+const std::vector<CvOption> &cvGlobalOptions();
 
 class CvFrame;
 
@@ -79,6 +94,10 @@ class CvHost {
   virtual int showPendingErrors() = 0;
   /* Prints a usage message on stderr; returns CV_EXIT_USAGE. */
   virtual int usage(const std::string &text) = 0;
+  /* A wrong command line found by the command itself (a value the parser
+     * cannot judge): prints the error, the command's usage line and the hint
+     * to --help on stderr, as the parser does; returns CV_EXIT_USAGE. */
+  virtual int wrongArgs(const std::string &error) = 0;
 
   /* Moves the run to another working directory (created when missing,
      * made current, set in the session) or Windows directory (created when
@@ -101,12 +120,15 @@ inline std::string cvToUtf8(const std::string &ansi) {
 }
 
 typedef int (*CvCommandFn)(CvHost &host, const std::vector<std::string> &args);
+typedef int (*CvCommandArgsFn)(CvHost &host, const CvArgs &args);
 typedef int (*CvDemoFn)(CvHost &host);
 
 struct CvCommandInfo {
-  std::string name;    /* one or more words, separated by single spaces */
-  std::string summary; /* one line for --help (UTF-8) */
-  CvCommandFn fn;
+  std::string name;              /* one or more words, separated by single spaces */
+  std::string summary;           /* one line for --help (UTF-8) */
+  CvCommandFn fn;                /* the older form: the words as they stand; or null */
+  CvCommandArgsFn run = nullptr; /* with a spec: the parsed line */
+  CvCommandSpec spec;            /* what run takes */
 };
 
 struct CvDemoStepInfo {
@@ -117,6 +139,7 @@ struct CvDemoStepInfo {
 
 /* Registry (in cvhostapp). Registration happens before main runs. */
 bool cvRegisterCommand(const char *name, const char *summary, CvCommandFn fn);
+bool cvRegisterCommandSpec(const char *name, const char *summary, CvCommandArgsFn fn, CvCommandSpec spec);
 bool cvRegisterDemoStep(int order, const char *title, CvDemoFn fn);
 /* Commands sorted by name; demo steps in running order. */
 std::vector<CvCommandInfo> cvCommands();
@@ -125,12 +148,23 @@ std::vector<CvDemoStepInfo> cvDemoSteps();
  * receives the number of words taken. Null when none matches. */
 const CvCommandInfo *cvFindCommand(const std::vector<std::string> &args, size_t *used);
 
+/* Runs the command named by the leading words with the rest as its
+ * arguments, as the command line would (parsed against its spec; a wrong
+ * line prints the usage and answers CV_EXIT_USAGE). Global options are not
+ * taken here. For demo steps that run commands one after another. */
+int cvRunCommand(CvHost &host, const std::vector<std::string> &words);
+
 #define CV_HOST_CONCAT2(a, b) a##b
 #define CV_HOST_CONCAT(a, b)  CV_HOST_CONCAT2(a, b)
 
 #define CV_HOST_COMMAND(name, summary, function)                                                             \
   static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__) __attribute__((used)) =               \
       cvRegisterCommand((name), (summary), (function))
+
+/* The spec is the last argument, a braced CvCommandSpec initialiser. */
+#define CV_HOST_COMMAND_SPEC(name, summary, function, ...)                                                   \
+  static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__) __attribute__((used)) =               \
+      cvRegisterCommandSpec((name), (summary), (function), CvCommandSpec __VA_ARGS__)
 
 #define CV_DEMO_STEP(order, title, function)                                                                 \
   static const bool CV_HOST_CONCAT(cvHostDemoRegistered_, __LINE__) __attribute__((used)) =                  \
