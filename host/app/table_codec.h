@@ -1,0 +1,52 @@
+// table_codec.h - the tab-separated text of `cvhost table dump` and
+// `cvhost table load`: one field value as text and back, and the type
+// letters of `table info`.
+//
+// Format: a header line of field names, then one line per record, fields
+// separated by tabs. Text as UTF-8; numbers as the shortest decimal that
+// reads back exactly, with '.'; dates YYYY-MM-DD, times HH:MM:SS, timestamps
+// "YYYY-MM-DD HH:MM:SS"; logical True/False; a blank value is empty; binary
+// values (bytes, binary, graphic and OLE blobs) in hexadecimal. Tab,
+// newline, carriage return and backslash in values are written \t, \n, \r
+// and \\.
+//
+// Nothing here parses the command line; the commands are in cmd_table.cpp.
+#pragma once
+
+#include <engbind.h>
+
+#include <string>
+#include <vector>
+
+namespace cvtable {
+
+// Text between the terminal's UTF-8 and the system's code page 1252.
+std::string toUtf8(const std::string &s);
+std::string toAnsi(const std::string &s, bool *lossy = nullptr);
+
+// The type letter of a field as `table create` takes it ("A40", "N", "#12.2").
+std::string typeText(const FLDDESC &f);
+
+std::string escape(const std::string &s);
+// False on a backslash that starts no known escape.
+bool unescape(const std::string &s, std::string &out);
+std::vector<std::string> splitTabs(const std::string &line);
+
+// The shortest decimal text that reads back as v.
+std::string shortestDouble(double v);
+// Whole text of an integer in [lo, hi]; false otherwise.
+bool parseInteger(const std::string &s, long long lo, long long hi, long long &v);
+
+// One field of the record in buf as dump text (UTF-8, escaped).
+std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf);
+
+// A parsed value ready to be put into a record buffer.
+struct Cell {
+  bool blank = true;
+  std::string bytes; // the field's value (for blobs the whole blob)
+};
+
+// Parses the dump text of one field; false with a German message.
+bool parseCell(const FLDDESC &f, const std::string &text, Cell &cell, std::string &error);
+
+} // namespace cvtable
