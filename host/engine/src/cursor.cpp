@@ -84,7 +84,7 @@ bool masterKey(Cursor *c, Row &key) {
 ENGRESULT view(Cursor *c, View &v) {
   ENGRESULT err;
   v.order = c->table->order(c->orderSpec, err);
-  if (!v.order) return err ? err : ENGERR_NOMEMORY;
+  if (!v.order) return err ? err : ENGRESULT{ENGERR_NOMEMORY};
   const Order &o = *v.order;
   v.lo = 0;
   v.hi = o.entries.size();
@@ -822,7 +822,7 @@ ENGRESULT mGotoRecNo(ENGCUR h, uint32_t n) {
   Row row;
   bool deleted;
   ENGRESULT r = readRow(c, n, row, deleted);
-  if (r) return r == ENGERR_RECDELETED ? ENGERR_EOF : r;
+  if (r) return r == ENGERR_RECDELETED ? ENGRESULT{ENGERR_EOF} : r;
   c->pos = Pos::On;
   c->beforeCurrent = false;
   c->posRecNo = n;
@@ -1089,7 +1089,7 @@ ENGRESULT mOpenBlob(ENGCUR h, void *buf, uint16_t field, uint16_t mode) {
     const uint8_t *b = static_cast<const uint8_t *>(buf);
     if (rec != c->bufRec.end() && !b[c->slots[field - 1].nullOffset]) {
       r = c->table->file->readBlob(rec->second, field, st.data);
-      if (r) return r == ENGERR_RECNOTFOUND ? ENGERR_RECDELETED : r;
+      if (r) return r == ENGERR_RECNOTFOUND ? ENGRESULT{ENGERR_RECDELETED} : r;
     }
   }
   st.mode = mode;
@@ -1343,7 +1343,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
     if (f.type == ENG_FLD_BLOB) ++p->blobCount;
   p->rightsLevel = c->readOnly ? 3 : 15;
   p->tableLevel = t.file ? t.file->level() : 0;
-  std::strncpy(p->ldName, t.ld ? t.ld->name : "", sizeof p->ldName - 1);
+  copyName(p->ldName, sizeof p->ldName, t.ld ? t.ld->name : "");
   p->noEndEditStep = 1;
   p->tableType = c->isList                                                      ? ENG_TT_LIST
                  : native                                                       ? ENG_TT_NATIVE

@@ -24,6 +24,7 @@
 #include <eng.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -43,6 +44,17 @@ bool bcdFromText(const std::string &text, uint16_t precision, uint16_t places, E
 std::string bcdToText(const ENGBCD &bcd);
 bool bcdFromDouble(double value, uint16_t precision, uint16_t places, ENGBCD &out);
 double bcdToDouble(const ENGBCD &bcd);
+
+/* Copies a zero-terminated name into a fixed field of `size` bytes, cut to
+ * size - 1 bytes and always terminated (the engine's records carry names
+ * in such fields). */
+inline void copyName(char *dst, size_t size, const char *src) {
+  if (!size) return;
+  size_t n = src ? std::strlen(src) : 0;
+  if (n > size - 1) n = size - 1;
+  std::memcpy(dst, src ? src : "", n);
+  dst[n] = 0;
+}
 
 /* Bytes a logical field takes in a record buffer. */
 uint16_t bufferLength(const FieldSpec &f);

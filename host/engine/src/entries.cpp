@@ -150,10 +150,11 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
 
 #define ENG_SLOT_TYPES(X)                                                                                    \
   X(ENGSLOT_GETPROPS, ENGM_GETPROPS)                                                                         \
-  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS) X(ENGSLOT_NEXT, ENGM_READ) X(ENGSLOT_PRIOR, ENGM_READ) X(     \
-      ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(ENGSLOT_BLANK, ENGM_BLANK)                   \
-      X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY) X(        \
-          ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR)         \
+  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS)                                                               \
+  X(ENGSLOT_NEXT, ENGM_READ) X(ENGSLOT_PRIOR, ENGM_READ) X(ENGSLOT_READ, ENGM_READ) X(                       \
+      ENGSLOT_MOVEBY, ENGM_MOVEBY) X(ENGSLOT_BLANK, ENGM_BLANK) X(ENGSLOT_INSERT, ENGM_INSERT)               \
+      X(ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(         \
+          ENGSLOT_TOEND, ENGM_VOID) X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR)                                       \
           X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(             \
               ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE)                          \
               X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(         \
@@ -170,20 +171,21 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
                               X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) X(ENGSLOT_REFRESH, ENGM_VOID) X(    \
                                   ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)  \
                                   X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(   \
-                                      ENGSLOT_READBLOB,                                                      \
-                                      ENGM_READBLOB) X(ENGSLOT_WRITEBLOB,                                    \
-                                                       ENGM_WRITEBLOB) X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB)  \
-                                      X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB) X(ENGSLOT_GOTORECNO, ENGM_SETU32) \
-                                          X(ENGSLOT_GETRECNO, ENGM_GETU32) X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) \
-                                              X(ENGSLOT_ENDEDIT, ENGM_SETWORD)                               \
-                                                  X(ENGSLOT_BLOBOP, ENGM_BLOBOP) X(ENGSLOT_SETPOSSTATE,      \
-                                                                                   ENGM_SETWORD)             \
-                                                      X(ENGSLOT_GETPOSSTATE, ENGM_VOID)                      \
-                                                          X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)                   \
-                                                              X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) \
-                                                                  X(ENGSLOT_RECORDOP, ENGM_VOID)             \
-                                                                      X(ENGSLOT_FIELDLAYOUTOP,               \
-                                                                        ENGM_FIELDLAYOUTOP)
+                                      ENGSLOT_READBLOB, ENGM_READBLOB) X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB)  \
+                                      X(ENGSLOT_TRUNCBLOB,                                                   \
+                                        ENGM_TRUNCBLOB) X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB)                 \
+                                          X(ENGSLOT_GOTORECNO, ENGM_SETU32) X(ENGSLOT_GETRECNO, ENGM_GETU32) \
+                                              X(ENGSLOT_LOCKSTEP, ENGM_SETWORD)                              \
+                                                  X(ENGSLOT_ENDEDIT, ENGM_SETWORD)                           \
+                                                      X(ENGSLOT_BLOBOP, ENGM_BLOBOP)                         \
+                                                          X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD)               \
+                                                              X(ENGSLOT_GETPOSSTATE, ENGM_VOID)              \
+                                                                  X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)           \
+                                                                      X(ENGSLOT_SETFIELDLAYOUT,              \
+                                                                        ENGM_SETFIELDLAYOUT)                 \
+                                                                          X(ENGSLOT_RECORDOP, ENGM_VOID)     \
+                                                                              X(ENGSLOT_FIELDLAYOUTOP,       \
+                                                                                ENGM_FIELDLAYOUTOP)
 
 ENGMETHODTABLE makePassThrough() {
   ENGMETHODTABLE t{};
@@ -220,8 +222,11 @@ namespace {
   ENTRY(name);                                                                                               \
   if (!liveCursor(c)) return ENGERR_INVALIDHNDL;                                                             \
   checkNotify(baseOf(c))
-#define CALL(c, S_, T_, ...) (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c, __VA_ARGS__) : ENGERR_NOTSUPPORTED)
-#define CALL0(c, S_, T_)     (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c) : ENGERR_NOTSUPPORTED)
+/* An empty slot answers ENGERR_NOTSUPPORTED (as an ENGRESULT, so both arms
+ * of the conditional have one type). */
+#define CALL(c, S_, T_, ...)                                                                                 \
+  (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c, __VA_ARGS__) : ENGRESULT{ENGERR_NOTSUPPORTED})
+#define CALL0(c, S_, T_) (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c) : ENGRESULT{ENGERR_NOTSUPPORTED})
 
 std::string str(const char *s) { return s ? std::string(s) : std::string(); }
 
@@ -525,7 +530,7 @@ ENGRESULT kv_EngIsRecordLocked(ENGCUR c, uint16_t *locked) {
 ENGRESULT kv_EngCursorOp59(ENGCUR c) {
   CURSOR_ENTRY(EngCursorOp59, c);
   ENGRESULT r = CALL0(c, ENGSLOT_GETPOSSTATE, ENGM_VOID);
-  return r == ENGERR_BOF || r == ENGERR_EOF ? ENGERR_NONE : r;
+  return r == ENGERR_BOF || r == ENGERR_EOF ? ENGRESULT{ENGERR_NONE} : r;
 }
 
 /* ---- locks ------------------------------------------------------------- */
@@ -542,7 +547,7 @@ ENGRESULT tableForLock(ENGDB db, const char *table, const char *driverType, std:
   ENGRESULT err;
   t = openTable(path, str(driverType).empty() ? driver->name() : str(driverType), !writable(path), false,
                 err);
-  return t ? ENGERR_NONE : err;
+  return t ? ENGRESULT{ENGERR_NONE} : err;
 }
 
 ENGRESULT kv_EngLockTable(ENGDB db, const char *table, const char *driverType, uint16_t kind) {
@@ -637,9 +642,9 @@ ENGRESULT kv_EngSystemInfo(ENGSYSINFO *info) {
   info->databases = static_cast<uint16_t>(st().databases.size());
   for (ENGLAYERHEAD *h : st().live)
     if (h->kind == ENG_LAYER_BASE) ++info->cursors;
-  std::strncpy(info->defaultLd, defaultLd()->name, sizeof info->defaultLd - 1);
+  copyName(info->defaultLd, sizeof info->defaultLd, defaultLd()->name);
   std::string wd = workingDir();
-  std::strncpy(info->workDir, wd.c_str(), sizeof info->workDir - 1);
+  copyName(info->workDir, sizeof info->workDir, wd.c_str());
   return ENGERR_NONE;
 }
 

@@ -141,13 +141,19 @@ std::string bcdToText(const ENGBCD &bcd) {
     int v = nibble(bcd, k);
     digits += static_cast<char>('0' + (v > 9 ? 0 : v));
   }
-  std::string ip = digits.substr(0, precision - places), fp = digits.substr(precision - places);
-  while (ip.size() > 1 && ip[0] == '0') ip.erase(0, 1);
-  if (ip.empty()) ip = "0";
+  /* Integer part without leading zeros (one zero at least), then the places. */
+  size_t intLen = static_cast<size_t>(precision - places);
+  size_t lead = 0;
+  while (lead + 1 < intLen && digits[lead] == '0') ++lead;
+  std::string ip = intLen ? digits.substr(lead, intLen - lead) : std::string(1, '0');
+  std::string fp = digits.substr(intLen);
   while (!fp.empty() && fp.back() == '0') fp.pop_back();
   std::string s = ip;
-  if (!fp.empty()) s += "." + fp;
-  if ((bcd.signPlaces & 0x80) && s != "0") s = "-" + s;
+  if (!fp.empty()) {
+    s += '.';
+    s += fp;
+  }
+  if ((bcd.signPlaces & 0x80) && s != "0") s.insert(s.begin(), '-');
   return s;
 }
 
