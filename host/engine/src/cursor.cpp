@@ -84,7 +84,7 @@ bool masterKey(Cursor *c, Row &key) {
 ENGRESULT view(Cursor *c, View &v) {
   ENGRESULT err;
   v.order = c->table->order(c->orderSpec, err);
-  if (!v.order) return err ? err : ENGERR_NOMEMORY;
+  if (!v.order) return err ? err : ENGRESULT{ENGERR_NOMEMORY};
   const Order &o = *v.order;
   v.lo = 0;
   v.hi = o.entries.size();
@@ -550,7 +550,7 @@ ENGRESULT mClone(ENGCUR h, uint16_t readOnly, uint16_t, ENGCUR *out) {
   n->showDeleted = c->showDeleted;
   n->fields = c->fields;
   n->isList = c->isList;
-  computeLayout(n);
+  computeLayout(n); /* the source's layout, which fits */
   n->indexNo = c->indexNo;
   n->orderSpec = c->orderSpec;
   n->pos = c->pos;
@@ -655,10 +655,10 @@ void fillIndexInfo(const Table &t, int ix, INDEXINFO *info) {
   for (size_t i = 0; i < info->fldsInKey; ++i) info->keyFields[i] = s.fields[i];
   std::strncpy(info->keyExp, s.expression.c_str(), sizeof info->keyExp - 1);
   info->caseInsensitive = s.caseInsensitive;
-  uint16_t len = 0;
+  uint32_t len = 0;
   for (uint16_t f : s.fields)
-    if (f >= 1 && f <= t.fields.size()) len = static_cast<uint16_t>(len + bufferLength(t.fields[f - 1]));
-  info->keyLen = len;
+    if (f >= 1 && f <= t.fields.size()) len += bufferLength(t.fields[f - 1]);
+  info->keyLen = static_cast<uint16_t>(std::min<uint32_t>(len, 0xFFFF));
 }
 
 namespace {
@@ -822,7 +822,7 @@ ENGRESULT mGotoRecNo(ENGCUR h, uint32_t n) {
   Row row;
   bool deleted;
   ENGRESULT r = readRow(c, n, row, deleted);
-  if (r) return r == ENGERR_RECDELETED ? ENGERR_EOF : r;
+  if (r) return r == ENGERR_RECDELETED ? ENGRESULT{ENGERR_EOF} : r;
   c->pos = Pos::On;
   c->beforeCurrent = false;
   c->posRecNo = n;
@@ -1089,7 +1089,7 @@ ENGRESULT mOpenBlob(ENGCUR h, void *buf, uint16_t field, uint16_t mode) {
     const uint8_t *b = static_cast<const uint8_t *>(buf);
     if (rec != c->bufRec.end() && !b[c->slots[field - 1].nullOffset]) {
       r = c->table->file->readBlob(rec->second, field, st.data);
-      if (r) return r == ENGERR_RECNOTFOUND ? ENGERR_RECDELETED : r;
+      if (r) return r == ENGERR_RECNOTFOUND ? ENGRESULT{ENGERR_RECDELETED} : r;
     }
   }
   st.mode = mode;
@@ -1227,12 +1227,13 @@ ENGRESULT mSetFieldLayout(ENGCUR h, uint16_t count, const FLDDESC *descs) {
     f.offset = descs[i].offset;
     layout.push_back(f);
   }
+  if (recordBytes(layout, c->isList) > kMaxRecordBytes) return ENGERR_TOOMANYFIELDS;
   ENGRESULT r = c->table->file->setLayout(layout);
   if (r) return r;
   c->table->fields = c->table->file->fields();
   for (auto &o : c->table->orders) o->stamp = ~0ull;
   c->fields = c->table->fields;
-  computeLayout(c);
+  if (ENGRESULT lr = computeLayout(c)) return lr;
   ++c->table->restructVersion;
   c->pos = Pos::Bof;
   return ENGERR_NONE;
@@ -1343,7 +1344,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
     if (f.type == ENG_FLD_BLOB) ++p->blobCount;
   p->rightsLevel = c->readOnly ? 3 : 15;
   p->tableLevel = t.file ? t.file->level() : 0;
-  std::strncpy(p->ldName, t.ld ? t.ld->name : "", sizeof p->ldName - 1);
+  copyName(p->ldName, sizeof p->ldName, t.ld ? t.ld->name : "");
   p->noEndEditStep = 1;
   p->tableType = c->isList                                                      ? ENG_TT_LIST
                  : native                                                       ? ENG_TT_NATIVE
@@ -1393,20 +1394,19 @@ const ENGMETHODTABLE *baseMethods() {
 
 /* ---- layout and conversions ------------------------------------------- */
 
-void computeLayout(Cursor *c) {
+ENGRESULT computeLayout(Cursor *c) {
+  if (recordBytes(c->fields, c->isList) > kMaxRecordBytes) return ENGERR_TOOMANYFIELDS;
   c->slots.assign(c->fields.size(), FieldSlot());
-  uint16_t off = 0;
+  uint32_t off = 0;
   for (size_t i = 0; i < c->fields.size(); ++i) {
-    c->slots[i].offset = off;
-    c->slots[i].length = bufferLength(c->fields[i]);
-    off = static_cast<uint16_t>(off + c->slots[i].length);
+    c->slots[i].offset = static_cast<uint16_t>(off);
+    c->slots[i].length = static_cast<uint16_t>(bufferLength(c->fields[i]));
+    off += c->slots[i].length;
   }
-  if (c->isList) {
-    c->recordSize = off;
-    return;
-  }
-  for (size_t i = 0; i < c->fields.size(); ++i) c->slots[i].nullOffset = static_cast<uint16_t>(off + i);
-  c->recordSize = static_cast<uint16_t>(off + c->fields.size());
+  if (!c->isList)
+    for (size_t i = 0; i < c->fields.size(); ++i) c->slots[i].nullOffset = static_cast<uint16_t>(off + i);
+  c->recordSize = static_cast<uint16_t>(recordBytes(c->fields, c->isList));
+  return ENGERR_NONE;
 }
 
 ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
@@ -1421,7 +1421,7 @@ ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
 }
 
 void valueToField(const FieldSpec &f, const Value &v, void *dst) {
-  uint16_t len = bufferLength(f);
+  uint32_t len = bufferLength(f);
   char *p = static_cast<char *>(dst);
   std::memset(p, 0, len);
   if (v.blank) return;

@@ -24,6 +24,7 @@
 #include <eng.h>
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,14 +39,33 @@ namespace kavro {
 ENGDATE dateFromYmd(int year, int month, int day);
 bool ymdFromDate(ENGDATE date, int &year, int &month, int &day);
 bool validYmd(int year, int month, int day);
+/* Timestamp (ms since day 0) to date and time; false for a value that is no
+ * timestamp of years 1-9999 (negative, not finite, too large). */
+bool splitTimestamp(double ts, ENGDATE &date, ENGTIME &time);
 /* BCD <-> decimal text ("-12.50"); false for text that is no number. */
 bool bcdFromText(const std::string &text, uint16_t precision, uint16_t places, ENGBCD &out);
 std::string bcdToText(const ENGBCD &bcd);
 bool bcdFromDouble(double value, uint16_t precision, uint16_t places, ENGBCD &out);
 double bcdToDouble(const ENGBCD &bcd);
 
+/* Copies a zero-terminated name into a fixed field of `size` bytes, cut to
+ * size - 1 bytes and always terminated (the engine's records carry names
+ * in such fields). */
+inline void copyName(char *dst, size_t size, const char *src) {
+  if (!size) return;
+  size_t n = src ? std::strlen(src) : 0;
+  if (n > size - 1) n = size - 1;
+  std::memcpy(dst, src ? src : "", n);
+  dst[n] = 0;
+}
+
 /* Bytes a logical field takes in a record buffer. */
-uint16_t bufferLength(const FieldSpec &f);
+uint32_t bufferLength(const FieldSpec &f);
+/* Bytes of a whole record buffer for these fields (with the blank flags
+ * unless it is a raw list record), in 32 bits; a buffer the engine can hold
+ * has at most kMaxRecordBytes. */
+uint32_t recordBytes(const std::vector<FieldSpec> &fields, bool rawRecord);
+constexpr uint32_t kMaxRecordBytes = 0xFFFF; /* CURPROPS recordSize, FLDDESC offsets */
 
 /* ---- language drivers (ld.cpp) ----------------------------------------- */
 
@@ -231,7 +251,9 @@ struct Cursor : ENGLAYERHEAD {
 const ENGMETHODTABLE *baseMethods();
 /* Makes and registers a cursor on a table. */
 Cursor *newCursor(std::shared_ptr<Table> table, uint32_t session);
-void computeLayout(Cursor *c);
+/* Lays out the record buffer of c->fields; ENGERR_TOOMANYFIELDS (and no
+ * change) when it would exceed kMaxRecordBytes. */
+ENGRESULT computeLayout(Cursor *c);
 /* Record buffer <-> row of values. */
 void rowToBuffer(const Cursor *c, const Row &row, void *buf);
 void bufferToRow(const Cursor *c, const void *buf, Row &row);

@@ -150,40 +150,42 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
 
 #define ENG_SLOT_TYPES(X)                                                                                    \
   X(ENGSLOT_GETPROPS, ENGM_GETPROPS)                                                                         \
-  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS) X(ENGSLOT_NEXT, ENGM_READ) X(ENGSLOT_PRIOR, ENGM_READ) X(     \
-      ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(ENGSLOT_BLANK, ENGM_BLANK)                   \
-      X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY) X(        \
-          ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR)         \
-          X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(             \
-              ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE)                          \
-              X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(         \
-                  ENGSLOT_SETTOKEY, ENGM_SETTOKEY) X(ENGSLOT_EXTRACTKEY,                                     \
-                                                     ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE, ENGM_SETRANGE)     \
-                  X(ENGSLOT_GETSEQNO, ENGM_GETU32) X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(                      \
-                      ENGSLOT_RECCOUNT, ENGM_GETU32) X(ENGSLOT_CLOSE, ENGM_VOID) X(ENGSLOT_GETFIELD,         \
-                                                                                   ENGM_GETFIELD)            \
-                      X(ENGSLOT_PUTFIELD, ENGM_PUTFIELD) X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC) X(     \
-                          ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) X(ENGSLOT_UNDELETE, ENGM_VOID)                \
-                          X(ENGSLOT_ISRECLOCKED, ENGM_GETWORD) X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW) X( \
-                              ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) X(ENGSLOT_ENDREFRESH,                 \
-                                                                         ENGM_ENDREFRESH)                    \
+  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS)                                                               \
+  X(ENGSLOT_NEXT, ENGM_READ)                                                                                 \
+  X(ENGSLOT_PRIOR, ENGM_READ) X(ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(                   \
+      ENGSLOT_BLANK, ENGM_BLANK) X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE)               \
+      X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(            \
+          ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK,  \
+                                                                                      ENGM_GOTOBOOKMARK)     \
+          X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE) X(                         \
+              ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO,                                 \
+                                                       ENGM_GETINDEXINFO) X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY) \
+              X(ENGSLOT_EXTRACTKEY, ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE, ENGM_SETRANGE) X(                   \
+                  ENGSLOT_GETSEQNO, ENGM_GETU32) X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(ENGSLOT_RECCOUNT,       \
+                                                                                     ENGM_GETU32)            \
+                  X(ENGSLOT_CLOSE, ENGM_VOID) X(ENGSLOT_GETFIELD, ENGM_GETFIELD) X(                          \
+                      ENGSLOT_PUTFIELD, ENGM_PUTFIELD) X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC)          \
+                      X(ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) X(ENGSLOT_UNDELETE, ENGM_VOID) X(               \
+                          ENGSLOT_ISRECLOCKED, ENGM_GETWORD) X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW)      \
+                          X(ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) X(ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH)  \
                               X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) X(ENGSLOT_REFRESH, ENGM_VOID) X(    \
                                   ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)  \
                                   X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(   \
-                                      ENGSLOT_READBLOB,                                                      \
-                                      ENGM_READBLOB) X(ENGSLOT_WRITEBLOB,                                    \
-                                                       ENGM_WRITEBLOB) X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB)  \
-                                      X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB) X(ENGSLOT_GOTORECNO, ENGM_SETU32) \
-                                          X(ENGSLOT_GETRECNO, ENGM_GETU32) X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) \
-                                              X(ENGSLOT_ENDEDIT, ENGM_SETWORD)                               \
-                                                  X(ENGSLOT_BLOBOP, ENGM_BLOBOP) X(ENGSLOT_SETPOSSTATE,      \
-                                                                                   ENGM_SETWORD)             \
-                                                      X(ENGSLOT_GETPOSSTATE, ENGM_VOID)                      \
-                                                          X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)                   \
-                                                              X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) \
-                                                                  X(ENGSLOT_RECORDOP, ENGM_VOID)             \
-                                                                      X(ENGSLOT_FIELDLAYOUTOP,               \
-                                                                        ENGM_FIELDLAYOUTOP)
+                                      ENGSLOT_READBLOB, ENGM_READBLOB) X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB)  \
+                                      X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB) X(ENGSLOT_CLOSEBLOB,              \
+                                                                             ENGM_CLOSEBLOB)                 \
+                                          X(ENGSLOT_GOTORECNO, ENGM_SETU32) X(ENGSLOT_GETRECNO, ENGM_GETU32) \
+                                              X(ENGSLOT_LOCKSTEP, ENGM_SETWORD)                              \
+                                                  X(ENGSLOT_ENDEDIT, ENGM_SETWORD)                           \
+                                                      X(ENGSLOT_BLOBOP, ENGM_BLOBOP)                         \
+                                                          X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD)               \
+                                                              X(ENGSLOT_GETPOSSTATE, ENGM_VOID)              \
+                                                                  X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)           \
+                                                                      X(ENGSLOT_SETFIELDLAYOUT,              \
+                                                                        ENGM_SETFIELDLAYOUT)                 \
+                                                                          X(ENGSLOT_RECORDOP, ENGM_VOID)     \
+                                                                              X(ENGSLOT_FIELDLAYOUTOP,       \
+                                                                                ENGM_FIELDLAYOUTOP)
 
 ENGMETHODTABLE makePassThrough() {
   ENGMETHODTABLE t{};
@@ -220,8 +222,11 @@ namespace {
   ENTRY(name);                                                                                               \
   if (!liveCursor(c)) return ENGERR_INVALIDHNDL;                                                             \
   checkNotify(baseOf(c))
-#define CALL(c, S_, T_, ...) (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c, __VA_ARGS__) : ENGERR_NOTSUPPORTED)
-#define CALL0(c, S_, T_)     (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c) : ENGERR_NOTSUPPORTED)
+/* An empty slot answers ENGERR_NOTSUPPORTED (as an ENGRESULT, so both arms
+ * of the conditional have one type). */
+#define CALL(c, S_, T_, ...)                                                                                 \
+  (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c, __VA_ARGS__) : ENGRESULT{ENGERR_NOTSUPPORTED})
+#define CALL0(c, S_, T_) (c->methods->slot[S_] ? slotOf<T_>(c, S_)(c) : ENGRESULT{ENGERR_NOTSUPPORTED})
 
 std::string str(const char *s) { return s ? std::string(s) : std::string(); }
 
@@ -279,8 +284,12 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   c->exclusive = shareMode == ENG_SHARE_EXCLUSIVE;
   c->xltMode = xltMode;
   c->fields = t->fields;
-  computeLayout(c);
   ENGCUR h = c;
+  /* A table whose records the engine's record buffer cannot hold. */
+  if (ENGRESULT lr = computeLayout(c)) {
+    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
+    return lr;
+  }
   /* A dBASE index file named at open is opened with the table. */
   if (isDbase(*t) && indexName && *indexName) {
     ENGRESULT ir = openIndexFile(*t, indexName);
@@ -389,7 +398,7 @@ ENGRESULT listCursor(uint16_t recordSize, std::vector<std::string> records, ENGC
   c->isList = true;
   c->readOnly = true;
   c->fields = t->fields;
-  computeLayout(c);
+  computeLayout(c); /* one raw field of at most 65535 bytes: always fits */
   *out = c;
   return ENGERR_NONE;
 }
@@ -525,7 +534,7 @@ ENGRESULT kv_EngIsRecordLocked(ENGCUR c, uint16_t *locked) {
 ENGRESULT kv_EngCursorOp59(ENGCUR c) {
   CURSOR_ENTRY(EngCursorOp59, c);
   ENGRESULT r = CALL0(c, ENGSLOT_GETPOSSTATE, ENGM_VOID);
-  return r == ENGERR_BOF || r == ENGERR_EOF ? ENGERR_NONE : r;
+  return r == ENGERR_BOF || r == ENGERR_EOF ? ENGRESULT{ENGERR_NONE} : r;
 }
 
 /* ---- locks ------------------------------------------------------------- */
@@ -542,7 +551,7 @@ ENGRESULT tableForLock(ENGDB db, const char *table, const char *driverType, std:
   ENGRESULT err;
   t = openTable(path, str(driverType).empty() ? driver->name() : str(driverType), !writable(path), false,
                 err);
-  return t ? ENGERR_NONE : err;
+  return t ? ENGRESULT{ENGERR_NONE} : err;
 }
 
 ENGRESULT kv_EngLockTable(ENGDB db, const char *table, const char *driverType, uint16_t kind) {
@@ -637,9 +646,9 @@ ENGRESULT kv_EngSystemInfo(ENGSYSINFO *info) {
   info->databases = static_cast<uint16_t>(st().databases.size());
   for (ENGLAYERHEAD *h : st().live)
     if (h->kind == ENG_LAYER_BASE) ++info->cursors;
-  std::strncpy(info->defaultLd, defaultLd()->name, sizeof info->defaultLd - 1);
+  copyName(info->defaultLd, sizeof info->defaultLd, defaultLd()->name);
   std::string wd = workingDir();
-  std::strncpy(info->workDir, wd.c_str(), sizeof info->workDir - 1);
+  copyName(info->workDir, sizeof info->workDir, wd.c_str());
   return ENGERR_NONE;
 }
 
@@ -705,11 +714,11 @@ ENGRESULT kv_EngEncodeTimestamp(ENGDATE date, ENGTIME time, ENGTIMESTAMP *ts) {
 }
 ENGRESULT kv_EngDecodeTimestamp(ENGTIMESTAMP ts, ENGDATE *date, ENGTIME *time) {
   ENTRY(EngDecodeTimestamp);
-  if (!std::isfinite(ts) || ts < 0) return ENGERR_INVALIDPARAM;
-  double d = std::floor(ts / 86400000.0);
-  double t = ts - d * 86400000.0;
-  if (date) *date = static_cast<ENGDATE>(d);
-  if (time) *time = static_cast<ENGTIME>(std::llround(t) >= 86400000 ? 86399999 : std::llround(t));
+  ENGDATE d = 0;
+  ENGTIME t = 0;
+  if (!splitTimestamp(ts, d, t)) return ENGERR_INVALIDPARAM;
+  if (date) *date = d;
+  if (time) *time = t;
   return ENGERR_NONE;
 }
 
@@ -938,8 +947,11 @@ ENGRESULT kv_EngCreateTempTable(ENGDB db, const ENGTABLEDESC *desc, ENGCUR *cur)
   Cursor *c = newCursor(t, st().current);
   c->exclusive = true;
   c->fields = t->fields;
-  computeLayout(c);
   ENGCUR h = c;
+  if (ENGRESULT lr = computeLayout(c)) {
+    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
+    return lr;
+  }
   slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, nullptr, nullptr, 0, 0, nullptr);
   *cur = c;
   return ENGERR_NONE;
@@ -1214,11 +1226,11 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
     if (!asDouble(d)) return false;
     out.blank = false;
     if (to.type == ENG_FLD_INT16 || to.type == ENG_FLD_BOOL) {
-      if (d < -32768 || d > 32767) return false;
+      if (!(d > -32768.5 && d < 32767.5)) return false; /* NaN included */
       int16_t x = static_cast<int16_t>(std::llround(d));
       out.data.assign(reinterpret_cast<char *>(&x), 2);
     } else if (to.type == ENG_FLD_INT32) {
-      if (d < -2147483648.0 || d > 2147483647.0) return false;
+      if (!(d > -2147483648.5 && d < 2147483647.5)) return false;
       int32_t x = static_cast<int32_t>(std::llround(d));
       out.data.assign(reinterpret_cast<char *>(&x), 4);
     } else if (to.type == ENG_FLD_FLOAT) {
@@ -1251,9 +1263,11 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
     return false;
   case ENG_FLD_DATE:
     if (from.type == ENG_FLD_TIMESTAMP) {
-      double ts;
-      std::memcpy(&ts, in.data.data(), 8);
-      int32_t dd = static_cast<int32_t>(std::floor(ts / 86400000.0));
+      double ts = 0;
+      std::memcpy(&ts, in.data.data(), std::min<size_t>(8, in.data.size()));
+      ENGDATE dd = 0;
+      ENGTIME tt = 0;
+      if (!splitTimestamp(ts, dd, tt)) return false;
       out.blank = false;
       out.data.assign(reinterpret_cast<char *>(&dd), 4);
       return true;

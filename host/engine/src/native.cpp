@@ -43,6 +43,8 @@ namespace kavro {
 namespace {
 
 const char *kFormat = "KAVRO-CORVANE-1";
+/* Key fields an index description can name (INDEXINFO keyFields). */
+constexpr size_t kMaxKeyFields = sizeof(INDEXINFO::keyFields) / sizeof(INDEXINFO::keyFields[0]);
 /* The highest record number deleted from a file without AUTOINCREMENT. */
 const std::string kLastRec = "COALESCE((SELECT CAST(value AS INTEGER) FROM kv_meta WHERE key='lastrec'), 0)";
 
@@ -75,6 +77,21 @@ const uint8_t *headerMap(const std::string &path) {
 
 bool exec(sqlite3 *db, const std::string &sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+/* Values read back from a file are checked before use: a damaged or
+ * foreign file may hold NULL, another type or any number in any column. */
+bool textColumn(sqlite3_stmt *s, int col, std::string &out) {
+  if (sqlite3_column_type(s, col) == SQLITE_NULL) return false;
+  const unsigned char *t = sqlite3_column_text(s, col);
+  if (!t) return false;
+  out.assign(reinterpret_cast<const char *>(t), static_cast<size_t>(sqlite3_column_bytes(s, col)));
+  return true;
+}
+bool intColumn(sqlite3_stmt *s, int col, int64_t lo, int64_t hi, int64_t &out) {
+  if (sqlite3_column_type(s, col) != SQLITE_INTEGER) return false;
+  out = sqlite3_column_int64(s, col);
+  return out >= lo && out <= hi;
 }
 
 uint16_t physOf(const FieldSpec &f) {
@@ -170,6 +187,20 @@ int dosRecordBytes(const FieldSpec &f) {
   }
 }
 
+/* Whether a field description is one a native table holds:
+ * ENGERR_INVALIDFIELDTYPE when not.  Create and open apply the same rule,
+ * so a damaged descriptor (a text of 65535 bytes, a memo of -1) never
+ * reaches the cursor's record layout. */
+ENGRESULT checkField(const FieldSpec &f) {
+  if (physOf(f) == 0) return ENGERR_INVALIDFIELDTYPE;
+  if (f.type == ENG_FLD_ZSTRING && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
+  if (f.type == ENG_FLD_BCD && (f.size < 1 || f.size > 32 || f.decimals > f.size))
+    return ENGERR_INVALIDFIELDTYPE;
+  if (f.type == ENG_FLD_BYTES && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
+  if (f.type == ENG_FLD_BLOB && f.size > 240) return ENGERR_INVALIDFIELDTYPE;
+  return ENGERR_NONE;
+}
+
 bool storedAsInteger(uint16_t type) {
   return type == ENG_FLD_INT16 || type == ENG_FLD_INT32 || type == ENG_FLD_BOOL || type == ENG_FLD_DATE ||
          type == ENG_FLD_TIME || type == ENG_FLD_UINT16 || type == ENG_FLD_UINT32;
@@ -262,77 +293,9 @@ class NativeFile : public TableFile {
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
     header_ = headerMap(path);
-    {
-      Stmt st;
-      if (sqlite3_prepare_v2(db_, "SELECT value FROM kv_meta WHERE key='format'", -1, &st.s, nullptr) !=
-              SQLITE_OK ||
-          sqlite3_step(st.s) != SQLITE_ROW ||
-          std::strcmp(reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0)), kFormat) != 0)
-        return ENGERR_INVALIDRECSTRUCT;
-    }
-    {
-      Stmt st;
-      if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv_meta", -1, &st.s, nullptr) != SQLITE_OK)
-        return ENGERR_INVALIDRECSTRUCT;
-      while (sqlite3_step(st.s) == SQLITE_ROW) {
-        std::string k = reinterpret_cast<const char *>(sqlite3_column_text(st.s, 0));
-        const unsigned char *t = sqlite3_column_text(st.s, 1);
-        std::string v = t ? reinterpret_cast<const char *>(t) : "";
-        if (k == "level") level_ = static_cast<uint16_t>(std::atoi(v.c_str()));
-        if (k == "ld") ld_ = v;
-      }
-    }
-    {
-      Stmt st;
-      if (sqlite3_prepare_v2(db_,
-                             "SELECT num, name, type, subtype, size, decimals, phys, physSize FROM "
-                             "kv_fields ORDER BY num",
-                             -1, &st.s, nullptr) != SQLITE_OK)
-        return ENGERR_INVALIDRECSTRUCT;
-      while (sqlite3_step(st.s) == SQLITE_ROW) {
-        FieldSpec f;
-        const void *nb = sqlite3_column_blob(st.s, 1);
-        f.name.assign(static_cast<const char *>(nb ? nb : ""), sqlite3_column_bytes(st.s, 1));
-        f.type = static_cast<uint16_t>(sqlite3_column_int(st.s, 2));
-        f.subType = static_cast<uint16_t>(sqlite3_column_int(st.s, 3));
-        f.size = static_cast<uint16_t>(sqlite3_column_int(st.s, 4));
-        f.decimals = static_cast<uint16_t>(sqlite3_column_int(st.s, 5));
-        f.physType = static_cast<uint16_t>(sqlite3_column_int(st.s, 6));
-        f.physSize = static_cast<uint16_t>(sqlite3_column_int(st.s, 7));
-        if (f.type == 0 || f.type > ENG_FLD_LOCKINFO) return ENGERR_INVALIDRECSTRUCT;
-        fields_.push_back(f);
-      }
-      if (fields_.empty()) return ENGERR_INVALIDRECSTRUCT;
-    }
-    {
-      Stmt st;
-      if (sqlite3_prepare_v2(db_,
-                             "SELECT id, name, prim, uniq, descend, ci, fields FROM kv_indexes ORDER BY id",
-                             -1, &st.s, nullptr) != SQLITE_OK)
-        return ENGERR_INVALIDRECSTRUCT;
-      while (sqlite3_step(st.s) == SQLITE_ROW) {
-        IndexSpec ix;
-        ix.id = static_cast<uint16_t>(sqlite3_column_int(st.s, 0));
-        const unsigned char *n = sqlite3_column_text(st.s, 1);
-        ix.name = n ? reinterpret_cast<const char *>(n) : "";
-        ix.primary = sqlite3_column_int(st.s, 2) != 0;
-        ix.unique = sqlite3_column_int(st.s, 3) != 0;
-        ix.descending = sqlite3_column_int(st.s, 4) != 0;
-        ix.caseInsensitive = sqlite3_column_int(st.s, 5) != 0;
-        const unsigned char *fl = sqlite3_column_text(st.s, 6);
-        std::string list = fl ? reinterpret_cast<const char *>(fl) : "";
-        size_t p = 0;
-        while (p < list.size()) {
-          size_t e = list.find(',', p);
-          if (e == std::string::npos) e = list.size();
-          int num = std::atoi(list.substr(p, e - p).c_str());
-          if (num < 1 || num > static_cast<int>(fields_.size())) return ENGERR_INVALIDRECSTRUCT;
-          ix.fields.push_back(static_cast<uint16_t>(num));
-          p = e + 1;
-        }
-        indexes_.push_back(ix);
-      }
-    }
+    if (ENGRESULT r = readMeta()) return r;
+    if (ENGRESULT r = readFields()) return r;
+    if (ENGRESULT r = readIndexes()) return r;
     std::string cols;
     std::string qs;
     std::string sets;
@@ -368,6 +331,97 @@ class NativeFile : public TableFile {
                          nullptr);
     }
     return ENGERR_NONE;
+  }
+
+  /* kv_meta: the format mark first, then level and language driver. */
+  ENGRESULT readMeta() {
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv_meta", -1, &st.s, nullptr) != SQLITE_OK)
+      return ENGERR_INVALIDRECSTRUCT;
+    bool formatOk = false;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      std::string k, v;
+      if (!textColumn(st.s, 0, k)) return ENGERR_INVALIDRECSTRUCT; /* a row without key */
+      bool hasValue = textColumn(st.s, 1, v);
+      if (k == "format") formatOk = hasValue && v == kFormat;
+      if (k == "level") {
+        if (!hasValue || (v != "3" && v != "4" && v != "5" && v != "7")) return ENGERR_INVALIDRECSTRUCT;
+        level_ = static_cast<uint16_t>(v[0] - '0');
+      }
+      if (k == "ld") ld_ = hasValue ? v : std::string();
+    }
+    return rc == SQLITE_DONE && formatOk ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
+  }
+
+  /* kv_fields: numbered 1..n without gaps, each a description checkField
+   * accepts. */
+  ENGRESULT readFields() {
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT num, name, type, subtype, size, decimals, phys, physSize FROM "
+                           "kv_fields ORDER BY num",
+                           -1, &st.s, nullptr) != SQLITE_OK)
+      return ENGERR_INVALIDRECSTRUCT;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      FieldSpec f;
+      int64_t num, type, sub, size, dec, phys, physSize;
+      if (!intColumn(st.s, 0, 1, 255, num) || num != static_cast<int64_t>(fields_.size()) + 1 ||
+          !textColumn(st.s, 1, f.name) || f.name.empty() || !intColumn(st.s, 2, 1, ENG_FLD_LOCKINFO, type) ||
+          !intColumn(st.s, 3, 0, 0xFFFF, sub) || !intColumn(st.s, 4, 0, 0xFFFF, size) ||
+          !intColumn(st.s, 5, 0, 0xFFFF, dec) || !intColumn(st.s, 6, 0, 0xFFFF, phys) ||
+          !intColumn(st.s, 7, 0, 0xFFFF, physSize))
+        return ENGERR_INVALIDRECSTRUCT;
+      f.type = static_cast<uint16_t>(type);
+      f.subType = static_cast<uint16_t>(sub);
+      f.size = static_cast<uint16_t>(size);
+      f.decimals = static_cast<uint16_t>(dec);
+      f.physType = static_cast<uint16_t>(phys);
+      f.physSize = static_cast<uint16_t>(physSize);
+      if (checkField(f) || physOf(f) != f.physType) return ENGERR_INVALIDRECSTRUCT;
+      fields_.push_back(f);
+    }
+    return rc == SQLITE_DONE && !fields_.empty() ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
+  }
+
+  /* kv_indexes: each on one or more existing fields. */
+  ENGRESULT readIndexes() {
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT id, name, prim, uniq, descend, ci, fields FROM kv_indexes ORDER BY id", -1,
+                           &st.s, nullptr) != SQLITE_OK)
+      return ENGERR_INVALIDRECSTRUCT;
+    int rc;
+    while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+      IndexSpec ix;
+      int64_t id, flag[4];
+      std::string list;
+      if (!intColumn(st.s, 0, 0, 0xFFFF, id) || !textColumn(st.s, 6, list)) return ENGERR_INVALIDRECSTRUCT;
+      for (int k = 0; k < 4; ++k)
+        if (!intColumn(st.s, 2 + k, 0, 1, flag[k])) return ENGERR_INVALIDRECSTRUCT;
+      ix.id = static_cast<uint16_t>(id);
+      textColumn(st.s, 1, ix.name); /* a secondary index may be unnamed */
+      ix.primary = flag[0] != 0;
+      ix.unique = flag[1] != 0;
+      ix.descending = flag[2] != 0;
+      ix.caseInsensitive = flag[3] != 0;
+      size_t p = 0;
+      while (p < list.size()) {
+        size_t e = list.find(',', p);
+        if (e == std::string::npos) e = list.size();
+        std::string item = list.substr(p, e - p);
+        if (item.empty() || item.size() > 3 || item.find_first_not_of("0123456789") != std::string::npos)
+          return ENGERR_INVALIDRECSTRUCT;
+        int num = std::atoi(item.c_str());
+        if (num < 1 || num > static_cast<int>(fields_.size())) return ENGERR_INVALIDRECSTRUCT;
+        ix.fields.push_back(static_cast<uint16_t>(num));
+        p = e + 1;
+      }
+      if (ix.fields.empty() || ix.fields.size() > kMaxKeyFields) return ENGERR_INVALIDRECSTRUCT;
+      indexes_.push_back(ix);
+    }
+    return rc == SQLITE_DONE ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
   }
 
   const std::vector<FieldSpec> &fields() const override { return fields_; }
@@ -627,12 +681,7 @@ class NativeDriver : public TableDriver {
       std::string up;
       for (unsigned char c : f.name) up += static_cast<char>(upper1252(c));
       if (!names.insert(up).second) return ENGERR_INVALIDFIELDNAME;
-      if (physOf(f) == 0) return ENGERR_INVALIDFIELDTYPE;
-      if (f.type == ENG_FLD_ZSTRING && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
-      if (f.type == ENG_FLD_BCD && (f.size < 1 || f.size > 32 || f.decimals > f.size))
-        return ENGERR_INVALIDFIELDTYPE;
-      if (f.type == ENG_FLD_BYTES && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
-      if (f.type == ENG_FLD_BLOB && f.size > 240) return ENGERR_INVALIDFIELDTYPE;
+      if (ENGRESULT r = checkField(f)) return r;
     }
     int level = spec.level ? spec.level : 7;
     if (level != 3 && level != 4 && level != 5 && level != 7) return ENGERR_INVALIDOPTION;

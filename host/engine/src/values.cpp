@@ -38,6 +38,18 @@ ENGDATE dateFromYmd(int year, int month, int day) {
   return static_cast<ENGDATE>(d + day);
 }
 
+bool splitTimestamp(double ts, ENGDATE &date, ENGTIME &time) {
+  /* Checked before any conversion to an integer: a stored 1e300, a NaN or
+   * a negative stamp is no date. */
+  static const double kLastDay = dateFromYmd(9999, 12, 31);
+  if (!std::isfinite(ts) || ts < 0 || ts >= (kLastDay + 1) * 86400000.0) return false;
+  double d = std::floor(ts / 86400000.0);
+  double t = std::round(ts - d * 86400000.0);
+  date = static_cast<ENGDATE>(d);
+  time = t >= 86400000.0 ? 86399999u : static_cast<ENGTIME>(t);
+  return true;
+}
+
 bool ymdFromDate(ENGDATE date, int &year, int &month, int &day) {
   if (date < 1 || date > dateFromYmd(9999, 12, 31)) return false;
   int64_t n = date - 1; /* days since 0001-01-01 */
@@ -141,13 +153,19 @@ std::string bcdToText(const ENGBCD &bcd) {
     int v = nibble(bcd, k);
     digits += static_cast<char>('0' + (v > 9 ? 0 : v));
   }
-  std::string ip = digits.substr(0, precision - places), fp = digits.substr(precision - places);
-  while (ip.size() > 1 && ip[0] == '0') ip.erase(0, 1);
-  if (ip.empty()) ip = "0";
+  /* Integer part without leading zeros (one zero at least), then the places. */
+  size_t intLen = static_cast<size_t>(precision - places);
+  size_t lead = 0;
+  while (lead + 1 < intLen && digits[lead] == '0') ++lead;
+  std::string ip = intLen ? digits.substr(lead, intLen - lead) : std::string(1, '0');
+  std::string fp = digits.substr(intLen);
   while (!fp.empty() && fp.back() == '0') fp.pop_back();
   std::string s = ip;
-  if (!fp.empty()) s += "." + fp;
-  if ((bcd.signPlaces & 0x80) && s != "0") s = "-" + s;
+  if (!fp.empty()) {
+    s += '.';
+    s += fp;
+  }
+  if ((bcd.signPlaces & 0x80) && s != "0") s.insert(s.begin(), '-');
   return s;
 }
 
@@ -162,9 +180,10 @@ double bcdToDouble(const ENGBCD &bcd) { return std::strtod(bcdToText(bcd).c_str(
 
 /* ---- buffer widths and order -------------------------------------------- */
 
-uint16_t bufferLength(const FieldSpec &f) {
+uint32_t bufferLength(const FieldSpec &f) {
+  uint32_t size = f.size; /* 32 bits: a size of 65535 plus its terminator must not wrap */
   switch (f.type) {
-  case ENG_FLD_ZSTRING: return static_cast<uint16_t>(f.size + 1);
+  case ENG_FLD_ZSTRING: return size + 1;
   case ENG_FLD_DATE:
   case ENG_FLD_TIME:
   case ENG_FLD_INT32:
@@ -176,12 +195,18 @@ uint16_t bufferLength(const FieldSpec &f) {
   case ENG_FLD_FLOATIEEE:
   case ENG_FLD_TIMESTAMP: return 8;
   case ENG_FLD_BCD: return sizeof(ENGBCD);
-  case ENG_FLD_BYTES: return f.size ? f.size : 1;
-  case ENG_FLD_VARBYTES: return static_cast<uint16_t>(f.size + 2);
-  case ENG_FLD_BLOB: return static_cast<uint16_t>(f.size + 8); /* leading part, then length and reserved */
+  case ENG_FLD_BYTES: return size ? size : 1;
+  case ENG_FLD_VARBYTES: return size + 2;
+  case ENG_FLD_BLOB: return size + 8; /* leading part, then length and reserved */
   case ENG_FLD_LOCKINFO: return 4;
-  default: return f.size ? f.size : 1;
+  default: return size ? size : 1;
   }
+}
+
+uint32_t recordBytes(const std::vector<FieldSpec> &fields, bool rawRecord) {
+  uint32_t total = 0;
+  for (const FieldSpec &f : fields) total += bufferLength(f);
+  return rawRecord ? total : total + static_cast<uint32_t>(fields.size()); /* one blank flag per field */
 }
 
 namespace {
