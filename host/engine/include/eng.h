@@ -70,6 +70,7 @@ enum {
   ENGERR_RECNOTFOUND = 0x2208,  /* no record with that key, number or bookmark */
   ENGERR_ENDOFBLOB = 0x2209,
 
+  ENGERR_DISKFULL = 0x2101,   /* the file system has no room left for a write */
   ENGERR_NOSUCHFILE = 0x2108, /* binding: library file or path not found */
   ENGERR_LOADFAILED = 0x2109, /* binding: other load error */
   ENGERR_NOENGINE = 0x210A,   /* binding: engine library neither loaded nor loadable */

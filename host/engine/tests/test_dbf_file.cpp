@@ -815,3 +815,50 @@ TEST(DbfRecords, TornAppendIsInvisibleAndOverwrittenByTheNext) {
   std::string file = slurp(dir.file("torn.dbf"));
   EXPECT_EQ(file.substr(file.size() - 5), " def\x1A");
 }
+
+TEST(DbfRecords, BatchRaisesTheCountOnceAndADroppedBatchLeavesTheFileAsItWas) {
+  TempDir dir;
+  std::string path = dir.file("b.dbf");
+  spit(path, raw_dbf(0x03, {{"C", 'C', 3, 0}}, {" abc"}));
+  const std::string before = slurp(path);
+  DbfFile t;
+  ASSERT_TRUE(t.open(path, true).ok());
+  std::string rec = t.blank_record();
+  ASSERT_TRUE(put_char(&rec, t.fields()[0], "def").ok());
+
+  ASSERT_TRUE(t.begin_batch().ok());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(t.append_record(rec, nullptr).ok());
+  EXPECT_EQ(t.record_count(), 4u); // this handle sees its own records
+  DbfFile other;                   // another reader sees none until the end
+  ASSERT_TRUE(other.open(path, false).ok());
+  EXPECT_EQ(other.record_count(), 1u);
+  ASSERT_TRUE(t.end_batch(false).ok());
+  EXPECT_EQ(t.record_count(), 1u);
+  std::string after = slurp(path);
+  EXPECT_EQ(after.substr(0, 1) + after.substr(8), before.substr(0, 1) + before.substr(8)); // date may move
+  EXPECT_EQ(after.size(), before.size());
+
+  ASSERT_TRUE(t.begin_batch().ok());
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(t.append_record(rec, nullptr).ok());
+  ASSERT_TRUE(t.end_batch(true).ok());
+  ASSERT_TRUE(other.refresh().ok());
+  EXPECT_EQ(other.record_count(), 3u);
+}
+
+TEST(DbfCorrupt, MoreFieldsThanTheFormatAllowsAreRefusedAsTooMany) {
+  // 256 text fields of 255 bytes: each descriptor valid, the record length
+  // fits 16 bits, but no engine record buffer holds it.
+  TempDir dir;
+  for (unsigned n : {255u, 256u}) {
+    std::vector<RawField> f;
+    for (unsigned i = 0; i < n; ++i) f.push_back({"F" + std::to_string(i), 'C', 255, 0});
+    std::string path = dir.file("wide" + std::to_string(n) + ".dbf");
+    spit(path, raw_dbf(0x03, f, {}));
+    DbfFile t;
+    DbfStatus st = t.open(path, false);
+    if (n == 255)
+      EXPECT_TRUE(st.ok()) << st.message;
+    else
+      EXPECT_EQ(st.code, DbfCode::too_large) << st.message;
+  }
+}

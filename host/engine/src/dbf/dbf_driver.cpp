@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "../engine.h"
 #include "civil_date.h"
 #include "dbt_file.h"
 
@@ -25,6 +26,8 @@ ENGRESULT to_engine(const DbfStatus &st) {
   case DbfCode::bad_value: return ENGERR_INVALIDPARAM;
   case DbfCode::no_record: return ENGERR_RECNOTFOUND;
   case DbfCode::read_only: return ENGERR_NOTSUFFRIGHTS;
+  case DbfCode::too_large: return ENGERR_TOOMANYFIELDS;
+  case DbfCode::disk_full: return ENGERR_DISKFULL;
   }
   return ENGERR_INVALIDPARAM;
 }
@@ -115,6 +118,16 @@ uint8_t ld_id_of(const std::string &name) {
   return kDefaultLdId;
 }
 
+// Whether the engine's record buffer of these fields (each field in its
+// buffer width, then a blank flag per field) stays within its 16-bit size.
+// The sum is taken in 32 bits: a table of 256 text fields of 255 bytes
+// is a valid file whose buffer would need 65,792 bytes.
+bool fits_record_buffer(const std::vector<FieldSpec> &fields) {
+  uint32_t size = 0;
+  for (const FieldSpec &f : fields) size += uint32_t(bufferLength(f)) + 1;
+  return size <= 0xFFFF;
+}
+
 class DbfTable : public TableFile {
  public:
   DbfStatus open(const std::string &path, bool writable) {
@@ -128,7 +141,17 @@ class DbfTable : public TableFile {
       }
     }
     for (const DbfField &f : file_.fields()) specs_.push_back(spec_of(f));
+    if (!fits_record_buffer(specs_)) {
+      close();
+      return DbfStatus::fail(DbfCode::too_large, path + ": the record is too long for the engine");
+    }
     return {};
+  }
+
+  void close() {
+    specs_.clear();
+    memo_.close();
+    file_.close();
   }
 
   const std::vector<FieldSpec> &fields() const override { return specs_; }
@@ -185,6 +208,13 @@ class DbfTable : public TableFile {
           uint64_t(st.st_size) * 31;
     file_.refresh();
     return h ^ (uint64_t(file_.record_count()) << 40);
+  }
+
+  // A record copy appends in one batch: the header's count rises once,
+  // after the records and memos are synced.
+  ENGRESULT beginBatch() override { return to_engine(file_.begin_batch()); }
+  ENGRESULT endBatch(bool commit) override {
+    return to_engine(file_.end_batch(commit, memo_.is_open() ? memo_.fd() : -1));
   }
 
   ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {

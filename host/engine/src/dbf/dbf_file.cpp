@@ -17,7 +17,7 @@ namespace kavro::dbf {
 namespace {
 
 DbfStatus io_fail(const std::string &path) {
-  return DbfStatus::fail(DbfCode::io_error, path + ": " + fileio::errno_text());
+  return DbfStatus::fail(io_code_of(errno), path + ": " + fileio::errno_text());
 }
 
 DbfStatus corrupt(const std::string &path, const std::string &what) {
@@ -153,7 +153,7 @@ DbfStatus DbfFile::create(const std::string &path, const DbfCreateSpec &spec) {
   if (memo) {
     if (DbfStatus st = DbtFile::create(memo_path_for(path), spec.memo_form, path); !st) return st;
   }
-  if (!fileio::replace_file(path, data, &err)) return DbfStatus::fail(DbfCode::io_error, err);
+  if (!fileio::replace_file(path, data, &err)) return DbfStatus::fail(io_code_of(errno), err);
   return {};
 }
 
@@ -246,6 +246,9 @@ DbfStatus DbfFile::validate(const uint8_t *head, size_t headlen, int64_t size) {
     if (f.type == 'L' && f.length != 1) return corrupt(path_, "logical field " + f.name + " is not 1 wide");
     if (f.type == 'D' && f.length != kDateLength)
       return corrupt(path_, "date field " + f.name + " is not 8 wide");
+    if (fields.size() == kMaxFields)
+      return DbfStatus::fail(DbfCode::too_large,
+                             path_ + ": more than " + std::to_string(kMaxFields) + " fields");
     offset += f.length;
     if (offset > h.record_length)
       return corrupt(path_,
@@ -284,6 +287,7 @@ MemoForm DbfFile::memo_form() const {
 
 DbfStatus DbfFile::refresh() {
   if (!fd_.valid()) return DbfStatus::fail(DbfCode::io_error, "table is not open");
+  if (batch_) return {}; // the header keeps the count of before the batch
   uint8_t b[4];
   if (!fileio::read_at(fd_.get(), b, 4, kOffRecordCount)) return io_fail(path_);
   uint32_t count = get32(b);
@@ -335,6 +339,10 @@ DbfStatus DbfFile::append_record(std::string_view raw, uint32_t *recno) {
   uint64_t off = header_.header_length + uint64_t(header_.record_count) * header_.record_length;
   if (!fileio::write_at(fd_.get(), buf.data(), buf.size(), off)) return io_fail(path_);
   header_.record_count++;
+  if (batch_) {
+    if (recno) *recno = header_.record_count;
+    return {};
+  }
   if (DbfStatus st = write_header_count(); !st) {
     header_.record_count--;
     return st;
@@ -352,6 +360,40 @@ DbfStatus DbfFile::write_header_count() {
   header_.month = b[1];
   header_.day = b[2];
   return {};
+}
+
+DbfStatus DbfFile::begin_batch() {
+  if (!writable_ || batch_) return {};
+  if (DbfStatus st = refresh(); !st) return st;
+  batch_ = true;
+  batch_start_ = header_.record_count;
+  return {};
+}
+
+DbfStatus DbfFile::end_batch(bool commit, int memo_fd) {
+  if (!batch_) return {};
+  batch_ = false;
+  if (header_.record_count == batch_start_) return {};
+  DbfStatus result;
+  if (commit) {
+    // Records and memos are on the disk before the count that shows them.
+    if (::fsync(fd_.get()) != 0 || (memo_fd >= 0 && ::fsync(memo_fd) != 0))
+      result = io_fail(path_);
+    else if (result = write_header_count(); result && ::fsync(fd_.get()) != 0)
+      result = io_fail(path_);
+    if (result) return {};
+  }
+  // The records behind the old count go: the file ends after the old last
+  // record as before. Should that fail, the old count still hides them.
+  uint64_t end = header_.header_length + uint64_t(batch_start_) * header_.record_length;
+  header_.record_count = batch_start_;
+  write_header_count();
+  char eof = char(kEndOfFile);
+  if (fileio::write_at(fd_.get(), &eof, 1, end)) {
+    int rc = ::ftruncate(fd_.get(), off_t(end + 1));
+    (void)rc;
+  }
+  return result;
 }
 
 DbfStatus DbfFile::set_deleted(uint32_t recno, bool deleted) {

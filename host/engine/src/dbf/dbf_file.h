@@ -7,8 +7,9 @@
 // corrupt. Records are read and written whole by their 1-based record
 // number: one pread, one pwrite. Appending writes the record and the
 // end-of-file byte past the last record first and only then raises the
-// count in the header, so a failed append leaves the table as it was. A new
-// table is written to a temporary file and renamed into place.
+// count in the header, so a failed append leaves the table as it was; a
+// batch of appends raises the count once, after its records are synced. A
+// new table is written to a temporary file and renamed into place.
 //
 // Records are raw bytes of record_length(): byte 0 the deletion flag, then
 // each field at its offset. The value helpers below turn field bytes into
@@ -105,6 +106,15 @@ class DbfFile {
   DbfStatus set_deleted(uint32_t recno, bool deleted);
   DbfStatus is_deleted(uint32_t recno, bool *deleted) const;
 
+  // A batch of appends: the records go behind the last one as usual, but
+  // the header's count stays until end_batch(true), which syncs the
+  // records (and memo_fd, when given) and then raises the count once, so
+  // a job killed or failed half-way leaves the table as it was.
+  // end_batch(false) drops the records written since begin_batch.
+  DbfStatus begin_batch();
+  DbfStatus end_batch(bool commit, int memo_fd = -1);
+  bool in_batch() const { return batch_; }
+
  private:
   DbfStatus validate(const uint8_t *head, size_t head_len, int64_t size);
   DbfStatus write_header_count();
@@ -114,6 +124,8 @@ class DbfFile {
   bool writable_ = false;
   DbfHeader header_;
   std::vector<DbfField> fields_;
+  bool batch_ = false;
+  uint32_t batch_start_ = 0; // the header's count when the batch began
 };
 
 // ---- field values -------------------------------------------------------

@@ -10,6 +10,7 @@
 // byte by byte here, never by copying a struct.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -76,6 +77,8 @@ enum class DbfCode {
   bad_memo,    // a memo block number or memo block that is not valid
   no_record,   // a record number outside 1..count
   read_only,   // a write on a file opened for reading
+  too_large,   // a valid file whose record the engine's buffers cannot hold
+  disk_full,   // the file system has no room left for a write
 };
 
 struct DbfStatus {
@@ -85,6 +88,12 @@ struct DbfStatus {
   explicit operator bool() const { return ok(); }
   static DbfStatus fail(DbfCode c, std::string m) { return {c, std::move(m)}; }
 };
+
+// The code of a failed system call by its errno: a full disk or an
+// exhausted quota is disk_full, anything else io_error.
+inline DbfCode io_code_of(int err) {
+  return err == ENOSPC || err == EDQUOT ? DbfCode::disk_full : DbfCode::io_error;
+}
 
 // Little-endian helpers on byte buffers.
 inline uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }

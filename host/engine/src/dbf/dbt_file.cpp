@@ -12,7 +12,7 @@ namespace kavro::dbf {
 namespace {
 
 DbfStatus io_fail(const std::string &path) {
-  return DbfStatus::fail(DbfCode::io_error, path + ": " + fileio::errno_text());
+  return DbfStatus::fail(io_code_of(errno), path + ": " + fileio::errno_text());
 }
 
 DbfStatus bad_memo(const std::string &path, uint32_t block, const std::string &why) {
@@ -44,7 +44,7 @@ DbfStatus DbtFile::create(const std::string &path, MemoForm form, const std::str
     h[kMemoOffVersionIII] = 0x03;
   }
   std::string err;
-  if (!fileio::replace_file(path, head, &err)) return DbfStatus::fail(DbfCode::io_error, err);
+  if (!fileio::replace_file(path, head, &err)) return DbfStatus::fail(io_code_of(errno), err);
   return {};
 }
 

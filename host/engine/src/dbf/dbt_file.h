@@ -32,6 +32,7 @@ class DbtFile {
   bool is_open() const { return fd_.valid(); }
   MemoForm form() const { return form_; }
   uint32_t block_size() const { return block_size_; }
+  int fd() const { return fd_.get(); }
 
   DbfStatus read(uint32_t block, std::string *text) const;
   // Stores text as a new memo; *block receives its first block.

@@ -99,15 +99,19 @@ bool TempFile::commit(std::string *err) {
     return false;
   }
   if (::fsync(fd_.get()) != 0) {
+    int e = errno;
     if (err) *err = target_ + ": " + errno_text();
     discard();
+    errno = e;
     return false;
   }
   fd_.reset();
   if (::rename(tmp_.c_str(), target_.c_str()) != 0) {
+    int e = errno;
     if (err) *err = target_ + ": " + errno_text();
     ::unlink(tmp_.c_str());
     tmp_.clear();
+    errno = e;
     return false;
   }
   tmp_.clear();
@@ -126,7 +130,10 @@ bool replace_file(const std::string &path, const std::string &data, std::string 
   TempFile t;
   if (!t.open(path, err)) return false;
   if (!write_at(t.fd(), data.data(), data.size(), 0)) {
+    int e = errno;
     if (err) *err = path + ": " + errno_text();
+    t.discard();
+    errno = e;
     return false;
   }
   return t.commit(err);
