@@ -21,7 +21,7 @@ SRVERRCTX *contextOf(FORMMGR *doc) { return doc ? doc->sessionRecord : nullptr; 
 HWND hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 
 uint16_t errorTextId(ErrorTextRequest *request) {
-  if (!request) return 0x8102;
+  if (!request) return SRVERR_FAILED;
   uint16_t code = request->code;
   unsigned id;
   if (code >= 0x8400 && code <= 0x846E)
@@ -29,9 +29,9 @@ uint16_t errorTextId(ErrorTextRequest *request) {
   else if (code >= 0x8501 && code <= 0x8520)
     id = code - 0x8500 + 3001;
   else
-    return 0x8102;
+    return SRVERR_FAILED;
   char probe[2];
-  if (FMinstance && FMloadString(id, probe, 1) <= 0) return 0x8102;
+  if (FMinstance && FMloadString(id, probe, 1) <= 0) return SRVERR_FAILED;
   request->stringId = static_cast<uint16_t>(id);
   request->instance = reinterpret_cast<HINSTANCE>(FMinstance);
   request->reserved = 0;
@@ -59,7 +59,7 @@ uint16_t FMerrorFrameBegin(FORMMGR *doc) {
 }
 
 uint16_t FMpostError(FORMMGR *doc, uint16_t code, uint16_t severity) {
-  if (!doc || code == 0x8427) return 0;
+  if (!doc || code == FMERR_CANCELLED) return 0;
   uint16_t r = SrvErrorPost(contextOf(doc), code, severity);
   doc->dataModeFlags |= DMF_ERRORPOSTED;
   return r;
@@ -97,7 +97,7 @@ uint16_t FMerrorFrameEnd(FORMMGR *doc) {
 
 FMAPI uint16_t FMERROR(void *document, void *, uint32_t code, uint16_t severity) {
   FORMMGR *doc = FMdoc(document);
-  if (!doc || code == 0x8427) return 0;
+  if (!doc || code == FMERR_CANCELLED) return 0;
   FMerrorFrameBegin(doc);
   FMpostError(doc, static_cast<uint16_t>(code), severity);
   return FMerrorFrameEnd(doc);
@@ -115,7 +115,7 @@ int FMerrorOnce(FORMMGR *doc, void *object, EVENTPACKET *packet, uint32_t code, 
 int FMeventHasResult(uint16_t, uint16_t, const EVENTPACKET *packet) { return packet && packet->result != 0; }
 
 uint16_t FMmapInternalError(uint16_t code, uint16_t fallback) {
-  if (code == 0x8102 || (code >= 0x846F && code <= 0x8486)) return fallback;
+  if (code == SRVERR_FAILED || (code >= 0x846F && code <= 0x8486)) return fallback;
   return code;
 }
 

@@ -166,7 +166,7 @@ int Form_destroy(void *self) {
 }
 
 uint16_t Form_save(void *self, void *stream, uint16_t mode) {
-  if (mode != 1) return 0x841B;
+  if (mode != 1) return FMERR_NOSELECTION;
   FORMMGR *d = FMdoc(self);
   if (uint16_t e = Rs2ParentSlot<RS2_SAVE>(&FormClass, FO_save)(d, stream, mode)) return e;
   if (uint16_t e = writeRecord(stream, FMREC_MAIN, FMwriteMainRecord(d, Rs2GetDocumentWord(d)))) return e;
@@ -183,12 +183,12 @@ uint16_t Form_save(void *self, void *stream, uint16_t mode) {
 }
 
 uint16_t Form_load(void *self, void *stream, uint16_t mode) {
-  if (mode != 1) return 0x8415;
+  if (mode != 1) return FMERR_CANNOTREAD;
   FORMMGR *d = FMdoc(self);
   auto *st = static_cast<SRVSTREAM *>(stream);
   if (uint16_t e = Rs2ParentSlot<RS2_LOAD>(&FormClass, FO_load)(d, stream, 1)) return e;
   uint16_t version = FMGETLOADVERSION(stream, CID_FORM);
-  if (!version) return 0x811A;
+  if (!version) return SRVERR_OLDVERSION;
   FMMAINEXTRA extra{Rs2GetDocumentWord(d)};
   uint16_t err = 0;
   for (;;) {
@@ -208,7 +208,7 @@ uint16_t Form_load(void *self, void *stream, uint16_t mode) {
       if ((err = FMreadCaptionRecord(data, rec.dataLength, &caption))) break;
       char *copy = SrvStrDup(caption.c_str());
       if (!copy) {
-        err = 0x8101;
+        err = SRVERR_NOMEM;
         break;
       }
       SrvFree(d->caption);

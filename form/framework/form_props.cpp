@@ -9,6 +9,7 @@
 // two int32_t; texts (134, 197) a char buffer of 256 bytes to read into and
 // a zero-ended text to set.
 #include "cvwform.h"
+#include "fmerrors.h"
 #include "fmneighbours.h"
 
 #include <srv.h>
@@ -145,11 +146,11 @@ bool isReportOnly(uint16_t prop) { return prop == 218 || (prop >= 222 && prop <=
 
 uint16_t FMformGetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   FORMMGR *d = FMdoc(self);
-  if (prop == 32) return 0x843F;
-  if (prop == 232) return 0x8440;
-  if (isReportOnly(prop) && !isReport(d)) return 0x8441;
-  if (prop == 246 && isReport(d)) return 0x8441;
-  if (!value) return 0x8440;
+  if (prop == 32) return FMERR_NOTSETTABLE;
+  if (prop == 232) return FMERR_NOTREADABLE;
+  if (isReportOnly(prop) && !isReport(d)) return FMERR_BADPROPERTY;
+  if (prop == 246 && isReport(d)) return FMERR_BADPROPERTY;
+  if (!value) return FMERR_NOTREADABLE;
   TABLELINK *active = FMactiveTable(d);
   const uint16_t ro0 = d->reportOptions[0], ro1 = d->reportOptions[1];
   const bool cond = optionCond(d);
@@ -240,13 +241,13 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   case 179:
   case 180:
   case 186:
-  case 208: return 0x843F;
+  case 208: return FMERR_NOTSETTABLE;
   default: break;
   }
-  if (prop == 218 && !isReport(d)) return 0x8441;
-  if (isReportOnly(prop) && !isReport(d)) return 0x8443;
-  if (prop == 246 && isReport(d)) return 0x8441;
-  if (!value) return 0x8442;
+  if (prop == 218 && !isReport(d)) return FMERR_BADPROPERTY;
+  if (isReportOnly(prop) && !isReport(d)) return FMERR_NOACCESS;
+  if (prop == 246 && isReport(d)) return FMERR_BADPROPERTY;
+  if (!value) return FMERR_BADVALUE;
   bool changed = false;
   bool dirty = true; // mark the design changed on success
   const uint16_t v =
@@ -263,7 +264,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     break;
   case 151: {
     TABLELINK *active = FMactiveTable(d);
-    if (!active) return 0x8443;
+    if (!active) return FMERR_NOACCESS;
     uint16_t f = FMtableFlags(active);
     FMsetTableFlags(active, v ? (f | kFlag800) : (f & ~kFlag800));
     dirty = false;
@@ -298,7 +299,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     const char *text = static_cast<const char *>(value);
     size_t len = strnlen(text, 127);
     char *copy = static_cast<char *>(SrvAlloc(len + 1));
-    if (!copy) return 0x8101;
+    if (!copy) return SRVERR_NOMEM;
     std::memcpy(copy, text, len);
     copy[len] = 0;
     changed = !d->caption || std::strcmp(d->caption, copy) != 0;
@@ -318,7 +319,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     break;
   case 214: {
     TABLELINK *active = FMactiveTable(d);
-    if (!active) return 0x8443;
+    if (!active) return FMERR_NOACCESS;
     if (uint16_t e = FMsetTableRefresh(active, v)) return e;
     dirty = false;
     break;
@@ -337,41 +338,41 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   case 224:
   case 225: {
     int32_t x = getLong(value);
-    if (x < 0) return 0x8442;
+    if (x < 0) return FMERR_BADVALUE;
     int32_t l = d->marginL, r = d->marginR, t = d->marginT, b = d->marginB;
     if (prop == 222) l = x;
     if (prop == 223) r = d->pageW - x;
     if (prop == 224) t = x;
     if (prop == 225) b = d->pageH - x;
-    if (int64_t(r) - l <= 360 || int64_t(b) - t <= 360) return 0x8442;
+    if (int64_t(r) - l <= 360 || int64_t(b) - t <= 360) return FMERR_BADVALUE;
     changed = l != d->marginL || r != d->marginR || t != d->marginT || b != d->marginB;
     d->marginL = l, d->marginR = r, d->marginT = t, d->marginB = b;
     break;
   }
   case 226: {
     int32_t wdt = getLong(value), hgt = getLong(static_cast<int32_t *>(value) + 1);
-    if (wdt <= 360 || hgt <= 360) return 0x8442;
+    if (wdt <= 360 || hgt <= 360) return FMERR_BADVALUE;
     int32_t right = d->pageW - d->marginR, bottom = d->pageH - d->marginB;
-    if (int64_t(wdt) - right - d->marginL <= 360 || int64_t(hgt) - bottom - d->marginT <= 360) return 0x8442;
+    if (int64_t(wdt) - right - d->marginL <= 360 || int64_t(hgt) - bottom - d->marginT <= 360) return FMERR_BADVALUE;
     changed = wdt != d->pageW || hgt != d->pageH;
     d->pageW = wdt, d->pageH = hgt;
     d->marginR = wdt - right, d->marginB = hgt - bottom;
     break;
   }
   case 228: {
-    if (!isDesign(d)) return 0x8443;
+    if (!isDesign(d)) return FMERR_NOACCESS;
     static const uint16_t kBits[5] = {0x0010, 0x0080, 0x0020, 0x0040, 0x0140};
-    if (v > 4) return 0x8442;
+    if (v > 4) return FMERR_BADVALUE;
     uint16_t modes = RMtreeOpenModes(d->dataModel);
-    if (v == 1 && !(modes & 0x0080)) return 0x8442;
-    if ((v == 3 || v == 4) && !(modes & 0x0040)) return 0x8442;
+    if (v == 1 && !(modes & 0x0080)) return FMERR_BADVALUE;
+    if ((v == 3 || v == 4) && !(modes & 0x0040)) return FMERR_BADVALUE;
     uint16_t old = d->docFlags;
     d->docFlags = static_cast<uint16_t>((d->docFlags & ~DF_LAYOUTMODE) | kBits[v]);
     changed = old != d->docFlags;
     break;
   }
   case 229:
-    if (!isDesign(d)) return 0x8443;
+    if (!isDesign(d)) return FMERR_NOACCESS;
     changed = setBit(d->viewFlags[0], VF_SCREEN, v == 0);
     applyExtent(d);
     break;
@@ -380,7 +381,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     int32_t sx = getLong(value), sy = getLong(static_cast<int32_t *>(value) + 1);
     int32_t maxX, maxY;
     if (!Rs2GetScreenDimensions(&maxX, &maxY)) maxX = d->head.width, maxY = d->head.height;
-    if (sx <= 1 || sy <= 1 || sx > maxX / 2 || sy > maxY / 2) return 0x8442;
+    if (sx <= 1 || sy <= 1 || sx > maxX / 2 || sy > maxY / 2) return FMERR_BADVALUE;
     changed = sx != d->grid.stepX || sy != d->grid.stepY;
     d->grid.stepX = sx, d->grid.stepY = sy;
     if (d->viewFlags[0] & VF_PROP106) repaint(d);
@@ -393,7 +394,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     else if (!v && info == -1)
       FMgroupSelection(d, 0);
     else
-      return 0x8443;
+      return FMERR_NOACCESS;
     changed = true;
     break;
   }
@@ -413,7 +414,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     else if (v == 0x4000)
       bits = VF_PAGESACROSS;
     else
-      return 0x8442;
+      return FMERR_BADVALUE;
     uint16_t old = d->viewFlags[0];
     d->viewFlags[0] = static_cast<uint16_t>((d->viewFlags[0] & ~(VF_PAGESFREE | VF_PAGESACROSS)) | bits);
     changed = old != d->viewFlags[0];

@@ -133,7 +133,7 @@ uint16_t FMreadMainRecord(FORMMGR *d, const uint8_t *data, size_t size, uint16_t
     t.reportOptions[0] = r.u16(), t.reportOptions[1] = r.u16();
   if (version < 17) t.docFlags &= ~DF_BIT13;
   if (version < 25) t.printValue = 1;
-  if (r.failed()) return 0x8418;
+  if (r.failed()) return FMERR_READ;
   *d = t;
   if (extra) extra->documentWord = word;
   return 0;
@@ -151,7 +151,7 @@ std::vector<uint8_t> FMwriteCaptionRecord(const char *caption) {
 uint16_t FMreadCaptionRecord(const uint8_t *data, size_t size, std::string *out) {
   Reader r(data, size);
   uint16_t n = r.u16();
-  if (r.failed() || n == 0 || n > r.remaining()) return 0x8418;
+  if (r.failed() || n == 0 || n > r.remaining()) return FMERR_READ;
   const char *text = reinterpret_cast<const char *>(r.here());
   size_t len = strnlen(text, n); // the zero may be missing: stop at n
   if (out) out->assign(text, std::min<size_t>(len, FMCAPTION_MAX));
@@ -168,11 +168,11 @@ std::vector<uint8_t> FMwriteDesignRecord(const FORMMGR *d) {
 uint16_t FMreadDesignRecord(FORMMGR *d, const uint8_t *data, size_t size) {
   Reader r(data, size);
   uint16_t type = r.u16();
-  if (r.failed()) return 0x8418;
+  if (r.failed()) return FMERR_READ;
   d->designType = type;
   if (size > 2) {
     uint16_t opts = r.u16();
-    if (r.failed()) return 0x8418;
+    if (r.failed()) return FMERR_READ;
     d->options = opts;
   } else {
     d->options |= 0x0001;
@@ -188,15 +188,15 @@ std::vector<uint8_t> FMwriteSheetRecord(const char *name) {
 }
 
 uint16_t FMreadSheetRecord(const uint8_t *data, size_t size, std::string *out) {
-  if (!data || size == 0) return 0x8418;
+  if (!data || size == 0) return FMERR_READ;
   const char *text = reinterpret_cast<const char *>(data);
   size_t len = strnlen(text, size);
-  if (len == size || len == 0) return 0x8418;
+  if (len == size || len == 0) return FMERR_READ;
   std::string name(text, len);
   const char *ext = SrvPathExtension(name.c_str());
   if (!ext ||
       !(SrvIsExtensionOfKind(SRVKIND_SCREENSHEET, ext) || SrvIsExtensionOfKind(SRVKIND_PRINTSHEET, ext)))
-    return 0x811F;
+    return SRVERR_WRONGKIND;
   if (out) *out = name;
   return 0;
 }

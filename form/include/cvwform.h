@@ -6,6 +6,7 @@
 #pragma once
 
 #include "fmclasses.h"
+#include "fmerrors.h"
 #include "formobj.h"
 #include "rs2.h"
 

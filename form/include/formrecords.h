@@ -11,6 +11,7 @@
 // its fields is refused with 0x8418 and changes nothing in the document.
 #pragma once
 
+#include "fmerrors.h"
 #include "formobj.h"
 
 #include <cstdint>

@@ -313,6 +313,55 @@ uint16_t Rs2NumberObjects(void *document);
 uint16_t Rs2ObjectToIndex(const void *object, uint16_t reserved);
 void *Rs2IndexToObject(void *document, uint16_t index); // 0 when unknown
 
+// ---- names, busy marks and lookups -------------------------------------------
+// Property 35 of every object is its name, kept by the object system: set
+// with a zero-ended text (null or "" removes it), read into a buffer of
+// RS2_NAME_MAX bytes. The head's nameWord says whether a name is kept.
+enum { RS2PROP_NAME = 35, RS2_NAME_MAX = 256 };
+uint16_t Rs2SetObjectName(void *object, const char *name);
+const char *Rs2GetObjectName(const void *object); // "" when unnamed
+// The first object named so (case-blind) among the container's children,
+// then anywhere in the document's tree; null when none.
+void *Rs2FindObjectInContainer(void *container, const char *name);
+void *Rs2FindObjectInForm(void *document, const char *name);
+// The name text of an object into out (size bytes); answers its length.
+int Rs2GetObjectPathName(const void *object, char *out, int size);
+// Language code running on an object: a count the executor raises and lowers.
+void Rs2SetObjectBusy(void *object, int busy);
+int Rs2IsObjectBusy(const void *object);
+// Rectangles: normalised (left <= right, top <= bottom); containment
+// (inner lies wholly in outer).
+void Rs2NormalizeRect(RS2RECT *r);
+int Rs2RectContainsRect(const RS2RECT *outer, const RS2RECT *inner);
+// The part of the object's form rectangle that its containers leave visible.
+void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out);
+// Nonzero when a child of object overlaps the form rectangle r.
+int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
+
+// ---- the object tree in document files -----------------------------------------
+// The tree section of a document file holds, for each saved object in save
+// order (the document first, save index 1), its container's save index and
+// the head fields the object system keeps (geometry, flag words, content
+// extent, name). Writing walks the objects whose saveIndex is nonzero;
+// reading keeps the entries until Rs2ReadObjectRecord applies them to the
+// loaded objects (objects[i] has save index i + 1). Stream errors pass
+// through; a malformed section answers 0x8480.
+struct SRVSTREAM;
+uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count);
+void Rs2EndObjectTreeWrite(void *document);
+void Rs2BeginObjectTreeRead(uintptr_t window, SRVSTREAM *stream);
+uint16_t Rs2ReadObjectTree(SRVSTREAM *stream, uint16_t count);
+// Builds the tree from the kept entries: each object goes into its
+// container and takes its head fields. 0x8480 when an entry names a
+// container outside the table or the entries do not match the objects.
+uint16_t Rs2ReadObjectRecord(void **objects, uint16_t count);
+// The object-system section: data the object system keeps besides the
+// tree (the document word); read back by Rs2ReadObjectSection.
+void Rs2BeginObjectSectionWrite(void *document);
+uint16_t Rs2WriteObjectSection(SRVSTREAM *stream, void *document);
+uint16_t Rs2ReadObjectSection(SRVSTREAM *stream, uint16_t version);
+void Rs2EndObjectSectionRead(void *document);
+
 // ---- sessions and documents -------------------------------------------------
 uint16_t Rs2StartSession(uintptr_t hostWindow);
 int Rs2SessionStarted(void);

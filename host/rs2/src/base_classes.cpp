@@ -69,6 +69,7 @@ size_t propWidth(uint8_t type) {
 }
 
 uint16_t defSetProp(void *self, uint16_t prop, uint16_t, void *value) {
+  if (prop == RS2PROP_NAME) return Rs2SetObjectName(self, static_cast<const char *>(value));
   const PROPDESC *p = findProp(Rs2Head(self)->cls, prop);
   if (!p) return 0x8441;
   if (!p->offset || !value) return 0x8443;
@@ -79,6 +80,11 @@ uint16_t defSetProp(void *self, uint16_t prop, uint16_t, void *value) {
 }
 
 uint16_t defGetProp(void *self, uint16_t prop, uint16_t, void *value) {
+  if (prop == RS2PROP_NAME) {
+    if (!value) return 0x8440;
+    Rs2GetObjectPathName(self, static_cast<char *>(value), RS2_NAME_MAX);
+    return 0;
+  }
   const PROPDESC *p = findProp(Rs2Head(self)->cls, prop);
   if (!p) return 0x8441;
   if (!p->offset || !value) return 0x8440;

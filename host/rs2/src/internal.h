@@ -24,6 +24,17 @@ struct RS2DOCREC {
 
 namespace rs2 {
 
+// One object of a read object tree: its container's number and the head
+// fields the object system keeps for it.
+struct TreeEntry {
+  uint16_t container; // 1-based number of the container, 0 = none
+  int32_t left, top, width, height;
+  uint16_t objFlags, stateFlags, layoutFlags, classLayoutFlags;
+  int32_t values[2];
+  int32_t extentW, extentH;
+  std::string name;
+};
+
 struct ClassEntry {
   OBJCLASS *cls;
   std::string displayName;
@@ -41,6 +52,9 @@ struct State {
   std::unordered_map<const void *, RS2DOCREC *> docRecords;
   RS2METHODHOOK methodHook = nullptr;
   RS2DPIPROC dpiResolver = nullptr;
+  std::unordered_map<const void *, std::string> names; // object names (property 35)
+  std::unordered_map<const void *, int> busy;          // objects language code runs on
+  std::vector<TreeEntry> pendingTree;         // object tree read, applied after the objects
   bool sessionStarted = false;
   bool rootsRegistered = false;
 };

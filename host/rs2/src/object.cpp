@@ -52,6 +52,8 @@ void Rs2DestroyObject(void *object) {
   }
   if (h->container) Rs2RemoveChild(h->container, object);
   live.erase(object);
+  rs2::state().names.erase(object);
+  rs2::state().busy.erase(object);
   std::free(object);
 }
 

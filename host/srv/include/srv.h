@@ -360,6 +360,71 @@ SRVAPI void SrvStreamSetFormatVersion(SRVSTREAM *stream, uint16_t version);
 SRVAPI uint16_t SrvStreamFormatVersion(SRVSTREAM *stream);
 
 /* ------------------------------------------------------------------ */
+/* Sections of document files                                          */
+/* ------------------------------------------------------------------ */
+/* The runtime's descriptor of a section tag of a document file (0xFE00
+ * stands for the file as a whole): word 0 the version written, word 1 the
+ * oldest version still read, word 2 reserved. Nonzero when the tag is
+ * known; an unknown tag leaves out unchanged and answers 0. */
+#define SRVSECT_FILE 0xFE00
+SRVAPI int SrvFileSectionInfo(uint16_t tag, uint16_t out[3]);
+
+/* Font and format tables of a document file: the fonts and display formats
+ * the saved objects use, collected during the save and mapped back after a
+ * load. Each table is a word count followed by its entries (a word id and a
+ * zero-ended name per font; a word id per format). Nothing collects
+ * entries yet, so the tables are written empty; a reader checks the count
+ * against the record and answers SRVERR_BADRECORD when it does not fit. */
+SRVAPI void SrvFontTableBeginSave(void);
+SRVAPI uint16_t SrvFontTableWrite(SRVSTREAM *stream);
+SRVAPI void SrvFontTableEndSave(void);
+SRVAPI uint16_t SrvFontTableRead(SRVSTREAM *stream, uint16_t version);
+SRVAPI void SrvFontTableEndLoad(void);
+SRVAPI void SrvFormatTableBeginSave(void);
+SRVAPI uint16_t SrvFormatTableWrite(SRVSTREAM *stream);
+SRVAPI void SrvFormatTableEndSave(void);
+SRVAPI uint16_t SrvFormatTableRead(SRVSTREAM *stream, uint16_t version);
+SRVAPI void SrvFormatTableEndLoad(void);
+
+/* ------------------------------------------------------------------ */
+/* Drawing of frames and fills                                         */
+/* ------------------------------------------------------------------ */
+/* A frame as the painter takes it: style (0 solid, 1-4 patterned lines
+ * one pixel wide: 1 dotted, 2 dashed, 3 dash-dot, 4 dash-dot-dot; 5 none;
+ * 6 double, 7 inset, 8 raised), RGB colour, thickness in device pixels. */
+typedef struct SRVFRAME {
+  uint8_t style;
+  uint32_t colour;
+  int16_t thickness;
+} SRVFRAME;
+/* A fill: RGB colour (0x00FFFFFF none), pattern byte (0 none, 1 solid,
+ * 2-3 hatches; bit 0x80 a device of low resolution: solid instead). */
+typedef struct SRVFILL {
+  uint32_t colour;
+  uint8_t pattern;
+  uint8_t extra;
+} SRVFILL;
+/* Draws background (0xFFFFFFFF transparent), fill and frame into the
+ * device rectangle (left, top, right, bottom). */
+SRVAPI uint16_t SrvDrawFrame(uintptr_t dc, const int32_t rect[4], uint32_t background, SRVFILL fill,
+                             SRVFRAME frame);
+/* Shrinks a device rectangle by what a frame of that style and device
+ * thickness covers (style 5: nothing; double style: three thicknesses). */
+SRVAPI void SrvAdjustFrameRect(int32_t rect[4], uint8_t style, int16_t thickness);
+/* Inverts the device rectangle on the DC. */
+SRVAPI void SrvInvertRect(uintptr_t dc, const int32_t rect[4]);
+/* Pixels per inch of the screen (96 unless set for tests). */
+SRVAPI int SrvScreenPixelsPerInch(void);
+SRVAPI void SrvSetScreenPixelsPerInch(int ppi);
+/* The output device of a host window: kind 1 screen, 2 printer (set by
+ * the host while it prints), and its resolution as two values; 0x8C05
+ * when the host gives no information. */
+#define SRVERR_NODEVICEINFO 0x8C05
+SRVAPI uint16_t SrvOutputDeviceKind(HWND host);
+SRVAPI uint16_t SrvOutputDeviceInfo(HWND host, int32_t values[2]);
+SRVAPI void SrvSetOutputDevice(uint16_t kind, int32_t dpiX, int32_t dpiY);
+
+/* ------------------------------------------------------------------ */
 /* Paths                                                               */
 /* ------------------------------------------------------------------ */
 /* Full path of a table or file name: backslashes become slashes, a leading

@@ -1,0 +1,116 @@
+// Object names (property 35), busy marks of objects that language code runs
+// on, lookups by name, and the rectangle helpers the forms engine asks of
+// the object system. Names are kept beside the instances (at most
+// RS2_NAME_MAX - 1 characters) and dropped with the object.
+#include "internal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+extern "C" {
+
+uint16_t Rs2SetObjectName(void *object, const char *name) {
+  if (!Rs2IsLiveObject(object)) return 0x8102;
+  auto &names = rs2::state().names;
+  if (!name || !*name) {
+    names.erase(object);
+    Rs2Head(object)->nameWord = 0;
+    return 0;
+  }
+  names[object] = std::string(name, strnlen(name, RS2_NAME_MAX - 1));
+  Rs2Head(object)->nameWord = 1;
+  return 0;
+}
+
+const char *Rs2GetObjectName(const void *object) {
+  auto &names = rs2::state().names;
+  auto it = names.find(object);
+  return it == names.end() ? "" : it->second.c_str();
+}
+
+void *Rs2FindObjectInContainer(void *container, const char *name) {
+  if (!container || !name || !*name) return nullptr;
+  for (RS2OBJECT *c = Rs2Head(container)->firstChild; c; c = c->next)
+    if (strcasecmp(Rs2GetObjectName(c), name) == 0) return c;
+  return nullptr;
+}
+
+void *Rs2FindObjectInForm(void *document, const char *name) {
+  if (!document || !name || !*name) return nullptr;
+  struct Ctx {
+    const char *name;
+    void *found;
+  } ctx{name, nullptr};
+  Rs2WalkTree(
+      document, 0,
+      [](void *o, void *p) -> int {
+        auto *c = static_cast<Ctx *>(p);
+        if (strcasecmp(Rs2GetObjectName(o), c->name) != 0) return 0;
+        c->found = o;
+        return 1;
+      },
+      &ctx);
+  return ctx.found;
+}
+
+int Rs2GetObjectPathName(const void *object, char *out, int size) {
+  if (!out || size <= 0) return 0;
+  const char *n = object ? Rs2GetObjectName(object) : "";
+  int len = std::min<int>(static_cast<int>(std::strlen(n)), size - 1);
+  std::memcpy(out, n, len);
+  out[len] = 0;
+  return len;
+}
+
+void Rs2SetObjectBusy(void *object, int busy) {
+  auto &b = rs2::state().busy;
+  if (!object) return;
+  int n = b[object] + (busy ? 1 : -1);
+  if (n <= 0)
+    b.erase(object);
+  else
+    b[object] = n;
+}
+
+int Rs2IsObjectBusy(const void *object) { return rs2::state().busy.count(object) ? 1 : 0; }
+
+void Rs2NormalizeRect(RS2RECT *r) {
+  if (!r) return;
+  if (r->left > r->right) std::swap(r->left, r->right);
+  if (r->top > r->bottom) std::swap(r->top, r->bottom);
+}
+
+int Rs2RectContainsRect(const RS2RECT *outer, const RS2RECT *inner) {
+  if (!outer || !inner) return 0;
+  return inner->left >= outer->left && inner->top >= outer->top && inner->right <= outer->right &&
+                 inner->bottom <= outer->bottom
+             ? 1
+             : 0;
+}
+
+void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out) {
+  if (!out) return;
+  Rs2GetObjectFormRect(object, out);
+  if (!object) return;
+  for (const RS2OBJECT *c = Rs2Head(object)->container; c && !rs2::isDocument(c); c = c->container) {
+    RS2RECT cr;
+    Rs2GetObjectFormRect(c, &cr);
+    if (!Rs2IntersectRect(out, out, &cr)) {
+      *out = {out->left, out->top, out->left, out->top};
+      return;
+    }
+  }
+}
+
+int Rs2HitTestChildren(void *, void *object, const RS2RECT *r) {
+  if (!object || !r) return 0;
+  for (RS2OBJECT *c = Rs2Head(object)->firstChild; c; c = c->next) {
+    RS2RECT cr, x;
+    Rs2GetObjectFormRect(c, &cr);
+    if (Rs2IntersectRect(&x, &cr, r)) return 1;
+  }
+  return 0;
+}
+
+} // extern "C"

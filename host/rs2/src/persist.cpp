@@ -1,0 +1,181 @@
+// The object system's sections of a document file: the object tree (each
+// saved object's container and head fields) and the object-system section
+// (the document word). The forms engine frames both as records of its
+// container file; this file writes and reads their contents.
+//
+// Tree section layout, per object in save order (little-endian):
+//   word container save index (0 for the document), 4 x int32 left, top,
+//   width, height, 4 x word object, state, layout and class layout flags,
+//   2 x int32 object-system values, 2 x int32 content extent, then the name
+//   as a word length n (at most 255) and n bytes.
+// Object-system section: word document word.
+//
+// Reading is bounded by the record: a short entry, a name too long, or a
+// count that does not match the objects gives 0x8480 (tree unreadable).
+#include "internal.h"
+
+#include <srv.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kTreeUnreadable = 0x8480;
+
+void putWord(std::vector<uint8_t> &b, uint16_t v) {
+  b.push_back(uint8_t(v));
+  b.push_back(uint8_t(v >> 8));
+}
+void putLong(std::vector<uint8_t> &b, int32_t v) {
+  uint32_t u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(u >> (8 * i)));
+}
+
+struct Reader {
+  const uint8_t *p;
+  size_t left;
+  bool bad = false;
+  uint16_t word() {
+    if (left < 2) {
+      bad = true;
+      return 0;
+    }
+    uint16_t v = uint16_t(p[0] | (p[1] << 8));
+    p += 2, left -= 2;
+    return v;
+  }
+  int32_t longv() {
+    uint32_t lo = word(), hi = word();
+    return static_cast<int32_t>(lo | (hi << 16));
+  }
+};
+
+void appendEntry(std::vector<uint8_t> &b, const RS2OBJECT *o) {
+  putWord(b, o->container && !rs2::isDocument(o) ? o->container->saveIndex : 0);
+  putLong(b, o->left), putLong(b, o->top), putLong(b, o->width), putLong(b, o->height);
+  putWord(b, o->objFlags), putWord(b, o->stateFlags), putWord(b, o->layoutFlags);
+  putWord(b, o->classLayoutFlags);
+  putLong(b, o->rs2Values[0]), putLong(b, o->rs2Values[1]);
+  putLong(b, o->extentW), putLong(b, o->extentH);
+  std::string name = Rs2GetObjectName(o);
+  if (name.size() > 255) name.resize(255);
+  putWord(b, static_cast<uint16_t>(name.size()));
+  b.insert(b.end(), name.begin(), name.end());
+}
+
+} // namespace
+
+extern "C" {
+
+uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count) {
+  if (!stream || !document) return 0x8102;
+  std::vector<uint8_t> bytes;
+  putWord(bytes, count);
+  struct Ctx {
+    std::vector<uint8_t> *bytes;
+  } ctx{&bytes};
+  Rs2WalkTree(
+      document, 1,
+      [](void *o, void *p) -> int {
+        const RS2OBJECT *h = Rs2Head(o);
+        if (h->saveIndex) appendEntry(*static_cast<Ctx *>(p)->bytes, h);
+        return 0;
+      },
+      &ctx);
+  return SrvStreamWrite(stream, bytes.data(), bytes.size());
+}
+
+void Rs2EndObjectTreeWrite(void *) {}
+
+void Rs2BeginObjectTreeRead(uintptr_t, SRVSTREAM *) { rs2::state().pendingTree.clear(); }
+
+uint16_t Rs2ReadObjectTree(SRVSTREAM *stream, uint16_t) {
+  auto &tree = rs2::state().pendingTree;
+  tree.clear();
+  uint32_t size = SrvStreamRecordRemaining(stream);
+  const void *raw = nullptr;
+  if (size && SrvStreamRecordData(stream, size, &raw)) return kTreeUnreadable;
+  Reader r{static_cast<const uint8_t *>(raw), size};
+  uint16_t n = r.word();
+  for (uint16_t i = 0; i < n && !r.bad; ++i) {
+    rs2::TreeEntry e;
+    e.container = r.word();
+    e.left = r.longv(), e.top = r.longv(), e.width = r.longv(), e.height = r.longv();
+    e.objFlags = r.word(), e.stateFlags = r.word(), e.layoutFlags = r.word();
+    e.classLayoutFlags = r.word();
+    e.values[0] = r.longv(), e.values[1] = r.longv();
+    e.extentW = r.longv(), e.extentH = r.longv();
+    uint16_t len = r.word();
+    if (r.bad || len > 255 || len > r.left) {
+      r.bad = true;
+      break;
+    }
+    e.name.assign(reinterpret_cast<const char *>(r.p), len);
+    r.p += len, r.left -= len;
+    tree.push_back(std::move(e));
+  }
+  if (r.bad || r.left) {
+    tree.clear();
+    return kTreeUnreadable;
+  }
+  return 0;
+}
+
+uint16_t Rs2ReadObjectRecord(void **objects, uint16_t count) {
+  auto tree = std::move(rs2::state().pendingTree);
+  rs2::state().pendingTree.clear();
+  if (!objects || count == 0) return 0;
+  if (tree.size() != count) return kTreeUnreadable;
+  // The document first; an object's container precedes it in save order.
+  for (uint16_t i = 0; i < count; ++i) {
+    const rs2::TreeEntry &e = tree[i];
+    if (i == 0 ? e.container != 0 : (e.container == 0 || e.container > i)) return kTreeUnreadable;
+    if (!objects[i]) return kTreeUnreadable;
+  }
+  for (uint16_t i = 0; i < count; ++i) {
+    const rs2::TreeEntry &e = tree[i];
+    RS2OBJECT *h = Rs2Head(objects[i]);
+    h->left = e.left, h->top = e.top, h->width = e.width, h->height = e.height;
+    // The object system keeps its own bits of the flag word.
+    uint16_t own = RS2OF_DOCUMENT | RS2OF_CONTAINER;
+    h->objFlags = static_cast<uint16_t>((h->objFlags & own) | (e.objFlags & ~own));
+    h->stateFlags = e.stateFlags, h->layoutFlags = e.layoutFlags;
+    h->classLayoutFlags = e.classLayoutFlags;
+    h->rs2Values[0] = e.values[0], h->rs2Values[1] = e.values[1];
+    h->extentW = e.extentW, h->extentH = e.extentH;
+    if (!e.name.empty()) Rs2SetObjectName(objects[i], e.name.c_str());
+    if (i > 0 && Rs2InsertChild(objects[e.container - 1], objects[i], nullptr)) return kTreeUnreadable;
+  }
+  return 0;
+}
+
+void Rs2BeginObjectSectionWrite(void *) {}
+
+uint16_t Rs2WriteObjectSection(SRVSTREAM *stream, void *document) {
+  std::vector<uint8_t> b;
+  putWord(b, Rs2GetDocumentWord(document));
+  return SrvStreamWrite(stream, b.data(), b.size());
+}
+
+namespace {
+uint16_t g_readWord = 0;
+}
+
+uint16_t Rs2ReadObjectSection(SRVSTREAM *stream, uint16_t) {
+  uint32_t size = SrvStreamRecordRemaining(stream);
+  const void *raw = nullptr;
+  g_readWord = 0;
+  if (size < 2) return 0;
+  if (uint16_t e = SrvStreamRecordData(stream, 2, &raw)) return e;
+  auto *p = static_cast<const uint8_t *>(raw);
+  g_readWord = uint16_t(p[0] | (p[1] << 8));
+  return 0;
+}
+
+void Rs2EndObjectSectionRead(void *document) {
+  if (document && g_readWord) Rs2SetDocumentWord(document, g_readWord);
+}
+
+} // extern "C"
