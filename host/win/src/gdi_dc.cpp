@@ -555,15 +555,21 @@ BOOL GetViewportOrgEx(HDC hdc, LPPOINT pt) {
   *pt = dc->s.vOrg;
   return TRUE;
 }
-BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
+// Sets the window or viewport extent of a DC: only the scalable mapping
+// modes take one, and neither extent may be 0.
+static BOOL setExtent(HDC hdc, SIZE cvgdi::DcState::*extent, int x, int y, LPSIZE old) {
   DC *dc = dcOf(hdc);
   if (!dc) return FALSE;
-  if (old) *old = dc->s.wExt;
+  if (old) *old = dc->s.*extent;
   if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return TRUE;
   if (x == 0 || y == 0) return FALSE;
-  dc->s.wExt = {x, y};
+  dc->s.*extent = {x, y};
   fixIsotropic(dc->s);
   return TRUE;
+}
+
+BOOL SetWindowExtEx(HDC hdc, int x, int y, LPSIZE old) {
+  return setExtent(hdc, &cvgdi::DcState::wExt, x, y, old);
 }
 BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) {
   DC *dc = dcOf(hdc);
@@ -572,14 +578,7 @@ BOOL GetWindowExtEx(HDC hdc, LPSIZE sz) {
   return TRUE;
 }
 BOOL SetViewportExtEx(HDC hdc, int x, int y, LPSIZE old) {
-  DC *dc = dcOf(hdc);
-  if (!dc) return FALSE;
-  if (old) *old = dc->s.vExt;
-  if (dc->s.mapMode != MM_ISOTROPIC && dc->s.mapMode != MM_ANISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->s.vExt = {x, y};
-  fixIsotropic(dc->s);
-  return TRUE;
+  return setExtent(hdc, &cvgdi::DcState::vExt, x, y, old);
 }
 BOOL GetViewportExtEx(HDC hdc, LPSIZE sz) {
   DC *dc = dcOf(hdc);
