@@ -6,6 +6,8 @@
  */
 #include "engine.h"
 
+#include <cvcalendar.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,34 +16,16 @@
 
 namespace kavro {
 
-namespace {
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-const int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-int monthDays(int y, int m) { return m == 2 && leap(y) ? 29 : kMonthDays[m - 1]; }
-
-/* Days before 1 January of year y (y >= 1). */
-int64_t daysBeforeYear(int64_t y) {
-  int64_t p = y - 1;
-  return p * 365 + p / 4 - p / 100 + p / 400;
-}
-
-} // namespace
-
-bool validYmd(int year, int month, int day) {
-  return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= monthDays(year, month);
-}
+bool validYmd(int year, int month, int day) { return cvcal::valid(year, month, day); }
 
 ENGDATE dateFromYmd(int year, int month, int day) {
-  int64_t d = daysBeforeYear(year);
-  for (int m = 1; m < month; ++m) d += monthDays(year, m);
-  return static_cast<ENGDATE>(d + day);
+  return static_cast<ENGDATE>(cvcal::toDays(year, month, day));
 }
 
 bool splitTimestamp(double ts, ENGDATE &date, ENGTIME &time) {
   /* Checked before any conversion to an integer: a stored 1e300, a NaN or
    * a negative stamp is no date. */
-  static const double kLastDay = dateFromYmd(9999, 12, 31);
+  static const double kLastDay = cvcal::kLastDay;
   if (!std::isfinite(ts) || ts < 0 || ts >= (kLastDay + 1) * 86400000.0) return false;
   double d = std::floor(ts / 86400000.0);
   double t = std::round(ts - d * 86400000.0);
@@ -51,26 +35,7 @@ bool splitTimestamp(double ts, ENGDATE &date, ENGTIME &time) {
 }
 
 bool ymdFromDate(ENGDATE date, int &year, int &month, int &day) {
-  if (date < 1 || date > dateFromYmd(9999, 12, 31)) return false;
-  int64_t n = date - 1; /* days since 0001-01-01 */
-  int64_t y400 = n / 146097, r = n % 146097;
-  int64_t y100 = r / 36524;
-  if (y100 == 4) y100 = 3;
-  r -= y100 * 36524;
-  int64_t y4 = r / 1461;
-  r -= y4 * 1461;
-  int64_t y1 = r / 365;
-  if (y1 == 4) y1 = 3;
-  r -= y1 * 365;
-  year = static_cast<int>(y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1);
-  int m = 1;
-  while (r >= monthDays(year, m)) {
-    r -= monthDays(year, m);
-    ++m;
-  }
-  month = m;
-  day = static_cast<int>(r + 1);
-  return true;
+  return cvcal::fromDays(date, year, month, day);
 }
 
 /* ---- BCD ---------------------------------------------------------------- */

@@ -13,6 +13,8 @@
 // between separators ("1.23" is no number: '.' only separates thousands).
 #include "internal.h"
 
+#include <cvcalendar.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -21,38 +23,6 @@
 #include <string>
 
 namespace {
-
-// Days since 1970-01-01 of a proleptic Gregorian date.
-long long daysFromCivil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + (long long)doe - 719468;
-}
-
-void civilFromDays(long long z, int &y, int &m, int &d) {
-  z += 719468;
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = unsigned(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long yy = (long long)yoe + era * 400;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yy + (m <= 2));
-}
-
-const long long kDayOneOffset = daysFromCivil(1, 1, 1) - 1; // day number = civil days - offset
-
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int daysInMonth(int y, int m) {
-  static const int k[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : k[m - 1];
-}
 
 void put(char *out, const std::string &s) {
   // Callers pass at least 64 bytes.
@@ -132,7 +102,7 @@ std::string twoDigits(int v) {
 
 std::string dateText(int32_t day) {
   int y, m, d;
-  civilFromDays(day + kDayOneOffset, y, m, d);
+  cvcal::civilOf(day, y, m, d);
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
   return buf;
@@ -256,15 +226,13 @@ bool knownFormat(uint16_t f) { return f <= SRVFMT_INTEGER; }
 extern "C" {
 
 int32_t SrvDayFromDate(int year, int month, int day) {
-  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1) return 0;
-  if (day > daysInMonth(year, month)) return 0;
-  return int32_t(daysFromCivil(year, unsigned(month), unsigned(day)) - kDayOneOffset);
+  if (!cvcal::valid(year, month, day)) return 0;
+  return cvcal::toDays(year, month, day);
 }
 
 int SrvDateFromDay(int32_t dayNumber, int *year, int *month, int *day) {
-  if (dayNumber < 1 || dayNumber > SRV_MAXDAY) return 0;
   int y, m, d;
-  civilFromDays(dayNumber + kDayOneOffset, y, m, d);
+  if (dayNumber > SRV_MAXDAY || !cvcal::fromDays(dayNumber, y, m, d)) return 0;
   if (year) *year = y;
   if (month) *month = m;
   if (day) *day = d;

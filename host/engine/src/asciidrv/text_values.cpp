@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "../dbf/civil_date.h"
+#include <cvcalendar.h>
 
 namespace kavro::text {
 
@@ -181,8 +181,8 @@ bool parse_date(std::string_view text, int32_t *days) {
   }
   if (!ok) return false;
   if (ylen <= 2) y += y < 50 ? 2000 : 1900; // two-digit years
-  if (!civil::valid(y, m, d)) return false;
-  *days = civil::to_days(y, m, d);
+  if (!cvcal::valid(y, m, d)) return false;
+  *days = cvcal::toDays(y, m, d);
   return true;
 }
 
@@ -214,7 +214,7 @@ bool parse_time(std::string_view text, uint32_t *ms) {
 
 std::string date_text(int32_t days) {
   int y, m, d;
-  if (!civil::from_days(days, &y, &m, &d)) return {};
+  if (!cvcal::fromDays(days, y, m, d)) return {};
   char buf[40];
   std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
   return buf;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "../engine.h"
-#include "civil_date.h"
+#include <cvcalendar.h>
 #include "dbt_file.h"
 
 namespace kavro::dbf {
@@ -260,7 +260,7 @@ class DbfTable : public TableFile {
       // there) reads as blank rather than failing the whole record.
       if (DbfStatus st = get_date(raw, f, &d); st && d) {
         v->blank = false;
-        put_le(&v->data, uint32_t(civil::to_days(d->year, d->month, d->day)), 4);
+        put_le(&v->data, uint32_t(cvcal::toDays(d->year, d->month, d->day)), 4);
       }
       return ENGERR_NONE;
     }
@@ -320,7 +320,7 @@ class DbfTable : public TableFile {
         break;
       case 'D': {
         int y, m, d;
-        if (v.data.size() < 4 || !civil::from_days(int32_t(get_le(v.data, 4)), &y, &m, &d))
+        if (v.data.size() < 4 || !cvcal::fromDays(int32_t(get_le(v.data, 4)), y, m, d))
           return ENGERR_INVALIDPARAM;
         if (DbfStatus st = put_date(raw, f, DbfDate{y, m, d}); !st) return to_engine(st);
         break;
