@@ -152,11 +152,11 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
   X(ENGSLOT_GETPROPS, ENGM_GETPROPS)                                                                         \
   X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS)                                                               \
   X(ENGSLOT_NEXT, ENGM_READ)                                                                                 \
-  X(ENGSLOT_PRIOR, ENGM_READ) X(ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(                   \
-      ENGSLOT_BLANK, ENGM_BLANK) X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE)               \
-      X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(            \
-          ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK,  \
-                                                                                      ENGM_GOTOBOOKMARK)     \
+  X(ENGSLOT_PRIOR, ENGM_READ)                                                                                \
+  X(ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(ENGSLOT_BLANK, ENGM_BLANK) X(                  \
+      ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY)             \
+      X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(        \
+          ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK)                  \
           X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE) X(                         \
               ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO,                                 \
                                                        ENGM_GETINDEXINFO) X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY) \
@@ -1311,7 +1311,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   ENGRESULT result = ENGERR_NONE;
   /* The whole copy is one commit of the target: a bulk copy then costs one
    * sync of the file, not one per record. */
-  if (ENGRESULT r = t->table->file->beginBatch()) return r;
+  if (ENGRESULT r = t->table->beginBatch()) return r;
   for (;;) {
     if (maxRecords && n + bad >= maxRecords) break;
     const bool wasOn = s->pos == Pos::On;
@@ -1366,7 +1366,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
     }
     ++n;
   }
-  if (ENGRESULT r = t->table->file->endBatch(true)) {
+  if (ENGRESULT r = t->table->endBatch(true)) {
     /* Nothing of the copy reached the file. */
     if (!result) result = r;
     bad += n;
