@@ -357,7 +357,9 @@ ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
   if (r) return r;
   Row stored;
   bool deleted = false;
-  if (readRow(c, recNo, stored, deleted) == ENGERR_NONE) {
+  bool asGiven = c->table->file->appendsAsGiven();
+  if (asGiven) stored = std::move(row);
+  if (asGiven || readRow(c, recNo, stored, deleted) == ENGERR_NONE) {
     c->table->applyChange(before, recNo, nullptr, &stored, deleted);
     c->posKey = c->table->keyOf(c->orderSpec, stored);
     rowToBuffer(c, stored, buf);
@@ -850,8 +852,14 @@ ENGRESULT mClose(ENGCUR h) {
   c->lockedRecNo = 0;
   for (Cursor *d : c->details) d->master = nullptr;
   if (c->master) c->master->details.erase(c);
-  /* The last cursor of a job's private table commits its batch. */
-  ENGRESULT result = c->table && c->table->users == 1 ? c->table->commitJob() : ENGRESULT{ENGERR_NONE};
+  /* The last cursor of a table commits a job's batch and makes the file's
+   * pending writes durable (a text file is written once, here); the close
+   * reports when that fails. */
+  ENGRESULT result = ENGERR_NONE;
+  if (c->table && c->table->users == 1 && c->table->file) {
+    result = c->table->commitJob();
+    if (ENGRESULT r = c->table->file->flush(); r && !result) result = r;
+  }
   releaseTable(c->table);
   c->table.reset();
   /* The record stays (stale handles read its cleared self); its contents go. */
