@@ -352,11 +352,14 @@ ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
   if (keyTaken(c, row, 0)) return ENGERR_KEYVIOL;
   uint64_t before = c->table->stamp();
   uint32_t recNo = 0;
+  if ((r = c->table->beforeWrite())) return r;
   r = c->table->file->append(row, recNo);
   if (r) return r;
   Row stored;
   bool deleted = false;
-  if (readRow(c, recNo, stored, deleted) == ENGERR_NONE) {
+  bool asGiven = c->table->file->appendsAsGiven();
+  if (asGiven) stored = std::move(row);
+  if (asGiven || readRow(c, recNo, stored, deleted) == ENGERR_NONE) {
     c->table->applyChange(before, recNo, nullptr, &stored, deleted);
     c->posKey = c->table->keyOf(c->orderSpec, stored);
     rowToBuffer(c, stored, buf);
@@ -403,6 +406,7 @@ ENGRESULT mModify(ENGCUR h, void *buf, uint16_t, uint16_t release, uint16_t *out
   bool wasDeleted = false;
   bool haveOld = readRow(c, recNo, old, wasDeleted) == ENGERR_NONE;
   uint64_t before = c->table->stamp();
+  if ((r = c->table->beforeWrite())) return r;
   r = c->table->file->write(recNo, row);
   if (r) return r;
   if (haveOld) c->table->applyChange(before, recNo, &old, &row, wasDeleted);
@@ -429,6 +433,7 @@ ENGRESULT mDelete(ENGCUR h, void *buf) {
   bool haveOld = readRow(c, recNo, old, wasDeleted) == ENGERR_NONE;
   if (buf && haveOld) rowToBuffer(c, old, buf);
   uint64_t before = c->table->stamp();
+  if ((r = c->table->beforeWrite())) return r;
   r = c->table->file->remove(recNo);
   if (r) return r;
   if (haveOld)
@@ -445,7 +450,8 @@ ENGRESULT mUndelete(ENGCUR h) {
   bool wasDeleted = false;
   bool haveOld = readRow(c, c->posRecNo, old, wasDeleted) == ENGERR_NONE;
   uint64_t before = c->table->stamp();
-  ENGRESULT r = c->table->file->undelete(c->posRecNo);
+  ENGRESULT r = c->table->beforeWrite();
+  if (!r) r = c->table->file->undelete(c->posRecNo);
   if (r == ENGERR_NONE) {
     if (haveOld) c->table->applyChange(before, c->posRecNo, &old, &old, false);
     noteOwnWrite(c);
@@ -846,6 +852,14 @@ ENGRESULT mClose(ENGCUR h) {
   c->lockedRecNo = 0;
   for (Cursor *d : c->details) d->master = nullptr;
   if (c->master) c->master->details.erase(c);
+  /* The last cursor of a table commits a job's batch and makes the file's
+   * pending writes durable (a text file is written once, here); the close
+   * reports when that fails. */
+  ENGRESULT result = ENGERR_NONE;
+  if (c->table && c->table->users == 1 && c->table->file) {
+    result = c->table->commitJob();
+    if (ENGRESULT r = c->table->file->flush(); r && !result) result = r;
+  }
   releaseTable(c->table);
   c->table.reset();
   /* The record stays (stale handles read its cleared self); its contents go. */
@@ -860,7 +874,7 @@ ENGRESULT mClose(ENGCUR h) {
   Row().swap(c->lowKey);
   Row().swap(c->highKey);
   unregisterCursor(c);
-  return ENGERR_NONE;
+  return result;
 }
 
 ENGRESULT mGetField(ENGCUR h, uint16_t field, const void *buf, void *value, uint16_t *blank) {
@@ -1183,6 +1197,7 @@ ENGRESULT mLockStep(ENGCUR h, uint16_t) {
 ENGRESULT mEndEdit(ENGCUR h, uint16_t) {
   Cursor *c = cur(h);
   if (!c->table || !c->table->file) return ENGERR_NONE;
+  if (ENGRESULT r = c->table->commitJob()) return r;
   return c->table->file->flush();
 }
 
@@ -1345,7 +1360,9 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
   p->rightsLevel = c->readOnly ? 3 : 15;
   p->tableLevel = t.file ? t.file->level() : 0;
   copyName(p->ldName, sizeof p->ldName, t.ld ? t.ld->name : "");
-  p->noEndEditStep = 1;
+  /* Posts are written through at once, except into a job's private table,
+   * whose batch the end-of-edit step commits. */
+  p->noEndEditStep = c->table && c->table->exclusiveOwner > 0 ? 0 : 1;
   p->tableType = c->isList                                                      ? ENG_TT_LIST
                  : native                                                       ? ENG_TT_NATIVE
                  : (t.driver && std::string(t.driver->name()) == ENG_DRV_DBASE) ? ENG_TT_DBASE

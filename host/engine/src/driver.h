@@ -138,6 +138,9 @@ class TableFile {
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
   /* Appends a record; recNo receives its number. */
   virtual ENGRESULT append(const Row &row, uint32_t &recNo) = 0;
+  /* Whether an appended record reads back exactly as given (text files: the
+   * row is only formatted into the file), so the engine need not read it. */
+  virtual bool appendsAsGiven() const { return false; }
   /* Overwrites record recNo. */
   virtual ENGRESULT write(uint32_t recNo, const Row &row) = 0;
   /* Deletes record recNo: marks it (softDeletes) or removes it. */

@@ -123,7 +123,21 @@ struct Table {
   std::map<uint32_t, int> tableLocks;       /* session -> kinds held (count) */
   int lockFd = -1;                          /* lock file for other processes */
 
+  /* Batches: the writes between the outermost beginBatch and its endBatch
+   * are one commit of the file (TableFile::beginBatch).  A table opened
+   * exclusively is a job's private table: its first write opens the job
+   * batch, which the end-of-edit step and the last close commit. */
+  int batchDepth = 0;        /* open beginBatch calls */
+  bool batchDropped = false; /* an inner endBatch(false): the whole batch is dropped */
+  bool jobBatch = false;     /* the job batch holds one level of batchDepth */
+
   uint64_t stamp(); /* change stamp of the file */
+  ENGRESULT beginBatch();
+  ENGRESULT endBatch(bool commit);
+  /* Before a write through a cursor: opens the job batch of an exclusive table. */
+  ENGRESULT beforeWrite();
+  /* Commits the job batch, if one is open. */
+  ENGRESULT commitJob();
   std::shared_ptr<Order> order(const OrderSpec &spec, ENGRESULT &err);
   int compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16_t fields,
                   uint16_t partialLen) const;

@@ -152,40 +152,39 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
   X(ENGSLOT_GETPROPS, ENGM_GETPROPS)                                                                         \
   X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS)                                                               \
   X(ENGSLOT_NEXT, ENGM_READ)                                                                                 \
-  X(ENGSLOT_PRIOR, ENGM_READ) X(ENGSLOT_READ, ENGM_READ) X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(                   \
-      ENGSLOT_BLANK, ENGM_BLANK) X(ENGSLOT_INSERT, ENGM_INSERT) X(ENGSLOT_DELETE, ENGM_DELETE)               \
-      X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(            \
-          ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(ENGSLOT_GOTOBOOKMARK,  \
-                                                                                      ENGM_GOTOBOOKMARK)     \
-          X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE) X(                         \
-              ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO,                                 \
-                                                       ENGM_GETINDEXINFO) X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY) \
-              X(ENGSLOT_EXTRACTKEY, ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE, ENGM_SETRANGE) X(                   \
-                  ENGSLOT_GETSEQNO, ENGM_GETU32) X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(ENGSLOT_RECCOUNT,       \
-                                                                                     ENGM_GETU32)            \
-                  X(ENGSLOT_CLOSE, ENGM_VOID) X(ENGSLOT_GETFIELD, ENGM_GETFIELD) X(                          \
-                      ENGSLOT_PUTFIELD, ENGM_PUTFIELD) X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC)          \
-                      X(ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) X(ENGSLOT_UNDELETE, ENGM_VOID) X(               \
-                          ENGSLOT_ISRECLOCKED, ENGM_GETWORD) X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW)      \
-                          X(ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) X(ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH)  \
-                              X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) X(ENGSLOT_REFRESH, ENGM_VOID) X(    \
-                                  ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)  \
-                                  X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(   \
-                                      ENGSLOT_READBLOB, ENGM_READBLOB) X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB)  \
-                                      X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB) X(ENGSLOT_CLOSEBLOB,              \
-                                                                             ENGM_CLOSEBLOB)                 \
-                                          X(ENGSLOT_GOTORECNO, ENGM_SETU32) X(ENGSLOT_GETRECNO, ENGM_GETU32) \
-                                              X(ENGSLOT_LOCKSTEP, ENGM_SETWORD)                              \
-                                                  X(ENGSLOT_ENDEDIT, ENGM_SETWORD)                           \
-                                                      X(ENGSLOT_BLOBOP, ENGM_BLOBOP)                         \
-                                                          X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD)               \
-                                                              X(ENGSLOT_GETPOSSTATE, ENGM_VOID)              \
-                                                                  X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)           \
-                                                                      X(ENGSLOT_SETFIELDLAYOUT,              \
-                                                                        ENGM_SETFIELDLAYOUT)                 \
-                                                                          X(ENGSLOT_RECORDOP, ENGM_VOID)     \
-                                                                              X(ENGSLOT_FIELDLAYOUTOP,       \
-                                                                                ENGM_FIELDLAYOUTOP)
+  X(ENGSLOT_PRIOR, ENGM_READ)                                                                                \
+  X(ENGSLOT_READ, ENGM_READ)                                                                                 \
+  X(ENGSLOT_MOVEBY, ENGM_MOVEBY) X(ENGSLOT_BLANK, ENGM_BLANK) X(ENGSLOT_INSERT, ENGM_INSERT) X(              \
+      ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART,                         \
+                                                                    ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID)   \
+      X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) X(                         \
+          ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(ENGSLOT_CMPBOOKMARKS,                                   \
+                                                     ENGM_CMPBOOKMARKS) X(ENGSLOT_CLONE, ENGM_CLONE)         \
+          X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(             \
+              ENGSLOT_SETTOKEY, ENGM_SETTOKEY) X(ENGSLOT_EXTRACTKEY, ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE,    \
+                                                                                        ENGM_SETRANGE)       \
+              X(ENGSLOT_GETSEQNO, ENGM_GETU32) X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(                          \
+                  ENGSLOT_RECCOUNT, ENGM_GETU32) X(ENGSLOT_CLOSE, ENGM_VOID) X(ENGSLOT_GETFIELD,             \
+                                                                               ENGM_GETFIELD)                \
+                  X(ENGSLOT_PUTFIELD, ENGM_PUTFIELD) X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC) X(         \
+                      ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) X(ENGSLOT_UNDELETE, ENGM_VOID)                    \
+                      X(ENGSLOT_ISRECLOCKED, ENGM_GETWORD) X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW) X(     \
+                          ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) X(ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH)    \
+                          X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) X(ENGSLOT_REFRESH, ENGM_VOID) X(        \
+                              ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)      \
+                              X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(       \
+                                  ENGSLOT_READBLOB, ENGM_READBLOB) X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB)      \
+                                  X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB) X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB)  \
+                                      X(ENGSLOT_GOTORECNO, ENGM_SETU32) X(ENGSLOT_GETRECNO, ENGM_GETU32)     \
+                                          X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) X(ENGSLOT_ENDEDIT, ENGM_SETWORD) \
+                                              X(ENGSLOT_BLOBOP, ENGM_BLOBOP)                                 \
+                                                  X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD)                       \
+                                                      X(ENGSLOT_GETPOSSTATE, ENGM_VOID)                      \
+                                                          X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)                   \
+                                                              X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) \
+                                                                  X(ENGSLOT_RECORDOP, ENGM_VOID)             \
+                                                                      X(ENGSLOT_FIELDLAYOUTOP,               \
+                                                                        ENGM_FIELDLAYOUTOP)
 
 ENGMETHODTABLE makePassThrough() {
   ENGMETHODTABLE t{};
@@ -1283,35 +1282,48 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
   }
 }
 
-ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, const uint16_t *sourceFields,
-                            const uint16_t *targetFields, uint32_t maxRecords, uint32_t *copied,
-                            uint32_t *failed, uint16_t all) {
-  ENTRY(EngCopyRecords);
-  if (copied) *copied = 0;
-  if (failed) *failed = 0;
-  Cursor *s = baseOf(source), *t = baseOf(target);
-  if (!s || !t) return ENGERR_INVALIDHNDL;
-  if (mapCount && (!sourceFields || !targetFields)) return ENGERR_INVALIDPARAM;
-  std::vector<std::pair<uint16_t, uint16_t>> map;
-  if (mapCount) {
-    for (uint16_t i = 0; i < mapCount; ++i) {
-      if (sourceFields[i] < 1 || sourceFields[i] > s->fields.size() || targetFields[i] < 1 ||
-          targetFields[i] > t->fields.size())
-        return ENGERR_INVALIDPARAM;
-      map.emplace_back(sourceFields[i], targetFields[i]);
-    }
-  } else {
-    size_t n = std::min(s->fields.size(), t->fields.size());
-    for (size_t i = 1; i <= n; ++i) map.emplace_back(static_cast<uint16_t>(i), static_cast<uint16_t>(i));
-  }
-  ENGCUR sh = source;
-  if (all) CALL0(sh, ENGSLOT_TOSTART, ENGM_VOID);
-  std::vector<uint8_t> sbuf(s->recordSize + 1), tbuf(t->recordSize + 1);
-  uint32_t n = 0, bad = 0;
-  ENGRESULT result = ENGERR_NONE;
-  /* The whole copy is one commit of the target: a bulk copy then costs one
-   * sync of the file, not one per record. */
-  if (ENGRESULT r = t->table->file->beginBatch()) return r;
+/* A copy from the first record of a bare cursor in physical order, with no
+ * range and no master, reads the source file in one pass (streaming: no
+ * order of the source is built, each record is parsed once). */
+bool streamable(ENGCUR source, const Cursor *s, const Cursor *t) {
+  return source == s && s->orderSpec.fields.empty() && !s->hasLow && !s->hasHigh && !s->master &&
+         !s->linkMode && s->table != t->table && !s->isList;
+}
+
+template <class CopyRow>
+void copyStream(Cursor *s, uint32_t maxRecords, uint32_t &n, uint32_t &bad, ENGRESULT &result,
+                CopyRow &copyRow) {
+  bool stopped = false;
+  ENGRESULT r =
+      s->table->file->scanEntries([&](uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused) {
+        if (maxRecords && n + bad >= maxRecords) {
+          stopped = true;
+          return ENGRESULT{ENGERR_EOF}; /* ends the walk */
+        }
+        if (deleted && !s->showDeleted) return ENGRESULT{ENGERR_NONE};
+        /* The source stands on each record as it is copied. */
+        s->pos = Pos::On;
+        s->beforeCurrent = false;
+        s->posKey.clear();
+        s->posRecNo = recNo;
+        s->posHint = SIZE_MAX;
+        if (refused) {
+          ++bad;
+          return ENGRESULT{ENGERR_NONE};
+        }
+        if (!copyRow(row)) {
+          stopped = true;
+          return ENGRESULT{ENGERR_EOF};
+        }
+        return ENGRESULT{ENGERR_NONE};
+      });
+  if (r && !stopped) result = r;
+  if (!stopped && !r) s->pos = Pos::Eof;
+}
+
+template <class CopyRow>
+void copyByCursor(ENGCUR sh, Cursor *s, uint32_t maxRecords, uint32_t &n, uint32_t &bad, ENGRESULT &result,
+                  CopyRow &copyRow) {
   for (;;) {
     if (maxRecords && n + bad >= maxRecords) break;
     const bool wasOn = s->pos == Pos::On;
@@ -1335,6 +1347,39 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
       ++bad;
       continue;
     }
+    if (!copyRow(srow)) break;
+  }
+}
+
+ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, const uint16_t *sourceFields,
+                            const uint16_t *targetFields, uint32_t maxRecords, uint32_t *copied,
+                            uint32_t *failed, uint16_t all) {
+  ENTRY(EngCopyRecords);
+  if (copied) *copied = 0;
+  if (failed) *failed = 0;
+  Cursor *s = baseOf(source), *t = baseOf(target);
+  if (!s || !t) return ENGERR_INVALIDHNDL;
+  if (mapCount && (!sourceFields || !targetFields)) return ENGERR_INVALIDPARAM;
+  std::vector<std::pair<uint16_t, uint16_t>> map;
+  if (mapCount) {
+    for (uint16_t i = 0; i < mapCount; ++i) {
+      if (sourceFields[i] < 1 || sourceFields[i] > s->fields.size() || targetFields[i] < 1 ||
+          targetFields[i] > t->fields.size())
+        return ENGERR_INVALIDPARAM;
+      map.emplace_back(sourceFields[i], targetFields[i]);
+    }
+  } else {
+    size_t n = std::min(s->fields.size(), t->fields.size());
+    for (size_t i = 1; i <= n; ++i) map.emplace_back(static_cast<uint16_t>(i), static_cast<uint16_t>(i));
+  }
+  ENGCUR sh = source;
+  if (all) CALL0(sh, ENGSLOT_TOSTART, ENGM_VOID);
+  std::vector<uint8_t> tbuf(t->recordSize + 1);
+  uint32_t n = 0, bad = 0;
+  ENGRESULT result = ENGERR_NONE;
+  /* One source record into the target: false when the copy must stop
+   * (result says why); a record the target refuses only counts as failed. */
+  auto copyRow = [&](const Row &srow) {
     Row trow(t->fields.size());
     bool ok = true;
     for (auto &m : map)
@@ -1343,7 +1388,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
            ok;
     if (!ok) {
       ++bad;
-      continue;
+      return true;
     }
     rowToBuffer(t, trow, tbuf.data());
     for (size_t i = 0; i < t->fields.size(); ++i) {
@@ -1355,18 +1400,26 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
     }
     ENGCUR th = target;
     uint16_t out = 0;
-    r = CALL(th, ENGSLOT_INSERT, ENGM_INSERT, 0, tbuf.data(), 0, &out);
+    ENGRESULT r = CALL(th, ENGSLOT_INSERT, ENGM_INSERT, 0, tbuf.data(), 0, &out);
     if (r == ENGERR_KEYVIOL || r == ENGERR_INVALIDPARAM) {
       ++bad;
-      continue;
+      return true;
     }
     if (r) {
       result = r;
-      break;
+      return false;
     }
     ++n;
-  }
-  if (ENGRESULT r = t->table->file->endBatch(true)) {
+    return true;
+  };
+  /* The whole copy is one commit of the target: a bulk copy then costs one
+   * sync of the file, not one per record. */
+  if (ENGRESULT r = t->table->beginBatch()) return r;
+  if (all && streamable(source, s, t))
+    copyStream(s, maxRecords, n, bad, result, copyRow);
+  else
+    copyByCursor(sh, s, maxRecords, n, bad, result, copyRow);
+  if (ENGRESULT r = t->table->endBatch(true)) {
     /* Nothing of the copy reached the file. */
     if (!result) result = r;
     bad += n;

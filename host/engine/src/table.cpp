@@ -98,6 +98,49 @@ std::string resolveTablePath(const std::string &dir, const std::string &nameIn, 
 
 uint64_t Table::stamp() { return file ? file->changeStamp() : 0; }
 
+ENGRESULT Table::beginBatch() {
+  if (!file) return ENGERR_NONE;
+  if (batchDepth == 0) {
+    if (ENGRESULT r = file->beginBatch()) return r;
+    batchDropped = false;
+  }
+  ++batchDepth;
+  return ENGERR_NONE;
+}
+
+ENGRESULT Table::endBatch(bool commit) {
+  if (batchDepth == 0 || !file) return ENGERR_NONE;
+  if (!commit) batchDropped = true;
+  if (--batchDepth > 0) return ENGERR_NONE;
+  uint64_t before = stamp();
+  bool keep = !batchDropped;
+  ENGRESULT r = file->endBatch(keep);
+  uint64_t after = stamp();
+  /* Orders that saw every write of the batch stay current across its
+   * commit; after a rollback they hold writes that never happened. */
+  for (auto &o : orders) {
+    if (keep && !r && o->stamp == before && file->ownChangesOnly(before, after))
+      o->stamp = after;
+    else if (!keep || r)
+      o->stamp = 0;
+  }
+  batchDropped = false;
+  return r;
+}
+
+ENGRESULT Table::beforeWrite() {
+  if (jobBatch || exclusiveOwner == 0 || readOnly) return ENGERR_NONE;
+  if (ENGRESULT r = beginBatch()) return r;
+  jobBatch = true;
+  return ENGERR_NONE;
+}
+
+ENGRESULT Table::commitJob() {
+  if (!jobBatch) return ENGERR_NONE;
+  jobBatch = false;
+  return endBatch(true);
+}
+
 Row Table::keyOf(const OrderSpec &spec, const Row &row) const {
   Row key;
   key.reserve(spec.fields.size());
@@ -290,6 +333,7 @@ void releaseTable(const std::shared_ptr<Table> &t) {
   if (!t) return;
   if (t->users > 0) --t->users;
   if (t->users == 0) {
+    t->commitJob(); /* mClose committed it already and reported the result */
     if (t->lockFd >= 0) ::close(t->lockFd);
     t->lockFd = -1;
     t->exclusiveOwner = 0;

@@ -142,6 +142,7 @@ class AsciiTable : public TableFile {
     std::string err;
     if (!writer_.is_open()) {
       index_to(UINT32_MAX);
+      stamp_at_write_ = file_stamp();
       if (!writer_.open(path_, opt_, &err)) return ENGERR_ACCESSREFUSED;
       writer_.set_layout(columns_);
     }
@@ -160,16 +161,19 @@ class AsciiTable : public TableFile {
     return ENGERR_NONE;
   }
 
+  bool appendsAsGiven() const override { return true; }
   ENGRESULT write(uint32_t, const Row &) override { return ENGERR_NOTSUPPORTED; }
   ENGRESULT remove(uint32_t) override { return ENGERR_NOTSUPPORTED; }
 
   ENGRESULT flush() override { return settle(); }
 
+  // The file's time and size, plus the records appended and not yet in the
+  // file.  While appends are pending the file is read once, when the first
+  // is written: the pending records replace the file as it was then, so a
+  // change by another program meanwhile changes nothing for this table.
   uint64_t changeStamp() override {
-    struct stat st;
-    if (::stat(path_.c_str(), &st) != 0) return 0;
-    return uint64_t(st.st_mtim.tv_sec) * 1000000007ull + uint64_t(st.st_mtim.tv_nsec) +
-           (uint64_t(st.st_size) << 20) + pending_;
+    if (writer_.is_open()) return stamp_at_write_ + pending_;
+    return file_stamp();
   }
 
   ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {
@@ -183,6 +187,13 @@ class AsciiTable : public TableFile {
   }
 
  private:
+  uint64_t file_stamp() const {
+    struct stat st;
+    if (::stat(path_.c_str(), &st) != 0) return 0;
+    return uint64_t(st.st_mtim.tv_sec) * 1000000007ull + uint64_t(st.st_mtim.tv_nsec) +
+           (uint64_t(st.st_size) << 20);
+  }
+
   // Writes pending records into the file and reads from the new file.
   ENGRESULT settle() {
     if (!writer_.is_open()) return ENGERR_NONE;
@@ -239,6 +250,7 @@ class AsciiTable : public TableFile {
   std::vector<std::pair<uint64_t, uint64_t>> offsets_; // start offset and line of each record
   bool complete_ = false;                              // offsets_ reaches the end of the file
   uint32_t pending_ = 0;                               // appended, not yet in the file
+  uint64_t stamp_at_write_ = 0;                        // file stamp when the pending appends began
 };
 
 } // namespace

@@ -1,0 +1,149 @@
+// One commit per job: a table opened exclusively is a job's private table,
+// and everything written to it is one transaction, committed by the
+// end-of-edit step or the last close.  Until then the file holds the old
+// state, also for another program reading it and after a kill.
+#include "engtest.h"
+
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engtest;
+
+namespace {
+
+class Batch : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    TableDef t;
+    t.name = "POSTEN.DB";
+    t.fields = {{"Nr", ENG_FLD_INT32}, {"Text", ENG_FLD_ZSTRING, 20}};
+    t.indexes = {primaryKey(1)};
+    ASSERT_EQ(createTable(db_, t), 0);
+  }
+  ENGCUR open(uint16_t share) {
+    ENGCUR c = nullptr;
+    EXPECT_EQ(openTable(db_, "POSTEN.DB", &c, nullptr, ENG_OPEN_READWRITE, share), 0);
+    return c;
+  }
+  void insert(ENGCUR c, int32_t from, int32_t to) {
+    Record r(c);
+    for (int32_t n = from; n <= to; ++n) {
+      r.blank();
+      r.put<int32_t>(1, n);
+      r.putText(2, "Größe");
+      ASSERT_EQ(EngInsertRecord(c, ENG_NOLOCK, r.data()), 0);
+    }
+  }
+  // Records as another program sees the file (its own connection).
+  int committed() {
+    sqlite3 *db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(path("POSTEN.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_stmt *s = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT count(*) FROM kv_records", -1, &s, nullptr) == SQLITE_OK &&
+          sqlite3_step(s) == SQLITE_ROW)
+        n = sqlite3_column_int(s, 0);
+      sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return n;
+  }
+  uint32_t count(ENGCUR c) {
+    uint32_t n = 0;
+    EXPECT_EQ(EngRecordCount(c, &n), 0);
+    return n;
+  }
+};
+
+TEST_F(Batch, ExclusiveWritesAreOneCommitAtClose) {
+  ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
+  insert(c, 1, 200);
+  EXPECT_EQ(count(c), 200u); // the job reads its own writes
+  EXPECT_EQ(committed(), 0);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 200);
+}
+
+TEST_F(Batch, EndOfEditStepCommitsAndTheNextWriteStartsAnother) {
+  ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
+  CURPROPS p{};
+  ASSERT_EQ(EngGetCurProps(c, &p), 0);
+  EXPECT_EQ(p.noEndEditStep, 0); // a coedit layer on it commits each post
+  insert(c, 1, 3);
+  ASSERT_EQ(EngCursorOp65(c, 0), 0);
+  EXPECT_EQ(committed(), 3);
+  insert(c, 4, 5);
+  EXPECT_EQ(committed(), 3);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 5);
+}
+
+// A shared table writes each record through, as before.
+TEST_F(Batch, SharedWritesCommitEachRecord) {
+  ENGCUR c = open(ENG_SHARE_SHARED);
+  CURPROPS p{};
+  ASSERT_EQ(EngGetCurProps(c, &p), 0);
+  EXPECT_EQ(p.noEndEditStep, 1);
+  insert(c, 1, 3);
+  EXPECT_EQ(committed(), 3);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+}
+
+// A record copy inside the job batch does not commit it early; the orders
+// of the table stay current across the commit.
+TEST_F(Batch, CopyInsideTheJobBatchAndOrdersAfterTheCommit) {
+  ENGCUR src = nullptr;
+  TableDef t;
+  t.name = "QUELLE.DB";
+  t.fields = {{"Nr", ENG_FLD_INT32}, {"Text", ENG_FLD_ZSTRING, 20}};
+  ASSERT_EQ(createTable(db_, t), 0);
+  ASSERT_EQ(openTable(db_, "QUELLE.DB", &src), 0);
+  insert(src, 10, 19);
+  ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
+  insert(c, 1, 2);
+  uint32_t copied = 0, failed = 0;
+  ASSERT_EQ(EngCopyRecords(src, c, 0, nullptr, nullptr, 0, &copied, &failed, 1), 0);
+  EXPECT_EQ(copied, 10u);
+  EXPECT_EQ(committed(), 0);
+  ASSERT_EQ(EngCursorOp65(c, 0), 0);
+  EXPECT_EQ(committed(), 12);
+  Record r(c);
+  ASSERT_EQ(EngMoveToEnd(c), 0);
+  ASSERT_EQ(EngPriorRecord(c, ENG_NOLOCK, r.data(), nullptr), 0);
+  EXPECT_EQ(r.get<int32_t>(1), 19);
+  EXPECT_EQ(count(c), 12u);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  ASSERT_EQ(EngCloseCursor(&src), 0);
+}
+
+// A job killed before its close leaves the table as it was.
+TEST_F(Batch, KilledJobLeavesTheOldState) {
+  ENGCUR c = open(ENG_SHARE_SHARED);
+  insert(c, 1, 2);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ENGCUR x = nullptr;
+    if (openTable(db_, "POSTEN.DB", &x, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_EXCLUSIVE)) _exit(2);
+    std::vector<uint8_t> buf(4096);
+    for (int32_t n = 3; n <= 500; ++n) {
+      EngBlankRecord(x, buf.data());
+      EngPutFieldValue(x, 1, buf.data(), &n);
+      if (EngInsertRecord(x, ENG_NOLOCK, buf.data())) _exit(3);
+    }
+    _exit(0); // killed before the close: no commit
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  c = open(ENG_SHARE_SHARED);
+  EXPECT_EQ(count(c), 2u);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 2);
+}
+
+} // namespace
