@@ -40,8 +40,9 @@ test-peers: build
 
 test: test-fast test-peers test-asan
 
+# The demo keeps its pictures of windows in docs/ (CV_DOCS_DIR).
 demo: build
-	$(BUILD)/bin/cvhost demo
+	CV_DOCS_DIR=$(CURDIR)/docs $(BUILD)/bin/cvhost demo
 
 bench: build
 	@ls $(BUILD)/bin/bench_* >/dev/null 2>&1 && for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b; done || echo "no benchmarks built"

@@ -88,13 +88,37 @@ typedef struct HostSetting {
 #define HOSTSETTING_PROFILE 0x0000
 #define HOSTSETTING_TOOL    0x0001
 
-/* The catalog entry of HM_ADDCATALOGENTRY and HM_NEXTCATALOGENTRY. */
+/* The catalog entry of HM_ADDCATALOGENTRY and HM_NEXTCATALOGENTRY.
+ * words[HOSTCATALOG_REFERENCE] is nonzero for an object the project
+ * references (the project viewer lists those in its references-only mode);
+ * temporary documents of the forms engine carry 0 there. */
+#define HOSTCATALOG_REFERENCE 3
 typedef struct HOSTCATALOGENTRY {
   char name[288];    /* zero-terminated file name */
   uint16_t words[4]; /* 0, 1, 0, 0 as the forms engine sends them */
-  uint16_t docType;  /* document type of the extension plus 3 */
+  uint16_t docType;  /* document type of the extension plus 3: the host kind code */
   int16_t spare1;    /* -1 */
   int16_t spare2;    /* -1 */
 } HOSTCATALOGENTRY;
+
+/* The entry protocol of an extension library (VOLTANEENTRY (handle, message,
+ * spare, pointer)): message 0 initialises and answers VOLTANE_HANDSHAKE;
+ * message 8 answers VOLTANE_MEMMARKER in the low word and the free local
+ * memory in the high word; a tool library opens its tool with message 10
+ * and the HOSTTOOLREQUEST the host builds. */
+#define VOLTANE_MSG_INIT     0
+#define VOLTANE_MSG_MEMORY   8
+#define VOLTANE_MSG_OPENTOOL 10
+#ifndef VOLTANE_HANDSHAKE
+#define VOLTANE_HANDSHAKE 0x564F4C54u /* answer of message 0 */
+#define VOLTANE_MEMMARKER 0x4D45u     /* low word of the answer of message 8 */
+#endif
+
+typedef struct HOSTTOOLREQUEST {
+  const char *toolName;    /* the tool asked for, e.g. "ProjectViewer" (1252) */
+  int16_t x, y, cx, cy;    /* position and size of the new window */
+  uint16_t view;           /* 1-based view to show; 0 or out of range: the first */
+  uint16_t referencesOnly; /* 1: list the project's references only */
+} HOSTTOOLREQUEST;
 
 #endif /* CV_HOSTMSG_H */

@@ -3,8 +3,16 @@
 // and writes from the host profile, the queries for the MDI client, the
 // session and the working directory from what it holds, keeps the status
 // texts and pane widths it was sent (printing status texts on stderr when
-// verbose), keeps a catalog of temporary files, and leaves commands it does
-// not know to the document windows (HM_NOTHANDLED).
+// verbose), keeps a catalog of temporary files and project references, and
+// leaves commands it does not know to the document windows (HM_NOTHANDLED).
+//
+// For the MDI children of tool libraries (the project viewer) it passes
+// WM_MDICREATE and WM_MDIDESTROY on to its MDI client, shows the menu a
+// child installs with HM_SETMDIMENU (low word 3: the child's menu in the
+// high word; low word 1: the host's own menu, which is none), hands the
+// commands and popup initialisation of that menu to the active child
+// (HM_CHILDCOMMAND, WM_INITMENUPOPUP), and posts HM_WORKDIRCHANGED to its
+// children after a library changed the working directory.
 #include <cvhost/frame.h>
 
 #include <cstdio>
@@ -33,6 +41,10 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
   if (message == WM_NCDESTROY) frames().erase(hwnd);
   if (frame && message >= HM_BASE && message < HM_BASE + 0x100) return frame->handle(message, wParam, lParam);
+  if (frame) {
+    LRESULT result = 0;
+    if (frame->handleWindowMessage(message, wParam, lParam, &result)) return result;
+  }
   if (message == WM_ENTERIDLE) cvHostEngineIdle(); // a modal loop of ours ran out of messages
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
@@ -56,6 +68,9 @@ CvFrame::CvFrame(SRVSESSION *session, std::string profile, std::string workdir, 
       workdir_(std::move(workdir)), verbose_(verbose), status_(4) {}
 
 CvFrame::~CvFrame() {
+  if (hwnd_ && IsWindow(hwnd_) && GetMenu(hwnd_) == toolMenu_) SetMenu(hwnd_, nullptr);
+  if (toolMenu_) DestroyMenu(toolMenu_);
+  toolMenu_ = nullptr;
   if (hwnd_) {
     if (session_->desktopWindow == hwnd_) SrvSetDesktopWindow(session_, nullptr);
     HWND w = hwnd_;
@@ -172,14 +187,16 @@ LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       setWorkdir(reinterpret_cast<const char *>(lParam));
       logged.text = workdir_;
       result = 1;
+      announceWorkdir();
     }
     break;
+  case HM_SETMDIMENU: setToolMenu(lParam); break;
   case HM_OPENOBJECT:
   case HM_OBJECTMENU:
     if (lParam) logged.text = reinterpret_cast<const char *>(lParam);
     break;
   default:
-    // HM_SETMDIMENU, HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.
+    // HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.
     break;
   }
   SrvDebugPrint("cvhost frame: message 0x%04X wParam 0x%lX lParam 0x%lX -> %ld %s\n", message,
@@ -216,4 +233,56 @@ LRESULT CvFrame::readSetting(WPARAM, HostSetting *setting) {
 LRESULT CvFrame::writeSetting(WPARAM, HostSetting *setting) {
   if (!setting || !setting->section || !setting->key) return 0;
   return WritePrivateProfileString(setting->section, setting->key, setting->value, profile_.c_str()) ? 1 : 0;
+}
+
+void CvFrame::addReference(const std::string &name, uint16_t kindCode) {
+  HOSTCATALOGENTRY entry{};
+  std::snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
+  entry.words[1] = 1;
+  entry.words[HOSTCATALOG_REFERENCE] = 1;
+  entry.docType = kindCode;
+  entry.spare1 = entry.spare2 = -1;
+  catalog_.push_back(entry);
+}
+
+HWND CvFrame::activeChild() const {
+  if (!mdiClient_) return nullptr;
+  LRESULT active = SendMessage(mdiClient_, WM_MDIGETACTIVE, 0, 0);
+  return reinterpret_cast<HWND>(uintptr_t(LOWORD(active)));
+}
+
+void CvFrame::setToolMenu(LPARAM lParam) {
+  HMENU menu = nullptr;
+  if (LOWORD(lParam) == 3)
+    menu = reinterpret_cast<HMENU>(uintptr_t(HIWORD(lParam)));
+  else if (LOWORD(lParam) != 1)
+    return; // not a tool's menu request
+  if (menu == toolMenu_) return;
+  SetMenu(hwnd_, menu);
+  if (toolMenu_) DestroyMenu(toolMenu_);
+  toolMenu_ = menu;
+}
+
+void CvFrame::announceWorkdir() {
+  if (!mdiClient_) return;
+  for (HWND child = GetWindow(mdiClient_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+    PostMessage(child, HM_WORKDIRCHANGED, 1, 0);
+}
+
+bool CvFrame::handleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+  switch (message) {
+  case WM_MDICREATE:
+  case WM_MDIDESTROY:
+    if (!mdiClient_) return false;
+    *result = SendMessage(mdiClient_, message, wParam, lParam);
+    return true;
+  case WM_COMMAND:
+  case WM_INITMENUPOPUP: {
+    HWND child = activeChild();
+    if (!child || lParam) return false; // a control's notice, or no child to take it
+    *result = SendMessage(child, message == WM_COMMAND ? HM_CHILDCOMMAND : WM_INITMENUPOPUP, wParam, lParam);
+    return true;
+  }
+  default: return false;
+  }
 }

@@ -121,6 +121,11 @@ struct SRVSESSION {
   SRVRECORDENTRY *records; /* record stack, SrvAlloc'ed by its owner */
   void *sheetRegistry;     /* style-sheet registry of the forms engine */
   void *internal;          /* runtime state (error frames, aliases, lists) */
+  /* The project viewer's part, set by the viewer library when the host
+   * initialises it: 1 when a viewer can be opened (0 before), and the
+   * routine the host calls to show the viewer (null before). */
+  uint16_t viewerAvailable;
+  void (*showViewer)(HWND window);
 };
 
 /* The process-wide default session (created on first use). */
@@ -562,6 +567,80 @@ SRVAPI const char *SrvPrivateAlias(SRVSESSION *session);
  * driver (the OEM one of its pair); null when the engine has none. */
 SRVAPI const void *SrvDefaultLangDriver(void);
 SRVAPI const void *SrvAltLangDriver(void);
+
+/* ------------------------------------------------------------------ */
+/* Tool windows: classes, activation, file search, directories         */
+/* ------------------------------------------------------------------ */
+/* A tool library (the project viewer) registers its window classes with
+ * the host under the host's class ids and asks for the name the host gave
+ * each class when it creates a window of it. `style` is the host's class
+ * word (4: a tool window of the desktop); `background` is a system colour
+ * index + 1. Answers 0, SRVERR_FAILED for a missing procedure or an id out
+ * of range, or SRVERR_NOMEM. Registering an id again replaces it. */
+#define SRV_MAXCLASSID 64
+typedef intptr_t (*SRVWNDPROC)(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
+SRVAPI uint16_t SrvRegisterClass(uint16_t classId, SRVWNDPROC proc, uint16_t style, HINSTANCE instance,
+                                 uint16_t extraBytes, const char *cursor, uint16_t background);
+/* The class name the host gave to a class id ("CvHostTool<id>"), or null
+ * when the id was never registered. */
+SRVAPI const char *SrvClassName(uint16_t classId);
+/* Brings a document or tool window forward: the MDI child of the host is
+ * activated (restored when minimized) and gets the focus. */
+SRVAPI void SrvActivateWindow(HWND window);
+/* A tool window is closing (WM_CLOSE, WM_ENDSESSION): takes it out of the
+ * desktop's window list and out of the session's viewer word. The window
+ * itself is destroyed by the default processing that follows. */
+SRVAPI void SrvCloseToolWindow(HWND window);
+
+/* File search of a tool window. SrvPrepareFileSearch fills the record: the
+ * host kind code (0 every file; SRVKIND_FORM, SRVKIND_REPORT, SRVKIND_SCRIPT
+ * the files of that kind) and the directory of the alias (an empty alias or
+ * SrvWorkingAlias: the working directory). SrvEnumFiles calls the callback
+ * with each regular file's name (1252, without the directory), in no
+ * particular order, until the callback answers 0. Hidden files (a leading
+ * dot) and the engine's lock companions (".LCK") are left out. Errors:
+ * SRVERR_NOALIAS (unknown alias), SRVERR_NOTFOUND (no such directory),
+ * SRVERR_BADNAME (the directory does not fit the record). */
+typedef struct SRVFILESEARCH {
+  uint16_t kind;           /* host kind code of the files asked for */
+  char place[SRV_MAXPATH]; /* directory searched (1252), zero-terminated */
+} SRVFILESEARCH;
+typedef int (*SRVENUMFILESPROC)(void *user, const char *name);
+SRVAPI const char *SrvWorkingAlias(SRVSESSION *session);
+SRVAPI uint16_t SrvPrepareFileSearch(SRVSESSION *session, const char *alias, uint16_t kind,
+                                     SRVFILESEARCH *search);
+SRVAPI uint16_t SrvEnumFiles(HWND frame, SRVENUMFILESPROC callback, void *user, const SRVFILESEARCH *search);
+/* Nonzero when a table name names a table of a server alias. This runtime
+ * knows no server aliases: always 0. */
+SRVAPI int SrvIsServerTableName(SRVSESSION *session, const char *name);
+
+/* Directory checks of a working-directory change: SrvCheckDirectoryPath
+ * answers 0 or SRVERR_BADNAME (empty, or SRV_MAXPATH or longer);
+ * SrvDirectoryExists is nonzero for an existing directory;
+ * SrvMayChangeWorkDir is nonzero when the host lets the working directory
+ * change now (this host always does). */
+SRVAPI uint16_t SrvCheckDirectoryPath(const char *path);
+SRVAPI int SrvDirectoryExists(const char *path);
+SRVAPI int SrvMayChangeWorkDir(HWND frame, uint16_t ask);
+
+/* Directory choice of a tool window: the chooser starts at `text` (the
+ * caller's buffer of SRVDIRCHOICE_TEXTSIZE bytes); on a choice the count
+ * becomes 1 and *chosen receives a copy of the chosen directory (SrvFree).
+ * Answers nonzero when a directory was chosen, 0 when cancelled. */
+#define SRVDIRCHOICE_TEXTSIZE 146
+typedef struct SRVDIRCHOICE {
+  HWND owner;          /* the window asking (the folder button) */
+  HINSTANCE instance;  /* the library asking */
+  char *text;          /* in: start directory, SRVDIRCHOICE_TEXTSIZE bytes */
+  uint16_t options[3]; /* set to 1 by the caller; recorded */
+  uint16_t count;      /* in 1; out: number of chosen directories */
+  char **chosen;       /* out: the chosen directory, freed by the caller */
+} SRVDIRCHOICE;
+SRVAPI int SrvChooseDirectory(SRVDIRCHOICE *request);
+
+/* Standard preparation of a dialog of a library at WM_INITDIALOG: centres
+ * it over its owner. */
+SRVAPI void SrvInitDialog(HWND dialog);
 
 #ifdef __cplusplus
 }

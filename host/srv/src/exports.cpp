@@ -107,6 +107,19 @@ const CvExport kExports[] = {
     {0, "SrvRemoveDocumentWindow", (void *)&SrvRemoveDocumentWindow},
     {0, "SrvSetMeasureDevice", (void *)&SrvSetMeasureDevice},
     {0, "SrvMeasureDevice", (void *)&SrvMeasureDevice},
+    {0, "SrvRegisterClass", (void *)&SrvRegisterClass},
+    {0, "SrvClassName", (void *)&SrvClassName},
+    {0, "SrvActivateWindow", (void *)&SrvActivateWindow},
+    {0, "SrvCloseToolWindow", (void *)&SrvCloseToolWindow},
+    {0, "SrvWorkingAlias", (void *)&SrvWorkingAlias},
+    {0, "SrvPrepareFileSearch", (void *)&SrvPrepareFileSearch},
+    {0, "SrvEnumFiles", (void *)&SrvEnumFiles},
+    {0, "SrvIsServerTableName", (void *)&SrvIsServerTableName},
+    {0, "SrvCheckDirectoryPath", (void *)&SrvCheckDirectoryPath},
+    {0, "SrvDirectoryExists", (void *)&SrvDirectoryExists},
+    {0, "SrvMayChangeWorkDir", (void *)&SrvMayChangeWorkDir},
+    {0, "SrvChooseDirectory", (void *)&SrvChooseDirectory},
+    {0, "SrvInitDialog", (void *)&SrvInitDialog},
 };
 
 } // namespace

@@ -351,6 +351,9 @@ LRESULT ComboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
   case WM_NCCREATE:
     if (!s) set_ctl(hwnd, new ComboState);
+    // Scroll bars asked for belong to the list (which has its own), not to
+    // the combo box's window.
+    SetWindowLong(hwnd, GWL_STYLE, LONG(style_of(hwnd) & ~DWORD(WS_VSCROLL | WS_HSCROLL)));
     return DefWindowProc(hwnd, msg, wParam, lParam);
   case WM_CREATE:
     if (!s) set_ctl(hwnd, s = new ComboState);

@@ -49,13 +49,23 @@ class CvFrame {
   void clearLog() { log_.clear(); }
   /* The last status text of a pane (reason 0 general, 1..3 mode panes). */
   std::string statusText(unsigned reason) const;
-  /* Catalog entries added with HM_ADDCATALOGENTRY. */
+  /* Catalog entries added with HM_ADDCATALOGENTRY or addReference. */
   const std::deque<HOSTCATALOGENTRY> &catalog() const { return catalog_; }
   /* Status-pane widths of the last HM_SETSTATUSPANES. */
   const std::vector<uint16_t> &statusPanes() const { return panes_; }
 
-  /* Handles one message; the window procedure calls it. */
+  /* Adds a project reference to the catalog: an object the project
+     * references, with its host kind code (SRVKIND_FORM, ...). */
+  void addReference(const std::string &name, uint16_t kindCode);
+  /* The active MDI child, or null. */
+  HWND activeChild() const;
+
+  /* Handles one HM_ message; the window procedure calls it. */
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+  /* The window messages the frame takes for its MDI children (creation,
+     * destruction, the menu of the active child); false leaves the
+     * message to the default processing. */
+  bool handleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
 
   static const char *className();
 
@@ -63,6 +73,8 @@ class CvFrame {
   LRESULT readSetting(WPARAM wParam, HostSetting *setting);
   LRESULT writeSetting(WPARAM wParam, HostSetting *setting);
   LRESULT queryHostValue(WPARAM wParam, LPARAM lParam);
+  void setToolMenu(LPARAM lParam);
+  void announceWorkdir();
 
   SRVSESSION *session_;
   std::string profile_;
@@ -74,6 +86,7 @@ class CvFrame {
   std::vector<std::string> status_;
   std::vector<uint16_t> panes_;
   std::deque<HOSTCATALOGENTRY> catalog_; /* stable addresses for HM_NEXTCATALOGENTRY */
+  HMENU toolMenu_ = nullptr;             /* menu an MDI child installed, owned here */
 };
 
 #endif /* CV_HOST_FRAME_H */
