@@ -20,6 +20,7 @@
  * failed create leaves no half table and an old table survives until the
  * new one is complete.  A file that is not such a table is refused.
  */
+#include "config_tree.h"
 #include "engine.h"
 
 #include <fcntl.h>
@@ -634,7 +635,7 @@ class NativeDriver : public TableDriver {
       if (f.type == ENG_FLD_BYTES && (f.size < 1 || f.size > 255)) return ENGERR_INVALIDFIELDTYPE;
       if (f.type == ENG_FLD_BLOB && f.size > 240) return ENGERR_INVALIDFIELDTYPE;
     }
-    int level = spec.level ? spec.level : 7;
+    int level = spec.level ? spec.level : cfg::defaultNativeLevel();
     if (level != 3 && level != 4 && level != 5 && level != 7) return ENGERR_INVALIDOPTION;
     bool keyed = false;
     for (const IndexSpec &ix : spec.indexes) keyed = keyed || ix.primary;
