@@ -109,6 +109,12 @@ enum {
   ENGERR_ACCESSREFUSED = 0x2A0B,
   ENGERR_SWITCHREFUSED = 0x2A0E, /* index switch refused, tolerated */
   ENGERR_NOTINITIALIZED = 0x2A07,
+  ENGERR_CFGNOTFOUND = 0x2C01,   /* configuration file missing or unreadable */
+  ENGERR_CFGINVALID = 0x2C02,    /* not a configuration file */
+  ENGERR_CFGNOSUCHNODE = 0x2C03, /* no node at that path */
+  ENGERR_CFGNOCHILD = 0x2C04,    /* the node has no child at this position */
+  ENGERR_CFGNODEEXISTS = 0x2C05, /* a node to be added exists */
+  ENGERR_CFGWRITE = 0x2C06,      /* the configuration file cannot be written */
   ENGERR_ALREADYINIT = 0x2C09,
   ENGERR_INDEXMISSING = 0x2F02,
   ENGERR_FILEEXISTS = 0x2D04, /* the table exists and overwrite was not asked */
@@ -375,6 +381,28 @@ typedef struct ENGSYSINFO {
   char configFile[ENG_PATHLEN]; /* active configuration file */
   char workDir[ENG_PATHLEN];    /* working directory (default database) */
 } ENGSYSINFO;
+
+/* The configuration entries (EngConfig...).  Handle 0 is the active
+ * configuration, other handles come from EngConfigOpen.  Parameters travel
+ * as descriptors (the name in FLDDESC.name, type ENG_FLD_ZSTRING) and
+ * values in slots of ENG_CFG_VALUESLOT bytes, the value of descriptor i in
+ * slot i.  EngConfigReadNode takes the number of slots the caller has in
+ * *count (0 means ENG_CFG_CALLSLOTS) and answers the node's parameter count
+ * there; when the node has more parameters than slots, the slots are
+ * filled and the result is ENGERR_BUFFTOOSMALL, so the caller can read the
+ * node whole with more slots.  Add and modify take any count.
+ * EngConfigNextChild answers ENGERR_CFGNOCHILD past a node's last child and
+ * ENGERR_POSSTATE past the root's last child (the end of a walk).  Texts
+ * are stored as given (the configuration utility sends OEM). */
+#define ENG_CFG_VALUESLOT  128 /* bytes of a value slot, zero-terminated */
+#define ENG_CFG_CALLSLOTS  17  /* slots a caller traditionally has */
+#define ENG_CFG_HELPLEN    256 /* bytes of the text buffer of EngConfigParamHelp */
+#define ENG_CFG_PATHLEN    128 /* node paths, with zero */
+/* Start-up record of KVIINITFN: ENG_STARTREC_SIZE bytes, zero but for the
+ * zero-terminated path of the configuration file to use at byte
+ * ENG_STARTREC_CFGPATH (a file that does not exist: the built-in defaults). */
+#define ENG_STARTREC_SIZE    232
+#define ENG_STARTREC_CFGPATH 82
 
 /* Transaction information. */
 typedef struct ENGXINFO {
@@ -672,7 +700,7 @@ typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *in
   X(402, EngConfigSetNode, (uint32_t handle, const char *path), (handle, path))                              \
   X(403, EngConfigNextChild, (uint32_t handle, char *name), (handle, name))                                  \
   X(404, EngConfigReadNode,                                                                                  \
-    (uint32_t handle, const char *path, uint16_t count, FLDDESC *descs, void *values),                       \
+    (uint32_t handle, const char *path, uint16_t *count, FLDDESC *descs, void *values),                      \
     (handle, path, count, descs, values))                                                                    \
   X(405, EngConfigAddNode,                                                                                   \
     (uint32_t handle, const char *path, uint16_t count, const FLDDESC *descs, const void *values),           \

@@ -8,6 +8,8 @@
  * they are reached only through the export table, so they never collide
  * with the binding's stubs of the same public names.
  */
+#include "config_entries.h"
+#include "config_tree.h"
 #include "engine.h"
 
 #include <sys/stat.h>
@@ -646,6 +648,7 @@ ENGRESULT kv_EngSystemInfo(ENGSYSINFO *info) {
   for (ENGLAYERHEAD *h : st().live)
     if (h->kind == ENG_LAYER_BASE) ++info->cursors;
   copyName(info->defaultLd, sizeof info->defaultLd, defaultLd()->name);
+  copyName(info->configFile, sizeof info->configFile, cfg::active().path.c_str());
   std::string wd = workingDir();
   copyName(info->workDir, sizeof info->workDir, wd.c_str());
   return ENGERR_NONE;
@@ -1005,57 +1008,6 @@ ENGRESULT kv_EngSaveCursorState(ENGCUR c, uint16_t word, void *buf) {
 ENGRESULT kv_EngRestoreCursorState(ENGCUR c, void *buf) {
   CURSOR_ENTRY(EngRestoreCursorState, c);
   return CALL(c, ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH, buf);
-}
-
-/* ---- the configuration tree is not offered yet ------------------------ */
-
-ENGRESULT kv_EngSaveActiveConfig(const char *) {
-  ENTRY(EngSaveActiveConfig);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigBegin(uint32_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, char *) {
-  ENTRY(EngConfigBegin);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigSetNode(uint32_t, const char *) {
-  ENTRY(EngConfigSetNode);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigNextChild(uint32_t, char *) {
-  ENTRY(EngConfigNextChild);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigReadNode(uint32_t, const char *, uint16_t, FLDDESC *, void *) {
-  ENTRY(EngConfigReadNode);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigAddNode(uint32_t, const char *, uint16_t, const FLDDESC *, const void *) {
-  ENTRY(EngConfigAddNode);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigModifyNode(uint32_t, const char *, uint16_t, const FLDDESC *, const void *) {
-  ENTRY(EngConfigModifyNode);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigDeleteNode(uint32_t, const char *) {
-  ENTRY(EngConfigDeleteNode);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigParamHelp(uint32_t, const char *, const char *, char *) {
-  ENTRY(EngConfigParamHelp);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigMerge(uint32_t, uint32_t, uint16_t, uint16_t) {
-  ENTRY(EngConfigMerge);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigOpen(const char *, uint16_t, uint32_t *) {
-  ENTRY(EngConfigOpen);
-  return ENGERR_NOTSUPPORTED;
-}
-ENGRESULT kv_EngConfigClose(uint32_t *, uint16_t, uint16_t) {
-  ENTRY(EngConfigClose);
-  return ENGERR_NOTSUPPORTED;
 }
 
 /* ---- memory ------------------------------------------------------------ */
@@ -1689,8 +1641,9 @@ ENGRESULT engClientExit() {
   if (st().clients > 0) --st().clients;
   return ENGERR_NONE;
 }
-ENGRESULT engStart(uint16_t, const void *) {
+ENGRESULT engStart(uint16_t, const void *startup) {
   LOCKED;
+  if (ENGRESULT r = startConfiguration(startup)) return r;
   ++st().starts;
   return ENGERR_NONE;
 }

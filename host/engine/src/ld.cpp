@@ -13,6 +13,7 @@
  * order, case folding by the 1252 upper-case table, no conversion.  Either
  * way the collation is reached only through Collation (driver.h).
  */
+#include "config_tree.h"
 #include "engine.h"
 
 #if __has_include(<kld01.h>)
@@ -162,6 +163,10 @@ Drivers &drivers() {
 } // namespace
 
 const ENGLDOBJ *defaultLd() {
+  /* The configured driver (\SYSTEM\INIT LANGDRIVER), else the ANSI one. */
+  std::string configured = cfg::defaultLdName();
+  if (!configured.empty())
+    if (const ENGLDOBJ *ld = ldByName(configured)) return ld;
   if (const ENGLDOBJ *ld = ldByName("ANSIINTL")) return ld;
   return &drivers().lds.front();
 }

@@ -20,6 +20,7 @@
  * failed create leaves no half table and an old table survives until the
  * new one is complete.  A file that is not such a table is refused.
  */
+#include "config_tree.h"
 #include "engine.h"
 
 #include <fcntl.h>
@@ -683,7 +684,7 @@ class NativeDriver : public TableDriver {
       if (!names.insert(up).second) return ENGERR_INVALIDFIELDNAME;
       if (ENGRESULT r = checkField(f)) return r;
     }
-    int level = spec.level ? spec.level : 7;
+    int level = spec.level ? spec.level : cfg::defaultNativeLevel();
     if (level != 3 && level != 4 && level != 5 && level != 7) return ENGERR_INVALIDOPTION;
     bool keyed = false;
     for (const IndexSpec &ix : spec.indexes) keyed = keyed || ix.primary;

@@ -4,6 +4,7 @@
  * process) and processes (byte-range locks on the table's lock file,
  * "<table>.LCK": byte 0 the table lock, byte 1 + n the lock of record n).
  */
+#include "config_tree.h"
 #include "engine.h"
 
 #include <dirent.h>
@@ -78,7 +79,11 @@ constexpr off_t kRecordBase = 2; /* lock of record n at kRecordBase + n */
 
 std::string resolveTablePath(const std::string &dir, const std::string &nameIn, const std::string &driverType,
                              TableDriver **driverOut) {
-  std::string name = nameIn;
+  std::string name;
+  if (!cfg::expandAlias(nameIn, name)) { /* an alias the configuration does not know */
+    if (driverOut) *driverOut = nullptr;
+    return nameIn;
+  }
   for (char &c : name)
     if (c == '\\') c = '/';
   fs::path p(name);
