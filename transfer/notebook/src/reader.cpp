@@ -4,8 +4,10 @@
  * Records are read from the file's bytes in memory. An object container
  * (803..1000 but 901, 902) is first offered to the object reader: an object
  * with a description is read item by item from its root description down,
- * so its extent is what the description says, not the record's length; an
- * object without one sends the reader back to read the record by length.
+ * so its extent is what the description says (the settings run and embedded
+ * items that follow an object lie beyond its record); when it ends before
+ * its record does, reading goes on at the record's end. An object without a
+ * description sends the reader back to read the record by length.
  *
  * The object reader's entry point is its catch point: every failure inside
  * (a short read, a failed allocation, an aborting handler) throws
@@ -18,6 +20,7 @@
  */
 #include "cvnotebook/notebook.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -160,6 +163,10 @@ bool NotebookReader::Read(NbRecord &rec) {
     const size_t mark = pos_;
     const uint16_t rc = ReadObject();
     if (rc == kObjRead) {
+      /* An object that ends inside its record (later writers add data the
+       * descriptions do not know) goes on at the record's end: a header
+       * read from inside the record would lose the rest of the file. */
+      if (pos_ < mark + len) pos_ = std::min(bytes_.size(), mark + len);
       empty(0, false);
       return true;
     }
