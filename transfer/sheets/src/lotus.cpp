@@ -351,7 +351,10 @@ SheetTextFormats DefaultSheetTextFormats() {
 }
 
 PutValue PutSheetValue(uint16_t fieldType, const SheetCell &c, const SheetTextFormats &fmt) {
-  const NumFormat nf = LotusFormatClass(c.format);
+  return PutCellValue(fieldType, c, LotusFormatClass(c.format), fmt);
+}
+
+PutValue PutCellValue(uint16_t fieldType, const SheetCell &c, NumFormat nf, const SheetTextFormats &fmt) {
   auto dayOf = [](double d) -> int32_t {
     if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return 0;
     return int32_t(d) + kDayOffset;

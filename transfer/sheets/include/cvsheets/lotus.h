@@ -146,6 +146,9 @@ std::string EngineDateText(int32_t engineDate);
 
 /* The value a cell puts into a field of logical type fieldType. */
 PutValue PutSheetValue(uint16_t fieldType, const SheetCell &cell, const SheetTextFormats &fmt);
+/* The same for a cell whose format class is known (a notebook's cells take
+ * it from their style, not from a format byte). */
+PutValue PutCellValue(uint16_t fieldType, const SheetCell &cell, NumFormat nf, const SheetTextFormats &fmt);
 
 /* Writes a DOS worksheet into memory. */
 class SheetWriter {
