@@ -112,13 +112,6 @@ int runViewerList(CvHost &host, const std::vector<std::string> &args) {
   return host.showPendingErrors();
 }
 
-int runCommand(CvHost &host, const std::vector<std::string> &words) {
-  size_t used = 0;
-  const CvCommandInfo *cmd = cvFindCommand(words, &used);
-  if (!cmd) return host.usage("Befehl fehlt: " + words[0]);
-  return cmd->fn(host, std::vector<std::string>(words.begin() + std::ptrdiff_t(used), words.end()));
-}
-
 bool listed(HWND viewer, const char *name) {
   bool found = false;
   forEachEntry(infoOf(viewer), [&](const FVOBJECTENTRY &e) { found = found || lstrcmpi(e.name, name) == 0; });
@@ -130,8 +123,8 @@ int demoViewer(CvHost &host) {
   if (!viewer) return failToOpen(host);
   host.out("  Projektfenster mit " + std::to_string(infoOf(viewer)->count) + " Objekten");
   const std::string dir = host.workdir() + "/";
-  int rc = runCommand(host, {"export", "KUNDEN.DB", dir + "kunden_liste.txt"});
-  if (!rc) rc = runCommand(host, {"import", dir + "kunden_liste.txt", "KUNDLIST.DB"});
+  int rc = cvRunCommand(host, {"export", "KUNDEN.DB", dir + "kunden_liste.txt"});
+  if (!rc) rc = cvRunCommand(host, {"import", dir + "kunden_liste.txt", "KUNDLIST.DB"});
   if (!rc) {
     bool shown = IsWindow(viewer) && listed(viewer, "KUNDLIST.DB");
     host.out(std::string("  nach dem Import: KUNDLIST.DB ") +
