@@ -23,7 +23,6 @@ namespace coedit {
 struct RefreshState {
   uint16_t windowActive;    /* 0 until the first set-window call, then 1 */
   uint16_t passOpen;        /* 1 between begin and end of a refresh pass */
-  uint16_t savedRecordFlag; /* cleared at the start and end of a pass; never set */
   uint16_t rowsBefore;      /* rows shown above the current record */
   uint16_t rowsAfter;       /* rows shown below it */
   uint16_t windowSize;      /* rowsBefore + rowsAfter as last set, 0..65535 */

@@ -214,7 +214,6 @@ ENGRESULT rBeginPass(ENGCUR l, uint16_t stay, void *buf) {
   }
   bool secondOk = slotCall<ENGM_GETBOOKMARK>(l->lower, ENGSLOT_GETBOOKMARK, s->passBuffer) == ENGERR_NONE;
   if (secondOk && firstOk && buf && posState(l->lower) == ENGERR_NONE) {
-    s->savedRecordFlag = 0;
     s->secondBookmark = s->passBuffer + s->bookmarkSize;
   }
   if (buf) {
@@ -246,7 +245,6 @@ ENGRESULT rEndPass(ENGCUR l, void *buf) {
   s->rowsBefore = s->savedBefore;
   s->rowsAfter = s->savedAfter;
   s->passOpen = 0;
-  s->savedRecordFlag = 0;
   ENGRESULT r = slotCall<ENGM_ENDREFRESH>(l->lower, ENGSLOT_ENDREFRESH, buf);
   if (s->windowActive) reapplyWindow(l);
   return r;

@@ -203,8 +203,6 @@ bool windowTarget(DC &dc, Target &t) {
   return true;
 }
 
-void printMarkDirtyWindow() {}
-
 } // namespace cvgdi
 
 using namespace cvgdi;

@@ -108,7 +108,4 @@ ATOM register_system_class(const WNDCLASS &wc);
 // number (MAKEINTRESOURCE) or name; false when the module has none.
 bool resource_bytes(HINSTANCE hInstance, LPCSTR name, LPCSTR type, const void **data, size_t *size);
 
-// Current message time (test clock) and a message counter.
-DWORD now_ms();
-
 } // namespace cvwin

@@ -36,8 +36,6 @@ Wnd *wnd(HWND hwnd) {
   return w;
 }
 
-DWORD now_ms() { return wm().clock; }
-
 bool name_equal(const char *a, const char *b) {
   if (!a || !b) return a == b;
   while (*a && *b) {
