@@ -14,6 +14,7 @@ pkgs=(
   unixodbc-dev unixodbc
   libicu-dev
   poppler-utils
+  cppcheck
 )
 peers=(gnumeric python3-xlrd libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers)
 
