@@ -20,6 +20,7 @@
 #define KAVRO_ENGINE_H
 
 #include "driver.h"
+#include "order_entries.h"
 
 #include <eng.h>
 
@@ -98,7 +99,7 @@ struct OrderSpec {
 
 struct Order {
   OrderSpec spec;
-  std::vector<OrderEntry> entries;
+  ChunkedSequence<OrderEntry> entries; /* in order: key, then record number */
   uint64_t stamp = 0; /* table stamp the order was built at */
 };
 

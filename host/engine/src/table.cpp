@@ -232,6 +232,7 @@ std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
   }
   auto fresh = std::make_shared<Order>();
   fresh->spec = spec;
+  std::vector<OrderEntry> all;
   err = file->scanEntries([&](uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused) {
     OrderEntry e;
     e.refused = refused;
@@ -239,18 +240,19 @@ std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
     e.row = row;
     e.recNo = recNo;
     e.deleted = deleted;
-    fresh->entries.push_back(std::move(e));
+    all.push_back(std::move(e));
     return ENGERR_NONE;
   });
   if (err) return nullptr;
   if (!spec.fields.empty()) {
-    std::stable_sort(fresh->entries.begin(), fresh->entries.end(),
+    std::stable_sort(all.begin(), all.end(),
                      [&](const OrderEntry &a, const OrderEntry &b) {
                        int r = compareKeys(spec, a.key, b.key, 0, 0);
                        if (r) return r < 0;
                        return a.recNo < b.recNo;
                      });
   }
+  fresh->entries.assign(std::move(all));
   fresh->stamp = now;
   /* Replace in place so cursors holding the old order see the new one. */
   *o = std::move(*fresh);
