@@ -229,16 +229,25 @@ TEST_F(TrDispatch, FileTypeByName) {
   }
 }
 
-TEST_F(TrDispatch, UnknownTypeRunsNothing) {
+// A file type without a handler in the library (unknown, or one whose
+// handler is not built) is refused with its codes, never reported done.
+TEST_F(TrDispatch, TypeWithoutHandlerIsRefusedAndRunsNothing) {
   spit(path("X.CSV"), "1;2\n");
   setNames("X.CSV", "T.DB");
   req_->fileType = 0;
-  EXPECT_EQ(run(true), 0);
-  EXPECT_EQ(run(false), 0);
+  EXPECT_EQ(run(true), TE_BADINPUT);
+  EXPECT_EQ(codes(), (std::vector<uint16_t>{ENGERR_NOTSUPPORTED, TE_BADINPUT}));
   req_->fileType = 77;
-  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(run(true), TE_BADINPUT);
   EXPECT_FALSE(fs::exists(path("T.DB")));
-  EXPECT_TRUE(posted_.empty());
+  ASSERT_EQ(importText("1;2\n", "T.DB", "X.CSV"), 0);
+  for (uint16_t type : {uint16_t(0), uint16_t(77), uint16_t(TFT_DOSTABLE)}) {
+    req_->fileType = type;
+    setNames("OUT.DB", "T.DB");
+    EXPECT_EQ(run(false), TE_FILENAME) << type;
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{ENGERR_NOTSUPPORTED, TE_FILENAME})) << type;
+    EXPECT_FALSE(fs::exists(path("OUT.DB"))) << type;
+  }
 }
 
 TEST_F(TrDispatch, TableKindFromName) {
