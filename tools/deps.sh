@@ -16,7 +16,7 @@ pkgs=(
   poppler-utils
   cppcheck
 )
-peers=(gnumeric python3-xlrd libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers)
+peers=(gnumeric python3-xlrd python3-dbfread libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers)
 
 if [ "${1:-}" = "--peers" ]; then
   pkgs+=("${peers[@]}")

@@ -54,17 +54,21 @@ bool toDouble(const std::string &s, double &v) {
 }
 
 // The bytes EngPutFieldValue takes for a value given as text (ANSI);
-// false when the text is no value of the field's type.
-bool valueBytes(const FLDDESC &f, const std::string &text, std::string &bytes) {
+// false when the text is no value of the field's type. Text goes into the
+// table's code page (its language driver's primary page); a character the
+// page lacks is no value.
+bool valueBytes(const FLDDESC &f, const std::string &text, uint16_t codePage, std::string &bytes) {
   long long i;
   double d;
   auto put = [&](auto x) { bytes.assign((const char *)&x, sizeof x); };
   switch (f.type) {
-  case ENG_FLD_ZSTRING:
-    if (text.size() > f.units1) return false;
-    bytes = text;
+  case ENG_FLD_ZSTRING: {
+    bool lossy = false;
+    bytes = cvToCodePage(codePage, cvToUtf8(text), &lossy);
+    if (lossy || bytes.size() > f.units1) return false;
     bytes.push_back('\0');
     return true;
+  }
   case ENG_FLD_INT16:
     if (!toLong(text, -32768, 32767, i)) return false;
     put((int16_t)i);
@@ -94,8 +98,8 @@ bool valueBytes(const FLDDESC &f, const std::string &text, std::string &bytes) {
   }
 }
 
-// The field's value as text, for comparing with a key given on the line.
-std::string valueText(ENGCUR c, const FLDDESC &f, void *buf) {
+// The field's value as text (ANSI), for comparing with a key given on the line.
+std::string valueText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
   std::vector<unsigned char> v(f.length + 64u, 0);
   uint16_t blank = 0;
   if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
@@ -104,7 +108,9 @@ std::string valueText(ENGCUR c, const FLDDESC &f, void *buf) {
     return x;
   };
   switch (f.type) {
-  case ENG_FLD_ZSTRING: return std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1));
+  case ENG_FLD_ZSTRING:
+    return cvToAnsi(cvFromCodePage(
+        codePage, std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1))));
   case ENG_FLD_INT16: return std::to_string(as(int16_t()));
   case ENG_FLD_INT32: return std::to_string(as(int32_t()));
   case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
@@ -157,6 +163,8 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
     return host.fail(rc, table);
   CURPROPS props{};
   if (uint16_t rc = EngGetCurProps(s.top, &props)) return host.fail(rc, table);
+  ENGLD ld = nullptr;
+  uint16_t codePage = EngCursorLd(s.top, &ld) == 0 && ld && ld->codePage ? ld->codePage : 1252;
   std::vector<FLDDESC> fields(props.fieldCount);
   if (!fields.empty())
     if (uint16_t rc = EngGetFieldDescs(s.top, fields.data())) return host.fail(rc, table);
@@ -177,7 +185,7 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
       return CV_EXIT_USAGE;
     }
     std::string bytes;
-    if (!text.empty() && !valueBytes(*f, text, bytes)) {
+    if (!text.empty() && !valueBytes(*f, text, codePage, bytes)) {
       std::fprintf(stderr, "Ungültiger Wert \"%s\" für %s.\n", cvToUtf8(text).c_str(),
                    cvToUtf8(f->name).c_str());
       return CV_EXIT_USAGE;
@@ -200,7 +208,7 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
   while (!found && (rc = EngNextRecord(s.top, 0, buf.data(), nullptr)) == 0) {
     found = true;
     for (size_t k = 0; k < keys.size() && found; ++k)
-      found = valueText(s.top, fields[k], buf.data()) == keys[k];
+      found = valueText(s.top, fields[k], buf.data(), codePage) == keys[k];
   }
   if (!found) {
     std::fprintf(stderr, "Kein Datensatz mit diesem Schlüssel in %s.\n", table.c_str());

@@ -20,49 +20,17 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iconv.h>
 #include <iostream>
 #include <iterator>
 #include <sstream>
 
 namespace {
 
-std::string iconvName(uint16_t cp) { return cp == 1252 ? "WINDOWS-1252" : "CP" + std::to_string(cp); }
-
-// Converts text between UTF-8 and a code page; a character the target lacks
-// becomes '?'.
-std::string recode(const std::string &in, const std::string &from, const std::string &to) {
-  iconv_t cd = iconv_open(to.c_str(), from.c_str());
-  if (cd == (iconv_t)-1) return in;
-  std::string out;
-  char *ip = const_cast<char *>(in.data());
-  size_t il = in.size();
-  char buf[256];
-  while (il > 0) {
-    char *op = buf;
-    size_t ol = sizeof buf;
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    out.append(buf, (size_t)(op - buf));
-    if (r == (size_t)-1 && errno != E2BIG) {
-      out += '?';
-      // skip one character of the input (one UTF-8 sequence or one byte)
-      size_t skip = 1;
-      if (from == "UTF-8") {
-        while (skip < il && ((unsigned char)ip[skip] & 0xC0) == 0x80) ++skip;
-      }
-      ip += skip;
-      il -= skip;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-
 std::string toDriver(const LdObject *o, const std::string &utf8) {
-  return recode(utf8, "UTF-8", iconvName(o->header.primaryCodePage));
+  return cvToCodePage(o->header.primaryCodePage, utf8);
 }
 std::string fromDriver(const LdObject *o, const std::string &bytes) {
-  return recode(bytes, iconvName(o->header.primaryCodePage), "UTF-8");
+  return cvFromCodePage(o->header.primaryCodePage, bytes);
 }
 
 // A driver held for one command: client registration and the object.

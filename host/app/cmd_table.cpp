@@ -34,6 +34,9 @@ namespace {
 
 using namespace cvtable;
 
+std::string toUtf8(const std::string &s) { return cvToUtf8(s); }
+std::string toAnsi(const std::string &s) { return cvToAnsi(s); }
+
 std::string upper(std::string s) {
   for (char &c : s) c = (char)std::toupper((unsigned char)c);
   return s;
@@ -69,9 +72,13 @@ uint16_t openTable(Db &db, const std::string &name, Cur &cur, bool readOnly) {
 struct TableInfo {
   CURPROPS props{};
   std::vector<FLDDESC> fields;
+  uint16_t codePage = 1252; // of the table's text and names: its language driver's primary page
+  std::string toUtf8(const char *text) const { return cvFromCodePage(codePage, text); }
 };
 
 uint16_t tableInfo(ENGCUR c, TableInfo &info) {
+  ENGLD ld = nullptr;
+  if (EngCursorLd(c, &ld) == 0 && ld && ld->codePage) info.codePage = ld->codePage;
   if (uint16_t rc = EngGetCurProps(c, &info.props)) return rc;
   info.fields.resize(info.props.fieldCount);
   return info.fields.empty() ? 0 : EngGetFieldDescs(c, info.fields.data());
@@ -239,7 +246,7 @@ int cmdInfo(CvHost &host, const CvArgs &a) {
   host.out("Datensätze: " + std::to_string(count));
   host.out("Felder:");
   for (const FLDDESC &f : info.fields)
-    host.out("  " + std::to_string(f.fieldNum) + "\t" + toUtf8(f.name) + "\t" + typeText(f));
+    host.out("  " + std::to_string(f.fieldNum) + "\t" + info.toUtf8(f.name) + "\t" + typeText(f));
   host.out("Indizes:");
   for (uint16_t i = 1; i <= info.props.indexCount; ++i) {
     INDEXINFO ix{};
@@ -248,9 +255,9 @@ int cmdInfo(CvHost &host, const CvArgs &a) {
     for (uint16_t k = 0; k < ix.fldsInKey; ++k) {
       uint16_t n = ix.keyFields[k];
       keys += (k ? ", " : "") +
-              (n >= 1 && n <= info.fields.size() ? toUtf8(info.fields[n - 1].name) : std::to_string(n));
+              (n >= 1 && n <= info.fields.size() ? info.toUtf8(info.fields[n - 1].name) : std::to_string(n));
     }
-    std::string name = ix.primary ? "Primärschlüssel" : toUtf8(ix.name);
+    std::string name = ix.primary ? "Primärschlüssel" : info.toUtf8(ix.name);
     std::string flags;
     if (ix.unique && !ix.primary) flags += " Nur einmal";
     if (ix.descending) flags += " Absteigend";
@@ -304,7 +311,7 @@ int cmdDump(CvHost &host, const CvArgs &a) {
   TableInfo info;
   if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, args[0]);
   std::string header;
-  for (const FLDDESC &f : info.fields) header += (header.empty() ? "" : "\t") + escape(toUtf8(f.name));
+  for (const FLDDESC &f : info.fields) header += (header.empty() ? "" : "\t") + escape(info.toUtf8(f.name));
   host.out(header);
   std::vector<unsigned char> buf(info.props.recordSize + 16);
   EngMoveToStart(cur.c);
@@ -312,7 +319,7 @@ int cmdDump(CvHost &host, const CvArgs &a) {
   while ((rc = EngNextRecord(cur.c, 0, buf.data(), nullptr)) == 0) {
     std::string line;
     for (size_t i = 0; i < info.fields.size(); ++i)
-      line += (i ? "\t" : "") + fieldText(cur.c, info.fields[i], buf.data());
+      line += (i ? "\t" : "") + fieldText(cur.c, info.fields[i], buf.data(), info.codePage);
     host.out(line);
   }
   if (rc != ENGERR_EOF) return host.fail(rc, args[0]);
@@ -343,7 +350,7 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
   for (const std::string &name : splitTabs(line)) {
     std::string raw;
     unescape(name, raw);
-    std::string want = upper(toAnsi(raw));
+    std::string want = upper(cvToCodePage(info.codePage, raw));
     int found = -1;
     for (size_t i = 0; i < info.fields.size(); ++i)
       if (upper(info.fields[i].name) == want) found = (int)i;
@@ -370,9 +377,9 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
     std::vector<Cell> row(cols.size());
     for (size_t i = 0; i < cols.size(); ++i) {
       std::string error;
-      if (!parseCell(info.fields[columnField[i]], cols[i], row[i], error)) {
+      if (!parseCell(info.fields[columnField[i]], cols[i], info.codePage, row[i], error)) {
         std::fprintf(stderr, "%s, Zeile %zu, Feld %s: %s\n", args[1].c_str(), lineNo,
-                     toUtf8(info.fields[columnField[i]].name).c_str(), error.c_str());
+                     info.toUtf8(info.fields[columnField[i]].name).c_str(), error.c_str());
         return CV_EXIT_FAILURE;
       }
     }

@@ -2,9 +2,10 @@
 // table_codec.h.
 #include "table_codec.h"
 
-#include <iconv.h>
+#include <cvhost/command.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,35 +13,6 @@
 #include <cstring>
 
 namespace cvtable {
-
-// ---- text conversion --------------------------------------------------
-
-static std::string recode(const std::string &in, const char *from, const char *to, bool *lossy) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == (iconv_t)-1) return in;
-  std::string out;
-  char *ip = const_cast<char *>(in.data());
-  size_t il = in.size();
-  char buf[512];
-  while (il > 0) {
-    char *op = buf;
-    size_t ol = sizeof buf;
-    size_t r = iconv(cd, &ip, &il, &op, &ol);
-    out.append(buf, (size_t)(op - buf));
-    if (r == (size_t)-1 && errno != E2BIG) {
-      if (lossy) *lossy = true;
-      out += '?';
-      size_t skip = 1;
-      while (skip < il && ((unsigned char)ip[skip] & 0xC0) == 0x80) ++skip;
-      ip += skip;
-      il -= skip;
-    }
-  }
-  iconv_close(cd);
-  return out;
-}
-std::string toUtf8(const std::string &s) { return recode(s, "WINDOWS-1252", "UTF-8", nullptr); }
-std::string toAnsi(const std::string &s, bool *lossy) { return recode(s, "UTF-8", "WINDOWS-1252", lossy); }
 
 // ---- type letters -------------------------------------------------------
 
@@ -103,20 +75,12 @@ bool unescape(const std::string &s, std::string &out) {
 }
 
 std::string shortestDouble(double v) {
-  char buf[64];
-  for (int p = 1; p <= 17; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, v);
-    if (std::strtod(buf, nullptr) == v) break;
-  }
-  std::string s = buf;
-  // No exponent form for ordinary magnitudes.
-  if (s.find('e') != std::string::npos && std::fabs(v) < 1e15 && std::fabs(v) >= 1e-6) {
-    for (int p = 0; p <= 20; ++p) {
-      std::snprintf(buf, sizeof buf, "%.*f", p, v);
-      if (std::strtod(buf, nullptr) == v) return buf;
-    }
-  }
-  return s;
+  // Plain digits for ordinary magnitudes, else the exponent form.
+  char buf[400];
+  bool plain = std::fabs(v) < 1e15 && (v == 0 || std::fabs(v) >= 1e-6);
+  auto r = std::to_chars(buf, buf + sizeof buf, v,
+                         plain ? std::chars_format::fixed : std::chars_format::scientific);
+  return std::string(buf, r.ptr);
 }
 
 static std::string bcdText(const ENGBCD &b) {
@@ -169,19 +133,19 @@ static std::string dateText(ENGDATE d) {
   uint16_t m = 0, day = 0;
   int16_t y = 0;
   if (EngDecodeDate(d, &m, &day, &y)) return "?";
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, m, day);
   return buf;
 }
 static std::string timeText(ENGTIME t) {
   uint16_t h = 0, m = 0, s = 0;
   if (EngDecodeTime(t, &h, &m, &s)) return "?";
-  char buf[16];
+  char buf[32];
   std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", h, m, s);
   return buf;
 }
 
-std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf) {
+std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
   std::vector<unsigned char> v(f.length + 64, 0);
   uint16_t blank = 0;
   if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
@@ -191,7 +155,8 @@ std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf) {
   };
   switch (f.type) {
   case ENG_FLD_ZSTRING:
-    return escape(toUtf8(std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1))));
+    return escape(cvFromCodePage(
+        codePage, std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1))));
   case ENG_FLD_INT16: return std::to_string(as(int16_t()));
   case ENG_FLD_INT32: return std::to_string(as(int32_t()));
   case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
@@ -216,7 +181,7 @@ std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf) {
     if (size) EngReadBlob(c, buf, f.fieldNum, 0, size, data.data(), &got);
     data.resize(got);
     EngCloseBlob(c, buf, f.fieldNum);
-    return binaryBlob(f) ? hex(data) : escape(toUtf8(data));
+    return binaryBlob(f) ? hex(data) : escape(cvFromCodePage(codePage, data));
   }
   default: return "";
   }
@@ -250,7 +215,16 @@ bool parseInteger(const std::string &s, long long lo, long long hi, long long &v
   return end && *end == 0 && errno == 0 && v >= lo && v <= hi;
 }
 
-bool parseCell(const FLDDESC &f, const std::string &text, Cell &cell, std::string &error) {
+// Text into the table's code page; a character the page lacks is refused
+// rather than stored as '?'.
+static bool inCodePage(uint16_t codePage, const std::string &utf8, std::string &out, std::string &error) {
+  bool lossy = false;
+  out = cvToCodePage(codePage, utf8, &lossy);
+  if (lossy) error = "Zeichen ohne Entsprechung in Codeseite " + std::to_string(codePage);
+  return !lossy;
+}
+
+bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cell &cell, std::string &error) {
   cell = Cell();
   if (text.empty()) return true;
   cell.blank = false;
@@ -261,8 +235,7 @@ bool parseCell(const FLDDESC &f, const std::string &text, Cell &cell, std::strin
   case ENG_FLD_ZSTRING: {
     std::string raw;
     if (!unescape(text, raw)) break;
-    bool lossy = false;
-    cell.bytes = toAnsi(raw, &lossy);
+    if (!inCodePage(codePage, raw, cell.bytes, error)) return false;
     if (cell.bytes.size() > f.units1) {
       error = "Text zu lang";
       return false;
@@ -330,7 +303,7 @@ bool parseCell(const FLDDESC &f, const std::string &text, Cell &cell, std::strin
     } else {
       std::string raw;
       if (!unescape(text, raw)) break;
-      cell.bytes = toAnsi(raw);
+      if (!inCodePage(codePage, raw, cell.bytes, error)) return false;
     }
     return true;
   default: break;

@@ -3,7 +3,9 @@
 // letters of `table info`.
 //
 // Format: a header line of field names, then one line per record, fields
-// separated by tabs. Text as UTF-8; numbers as the shortest decimal that
+// separated by tabs. Text as UTF-8 (converted from and to the table's code
+// page: every byte has its character, a character the page lacks is
+// refused); numbers as the shortest decimal that
 // reads back exactly, with '.'; dates YYYY-MM-DD, times HH:MM:SS, timestamps
 // "YYYY-MM-DD HH:MM:SS"; logical True/False; a blank value is empty; binary
 // values (bytes, binary, graphic and OLE blobs) in hexadecimal. Tab,
@@ -20,10 +22,6 @@
 
 namespace cvtable {
 
-// Text between the terminal's UTF-8 and the system's code page 1252.
-std::string toUtf8(const std::string &s);
-std::string toAnsi(const std::string &s, bool *lossy = nullptr);
-
 // The type letter of a field as `table create` takes it ("A40", "N", "#12.2").
 std::string typeText(const FLDDESC &f);
 
@@ -37,8 +35,9 @@ std::string shortestDouble(double v);
 // Whole text of an integer in [lo, hi]; false otherwise.
 bool parseInteger(const std::string &s, long long lo, long long hi, long long &v);
 
-// One field of the record in buf as dump text (UTF-8, escaped).
-std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf);
+// One field of the record in buf as dump text (UTF-8, escaped); the table's
+// text is in codePage, its language driver's primary code page.
+std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage);
 
 // A parsed value ready to be put into a record buffer.
 struct Cell {
@@ -46,7 +45,8 @@ struct Cell {
   std::string bytes; // the field's value (for blobs the whole blob)
 };
 
-// Parses the dump text of one field; false with a German message.
-bool parseCell(const FLDDESC &f, const std::string &text, Cell &cell, std::string &error);
+// Parses the dump text of one field, text into codePage; false with a
+// German message.
+bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cell &cell, std::string &error);
 
 } // namespace cvtable

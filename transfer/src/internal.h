@@ -97,6 +97,11 @@ std::string tableDriver(TransferRequest *r, const std::string &tableName, bool s
 // (the dBASE driver takes them).
 void toEngineDescs(FLDDESC *descs, uint16_t count);
 
+// Full paths of an export's file and table, checked: a bad name, or a file
+// of the table itself (0x8F30, posted); with the overwrite question for an
+// existing file unless silent (1: declined). 0 to go on.
+uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath);
+
 // "Tabelle bereits vorhanden" check: 0 go on, 1 declined, else the code
 // (posted).
 uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName);
@@ -106,9 +111,17 @@ uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName);
 uint16_t DefaultFieldDescs(FLDDESC *descs, uint16_t count, uint16_t kind);
 // Index of a notebook page by name, or -1.
 int FindPageIndex(const TransferRequest *r, const char *name);
-// Chooses the language driver of the text cursor for the request's
-// character set and the table's driver.
-uint16_t SetTextLangDriver(TransferRequest *r, ENGCUR table, ENGCUR text);
+// A table's text is in its language driver's primary code page; a text
+// file's is ANSI or OEM as the request says. TextLangDriver chooses the
+// driver of the text for the request's character set and the table's
+// driver (the table's own when the kinds agree, else the standard ANSI or
+// OEM one) and keeps the table's driver in the request; textCodePage is that
+// driver's page, tableCodePage the table's. The text handlers convert the
+// file between the two; the engine's text driver copies bytes as they are.
+ENGLD TextLangDriver(TransferRequest *r, ENGLD tableLd);
+uint16_t textCodePage(TransferRequest *r, ENGLD tableLd);
+uint16_t tableCodePage(ENGLD tableLd);
+enum : uint16_t { kAnsiCodePage = 1252, kOemCodePage = 850 };
 FILE *OpenTransferFile(const char *path, unsigned mode);
 FILE *CreateTransferFile(const char *path, int flag);
 

@@ -6,16 +6,20 @@
 // language driver).
 #include "internal.h"
 
+#include "textfiles.h"
+
 #include <hostmsg.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace tran {
 
 // The handlers of the spreadsheet, notebook and DOS-table formats live in
 // their own files; a format whose handlers are not built into the library
-// has none (the dispatcher then does nothing).
+// has none (the dispatcher then refuses the request).
 __attribute__((weak)) uint16_t ImportNotebook(TransferRequest *r);
 __attribute__((weak)) uint16_t ExportNotebook(TransferRequest *r);
 __attribute__((weak)) uint16_t ImportWorksheet(TransferRequest *r);
@@ -208,21 +212,24 @@ int FindPageIndex(const TransferRequest *r, const char *name) {
   return -1;
 }
 
-uint16_t SetTextLangDriver(TransferRequest *r, ENGCUR table, ENGCUR text) {
-  ENGLD ld = nullptr;
-  EngCursorLd(table, &ld);
-  r->tableLd = ld;
+ENGLD TextLangDriver(TransferRequest *r, ENGLD tableLd) {
+  r->tableLd = tableLd;
   ENGLD chosen;
-  if (ld && ld->charSet == 2)
-    chosen = r->ansi ? ld : AltLangDriver();
+  if (tableLd && tableLd->charSet == 2)
+    chosen = r->ansi ? tableLd : AltLangDriver();
   else
-    chosen = r->ansi ? DefaultLangDriver() : ld;
-  if (!chosen) chosen = DefaultLangDriver();
-  if (!chosen) return 0;
-  // The property value is 32 bits: the driver goes by its engine number
-  // (a name pointer does not fit). The engine's text driver reads and
-  // writes ANSI whatever it is told; the transfer converts OEM text itself.
-  return EngSetProperty(text, 0x0005000Au, chosen->id);
+    chosen = r->ansi ? DefaultLangDriver() : tableLd;
+  return chosen ? chosen : DefaultLangDriver();
+}
+
+uint16_t textCodePage(TransferRequest *r, ENGLD tableLd) {
+  ENGLD ld = TextLangDriver(r, tableLd);
+  if (ld && ld->codePage) return ld->codePage;
+  return r->ansi ? kAnsiCodePage : kOemCodePage;
+}
+
+uint16_t tableCodePage(ENGLD tableLd) {
+  return tableLd && tableLd->codePage ? tableLd->codePage : kAnsiCodePage;
 }
 
 FILE *OpenTransferFile(const char *path, unsigned mode) {
@@ -241,6 +248,59 @@ FILE *CreateTransferFile(const char *path, int flag) {
   FILE *f = std::fopen(native, "w+b");
   if (f) std::setvbuf(f, nullptr, _IOFBF, 4096);
   return f;
+}
+
+namespace {
+
+// Whether two paths name one file: the same name in any letter case, or,
+// when both exist, the same file on disk (links, "./" parts).
+bool sameFile(const std::string &a, const std::string &b) {
+  std::string x = toEngine(a), y = toEngine(b);
+  if (strcasecmp(x.c_str(), y.c_str()) == 0) return true;
+  char nx[SRV_MAXPATH * 3], ny[SRV_MAXPATH * 3];
+  struct stat sx, sy;
+  return SrvPathToNative(x.c_str(), nx, sizeof nx) && SrvPathToNative(y.c_str(), ny, sizeof ny) &&
+         ::stat(nx, &sx) == 0 && ::stat(ny, &sy) == 0 && sx.st_dev == sy.st_dev && sx.st_ino == sy.st_ino;
+}
+
+// Whether an export would write onto a file of its own table: the table
+// file (its name given with or without the extension of its kind) or, for
+// a dBASE table, its memo file.
+bool exportOntoItsTable(TransferRequest *r) {
+  std::string filePath, tablePath;
+  char buf[SRV_MAXPATH] = {0};
+  if (SrvFullPathName(session(r), r->fileName, buf)) return false;
+  filePath = buf;
+  if (SrvFullPathName(session(r), r->tableName, buf)) return false;
+  tablePath = buf;
+  std::string ext = upperExtension(tablePath.c_str());
+  std::vector<std::string> files = {tablePath};
+  if (ext.empty()) {
+    files.push_back(tablePath + (r->tableKind == TTK_DBASE ? ".DBF" : ".DB"));
+    ext = r->tableKind == TTK_DBASE ? "DBF" : "DB";
+  }
+  if (ext == "DBF") files.push_back(files.back().substr(0, files.back().size() - 1) + "T");
+  for (const std::string &f : files)
+    if (sameFile(filePath, f)) return true;
+  return false;
+}
+
+} // namespace
+
+uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath) {
+  if (uint16_t rc = fullPath(r, r->fileName, filePath)) return rc;
+  if (!pathValid(*filePath)) return post(r, TE_FILENAME);
+  if (uint16_t rc = fullPath(r, r->tableName, tablePath)) return rc;
+  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
+  if (exportOntoItsTable(r)) return post(r, TE_FILENAME);
+  if (!r->silent && fileExists(toEngine(*filePath))) {
+    std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
+    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
+        IDCANCEL)
+      return 1;
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  }
+  return 0;
 }
 
 uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName) {
@@ -269,11 +329,11 @@ uint16_t dispatch(TransferRequest *r, bool import) {
   if (r->fileType == TFT_UNKNOWN) FILETYPEBYNAME(r);
   if (import && r->tableKind == TTK_UNKNOWN)
     r->tableKind = upperExtension(r->tableName) == "DBF" ? TTK_DBASE : TTK_NATIVE;
+  // A table is never exported onto its own file, whatever the format.
+  if (!import && exportOntoItsTable(r)) return post(r, TE_FILENAME);
   TransferHandler h = import ? importHandler(r->fileType) : exportHandler(r->fileType);
-  if (!h) {
-    statusText(r, "");
-    return 0;
-  }
+  // A file type whose handler is not built into the library is refused.
+  if (!h) return post2(r, ENGERR_NOTSUPPORTED, import ? TE_BADINPUT : TE_FILENAME);
   uint16_t rc = h(r);
   if (rc == 0) {
     if (!r->silent) SrvNotifyFilesChanged(SrvDesktopWindowOf(ownerWindow(r)), 0, 0, nullptr);

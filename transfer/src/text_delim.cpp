@@ -7,9 +7,9 @@
 // Neither direction harms what exists when it fails: a new table is built
 // under a temporary name beside the target and takes the target's name
 // only once every record is in; an export writes a temporary file beside
-// the target and renames it over the target when complete. OEM text is
-// converted to and from the system's ANSI text on the way (the engine's
-// text driver reads and writes ANSI).
+// the target and renames it over the target when complete. The file's
+// text (ANSI or OEM as the request says) is converted to and from the
+// table's code page on the way; the engine's text driver copies bytes.
 #include "internal.h"
 #include "textfiles.h"
 
@@ -64,37 +64,47 @@ struct TextCopy {
   bool locked = false;
   std::vector<FLDDESC> tableDescs;
   CURPROPS tableProps{}, textProps{};
+  uint16_t textCp = kAnsiCodePage, tableCp = kAnsiCodePage; // of the file and of the table
 
   // The members close the cursors, then the database.
   ~TextCopy() {
     if (locked) LockTable(db.h, tableName, tableDrv, 0);
   }
 
-  uint16_t open(const std::string &textPath, const std::string &textDrv, const std::string &tablePath,
-                const std::string &tableDriver) {
+  // The table first: its language driver decides the code page the text
+  // must be in before the engine reads it.
+  uint16_t openTable(const std::string &tablePath, const std::string &tableDriver) {
     tableName = toEngine(tablePath);
     tableDrv = tableDriver;
-    std::string textName = toEngine(textPath);
     if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
       return post2(r, rc, TE_DBOPEN);
-    if (uint16_t rc =
-            EngOpenTable(db.h, textName.c_str(), textDrv.c_str(), nullptr, nullptr, 0, ENG_OPEN_READWRITE,
-                         ENG_SHARE_EXCLUSIVE, ENG_XLT_FIELD, 0, nullptr, &text.h))
-      return post2(r, rc, TE_TABLEOPEN);
     // The table is opened shared and then locked for the copy: the lock
     // keeps other writers out while allowing our own cursor to write.
     if (uint16_t rc = EngOpenTable(db.h, tableName.c_str(), tableDrv.empty() ? nullptr : tableDrv.c_str(),
                                    nullptr, nullptr, 0, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, ENG_XLT_FIELD,
                                    0, nullptr, &table.h))
       return post2(r, rc, TE_TABLEOPEN);
-    SetTextLangDriver(r, table.h, text.h); // the text's character set is converted by this library
+    ENGLD ld = nullptr;
+    if (EngCursorLd(table.h, &ld)) ld = nullptr;
+    textCp = textCodePage(r, ld);
+    tableCp = tableCodePage(ld);
     if (uint16_t rc = LockTable(db.h, tableName, tableDrv, ENG_WRITELOCK)) return post(r, rc);
     locked = true;
     if (uint16_t rc = EngGetCurProps(table.h, &tableProps)) return post2(r, rc, TE_CURPROPS);
-    if (uint16_t rc = EngGetCurProps(text.h, &textProps)) return post2(r, rc, TE_CURPROPS);
     tableDescs.assign(size_t(tableProps.fieldCount) + 1, FLDDESC{});
     if (uint16_t rc = EngGetFieldDescs(table.h, tableDescs.data())) return post2(r, rc, TE_FIELDDESCS);
     tableDescs.resize(tableProps.fieldCount);
+    return 0;
+  }
+
+  // The text file, in the table's code page by then.
+  uint16_t openText(const std::string &textPath, const std::string &textDrv) {
+    std::string textName = toEngine(textPath);
+    if (uint16_t rc =
+            EngOpenTable(db.h, textName.c_str(), textDrv.c_str(), nullptr, nullptr, 0, ENG_OPEN_READWRITE,
+                         ENG_SHARE_EXCLUSIVE, ENG_XLT_FIELD, 0, nullptr, &text.h))
+      return post2(r, rc, TE_TABLEOPEN);
+    if (uint16_t rc = EngGetCurProps(text.h, &textProps)) return post2(r, rc, TE_CURPROPS);
     return 0;
   }
 
@@ -132,18 +142,20 @@ uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, con
   std::string filePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);
-  // The engine reads ANSI text: OEM text goes through a converted copy.
+  std::string textDrv = TextDriverName(r);
+  TextCopy copy{r};
+  if (uint16_t rc = copy.openTable(tablePath, tableDriver)) return rc;
+  // The engine copies text as it is: a file in another code page than the
+  // table's goes through a converted copy.
   TempFile converted;
   std::string source = filePath;
-  if (!r->ansi) {
+  if (copy.textCp != copy.tableCp) {
     if (!converted.makeBeside(tablePath, "txt") ||
-        !recodeFile(filePath, converted.path(), oemCodePage(r), "CP1252"))
+        !recodeFile(filePath, converted.path(), copy.textCp, copy.tableCp))
       return post(r, TE_FILEREAD);
     source = converted.path();
   }
-  std::string textDrv = TextDriverName(r);
-  TextCopy copy{r};
-  if (uint16_t rc = copy.open(source, textDrv, tablePath, tableDriver)) return rc;
+  if (uint16_t rc = copy.openText(source, textDrv)) return rc;
   if (uint16_t rc = copy.layout(textDrv, copy.tableDescs.data(), uint16_t(copy.tableDescs.size()))) return rc;
   if (uint16_t rc = copy.toStart()) return rc;
   uint32_t copied = 0, failed = 0;
@@ -222,26 +234,19 @@ uint16_t ImportDelimitedText(TransferRequest *r) {
 
 uint16_t ExportDelimitedText(TransferRequest *r) {
   std::string filePath, tablePath;
-  if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
-  if (!pathValid(filePath)) return post(r, TE_FILENAME);
-  if (uint16_t rc = fullPath(r, r->tableName, &tablePath)) return rc;
-  if (!pathValid(tablePath)) return post(r, TE_TABLENAME);
-  if (strcasecmp(filePath.c_str(), tablePath.c_str()) == 0) return post(r, TE_FILENAME);
-  if (!r->silent && fileExists(filePath)) {
-    std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
-        IDCANCEL)
-      return 1;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  }
+  if (uint16_t rc = exportPaths(r, &filePath, &tablePath)) return rc;
   NewFile out(filePath);
   if (!out.create()) return post(r, TE_TABLECREATE);
   std::string drv = tableDriver(r, tablePath, true);
   std::string textDrv = TextDriverName(r);
+  uint16_t textCp = kAnsiCodePage, tableCp = kAnsiCodePage;
   {
     TextCopy copy{r};
-    if (uint16_t rc = copy.open(out.buildPath(), textDrv, tablePath, drv)) return rc;
-    if (r->quoteAll) EngSetProperty(copy.text.h, 0x03050000u, 1);
+    if (uint16_t rc = copy.openTable(tablePath, drv)) return rc;
+    if (uint16_t rc = copy.openText(out.buildPath(), textDrv)) return rc;
+    textCp = copy.textCp;
+    tableCp = copy.tableCp;
+    if (r->quoteAll) EngSetProperty(copy.text.h, ENG_PROP_QUOTEALL, 1);
     uint16_t kind = r->tableKind ? r->tableKind : TTK_NATIVE;
     uint16_t n = uint16_t(copy.tableDescs.size());
     std::vector<FLDDESC> sel(n ? n : 1);
@@ -259,7 +264,8 @@ uint16_t ExportDelimitedText(TransferRequest *r) {
     if (uint16_t rc = copy.close()) return rc;
     if (failed) post(r, TE_RECORDSSKIPPED);
   }
-  if (!r->ansi && !out.recode("CP1252", oemCodePage(r))) return post(r, TE_FILEWRITE);
+  // The engine wrote the table's bytes: the file gets its own code page.
+  if (!out.recode(tableCp, textCp)) return post(r, TE_FILEWRITE);
   if (!out.commit()) return post(r, TE_FILEWRITE);
   return 0;
 }

@@ -386,19 +386,13 @@ uint16_t ImportFixedText(TransferRequest *r) {
   // The columns into a delimited scratch file, which the engine copies.
   TempFile scratch;
   scratch.makeBeside(tablePath, "txt");
-  std::string source = filePath;
-  TempFile converted;
-  if (!r->ansi) {
-    converted.makeBeside(tablePath, "oem");
-    if (!recodeFile(filePath, converted.path(), oemCodePage(r), "CP1252")) return post(r, TE_FILEREAD);
-    source = converted.path();
-  }
-  if (uint16_t rc = fixedToDelimited(r, source, scratch.path(), cols)) return rc;
+  // Columns are cut by bytes; the scratch file keeps the file's code page,
+  // which the delimited import converts to the table's.
+  if (uint16_t rc = fixedToDelimited(r, filePath, scratch.path(), cols)) return rc;
   TransferRequest copy = *r;
   std::snprintf(copy.fileName, sizeof copy.fileName, "%s", scratch.path().c_str());
   copy.separator = ';';
   copy.quote = '"';
-  copy.ansi = 1;
   copy.quoteAll = 0;
   if (r->append) return MoveTextIntoTable(&copy, tablePath, drv);
   NewTable target(tablePath, drv);
@@ -410,18 +404,7 @@ uint16_t ImportFixedText(TransferRequest *r) {
 
 uint16_t ExportFixedText(TransferRequest *r) {
   std::string filePath, tablePath;
-  if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
-  if (!pathValid(filePath)) return post(r, TE_FILENAME);
-  if (uint16_t rc = fullPath(r, r->tableName, &tablePath)) return rc;
-  if (!pathValid(tablePath)) return post(r, TE_TABLENAME);
-  if (strcasecmp(filePath.c_str(), tablePath.c_str()) == 0) return post(r, TE_FILENAME);
-  if (!r->silent && fileExists(filePath)) {
-    std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
-        IDCANCEL)
-      return 1;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  }
+  if (uint16_t rc = exportPaths(r, &filePath, &tablePath)) return rc;
   std::string drv = tableDriver(r, tablePath, true);
   // The table's fields.
   std::vector<FLDDESC> fields;
@@ -479,11 +462,11 @@ uint16_t ExportFixedText(TransferRequest *r) {
   // The engine writes the table as delimited text, laid out here.
   TempFile scratch;
   scratch.makeBeside(filePath, "txt");
+  // The scratch file comes in the file's code page already.
   TransferRequest copy = *r;
   std::snprintf(copy.fileName, sizeof copy.fileName, "%s", scratch.path().c_str());
   copy.separator = ';';
   copy.quote = '"';
-  copy.ansi = 1;
   copy.quoteAll = 1;
   copy.silent = 1;
   if (uint16_t rc = ExportDelimitedText(&copy)) return rc;
@@ -511,7 +494,6 @@ uint16_t ExportFixedText(TransferRequest *r) {
   }
   if (std::fclose(f) != 0) ok = false;
   if (!ok) return post(r, TE_FILEWRITE);
-  if (!r->ansi && !out.recode("CP1252", oemCodePage(r))) return post(r, TE_FILEWRITE);
   if (!out.commit()) return post(r, TE_FILEWRITE);
   return 0;
 }

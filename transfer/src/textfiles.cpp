@@ -4,7 +4,6 @@
 
 #include "internal.h"
 
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,13 +48,7 @@ bool fileExists(const std::string &path) {
   return ::stat(native(path).c_str(), &st) == 0;
 }
 
-const char *oemCodePage(const TransferRequest *r) {
-  auto *ld = static_cast<const ENGLDOBJ *>(r->tableLd);
-  if (ld && ld->charSet == 1 && ld->codePage == 437) return "CP437";
-  return "CP850";
-}
-
-bool recodeFile(const std::string &from, const std::string &to, const char *fromCp, const char *toCp) {
+bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp) {
   FILE *in = std::fopen(native(from).c_str(), "rb");
   if (!in) return false;
   FILE *out = std::fopen(native(to).c_str(), "wb");
@@ -63,31 +56,16 @@ bool recodeFile(const std::string &from, const std::string &to, const char *from
     std::fclose(in);
     return false;
   }
-  iconv_t cd = iconv_open(toCp, fromCp);
-  bool ok = cd != (iconv_t)-1;
-  std::vector<char> ib(65536), ob(65536 * 4);
+  bool ok = true;
+  std::vector<char> buf(65536);
   while (ok) {
-    size_t got = std::fread(ib.data(), 1, ib.size(), in);
+    size_t got = std::fread(buf.data(), 1, buf.size(), in);
     if (got == 0) break;
-    // Single-byte code pages: every byte converts on its own, an unmapped
-    // one becomes '?'.
-    char *ip = ib.data();
-    size_t il = got;
-    char *op = ob.data();
-    size_t ol = ob.size();
-    while (il > 0) {
-      if (iconv(cd, &ip, &il, &op, &ol) == size_t(-1)) {
-        if (errno == E2BIG) break;
-        *op++ = '?';
-        --ol;
-        ++ip;
-        --il;
-      }
-    }
-    if (std::fwrite(ob.data(), 1, size_t(op - ob.data()), out) != size_t(op - ob.data())) ok = false;
+    // Single-byte code pages: every byte converts on its own.
+    SrvRecodeBytes(fromCp, toCp, buf.data(), got);
+    if (std::fwrite(buf.data(), 1, got, out) != got) ok = false;
   }
   if (std::ferror(in)) ok = false;
-  if (cd != (iconv_t)-1) iconv_close(cd);
   std::fclose(in);
   if (std::fclose(out) != 0) ok = false;
   if (!ok) ::unlink(native(to).c_str());
@@ -157,7 +135,8 @@ bool NewFile::create() {
   return std::fclose(f) == 0;
 }
 
-bool NewFile::recode(const char *fromCp, const char *toCp) {
+bool NewFile::recode(uint16_t fromCp, uint16_t toCp) {
+  if (fromCp == toCp) return true;
   std::string tmp = build_ + ".cp";
   if (!recodeFile(build_, tmp, fromCp, toCp)) return false;
   return ::rename(native(tmp).c_str(), native(build_).c_str()) == 0;

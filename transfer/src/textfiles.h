@@ -1,6 +1,6 @@
 // Files of a text transfer: temporary files and tables beside their
 // targets that take the target's name only when complete, and the
-// conversion of OEM text to and from the system's ANSI text.
+// conversion of a text file between its code page and its table's.
 #pragma once
 
 #include <cvnrtran.h>
@@ -10,12 +10,10 @@
 namespace tran {
 
 bool fileExists(const std::string &path);
-// The OEM code page of a request's text ("CP850" unless the table's
-// driver names another OEM page).
-const char *oemCodePage(const TransferRequest *r);
-// Copies a file converting its text between code pages (iconv names);
-// characters the target lacks become '?'. False on a read or write error.
-bool recodeFile(const std::string &from, const std::string &to, const char *fromCp, const char *toCp);
+// Copies a file converting its text between code pages (the host runtime's
+// byte tables); characters the target lacks become '?'. False on a read or
+// write error.
+bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp);
 
 // A unique path beside `target` ("<dir>/.~<name>.<pid>.<n>.<ext>").
 std::string siblingPath(const std::string &target, const std::string &ext);
@@ -55,8 +53,9 @@ class NewFile {
   ~NewFile();
   bool create();
   const std::string &buildPath() const { return build_; }
-  // Converts the written text in place between code pages.
-  bool recode(const char *fromCp, const char *toCp);
+  // Converts the written text in place between code pages (nothing to do
+  // when they are the same).
+  bool recode(uint16_t fromCp, uint16_t toCp);
   bool commit();
 
  private:

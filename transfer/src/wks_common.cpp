@@ -295,22 +295,6 @@ uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::
   return 0;
 }
 
-uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath) {
-  if (uint16_t rc = fullPath(r, r->fileName, filePath)) return rc;
-  if (!pathValid(*filePath)) return post(r, TE_FILENAME);
-  if (uint16_t rc = fullPath(r, r->tableName, tablePath)) return rc;
-  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
-  if (strcasecmp(filePath->c_str(), tablePath->c_str()) == 0) return post(r, TE_FILENAME);
-  if (!r->silent && fileExists(toEngine(*filePath))) {
-    std::string text = loadString(IDS_FILEEXISTS), caption = loadString(IDS_WARNING);
-    if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
-        IDCANCEL)
-      return 1;
-    SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  }
-  return 0;
-}
-
 ExportSource::~ExportSource() {
   if (locked) LockTable(db.h, name, driver, 0);
 }

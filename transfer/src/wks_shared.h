@@ -88,10 +88,6 @@ uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, co
 // posted): a failed export leaves the old file as it was.
 uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes);
 
-// Checks the export's paths (TE_FILENAME, TE_TABLENAME, TE_FILENAME for
-// a file named like the table) and asks before overwriting (1 declined).
-uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath);
-
 // An open table of an export: shared, locked for the export, with its
 // descriptors (the trailer field dropped), a blank record buffer and the
 // record count.

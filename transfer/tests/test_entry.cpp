@@ -229,16 +229,50 @@ TEST_F(TrDispatch, FileTypeByName) {
   }
 }
 
-TEST_F(TrDispatch, UnknownTypeRunsNothing) {
+// A file type without a handler in the library (unknown, or one whose
+// handler is not built) is refused with its codes, never reported done.
+TEST_F(TrDispatch, TypeWithoutHandlerIsRefusedAndRunsNothing) {
   spit(path("X.CSV"), "1;2\n");
   setNames("X.CSV", "T.DB");
   req_->fileType = 0;
-  EXPECT_EQ(run(true), 0);
-  EXPECT_EQ(run(false), 0);
+  EXPECT_EQ(run(true), TE_BADINPUT);
+  EXPECT_EQ(codes(), (std::vector<uint16_t>{ENGERR_NOTSUPPORTED, TE_BADINPUT}));
   req_->fileType = 77;
-  EXPECT_EQ(run(true), 0);
+  EXPECT_EQ(run(true), TE_BADINPUT);
   EXPECT_FALSE(fs::exists(path("T.DB")));
-  EXPECT_TRUE(posted_.empty());
+  ASSERT_EQ(importText("1;2\n", "T.DB", "X.CSV"), 0);
+  for (uint16_t type : {uint16_t(0), uint16_t(77), uint16_t(TFT_DOSTABLE)}) {
+    req_->fileType = type;
+    setNames("OUT.DB", "T.DB");
+    EXPECT_EQ(run(false), TE_FILENAME) << type;
+    EXPECT_EQ(codes(), (std::vector<uint16_t>{ENGERR_NOTSUPPORTED, TE_FILENAME})) << type;
+    EXPECT_FALSE(fs::exists(path("OUT.DB"))) << type;
+  }
+}
+
+// An export never writes onto a file of its own table, whatever the format
+// and however the table or the file is spelt: 0x8F30, the table intact.
+TEST_F(TrDispatch, ExportOntoItsOwnTableIsRefused) {
+  ASSERT_EQ(importText("1;a\n", "T1.DB"), 0);
+  ASSERT_EQ(importText("2;b\n", "T2.DBF"), 0);
+  const std::string native = slurp(path("T1.DB")), dbase = slurp(path("T2.DBF"));
+  struct Case {
+    const char *table, *file;
+  } cases[] = {{"T1.DB", "T1.DB"},   {"T1", "T1.db"},      {"t1.db", "T1.DB"}, {"T1.DB", "./t1.DB"},
+               {"T2.DBF", "t2.dbf"}, {"T2.DBF", "T2.DBT"}, {"T2", "T2.DBF"}};
+  const uint16_t types[] = {TFT_DELIMITED, TFT_FIXED, TFT_XLS, TFT_WKS, TFT_WK1, TFT_WT1, TFT_DOSTABLE};
+  for (const Case &c : cases) {
+    for (uint16_t type : types) {
+      SCOPED_TRACE(std::string(c.table) + " -> " + c.file + " type " + std::to_string(type));
+      setNames(c.file, c.table);
+      req_->fileType = type;
+      req_->tableKind = std::string(c.table) == "T2" ? TTK_DBASE : TTK_UNKNOWN;
+      EXPECT_EQ(run(false), TE_FILENAME);
+      EXPECT_EQ(codes(), std::vector<uint16_t>{TE_FILENAME});
+    }
+  }
+  EXPECT_EQ(slurp(path("T1.DB")), native);
+  EXPECT_EQ(slurp(path("T2.DBF")), dbase);
 }
 
 TEST_F(TrDispatch, TableKindFromName) {

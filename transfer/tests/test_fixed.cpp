@@ -7,60 +7,8 @@ using namespace trtest;
 
 namespace {
 
-struct SpecRow {
-  std::string name;
-  std::string type; // import only
-  int16_t column;
-  int16_t width;
-};
-
 class TrFixedText : public TransferTest {
  protected:
-  // Writes a layout table: import (name, type, column, width) or
-  // export (name, column, width).
-  void makeSpec(const std::string &table, const std::vector<SpecRow> &rows, bool exportSpec) {
-    ENGDB db = 0;
-    ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db), 0);
-    std::vector<FLDDESC> f;
-    auto add = [&](const char *name, uint16_t type, uint16_t size) {
-      FLDDESC d{};
-      d.fieldNum = uint16_t(f.size() + 1);
-      std::snprintf(d.name, sizeof d.name, "%s", name);
-      d.type = type;
-      d.units1 = size;
-      f.push_back(d);
-    };
-    add("Feldname", ENG_FLD_ZSTRING, 25);
-    if (!exportSpec) add("Typ", ENG_FLD_ZSTRING, 5);
-    add("Starten", ENG_FLD_INT16, 0);
-    add("L\xE4nge", ENG_FLD_INT16, 0);
-    ENGTABLEDESC desc{};
-    std::snprintf(desc.tableName, sizeof desc.tableName, "%s", path(table).c_str());
-    std::snprintf(desc.driverType, sizeof desc.driverType, "%s", ENG_DRV_NATIVE);
-    desc.fieldCount = uint16_t(f.size());
-    desc.fields = f.data();
-    ASSERT_EQ(EngCreateTable(db, 1, &desc), 0);
-    ENGCUR c = nullptr;
-    ASSERT_EQ(EngOpenTable(db, path(table).c_str(), nullptr, nullptr, nullptr, 0, 0, 0, ENG_XLT_FIELD, 0,
-                           nullptr, &c),
-              0);
-    CURPROPS p{};
-    EngGetCurProps(c, &p);
-    std::vector<uint8_t> buf(p.recordSize + 8);
-    for (const SpecRow &r : rows) {
-      EngBlankRecord(c, buf.data());
-      uint16_t n = 1;
-      EngPutFieldValue(c, n++, buf.data(), r.name.c_str());
-      if (!exportSpec) EngPutFieldValue(c, n++, buf.data(), r.type.c_str());
-      EngPutFieldValue(c, n++, buf.data(), &r.column);
-      EngPutFieldValue(c, n++, buf.data(), &r.width);
-      ASSERT_EQ(EngInsertRecord(c, 0, buf.data()), 0);
-    }
-    EngCloseCursor(&c);
-    EngCloseDatabase(&db);
-    std::snprintf(req_->specTable, sizeof req_->specTable, "%s", path(table).c_str());
-  }
-
   uint16_t importFixed(const std::string &text, const std::string &table = "F.DB") {
     spit(path("IN.TXT"), text);
     setNames("IN.TXT", table);

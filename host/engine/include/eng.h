@@ -204,6 +204,7 @@ enum { ENG_CMP_BEFORE = -1, ENG_CMP_EQUAL = 0, ENG_CMP_AFTER = 1, ENG_CMP_NOTCOM
 /* Property numbers of EngSetProperty. */
 #define ENG_PROP_XLTMODE      0x00050005u /* value: translation mode */
 #define ENG_PROP_SOFTDELETEON 0x00050009u /* value: 1 show deleted records */
+#define ENG_PROP_QUOTEALL     0x03050000u /* text driver: value 1 quotes every field on write */
 
 /* Driver type names. */
 #define ENG_DRV_NATIVE "CORVANE"

@@ -354,8 +354,9 @@ TEST(DbfDriver, LanguageDriverTravelsInTheHeader) {
   } cases[] = {{"ascii", 0x01, "ascii"},
                {"intl", 0x02, "intl"},
                {"ANSI_INTL", 0x03, "ANSI_INTL"},
-               {"", 0x02, "intl"},
-               {"unbekannt", 0x02, "intl"}};
+               {"ANSIINTL", 0x03, "ANSI_INTL"},
+               {"", 0x03, "ANSI_INTL"},
+               {"unbekannt", 0x03, "ANSI_INTL"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.ld);
     TableSpec spec;

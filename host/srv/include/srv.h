@@ -457,6 +457,18 @@ SRVAPI size_t SrvPathToNative(const char *path, char *out, size_t size);
  * when out is null; the output is always zero-terminated when size > 0. */
 SRVAPI size_t SrvAnsiToUtf8(const char *text, char *out, size_t size);
 SRVAPI size_t SrvUtf8ToAnsi(const char *text, char *out, size_t size);
+/* The same for any single-byte code page (1252, 437, 850, ... as a language
+ * driver names it), on length bytes (zero bytes included): every byte has a
+ * character, a byte the page leaves undefined becoming the control or
+ * Latin-1 character of its value. Both write at most size bytes, no
+ * terminator, and return the length of the whole result; *lossy (may be
+ * null) is set when a character had no byte in the page and became '?'. */
+SRVAPI size_t SrvCodePageToUtf8(uint16_t codePage, const char *text, size_t length, char *out, size_t size);
+SRVAPI size_t SrvUtf8ToCodePage(uint16_t codePage, const char *text, size_t length, char *out, size_t size,
+                                int *lossy);
+/* Converts length bytes in place from one code page to another; answers 0
+ * when a character had no counterpart (it became '?'), else 1. */
+SRVAPI int SrvRecodeBytes(uint16_t fromCodePage, uint16_t toCodePage, char *text, size_t length);
 
 /* Catalog file kinds known by extension. */
 #define SRVKIND_QUERY       2  /* qbe */

@@ -37,6 +37,11 @@ SessionState &state(SRVSESSION *session);
 // Code page 1252 <-> UTF-8 at the edges (terminal, file names).
 std::string ansiToUtf8(const std::string &text);
 std::string utf8ToAnsi(const std::string &text);
+// Any single-byte code page <-> UTF-8, and bytes of one page to another in
+// place (false when a character had no counterpart and became '?').
+std::string codePageToUtf8(uint16_t cp, const std::string &text);
+std::string utf8ToCodePage(uint16_t cp, const std::string &text, bool *lossy);
+bool recodeBytes(uint16_t from, uint16_t to, char *text, size_t length);
 
 // 1252 case folding (upper case) of one byte and of a text.
 unsigned char ansiUpper(unsigned char c);

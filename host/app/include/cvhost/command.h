@@ -107,17 +107,24 @@ class CvHost {
   virtual uint16_t setWindir(const std::string &dir) = 0;
 };
 
-/* Conversions at the edge: UTF-8 of the terminal <-> 1252 of the system. */
-inline std::string cvToAnsi(const std::string &utf8) {
-  std::string out(SrvUtf8ToAnsi(utf8.c_str(), nullptr, 0) + 1, '\0');
-  out.resize(SrvUtf8ToAnsi(utf8.c_str(), out.data(), out.size()));
+/* Conversions at the edge: UTF-8 of the terminal <-> a code page of the
+ * system (1252 for its own texts, a table's language-driver page for the
+ * table's text). Every byte converts, none is skipped; a character the page
+ * lacks becomes '?' and sets *lossy. */
+inline std::string cvFromCodePage(uint16_t codePage, const std::string &bytes) {
+  std::string out(SrvCodePageToUtf8(codePage, bytes.data(), bytes.size(), nullptr, 0), '\0');
+  SrvCodePageToUtf8(codePage, bytes.data(), bytes.size(), out.data(), out.size());
   return out;
 }
-inline std::string cvToUtf8(const std::string &ansi) {
-  std::string out(SrvAnsiToUtf8(ansi.c_str(), nullptr, 0) + 1, '\0');
-  out.resize(SrvAnsiToUtf8(ansi.c_str(), out.data(), out.size()));
+inline std::string cvToCodePage(uint16_t codePage, const std::string &utf8, bool *lossy = nullptr) {
+  int lost = 0;
+  std::string out(SrvUtf8ToCodePage(codePage, utf8.data(), utf8.size(), nullptr, 0, nullptr), '\0');
+  SrvUtf8ToCodePage(codePage, utf8.data(), utf8.size(), out.data(), out.size(), &lost);
+  if (lossy && lost) *lossy = true;
   return out;
 }
+inline std::string cvToAnsi(const std::string &utf8) { return cvToCodePage(1252, utf8); }
+inline std::string cvToUtf8(const std::string &ansi) { return cvFromCodePage(1252, ansi); }
 
 typedef int (*CvCommandFn)(CvHost &host, const std::vector<std::string> &args);
 typedef int (*CvCommandArgsFn)(CvHost &host, const CvArgs &args);

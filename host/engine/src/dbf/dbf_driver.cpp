@@ -95,27 +95,33 @@ FieldSpec spec_of(const DbfField &f) {
 }
 
 // Language driver ids of the header byte and the engine's language-driver
-// names they stand for.
+// names they stand for. A table's text is in its driver's primary code page,
+// which the id names: 0x01 code page 437, 0x02 code page 850, 0x03 and 0x57
+// Windows ANSI (1252), as other programs read the byte.
 struct LdId {
   uint8_t id;
   const char *name;
 };
-constexpr LdId kLdIds[] = {{0x01, "ascii"}, {0x02, "intl"}, {0x03, "ANSI_INTL"}, {0x57, "ANSI_INTL"}};
+constexpr LdId kLdIds[] = {
+    {0x01, "ascii"}, {0x02, "intl"}, {0x03, "ANSI_INTL"}, {0x03, "ANSIINTL"}, {0x57, "ANSI_INTL"}};
 
-// dBASE text is OEM: a table without a known id reads, and a new table
-// without a named driver is written, in code page 850.
-constexpr uint8_t kDefaultLdId = 0x02;
+// A table whose header names no known id (many programs write 0) reads in
+// code page 850, the usual DOS page of such files. A new table without a
+// named driver is written in the engine's default driver, ANSI: the text
+// the system puts into it then needs no conversion and loses no character.
+constexpr uint8_t kUnknownLdId = 0x02;
+constexpr uint8_t kNewTableLdId = 0x03;
 
 std::string ld_name_of(uint8_t id) {
   for (const LdId &l : kLdIds)
     if (l.id == id) return l.name;
-  return ld_name_of(kDefaultLdId);
+  return ld_name_of(kUnknownLdId);
 }
 
 uint8_t ld_id_of(const std::string &name) {
   for (const LdId &l : kLdIds)
     if (strcasecmp(l.name, name.c_str()) == 0) return l.id;
-  return kDefaultLdId;
+  return kNewTableLdId;
 }
 
 // Whether the engine's record buffer of these fields (each field in its

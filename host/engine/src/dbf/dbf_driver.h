@@ -10,9 +10,10 @@
 //   memo and formatted memo -> M; other types are refused.
 // Field names are at most 10 characters, a letter first, then letters,
 // digits and '_', upper-cased on create; others are refused with
-// ENGERR_INVALIDFIELDNAME. Text goes through unchanged, in the table's
-// (OEM) character set, whose language driver the header's id names (code
-// page 850 when it names none). Deleting marks a record with '*'; undelete
+// ENGERR_INVALIDFIELDNAME. Text goes through unchanged, in the primary code
+// page of the language driver the header's id names (850 when it names no
+// known one); a new table without a named driver gets the engine's default
+// driver, ANSI (1252). Deleting marks a record with '*'; undelete
 // clears it.
 #pragma once
 

@@ -1,0 +1,157 @@
+// The text of tables at the edge of cvhost: `table load` and `table dump`
+// convert between the terminal's UTF-8 and the table's code page (its
+// language driver's primary page, for dBASE the one its header names),
+// every byte with its own character; numbers as the shortest text that
+// reads back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TableText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tabletext_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    const char *build = std::getenv("CV_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    exe_ = std::string(build) + "/bin/cvhost";
+    ASSERT_TRUE(fs::exists(exe_));
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  // Runs cvhost; stdout into out, stderr into err_, the exit code returned.
+  int run(const std::string &args, std::string *out = nullptr) {
+    std::string cmd = "CV_WINDIR='" + dir_ + "' '" + exe_ + "' --workdir '" + dir_ + "' " + args + " 2>'" +
+                      dir_ + "/err.txt'";
+    FILE *p = ::popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = ::pclose(p);
+    if (out) *out = text;
+    err_ = slurp("err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string slurp(const std::string &name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  void spit(const std::string &name, const std::string &data) const {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << data;
+  }
+  std::string dir_, exe_, err_;
+};
+
+std::string utf8(uint32_t u) {
+  std::string s;
+  if (u < 0x80) {
+    s += char(u);
+  } else if (u < 0x800) {
+    s += char(0xC0 | (u >> 6));
+    s += char(0x80 | (u & 0x3F));
+  } else {
+    s += char(0xE0 | (u >> 12));
+    s += char(0x80 | ((u >> 6) & 0x3F));
+    s += char(0x80 | (u & 0x3F));
+  }
+  return s;
+}
+
+// Bytes 0x20..0xFF of code page 1252 as UTF-8, as Windows maps them (the
+// undefined 0x81, 0x8D, 0x8F, 0x90 and 0x9D to the controls of their value);
+// tab, newline and backslash left out (the dump escapes them).
+std::string all1252AsUtf8() {
+  static const uint32_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  std::string s;
+  for (unsigned b = 0x20; b < 0x100; ++b)
+    if (b != '\\') s += utf8(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b);
+  return s;
+}
+
+TEST_F(TableText, EveryByteOfTheTableComesOutAsItsCharacter) {
+  for (const char *kind : {"native", "dbase"}) {
+    SCOPED_TRACE(kind);
+    std::string table = std::string(kind) == "dbase" ? "T.DBF" : "T.DB";
+    ASSERT_EQ(run("table create " + table + " TEXT:A250 --kind " + kind), 0) << err_;
+    std::string text = "TEXT\n" + all1252AsUtf8() + "\n";
+    spit("in.txt", text);
+    ASSERT_EQ(run("table load " + table + " '" + dir_ + "/in.txt'"), 0) << err_;
+    std::string out;
+    ASSERT_EQ(run("table dump " + table, &out), 0) << err_;
+    EXPECT_EQ(out, text);
+    // the table holds the 1252 bytes themselves
+    std::string bytes;
+    for (unsigned b = 0x80; b < 0x100; ++b) bytes += char(b);
+    std::string file = slurp(table);
+    EXPECT_NE(file.find(bytes), std::string::npos);
+  }
+}
+
+// A dBASE table whose header names code page 850 (as DOS programs write
+// it): its bytes are shown as 850 characters, and loaded text goes into 850;
+// a character 850 lacks is refused and nothing is added.
+TEST_F(TableText, DbaseHeaderNamesTheCodePage) {
+  ASSERT_EQ(run("table create D.DBF NAME:A10 --kind dbase"), 0) << err_;
+  std::string dbf = slurp("D.DBF");
+  ASSERT_GT(dbf.size(), 29u);
+  EXPECT_EQ(uint8_t(dbf[29]), 0x03); // ours are ANSI
+  dbf[29] = 0x02;
+  spit("D.DBF", dbf);
+  spit("in.txt", "NAME\nMüller\n");
+  ASSERT_EQ(run("table load D.DBF '" + dir_ + "/in.txt'"), 0) << err_;
+  EXPECT_NE(slurp("D.DBF").find("M\x81ller"), std::string::npos);
+  std::string out;
+  ASSERT_EQ(run("table dump D.DBF", &out), 0) << err_;
+  EXPECT_EQ(out, "NAME\nMüller\n");
+  spit("in.txt", "NAME\n5 €\n");
+  EXPECT_EQ(run("table load D.DBF '" + dir_ + "/in.txt'"), 1);
+  EXPECT_NE(err_.find("Codeseite 850"), std::string::npos) << err_;
+  ASSERT_EQ(run("table dump D.DBF", &out), 0) << err_;
+  EXPECT_EQ(out, "NAME\nMüller\n");
+}
+
+TEST_F(TableText, NumbersAreTheShortestTextThatReadsBack) {
+  ASSERT_EQ(run("table create N X:N"), 0) << err_;
+  const char *values[] = {"0",
+                          "0.1",
+                          "-2.5",
+                          "123456789.125",
+                          "0.000001",
+                          "1e-07",
+                          "1e+15",
+                          "1.2345678901234567e+20",
+                          "2.2250738585072014e-308",
+                          "1.7976931348623157e+308",
+                          "-0"};
+  std::string text = "X\n";
+  for (const char *v : values) text += std::string(v) + "\n";
+  spit("in.txt", text);
+  ASSERT_EQ(run("table load N '" + dir_ + "/in.txt'"), 0) << err_;
+  std::string out;
+  ASSERT_EQ(run("table dump N", &out), 0) << err_;
+  std::string want = "X\n";
+  for (const char *v : values) want += std::string(v) + "\n";
+  EXPECT_EQ(out, want);
+}
+
+} // namespace
