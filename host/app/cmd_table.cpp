@@ -207,6 +207,7 @@ int cmdList(CvHost &host, const CvArgs &) {
   if (DIR *d = opendir(host.workdir().c_str())) {
     while (dirent *e = readdir(d)) {
       std::string n = e->d_name;
+      if (n.empty() || n[0] == '.') continue; // hidden: temporary build tables among them
       std::string ext = n.rfind('.') == std::string::npos ? "" : upper(n.substr(n.rfind('.') + 1));
       if (ext == "DB" || ext == "DBF") names.push_back(n);
     }
