@@ -62,11 +62,14 @@ uint16_t openDb(CvHost &host, Db &db) {
   return EngOpenDatabase(host.workdir().c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.db);
 }
 
-uint16_t openTable(Db &db, const std::string &name, Cur &cur, bool readOnly) {
+// An exclusive open makes every write of the command one commit, made
+// when the cursor closes (a killed or failed job leaves the table as it
+// was).
+uint16_t openTable(Db &db, const std::string &name, Cur &cur, bool readOnly, bool exclusive = false) {
   std::string ansi = toAnsi(name);
   return EngOpenTable(db.db, ansi.c_str(), nullptr, nullptr, nullptr, 0,
-                      readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0,
-                      nullptr, &cur.c);
+                      readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE,
+                      exclusive ? ENG_SHARE_EXCLUSIVE : ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &cur.c);
 }
 
 struct TableInfo {
@@ -214,6 +217,7 @@ int cmdList(CvHost &host, const CvArgs &) {
   if (DIR *d = opendir(host.workdir().c_str())) {
     while (dirent *e = readdir(d)) {
       std::string n = e->d_name;
+      if (n.empty() || n[0] == '.') continue; // hidden: temporary build tables among them
       std::string ext = n.rfind('.') == std::string::npos ? "" : upper(n.substr(n.rfind('.') + 1));
       if (ext == "DB" || ext == "DBF") names.push_back(n);
     }
@@ -336,7 +340,7 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
-  if (uint16_t rc = openTable(db, args[0], cur, false)) return host.fail(rc, args[0]);
+  if (uint16_t rc = openTable(db, args[0], cur, false, true)) return host.fail(rc, args[0]);
   TableInfo info;
   if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, args[0]);
 
@@ -388,6 +392,9 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
   size_t failedRow = 0;
   if (uint16_t rc = appendRows(cur.c, info, columnField, rows, failedRow))
     return host.fail(rc, args[1] + ", Zeile " + std::to_string(failedRow + 2));
+  // The records become durable together when the cursor closes.
+  if (uint16_t rc = EngCloseCursor(&cur.c)) return host.fail(rc, args[0]);
+  cur.c = nullptr;
   host.out(std::to_string(rows.size()) + " Datensätze an " + args[0] + " angefügt.");
   return CV_EXIT_OK;
 }

@@ -222,7 +222,7 @@ uint16_t ImportDelimitedText(TransferRequest *r) {
     SrvFree(descs);
     if (rc) return rc;
     if ((rc = MoveTextIntoTable(r, target.buildPath(), target.driver())) != 0) return rc;
-    if (!target.commit()) return post(r, TE_TABLECREATE);
+    if (uint16_t rc = target.commit()) return post(r, rc);
     return 0;
   }
   uint16_t rc = checkTablePath(r, &tablePath);

@@ -398,7 +398,7 @@ uint16_t ImportFixedText(TransferRequest *r) {
   NewTable target(tablePath, drv);
   if (uint16_t rc = CreateImportTable(r, sel.data(), count, tablePath, target.buildPath())) return rc;
   if (uint16_t rc = MoveTextIntoTable(&copy, target.buildPath(), drv)) return rc;
-  if (!target.commit()) return post(r, TE_TABLECREATE);
+  if (uint16_t rc = target.commit()) return post(r, rc);
   return 0;
 }
 

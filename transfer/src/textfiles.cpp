@@ -4,11 +4,14 @@
 
 #include "internal.h"
 
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 namespace tran {
@@ -72,8 +75,44 @@ bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp,
   return ok;
 }
 
+// Whether a name is a temporary sibling of a process that is gone:
+// ".~<name>.<pid>.<n>.<ext>" and the files beside it (".LCK", ".cp").
+bool staleSibling(const std::string &name) {
+  if (name.rfind(".~", 0) != 0) return false;
+  // The pid is the first all-digit part after the name, followed by the
+  // counter (another all-digit part).
+  std::vector<std::string> parts;
+  size_t from = 2;
+  for (size_t dot; (dot = name.find('.', from)) != std::string::npos; from = dot + 1)
+    parts.push_back(name.substr(from, dot - from));
+  parts.push_back(name.substr(from));
+  auto digits = [](const std::string &s) {
+    return !s.empty() && s.size() <= 9 && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  for (size_t i = 1; i + 1 < parts.size(); ++i) {
+    if (!digits(parts[i]) || !digits(parts[i + 1])) continue;
+    pid_t pid = pid_t(std::stol(parts[i]));
+    return pid > 0 && pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+  }
+  return false;
+}
+
+// Removes, once per directory and process, what killed transfers left.
+void sweepStaleSiblings(const std::string &dir) {
+  static std::set<std::string> swept;
+  if (!swept.insert(dir).second) return;
+  DIR *d = ::opendir(native(dir).c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent *e = ::readdir(d))
+    if (staleSibling(e->d_name)) stale.push_back(e->d_name);
+  ::closedir(d);
+  for (const std::string &n : stale) ::unlink((native(dir) + "/" + n).c_str());
+}
+
 std::string siblingPath(const std::string &target, const std::string &ext) {
   static unsigned counter = 0;
+  sweepStaleSiblings(dirOf(target));
   std::string base = baseOf(target);
   size_t dot = base.rfind('.');
   if (dot != std::string::npos && dot > 0) base.resize(dot);
@@ -105,19 +144,14 @@ NewTable::~NewTable() {
 
 bool NewTable::prepare() { return true; }
 
-bool NewTable::commit() {
-  if (driver_ == ENG_DRV_DBASE) {
-    std::string memo = memoOf(build_);
-    if (fileExists(memo)) {
-      if (::rename(native(memo).c_str(), native(memoOf(target_)).c_str()) != 0) return false;
-    } else {
-      ::unlink(native(memoOf(target_)).c_str()); // the old table's memos went with it
-    }
-  }
-  if (::rename(native(build_).c_str(), native(target_).c_str()) != 0) return false;
-  ::unlink(native(build_ + ".LCK").c_str());
+uint16_t NewTable::commit() {
+  // The engine swaps the table in whole (a dBASE table with its memo file)
+  // and refuses while another session holds a lock on the old one.
+  uint16_t rc = EngReplaceTable(0, toEngine(target_).c_str(), toEngine(build_).c_str(),
+                                driver_.empty() ? nullptr : driver_.c_str());
+  if (rc) return rc;
   committed_ = true;
-  return true;
+  return 0;
 }
 
 NewFile::NewFile(std::string target) : target_(std::move(target)) {

@@ -15,7 +15,10 @@ bool fileExists(const std::string &path);
 // write error.
 bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp);
 
-// A unique path beside `target` ("<dir>/.~<name>.<pid>.<n>.<ext>").
+// A unique path beside `target` ("<dir>/.~<name>.<pid>.<n>.<ext>"). The
+// first call for a directory removes the siblings (and their lock and
+// conversion files) of processes that are gone: a killed transfer leaves
+// them, and they are never tables of the user.
 std::string siblingPath(const std::string &target, const std::string &ext);
 
 // A scratch file removed when the holder goes.
@@ -30,7 +33,9 @@ class TempFile {
 };
 
 // A table built under a temporary name; commit() gives it the target's
-// name (replacing an existing table), else it is deleted.
+// name (replacing an existing table) and answers 0 or the engine's code
+// (0x3302 while another session holds a lock on the old table); a table
+// not committed is deleted.
 class NewTable {
  public:
   NewTable(std::string target, std::string driver);
@@ -38,7 +43,7 @@ class NewTable {
   bool prepare();
   const std::string &buildPath() const { return build_; }
   const std::string &driver() const { return driver_; }
-  bool commit();
+  uint16_t commit();
 
  private:
   std::string target_, driver_, build_;

@@ -248,7 +248,7 @@ uint16_t ImportWorksheet(TransferRequest *r) {
   }
   if (!ok) return TE_TABLECREATE;
   if (appendTo) return appendRecords(r, target.buildPath(), tablePath, drv);
-  if (!target.commit()) return post(r, TE_TABLECREATE);
+  if (uint16_t rc = target.commit()) return post(r, rc);
   return 0;
 }
 

@@ -127,7 +127,7 @@ uint16_t ImportExcelSheet(TransferRequest *r) {
     for (size_t k = 0; k < cols.size(); ++k) fieldOf[k] = k < t.descs.size() ? int(k) : -1;
     if (uint16_t rc = putRows(r, xf, block, t, fieldOf)) return rc;
   }
-  if (!target.commit()) return post(r, TE_TABLECREATE);
+  if (uint16_t rc = target.commit()) return post(r, rc);
   return 0;
 }
 

@@ -780,6 +780,8 @@ typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *in
     (fromDriver, toDriver, count, from, to))                                                                 \
   X(1097, EngGetVchkDesc, (ENGCUR cur, uint16_t n, VCHKDESC * desc), (cur, n, desc))                         \
   X(1098, EngGetRefIntegrity, (ENGCUR cur, uint16_t n, void *desc), (cur, n, desc))                          \
+  X(1099, EngReplaceTable, (ENGDB db, const char *table, const char *source, const char *driverType),        \
+    (db, table, source, driverType))                                                                         \
   X(1100, EngTestFailNext, (const char *entry, uint16_t code, uint16_t times), (entry, code, times))         \
   X(1101, EngPollNotify, (void), ())
 

@@ -192,6 +192,11 @@ class TableDriver {
                          std::unique_ptr<TableFile> &out) = 0;
   /* Deletes the table file and its companion files. */
   virtual ENGRESULT remove(const std::string &path) = 0;
+  /* Replaces the table at `target` (which need not exist) by the complete
+   * table at `source`, so that a process killed at any moment leaves one
+   * of the two whole under the target's name.  Default (one file per
+   * table): the source is synced and renamed over the target. */
+  virtual ENGRESULT replace(const std::string &target, const std::string &source);
   /* Whether a field name is acceptable to this format. */
   virtual bool fieldNameOk(const std::string &name) const { return !name.empty(); }
 

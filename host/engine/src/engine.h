@@ -163,6 +163,13 @@ ENGRESULT unlockTableFile(Table &t, uint32_t session, uint16_t kind);
 void dropSessionLocks(Table &t, uint32_t session);
 /* ENGERR_LOCKED when another session or process holds a write lock on the table. */
 ENGRESULT writeAllowed(Table &t, uint32_t session);
+/* Replaces the table at target by the one at source (replace.cpp);
+ * targetOpenHere: a cursor of this process has the target open. */
+ENGRESULT replaceTable(TableDriver &driver, const std::string &target, const std::string &source,
+                       uint32_t session, bool targetOpenHere);
+/* fsync of a file and of the directory holding a path (replace.cpp). */
+ENGRESULT syncFile(const std::string &path);
+ENGRESULT syncDirOf(const std::string &path);
 /* A table over rows kept in memory (index and driver lists): one bytes
  * field of recordSize bytes per row, the record buffer being that record. */
 std::shared_ptr<Table> memoryTable(uint16_t recordSize, std::vector<std::string> records);

@@ -924,6 +924,18 @@ ENGRESULT kv_EngDeleteTable(ENGDB db, const char *table, const char *driverType)
   return r;
 }
 
+ENGRESULT kv_EngReplaceTable(ENGDB db, const char *table, const char *source, const char *driverType) {
+  ENTRY(EngReplaceTable);
+  if (!knownDb(db)) return ENGERR_INVALIDHNDL;
+  if (!table || !*table || !source || !*source) return ENGERR_INVALIDPARAM;
+  TableDriver *driver = nullptr, *sourceDriver = nullptr;
+  std::string path = resolveTablePath(databaseDir(db), table, str(driverType), &driver);
+  std::string from = resolveTablePath(databaseDir(db), source, str(driverType), &sourceDriver);
+  if (!driver || driver != sourceDriver) return ENGERR_NOSUCHTABLE;
+  if (tableOpenHere(from)) return ENGERR_FILELOCKED;
+  return replaceTable(*driver, path, from, st().current, tableOpenHere(path));
+}
+
 ENGRESULT kv_EngCreateTempTable(ENGDB db, const ENGTABLEDESC *desc, ENGCUR *cur) {
   ENTRY(EngCreateTempTable);
   if (!desc || !cur) return ENGERR_INVALIDPARAM;

@@ -76,6 +76,16 @@ const uint8_t *headerMap(const std::string &path) {
   return static_cast<const uint8_t *>(p);
 }
 
+/* The code of a failed write: a full disk (SQLite's SQLITE_FULL, or an
+ * I/O error whose system error is ENOSPC or EDQUOT) is ENGERR_DISKFULL,
+ * another writer's lock ENGERR_LOCKED, anything else ENGERR_FILELOCKED. */
+ENGRESULT writeFailure(sqlite3 *db, int rc) {
+  int sys = db ? sqlite3_system_errno(db) : 0;
+  if ((rc & 0xFF) == SQLITE_FULL || sys == ENOSPC || sys == EDQUOT) return ENGERR_DISKFULL;
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return ENGERR_LOCKED;
+  return ENGERR_FILELOCKED;
+}
+
 bool exec(sqlite3 *db, const std::string &sql) {
   return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
@@ -501,7 +511,7 @@ class NativeFile : public TableFile {
       bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
     int rc = sqlite3_step(insertStmt_);
     sqlite3_reset(insertStmt_);
-    if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
+    if (rc != SQLITE_DONE) return writeFailure(db_, rc);
     recNo = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
     countOwnWrite();
     return ENGERR_NONE;
@@ -515,7 +525,7 @@ class NativeFile : public TableFile {
     sqlite3_bind_int64(updateStmt_, static_cast<int>(fields_.size() + 1), recNo);
     int rc = sqlite3_step(updateStmt_);
     sqlite3_reset(updateStmt_);
-    if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
+    if (rc != SQLITE_DONE) return writeFailure(db_, rc);
     if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
     countOwnWrite();
     return ENGERR_NONE;
@@ -528,7 +538,7 @@ class NativeFile : public TableFile {
     sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
     sqlite3_bind_int64(st.s, 1, recNo);
     int rc = sqlite3_step(st.s);
-    if (rc != SQLITE_DONE) return rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED;
+    if (rc != SQLITE_DONE) return writeFailure(db_, rc);
     if (sqlite3_changes(db_) == 0) return ENGERR_RECDELETED;
     countOwnWrite();
     return ENGERR_NONE;
@@ -549,7 +559,7 @@ class NativeFile : public TableFile {
       sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
       sqlite3_bind_int64(st.s, 1, recNo);
       rc = sqlite3_step(st.s);
-      if (rc != SQLITE_DONE) return undo(rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED);
+      if (rc != SQLITE_DONE) return undo(writeFailure(db_, rc));
       if (sqlite3_changes(db_) == 0) return undo(ENGERR_RECDELETED);
     }
     {
@@ -561,7 +571,7 @@ class NativeFile : public TableFile {
                          -1, &st.s, nullptr);
       sqlite3_bind_int64(st.s, 1, recNo);
       rc = sqlite3_step(st.s);
-      if (rc != SQLITE_DONE) return undo(rc == SQLITE_BUSY ? ENGERR_LOCKED : ENGERR_FILELOCKED);
+      if (rc != SQLITE_DONE) return undo(writeFailure(db_, rc));
     }
     if (sqlite3_exec(db_, "RELEASE kv_remove", nullptr, nullptr, nullptr) != SQLITE_OK)
       return undo(ENGERR_LOCKED);
@@ -580,6 +590,7 @@ class NativeFile : public TableFile {
   ENGRESULT endBatch(bool commit) override {
     if (!inBatch_) return ENGERR_NONE;
     int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
+    ENGRESULT failed = rc == SQLITE_OK ? ENGERR_NONE : writeFailure(db_, rc);
     if (rc != SQLITE_OK && commit) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       rc = SQLITE_ABORT;
@@ -588,7 +599,7 @@ class NativeFile : public TableFile {
     /* The batch was one commit of the file, so it counts once. */
     if (rc == SQLITE_OK && commit && batchWrites_) ++ownWrites_;
     batchWrites_ = 0;
-    return rc == SQLITE_OK ? ENGERR_NONE : ENGERR_FILELOCKED;
+    return failed;
   }
 
   uint64_t changeStamp() override {

@@ -75,6 +75,17 @@ constexpr off_t kOpenByte = 0;   /* open mode of each process */
 constexpr off_t kTableByte = 1;  /* table lock */
 constexpr off_t kRecordBase = 2; /* lock of record n at kRecordBase + n */
 
+/* Whether another process holds a record lock on the table. */
+bool recordLockedElsewhere(int fd) {
+  if (fd < 0) return false;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kRecordBase;
+  fl.l_len = 0; /* to the end of every record number */
+  return fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
 } // namespace
 
 std::string resolveTablePath(const std::string &dir, const std::string &nameIn, const std::string &driverType,
@@ -408,7 +419,7 @@ ENGRESULT lockTableFile(Table &t, uint32_t session, uint16_t kind) {
   /* Other processes (F_GETLK does not report this process's own locks). */
   bool conflict = false;
   fcntlLock(t.lockFd, write ? F_WRLCK : F_RDLCK, kTableByte, true, &conflict);
-  if (conflict) return ENGERR_LOCKED;
+  if (conflict || (write && recordLockedElsewhere(t.lockFd))) return ENGERR_LOCKED;
   t.tableLocks[session] += write ? 0x10000 : 1;
   applyFileLock(t);
   return ENGERR_NONE;

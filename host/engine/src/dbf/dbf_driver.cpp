@@ -9,6 +9,7 @@
 
 #include "../engine.h"
 #include <cvcalendar.h>
+#include "dbf_replace.h"
 #include "dbt_file.h"
 
 namespace kavro::dbf {
@@ -450,6 +451,7 @@ ENGRESULT DbfDriver::create(const TableSpec &spec, bool overwrite) {
 
 ENGRESULT DbfDriver::open(const std::string &path, const OpenOptions &options,
                           std::unique_ptr<TableFile> &out) {
+  finish_replace(path);
   auto t = std::make_unique<DbfTable>();
   DbfStatus st = t->open(path, !options.readOnly);
   if (!st) {
@@ -461,8 +463,19 @@ ENGRESULT DbfDriver::open(const std::string &path, const OpenOptions &options,
 }
 
 ENGRESULT DbfDriver::remove(const std::string &path) {
+  finish_replace(path);
   if (::unlink(path.c_str()) != 0) return errno == ENOENT ? ENGERR_NOSUCHTABLE : ENGERR_ACCESSREFUSED;
   ::unlink(memo_path(path).c_str());
+  return ENGERR_NONE;
+}
+
+ENGRESULT DbfDriver::replace(const std::string &target, const std::string &source) {
+  finish_replace(target);
+  std::vector<FileMove> moves = {{memo_path(source), memo_path(target)},
+                                 {productionIndexPath(source), productionIndexPath(target)},
+                                 {source, target}};
+  if (DbfStatus st = replace_files(target, moves); !st) return to_engine(st);
+  ::unlink((source + ".LCK").c_str());
   return ENGERR_NONE;
 }
 

@@ -36,6 +36,10 @@ class DbfDriver : public TableDriver {
   ENGRESULT open(const std::string &path, const OpenOptions &options,
                  std::unique_ptr<TableFile> &out) override;
   ENGRESULT remove(const std::string &path) override;
+  // The .DBF, its .DBT and its production index go together through a
+  // journal (dbf_replace.h); open finishes a replacement a killed process
+  // left.
+  ENGRESULT replace(const std::string &target, const std::string &source) override;
   bool fieldNameOk(const std::string &name) const override;
   ENGRESULT toPhysical(const FLDDESC &logical, FLDDESC &physical) const override;
   ENGRESULT toLogical(const FLDDESC &physical, FLDDESC &logical) const override;
