@@ -12,6 +12,8 @@
 namespace {
 
 int runDemo(CvHost &host, const CvArgs &) {
+  // The demo replaces its own sample files when it runs again.
+  cvConfirmQuestions(true);
   std::string dir = host.options().workdir.empty() ? std::string("cvdemo") : host.options().workdir;
   if (uint16_t rc = host.setWorkdir(dir)) return host.fail(rc, dir);
   const char *env = std::getenv("CV_WINDIR");

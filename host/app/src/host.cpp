@@ -11,6 +11,7 @@
 #include <cvhost/progress.h>
 
 #include "help.h"
+#include "questions.h"
 
 #include <windows.h>
 
@@ -218,6 +219,7 @@ class CommandLine {
   int unknownCommand(const std::vector<std::string> &words);
   void takeGlobals(const CvArgs &args);
   int prepare();
+  int finish(int rc);
 
   Host &host_;
   bool help_ = false;
@@ -276,6 +278,7 @@ void CommandLine::takeGlobals(const CvArgs &a) {
   o.screenshotDir = a.get("screenshot-dir", o.screenshotDir);
   o.printPdf = a.get("print-pdf", o.printPdf);
   o.verbose = o.verbose || a.has("verbose");
+  o.yes = o.yes || a.has("yes");
   help_ = help_ || a.has("help");
   version_ = version_ || a.has("version");
 }
@@ -292,6 +295,7 @@ int CommandLine::prepare() {
     if (!&CvInstallAnswerFile || !CvInstallAnswerFile(o.answers.c_str()))
       return host_.usage("Die Antwortdatei kann nicht verwendet werden: " + o.answers);
   }
+  cvInstallBoxRules(o.yes);
   if (!o.screenshotDir.empty() && &CvSetScreenshotDir) CvSetScreenshotDir(o.screenshotDir.c_str());
   if (!o.printPdf.empty() && &CvSetPrintPdfFile) CvSetPrintPdfFile(o.printPdf.c_str());
 
@@ -299,6 +303,22 @@ int CommandLine::prepare() {
   // libraries' dialog templates name.
   if (&CvRegisterHostClasses) CvRegisterHostClasses(GetModuleHandle(nullptr));
   return -1;
+}
+
+// The exit code after the command: a question nobody confirmed makes a
+// success a failure, a wrong answer script a usage error.
+int CommandLine::finish(int rc) {
+  std::fflush(stdout);
+  for (const std::string &text : cvDeclinedBoxes())
+    std::fprintf(stderr, "cvhost: nicht bestätigt: %s (--yes oder eine Antwortdatei bestätigt)\n",
+                 text.c_str());
+  if (!cvDeclinedBoxes().empty() && rc == CV_EXIT_OK) rc = CV_EXIT_FAILURE;
+  if (CvAnswerScriptErrors() > 0) {
+    std::fprintf(stderr, "cvhost: die Antwortdatei %s passt nicht (Zeilen oben)\n",
+                 host_.opts.answers.c_str());
+    rc = CV_EXIT_USAGE;
+  }
+  return rc;
 }
 
 int CommandLine::run(int argc, char **argv) {
@@ -359,8 +379,7 @@ int CommandLine::run(int argc, char **argv) {
   CvProgressEnd();
   // Errors still pending after the command reach the user now.
   if (host_.showPendingErrors() != CV_EXIT_OK && rc == CV_EXIT_OK) rc = CV_EXIT_FAILURE;
-  std::fflush(stdout);
-  return rc;
+  return finish(rc);
 }
 
 } // namespace
@@ -371,6 +390,7 @@ const std::vector<CvOption> &cvGlobalOptions() {
       cvText("answers", "DATEI", "Antworten für Dialoge und Meldungen aus DATEI (docs/answers.md)"),
       cvText("screenshot-dir", "DIR", "Fenster als PNG in DIR ablegen"),
       cvText("print-pdf", "DATEI", "Druckausgabe als PDF in DATEI"),
+      cvLetter(cvFlag("yes", "Fragen mit ihrer Vorgabe beantworten (auch Überschreiben)"), 'y'),
       cvLetter(cvFlag("verbose", "Statustexte auf stderr ausgeben"), 'v'),
       cvLetter(cvFlag("help", "Hilfe zum Programm, zu einer Befehlsfamilie oder einem Befehl"), 'h'),
       cvFlag("version", "Version des Programms"),

@@ -1,57 +1,13 @@
 // The cvhost program as a user runs it: --help, ini get/set on WIN.INI in
 // $CV_WINDIR, errors with their German text and code, exit codes, demo.
-#include <gtest/gtest.h>
+#include "cli_fixture.h"
 
-#include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <string>
-#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-struct Result {
-  int code;
-  std::string out; // stdout and stderr together
-};
-
-class HostCli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/hostcli_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    const char *build = std::getenv("CV_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
-    program = std::string(build) + "/bin/cvhost";
-    ASSERT_TRUE(fs::exists(program));
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  Result run(const std::string &args, const std::string &env = "") {
-    std::string cmd = "cd '" + dir.string() + "' && env -u CV_WINDIR HOME='" + dir.string() + "' " + env +
-                      " '" + program + "' " + args + " 2>&1";
-    FILE *p = ::popen(cmd.c_str(), "r");
-    Result r{-1, {}};
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-  }
-  std::string windir() const { return (dir / "win").string(); }
-  std::string env() const { return "CV_WINDIR='" + windir() + "'"; }
-
-  fs::path dir;
-  std::string program;
-};
-
-} // namespace
+using HostCli = CvhostTest;
+using Result = CvhostResult;
 
 TEST_F(HostCli, HelpListsTheCommands) {
   Result r = run("--help");

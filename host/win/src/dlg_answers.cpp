@@ -5,6 +5,7 @@
 // dir or menu request takes the first unused line of its kind whose
 // selector matches. Texts are UTF-8 in the file and turned into 1252 here,
 // the code page of everything inside the system.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -58,6 +59,25 @@ bool to1252(const std::string &u, std::string &out) {
     out.push_back((char)(0x80 + found));
   }
   return true;
+}
+
+// The inverse, for texts of the system in messages on stderr.
+std::string from1252(const std::string &a) {
+  std::string out;
+  for (unsigned char c : a) {
+    uint32_t cp = c >= 0x80 && c < 0xA0 && k1252High[c - 0x80] ? k1252High[c - 0x80] : c;
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
 }
 
 bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err) {
@@ -133,6 +153,11 @@ int button_id(const std::string &w) {
   return -1;
 }
 
+std::string button_name(int id) {
+  static const char *names[] = {"", "OK", "CANCEL", "ABORT", "RETRY", "IGNORE", "YES", "NO"};
+  return id > 0 && id <= IDNO ? names[id] : std::to_string(id);
+}
+
 struct Action {
   std::string verb; // set, type, check, uncheck, select, dblclick, press, next
   int id = 0;
@@ -159,6 +184,8 @@ struct Answer {
 };
 
 struct Script {
+  std::string path;
+  int errors = 0; // lines found wrong while answering
   std::vector<Answer> answers;
   // A dialog answered in steps ("next"): the actions still to run.
   std::vector<std::pair<HWND, std::vector<Action>>> pending;
@@ -390,7 +417,14 @@ int box_answer(const CvMessageBoxInfo &info) {
     if (a.used || a.kind != Answer::Box) continue;
     if (!(a.any || contains_ci(info.caption, a.text) || contains_ci(info.text, a.text))) continue;
     a.used = true;
-    return a.answer;
+    std::vector<int> buttons = CvMessageBoxButtons(info.style);
+    if (std::find(buttons.begin(), buttons.end(), a.answer) != buttons.end()) return a.answer;
+    // A wrong answer is the script's fault: it must not fall back to the
+    // default button, which may confirm what the script meant to decline.
+    ++s->errors;
+    fprintf(stderr, "answers: %s:%d: the box \"%s\" (\"%s\") has no button %s\n", s->path.c_str(), a.line,
+            from1252(info.caption).c_str(), from1252(info.text).c_str(), button_name(a.answer).c_str());
+    return CV_DRIVER_SCRIPT_ERROR;
   }
   return 0;
 }
@@ -441,6 +475,8 @@ UINT menu_answer(const CvMenuInfo &info) {
 
 using namespace cvdlg;
 
+int CvAnswerScriptErrors() { return g_script ? g_script->errors : 0; }
+
 extern "C" BOOL WINAPI CvInstallAnswerFile(LPCSTR path) {
   std::ifstream in(path ? path : "");
   if (!in) {
@@ -467,6 +503,7 @@ extern "C" BOOL WINAPI CvInstallAnswerFile(LPCSTR path) {
     }
     script->answers.push_back(std::move(a));
   }
+  script->path = path;
   g_script = script;
   CvDialogDriver d;
   d.dialog = dialog_answer;

@@ -26,6 +26,7 @@
 // static passes it to the next control). A control answering WM_GETDLGCODE
 // with DLGC_WANTALLKEYS / DLGC_WANTTAB / DLGC_WANTARROWS / DLGC_WANTCHARS
 // keeps those keys.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -319,18 +320,39 @@ void name_of(LPCSTR name, unsigned &id, std::string &str) {
   }
 }
 
+// The modal dialogs running, innermost last.
+std::vector<HWND> &modal_stack() {
+  static std::vector<HWND> v;
+  return v;
+}
+
+// The driver's turn at an idle moment; false when it wants no more turns.
+void ask_driver(HWND dlgWnd, DlgState *d) {
+  d->askDriver = false; // no second turn while this one runs
+  bool again = driver_dialog_idle(dlgWnd, d, d->driverRound++) && d->driverRound < 10000;
+  if ((d = dlg(dlgWnd)) != nullptr) d->askDriver = again;
+}
+
+// A peek of the modal loop itself, which must not count as a nested idle.
+BOOL loop_peek(HWND dlgWnd, MSG *msg, UINT remove) {
+  DlgState *d = dlg(dlgWnd);
+  if (d) d->inOwnLoop = true;
+  BOOL got = PeekMessage(msg, nullptr, 0, 0, remove);
+  if ((d = dlg(dlgWnd)) != nullptr) d->inOwnLoop = false;
+  return got;
+}
+
 int run_modal(HWND dlgWnd, HWND parent) {
   // The owner disabled while the dialog runs is the parent's top-level window.
   HWND owner = parent ? cvwin::toplevel_of(parent) : nullptr;
   DlgState *d = dlg(dlgWnd);
   bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   if (owner && ownerWasEnabled) EnableWindow(owner, FALSE);
-  int round = 0;
   int fallback = 0; // 0: driver, 1: default button pressed, 2: cancel sent
-  bool askDriver = true;
+  modal_stack().push_back(dlgWnd);
   while ((d = dlg(dlgWnd)) != nullptr && !d->ended) {
     MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (loop_peek(dlgWnd, &msg, PM_REMOVE)) {
       if (msg.message == WM_QUIT) {
         // Leave the loop and hand the quit on to the outer loop.
         PostQuitMessage((int)msg.wParam);
@@ -350,9 +372,9 @@ int run_modal(HWND dlgWnd, HWND parent) {
     if (owner && !(style_of(dlgWnd) & DS_NOIDLEMSG))
       SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)(uintptr_t)dlgWnd);
     if ((d = dlg(dlgWnd)) == nullptr || d->ended) break;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE)) continue;
-    if (askDriver) {
-      askDriver = driver_dialog_idle(dlgWnd, d, round++) && round < 10000;
+    if (loop_peek(dlgWnd, &msg, PM_NOREMOVE)) continue;
+    if (d->askDriver) {
+      ask_driver(dlgWnd, d);
       continue;
     }
     if (fallback == 0) {
@@ -367,6 +389,8 @@ int run_modal(HWND dlgWnd, HWND parent) {
       EndDialog(dlgWnd, IDCANCEL);
     }
   }
+  auto &stack = modal_stack();
+  stack.erase(std::remove(stack.begin(), stack.end(), dlgWnd), stack.end());
   int result = IDCANCEL;
   if ((d = dlg(dlgWnd)) != nullptr) result = d->result;
   std::string caption;
@@ -382,6 +406,14 @@ int run_modal(HWND dlgWnd, HWND parent) {
 }
 
 } // namespace
+
+void modal_nested_idle() {
+  if (modal_stack().empty()) return;
+  HWND top = modal_stack().back();
+  DlgState *d = dlg(top);
+  if (!d || d->ended || d->inOwnLoop || !d->askDriver) return;
+  ask_driver(top, d);
+}
 
 // The window procedure of the "#32770" class.
 LRESULT DialogClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -42,6 +42,7 @@ using namespace cvdlg;
 
 void CvInstallDialogDriver(const CvDialogDriver &d) { installed() = d; }
 void CvRemoveDialogDriver() { installed() = CvDialogDriver{}; }
+CvDialogDriver CvCurrentDialogDriver() { return installed(); }
 
 bool CvDriverPress(HWND dlg, int id) {
   HWND b = item(dlg, id);

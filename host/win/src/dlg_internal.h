@@ -78,8 +78,18 @@ struct DlgState {
   int baseX = 6, baseY = 13; // dialog base units of the font, in pixels
   unsigned templateId = 0;
   std::string templateName;
+  // The dialog driver's turns while the dialog runs modally.
+  int driverRound = 0;
+  bool askDriver = true;
+  bool inOwnLoop = false; // the modal loop itself is looking for messages
 };
 DlgState *dlg(HWND hwnd);
+
+// A message pump inside a modal dialog's own work (a dialog that works in
+// steps and looks for input between them) found nothing to do: the dialog
+// driver gets its turn there, as at the modal loop's idle moments, so an
+// answer script can press a button of a dialog that never becomes idle.
+void modal_nested_idle();
 
 // A push button of a dialog that gets the focus is shown as the default
 // button; when the focus moves on to a control of the dialog that is no

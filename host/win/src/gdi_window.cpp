@@ -496,4 +496,6 @@ void CvSetScreenshotDir(const char *dir) {
   screenshotDir() = dir ? dir : "";
 }
 
+BOOL CvScreenshotsOn(void) { return screenshotDir().empty() ? FALSE : TRUE; }
+
 } // extern "C"

@@ -22,6 +22,10 @@
 #include "win/testhooks.h"
 #include "wm.h"
 
+namespace cvdlg {
+void modal_nested_idle(); // dlg_dialog.cpp
+}
+
 namespace cvwin {
 
 namespace {
@@ -209,7 +213,12 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   if (!msg) return FALSE;
   if (hwnd && !wnd(hwnd)) return FALSE;
   MSG m;
-  if (!get_one(&m, hwnd, lo, hi, (remove & PM_REMOVE) != 0)) return FALSE;
+  if (!get_one(&m, hwnd, lo, hi, (remove & PM_REMOVE) != 0)) {
+    // Nothing for a pump that takes every message: an idle moment of the
+    // modal dialog doing this work (dlg_dialog.cpp).
+    if (!hwnd && lo == 0 && hi == 0) cvdlg::modal_nested_idle();
+    return FALSE;
+  }
   *msg = m;
   wm().lastMsg = m;
   return TRUE;

@@ -59,7 +59,12 @@ struct CvHostOptions {
   std::string screenshotDir; /* --screenshot-dir DIR */
   std::string printPdf;      /* --print-pdf FILE */
   bool verbose = false;      /* --verbose: status texts on stderr */
+  bool yes = false;          /* --yes: questions take their default button */
 };
+
+/* Questions of the system's message boxes from now on take their default
+ * button, as with --yes (the demo, which replaces its own sample files). */
+void cvConfirmQuestions(bool yes);
 
 /* The options every command takes (before or after its name). */
 const std::vector<CvOption> &cvGlobalOptions();

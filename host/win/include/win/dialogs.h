@@ -675,7 +675,8 @@ struct CvMenuInfo {
  *              pressed; if that does not end it either, the dialog ends with
  *              IDCANCEL.
  *  messageBox: answer an id (IDOK..IDNO); 0 or an id the box does not show
- *              takes the default button.
+ *              takes the default button, CV_DRIVER_SCRIPT_ERROR the
+ *              declining one.
  *  fileDialog: answer true with a path to choose it, false to cancel.
  *  directory:  the same for the directory chooser.
  *  popupMenu:  answer a command id of the menu (0 for no choice). */
@@ -689,6 +690,22 @@ struct CvDialogDriver {
 
 void CvInstallDialogDriver(const CvDialogDriver &driver);
 void CvRemoveDialogDriver();
+/* The installed driver (a copy), e.g. to wrap one of its members. */
+CvDialogDriver CvCurrentDialogDriver();
+
+/* A driver's messageBox answers this when its script is wrong for the box
+ * (a line naming a button the box does not have): the box then answers its
+ * declining button (CvMessageBoxDeclineId), never the default one. */
+#define CV_DRIVER_SCRIPT_ERROR (-1)
+/* The buttons of a message box of this style, left to right. */
+std::vector<int> CvMessageBoxButtons(UINT style);
+/* The button that declines: Cancel, else No, else Abort; the only button
+ * of a box that has one. */
+int CvMessageBoxDeclineId(UINT style);
+/* Errors of the answer script found while answering (each printed on
+ * stderr with its file and line when found): box lines naming a button
+ * the box does not have. 0 without a script. */
+int CvAnswerScriptErrors();
 
 /* What a person would do, for drivers and tests. Each returns false when the
  * control is missing, disabled or of the wrong kind. */

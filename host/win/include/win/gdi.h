@@ -818,6 +818,8 @@ BOOL CvSaveWindowPng(HWND hwnd, const char *path);
 BOOL CvSaveScreenPng(const char *path);
 BOOL CvSaveDCPng(HDC hdc, const char *path);
 void CvSetScreenshotDir(const char *dir);
+// Nonzero while top-level windows are saved as they are shown and closed.
+BOOL CvScreenshotsOn(void);
 void CvSetPrintPdfFile(const char *path);
 // Path of the last PDF a print job wrote (empty before the first job).
 const char *CvLastPrintPdfFile(void);

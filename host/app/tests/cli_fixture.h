@@ -1,0 +1,84 @@
+// The fixture of the cvhost command tests: a fresh directory as HOME and
+// working directory, the program run through the shell with stdout and
+// stderr together, and small helpers for the files a run leaves.
+#ifndef CV_HOST_TESTS_CLI_FIXTURE_H
+#define CV_HOST_TESTS_CLI_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+struct CvhostResult {
+  int code;
+  std::string out; // stdout and stderr together, or stderr alone (runErr)
+};
+
+class CvhostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/hostcli_XXXXXX";
+    dir = ::mkdtemp(tmpl);
+    const char *build = std::getenv("CV_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    program = std::string(build) + "/bin/cvhost";
+    ASSERT_TRUE(std::filesystem::exists(program));
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  // Runs `cvhost ARGS` in the test directory; env is put before it.
+  CvhostResult run(const std::string &args, const std::string &env = "") {
+    return shell(command(args, env) + " 2>&1");
+  }
+  // The same with stderr alone (stdout dropped).
+  CvhostResult runErr(const std::string &args, const std::string &env = "") {
+    return shell(command(args, env) + " 2>&1 >/dev/null");
+  }
+  std::string command(const std::string &args, const std::string &env) const {
+    return "cd '" + dir.string() + "' && env -u CV_WINDIR -u XDG_CONFIG_HOME HOME='" + dir.string() + "' " +
+           env + " '" + program + "' " + args;
+  }
+  static CvhostResult shell(const std::string &cmd) {
+    FILE *p = ::popen(cmd.c_str(), "r");
+    CvhostResult r{-1, {}};
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = ::pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+  }
+
+  std::string windir() const { return (dir / "win").string(); }
+  std::string env() const { return "CV_WINDIR='" + windir() + "'"; }
+
+  void write(const std::string &name, const std::string &bytes) const {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string &name) const {
+    std::ifstream f(dir / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  // The names in the test directory (one level), sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(dir))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  std::filesystem::path dir;
+  std::string program;
+};
+
+#endif /* CV_HOST_TESTS_CLI_FIXTURE_H */
