@@ -165,12 +165,18 @@ LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case HM_NEXTCATALOGENTRY: {
     // lParam: the previous entry handed out (0 for the first).
     const auto *previous = reinterpret_cast<const HOSTCATALOGENTRY *>(lParam);
+    // A walk asks for the entry after the one handed out last: that one is
+    // checked first, so walking a long catalog stays linear.
     size_t next = 0;
     if (previous) {
       next = catalog_.size();
-      for (size_t i = 0; i < catalog_.size(); ++i)
-        if (&catalog_[i] == previous) next = i + 1;
+      if (lastHanded_ < catalog_.size() && &catalog_[lastHanded_] == previous)
+        next = lastHanded_ + 1;
+      else
+        for (size_t i = 0; i < catalog_.size(); ++i)
+          if (&catalog_[i] == previous) next = i + 1;
     }
+    lastHanded_ = next;
     result = next < catalog_.size() ? reinterpret_cast<LRESULT>(&catalog_[next]) : 0;
     break;
   }

@@ -157,13 +157,17 @@ FileInfo findFile(const char *family, bool bold, bool italic) {
   return out;
 }
 
-FT_Face openFace(const std::string &path) {
+// One FreeType face per file and synthesized style: cairo keeps one font
+// face per FreeType face, and a synthesized bold or oblique set on a shared
+// one would reach (or miss) every font of that file.
+FT_Face openFace(const std::string &path, const std::string &synthesized) {
   static std::map<std::string, FT_Face> faces;
-  auto it = faces.find(path);
+  std::string key = path + "|" + synthesized;
+  auto it = faces.find(key);
   if (it != faces.end()) return it->second;
   FT_Face f = nullptr;
   if (FT_New_Face(ftLib(), path.c_str(), 0, &f) != 0) f = nullptr;
-  faces[path] = f;
+  faces[key] = f;
   return f;
 }
 
@@ -211,7 +215,8 @@ FontImpl *realize(const LOGFONT &lf, int cellOrEm /* device pixels, signed like 
   if (it != cache.end()) return it->second.get();
   auto f = std::make_unique<FontImpl>();
   f->canonical = fe.canonical;
-  f->face = openFace(fi.path);
+  f->face =
+      openFace(fi.path, std::string(wantBold && !fi.bold ? "b" : "") + (wantItalic && !fi.italic ? "i" : ""));
   f->underline = lf.lfUnderline != 0;
   f->strike = lf.lfStrikeOut != 0;
   f->italic = wantItalic || fi.italic;

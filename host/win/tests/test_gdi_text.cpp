@@ -189,6 +189,23 @@ TEST(GdiText, TransparentModeLeavesTheBackground) {
   EXPECT_EQ(cv.count(RGB(0, 0, 255)) + cv.count(RGB(255, 255, 255)), 60 * 20); // no other colour
 }
 
+// A synthesized bold stays bold whichever style of the same file and size
+// was made first, and the regular stays regular after a bold.
+TEST(GdiText, SynthesizedBoldDoesNotDependOnTheOrderFontsWereMade) {
+  auto inkOf = [](int weight) {
+    Canvas cv(120, 24);
+    SetBkMode(cv.dc, TRANSPARENT);
+    FontSel f(cv.dc, 13, "MS Sans Serif", weight);
+    TextOut(cv.dc, 2, 2, "Arbeitsverzeichnis", 18);
+    return cv.count(RGB(0, 0, 0));
+  };
+  int regular = inkOf(FW_NORMAL);
+  int bold = inkOf(FW_BOLD);
+  EXPECT_GT(bold, regular) << "bold made after the regular";
+  EXPECT_EQ(inkOf(FW_NORMAL), regular) << "the regular after the bold";
+  EXPECT_EQ(inkOf(FW_BOLD), bold);
+}
+
 TEST(GdiText, ExtTextOutOpaqueAndClipped) {
   Canvas cv(60, 20);
   SetBkColor(cv.dc, RGB(0, 255, 0));

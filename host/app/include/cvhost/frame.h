@@ -87,6 +87,7 @@ class CvFrame {
   std::vector<uint16_t> panes_;
   std::deque<HOSTCATALOGENTRY> catalog_; /* stable addresses for HM_NEXTCATALOGENTRY */
   HMENU toolMenu_ = nullptr;             /* menu an MDI child installed, owned here */
+  size_t lastHanded_ = 0;                /* index of the catalog entry HM_NEXTCATALOGENTRY gave last */
 };
 
 #endif /* CV_HOST_FRAME_H */
