@@ -25,8 +25,9 @@ void copyBounded(char *dst, const char *src, size_t size) {
   dst[n] = 0;
 }
 
-/* Every entry whose `from` equals the current text replaces it with its
- * `to`; later entries compare with the new text. */
+/* The first entry whose `from` equals the text replaces it with its `to`.
+ * (Comparing the later entries with the replaced text would chain a name
+ * that reads like another driver's description into that driver.) */
 void translate(char *text, bool byDescription) {
   LangDriverList &l = TheLangDrivers();
   if (!text[0] || !l.entries) return;
@@ -34,7 +35,10 @@ void translate(char *text, bool byDescription) {
     const LangDriverInfo &e = l.entries[i];
     const char *from = byDescription ? e.description : e.name;
     const char *to = byDescription ? e.name : e.description;
-    if (SameText(from, text)) std::strcpy(text, to);
+    if (SameText(from, text)) {
+      std::strcpy(text, to);
+      return;
+    }
   }
 }
 

@@ -73,7 +73,8 @@ uint16_t FindSystemConfigFile(char *out) {
   }
   char dir[kFileNameLen] = {};
   GetSystemDirectory(dir, sizeof dir);
-  std::string candidate = std::string(dir) + "\\" KAVROCFG_SYSTEM_CONFIG;
+  /* A native directory gets a native separator. */
+  std::string candidate = std::string(dir) + (std::strchr(dir, '/') ? "/" : "\\") + KAVROCFG_SYSTEM_CONFIG;
   if (candidate.size() < kFileNameLen && fileExists(candidate.c_str())) {
     lstrcpyn(out, candidate.c_str(), kFileNameLen);
     return 0;
