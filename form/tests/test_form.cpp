@@ -945,7 +945,7 @@ TEST_F(FormDoc, BitProperties) {
       {106, &d->viewFlags[0], VF_PROP106, false}, {139, &d->docFlags, DF_PROP139, false},
       {189, &d->docFlags, DF_DIALOGFORM, false},  {207, &d->docFlags, DF_NOT207, true},
       {212, &d->docFlags, DF_NOT212, true},       {230, &d->viewFlags[0], VF_PROP230, false},
-      {233, &d->viewFlags[0], VF_PROP233, false}, {254, &d->options, 0x0001, false},
+      {233, &d->viewFlags[0], VF_OUTLINES, false}, {254, &d->options, 0x0001, false},
   };
   for (const Case &c : cases) {
     for (uint16_t v : {uint16_t(1), uint16_t(0)}) {

@@ -231,6 +231,7 @@ void *Rs2CreateObjectEx(OBJCLASS *cls, void *ctx, uint16_t a, uint16_t b);
 void *Rs2CreateObjectByName(void *ctx, const char *className);
 void *Rs2CreateObjectById(void *ctx, uint16_t classId);
 // Slot 1, then the memory is freed. Children are destroyed by the base slot.
+// A slot 1 that answers 0 refuses or defers: the object stays.
 void Rs2DestroyObject(void *object);
 int Rs2IsLiveObject(const void *object);
 size_t Rs2LiveObjectCount(void);
