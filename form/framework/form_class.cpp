@@ -278,7 +278,6 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;
   c->leftDownObject = c->rightDownObject = nullptr;
   c->selectedCount = 0;
-  c->loadVersions = nullptr;
   c->rs2Doc = nullptr;
   c->errorNesting = 0;
   c->eventGuard = 0;

@@ -209,12 +209,6 @@ FM_PENDING void FMSETCHANGED(FORMMGR *document, uint16_t changed) {
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 
-// Without a document file's class table the stored version is the current one.
-FM_PENDING uint16_t FMGETLOADVERSION(void *, uint16_t classId) {
-  OBJCLASS *cls = Rs2ClassById(classId);
-  return cls ? cls->curVersion : 0;
-}
-
 namespace {
 std::vector<std::string> &sheetNames() {
   static std::vector<std::string> names;

@@ -113,7 +113,6 @@ struct FORMMGR {
   void *firstPlaced;      // first object placed by a default layout run
   void *leftDownObject;   // object the left button went down on
   void *rightDownObject;  // object the right button went down on
-  void *loadVersions;     // load-version table of the load running, or null
 };
 
 // foreignStatus bits.
