@@ -9,6 +9,7 @@
 // shared: a clone starts without them.
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmservices.h"
 #include "formrecords.h"
 #include <srv.h>
 
@@ -65,6 +66,14 @@ void movePage(FORMMGR *d, void *page, int32_t distance) {
   redrawArea(d, page);
   if (auto set = Rs2Slot<RS2_SETCHILDRECT>(d->head.cls, FO_setChildRect)) set(d, page, &r);
   redrawArea(d, page);
+}
+
+// A notification walk of one request type with the subject in the answer field.
+void notifyAll(FORMMGR *d, uint8_t type, void *subject) {
+  NOTIFYPACKET p{};
+  p.answer = subject;
+  p.type = type;
+  FMNOTIFY(d, &p);
 }
 
 void freeString(char *&s) {
@@ -135,7 +144,7 @@ int Form_destroy(void *self) {
   if (!(d->head.objFlags & DRF_SHARED)) {
     TABLELINK *model = d->dataModel;
     d->dataModel = nullptr;
-    FMNOTIFY(d, 6, model);
+    notifyAll(d, NP_DESIGNCHANGED, model);
     d->dataModel = model;
     ExeStopDocumentCode(d);
     FMfreeDataModel(d);
@@ -266,6 +275,9 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->auxObject = nullptr;
   c->auxWindows[0] = c->auxWindows[1] = 0;
   c->activeObject = c->scrollingObject = c->dataModeObject = c->inspectedObject = nullptr;
+  c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;
+  c->leftDownObject = c->rightDownObject = nullptr;
+  c->selectedCount = 0;
   c->rs2Doc = nullptr;
   c->errorNesting = 0;
   c->eventGuard = 0;
@@ -315,8 +327,8 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
     AFTERCLONE(c, 0);
   }
   c->codeContext = ExeCreateCodeContext(c);
-  FMNOTIFY(c, 6, nullptr);
-  FMNOTIFY(c, 11, nullptr);
+  notifyAll(c, NP_DESIGNCHANGED, nullptr);
+  notifyAll(c, NP_APPLY, nullptr);
   return c;
 }
 

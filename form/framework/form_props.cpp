@@ -212,7 +212,7 @@ uint16_t FMformGetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   case 231:
     putLong(value, d->grid.stepX), putLong(static_cast<int32_t *>(value) + 1, d->grid.stepY);
     return 0;
-  case 233: putWord(value, bit(d->viewFlags[0], VF_PROP233)); return 0;
+  case 233: putWord(value, bit(d->viewFlags[0], VF_OUTLINES)); return 0;
   case 246:
     putWord(value, (d->viewFlags[0] & VF_PAGESACROSS) ? 0x4000
                    : (d->viewFlags[0] & VF_PAGESFREE) ? 0x2000
@@ -353,7 +353,8 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     int32_t wdt = getLong(value), hgt = getLong(static_cast<int32_t *>(value) + 1);
     if (wdt <= 360 || hgt <= 360) return FMERR_BADVALUE;
     int32_t right = d->pageW - d->marginR, bottom = d->pageH - d->marginB;
-    if (int64_t(wdt) - right - d->marginL <= 360 || int64_t(hgt) - bottom - d->marginT <= 360) return FMERR_BADVALUE;
+    if (int64_t(wdt) - right - d->marginL <= 360 || int64_t(hgt) - bottom - d->marginT <= 360)
+      return FMERR_BADVALUE;
     changed = wdt != d->pageW || hgt != d->pageH;
     d->pageW = wdt, d->pageH = hgt;
     d->marginR = wdt - right, d->marginB = hgt - bottom;
@@ -399,7 +400,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     break;
   }
   case 233:
-    changed = setBit(d->viewFlags[0], VF_PROP233, v);
+    changed = setBit(d->viewFlags[0], VF_OUTLINES, v);
     Rs2NotifyHostFlag(d->hostWindow, v ? 1 : 0);
     FMDIRTYDESIGN(d);
     applyExtent(d);

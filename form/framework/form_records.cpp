@@ -2,6 +2,7 @@
 // writers always write the current layout (class version 25); the readers
 // take the class version of the file and apply the upgrades of older ones.
 #include "formrecords.h"
+#include "lebytes.h"
 
 #include <srv.h>
 
@@ -10,57 +11,8 @@
 
 namespace {
 
-class Writer {
- public:
-  void u8(uint8_t v) { buf_.push_back(v); }
-  void u16(uint16_t v) { u8(v & 0xFF), u8(v >> 8); }
-  void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
-  void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
-  void bytes(const void *p, size_t n) {
-    auto *b = static_cast<const uint8_t *>(p);
-    buf_.insert(buf_.end(), b, b + n);
-  }
-  std::vector<uint8_t> take() { return std::move(buf_); }
-
- private:
-  std::vector<uint8_t> buf_;
-};
-
-// Reads little-endian fields; a read past the end sets the failed flag and
-// answers 0, so the caller tests once at the end.
-class Reader {
- public:
-  Reader(const uint8_t *p, size_t n) : p_(p), n_(p ? n : 0) {}
-  uint8_t u8() { return need(1) ? p_[pos_++] : 0; }
-  uint16_t u16() {
-    if (!need(2)) return 0;
-    uint16_t v = static_cast<uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
-    pos_ += 2;
-    return v;
-  }
-  uint32_t u32() {
-    uint32_t lo = u16();
-    uint32_t hi = u16();
-    return lo | (hi << 16);
-  }
-  int32_t i32() { return static_cast<int32_t>(u32()); }
-  bool failed() const { return failed_; }
-  size_t remaining() const { return n_ - pos_; }
-  const uint8_t *here() const { return p_ + pos_; }
-
- private:
-  bool need(size_t k) {
-    if (failed_ || n_ - pos_ < k) {
-      failed_ = true;
-      return false;
-    }
-    return true;
-  }
-  const uint8_t *p_;
-  size_t n_;
-  size_t pos_ = 0;
-  bool failed_ = false;
-};
+using Writer = FmByteWriter;
+using Reader = FmByteReader;
 
 void writeGrid(Writer &w, const FMGRID &g) {
   w.i32(g.originX), w.i32(g.originY);

@@ -6,6 +6,7 @@
 // and answers 0 or null; the few below the generated block behave as the
 // document class needs them to until their own code exists.
 #include "fmneighbours.h"
+#include "fmservices.h"
 
 #include "fmclasses.h"
 
@@ -150,7 +151,6 @@ FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
-FM_PENDING uint16_t FMNOTIFY(FORMMGR *document, uint16_t type, void *arg) { return 0; }
 FM_PENDING void FMCLEARUNDOSTACK(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMupdateExtent(FORMMGR *document) {}
@@ -209,12 +209,6 @@ FM_PENDING void FMSETCHANGED(FORMMGR *document, uint16_t changed) {
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 
-// Without a document file's class table the stored version is the current one.
-FM_PENDING uint16_t FMGETLOADVERSION(void *, uint16_t classId) {
-  OBJCLASS *cls = Rs2ClassById(classId);
-  return cls ? cls->curVersion : 0;
-}
-
 namespace {
 std::vector<std::string> &sheetNames() {
   static std::vector<std::string> names;
@@ -249,3 +243,20 @@ extern "C" __attribute__((weak, visibility("default"))) int FMsheetFileName(uint
   out[len] = 0;
   return len;
 }
+
+// ---- data mode and the property menu (fmservices.h) -------------------------------
+FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }
+FM_PENDING void FOBSETLINK2CURRENT(void *) {}
+FM_PENDING void FMapplyPropertyCommand(void *, uintptr_t, uint16_t) {}
+
+// ---- table links as the binding checks see them (fmobject.h) ----------------------
+// Without the table-link layer no link resolves and none relates to another.
+FM_PENDING TABLELINK *FMresolveObjectLink(TABLELINK *, TABLELINK *) { return nullptr; }
+FM_PENDING uint16_t FMlinkRelation(TABLELINK *, TABLELINK *) { return 0; }
+FM_PENDING uint16_t FMlinkNestingLevel(TABLELINK *, TABLELINK *, uint16_t) { return 0; }
+FM_PENDING TABLELINK *FMlinkMaster(TABLELINK *) { return nullptr; }
+FM_PENDING TABLELINK *FMlinkNextSibling(TABLELINK *) { return nullptr; }
+FM_PENDING TABLELINK *FMlinkFirstOneToOne(TABLELINK *) { return nullptr; }
+FM_PENDING TABLELINK *FMlinkFirstOneToMany(TABLELINK *) { return nullptr; }
+FM_PENDING void *FMlinkBoundRegion(TABLELINK *) { return nullptr; }
+FM_PENDING void FMsetLinkBoundRegion(TABLELINK *, void *) {}

@@ -9,6 +9,7 @@
 // call simply goes on where the failed one stopped.
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmobject.h"
 #include "fmneighbours.h"
 #include <srv.h>
 
@@ -62,6 +63,7 @@ OBJCLASS *FOBREGISTER(uintptr_t hostWindow) {
   OBJCLASS *parent = Rs2ObjectBaseClass();
   if (!parent) return nullptr;
   FormObjClass.parent = parent;
+  FOinstallSlots();
   return registerWithName(&FormObjClass) == 0 ? &FormObjClass : nullptr;
 }
 

@@ -25,19 +25,21 @@ enum : uint16_t {
   FMERR_BADPROPERTY = 0x8441,     // property not valid for the object
   FMERR_BADVALUE = 0x8442,        // invalid property value
   FMERR_NOACCESS = 0x8443,        // no access to the property
-  FMERR_READONLYDOC = 0x844F,     // "Dieses Dokument kann nicht geändert werden."
-  FMERR_NOMOVE = 0x8456,          // "Verlagern in dieser Richtung nicht möglich."
-  FMERR_VERSION = 0x8457,         // "Datei kann nicht gelesen werden -- Zu hohe Versionsnummer"
-  FMERR_EMBEDDATA = 0x845A,       // the embedded object breaks the data restrictions
-  FMERR_EMBEDCONTAINER = 0x845B,  // the container takes no objects in or out
-  FMERR_FILECHANGED = 0x8461,     // "Die Datei wurde seit ihrem Laden geändert."
-  FMERR_FOCUSREFUSED = 0x8471,    // a focus move was refused or superseded (internal)
-  FMERR_NOTHANDLED = 0x8473,      // not handled (internal)
-  FMERR_BADFILE = 0x847E,         // damaged container structure (internal, posted as 0x8416)
-  FMERR_BADSECTION = 0x847F,      // section tag without descriptor (internal, posted as 0x8418)
-  FMERR_BADTREE = 0x8480,         // object tree unreadable (internal, posted as 0x8416)
-  FMERR_BADCLASS = 0x8481,        // unknown class, id >= 50 or truncated class record (internal)
-  FMERR_NOTFOUND = 0x8483,        // "%s kann nicht gefunden werden." (string 310)
-  FMERR_NOTHANDLED2 = 0x8487,     // not handled (internal, the focus layer's answer)
-  FMERR_PAGEBREAK = 0x8511,       // "Ein Seitenumbruch darf nicht innerhalb eines Objektes liegen."
+  FMERR_TOOMANYCLASSES =
+      0x844A, // "Zu viele Objekte für die Objekthierarchie." (a save needs 50 classes or more)
+  FMERR_READONLYDOC = 0x844F,    // "Dieses Dokument kann nicht geändert werden."
+  FMERR_NOMOVE = 0x8456,         // "Verlagern in dieser Richtung nicht möglich."
+  FMERR_VERSION = 0x8457,        // "Datei kann nicht gelesen werden -- Zu hohe Versionsnummer"
+  FMERR_EMBEDDATA = 0x845A,      // the embedded object breaks the data restrictions
+  FMERR_EMBEDCONTAINER = 0x845B, // the container takes no objects in or out
+  FMERR_FILECHANGED = 0x8461,    // "Die Datei wurde seit ihrem Laden geändert."
+  FMERR_FOCUSREFUSED = 0x8471,   // a focus move was refused or superseded (internal)
+  FMERR_NOTHANDLED = 0x8473,     // not handled (internal)
+  FMERR_BADFILE = 0x847E,        // damaged container structure (internal, posted as 0x8416)
+  FMERR_BADSECTION = 0x847F,     // section tag without descriptor (internal, posted as 0x8418)
+  FMERR_BADTREE = 0x8480,        // object tree unreadable (internal, posted as 0x8416)
+  FMERR_BADCLASS = 0x8481,       // unknown class, id >= 50 or truncated class record (internal)
+  FMERR_NOTFOUND = 0x8483,       // "%s kann nicht gefunden werden." (string 310)
+  FMERR_NOTHANDLED2 = 0x8487,    // not handled (internal, the focus layer's answer)
+  FMERR_PAGEBREAK = 0x8511,      // "Ein Seitenumbruch darf nicht innerhalb eines Objektes liegen."
 };

@@ -74,9 +74,24 @@ enum : uint16_t {
   DRF_PROTOTYPE = 0x0020,
 };
 
+// ---- FORMMGR: design-state word (designState) -------------------------------------
+enum : uint16_t {
+  DS_CLONING = 0x0001,      // a clone runs in the document
+  DS_RESIZING = 0x0002,     // an object is being resized
+  DS_MOVING = 0x0004,       // an object is being moved
+  DS_NOLAYOUTMARK = 0x0008, // layout marking suppressed
+  DS_NOAUTOEMBED = 0x0010,  // automatic embedding off
+  DS_OUTSIDEIN = 0x0020,    // outside-in selection: containers catch clicks before their children
+  DS_NOPROPNOTIFY = 0x0040, // no desktop notice of property changes
+  DS_SELCHANGING = 0x0080,  // the selection is changing (no desktop notices)
+  DS_SHUTTING = 0x0100,     // the document's windows are shutting down
+  DS_NORECOMPILE = 0x0200,  // changes do not mark the code as needing compiling
+};
+
 // ---- FORMMGR: object flag word (objectFlags) ---------------------------------------
 enum : uint16_t {
-  DOF_NOSTATUS = 0x0004, // no status output, no invalidation after re-stacking
+  DOF_OUTPUTDEVICE = 0x0001, // drawing for an output device (painting suppressed)
+  DOF_NOSTATUS = 0x0004,     // no status output, no invalidation after re-stacking
   DOF_DESTROYING = 0x0008,
   DOF_RESTACKING = 0x0010,
   DOF_NOTSHOWN = 0x0100,
@@ -127,7 +142,7 @@ enum : uint16_t {
 
 // ---- FORMMGR: view flag words (first word) ----------------------------------------------
 enum : uint16_t {
-  VF_PROP233 = 0x0002,
+  VF_OUTLINES = 0x0002, // design outlines of objects that show nothing (property 233)
   VF_PROP106 = 0x0020,
   VF_PROP230 = 0x0040,
   VF_SCREEN = 0x0080, // clear = printer document

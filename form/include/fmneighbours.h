@@ -149,7 +149,6 @@ void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
 void FOdesignModeStatus(FORMMGR *document);
-uint16_t FMNOTIFY(FORMMGR *document, uint16_t type, void *arg);
 void FMCLEARUNDOSTACK(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
 void FMSETCHANGED(FORMMGR *document, uint16_t changed);

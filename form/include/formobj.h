@@ -102,6 +102,17 @@ struct FORMMGR {
   void *undoList;            // the design undo list (owned)
   uintptr_t auxWindows[2];   // the two auxiliary windows of the design view
   uint16_t foreignStatus;    // FST_*: a status text of another window is shown
+  // Design-mode state that the object services read and set.
+  uint16_t designState;   // DS_*
+  void *changingObject;   // object whose position or size property is being applied
+  RS2POINT lastClick;     // form point of the last button press
+  void *lastSelected;     // the last selected object
+  uint16_t selectedCount; // selected objects
+  void *mouseObject;      // object under the mouse
+  void *selfPainted;      // object painting itself
+  void *firstPlaced;      // first object placed by a default layout run
+  void *leftDownObject;   // object the left button went down on
+  void *rightDownObject;  // object the right button went down on
 };
 
 // foreignStatus bits.

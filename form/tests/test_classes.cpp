@@ -127,7 +127,8 @@ TEST_F(FormClasses, EmptySlotResolvesToParent) {
       {&ScriptClass, FO_destroy, FormClass.slots[FO_destroy]}, // through FormData
       {&ReportClass, FO_setProperty, FormClass.slots[FO_setProperty]},
       {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]}, // Form leaves 3 empty
-      {&FieldClass, FO_insertChild, Rs2ObjectBaseClass()->slots[FO_insertChild]},
+      {&FieldClass, FO_insertChild, FormObjClass.slots[FO_insertChild]},   // FormObj's default
+      {&FieldClass, FO_invalidate, Rs2ObjectBaseClass()->slots[FO_invalidate]}, // FormObj leaves 16 empty
       {&FormClass, 43, nullptr}, // documents have 43 slots
   };
   for (const Case &c : cases)

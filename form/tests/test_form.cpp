@@ -4,6 +4,7 @@
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmneighbours.h"
+#include "formfile.h"
 #include "formrecords.h"
 
 #include <srv.h>
@@ -39,13 +40,16 @@ extern "C" void FMsendToFrame(FORMMGR *, unsigned message, uintptr_t wParam, int
   g_frame.push_back({message, wParam, lParam});
 }
 
-// The class version a document file gives for a class; 0 = the current one.
-static uint16_t g_loadVersion = 0;
-static bool g_noVersion = false;
-extern "C" uint16_t FMGETLOADVERSION(void *, uint16_t classId) {
-  if (g_noVersion) return 0;
-  OBJCLASS *cls = Rs2ClassById(classId);
-  return g_loadVersion ? g_loadVersion : cls ? cls->curVersion : 0;
+// The class versions a document file gives: a load-version table as the
+// container reader installs it, with the stored version of Form.
+static FMLOADVERSIONS formVersions(uint16_t stored) {
+  FMLOADVERSIONS t{};
+  t.met[CID_FORM] = true;
+  t.stored[CID_FORM] = stored;
+  t.storedReader[CID_FORM] = FormClass.oldestReader;
+  t.oldestRead[CID_FORM] = FormClass.oldestRead;
+  t.current[CID_FORM] = FormClass.curVersion;
+  return t;
 }
 
 // What a document's destroy releases besides its records, recorded.
@@ -642,7 +646,8 @@ TEST_F(FormDoc, LoadOlderVersions) {
     Bytes file = {14, 0, static_cast<uint8_t>(rec.size() + 4), 0};
     file.insert(file.end(), rec.begin(), rec.end());
     file.insert(file.end(), {46, 0, 8, 0, 1, 0, 0, 0, 0, 0, 4, 0});
-    g_loadVersion = c.version;
+    FMLOADVERSIONS table = formVersions(c.version);
+    FmLoadVersionScope scope(&table);
     FORMMGR *e = make();
     SRVSTREAM *in = nullptr;
     ASSERT_EQ(SrvStreamOpenMemory(&in, file.data(), file.size(), SRVSTREAM_READ), 0);
@@ -652,16 +657,16 @@ TEST_F(FormDoc, LoadOlderVersions) {
     EXPECT_EQ(e->options, c.options) << c.version;
     EXPECT_EQ(e->reportOptions[0], c.version < 16 ? 0 : 0x0F0F) << c.version;
   }
-  g_loadVersion = 0;
-  // A file without a version of the class is refused before any record.
-  g_noVersion = true;
+  // A file whose stored version the class no longer reads is refused
+  // before any record.
+  FMLOADVERSIONS table = formVersions(static_cast<uint16_t>(FormClass.oldestRead - 1));
+  FmLoadVersionScope scope(&table);
   Bytes file = {0, 0, 4, 0};
   FORMMGR *e = make();
   SRVSTREAM *in = nullptr;
   ASSERT_EQ(SrvStreamOpenMemory(&in, file.data(), file.size(), SRVSTREAM_READ), 0);
   EXPECT_EQ(Rs2Slot<RS2_LOAD>(e->head.cls, FO_load)(e, in, 1), 0x811A);
   SrvStreamClose(in);
-  g_noVersion = false;
   EXPECT_FALSE(e->docFlags2 & DF2_LOADED);
 }
 
@@ -945,7 +950,7 @@ TEST_F(FormDoc, BitProperties) {
       {106, &d->viewFlags[0], VF_PROP106, false}, {139, &d->docFlags, DF_PROP139, false},
       {189, &d->docFlags, DF_DIALOGFORM, false},  {207, &d->docFlags, DF_NOT207, true},
       {212, &d->docFlags, DF_NOT212, true},       {230, &d->viewFlags[0], VF_PROP230, false},
-      {233, &d->viewFlags[0], VF_PROP233, false}, {254, &d->options, 0x0001, false},
+      {233, &d->viewFlags[0], VF_OUTLINES, false}, {254, &d->options, 0x0001, false},
   };
   for (const Case &c : cases) {
     for (uint16_t v : {uint16_t(1), uint16_t(0)}) {

@@ -1,13 +1,26 @@
-// cvhost form new [--kind form|report|script|library] [--print]
+// cvhost form new [FILE] [--kind form|report|script|library]
+//                 [--object CLASS:L,T,W,H[:NAME]]... [--print]
+// cvhost form show FILE
 //
-// Creates a document through the forms engine's exports as the host does
-// (start-up, class registration, a new document of the kind's class) and,
-// with --print, lists the registered classes, the document's object tree
-// and its properties. The document is destroyed afterwards.
+// form new creates a document through the forms engine's exports as the
+// host does (start-up, class registration, a new document of the kind's
+// class), puts the objects asked for into it through their class slots,
+// saves it to FILE as a document container and, with --print, lists the
+// registered classes, the object tree and the document's properties.
+// form show reads a document file and prints every object's class, name,
+// rectangle (twips, in its container) and stored properties, then the
+// data model.
 #include <cvhost/command.h>
 
 #include <cvwform.h>
+#include <fmobject.h>
+#include <fmservices.h>
+#include <formfile.h>
+#include <formloadsave.h>
 #include <rs2.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -19,6 +32,21 @@ std::string hex(unsigned v, int width) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%0*X", width, v);
   return buf;
+}
+
+struct Kind {
+  const char *name;
+  const char *cls;
+  uint16_t type;
+};
+const Kind kKinds[] = {{"form", "Form", DT_FORM},
+                       {"report", "Report", DT_REPORT},
+                       {"script", "Script", DT_SCRIPT},
+                       {"library", "Library", DT_LIBRARY}};
+const Kind *kindNamed(const std::string &name) {
+  for (const Kind &k : kKinds)
+    if (name == k.name) return &k;
+  return nullptr;
 }
 
 void printClasses(CvHost &host) {
@@ -81,48 +109,231 @@ void printProperties(CvHost &host, void *doc) {
   }
 }
 
-int runFormNew(CvHost &host, const CvArgs &args) {
-  std::string kind = args.get("kind", "form");
-  bool print = args.has("print");
-  struct Kind {
-    const char *name;
-    const char *cls;
-    uint16_t type;
-  };
-  static const Kind kinds[] = {{"form", "Form", DT_FORM},
-                               {"report", "Report", DT_REPORT},
-                               {"script", "Script", DT_SCRIPT},
-                               {"library", "Library", DT_LIBRARY}};
-  const Kind *k = nullptr;
-  for (const Kind &x : kinds)
-    if (kind == x.name) k = &x;
-  if (!k) return host.wrongArgs("--kind form|report|script|library");
-
+// The forms engine started as the host starts it.
+bool startEngine(CvHost &host) {
   HWND frame = host.frameWindow();
   uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return host.fail(0x8102);
-  if (!REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(frame)))
-    return host.fail(0x8102, "REGISTERFORMOBJECTS");
+  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
+  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(frame)) != 0;
+}
+
+// --object CLASS:LEFT,TOP,WIDTH,HEIGHT[:NAME] (twips) puts an object of the
+// class into the document through its own slots.
+bool addObject(CvHost &host, FORMMGR *doc, const std::string &spec) {
+  size_t c1 = spec.find(':');
+  if (c1 == std::string::npos) return false;
+  size_t c2 = spec.find(':', c1 + 1);
+  std::string cls = spec.substr(0, c1);
+  std::string geo = spec.substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1);
+  std::string name = c2 == std::string::npos ? std::string() : spec.substr(c2 + 1);
+  RS2RECT r{};
+  int32_t w = 0, h = 0;
+  if (std::sscanf(geo.c_str(), "%d,%d,%d,%d", &r.left, &r.top, &w, &h) != 4 || w < 0 || h < 0) return false;
+  r.right = r.left + w, r.bottom = r.top + h;
+  OBJCLASS *k = Rs2ClassByName(cls.c_str());
+  if (!k || !Rs2IsKindOf(k, Rs2ClassByName("FormObj"))) {
+    host.out("Unbekannte Objektklasse: " + cls);
+    return false;
+  }
+  void *o = FMCREATEOBJECTOFCLASS(doc, k);
+  if (!o) return false;
+  Rs2SetObjectRect(o, &r);
+  auto insert = Rs2Slot<RS2_INSERTCHILD>(doc->head.cls, FO_insertChild);
+  if (!insert || insert(doc, o, 1, nullptr, 0)) {
+    Rs2DestroyObject(o);
+    return false;
+  }
+  if (!name.empty()) {
+    char ansi[RS2_NAME_MAX];
+    SrvUtf8ToAnsi(name.c_str(), ansi, sizeof ansi);
+    Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, FOP_NAME, 0, ansi);
+  }
+  return true;
+}
+
+int runFormNew(CvHost &host, const CvArgs &args) {
+  std::string kind = args.get("kind", "form"), file = args.count() ? args.operand(0) : std::string();
+  std::vector<std::string> objects = args.all("object");
+  bool print = args.has("print");
+  const Kind *k = kindNamed(kind);
+  if (!k) return host.wrongArgs("--kind form|report|script|library");
+  if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  HWND frame = host.frameWindow();
   OBJCLASS *cls = Rs2ClassByName(k->cls);
   FMCREATEINFO info{reinterpret_cast<uintptr_t>(frame), host.session(), k->type};
   FORMMGR *doc = static_cast<FORMMGR *>(Rs2CreateObjectEx(cls, &info, 0, 0));
-  if (!doc) return host.fail(0x8101);
+  if (!doc) return host.fail(SRVERR_NOMEM);
   if (k->type == DT_REPORT) doc->docFlags |= DF_REPORT;
   host.out(std::string("Dokument angelegt: ") + cls->name + " (Entwurfstyp " +
            std::to_string(doc->designType) + ")");
+  for (const std::string &spec : objects)
+    if (!addObject(host, doc, spec)) {
+      Rs2DestroyObject(doc);
+      return host.wrongArgs("--object " + spec);
+    }
   if (print) {
     printClasses(host);
     host.out("Objektbaum:");
     printTree(host, &doc->head, 0);
     printProperties(host, doc);
   }
+  int rc = CV_EXIT_OK;
+  if (!file.empty()) {
+    char ansi[SRV_MAXPATH];
+    SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
+    if (SAVEFORM(doc, ansi, 1))
+      host.out("Gespeichert: " + file);
+    else
+      rc = CV_EXIT_FAILURE;
+  }
   Rs2DestroyObject(doc);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
+// The stored properties of an object: every entry of its class's property
+// tables that reads without error.
+void printObjectProperties(CvHost &host, void *o, int depth) {
+  auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty);
+  std::string pad(4 + 2 * depth, ' ');
+  for (const OBJCLASS *c = Rs2Head(o)->cls; c; c = c->parent)
+    for (uint16_t i = 0; i < c->propCount && c->props; ++i) {
+      const PROPDESC &p = c->props[i];
+      union {
+        uint16_t w;
+        int32_t l[2];
+        void *ptr;
+        char text[RS2_NAME_MAX];
+      } v;
+      std::memset(&v, 0, sizeof v);
+      if (!get || get(o, p.id, 0, &v)) continue;
+      std::string line = pad + std::to_string(p.id) + " = ";
+      switch (p.type & 7) {
+      case RS2PT_LONG: line += std::to_string(v.l[0]); break;
+      case RS2PT_PAIR: line += std::to_string(v.l[0]) + ", " + std::to_string(v.l[1]); break;
+      case RS2PT_TEXT: line += "\"" + std::string(v.text) + "\""; break;
+      default: line += std::to_string(v.w) + " (" + hex(v.w, 4) + ")"; break;
+      }
+      host.outAnsi(line.c_str());
+    }
+}
+
+void showTree(CvHost &host, void *o, int depth) {
+  const RS2OBJECT *h = Rs2Head(o);
+  RS2RECT r;
+  Rs2GetObjectRect(o, &r);
+  std::string line(2 + 2 * depth, ' ');
+  line += std::string(h->cls->name) + " \"" + Rs2GetObjectName(o) + "\" (" + std::to_string(r.left) + ", " +
+          std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
+  host.outAnsi(line.c_str());
+  printObjectProperties(host, o, depth);
+  for (RS2OBJECT *c = h->firstChild; c; c = c->next) showTree(host, c, depth + 1);
+}
+
+// A plain container starts with its signature; anything else is taken
+// for a code file of the executor.
+uint16_t kindOfFile(const std::string &path) {
+  FILE *f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  char sig[sizeof FMFILE_SIGNATURE] = {};
+  size_t n = std::fread(sig, 1, sizeof sig, f);
+  std::fclose(f);
+  return n == sizeof sig && std::memcmp(sig, FMFILE_SIGNATURE, sizeof sig) == 0 ? FMKIND_CONTAINER
+                                                                                : FMKIND_CODEFILE;
+}
+
+int runFormShow(CvHost &host, const CvArgs &args) {
+  if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  char ansi[SRV_MAXPATH];
+  SrvUtf8ToAnsi(args.operand(0).c_str(), ansi, sizeof ansi);
+  char full[SRV_MAXPATH];
+  uint16_t kind = SrvFullPathName(host.session(), ansi, full) == 0 ? kindOfFile(args.operand(0)) : 0;
+  auto *doc = static_cast<FORMMGR *>(
+      LOADFORM(reinterpret_cast<uintptr_t>(host.frameWindow()), ansi, kind, 0, nullptr));
+  if (!doc) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : CV_EXIT_FAILURE;
+  }
+  host.out(std::string("Dokument: ") + doc->head.cls->name + " (Entwurfstyp " +
+           std::to_string(doc->designType) + ")");
+  host.out("Objekte:");
+  showTree(host, doc, 0);
+  host.out(doc->dataModel ? "Datenmodell: vorhanden" : "Datenmodell: keine Tabellen");
+  Rs2DestroyObject(doc);
+  return host.showPendingErrors();
+}
+} // namespace
+
+CV_HOST_COMMAND_SPEC(
+    "form new", "neues Formular, neuen Report, neues Programm oder neue Bibliothek anlegen und speichern",
+    runFormNew,
+    {.operands = "[DATEI]",
+     .min = 0,
+     .max = 1,
+     .options = {cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
+                 cvRepeat(cvText("object", "KLASSE:L,O,B,H[:NAME]",
+                                 "ein Objekt der Klasse an diese Stelle (Twips) setzen")),
+                 cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});
+CV_HOST_COMMAND_SPEC("form show", "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
+                     runFormShow, {.operands = "DATEI", .min = 1, .max = 1});
+
+namespace {
+
+// The directory docs/ of the source tree the program was built in (the
+// program sits in build/bin), or empty when there is none.
+std::string sourceDocsDir() {
+  char self[4096];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return {};
+  self[n] = 0;
+  std::string p = self;
+  for (int up = 0; up < 3 && !p.empty(); ++up) p = p.substr(0, p.find_last_of('/'));
+  std::string docs = p + "/docs";
+  struct stat st;
+  return ::stat(docs.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? docs : std::string();
+}
+
+// Draws a framed, filled box with its selection handles and an empty
+// object with its design outline into a window and keeps it as a PNG.
+int demoDrawObject(CvHost &host) {
+  if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  HWND window =
+      CreateWindow("STATIC", "Formular", WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, nullptr, nullptr);
+  if (!window) return host.fail(SRVERR_FAILED, "CreateWindow");
+  FMCREATEINFO info{reinterpret_cast<uintptr_t>(host.frameWindow()), host.session(), DT_FORM};
+  auto *doc = static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+  if (!doc) return host.fail(SRVERR_NOMEM);
+  doc->window = reinterpret_cast<uintptr_t>(window);
+  doc->docFlags |= DF_DESIGNMODE;
+  doc->viewFlags[0] |= VF_OUTLINES | VF_SCREEN;
+  HDC dc = GetDC(window);
+  RECT all{0, 0, 320, 200};
+  HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+  FillRect(dc, &all, white);
+  DeleteObject(white);
+  ReleaseDC(window, dc);
+  std::vector<std::string> specs = {"Box:450,450,2700,1350:Rahmen", "Box:3600,600,900,1800:Leer"};
+  for (const std::string &s : specs)
+    if (!addObject(host, doc, s)) return host.fail(SRVERR_FAILED, s);
+  auto *box = Rs2Head(doc)->firstChild, *empty = box->next;
+  RS2RECT r;
+  Rs2GetObjectFormRect(box, &r);
+  FOBDRAWBOX(box, &r, RGB(255, 255, 224), FILLVALUE{RGB(255, 236, 160), 1, 0},
+             FRAMEVALUE{FS_SOLID, RGB(0, 64, 160), 45});
+  Rs2GetObjectFormRect(empty, &r);
+  Rs2Slot<FO_DRAW>(Rs2Head(empty)->cls, FO_draw)(empty, &r);
+  Rs2Slot<FO_SELECT>(Rs2Head(box)->cls, FO_select)(box, 1);
+  FOBDRAWNIBS(box);
+  std::string dir = sourceDocsDir();
+  std::string png = (dir.empty() ? std::string(".") : dir) + "/form-object.png";
+  bool saved = CvSaveWindowPng(window, png.c_str());
+  Rs2DestroyObject(doc);
+  DestroyWindow(window);
+  if (!saved) return host.fail(SRVERR_WRITE, png);
+  host.out("Bild: " + png);
   return host.showPendingErrors();
 }
 
 } // namespace
 
-CV_HOST_COMMAND_SPEC(
-    "form new", "neues Formular, neuen Report, neues Programm oder neue Bibliothek anlegen", runFormNew,
-    {.options = {cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
-                 cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});
+CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);

@@ -61,6 +61,7 @@ class TestHost final : public CvHost {
     errors += text + "\n";
     return CV_EXIT_USAGE;
   }
+  int wrongArgs(const std::string &error) override { return usage(error); }
   uint16_t setWorkdir(const std::string &dir) override {
     workdir_ = dir;
     return SRV_OK;
@@ -99,13 +100,7 @@ class HostViewer : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  int run(const std::vector<std::string> &words) {
-    size_t used = 0;
-    const CvCommandInfo *cmd = cvFindCommand(words, &used);
-    EXPECT_NE(cmd, nullptr) << words[0];
-    if (!cmd) return -1;
-    return cmd->fn(*host_, std::vector<std::string>(words.begin() + std::ptrdiff_t(used), words.end()));
-  }
+  int run(const std::vector<std::string> &words) { return cvRunCommand(*host_, words); }
 
   // Opens the viewer through the library's own entry, found by name.
   HWND openViewer() {

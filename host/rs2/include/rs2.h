@@ -231,6 +231,7 @@ void *Rs2CreateObjectEx(OBJCLASS *cls, void *ctx, uint16_t a, uint16_t b);
 void *Rs2CreateObjectByName(void *ctx, const char *className);
 void *Rs2CreateObjectById(void *ctx, uint16_t classId);
 // Slot 1, then the memory is freed. Children are destroyed by the base slot.
+// A slot 1 that answers 0 refuses or defers: the object stays.
 void Rs2DestroyObject(void *object);
 int Rs2IsLiveObject(const void *object);
 size_t Rs2LiveObjectCount(void);
@@ -337,6 +338,15 @@ int Rs2RectContainsRect(const RS2RECT *outer, const RS2RECT *inner);
 void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out);
 // Nonzero when a child of object overlaps the form rectangle r.
 int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
+
+// ---- file categories ------------------------------------------------------------
+// The extensions of a file category (design type 1 form, 2 report, 4 script,
+// 5 library) as a "; "-separated list: position 0 the design kept with its
+// code, 1 the delivered (compiled-only) design, 2 the plain container file.
+// An unknown category gives "".
+const char *Rs2FileCategoryExtensions(uint16_t category);
+// The design type whose list holds the extension (case-blind), 0 when none.
+uint16_t Rs2DocTypeFromExtension(const char *extension);
 
 // ---- the object tree in document files -----------------------------------------
 // The tree section of a document file holds, for each saved object in save

@@ -1,5 +1,6 @@
 // Instances: zero-filled records of the class's instance size, slot 0 run
-// on creation, slot 1 run before the memory is freed. Every instance made
+// on creation, slot 1 run before the memory is freed (a slot 1 answering 0
+// keeps the object). Every instance made
 // here is kept in the live set, so walks and callers can tell a destroyed
 // object from a live one.
 #include "internal.h"
@@ -41,7 +42,9 @@ void Rs2DestroyObject(void *object) {
   auto &live = rs2::state().live;
   if (!object || !live.count(object)) return;
   auto destroy = Rs2Slot<RS2_DESTROY>(Rs2Head(object)->cls, 1);
-  if (destroy) destroy(object);
+  // A class may refuse or defer the destruction (its slot answers 0): the
+  // object then stays as it is, and its document destroys it later.
+  if (destroy && destroy(object) == 0) return;
   // A class's destroy may leave children or links behind: the object system
   // still frees the whole subtree and unlinks the object.
   auto *h = Rs2Head(object);

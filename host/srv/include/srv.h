@@ -330,6 +330,9 @@ SRVAPI uint16_t SrvStreamMemoryData(SRVSTREAM *stream, const void **data, size_t
  * a record still open discards what it wrote and leaves any old file as it
  * was (SRVERR_WRITE / SRVERR_BADRECORD). */
 SRVAPI uint16_t SrvStreamClose(SRVSTREAM *stream);
+/* Marks a writing stream as failed: its close then discards what was
+ * written and leaves any old file as it was (the close answers SRVERR_WRITE). */
+SRVAPI void SrvStreamAbandon(SRVSTREAM *stream);
 
 SRVAPI uint16_t SrvStreamWrite(SRVSTREAM *stream, const void *buffer, size_t count);
 /* Reads exactly count bytes, or fails and moves nothing. */

@@ -248,6 +248,10 @@ uint16_t SrvStreamMemoryData(SRVSTREAM *stream, const void **data, size_t *size)
   return SRV_OK;
 }
 
+void SrvStreamAbandon(SRVSTREAM *s) {
+  if (s && !s->reading) s->failed = true;
+}
+
 uint16_t SrvStreamClose(SRVSTREAM *s) {
   if (!s) return SRVERR_BADSTREAM;
   uint16_t rc = SRV_OK;

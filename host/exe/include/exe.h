@@ -1,0 +1,56 @@
+// exe.h - the language executor's code file: a design (the forms engine's
+// container stream, kept as it is) together with the compiled code of its
+// methods, in one file of the executor's own format.
+//
+// Layout (little-endian):
+//   16 bytes  signature "CVEXE CODE FILE" and a zero
+//   word      format version (EXE_CODEFILE_VERSION)
+//   word      flags: EXEF_DELIVERED (compiled-only, the methods' texts left out)
+//   dword     length of the design stream, then its bytes
+//   dword     length of the code, then its bytes
+//   dword     FNV-1a checksum of everything before it
+//
+// Limits: design and code each below EXE_MAX_PART bytes. A file whose
+// signature, version, lengths or checksum do not hold is refused with
+// EXEERR_BADFILE and nothing of it is used. Writing goes to a temporary
+// file beside the target that replaces it only when complete, so a failed
+// write leaves the old file as it was (EXEERR_WRITE).
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#define EXEAPI extern "C" __attribute__((visibility("default")))
+
+enum : uint16_t {
+  EXE_CODEFILE_VERSION = 1,
+  EXEF_DELIVERED = 0x0001,
+};
+enum : uint32_t { EXE_MAX_PART = 64u << 20, EXE_HEADER_SIZE = 16 + 2 + 2 };
+inline constexpr char EXE_SIGNATURE[] = "CVEXE CODE FILE";
+
+// Result codes (owner byte 0x88, the executor's).
+enum : uint16_t {
+  EXEERR_NOTFOUND = 0x8870, // the code file does not exist or cannot be opened
+  EXEERR_BADFILE = 0x8871,  // not a code file, or damaged
+  EXEERR_WRITE = 0x8872,    // the code file could not be written
+  EXEERR_NOMEM = 0x8873,
+};
+
+struct EXECODEFILE; // an open code file (read into memory)
+
+// Opens a code file by its full path (as the runtime's path resolver
+// spells it; letter case is kept). 0 and the handle, or an error.
+EXEAPI uint16_t ExeOpenCodeFile(const char *path, EXECODEFILE **file);
+EXEAPI void ExeCloseCodeFile(EXECODEFILE *file);
+// The design stream and the code kept in an open file (valid until close).
+EXEAPI uint16_t ExeDesignData(const EXECODEFILE *file, const void **data, size_t *size);
+EXEAPI uint16_t ExeCodeData(const EXECODEFILE *file, const void **data, size_t *size);
+EXEAPI uint16_t ExeCodeFileFlags(const EXECODEFILE *file);
+
+// Writes a code file: the design stream, the code and the flags.
+EXEAPI uint16_t ExeWriteCodeFile(const char *path, const void *design, size_t designSize, const void *code,
+                                 size_t codeSize, uint16_t flags);
+// The bytes of a code file in memory (what ExeWriteCodeFile writes).
+EXEAPI size_t ExeEncodeCodeFile(const void *design, size_t designSize, const void *code, size_t codeSize,
+                                uint16_t flags, uint8_t *out, size_t outSize);
