@@ -5,11 +5,11 @@
 // DOEXPORTENGINE runs it. The result text of the library is printed; an
 // error prints its German text with its code and the command fails.
 //
-//   import [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none]
+//   import [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote C|none]
 //          [--charset ansi|oem] [--table-kind native|dbase] [--spec TABLE]
 //          [--range NAME|A1:C9] [--names]
 //          [--append] [--every-field-quoted] [--silent] FILE TABLE
-//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none]
+//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote C|none]
 //          [--charset ansi|oem] [--spec TABLE] [--names] [--every-field-quoted]
 //          [--silent] TABLE FILE
 //
@@ -101,12 +101,12 @@ bool charOption(const std::string &v, char *out) {
 }
 
 int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import) {
-  const char *usage = import ? "import [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote "
+  const char *usage = import ? "import [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote "
                                "C|none] [--charset ansi|oem] "
                                "[--table-kind native|dbase] [--spec TABELLE] [--range NAME|A1:C9] [--names] "
                                "[--append] [--silent] "
                                "DATEI TABELLE"
-                             : "export [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote "
+                             : "export [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote "
                                "C|none] [--charset ansi|oem] "
                                "[--spec TABELLE] [--names] [--silent] TABELLE DATEI";
   TransferArgs a;
@@ -126,6 +126,7 @@ int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import)
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   std::snprintf(r->tableName, sizeof r->tableName, "%s", table.c_str());
   auto bad = [&](const std::string &text) {
+    SrvFree(r->styleTable);
     SrvFree(r);
     return host.usage(text + "\n  " + usage);
   };
@@ -184,6 +185,7 @@ int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import)
     if (rc == 1) return bad(rangeError);
     if (rc) {
       int shown = host.showPendingErrors();
+      SrvFree(r->styleTable);
       SrvFree(r);
       return shown == CV_EXIT_OK ? host.fail(uint16_t(rc)) : shown;
     }
@@ -191,6 +193,7 @@ int runTransfer(CvHost &host, const std::vector<std::string> &args, bool import)
 
   host.frame().clearLog();
   uint16_t rc = import ? DOIMPORTENGINE(r) : DOEXPORTENGINE(r);
+  SrvFree(r->styleTable); // a notebook scan's style table
   SrvFree(r);
   if (rc == 1) {
     host.out(import ? "Abgebrochen: die vorhandene Tabelle bleibt unverändert."
