@@ -1,12 +1,16 @@
 // cvhost sheet ranges FILE: lists a spreadsheet's named ranges as the
 // host's range dialog shows them, through the transfer library's range
 // scans (EXCELSCANFORRANGES for XLS, SHEETSCANFORRANGES for WKS, WK1, WKT
-// and WT1): the whole sheet "(keine)" first, then each named range with its
-// first and last cell.
+// and WT1, ScanNotebook for WB1): the whole sheet "(keine)" first, then each
+// named range (for a notebook each page "[Seite] name" and named block) with
+// its first and last cell.
 //
 // The range option of import (--range NAME|A1:C9) is resolved here too:
 // a cell pair goes into the request as it is, a name is looked up in the
-// file's list.
+// file's list. A notebook's corners carry pages ("A:A1:C:B10", also
+// "A:A1..C:B10"); its scan always runs, for the page names and styles the
+// import needs, and stays in the request (its style table is freed with
+// the request).
 #include <cvhost/command.h>
 #include <cvhost/frame.h>
 
@@ -18,10 +22,51 @@
 
 namespace {
 
-bool isSpreadsheet(uint16_t type) { return type >= TFT_WT1 && type <= TFT_XLS; }
+bool isSpreadsheet(uint16_t type) { return type >= TFT_WB1 && type <= TFT_XLS; }
 
 uint16_t scanRanges(TransferRequest *r) {
+  if (r->fileType == TFT_WB1) return ScanNotebook(r);
   return r->fileType == TFT_XLS ? EXCELSCANFORRANGES(r) : SHEETSCANFORRANGES(r);
+}
+
+// The two corners of a range text: "A1:C9", for notebooks also with pages
+// "A:A1:C:B10" (the middle colon splits) or "A:A1..C:B10". False when the
+// text is no pair (then it names a range).
+bool splitCorners(const std::string &range, bool notebook, std::string *a, std::string *b) {
+  size_t dots = range.find("..");
+  if (notebook && dots != std::string::npos) {
+    *a = range.substr(0, dots);
+    *b = range.substr(dots + 2);
+    return true;
+  }
+  std::vector<size_t> colons;
+  for (size_t i = 0; i < range.size(); ++i)
+    if (range[i] == ':') colons.push_back(i);
+  size_t at;
+  if (colons.size() == 1)
+    at = colons[0];
+  else if (notebook && colons.size() == 3)
+    at = colons[1];
+  else
+    return false;
+  *a = range.substr(0, at);
+  *b = range.substr(at + 1);
+  return true;
+}
+
+// A range node by its name; a notebook's page also by the page's name
+// alone (its node is "[Seite] name").
+const RangeNode *findRange(const TransferRequest *r, const std::string &name) {
+  const RangeNode *found = nullptr;
+  for (const RangeNode *n = r->ranges ? r->ranges->next : nullptr; n; n = n->next) {
+    std::string node = n->name;
+    size_t space = node.find("] ");
+    bool page = r->fileType == TFT_WB1 && !node.empty() && node[0] == '[' && space != std::string::npos;
+    if (strcasecmp(n->name, name.c_str()) == 0 ||
+        (page && strcasecmp(node.c_str() + space + 2, name.c_str()) == 0))
+      found = n;
+  }
+  return found;
 }
 
 void freeRanges(TransferRequest *r) {
@@ -45,27 +90,29 @@ int cvSheetApplyRange(TransferRequest *r, const std::string &range, std::string 
     }
     return 0;
   }
-  size_t colon = range.find(':');
-  if (!range.empty() && colon != std::string::npos) {
-    std::string a = range.substr(0, colon), b = range.substr(colon + 1);
+  const bool notebook = r->fileType == TFT_WB1;
+  std::string a, b;
+  const bool pair = !range.empty() && splitCorners(range, notebook, &a, &b);
+  if (pair) {
     if (a.empty() || b.empty() || a.size() >= sizeof r->firstCell || b.size() >= sizeof r->lastCell) {
-      *error = "--range A1:C9 erwartet";
+      *error = notebook ? "--range A1:C9 oder SEITE:A1:SEITE:C9 erwartet" : "--range A1:C9 erwartet";
       return 1;
     }
     std::snprintf(r->firstCell, sizeof r->firstCell, "%s", a.c_str());
     std::snprintf(r->lastCell, sizeof r->lastCell, "%s", b.c_str());
-    return 0;
+    // A notebook's scan keeps its page names and styles in the request and
+    // turns page letters into page names; the corners given stay.
+    if (!notebook) return 0;
+  } else {
+    r->firstCell[0] = r->lastCell[0] = 0;
   }
   // The whole sheet or a named range: ask the file, as the range dialog does.
-  r->firstCell[0] = r->lastCell[0] = 0;
   if (uint16_t rc = scanRanges(r)) {
     freeRanges(r);
     return rc;
   }
-  if (!range.empty()) {
-    const RangeNode *found = nullptr;
-    for (const RangeNode *n = r->ranges ? r->ranges->next : nullptr; n; n = n->next)
-      if (strcasecmp(n->name, range.c_str()) == 0) found = n;
+  if (!range.empty() && !pair) {
+    const RangeNode *found = findRange(r, range);
     if (!found) {
       freeRanges(r);
       *error = "Bereich " + cvToUtf8(range) + " nicht in der Datei";
@@ -103,6 +150,7 @@ int runSheetRanges(CvHost &host, const CvArgs &args) {
   uint16_t rc = scanRanges(r);
   if (rc) {
     freeRanges(r);
+    SrvFree(r->styleTable);
     SrvFree(r);
     int shown = host.showPendingErrors();
     return shown == CV_EXIT_OK ? host.fail(rc) : shown;
@@ -117,6 +165,7 @@ int runSheetRanges(CvHost &host, const CvArgs &args) {
     host.outAnsi(line.c_str());
   }
   freeRanges(r);
+  SrvFree(r->styleTable);
   SrvFree(r);
   return CV_EXIT_OK;
 }

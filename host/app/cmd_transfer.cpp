@@ -5,11 +5,11 @@
 // DOEXPORTENGINE runs it. The result text of the library is printed; an
 // error prints its German text with its code and the command fails.
 //
-//   import [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none]
+//   import [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote C|none]
 //          [--charset ansi|oem] [--table-kind native|dbase] [--spec TABLE]
 //          [--range NAME|A1:C9] [--names]
 //          [--append] [--every-field-quoted] [--silent] FILE TABLE
-//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1] [--sep C] [--quote C|none]
+//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote C|none]
 //          [--charset ansi|oem] [--spec TABLE] [--names] [--every-field-quoted]
 //          [--silent] TABLE FILE
 //
@@ -62,6 +62,7 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   std::snprintf(r->tableName, sizeof r->tableName, "%s", table.c_str());
   auto bad = [&](const std::string &text) {
+    SrvFree(r->styleTable);
     SrvFree(r);
     return host.wrongArgs(text);
   };
@@ -106,6 +107,7 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
     if (rc == 1) return bad(rangeError);
     if (rc) {
       int shown = host.showPendingErrors();
+      SrvFree(r->styleTable);
       SrvFree(r);
       return shown == CV_EXIT_OK ? host.fail(uint16_t(rc)) : shown;
     }
@@ -113,6 +115,7 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
 
   host.frame().clearLog();
   uint16_t rc = import ? DOIMPORTENGINE(r) : DOEXPORTENGINE(r);
+  SrvFree(r->styleTable); // a notebook scan's style table
   SrvFree(r);
   if (rc == 1) {
     host.out(import ? "Abgebrochen: die vorhandene Tabelle bleibt unverändert."

@@ -201,6 +201,15 @@ CVNRTRAN_API uint16_t SHEETSCANFORRANGES(TransferRequest *request);
 CVNRTRAN_API int16_t SOULOFTHEMACHINE(TransferJob *job);
 CVNRTRAN_API int16_t SOULOFTHEEXPORT(TransferJob *job);
 
+/* Notebooks (WB1): the scan fills empty range texts with the notebook's
+ * dimensions, stores the page names and the style table (8192 bytes,
+ * SrvAlloc'ed; the caller frees it with the request) in the request and
+ * hangs the pages and named blocks on it (head "(keine)"); range texts are
+ * page-qualified ("Seite:B3"). Step routines of the import and export. */
+CVNRTRAN_API uint16_t ScanNotebook(TransferRequest *request);
+CVNRTRAN_API int16_t SOULOFTHEBOOKIM(TransferJob *job);
+CVNRTRAN_API int16_t SOULOFTHEBOOKEX(TransferJob *job);
+
 #ifdef __cplusplus
 }
 #endif

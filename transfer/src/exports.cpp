@@ -15,5 +15,8 @@ static const CvExport kExports[] = {
     {11, "SHEETSCANFORRANGES", (void *)&SHEETSCANFORRANGES},
     {12, "SOULOFTHEMACHINE", (void *)&SOULOFTHEMACHINE},
     {13, "SOULOFTHEEXPORT", (void *)&SOULOFTHEEXPORT},
+    {14, "SCANNOTEBOOK", (void *)&ScanNotebook},
+    {15, "SOULOFTHEBOOKIM", (void *)&SOULOFTHEBOOKIM},
+    {16, "SOULOFTHEBOOKEX", (void *)&SOULOFTHEBOOKEX},
 };
 CV_MODULE("CVNRTRAN", kExports);

@@ -347,4 +347,51 @@ uint16_t PrepareImportTarget(TransferRequest *r, const std::string &tablePath, c
   return rc == ENGERR_NOSUCHTABLE ? 0 : post2(r, rc, TE_DBOPEN);
 }
 
+// Texts of cells put into text fields, in the user's default formats.
+SheetTextFormats hostTextFormats() {
+  SheetTextFormats f;
+  f.date = [](int32_t day) -> std::string {
+    uint16_t fmt = 0;
+    char out[128] = {0};
+    if (SrvDefaultFormat(SRVFMTKIND_DATE, &fmt) || SrvFormatDate(out, 0, day, fmt)) return {};
+    return out;
+  };
+  f.money = [](double d) -> std::string {
+    uint16_t fmt = 0;
+    char out[128] = {0};
+    if (SrvDefaultFormat(SRVFMTKIND_MONEY, &fmt) || SrvFormatNumber(out, 0, d, fmt)) return {};
+    return out;
+  };
+  f.number = [](double d) -> std::string {
+    uint16_t fmt = 0;
+    char out[128] = {0};
+    if (SrvDefaultFormat(SRVFMTKIND_NUMBER, &fmt) || SrvFormatNumber(out, 0, d, fmt)) return {};
+    return out;
+  };
+  return f;
+}
+
+// Copies the records of the table built by an import behind those of the
+// existing table (fields in order, values converted by the engine).
+uint16_t appendRecords(TransferRequest *r, const std::string &from, const std::string &to,
+                       const std::string &drv) {
+  Db db;
+  Cur src, dst;
+  const char *d = drv.empty() ? nullptr : drv.c_str();
+  if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
+    return post2(r, rc, TE_DBOPEN);
+  if (uint16_t rc = EngOpenTable(db.h, toEngine(from).c_str(), d, nullptr, nullptr, 0, ENG_OPEN_READONLY,
+                                 ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &src.h))
+    return post2(r, rc, TE_TABLEOPEN);
+  if (uint16_t rc = EngOpenTable(db.h, toEngine(to).c_str(), d, nullptr, nullptr, 0, ENG_OPEN_READWRITE,
+                                 ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &dst.h))
+    return post2(r, rc, TE_TABLEOPEN);
+  uint32_t copied = 0, failed = 0;
+  if (uint16_t rc = EngCopyRecords(src.h, dst.h, 0, nullptr, nullptr, 0, &copied, &failed, 1))
+    return post2(r, rc, TE_INSERT);
+  // Records the table could not take are reported; the others are in.
+  if (failed) post(r, TE_RECORDSSKIPPED);
+  return 0;
+}
+
 } // namespace tran

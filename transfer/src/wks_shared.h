@@ -116,4 +116,12 @@ struct ExportSource {
 uint16_t PrepareImportTarget(TransferRequest *r, const std::string &tablePath, const std::string &driver,
                              bool *appendTo);
 
+// Texts of cells put into text fields, in the user's default formats.
+cvsheets::SheetTextFormats hostTextFormats();
+
+// Copies the records of the table built by an import behind those of the
+// existing table (fields in order, values converted by the engine).
+uint16_t appendRecords(TransferRequest *r, const std::string &from, const std::string &to,
+                       const std::string &drv);
+
 } // namespace tran
