@@ -7,6 +7,7 @@
 #include "layers.h"
 
 #include <engbind.h>
+#include <engtest.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,28 +83,9 @@ class Rec {
 };
 
 // Each test runs in its own directory, which is the default database.
-class EngineDir : public ::testing::Test {
+class EngineDir : public engtest::EngineTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/coedit_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("CV_WINDIR", dir_.c_str(), 1);
-    ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db_), 0);
-  }
-  void TearDown() override {
-    EngCloseDatabase(&db_);
-    EngSelectSession(0);
-    if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string dir_, oldCwd_;
-  ENGDB db_ = 0;
+  EngineDir() : EngineTest("coedit_test") {}
 };
 
 // A table KUNDEN with records NR 10, 20, ... and NAME "K<nr>", a cursor on

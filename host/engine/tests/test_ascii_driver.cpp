@@ -1,5 +1,6 @@
 // The text driver through the engine's driver interface: delimited and
 // fixed files read with a layout, written by appends, quote-every-field.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,34 +17,9 @@ using namespace kavro;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "asciidrv_test_XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
-
- private:
-  std::string path_;
-};
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string &path, const std::string &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-}
+using cvtest::slurp;
+using cvtest::spit;
+using cvtest::TempDir;
 
 FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
                 uint16_t width = 0) {

@@ -2,6 +2,7 @@
 // import and export use them: a delimited text copied into a dBASE table
 // through the layout of the table's fields, a table copied out into a new
 // text file, and a fixed-column text read by a layout of positions.
+#include <cvtest/files.h>
 #include "engtest.h"
 
 #include <fstream>
@@ -11,17 +12,8 @@ using namespace engtest;
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string &path, const std::string &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-}
+using cvtest::slurp;
+using cvtest::spit;
 
 class TextTransfer : public EngineTest {
  protected:

@@ -2,6 +2,7 @@
 // leaves the source cursor where a cursor walk would; a copy into a text
 // file never reads its appended records back, so the file is written once,
 // when the last cursor on it closes.
+#include <cvtest/files.h>
 #include "engtest.h"
 
 #include <algorithm>
@@ -12,17 +13,8 @@ using namespace engtest;
 
 namespace {
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string &path, const std::string &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-}
+using cvtest::slurp;
+using cvtest::spit;
 
 class TextStream : public EngineTest {
  protected:

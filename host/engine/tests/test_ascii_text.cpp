@@ -1,5 +1,6 @@
 // Text files of the text driver: driver type names, delimited and fixed
 // reading from small input texts, writing and reading back, values.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,39 +21,9 @@ using namespace kavro::text;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "ascii_test_XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
-  size_t entries() const {
-    size_t n = 0;
-    for (auto &e : fs::directory_iterator(path_)) (void)e, ++n;
-    return n;
-  }
-
- private:
-  std::string path_;
-};
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string &path, const std::string &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-}
+using cvtest::slurp;
+using cvtest::spit;
+using cvtest::TempDir;
 
 using Records = std::vector<std::vector<std::string>>;
 

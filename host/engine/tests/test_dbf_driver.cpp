@@ -1,5 +1,6 @@
 // The "DBASE" driver through the engine's driver interface: field mapping,
 // rows in engine form, soft delete, memo upkeep, refused names and values.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,29 +18,8 @@ using namespace kavro;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "dbfdrv_test_XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
-
- private:
-  std::string path_;
-};
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cvtest::slurp;
+using cvtest::TempDir;
 
 FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
                 uint16_t sub = 0) {
@@ -351,12 +331,8 @@ TEST(DbfDriver, LanguageDriverTravelsInTheHeader) {
     const char *ld;
     uint8_t id;
     const char *back;
-  } cases[] = {{"ascii", 0x01, "ascii"},
-               {"intl", 0x02, "intl"},
-               {"ANSI_INTL", 0x03, "ANSI_INTL"},
-               {"ANSIINTL", 0x03, "ANSI_INTL"},
-               {"", 0x03, "ANSI_INTL"},
-               {"unbekannt", 0x03, "ANSI_INTL"}};
+  } cases[] = {{"ascii", 0x01, "ascii"},        {"intl", 0x02, "intl"},  {"ANSI_INTL", 0x03, "ANSI_INTL"},
+               {"ANSIINTL", 0x03, "ANSI_INTL"}, {"", 0x03, "ANSI_INTL"}, {"unbekannt", 0x03, "ANSI_INTL"}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.ld);
     TableSpec spec;

@@ -1,6 +1,7 @@
 // dBASE table and memo files: round trips of every field type, files laid
 // out byte by byte as other dBASE programs write them, corrupt files
 // refused, soft delete, and writes that leave the table whole.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -19,35 +20,9 @@ using namespace kavro::dbf;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "dbf_test_XXXXXX").string();
-    char *p = mkdtemp(t.data());
-    EXPECT_NE(p, nullptr);
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string &name) const { return (fs::path(path_) / name).string(); }
-
- private:
-  std::string path_;
-};
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const std::string &path, const std::string &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-}
+using cvtest::slurp;
+using cvtest::spit;
+using cvtest::TempDir;
 
 // Builds a table file by the published layout, as another program writes
 // it, independent of the code under test.

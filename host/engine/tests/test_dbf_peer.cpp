@@ -1,6 +1,7 @@
 // dBASE tables checked against a program nobody here wrote: LibreOffice
 // reads the tables we write (both memo forms, a deleted record hidden) and
 // writes tables that we read. Skipped when soffice is not installed.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,30 +18,8 @@ using namespace kavro;
 
 namespace {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string t = (fs::temp_directory_path() / "dbfpeer_test_XXXXXX").string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr);
-    path_ = t;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  std::string file(const std::string &n) const { return (fs::path(path_) / n).string(); }
-  const std::string &path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using cvtest::slurp;
+using cvtest::TempDir;
 
 bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 

@@ -1,10 +1,12 @@
-// Helpers of the engine tests: a temporary working directory that is the
-// default database, table creation from a compact field list, and record
-// buffer access.  The engine is reached through the binding, as every
-// deliverable reaches it.
+// Engine helpers of the tests of every component that reaches the engine: a
+// temporary working directory that is the default database, table creation
+// from a compact field list, and record buffer access. The engine is
+// reached through the binding, as every deliverable reaches it.
 #pragma once
 
 #include "engbind.h"
+
+#include <cvtest/files.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -146,27 +149,22 @@ class Record {
 // directory and so the default database.
 class EngineTest : public ::testing::Test {
  protected:
+  explicit EngineTest(const std::string &prefix = "kavro_test") : prefix_(prefix) {}
   void SetUp() override {
-    char tmpl[] = "/tmp/kavro_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("CV_WINDIR", dir_.c_str(), 1);
+    work_ = std::make_unique<cvtest::WorkDir>(prefix_);
+    dir_ = work_->path();
     ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db_), 0);
   }
   void TearDown() override {
     EngCloseDatabase(&db_);
     EngSelectSession(0);
-    if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    work_.reset();
   }
   std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
-  std::string dir_, oldCwd_;
+  std::string prefix_;
+  std::unique_ptr<cvtest::WorkDir> work_;
+  std::string dir_;
   ENGDB db_ = 0;
 };
 
