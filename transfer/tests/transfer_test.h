@@ -3,6 +3,7 @@
 // texts posted during a transfer, and readers of tables and files.
 #pragma once
 
+#include <cvtest/files.h>
 #include <cvnrtran.h>
 #include <engbind.h>
 #include <windows.h>
@@ -38,17 +39,8 @@ inline uint16_t recordDisplay(void *, SRVERRCTX *, uint16_t code, uint16_t, cons
   return IDOK;
 }
 
-inline std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-inline void spit(const std::string &path, const std::string &data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), std::streamsize(data.size()));
-}
+using cvtest::slurp;
+using cvtest::spit;
 
 // A table as text: field descriptors and every record's values.
 struct TableDump {
@@ -56,6 +48,45 @@ struct TableDump {
   std::vector<FLDDESC> fields;
   std::vector<std::vector<std::string>> rows;
 };
+
+// The type of a field as a short signature: A<width>, S, I, N, $, D, T, @, L.
+inline std::string sig(const FLDDESC &f) {
+  switch (f.type) {
+  case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
+  case ENG_FLD_INT16: return "S";
+  case ENG_FLD_INT32: return "I";
+  case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
+  case ENG_FLD_DATE: return "D";
+  case ENG_FLD_TIME: return "T";
+  case ENG_FLD_TIMESTAMP: return "@";
+  case ENG_FLD_BOOL: return "L";
+  default: return "?" + std::to_string(f.type);
+  }
+}
+
+// The signatures of a table's fields, comma-separated.
+inline std::string sigs(const TableDump &d) {
+  std::string s;
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
+  return s;
+}
+
+// The field names, comma-separated.
+inline std::string names(const TableDump &d) {
+  std::string s;
+  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
+  return s;
+}
+
+// The records, a line each, values separated by '|'.
+inline std::string rowsText(const TableDump &d) {
+  std::string s;
+  for (const auto &row : d.rows) {
+    for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
+    s += "\n";
+  }
+  return s;
+}
 
 inline std::string valueText(ENGCUR c, const FLDDESC &f, const std::vector<uint8_t> &buf) {
   std::vector<uint8_t> v(f.length + 64 > 512 ? f.length + 64 : 512);

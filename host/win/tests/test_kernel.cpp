@@ -1,4 +1,5 @@
 // Global memory blocks and the clipboard.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -176,8 +177,8 @@ TEST_F(Clipboard, DelayedRenderingAndOwner) {
 }
 
 TEST(Files, OpenFileExistCreateReadWriteDelete) {
-  std::string dir = testing::TempDir() + "/cvfiles";
-  ASSERT_EQ(system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str()), 0);
+  cvtest::TempDir tmp("cvfiles");
+  const std::string &dir = tmp.path();
   OFSTRUCT of;
   std::string lower = dir + "/data.txt";
   std::string dos = dir + "\\DATA.TXT"; // DOS separator, other case

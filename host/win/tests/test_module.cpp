@@ -1,6 +1,7 @@
 // Module loader: loading the test module by name and path, exports by name
 // and ordinal, usage counts, failures with their 16-bit codes, and
 // resources of a module and of the program by number and by name.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -107,8 +108,9 @@ TEST(Module, FailuresReturnSmallCodes) {
     EXPECT_EQ(CvLoadLibraryError(), c.code);
   }
   // A file that is not a shared object.
-  std::string dir = testing::TempDir() + "/cvmodtest";
-  std::string cmd = "mkdir -p '" + dir + "' && echo junk > '" + dir + "/libjunk.so'";
+  cvtest::TempDir tmp("cvmodtest");
+  const std::string &dir = tmp.path();
+  std::string cmd = "echo junk > '" + dir + "/libjunk.so'";
   ASSERT_EQ(system(cmd.c_str()), 0);
   HINSTANCE h = LoadLibrary((dir + "/JUNK.DLL").c_str());
   EXPECT_EQ(reinterpret_cast<uintptr_t>(h), static_cast<uintptr_t>(CV_LOADLIB_BAD_FORMAT));

@@ -1,5 +1,6 @@
 // The resource compiler: dialog and menu templates read back through the
 // template readers, and scripts it must refuse.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -114,8 +115,8 @@ TEST(ResourceCompiler, RefusesBadScripts) {
   const char *src = getenv("CV_SOURCE_DIR");
   if (!src) src = CVWIN_SOURCE_DIR;
   std::string tool = std::string(src) + "/host/win/tools/cvrc.py";
-  std::string dir = testing::TempDir() + "/cvrc_bad";
-  ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+  cvtest::TempDir tmp("cvrc_bad");
+  const std::string &dir = tmp.path();
   struct Case {
     const char *script;
     const char *message;
