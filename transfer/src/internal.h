@@ -102,6 +102,13 @@ void toEngineDescs(FLDDESC *descs, uint16_t count);
 // existing file unless silent (1: declined). 0 to go on.
 uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath);
 
+// Creates the new table of an import (overwriting its build file); when the
+// engine refuses field names, the refused fields (each tried alone) get
+// their generic names "FELD%03d" and the others keep theirs. The engine's
+// code, not posted.
+uint16_t createImportTable(ENGDB db, ENGTABLEDESC &desc, const std::string &createPath,
+                           const std::string &driver);
+
 // "Tabelle bereits vorhanden" check: 0 go on, 1 declined, else the code
 // (posted).
 uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName);

@@ -303,6 +303,39 @@ uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tab
   return 0;
 }
 
+uint16_t createImportTable(ENGDB db, ENGTABLEDESC &desc, const std::string &createPath,
+                           const std::string &driver) {
+  uint16_t rc = EngCreateTable(db, 1, &desc);
+  if (rc != ENGERR_INVALIDFIELDNAME) return rc;
+  // Each field alone in a scratch table beside the new one tells which
+  // names the engine refuses; only those get their generic names.
+  std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
+  auto *fields = const_cast<FLDDESC *>(desc.fields);
+  bool renamed = false;
+  for (uint16_t i = 0; i < desc.fieldCount; ++i) {
+    NewTable probe(createPath, driver);
+    ENGTABLEDESC one = desc;
+    std::string name = toEngine(probe.buildPath());
+    std::snprintf(one.tableName, sizeof one.tableName, "%s", name.c_str());
+    one.fieldCount = 1;
+    one.fields = &fields[i];
+    one.fieldOps = desc.fieldOps ? desc.fieldOps + i : nullptr;
+    one.indexCount = 0;
+    one.indexes = nullptr;
+    if (EngCreateTable(db, 1, &one) != ENGERR_INVALIDFIELDNAME) continue;
+    std::snprintf(fields[i].name, sizeof fields[i].name, pattern.c_str(), unsigned(i + 1));
+    renamed = true;
+  }
+  if (renamed) rc = EngCreateTable(db, 1, &desc);
+  if (rc == ENGERR_INVALIDFIELDNAME) {
+    // Names fine alone that clash together: every field gets its generic name.
+    for (uint16_t i = 0; i < desc.fieldCount; ++i)
+      std::snprintf(fields[i].name, sizeof fields[i].name, pattern.c_str(), unsigned(i + 1));
+    rc = EngCreateTable(db, 1, &desc);
+  }
+  return rc;
+}
+
 uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName) {
   ENGDB db = 0;
   ENGCUR cur = nullptr;

@@ -191,15 +191,7 @@ uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, c
   desc.fieldCount = count;
   desc.fieldOps = ops.data();
   desc.fields = eng.data();
-  uint16_t rc = EngCreateTable(db.h, 1, &desc);
-  if (rc == ENGERR_INVALIDFIELDNAME) {
-    // A refused field name: every field gets its generic name, once more.
-    std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
-    for (uint16_t i = 0; i < count; ++i)
-      std::snprintf(eng[i].name, sizeof eng[i].name, pattern.c_str(), unsigned(i + 1));
-    rc = EngCreateTable(db.h, 1, &desc);
-  }
-  if (rc) return post2(r, rc, TE_TABLECREATE);
+  if (uint16_t rc = createImportTable(db.h, desc, createPath, drv)) return post2(r, rc, TE_TABLECREATE);
   return 0;
 }
 

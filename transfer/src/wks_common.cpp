@@ -261,33 +261,23 @@ uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, co
   Db db;
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
     return post2(r, rc, TE_DBOPEN);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ENGTABLEDESC desc{};
-    std::string name = toEngine(createPath);
-    std::strncpy(desc.tableName, name.c_str(), sizeof desc.tableName - 1);
-    std::strncpy(desc.driverType, drv.c_str(), sizeof desc.driverType - 1);
-    std::vector<uint16_t> ops(descs.size(), 1);
-    std::vector<FLDDESC> eng = descs;
-    toEngineDescs(eng.data(), uint16_t(eng.size()));
-    desc.fieldCount = uint16_t(eng.size());
-    desc.fieldOps = ops.data();
-    desc.fields = eng.data();
-    uint16_t rc = EngCreateTable(db.h, 1, &desc);
-    if (rc == 0) return 0;
-    if (rc == ENGERR_INVALIDFIELDNAME && attempt == 0) {
-      /* names the engine refuses: every field gets its generic name */
-      for (size_t i = 0; i < descs.size(); ++i)
-        copyText(descs[i].name, sizeof descs[i].name, GenericFieldName(unsigned(i + 1)));
-      SrvErrorClear(errorContext(r));
-      continue;
-    }
-    if (r->silent) {
-      post(r, rc);
-      return rc;
-    }
-    return post2(r, rc, TE_TABLECREATE);
+  ENGTABLEDESC desc{};
+  std::string name = toEngine(createPath);
+  std::strncpy(desc.tableName, name.c_str(), sizeof desc.tableName - 1);
+  std::strncpy(desc.driverType, drv.c_str(), sizeof desc.driverType - 1);
+  std::vector<uint16_t> ops(descs.size(), 1);
+  std::vector<FLDDESC> eng = descs;
+  toEngineDescs(eng.data(), uint16_t(eng.size()));
+  desc.fieldCount = uint16_t(eng.size());
+  desc.fieldOps = ops.data();
+  desc.fields = eng.data();
+  uint16_t rc = createImportTable(db.h, desc, createPath, drv);
+  if (rc == 0) return 0;
+  if (r->silent) {
+    post(r, rc);
+    return rc;
   }
-  return TE_TABLECREATE;
+  return post2(r, rc, TE_TABLECREATE);
 }
 
 uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes) {

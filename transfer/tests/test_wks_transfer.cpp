@@ -173,7 +173,7 @@ TEST_F(WksTransfer, NamesTheEngineRefusesBecomeGeneric) {
   req_->fieldNamesRow = 1;
   ASSERT_EQ(importSheet(kSheets[1], sheet), 0) << ::testing::PrintToString(codes());
   TableDump d = dumpTable(path("T.DB"));
-  EXPECT_EQ(names(d), "FELD001,FELD002");
+  EXPECT_EQ(names(d), "FELD001,Menge"); // only the refused name is generic
   EXPECT_EQ(rowsText(d), "2.5|3\n");
 }
 

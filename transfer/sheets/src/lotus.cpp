@@ -157,9 +157,10 @@ void LotusFoldCell(ColumnGuess &col, uint16_t recType, NumFormat fmt, size_t tex
   const bool db = kind == TableKind::DBase;
   const uint16_t text = db ? kDbChar : kNatAlpha;
   const uint16_t date = db ? kDbDate : kNatDate;
-  auto widen = [&] {
-    col.type = text;
-    if (col.width < 15) col.width = 15;
+  auto widen = [&] { /* a text field has no decimals */
+                     col.type = text;
+                     col.decimals = 0;
+                     if (col.width < 15) col.width = 15;
   };
   auto dbNum = [&](uint16_t w, uint16_t dec) {
     col.type = kDbFloat;
@@ -230,8 +231,10 @@ void LotusFoldCell(ColumnGuess &col, uint16_t recType, NumFormat fmt, size_t tex
 namespace {
 
 /* The cell of a record for typing and putting: a FORMULA becomes a NUMBER
- * or, with its STRING record, a LABEL. Reads one record ahead for a text
- * formula and goes back when that is no STRING. */
+ * or, with its STRING record, a LABEL. Reads ahead for a text formula's
+ * STRING past records that are no cells (the spreadsheet program writes
+ * others, such as 0x9D, between them) and goes back when the next cell or
+ * the end comes first. */
 bool ResolveFormula(SheetReader &r, SheetType type, SheetCell &c, bool &lies) {
   lies = false;
   if (c.type != kWksFormula) return true;
@@ -241,7 +244,8 @@ bool ResolveFormula(SheetReader &r, SheetType type, SheetCell &c, bool &lies) {
   }
   size_t back = r.pos();
   SheetRecord s;
-  if (r.Read(s) && s.type == kWksString) {
+  while (r.Read(s) && !IsCellType(s.type) && s.type != kWksEof) {
+    if (s.type != kWksString) continue;
     if (!DecodeSheetString(s, type, c.text)) {
       lies = true;
       return false;

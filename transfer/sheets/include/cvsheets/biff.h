@@ -48,6 +48,7 @@ enum : uint16_t {
   kBiffEof = 0x000A,
   kBiffColInfo = 0x007D,
   kBiffDimensions = 0x0200,
+  kBiffDateMode = 0x0022,
 };
 
 constexpr size_t kBiffMaxRecord = 2080; /* longest record data read */
@@ -133,10 +134,13 @@ struct ExcelFile {
   uint32_t xfPos = 0;           /* stream position of the first XF */
   std::vector<uint32_t> blocks; /* row-block positions */
   bool biff4 = false;
+  bool date1904 = false; /* DATEMODE 1: serial days count from 1904 (1462 later) */
 };
 
-/* Checks the BOF and finds the INDEX: 0, kErrRead (no first record),
- * kErrNotExcel, kErrPassword, kErrNoIndex. */
+/* Checks the BOF and finds the INDEX: 0, kErrNotExcel (no BIFF3/BIFF4
+ * worksheet: other BIFF versions, OLE compound files, XLSX, a BIFF4
+ * workbook, an empty or cut file), kErrPassword, kErrNoIndex. Notes the
+ * date system of a DATEMODE record. */
 uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf);
 
 /* Walks the rows of the sheet through the INDEX. onRow gets each ROW
@@ -158,7 +162,10 @@ uint16_t ExcelNamedRanges(const ExcelFile &xf, std::vector<NamedRange> &out, boo
 uint16_t ScanExcelRanges(const std::vector<uint8_t> &bytes, RangeScan &scan);
 
 /* Folds one cell into its column (field scan of the import). textLen is
- * the text length of a LABEL or text formula. */
+ * the text length of a LABEL or text formula, and of a number's text
+ * (NumberText) for number cells: a column that is or turns text is as wide
+ * as the longest number text it takes (at least 12), and keeps no
+ * decimals. */
 void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kind);
 
 /* The value a cell gives a field of logical type fieldType (width: the
