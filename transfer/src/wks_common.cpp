@@ -75,6 +75,20 @@ uint16_t applyRangeScan(TransferRequest *r, const RangeScan &scan) {
   return 0;
 }
 
+uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest *), unsigned maxRows,
+                     CellRange *block) {
+  if (r->silent) {
+    if (uint16_t rc = scanRanges(r)) return rc;
+  }
+  std::string from = r->firstCell, to = r->lastCell;
+  if (uint16_t rc = ParseCellRange(from, to, *block)) return post(r, rc);
+  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
+  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+  if (block->firstRow >= maxRows) return post(r, TE_RANGETOOBIG);
+  if (block->lastRow >= maxRows) block->lastRow = uint16_t(maxRows - 1);
+  return 0;
+}
+
 uint16_t importTablePath(TransferRequest *r, std::string *tablePath) {
   std::string name = r->tableName;
   if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";

@@ -121,14 +121,8 @@ extern "C" int16_t SOULOFTHEMACHINE(TransferJob *job) {
 namespace tran {
 
 uint16_t ImportWorksheet(TransferRequest *r) {
-  if (r->silent) {
-    if (uint16_t rc = SHEETSCANFORRANGES(r)) return rc;
-  }
-  std::string from = r->firstCell, to = r->lastCell;
   CellRange block;
-  if (uint16_t rc = ParseCellRange(from, to, block)) return post(r, rc);
-  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
-  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+  if (uint16_t rc = importBlock(r, SHEETSCANFORRANGES, kWksMaxRows, &block)) return rc;
 
   auto j = std::make_unique<SheetImportJob>();
   j->r = r;

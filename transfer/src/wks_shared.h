@@ -43,6 +43,15 @@ uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_
 // already holds is freed first. TE_* or SRVERR_NOMEM (posted).
 uint16_t applyRangeScan(TransferRequest *r, const cvsheets::RangeScan &scan);
 
+// The block of a sheet import from the request's corners, which the range
+// scan fills first when the request is silent (no range dialog ran). The
+// corners are written back in their order. A sheet holds rows 1..maxRows
+// only: a block starting past them is too big (TE_RANGETOOBIG), one
+// reaching past them ends at the last (a RANGE record may claim 65,535
+// rows for one cell). 0 or the code (posted).
+uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest *), unsigned maxRows,
+                     cvsheets::CellRange *block);
+
 // The table path of an import with the kind's extension added when missing
 // (TE_TABLENAME, posted).
 uint16_t importTablePath(TransferRequest *r, std::string *tablePath);

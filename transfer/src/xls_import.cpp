@@ -83,14 +83,8 @@ extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest *r) {
 namespace tran {
 
 uint16_t ImportExcelSheet(TransferRequest *r) {
-  if (r->silent) {
-    if (uint16_t rc = EXCELSCANFORRANGES(r)) return rc;
-  }
-  std::string from = r->firstCell, to = r->lastCell;
   CellRange block;
-  if (uint16_t rc = ParseCellRange(from, to, block)) return post(r, rc);
-  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
-  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+  if (uint16_t rc = importBlock(r, EXCELSCANFORRANGES, kXlsMaxRows, &block)) return rc;
 
   std::string filePath;
   std::vector<uint8_t> bytes;
