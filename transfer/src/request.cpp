@@ -445,9 +445,9 @@ void CLEANUPLINKEDLIST(HWND dialog, TransferRequest *r) {
   SrvFree(first);
   r->ranges = nullptr;
   if (!r->silent) {
-    SendDlgItemMessage(dialog, 1307, 0x40B, 0, 0);
-    SetDlgItemText(dialog, 1305, "");
-    SetDlgItemText(dialog, 1306, "");
+    SendDlgItemMessage(dialog, IDC_RANGELIST, CB_RESETCONTENT, 0, 0);
+    SetDlgItemText(dialog, IDC_FIRSTCELL, "");
+    SetDlgItemText(dialog, IDC_LASTCELL, "");
   }
 }
 

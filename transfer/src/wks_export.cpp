@@ -70,7 +70,7 @@ uint16_t ExportWorksheet(TransferRequest *r) {
   if (rows > kWksMaxRows) {
     rows = kWksMaxRows;
     if (!r->silent) {
-      std::string text = loadString(1444), caption = loadString(IDS_WARNING);
+      std::string text = loadString(IDS_TOOMANYROWS), caption = loadString(IDS_WARNING);
       MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
       SetCursor(LoadCursor(nullptr, IDC_WAIT));
     }

@@ -132,7 +132,7 @@ uint16_t ImportWorksheet(TransferRequest *r) {
 
   // Typing scan.
   const TableKind kind = r->tableKind == TTK_DBASE ? TableKind::DBase : TableKind::Native;
-  if (!r->silent) statusText(r, loadString(1436).c_str());
+  if (!r->silent) statusText(r, loadString(IDS_SCANNING).c_str());
   std::vector<ColumnGuess> cols;
   uint16_t rc = InferSheetColumns(j->bytes, j->type, block, r->fieldNamesRow != 0, kind, cols);
   if (!r->silent) statusText(r, "");
