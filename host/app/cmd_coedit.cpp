@@ -14,6 +14,8 @@
 // Values are written as `table dump` writes them: text as UTF-8, numbers
 // with '.', dates YYYY-MM-DD, logical True/False; an empty value blanks
 // the field.
+#include "table_codec.h"
+
 #include <cvhost/command.h>
 
 #include <cvcoedit.h>
@@ -38,11 +40,7 @@ std::string upperAnsi(std::string s) {
 }
 
 bool toLong(const std::string &s, long long lo, long long hi, long long &v) {
-  if (s.empty()) return false;
-  char *end = nullptr;
-  errno = 0;
-  v = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == 0 && errno == 0 && v >= lo && v <= hi;
+  return cvtable::parseInteger(s, lo, hi, v);
 }
 
 bool toDouble(const std::string &s, double &v) {
@@ -114,15 +112,7 @@ std::string valueText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) 
   case ENG_FLD_INT16: return std::to_string(as(int16_t()));
   case ENG_FLD_INT32: return std::to_string(as(int32_t()));
   case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
-  case ENG_FLD_FLOAT: {
-    double d = as(double());
-    char b[64];
-    for (int p = 1; p <= 17; ++p) {
-      std::snprintf(b, sizeof b, "%.*g", p, d);
-      if (std::strtod(b, nullptr) == d) break;
-    }
-    return b;
-  }
+  case ENG_FLD_FLOAT: return cvtable::shortestDouble(as(double()));
   default: return "";
   }
 }

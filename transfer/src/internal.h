@@ -103,6 +103,10 @@ std::string tableDriver(TransferRequest *r, const std::string &tableName, bool s
 // (the dBASE driver takes them).
 void toEngineDescs(FLDDESC *descs, uint16_t count);
 
+// The table path of an import with the kind's extension added when missing
+// (TE_TABLENAME, posted).
+uint16_t importTablePath(TransferRequest *r, std::string *tablePath);
+
 // Full paths of an export's file and table, checked: a bad name, or a file
 // of the table itself (0x8F30, posted); with the overwrite question for an
 // existing file unless silent (1: declined). 0 to go on.

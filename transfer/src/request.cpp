@@ -287,6 +287,14 @@ bool exportOntoItsTable(TransferRequest *r) {
 
 } // namespace
 
+uint16_t importTablePath(TransferRequest *r, std::string *tablePath) {
+  std::string name = r->tableName;
+  if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
+  if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
+  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
+  return 0;
+}
+
 uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath) {
   if (uint16_t rc = fullPath(r, r->fileName, filePath)) return rc;
   if (!pathValid(*filePath)) return post(r, TE_FILENAME);
@@ -311,6 +319,9 @@ uint16_t createImportTable(ENGDB db, ENGTABLEDESC &desc, const std::string &crea
   // names the engine refuses; only those get their generic names.
   std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
   auto *fields = const_cast<FLDDESC *>(desc.fields);
+  auto generic = [&](uint16_t i) {
+    std::snprintf(fields[i].name, sizeof fields[i].name, pattern.c_str(), unsigned(i + 1));
+  };
   bool renamed = false;
   for (uint16_t i = 0; i < desc.fieldCount; ++i) {
     NewTable probe(createPath, driver);
@@ -323,14 +334,13 @@ uint16_t createImportTable(ENGDB db, ENGTABLEDESC &desc, const std::string &crea
     one.indexCount = 0;
     one.indexes = nullptr;
     if (EngCreateTable(db, 1, &one) != ENGERR_INVALIDFIELDNAME) continue;
-    std::snprintf(fields[i].name, sizeof fields[i].name, pattern.c_str(), unsigned(i + 1));
+    generic(i);
     renamed = true;
   }
   if (renamed) rc = EngCreateTable(db, 1, &desc);
   if (rc == ENGERR_INVALIDFIELDNAME) {
     // Names fine alone that clash together: every field gets its generic name.
-    for (uint16_t i = 0; i < desc.fieldCount; ++i)
-      std::snprintf(fields[i].name, sizeof fields[i].name, pattern.c_str(), unsigned(i + 1));
+    for (uint16_t i = 0; i < desc.fieldCount; ++i) generic(i);
     rc = EngCreateTable(db, 1, &desc);
   }
   return rc;

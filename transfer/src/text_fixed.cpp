@@ -20,7 +20,6 @@
 namespace tran {
 
 uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, const std::string &tableDriver);
-uint16_t checkTablePath(TransferRequest *r, std::string *tablePath);
 uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, const std::string &tablePath,
                            const std::string &createPath);
 
@@ -358,7 +357,7 @@ uint16_t ImportFixedText(TransferRequest *r) {
   else
     return post(r, TE_FILEOPEN);
   std::string tablePath;
-  if (uint16_t rc = checkTablePath(r, &tablePath)) return rc;
+  if (uint16_t rc = importTablePath(r, &tablePath)) return rc;
   if (uint16_t rc = checkExistingTable(r, tablePath)) return rc;
   Db db;
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))

@@ -30,6 +30,14 @@ uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_
   return 0;
 }
 
+uint16_t readSheetForScan(TransferRequest *r, std::vector<uint8_t> *bytes, RangeScan *scan) {
+  std::string path;
+  if (uint16_t rc = readSheetFile(r, &path, bytes)) return rc;
+  scan->first = r->firstCell;
+  scan->last = r->lastCell;
+  return 0;
+}
+
 namespace {
 
 void copyText(char *dst, size_t size, const std::string &s) {
@@ -86,14 +94,6 @@ uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest 
   std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
   if (block->firstRow >= maxRows) return post(r, TE_RANGETOOBIG);
   if (block->lastRow >= maxRows) block->lastRow = uint16_t(maxRows - 1);
-  return 0;
-}
-
-uint16_t importTablePath(TransferRequest *r, std::string *tablePath) {
-  std::string name = r->tableName;
-  if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
-  if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
-  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
   return 0;
 }
 

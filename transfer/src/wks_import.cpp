@@ -51,12 +51,9 @@ int16_t finish(SheetImportJob *j) {
 
 extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest *r) {
   if (!r) return SRVERR_FAILED;
-  std::string path;
   std::vector<uint8_t> bytes;
-  if (uint16_t rc = readSheetFile(r, &path, &bytes)) return rc;
   RangeScan scan;
-  scan.first = r->firstCell;
-  scan.last = r->lastCell;
+  if (uint16_t rc = readSheetForScan(r, &bytes, &scan)) return rc;
   if (r->fileType == TFT_UNKNOWN) FILETYPEBYNAME(r);
   SheetType type = sheetTypeOf(r->fileType);
   uint16_t rc = ScanSheetRanges(bytes, type, scan);

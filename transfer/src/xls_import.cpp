@@ -70,12 +70,9 @@ uint16_t putRows(TransferRequest *r, const ExcelFile &xf, const CellRange &block
 
 extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest *r) {
   if (!r) return SRVERR_FAILED;
-  std::string path;
   std::vector<uint8_t> bytes;
-  if (uint16_t rc = readSheetFile(r, &path, &bytes)) return rc;
   RangeScan scan;
-  scan.first = r->firstCell;
-  scan.last = r->lastCell;
+  if (uint16_t rc = readSheetForScan(r, &bytes, &scan)) return rc;
   if (uint16_t rc = ScanExcelRanges(bytes, scan)) return postSheet(r, rc);
   return applyRangeScan(r, scan);
 }

@@ -489,4 +489,45 @@ void SheetWriter::Cell(const ExportField &f, const ExportValue &v, unsigned col,
   }
 }
 
+/* ------------------------------------------------------- whole tables */
+
+uint16_t SheetTableWriter::Begin(SheetType type, const std::vector<ExportField> &fields, uint32_t records,
+                                 bool namesRow) {
+  fields_ = fields;
+  if (!fields_.empty() && fields_.back().type == kFldTrailer) fields_.pop_back();
+  if (fields_.size() > kWksMaxFields) return kErrTooManyFields;
+  if (!w_.Begin(type)) return kErrBadInput;
+  uint64_t rows = uint64_t(records) + (namesRow ? 1 : 0);
+  cut_ = rows > kWksMaxRows;
+  if (cut_) rows = kWksMaxRows;
+  records_ = uint32_t(rows - (namesRow && rows ? 1 : 0));
+  written_ = 0;
+  /* A sheet without rows names the single cell A1 as its extent instead of
+   * a row -1 (0xFFFF), so that it reads back as an empty sheet. */
+  if (rows == 0 || fields_.empty())
+    w_.SetExtent(0, 0);
+  else
+    w_.SetExtent(unsigned(fields_.size() - 1), unsigned(rows - 1));
+  row_ = 0;
+  if (namesRow) {
+    for (size_t i = 0; i < fields_.size(); ++i) w_.Label(unsigned(i), 0, kFmtNameRow, fields_[i].name);
+    row_ = 1;
+  }
+  return 0;
+}
+
+bool SheetTableWriter::Record(const std::vector<ExportValue> &values) {
+  if (written_ >= records_) return false;
+  for (size_t i = 0; i < fields_.size() && i < values.size(); ++i)
+    w_.Cell(fields_[i], values[i], unsigned(i), row_ & 0xFFFF);
+  ++row_;
+  ++written_;
+  return true;
+}
+
+const std::vector<uint8_t> &SheetTableWriter::Finish() {
+  w_.End();
+  return w_.bytes();
+}
+
 } // namespace cvsheets

@@ -240,6 +240,33 @@ class Biff3Writer {
   bool rowTooLong_ = false;
 };
 
+/* The rules of a whole-table XLS export, on top of Biff3Writer: the fields
+ * written (a last lock-information field left out, at most 256), the names
+ * row of the field names (LABELs with XF 15), the records that fit below it
+ * (kXlsMaxRows rows in all; cut() tells that others were left out), one row
+ * per record. The transfer's export and the tests both write through it. */
+class XlsTableWriter {
+ public:
+  /* kErrTooManyFields before anything is written. */
+  uint16_t Begin(const std::vector<ExportField> &fields, uint32_t records, bool namesRow,
+                 unsigned charFactor);
+  uint32_t records() const { return records_; } /* records that fit */
+  bool cut() const { return cut_; }
+  size_t fields() const { return fields_.size(); }
+  /* The next record's values (one per field written; missing ones empty). */
+  void Record(const std::vector<ExportValue> &values);
+  /* The whole file; kErrRecordSize when a row outgrew its offset word. */
+  uint16_t Finish(std::vector<uint8_t> &out);
+
+ private:
+  Biff3Writer w_;
+  std::vector<ExportField> fields_;
+  std::vector<XlsCell> cells_;
+  uint32_t records_ = 0;
+  unsigned row_ = 0;
+  bool cut_ = false;
+};
+
 /* Character factor of the column widths from average and maximum
  * character widths: ((ave + max) / (2 ave)) x 256 in integer arithmetic. */
 unsigned XlsCharFactor(int aveCharWidth, int maxCharWidth);
