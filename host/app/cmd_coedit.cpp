@@ -96,27 +96,6 @@ bool valueBytes(const FLDDESC &f, const std::string &text, uint16_t codePage, st
   }
 }
 
-// The field's value as text (ANSI), for comparing with a key given on the line.
-std::string valueText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
-  std::vector<unsigned char> v(f.length + 64u, 0);
-  uint16_t blank = 0;
-  if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
-  auto as = [&](auto x) {
-    std::memcpy(&x, v.data(), sizeof x);
-    return x;
-  };
-  switch (f.type) {
-  case ENG_FLD_ZSTRING:
-    return cvToAnsi(cvFromCodePage(
-        codePage, std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1))));
-  case ENG_FLD_INT16: return std::to_string(as(int16_t()));
-  case ENG_FLD_INT32: return std::to_string(as(int32_t()));
-  case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
-  case ENG_FLD_FLOAT: return cvtable::shortestDouble(as(double()));
-  default: return "";
-  }
-}
-
 // The cursor with its two layers, ended and closed in reverse order.
 struct Stack {
   ENGDB db = 0;
@@ -198,7 +177,8 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
   while (!found && (rc = EngNextRecord(s.top, 0, buf.data(), nullptr)) == 0) {
     found = true;
     for (size_t k = 0; k < keys.size() && found; ++k)
-      found = valueText(s.top, fields[k], buf.data(), codePage) == keys[k];
+      found =
+          cvtable::fieldText(s.top, fields[k], buf.data(), codePage) == cvtable::escape(cvToUtf8(keys[k]));
   }
   if (!found) {
     std::fprintf(stderr, "Kein Datensatz mit diesem Schlüssel in %s.\n", table.c_str());
