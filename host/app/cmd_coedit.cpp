@@ -14,6 +14,8 @@
 // Values are written as `table dump` writes them: text as UTF-8, numbers
 // with '.', dates YYYY-MM-DD, logical True/False; an empty value blanks
 // the field.
+#include "table_codec.h"
+
 #include <cvhost/command.h>
 
 #include <cvcoedit.h>
@@ -38,11 +40,7 @@ std::string upperAnsi(std::string s) {
 }
 
 bool toLong(const std::string &s, long long lo, long long hi, long long &v) {
-  if (s.empty()) return false;
-  char *end = nullptr;
-  errno = 0;
-  v = std::strtoll(s.c_str(), &end, 10);
-  return end && *end == 0 && errno == 0 && v >= lo && v <= hi;
+  return cvtable::parseInteger(s, lo, hi, v);
 }
 
 bool toDouble(const std::string &s, double &v) {
@@ -95,35 +93,6 @@ bool valueBytes(const FLDDESC &f, const std::string &text, uint16_t codePage, st
     return true;
   }
   default: return false;
-  }
-}
-
-// The field's value as text (ANSI), for comparing with a key given on the line.
-std::string valueText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
-  std::vector<unsigned char> v(f.length + 64u, 0);
-  uint16_t blank = 0;
-  if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
-  auto as = [&](auto x) {
-    std::memcpy(&x, v.data(), sizeof x);
-    return x;
-  };
-  switch (f.type) {
-  case ENG_FLD_ZSTRING:
-    return cvToAnsi(cvFromCodePage(
-        codePage, std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1))));
-  case ENG_FLD_INT16: return std::to_string(as(int16_t()));
-  case ENG_FLD_INT32: return std::to_string(as(int32_t()));
-  case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
-  case ENG_FLD_FLOAT: {
-    double d = as(double());
-    char b[64];
-    for (int p = 1; p <= 17; ++p) {
-      std::snprintf(b, sizeof b, "%.*g", p, d);
-      if (std::strtod(b, nullptr) == d) break;
-    }
-    return b;
-  }
-  default: return "";
   }
 }
 
@@ -208,7 +177,8 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
   while (!found && (rc = EngNextRecord(s.top, 0, buf.data(), nullptr)) == 0) {
     found = true;
     for (size_t k = 0; k < keys.size() && found; ++k)
-      found = valueText(s.top, fields[k], buf.data(), codePage) == keys[k];
+      found =
+          cvtable::fieldText(s.top, fields[k], buf.data(), codePage) == cvtable::escape(cvToUtf8(keys[k]));
   }
   if (!found) {
     std::fprintf(stderr, "Kein Datensatz mit diesem Schlüssel in %s.\n", table.c_str());

@@ -16,7 +16,7 @@
 // --range takes a spreadsheet's block by its corners or by the name of one
 // of its ranges (cmd_sheet.cpp); without it the whole sheet is taken.
 // --names: the block's first row names the fields (import), or the field
-// names are written as the first row (export).
+// names are written as the first row (export); worksheets only.
 //
 // Without --type the type comes from the file name (spreadsheet
 // extensions); a name without one of them is taken as delimited text. A
@@ -85,6 +85,9 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   }
   for (const auto &t : kTypes)
     if (a.get("type") == t.name) r->fileType = t.type;
+  // Text files have no row of names: --names would be silently ignored.
+  if (a.has("names") && (r->fileType == TFT_DELIMITED || r->fileType == TFT_FIXED))
+    return bad("--names gilt nur für Tabellenkalkulationen");
   if (a.has("sep") && !charOption(a.get("sep"), &r->separator)) return bad("--sep: ein Zeichen (oder tab)");
   if (a.get("quote") == "none")
     r->quote = 0;

@@ -20,12 +20,14 @@ enum : unsigned {
   IDS_TABLEEXISTS = 1417,
   IDS_NORANGE = 1418,
   IDS_FIELDPATTERN = 1421,
+  IDS_SCANNING = 1436, // "Block durchsuchen..."
   IDS_IMPORTING = 1432,
   IDS_EXPORTING = 1433,
   IDS_FILEEXISTS = 1434,
   IDS_LINEERROR = 1438,
   IDS_FIELDPATTERN2 = 1439,
   IDS_WARNING = 1441,
+  IDS_TOOMANYROWS = 1444, // more records than the sheet takes
   IDS_IMPORTDONE = 1446,
   IDS_EXPORTDONE = 1447,
   IDS_NUMBERFORMAT = 1448,
@@ -39,6 +41,10 @@ enum : unsigned {
 
 // The progress dialog and its controls.
 enum : unsigned { IDD_PROGRESS = 1209, IDC_THERMO = 1327 };
+
+// Controls of the host's range dialog that the range list's release clears:
+// the combo box of ranges and the two corner fields.
+enum : unsigned { IDC_RANGELIST = 1307, IDC_FIRSTCELL = 1305, IDC_LASTCELL = 1306 };
 
 // Field-type codes of the descriptors the handlers build: the table
 // kind in the high byte (1 native, 2 dBASE), the type in the low byte.
@@ -97,10 +103,21 @@ std::string tableDriver(TransferRequest *r, const std::string &tableName, bool s
 // (the dBASE driver takes them).
 void toEngineDescs(FLDDESC *descs, uint16_t count);
 
+// The table path of an import with the kind's extension added when missing
+// (TE_TABLENAME, posted).
+uint16_t importTablePath(TransferRequest *r, std::string *tablePath);
+
 // Full paths of an export's file and table, checked: a bad name, or a file
 // of the table itself (0x8F30, posted); with the overwrite question for an
 // existing file unless silent (1: declined). 0 to go on.
 uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath);
+
+// Creates the new table of an import (overwriting its build file); when the
+// engine refuses field names, the refused fields (each tried alone) get
+// their generic names "FELD%03d" and the others keep theirs. The engine's
+// code, not posted.
+uint16_t createImportTable(ENGDB db, ENGTABLEDESC &desc, const std::string &createPath,
+                           const std::string &driver);
 
 // "Tabelle bereits vorhanden" check: 0 go on, 1 declined, else the code
 // (posted).
@@ -122,7 +139,11 @@ ENGLD TextLangDriver(TransferRequest *r, ENGLD tableLd);
 uint16_t textCodePage(TransferRequest *r, ENGLD tableLd);
 uint16_t tableCodePage(ENGLD tableLd);
 enum : uint16_t { kAnsiCodePage = 1252, kOemCodePage = 850 };
+// Opens a file for a transfer (mode: OF_READ, OF_WRITE or OF_READWRITE in
+// the low bits, share bits such as OF_SHARE_EXCLUSIVE above them).
 FILE *OpenTransferFile(const char *path, unsigned mode);
+// The mode the text handlers read their input with.
+constexpr unsigned kReadTextFile = OF_READ | OF_SHARE_EXCLUSIVE;
 FILE *CreateTransferFile(const char *path, int flag);
 
 // The delimited and fixed-length text handlers.

@@ -287,6 +287,14 @@ bool exportOntoItsTable(TransferRequest *r) {
 
 } // namespace
 
+uint16_t importTablePath(TransferRequest *r, std::string *tablePath) {
+  std::string name = r->tableName;
+  if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
+  if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
+  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
+  return 0;
+}
+
 uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tablePath) {
   if (uint16_t rc = fullPath(r, r->fileName, filePath)) return rc;
   if (!pathValid(*filePath)) return post(r, TE_FILENAME);
@@ -301,6 +309,41 @@ uint16_t exportPaths(TransferRequest *r, std::string *filePath, std::string *tab
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
   return 0;
+}
+
+uint16_t createImportTable(ENGDB db, ENGTABLEDESC &desc, const std::string &createPath,
+                           const std::string &driver) {
+  uint16_t rc = EngCreateTable(db, 1, &desc);
+  if (rc != ENGERR_INVALIDFIELDNAME) return rc;
+  // Each field alone in a scratch table beside the new one tells which
+  // names the engine refuses; only those get their generic names.
+  std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
+  auto *fields = const_cast<FLDDESC *>(desc.fields);
+  auto generic = [&](uint16_t i) {
+    std::snprintf(fields[i].name, sizeof fields[i].name, pattern.c_str(), unsigned(i + 1));
+  };
+  bool renamed = false;
+  for (uint16_t i = 0; i < desc.fieldCount; ++i) {
+    NewTable probe(createPath, driver);
+    ENGTABLEDESC one = desc;
+    std::string name = toEngine(probe.buildPath());
+    std::snprintf(one.tableName, sizeof one.tableName, "%s", name.c_str());
+    one.fieldCount = 1;
+    one.fields = &fields[i];
+    one.fieldOps = desc.fieldOps ? desc.fieldOps + i : nullptr;
+    one.indexCount = 0;
+    one.indexes = nullptr;
+    if (EngCreateTable(db, 1, &one) != ENGERR_INVALIDFIELDNAME) continue;
+    generic(i);
+    renamed = true;
+  }
+  if (renamed) rc = EngCreateTable(db, 1, &desc);
+  if (rc == ENGERR_INVALIDFIELDNAME) {
+    // Names fine alone that clash together: every field gets its generic name.
+    for (uint16_t i = 0; i < desc.fieldCount; ++i) generic(i);
+    rc = EngCreateTable(db, 1, &desc);
+  }
+  return rc;
 }
 
 uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName) {
@@ -412,9 +455,9 @@ void CLEANUPLINKEDLIST(HWND dialog, TransferRequest *r) {
   SrvFree(first);
   r->ranges = nullptr;
   if (!r->silent) {
-    SendDlgItemMessage(dialog, 1307, 0x40B, 0, 0);
-    SetDlgItemText(dialog, 1305, "");
-    SetDlgItemText(dialog, 1306, "");
+    SendDlgItemMessage(dialog, IDC_RANGELIST, CB_RESETCONTENT, 0, 0);
+    SetDlgItemText(dialog, IDC_FIRSTCELL, "");
+    SetDlgItemText(dialog, IDC_LASTCELL, "");
   }
 }
 

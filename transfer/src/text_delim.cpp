@@ -167,14 +167,6 @@ uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, con
   return 0;
 }
 
-uint16_t checkTablePath(TransferRequest *r, std::string *tablePath) {
-  std::string name = r->tableName;
-  if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
-  if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
-  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
-  return 0;
-}
-
 uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, const std::string &tablePath,
                            const std::string &createPath) {
   std::string drv = tableDriver(r, tablePath, false);
@@ -191,15 +183,7 @@ uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, c
   desc.fieldCount = count;
   desc.fieldOps = ops.data();
   desc.fields = eng.data();
-  uint16_t rc = EngCreateTable(db.h, 1, &desc);
-  if (rc == ENGERR_INVALIDFIELDNAME) {
-    // A refused field name: every field gets its generic name, once more.
-    std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
-    for (uint16_t i = 0; i < count; ++i)
-      std::snprintf(eng[i].name, sizeof eng[i].name, pattern.c_str(), unsigned(i + 1));
-    rc = EngCreateTable(db.h, 1, &desc);
-  }
-  if (rc) return post2(r, rc, TE_TABLECREATE);
+  if (uint16_t rc = createImportTable(db.h, desc, createPath, drv)) return post2(r, rc, TE_TABLECREATE);
   return 0;
 }
 
@@ -210,7 +194,7 @@ uint16_t ImportDelimitedText(TransferRequest *r) {
     FLDDESC *descs = nullptr;
     uint16_t count = 0;
     if (uint16_t rc = ScanDelimitedText(r, &descs, &count)) return post(r, rc);
-    uint16_t rc = checkTablePath(r, &tablePath);
+    uint16_t rc = importTablePath(r, &tablePath);
     if (!rc) rc = checkExistingTable(r, tablePath);
     if (rc) {
       SrvFree(descs);
@@ -225,7 +209,7 @@ uint16_t ImportDelimitedText(TransferRequest *r) {
     if (uint16_t rc = target.commit()) return post(r, rc);
     return 0;
   }
-  uint16_t rc = checkTablePath(r, &tablePath);
+  uint16_t rc = importTablePath(r, &tablePath);
   if (!rc) rc = checkExistingTable(r, tablePath);
   if (rc == 1) return 1; // declined: nothing to show
   if (rc) return post(r, rc);

@@ -20,7 +20,6 @@
 namespace tran {
 
 uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, const std::string &tableDriver);
-uint16_t checkTablePath(TransferRequest *r, std::string *tablePath);
 uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, const std::string &tablePath,
                            const std::string &createPath);
 
@@ -239,7 +238,7 @@ namespace {
 // scratch file (separator ';', every value quoted).
 uint16_t fixedToDelimited(TransferRequest *r, const std::string &from, const std::string &to,
                           const std::vector<SpecEntry> &cols) {
-  FILE *in = OpenTransferFile(from.c_str(), 16);
+  FILE *in = OpenTransferFile(from.c_str(), kReadTextFile);
   if (!in) return post(r, TE_FILEOPEN);
   FILE *out = CreateTransferFile(to.c_str(), 0);
   if (!out) {
@@ -292,7 +291,7 @@ uint16_t fixedToDelimited(TransferRequest *r, const std::string &from, const std
 
 // Reads delimited text as the engine writes it (';', '"', CR LF).
 bool readDelimited(const std::string &path, std::vector<std::vector<std::string>> *rows) {
-  FILE *f = OpenTransferFile(path.c_str(), 16);
+  FILE *f = OpenTransferFile(path.c_str(), kReadTextFile);
   if (!f) return false;
   std::vector<std::string> row;
   std::string v;
@@ -353,12 +352,12 @@ uint16_t ImportFixedText(TransferRequest *r) {
   std::string filePath;
   if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
   if (!pathValid(filePath)) return post(r, TE_FILENAME);
-  if (FILE *f = OpenTransferFile(toEngine(filePath).c_str(), 16))
+  if (FILE *f = OpenTransferFile(toEngine(filePath).c_str(), kReadTextFile))
     std::fclose(f);
   else
     return post(r, TE_FILEOPEN);
   std::string tablePath;
-  if (uint16_t rc = checkTablePath(r, &tablePath)) return rc;
+  if (uint16_t rc = importTablePath(r, &tablePath)) return rc;
   if (uint16_t rc = checkExistingTable(r, tablePath)) return rc;
   Db db;
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))

@@ -262,7 +262,7 @@ uint16_t ScanDelimitedText(TransferRequest *r, FLDDESC **descsOut, uint16_t *cou
   if (!pathValid(path)) return post(r, TE_FILENAME);
   char *buf = static_cast<char *>(SrvAlloc(kChunk + 1));
   if (!buf) return post(r, SRVERR_NOMEM);
-  FILE *f = OpenTransferFile(toEngine(path).c_str(), 16);
+  FILE *f = OpenTransferFile(toEngine(path).c_str(), kReadTextFile);
   if (!f) {
     SrvFree(buf);
     return post(r, TE_FILEOPEN);

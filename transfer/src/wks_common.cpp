@@ -30,6 +30,14 @@ uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_
   return 0;
 }
 
+uint16_t readSheetForScan(TransferRequest *r, std::vector<uint8_t> *bytes, RangeScan *scan) {
+  std::string path;
+  if (uint16_t rc = readSheetFile(r, &path, bytes)) return rc;
+  scan->first = r->firstCell;
+  scan->last = r->lastCell;
+  return 0;
+}
+
 namespace {
 
 void copyText(char *dst, size_t size, const std::string &s) {
@@ -75,11 +83,17 @@ uint16_t applyRangeScan(TransferRequest *r, const RangeScan &scan) {
   return 0;
 }
 
-uint16_t importTablePath(TransferRequest *r, std::string *tablePath) {
-  std::string name = r->tableName;
-  if (!*SrvPathExtension(name.c_str())) name += r->tableKind == TTK_DBASE ? ".dbf" : ".db";
-  if (uint16_t rc = fullPath(r, name.c_str(), tablePath)) return rc;
-  if (!pathValid(*tablePath)) return post(r, TE_TABLENAME);
+uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest *), unsigned maxRows,
+                     CellRange *block) {
+  if (r->silent) {
+    if (uint16_t rc = scanRanges(r)) return rc;
+  }
+  std::string from = r->firstCell, to = r->lastCell;
+  if (uint16_t rc = ParseCellRange(from, to, *block)) return post(r, rc);
+  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
+  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+  if (block->firstRow >= maxRows) return post(r, TE_RANGETOOBIG);
+  if (block->lastRow >= maxRows) block->lastRow = uint16_t(maxRows - 1);
   return 0;
 }
 
@@ -261,33 +275,23 @@ uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, co
   Db db;
   if (uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.h))
     return post2(r, rc, TE_DBOPEN);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    ENGTABLEDESC desc{};
-    std::string name = toEngine(createPath);
-    std::strncpy(desc.tableName, name.c_str(), sizeof desc.tableName - 1);
-    std::strncpy(desc.driverType, drv.c_str(), sizeof desc.driverType - 1);
-    std::vector<uint16_t> ops(descs.size(), 1);
-    std::vector<FLDDESC> eng = descs;
-    toEngineDescs(eng.data(), uint16_t(eng.size()));
-    desc.fieldCount = uint16_t(eng.size());
-    desc.fieldOps = ops.data();
-    desc.fields = eng.data();
-    uint16_t rc = EngCreateTable(db.h, 1, &desc);
-    if (rc == 0) return 0;
-    if (rc == ENGERR_INVALIDFIELDNAME && attempt == 0) {
-      /* names the engine refuses: every field gets its generic name */
-      for (size_t i = 0; i < descs.size(); ++i)
-        copyText(descs[i].name, sizeof descs[i].name, GenericFieldName(unsigned(i + 1)));
-      SrvErrorClear(errorContext(r));
-      continue;
-    }
-    if (r->silent) {
-      post(r, rc);
-      return rc;
-    }
-    return post2(r, rc, TE_TABLECREATE);
+  ENGTABLEDESC desc{};
+  std::string name = toEngine(createPath);
+  std::strncpy(desc.tableName, name.c_str(), sizeof desc.tableName - 1);
+  std::strncpy(desc.driverType, drv.c_str(), sizeof desc.driverType - 1);
+  std::vector<uint16_t> ops(descs.size(), 1);
+  std::vector<FLDDESC> eng = descs;
+  toEngineDescs(eng.data(), uint16_t(eng.size()));
+  desc.fieldCount = uint16_t(eng.size());
+  desc.fieldOps = ops.data();
+  desc.fields = eng.data();
+  uint16_t rc = createImportTable(db.h, desc, createPath, drv);
+  if (rc == 0) return 0;
+  if (r->silent) {
+    post(r, rc);
+    return rc;
   }
-  return TE_TABLECREATE;
+  return post2(r, rc, TE_TABLECREATE);
 }
 
 uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes) {

@@ -16,10 +16,10 @@ namespace {
 struct SheetExportJob {
   TransferRequest *r = nullptr;
   ExportSource *src = nullptr;
-  std::vector<ExportField> fields;
-  SheetWriter writer;
-  uint32_t currentRow = 0;
-  uint32_t rows = 0;
+  SheetTableWriter writer;
+  std::vector<ExportValue> values; // one record's, one per field
+  uint32_t current = 0;            // records written
+  uint32_t records = 0;            // records that fit the sheet
   uint16_t failure = 0;
 };
 
@@ -30,25 +30,24 @@ extern "C" int16_t SOULOFTHEEXPORT(TransferJob *job) {
   if (!j) return 100;
   ExportSource &s = *j->src;
   unsigned done = 0;
-  while (j->currentRow < j->rows) {
+  while (j->current < j->records) {
     EngBlankRecord(s.cur.h, s.buf.data());
     uint16_t rc = EngNextRecord(s.cur.h, ENG_NOLOCK, s.buf.data(), nullptr);
     if (rc) {
       // Fewer records than counted end the sheet there; any other read
       // failure ends the export with an error.
       if (rc != ENGERR_EOF) j->failure = post2(j->r, rc, TE_NEXTRECORD);
-      j->rows = j->currentRow;
+      j->records = j->current;
       return 100;
     }
-    for (size_t i = 0; i < j->fields.size(); ++i) {
-      ExportValue v = readFieldValue(s.cur.h, s.descs[i], s.buf.data(), s.ld, false);
-      j->writer.Cell(j->fields[i], v, unsigned(i), unsigned(j->currentRow & 0xFFFF));
-    }
-    ++j->currentRow;
+    for (size_t i = 0; i < j->values.size(); ++i)
+      j->values[i] = readFieldValue(s.cur.h, s.descs[i], s.buf.data(), s.ld, false);
+    j->writer.Record(j->values);
+    ++j->current;
     if (++done >= 11) break;
   }
-  if (j->currentRow >= j->rows || j->rows == 0) return 100;
-  return int16_t(uint32_t(j->currentRow * 100u) / j->rows);
+  if (j->current >= j->records || j->records == 0) return 100;
+  return int16_t(uint32_t(j->current * 100u) / j->records);
 }
 
 namespace tran {
@@ -63,29 +62,16 @@ uint16_t ExportWorksheet(TransferRequest *r) {
   ExportSource src{r};
   if (uint16_t rc = src.open(tablePath, kWksMaxFields)) return rc;
   j->src = &src;
-  j->fields = src.fields();
-  j->writer.Begin(type);
-  const bool names = r->fieldNamesRow != 0;
-  uint32_t rows = src.records + (names ? 1 : 0);
-  if (rows > kWksMaxRows) {
-    rows = kWksMaxRows;
-    if (!r->silent) {
-      std::string text = loadString(1444), caption = loadString(IDS_WARNING);
-      MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
-      SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    }
+  if (uint16_t rc = j->writer.Begin(type, src.fields(), src.records, r->fieldNamesRow != 0))
+    return post(r, rc);
+  if (j->writer.cut() && !r->silent) {
+    std::string text = loadString(IDS_TOOMANYROWS), caption = loadString(IDS_WARNING);
+    MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
-  // A sheet without rows names A1 as its extent instead of row -1.
-  if (rows == 0 || j->fields.empty())
-    j->writer.SetExtent(0, 0);
-  else
-    j->writer.SetExtent(unsigned(j->fields.size() - 1), rows - 1);
-  if (names)
-    for (size_t i = 0; i < j->fields.size(); ++i)
-      j->writer.Label(unsigned(i), 0, kFmtNameRow, src.descs[i].name);
+  j->values.assign(src.fields().size(), ExportValue::Blank());
+  j->records = j->writer.records();
   EngMoveToStart(src.cur.h);
-  j->currentRow = names ? 1 : 0;
-  j->rows = rows;
   TransferJob job{};
   job.request = r;
   job.context = j.get();
@@ -96,8 +82,7 @@ uint16_t ExportWorksheet(TransferRequest *r) {
     return TE_CANCELLED;
   }
   if (j->failure) return j->failure;
-  j->writer.End();
-  return writeSheetFile(r, filePath, j->writer.bytes());
+  return writeSheetFile(r, filePath, j->writer.Finish());
 }
 
 } // namespace tran

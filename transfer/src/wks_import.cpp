@@ -51,12 +51,9 @@ int16_t finish(SheetImportJob *j) {
 
 extern "C" uint16_t SHEETSCANFORRANGES(TransferRequest *r) {
   if (!r) return SRVERR_FAILED;
-  std::string path;
   std::vector<uint8_t> bytes;
-  if (uint16_t rc = readSheetFile(r, &path, &bytes)) return rc;
   RangeScan scan;
-  scan.first = r->firstCell;
-  scan.last = r->lastCell;
+  if (uint16_t rc = readSheetForScan(r, &bytes, &scan)) return rc;
   if (r->fileType == TFT_UNKNOWN) FILETYPEBYNAME(r);
   SheetType type = sheetTypeOf(r->fileType);
   uint16_t rc = ScanSheetRanges(bytes, type, scan);
@@ -121,14 +118,8 @@ extern "C" int16_t SOULOFTHEMACHINE(TransferJob *job) {
 namespace tran {
 
 uint16_t ImportWorksheet(TransferRequest *r) {
-  if (r->silent) {
-    if (uint16_t rc = SHEETSCANFORRANGES(r)) return rc;
-  }
-  std::string from = r->firstCell, to = r->lastCell;
   CellRange block;
-  if (uint16_t rc = ParseCellRange(from, to, block)) return post(r, rc);
-  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
-  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+  if (uint16_t rc = importBlock(r, SHEETSCANFORRANGES, kWksMaxRows, &block)) return rc;
 
   auto j = std::make_unique<SheetImportJob>();
   j->r = r;
@@ -138,7 +129,7 @@ uint16_t ImportWorksheet(TransferRequest *r) {
 
   // Typing scan.
   const TableKind kind = r->tableKind == TTK_DBASE ? TableKind::DBase : TableKind::Native;
-  if (!r->silent) statusText(r, loadString(1436).c_str());
+  if (!r->silent) statusText(r, loadString(IDS_SCANNING).c_str());
   std::vector<ColumnGuess> cols;
   uint16_t rc = InferSheetColumns(j->bytes, j->type, block, r->fieldNamesRow != 0, kind, cols);
   if (!r->silent) statusText(r, "");

@@ -37,15 +37,24 @@ cvsheets::SheetType sheetTypeOf(uint16_t fileType);
 // (TE_FILEOPEN); errors are posted.
 uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_t> *bytes);
 
+// The request's file read whole for a range scan, and the scan's corners
+// from the request (0, or the code posted).
+uint16_t readSheetForScan(TransferRequest *r, std::vector<uint8_t> *bytes, cvsheets::RangeScan *scan);
+
 // Fills empty range texts from a scan and hangs its list on the request:
 // the head "(keine)" with the range texts, then one node per named range
 // (a node that cannot be allocated is left out). A list the request
 // already holds is freed first. TE_* or SRVERR_NOMEM (posted).
 uint16_t applyRangeScan(TransferRequest *r, const cvsheets::RangeScan &scan);
 
-// The table path of an import with the kind's extension added when missing
-// (TE_TABLENAME, posted).
-uint16_t importTablePath(TransferRequest *r, std::string *tablePath);
+// The block of a sheet import from the request's corners, which the range
+// scan fills first when the request is silent (no range dialog ran). The
+// corners are written back in their order. A sheet holds rows 1..maxRows
+// only: a block starting past them is too big (TE_RANGETOOBIG), one
+// reaching past them ends at the last (a RANGE record may claim 65,535
+// rows for one cell). 0 or the code (posted).
+uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest *), unsigned maxRows,
+                     cvsheets::CellRange *block);
 
 // A field of an open cursor's record as an export value: text, time and
 // timestamp as text (time and timestamp in the user's default formats),

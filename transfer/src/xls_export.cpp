@@ -45,46 +45,28 @@ uint16_t ExportExcelSheet(TransferRequest *r) {
   if (uint16_t rc = exportPaths(r, &filePath, &tablePath)) return rc;
   ExportSource src{r};
   if (uint16_t rc = src.open(tablePath, kXlsMaxFields)) return rc;
-  const bool names = r->fieldNamesRow != 0;
-  uint32_t limit = names ? kXlsMaxRows - 1 : kXlsMaxRows;
-  uint32_t records = src.records;
-  if (records > limit) {
-    records = limit;
-    if (!r->silent) {
-      std::string text = loadString(1444), caption = loadString(IDS_WARNING);
-      MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
-      SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    }
-  }
-  const std::vector<ExportField> fields = src.fields();
-  const size_t n = fields.size();
-  Biff3Writer w;
-  if (uint16_t rc = w.Begin(unsigned(n), records + (names ? 1 : 0), factor)) return post(r, rc);
-  std::vector<XlsCell> cells(n);
-  unsigned row = 0;
-  if (names) {
-    for (size_t i = 0; i < n; ++i) {
-      cells[i] = XlsCell{};
-      cells[i].kind = XlsCell::Label;
-      cells[i].text = nameToAnsi(src.descs[i].name, src.ld);
-      cells[i].xf = 15;
-      cells[i].width = uint16_t(cells[i].text.size());
-    }
-    w.WriteRow(row++, cells);
+  // Field names leave the table's character set for ANSI.
+  std::vector<ExportField> fields = src.fields();
+  for (size_t i = 0; i < fields.size(); ++i) fields[i].name = nameToAnsi(src.descs[i].name, src.ld);
+  XlsTableWriter w;
+  if (uint16_t rc = w.Begin(fields, src.records, r->fieldNamesRow != 0, factor)) return post(r, rc);
+  if (w.cut() && !r->silent) {
+    std::string text = loadString(IDS_TOOMANYROWS), caption = loadString(IDS_WARNING);
+    MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OK);
+    SetCursor(LoadCursor(nullptr, IDC_WAIT));
   }
   if (uint16_t rc = EngMoveToStart(src.cur.h)) return post2(r, rc, TE_TOSTART);
-  for (uint32_t k = 0; k < records; ++k, ++row) {
+  std::vector<ExportValue> values(w.fields());
+  for (uint32_t k = 0; k < w.records(); ++k) {
     uint16_t rc = EngNextRecord(src.cur.h, ENG_NOLOCK, src.buf.data(), nullptr);
     if (rc == ENGERR_EOF) break; /* fewer records than counted: the rest of the rows stay empty */
-    if (rc) continue;            /* a record that cannot be read gets an empty row */
-    for (size_t i = 0; i < n; ++i) {
-      ExportValue v = readFieldValue(src.cur.h, src.descs[i], src.buf.data(), src.ld, true);
-      cells[i] = XlsCellFor(fields[i], v);
-    }
-    w.WriteRow(row, cells);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = rc ? ExportValue::Blank() /* a record that cannot be read gets an empty row */
+                     : readFieldValue(src.cur.h, src.descs[i], src.buf.data(), src.ld, true);
+    w.Record(values);
   }
-  const std::vector<uint8_t> &bytes = w.Finish();
-  if (w.rowTooLong()) return post(r, TE_RECORDSIZE); // the file would lose its way to the next row
+  std::vector<uint8_t> bytes;
+  if (w.Finish(bytes)) return post(r, TE_RECORDSIZE); // the file would lose its way to the next row
   return writeSheetFile(r, filePath, bytes);
 }
 

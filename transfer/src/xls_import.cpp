@@ -70,12 +70,9 @@ uint16_t putRows(TransferRequest *r, const ExcelFile &xf, const CellRange &block
 
 extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest *r) {
   if (!r) return SRVERR_FAILED;
-  std::string path;
   std::vector<uint8_t> bytes;
-  if (uint16_t rc = readSheetFile(r, &path, &bytes)) return rc;
   RangeScan scan;
-  scan.first = r->firstCell;
-  scan.last = r->lastCell;
+  if (uint16_t rc = readSheetForScan(r, &bytes, &scan)) return rc;
   if (uint16_t rc = ScanExcelRanges(bytes, scan)) return postSheet(r, rc);
   return applyRangeScan(r, scan);
 }
@@ -83,14 +80,8 @@ extern "C" uint16_t EXCELSCANFORRANGES(TransferRequest *r) {
 namespace tran {
 
 uint16_t ImportExcelSheet(TransferRequest *r) {
-  if (r->silent) {
-    if (uint16_t rc = EXCELSCANFORRANGES(r)) return rc;
-  }
-  std::string from = r->firstCell, to = r->lastCell;
   CellRange block;
-  if (uint16_t rc = ParseCellRange(from, to, block)) return post(r, rc);
-  std::memcpy(r->firstCell, from.c_str(), std::min(from.size() + 1, sizeof r->firstCell));
-  std::memcpy(r->lastCell, to.c_str(), std::min(to.size() + 1, sizeof r->lastCell));
+  if (uint16_t rc = importBlock(r, EXCELSCANFORRANGES, kXlsMaxRows, &block)) return rc;
 
   std::string filePath;
   std::vector<uint8_t> bytes;

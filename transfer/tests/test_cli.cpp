@@ -57,4 +57,26 @@ TEST_F(TrCli, Failures) {
   EXPECT_FALSE(fs::exists(path("x.txt")));
 }
 
+// Text files have no names row: --names there is a wrong argument, not
+// silently ignored; an export onto the table itself or to a type whose
+// handler is not built fails and writes nothing.
+TEST_F(TrCli, RefusedRequests) {
+  spit(path("k.txt"), "1;Anna\r\n");
+  int rc = cvhost("import --names --sep ';' k.txt K.DB");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  EXPECT_EQ(rc, 2) << out_;
+  EXPECT_FALSE(fs::exists(path("K.DB")));
+  EXPECT_EQ(cvhost("import --names --type fixed k.txt K.DB"), 2) << out_;
+  ASSERT_EQ(cvhost("import --sep ';' k.txt K.DB"), 0) << out_;
+  EXPECT_EQ(cvhost("export --names K.DB out.txt"), 2) << out_;
+  const std::string table = slurp(path("K.DB"));
+  EXPECT_EQ(cvhost("export K k.db"), 1) << out_;
+  EXPECT_NE(out_.find("0x8F30"), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("export --type delimited k K.DB"), 1) << out_;
+  EXPECT_EQ(slurp(path("K.DB")), table);
+  EXPECT_EQ(cvhost("export K.DB other.db"), 1) << out_;
+  EXPECT_NE(out_.find("0x3001"), std::string::npos) << out_;
+  EXPECT_FALSE(fs::exists(path("other.db")));
+}
+
 } // namespace

@@ -129,13 +129,13 @@ TEST_F(TrFixedText, MissingSpecTableFails) {
 namespace {
 
 TEST_F(TrFixedText, RefusedNamesBecomeGeneric) {
-  // A name the engine refuses (too long for a field name once converted).
+  // A name the engine refuses (empty) becomes generic; the other stays.
   makeSpec("IMP.DB", {{"", "A3", 1, 3}, {"B", "A3", 4, 3}}, false);
   ASSERT_EQ(importFixed("abcdef\r\n"), 0) << ::testing::PrintToString(codes());
   TableDump d = dumpTable(path("F.DB"));
   ASSERT_EQ(d.fields.size(), 2u);
   EXPECT_STREQ(d.fields[0].name, "FELD001");
-  EXPECT_STREQ(d.fields[1].name, "FELD002");
+  EXPECT_STREQ(d.fields[1].name, "B");
 }
 
 } // namespace

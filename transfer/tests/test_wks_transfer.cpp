@@ -140,20 +140,20 @@ TEST_F(WksTransfer, NamesTheEngineRefusesBecomeGeneric) {
   req_->fieldNamesRow = 1;
   ASSERT_EQ(importSheet(kSheets[1], sheet), 0) << ::testing::PrintToString(codes());
   TableDump d = dumpTable(path("T.DB"));
-  EXPECT_EQ(names(d), "FELD001,FELD002");
+  EXPECT_EQ(names(d), "FELD001,Menge"); // only the refused name is generic
   EXPECT_EQ(rowsText(d), "2.5|3\n");
 }
 
 TEST_F(WksTransfer, NamesRowAloneImportsNoRecords) {
-  // The names row alone, also at the sheet's very last row, where moving
-  // the block below it would wrap round to row 1.
+  // The names row alone, also at the sheet's very last row (8192), where
+  // moving the block below it must not leave the sheet.
   struct Case {
     unsigned row;
     const char *from;
     const char *to;
   } cases[] = {
       {0, "A1", "B1"},
-      {65535, "A65536", "B65536"},
+      {8191, "A8192", "B8192"},
   };
   for (auto &c : cases) {
     Bytes sheet = Cat(
@@ -315,4 +315,37 @@ TEST_F(WksTransfer, AppendAddsRowsInsteadOfReplacing) {
     EXPECT_EQ(d.rows.back(), (std::vector<std::string>{"Drei", "30", "2000-01-01"})) << pass;
   }
   EXPECT_EQ(files(), (std::vector<std::string>{"IN.WK1", "T.DB"})) << "no temporary table left";
+}
+
+// A sheet holds 8192 rows: a RANGE record that claims 65,535 rows for one
+// cell (a 34-byte file) gives a block that ends at the sheet's last row, and
+// a range starting past it is too big. (The import itself then makes one
+// record per block row.)
+TEST_F(WksTransfer, BlockStaysWithinTheSheet) {
+  Bytes sheet = Cat({WBof(), WRange(0, 0, 0, 65534), WInteger(0, 0, 7), WEof()});
+  spit(path("BIG.WK1"), std::string(sheet.begin(), sheet.end()));
+  setNames("BIG.WK1", "T.DB");
+  req_->fileType = TFT_WK1;
+  struct Case {
+    uint16_t silent;
+    const char *from, *to;
+    uint16_t rc;
+    unsigned rows;
+  } cases[] = {{1, "", "", 0, cvsheets::kWksMaxRows},
+               {0, "A1", "A65535", 0, cvsheets::kWksMaxRows},
+               {0, "A8192", "A9000", 0, 1},
+               {0, "A8193", "A9000", TE_RANGETOOBIG, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ":" + c.to);
+    req_->silent = c.silent;
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", c.to);
+    cvsheets::CellRange block;
+    posted_.clear();
+    SrvErrorBegin(SrvErrorContextOf(nullptr));
+    EXPECT_EQ(tran::importBlock(req_, SHEETSCANFORRANGES, cvsheets::kWksMaxRows, &block), c.rc);
+    SrvErrorEnd(SrvErrorContextOf(nullptr));
+    CLEANUPLINKEDLIST(nullptr, req_);
+    if (c.rc == 0) EXPECT_EQ(block.rows(), c.rows);
+  }
 }

@@ -82,6 +82,6 @@ TEST_F(SheetCli, Failures) {
   EXPECT_FALSE(fs::exists(path("R.DB")));
   spit(path("bad.xls"), "no sheet at all");
   EXPECT_EQ(cvhost("sheet ranges bad.xls"), 1) << out_;
-  EXPECT_NE(out_.find("0x8F10"), std::string::npos) << out_; // no BIFF record can be read
+  EXPECT_NE(out_.find("0x8F28"), std::string::npos) << out_; // "Keine Excel-Datei."
   EXPECT_EQ(cvhost("sheet ranges n.txt"), 2) << out_;
 }

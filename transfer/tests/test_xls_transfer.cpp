@@ -155,3 +155,54 @@ TEST_F(XlsTransfer, FailedExportKeepsTheOldFile) {
   EXPECT_NE(run(false), 0);
   EXPECT_EQ(slurp(path("OUT.XLS")), "old contents");
 }
+
+// Faults of sheets written by other programs.
+TEST_F(XlsTransfer, DatesOfThe1904SystemAreShifted) {
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    XlsBuilder b;
+    b.xfFormats = {0, 14};
+    b.dateMode = mode;
+    b.Add(fixture::XNumber(0, 0, 36526 - 1462, 1));
+    b.Add(fixture::XRk(1, 0, uint32_t(36526 - 1462) << 2 | 2, 1));
+    ASSERT_EQ(importXls(b.Build()), 0) << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path("T.DB"));
+    EXPECT_EQ(rowsText(d), mode ? "2000-01-01\n2000-01-01\n" : "1995-12-31\n1995-12-31\n");
+  }
+}
+
+// A number column that later holds a label turns to text: as wide as its
+// longest number text (twelve significant digits, rounded), no decimals,
+// in native and dBASE tables alike.
+TEST_F(XlsTransfer, NumberColumnTurningToTextKeepsWholeNumbers) {
+  XlsBuilder b;
+  b.Add(fixture::XNumber(0, 0, 0.48462104689852326));
+  b.Add(fixture::XNumber(1, 0, -1.5e-100));
+  b.Add(fixture::XLabel(2, 0, "abc"));
+  for (const char *table : {"T.DB", "T.DBF"}) {
+    SCOPED_TRACE(table);
+    req_->tableKind = TTK_UNKNOWN;
+    ASSERT_EQ(importXls(b.Build(), "", "", table), 0) << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path(table));
+    ASSERT_EQ(d.fields.size(), 1u);
+    EXPECT_EQ(d.fields[0].type, ENG_FLD_ZSTRING);
+    EXPECT_GE(d.fields[0].units1, 14u); // "0.484621046899"
+    EXPECT_EQ(rowsText(d), "0.484621046899\n-1.5e-100\nabc\n");
+  }
+}
+
+TEST_F(XlsTransfer, OtherExcelVersionsAreNoExcelFiles) {
+  struct Case {
+    const char *what;
+    fixture::Bytes bytes;
+  } cases[] = {{"OLE compound file", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0}},
+               {"XLSX", {'P', 'K', 3, 4, 20, 0, 6, 0, 8, 0, 0, 0}},
+               {"BIFF2", {0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00}},
+               {"BIFF4 workbook", {0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(importXls(c.bytes), TE_NOTXLS);
+    EXPECT_EQ(codes(), std::vector<uint16_t>{TE_NOTXLS});
+    EXPECT_FALSE(fs::exists(path("T.DB")));
+  }
+}

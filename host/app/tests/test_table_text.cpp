@@ -59,32 +59,18 @@ class TableText : public ::testing::Test {
   std::string dir_, exe_, err_;
 };
 
-std::string utf8(uint32_t u) {
-  std::string s;
-  if (u < 0x80) {
-    s += char(u);
-  } else if (u < 0x800) {
-    s += char(0xC0 | (u >> 6));
-    s += char(0x80 | (u & 0x3F));
-  } else {
-    s += char(0xE0 | (u >> 12));
-    s += char(0x80 | ((u >> 6) & 0x3F));
-    s += char(0x80 | (u & 0x3F));
-  }
-  return s;
-}
-
 // Bytes 0x20..0xFF of code page 1252 as UTF-8, as Windows maps them (the
 // undefined 0x81, 0x8D, 0x8F, 0x90 and 0x9D to the controls of their value);
-// tab, newline and backslash left out (the dump escapes them).
+// backslash left out (the dump escapes it).
 std::string all1252AsUtf8() {
-  static const uint32_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                    0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
   std::string s;
-  for (unsigned b = 0x20; b < 0x100; ++b)
-    if (b != '\\') s += utf8(b >= 0x80 && b < 0xA0 ? high[b - 0x80] : b);
+  for (unsigned b = 0x20; b < 0x80; ++b)
+    if (b != '\\') s += char(b);
+  s += "€\u0081‚ƒ„…†‡ˆ‰Š‹Œ\u008DŽ\u008F\u0090‘’“”•–—˜™š›œ\u009DžŸ";
+  for (unsigned b = 0xA0; b < 0x100; ++b) { // Latin-1: two bytes each
+    s += char(0xC0 | (b >> 6));
+    s += char(0x80 | (b & 0x3F));
+  }
   return s;
 }
 

@@ -60,16 +60,41 @@ bool BiffReader::Read(BiffRecord &rec) {
   return true;
 }
 
+namespace {
+
+/* Days between the two date systems: serial 0 of 1904 is serial 1462 of 1900. */
+constexpr double k1904Offset = 1462;
+/* BOF sheet types (second word): a worksheet; a BIFF4 workbook of sheets. */
+constexpr uint16_t kBofWorksheet = 0x0010;
+constexpr uint16_t kBofWorkbook = 0x0100;
+
+/* The records of the sheet's globals after the INDEX, up to its first row or
+ * cell: a DATEMODE there sets the date system. Read errors end the look. */
+void ReadDateMode(BiffReader &r, ExcelFile &xf) {
+  BiffRecord rec;
+  while (r.Read(rec)) {
+    if (rec.type == kBiffRow || rec.type == kBiffDimensions || rec.type == kBiffEof) return;
+    if (rec.type == kBiffDateMode && rec.length >= 2) xf.date1904 = Get16(rec.data) == 1;
+  }
+}
+
+} // namespace
+
 uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf) {
   xf = ExcelFile{};
   xf.bytes = &bytes;
   BiffReader r(bytes);
   BiffRecord rec;
-  if (!r.Read(rec)) return r.truncated() ? kErrNotExcel : kErrRead;
+  /* Whatever does not start with a BIFF3 or BIFF4 BOF (BIFF2, the OLE
+   * compound files of BIFF5 and BIFF8, XLSX, an empty file) is no sheet of
+   * ours; so is a BIFF4 workbook, whose sheets are files within the file. */
+  if (!r.Read(rec)) return kErrNotExcel;
   if (rec.type != kBiffBof3 && rec.type != kBiffBof4) return kErrNotExcel;
+  if (rec.length >= 4 && Get16(rec.data + 2) == kBofWorkbook) return kErrNotExcel;
   xf.biff4 = rec.type == kBiffBof4;
   while (r.Read(rec)) {
     if (rec.type == kBiffFilepass) return kErrPassword;
+    if (rec.type == kBiffDateMode && rec.length >= 2) xf.date1904 = Get16(rec.data) == 1;
     if (rec.type == kBiffIndex) {
       if (rec.length < 12) return kErrNotExcel;
       const uint8_t *d = rec.data;
@@ -81,6 +106,7 @@ uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf) {
       xf.xfPos = Get32(d + 8);
       size_t n = (rec.length - 12) / 4;
       for (size_t i = 0; i < n; ++i) xf.blocks.push_back(Get32(d + 12 + 4 * i));
+      ReadDateMode(r, xf);
       return 0;
     }
   }
@@ -122,6 +148,12 @@ uint16_t Variant(uint16_t base, NumFormat f) {
   return uint16_t(base + (f == NumFormat::Date ? 1 : f == NumFormat::Currency ? 2 : 0));
 }
 
+/* A date of a sheet in the 1904 system as a serial day of the 1900 one. */
+void ToDateSystem1900(const ExcelFile &xf, ExcelCell &c) {
+  if (xf.date1904 && (c.cls == kClsRkDate || c.cls == kClsNumDate || c.cls == kClsFmlDate))
+    c.number += k1904Offset;
+}
+
 /* Decodes one cell record; false when the record is too short for its
  * fields (the file lies). */
 bool DecodeCell(const ExcelFile &xf, const BiffRecord &rec, BiffReader &r, ExcelCell &c) {
@@ -137,11 +169,13 @@ bool DecodeCell(const ExcelFile &xf, const BiffRecord &rec, BiffReader &r, Excel
     if (rec.length < 10) return false;
     c.number = DecodeRk(Get32(d + 6));
     c.cls = Variant(kClsRkPlain, XfClass(xf, c.xf));
+    ToDateSystem1900(xf, c);
     return true;
   case kBiffNumber:
     if (rec.length < 14) return false;
     c.number = GetDouble(d + 6);
     c.cls = Variant(kClsNumPlain, XfClass(xf, c.xf));
+    ToDateSystem1900(xf, c);
     return true;
   case kBiffLabel: {
     if (rec.length < 8) return false;
@@ -192,6 +226,7 @@ bool DecodeCell(const ExcelFile &xf, const BiffRecord &rec, BiffReader &r, Excel
     } else {
       c.number = GetDouble(d + 6);
       c.cls = Variant(kClsFmlPlain, XfClass(xf, c.xf));
+      ToDateSystem1900(xf, c);
     }
     return true;
   }
@@ -334,10 +369,15 @@ void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kin
     col.decimals = 4;
   };
   /* A column that turns into text from another type must hold the values
-   * already typed: at least a 12-digit number or a four-digit-year date. */
+   * already typed: its longest number text (at least 12 characters, a
+   * four-digit-year date) and no decimals, which a text field has none of. */
+  const bool isNumber = IsPlainNumber(cls) || IsCurrencyNumber(cls);
+  if (isNumber) AtLeast(col.numberWidth, textLen);
+  const size_t numbers = col.numberWidth > 12 ? col.numberWidth : 12;
   auto toText = [&] {
     col.type = text;
-    AtLeast(col.width, 12);
+    col.decimals = 0;
+    AtLeast(col.width, numbers);
   };
   if (cls == kClsBlank) {
     if (col.type == 0) {
@@ -346,7 +386,7 @@ void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kin
     }
   } else if (IsPlainNumber(cls) || (db && IsCurrencyNumber(cls))) {
     if (col.type == text)
-      AtLeast(col.width, 12);
+      AtLeast(col.width, numbers);
     else if (db) {
       if (col.type != kDbFloat) toFloat();
     } else
@@ -363,7 +403,7 @@ void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kin
     if (col.type == 0 || col.type == kNatMoney)
       col.type = kNatMoney;
     else if (col.type == kNatAlpha)
-      AtLeast(col.width, 12);
+      AtLeast(col.width, numbers);
     else
       col.type = kNatNumber;
   } else if (IsText(cls)) {
@@ -500,7 +540,8 @@ uint16_t ScanExcelFields(const ExcelFile &xf, const CellRange &block, bool names
           named[k] = true;
           return true;
         }
-        ExcelFoldCell(cols[k], c.cls, c.text.size(), kind);
+        bool number = IsPlainNumber(c.cls) || IsCurrencyNumber(c.cls);
+        ExcelFoldCell(cols[k], c.cls, number ? NumberText(c.number).size() : c.text.size(), kind);
         return true;
       });
   if (rc) return rc;

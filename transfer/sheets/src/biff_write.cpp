@@ -355,4 +355,50 @@ XlsCell XlsCellFor(const ExportField &f, const ExportValue &v) {
   return c;
 }
 
+/* ------------------------------------------------------- whole tables */
+
+namespace {
+std::vector<ExportField> WrittenFields(const std::vector<ExportField> &fields) {
+  std::vector<ExportField> out = fields;
+  if (!out.empty() && out.back().type == kFldTrailer) out.pop_back();
+  return out;
+}
+} // namespace
+
+uint16_t XlsTableWriter::Begin(const std::vector<ExportField> &fields, uint32_t records, bool namesRow,
+                               unsigned charFactor) {
+  fields_ = WrittenFields(fields);
+  if (fields_.size() > kXlsMaxFields) return kErrTooManyFields;
+  uint32_t limit = namesRow ? kXlsMaxRows - 1 : kXlsMaxRows;
+  cut_ = records > limit;
+  records_ = cut_ ? limit : records;
+  row_ = 0;
+  if (uint16_t rc = w_.Begin(unsigned(fields_.size()), unsigned(records_ + (namesRow ? 1 : 0)), charFactor))
+    return rc;
+  cells_.assign(fields_.size(), XlsCell{});
+  if (namesRow) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      XlsCell &c = cells_[i];
+      c = XlsCell{};
+      c.kind = XlsCell::Label;
+      c.text = fields_[i].name;
+      c.xf = 15;
+      c.width = uint16_t(std::min<size_t>(c.text.size(), 255));
+    }
+    w_.WriteRow(row_++, cells_);
+  }
+  return 0;
+}
+
+void XlsTableWriter::Record(const std::vector<ExportValue> &values) {
+  for (size_t i = 0; i < fields_.size(); ++i)
+    cells_[i] = i < values.size() ? XlsCellFor(fields_[i], values[i]) : XlsCell{};
+  w_.WriteRow(row_++, cells_);
+}
+
+uint16_t XlsTableWriter::Finish(std::vector<uint8_t> &out) {
+  out = w_.Finish();
+  return w_.rowTooLong() ? kErrRecordSize : 0;
+}
+
 } // namespace cvsheets

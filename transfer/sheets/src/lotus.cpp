@@ -157,9 +157,10 @@ void LotusFoldCell(ColumnGuess &col, uint16_t recType, NumFormat fmt, size_t tex
   const bool db = kind == TableKind::DBase;
   const uint16_t text = db ? kDbChar : kNatAlpha;
   const uint16_t date = db ? kDbDate : kNatDate;
-  auto widen = [&] {
-    col.type = text;
-    if (col.width < 15) col.width = 15;
+  auto widen = [&] { /* a text field has no decimals */
+                     col.type = text;
+                     col.decimals = 0;
+                     if (col.width < 15) col.width = 15;
   };
   auto dbNum = [&](uint16_t w, uint16_t dec) {
     col.type = kDbFloat;
@@ -230,8 +231,10 @@ void LotusFoldCell(ColumnGuess &col, uint16_t recType, NumFormat fmt, size_t tex
 namespace {
 
 /* The cell of a record for typing and putting: a FORMULA becomes a NUMBER
- * or, with its STRING record, a LABEL. Reads one record ahead for a text
- * formula and goes back when that is no STRING. */
+ * or, with its STRING record, a LABEL. Reads ahead for a text formula's
+ * STRING past records that are no cells (the spreadsheet program writes
+ * others, such as 0x9D, between them) and goes back when the next cell or
+ * the end comes first. */
 bool ResolveFormula(SheetReader &r, SheetType type, SheetCell &c, bool &lies) {
   lies = false;
   if (c.type != kWksFormula) return true;
@@ -241,7 +244,8 @@ bool ResolveFormula(SheetReader &r, SheetType type, SheetCell &c, bool &lies) {
   }
   size_t back = r.pos();
   SheetRecord s;
-  if (r.Read(s) && s.type == kWksString) {
+  while (r.Read(s) && !IsCellType(s.type) && s.type != kWksEof) {
+    if (s.type != kWksString) continue;
     if (!DecodeSheetString(s, type, c.text)) {
       lies = true;
       return false;
@@ -483,6 +487,47 @@ void SheetWriter::Cell(const ExportField &f, const ExportValue &v, unsigned col,
   case kFldBcd: Number(col, row, numFmt, v.number); break;
   default: break;
   }
+}
+
+/* ------------------------------------------------------- whole tables */
+
+uint16_t SheetTableWriter::Begin(SheetType type, const std::vector<ExportField> &fields, uint32_t records,
+                                 bool namesRow) {
+  fields_ = fields;
+  if (!fields_.empty() && fields_.back().type == kFldTrailer) fields_.pop_back();
+  if (fields_.size() > kWksMaxFields) return kErrTooManyFields;
+  if (!w_.Begin(type)) return kErrBadInput;
+  uint64_t rows = uint64_t(records) + (namesRow ? 1 : 0);
+  cut_ = rows > kWksMaxRows;
+  if (cut_) rows = kWksMaxRows;
+  records_ = uint32_t(rows - (namesRow && rows ? 1 : 0));
+  written_ = 0;
+  /* A sheet without rows names the single cell A1 as its extent instead of
+   * a row -1 (0xFFFF), so that it reads back as an empty sheet. */
+  if (rows == 0 || fields_.empty())
+    w_.SetExtent(0, 0);
+  else
+    w_.SetExtent(unsigned(fields_.size() - 1), unsigned(rows - 1));
+  row_ = 0;
+  if (namesRow) {
+    for (size_t i = 0; i < fields_.size(); ++i) w_.Label(unsigned(i), 0, kFmtNameRow, fields_[i].name);
+    row_ = 1;
+  }
+  return 0;
+}
+
+bool SheetTableWriter::Record(const std::vector<ExportValue> &values) {
+  if (written_ >= records_) return false;
+  for (size_t i = 0; i < fields_.size() && i < values.size(); ++i)
+    w_.Cell(fields_[i], values[i], unsigned(i), row_ & 0xFFFF);
+  ++row_;
+  ++written_;
+  return true;
+}
+
+const std::vector<uint8_t> &SheetTableWriter::Finish() {
+  w_.End();
+  return w_.bytes();
 }
 
 } // namespace cvsheets

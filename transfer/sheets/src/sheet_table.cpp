@@ -1,7 +1,9 @@
 /*
- * sheet_table.cpp - whole-table export and import on byte buffers, with the
- * rules of the transfer handlers: row limits with the names row, names in
- * the first row, typing scan then value put.
+ * sheet_table.cpp - whole-table export and import on byte buffers for the
+ * tests, the benchmark and the sheet tools: the exports write through the
+ * table writers the transfer's export handlers use (XlsTableWriter,
+ * SheetTableWriter); the imports run the range scan, the typing scan and
+ * the value put of the import handlers.
  */
 #include "cvsheets/sheet_table.h"
 
@@ -9,69 +11,23 @@
 
 namespace cvsheets {
 
-size_t ExportedFieldCount(const std::vector<ExportField> &fields) {
-  size_t n = fields.size();
-  if (n && fields.back().type == kFldTrailer) --n;
-  return n;
-}
-
 uint16_t ExportXlsTable(const MemTable &t, bool namesRow, unsigned charFactor, std::vector<uint8_t> &out,
                         bool *cut) {
-  const size_t n = ExportedFieldCount(t.fields);
-  if (n > kXlsMaxFields) return kErrTooManyFields;
-  size_t limit = namesRow ? kXlsMaxRows - 1 : kXlsMaxRows;
-  size_t records = std::min(t.records.size(), limit);
-  if (cut) *cut = t.records.size() > limit;
-  Biff3Writer w;
-  if (uint16_t rc = w.Begin(unsigned(n), unsigned(records + (namesRow ? 1 : 0)), charFactor)) return rc;
-  std::vector<XlsCell> cells(n);
-  unsigned row = 0;
-  if (namesRow) {
-    for (size_t i = 0; i < n; ++i) {
-      cells[i] = XlsCell{};
-      cells[i].kind = XlsCell::Label;
-      cells[i].text = t.fields[i].name;
-      cells[i].xf = 15;
-      cells[i].width = uint16_t(std::min<size_t>(t.fields[i].name.size(), 255));
-    }
-    w.WriteRow(row++, cells);
-  }
-  for (size_t r = 0; r < records; ++r) {
-    const auto &rec = t.records[r];
-    for (size_t i = 0; i < n; ++i) cells[i] = i < rec.size() ? XlsCellFor(t.fields[i], rec[i]) : XlsCell{};
-    w.WriteRow(row++, cells);
-  }
-  out = w.Finish();
-  if (w.rowTooLong()) return kErrRecordSize;
-  return 0;
+  XlsTableWriter w;
+  if (uint16_t rc = w.Begin(t.fields, uint32_t(t.records.size()), namesRow, charFactor)) return rc;
+  if (cut) *cut = w.cut();
+  for (uint32_t r = 0; r < w.records(); ++r) w.Record(t.records[r]);
+  return w.Finish(out);
 }
 
 uint16_t ExportSheetTable(const MemTable &t, SheetType type, bool namesRow, std::vector<uint8_t> &out,
                           bool *cut) {
-  const size_t n = ExportedFieldCount(t.fields);
-  if (n > kWksMaxFields) return kErrTooManyFields;
-  SheetWriter w;
-  if (!w.Begin(type)) return kErrBadInput;
-  size_t rows = t.records.size() + (namesRow ? 1 : 0);
-  if (cut) *cut = rows > kWksMaxRows;
-  if (rows > kWksMaxRows) rows = kWksMaxRows;
-  /* A sheet without rows names the single cell A1 as its extent instead of
-   * a row -1 (0xFFFF), so that it reads back as an empty sheet. */
-  if (rows == 0 || n == 0)
-    w.SetExtent(0, 0);
-  else
-    w.SetExtent(unsigned(n - 1), unsigned(rows - 1));
-  unsigned row = 0;
-  if (namesRow) {
-    for (size_t i = 0; i < n; ++i) w.Label(unsigned(i), 0, kFmtNameRow, t.fields[i].name);
-    row = 1;
-  }
-  for (size_t r = 0; row < rows; ++r, ++row) {
-    const auto &rec = t.records[r];
-    for (size_t i = 0; i < n && i < rec.size(); ++i) w.Cell(t.fields[i], rec[i], unsigned(i), row);
-  }
-  w.End();
-  out = w.bytes();
+  SheetTableWriter w;
+  if (uint16_t rc = w.Begin(type, t.fields, uint32_t(t.records.size()), namesRow)) return rc;
+  if (cut) *cut = w.cut();
+  for (const auto &rec : t.records)
+    if (!w.Record(rec)) break;
+  out = w.Finish();
   return 0;
 }
 

@@ -120,6 +120,7 @@ struct XlsBuilder {
   std::map<uint16_t, std::vector<XCell>> rows;
   bool filepass = false;
   bool noIndex = false;
+  int dateMode = -1; /* >= 0: a DATEMODE record (1: the 1904 date system) */
 
   void Add(const XCell &c) { rows[cvsheets::Get16(c.data.data())].push_back(c); }
 
@@ -139,6 +140,11 @@ struct XlsBuilder {
     if (!noIndex) {
       Bytes idx(12 + 4 * nb, 0);
       Append(out, Rec(0x020B, idx));
+    }
+    if (dateMode >= 0) {
+      Bytes dm;
+      Put16(dm, unsigned(dateMode));
+      Append(out, Rec(0x0022, dm));
     }
     size_t namePos = 0;
     for (const XName &n : names) {

@@ -81,8 +81,17 @@ TEST(SheetsExcelHeader, Errors) {
   Bytes biff2 = ok.Build();
   Set16(biff2, 0, 0x0009);
   EXPECT_EQ(CheckExcelHeader(biff2, xf), kErrNotExcel);
-  /* empty file */
-  EXPECT_EQ(CheckExcelHeader(Bytes{}, xf), kErrRead);
+  /* an empty file, an OLE compound file (BIFF5/BIFF8), an XLSX (zip) and a
+   * BIFF4 workbook are no sheets either */
+  EXPECT_EQ(CheckExcelHeader(Bytes{}, xf), kErrNotExcel);
+  EXPECT_EQ(CheckExcelHeader(Bytes{0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0}, xf),
+            kErrNotExcel);
+  EXPECT_EQ(CheckExcelHeader(Bytes{'P', 'K', 3, 4, 20, 0, 6, 0, 8, 0}, xf), kErrNotExcel);
+  Bytes workbook = ok.Build();
+  ASSERT_GT(workbook.size(), 8u);
+  Set16(workbook, 0, 0x0409);
+  Set16(workbook, 6, 0x0100); /* BOF type: workbook */
+  EXPECT_EQ(CheckExcelHeader(workbook, xf), kErrNotExcel);
   XlsBuilder noIndex = Sheet();
   noIndex.noIndex = true;
   EXPECT_EQ(CheckExcelHeader(noIndex.Build(), xf), kErrNoIndex);

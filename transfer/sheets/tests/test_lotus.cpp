@@ -316,6 +316,31 @@ TEST(SheetsLotusImport, NamesRowFormulasAndOrder) {
   }
 }
 
+/* The spreadsheet program writes other records (0x9D and the like) between
+ * a text formula and its STRING: the STRING is still its text; a cell
+ * before any STRING leaves the formula without one. */
+TEST(SheetsLotusImport, StringFoundPastRecordsBetween) {
+  for (SheetType t : {SheetType::WK1, SheetType::WT1}) {
+    bool wt1 = t == SheetType::WT1;
+    Bytes file = Cat({WBof(), WRange(0, 0, 0, 2), WFormula(0, 0, 0, true), Rec(0x9D, Bytes{1, 2, 3}),
+                      Rec(0x9C, Bytes{4}), WString(0, 0, "Formeltext", wt1), WFormula(0, 1, 0, true),
+                      Rec(0x9D, Bytes{1}), WInteger(0, 2, 4), WString(0, 1, "zu spaet", wt1), WEof()});
+    CellRange block{0, 0, 0, 2};
+    std::vector<std::pair<unsigned, PutValue>> got;
+    SheetTextFormats fmt = DefaultSheetTextFormats();
+    ASSERT_EQ(ReadSheetCells(file, t, block,
+                             [&](unsigned r, unsigned, const SheetCell &cell) {
+                               got.emplace_back(r, PutSheetValue(kFldText, cell, fmt));
+                               return true;
+                             }),
+              0);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], std::make_pair(0u, PutValue::MakeText("Formeltext")));
+    EXPECT_EQ(got[1], std::make_pair(1u, PutValue::MakeBlank()));
+    EXPECT_EQ(got[2], std::make_pair(2u, PutValue::MakeText("4")));
+  }
+}
+
 TEST(SheetsLotusImport, LyingCellIsRefused) {
   Bytes file = Cat({WBof(), WRange(0, 0, 0, 0), Rec(14, Bytes{0xF1, 0, 0, 0, 0, 1}), WEof()});
   uint16_t rc = 0;

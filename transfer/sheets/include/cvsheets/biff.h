@@ -48,6 +48,7 @@ enum : uint16_t {
   kBiffEof = 0x000A,
   kBiffColInfo = 0x007D,
   kBiffDimensions = 0x0200,
+  kBiffDateMode = 0x0022,
 };
 
 constexpr size_t kBiffMaxRecord = 2080; /* longest record data read */
@@ -133,10 +134,13 @@ struct ExcelFile {
   uint32_t xfPos = 0;           /* stream position of the first XF */
   std::vector<uint32_t> blocks; /* row-block positions */
   bool biff4 = false;
+  bool date1904 = false; /* DATEMODE 1: serial days count from 1904 (1462 later) */
 };
 
-/* Checks the BOF and finds the INDEX: 0, kErrRead (no first record),
- * kErrNotExcel, kErrPassword, kErrNoIndex. */
+/* Checks the BOF and finds the INDEX: 0, kErrNotExcel (no BIFF3/BIFF4
+ * worksheet: other BIFF versions, OLE compound files, XLSX, a BIFF4
+ * workbook, an empty or cut file), kErrPassword, kErrNoIndex. Notes the
+ * date system of a DATEMODE record. */
 uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf);
 
 /* Walks the rows of the sheet through the INDEX. onRow gets each ROW
@@ -158,7 +162,10 @@ uint16_t ExcelNamedRanges(const ExcelFile &xf, std::vector<NamedRange> &out, boo
 uint16_t ScanExcelRanges(const std::vector<uint8_t> &bytes, RangeScan &scan);
 
 /* Folds one cell into its column (field scan of the import). textLen is
- * the text length of a LABEL or text formula. */
+ * the text length of a LABEL or text formula, and of a number's text
+ * (NumberText) for number cells: a column that is or turns text is as wide
+ * as the longest number text it takes (at least 12), and keeps no
+ * decimals. */
 void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kind);
 
 /* The value a cell gives a field of logical type fieldType (width: the
@@ -231,6 +238,33 @@ class Biff3Writer {
   unsigned blockIndex_ = 0;
   unsigned nextRow_ = 0; /* next row to write */
   bool rowTooLong_ = false;
+};
+
+/* The rules of a whole-table XLS export, on top of Biff3Writer: the fields
+ * written (a last lock-information field left out, at most 256), the names
+ * row of the field names (LABELs with XF 15), the records that fit below it
+ * (kXlsMaxRows rows in all; cut() tells that others were left out), one row
+ * per record. The transfer's export and the tests both write through it. */
+class XlsTableWriter {
+ public:
+  /* kErrTooManyFields before anything is written. */
+  uint16_t Begin(const std::vector<ExportField> &fields, uint32_t records, bool namesRow,
+                 unsigned charFactor);
+  uint32_t records() const { return records_; } /* records that fit */
+  bool cut() const { return cut_; }
+  size_t fields() const { return fields_.size(); }
+  /* The next record's values (one per field written; missing ones empty). */
+  void Record(const std::vector<ExportValue> &values);
+  /* The whole file; kErrRecordSize when a row outgrew its offset word. */
+  uint16_t Finish(std::vector<uint8_t> &out);
+
+ private:
+  Biff3Writer w_;
+  std::vector<ExportField> fields_;
+  std::vector<XlsCell> cells_;
+  uint32_t records_ = 0;
+  unsigned row_ = 0;
+  bool cut_ = false;
 };
 
 /* Character factor of the column widths from average and maximum

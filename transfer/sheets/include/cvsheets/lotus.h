@@ -173,6 +173,31 @@ class SheetWriter {
   size_t extentAt_ = 0;
 };
 
+/* The rules of a whole-table DOS worksheet export, on top of SheetWriter:
+ * the fields written (a last lock-information field left out, at most
+ * 256), the names row (LABELs in the names-row format), the sheet's extent
+ * (A1 for a sheet without rows), the records that fit below the names row
+ * (kWksMaxRows rows in all; cut() tells that others were left out), one
+ * row per record. The transfer's export job and the tests write through it. */
+class SheetTableWriter {
+ public:
+  /* kErrTooManyFields, or kErrBadInput for a type that is no DOS sheet. */
+  uint16_t Begin(SheetType type, const std::vector<ExportField> &fields, uint32_t records, bool namesRow);
+  uint32_t records() const { return records_; } /* records that fit */
+  bool cut() const { return cut_; }
+  /* The next record's values; false (nothing written) once the sheet is full. */
+  bool Record(const std::vector<ExportValue> &values);
+  /* The end record; the file. */
+  const std::vector<uint8_t> &Finish();
+
+ private:
+  SheetWriter w_;
+  std::vector<ExportField> fields_;
+  uint32_t records_ = 0, written_ = 0;
+  unsigned row_ = 0;
+  bool cut_ = false;
+};
+
 /* Version word of the BOF record of a type (0 for other types). */
 uint16_t SheetVersionWord(SheetType type);
 

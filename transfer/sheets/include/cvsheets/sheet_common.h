@@ -135,10 +135,11 @@ uint16_t ParseCellRange(std::string &from, std::string &to, CellRange &out);
 
 /* A column as an import scan infers it. */
 struct ColumnGuess {
-  std::string name;      /* empty: not named yet */
-  uint16_t type = 0;     /* driver type code, 0 = nothing seen */
-  uint16_t width = 0;    /* characters of a text column */
-  uint16_t decimals = 0; /* dBASE number decimals */
+  std::string name;         /* empty: not named yet */
+  uint16_t type = 0;        /* driver type code, 0 = nothing seen */
+  uint16_t width = 0;       /* characters of a text column */
+  uint16_t decimals = 0;    /* dBASE number decimals */
+  uint16_t numberWidth = 0; /* longest number text seen (NumberText), for a column turning to text */
 };
 
 /* "FELD%03d" with the 1-based position. */

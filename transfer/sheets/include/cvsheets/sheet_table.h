@@ -3,9 +3,9 @@
  *
  * The transfer handlers move records one by one between the engine and a
  * file; these helpers do the same between an in-memory table and a byte
- * buffer, with the same rules (limits, names row, typing, values). The
- * tests' round trips, the benchmarks and the command line's sheet tools use
- * them.
+ * buffer, through the same table writers (limits, names row, values) and
+ * the same scans (typing, values). The tests' round trips, the benchmarks
+ * and the command line's sheet tools use them.
  */
 #ifndef CVSHEETS_SHEET_TABLE_H
 #define CVSHEETS_SHEET_TABLE_H
@@ -26,10 +26,6 @@ struct ImportedTable {
   std::vector<ColumnGuess> columns;
   std::vector<std::vector<PutValue>> records;
 };
-
-/* Fields a sheet export writes: a last field of engine type 16 is left
- * out. */
-size_t ExportedFieldCount(const std::vector<ExportField> &fields);
 
 /* Exports into XLS bytes; cut tells that records past the row limit were
  * left out. kErrTooManyFields before anything is written. */
