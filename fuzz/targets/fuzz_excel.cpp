@@ -33,7 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t rows = 0;
   ReadExcelRows(xf, block, true, [&](const std::vector<std::optional<ExcelCell>> &cells) {
     for (const auto &c : cells)
-      if (c) for (uint16_t type : {kFldText, kFldDate, kFldLogical, kFldShort, kFldLong, kFldFloat, kFldTime, kFldTimestamp}) PutExcelValue(type, 20, *c);
+      if (c)
+        for (uint16_t type :
+             {kFldText, kFldDate, kFldLogical, kFldShort, kFldLong, kFldFloat, kFldTime, kFldTimestamp})
+          PutExcelValue(type, 20, *c);
     return ++rows < 100000;
   });
   return 0;
