@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps build build-asan test test-fast test-asan test-peers demo bench clean
+.PHONY: all deps build build-asan test test-fast test-asan test-peers demo bench clean fuzz-smoke
 
 all: build
 
@@ -41,6 +41,11 @@ test-peers: build
 test: test-fast test-peers test-asan
 
 # The demo keeps its pictures of windows in docs/ (CV_DOCS_DIR).
+# Every fuzz target on a bounded number of inputs under ASan/UBSan, then
+# cvhost on every corpus and fixture file (docs/fuzzing.md).
+fuzz-smoke: build-asan
+	bash tools/fuzz_smoke.sh $(ASAN_BUILD) 2000
+
 demo: build
 	CV_DOCS_DIR=$(CURDIR)/docs $(BUILD)/bin/cvhost demo
 

@@ -3,6 +3,7 @@
 #include <cvtest/files.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -434,5 +435,16 @@ TEST(AsciiRead, RecordsLongerThanTheLimitAreRefused) {
     std::vector<std::string> f;
     EXPECT_EQ(r.next(&f, &err), c.want);
     if (c.want == ReadResult::bad_input) { EXPECT_NE(err.find("line 1"), std::string::npos) << err; }
+  }
+}
+
+TEST(AsciiWrite, TimestampsOutsideTheCalendarWriteNoText) {
+  // A stored stamp no day holds (1e300, past year 9999, negative, NaN) is
+  // written as an empty value, never converted to a day number.
+  for (double ts : {1e300, 3.2e17, -1.0, std::nan("")}) {
+    Value v{false, std::string(8, '\0')};
+    std::memcpy(v.data.data(), &ts, 8);
+    bool quote = false, right = false;
+    EXPECT_EQ(format_value(spec(ENG_FLD_TIMESTAMP), v, &quote, &right), "") << ts;
   }
 }

@@ -348,7 +348,9 @@ std::string format_value(const FieldSpec &f, const Value &v, bool *quote, bool *
   case ENG_FLD_TIME: return time_text(uint32_t(get_le(v.data, 4)));
   case ENG_FLD_TIMESTAMP: {
     double ts = get_double(v.data);
-    if (!std::isfinite(ts) || ts < 0) return {};
+    // Checked before the day becomes an integer: a stamp past the last
+    // day (a stored 1e300) is no date.
+    if (!std::isfinite(ts) || ts < 0 || ts >= (double(cvcal::kLastDay) + 1) * 86400000.0) return {};
     double day = std::floor(ts / 86400000.0);
     uint32_t ms = uint32_t(ts - day * 86400000.0);
     return date_text(int32_t(day)) + " " + time_text(ms);
