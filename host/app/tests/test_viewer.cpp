@@ -101,10 +101,8 @@ class HostViewer : public ::testing::Test {
 
   int run(const std::vector<std::string> &words) {
     size_t used = 0;
-    const CvCommandInfo *cmd = cvFindCommand(words, &used);
-    EXPECT_NE(cmd, nullptr) << words[0];
-    if (!cmd) return -1;
-    return cmd->fn(*host_, std::vector<std::string>(words.begin() + std::ptrdiff_t(used), words.end()));
+    EXPECT_NE(cvFindCommand(words, &used), nullptr) << words[0];
+    return cvRunCommand(*host_, words);
   }
 
   // Opens the viewer through the library's own entry, found by name.

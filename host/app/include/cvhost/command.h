@@ -101,8 +101,9 @@ class CvHost {
   virtual int usage(const std::string &text) = 0;
   /* A wrong command line found by the command itself (a value the parser
      * cannot judge): prints the error, the command's usage line and the hint
-     * to --help on stderr, as the parser does; returns CV_EXIT_USAGE. */
-  virtual int wrongArgs(const std::string &error) = 0;
+     * to --help on stderr, as the parser does; returns CV_EXIT_USAGE. (A
+     * host of a test may leave it to usage.) */
+  virtual int wrongArgs(const std::string &error) { return usage(error); }
 
   /* Moves the run to another working directory (created when missing,
      * made current, set in the session) or Windows directory (created when
