@@ -11,12 +11,14 @@
 // the same record meanwhile gets the lock conflict, and one reading it
 // through a refresh layer sees the old values until the post.
 //
-// Values are written as `table dump` writes them: text as UTF-8, numbers
-// with '.', dates YYYY-MM-DD, logical True/False; an empty value blanks
-// the field.
-#include "table_codec.h"
-
+// Values (of --key and --set) are written as `table dump` writes them and
+// read by its codec (table_codec.h): text as UTF-8, numbers with '.', BCD
+// exactly, dates YYYY-MM-DD, logical True/False; an empty value blanks the
+// field. Text the table's code page cannot hold is refused with the field
+// and the character named; blob fields are not changed here.
 #include <cvhost/command.h>
+
+#include "table_codec.h"
 
 #include <cvcoedit.h>
 #include <engbind.h>
@@ -39,63 +41,6 @@ std::string upperAnsi(std::string s) {
   return s;
 }
 
-bool toLong(const std::string &s, long long lo, long long hi, long long &v) {
-  return cvtable::parseInteger(s, lo, hi, v);
-}
-
-bool toDouble(const std::string &s, double &v) {
-  if (s.empty()) return false;
-  char *end = nullptr;
-  errno = 0;
-  v = std::strtod(s.c_str(), &end);
-  return end && *end == 0 && errno == 0 && std::isfinite(v);
-}
-
-// The bytes EngPutFieldValue takes for a value given as text (ANSI);
-// false when the text is no value of the field's type. Text goes into the
-// table's code page (its language driver's primary page); a character the
-// page lacks is no value.
-bool valueBytes(const FLDDESC &f, const std::string &text, uint16_t codePage, std::string &bytes) {
-  long long i;
-  double d;
-  auto put = [&](auto x) { bytes.assign((const char *)&x, sizeof x); };
-  switch (f.type) {
-  case ENG_FLD_ZSTRING: {
-    bool lossy = false;
-    bytes = cvToCodePage(codePage, cvToUtf8(text), &lossy);
-    if (lossy || bytes.size() > f.units1) return false;
-    bytes.push_back('\0');
-    return true;
-  }
-  case ENG_FLD_INT16:
-    if (!toLong(text, -32768, 32767, i)) return false;
-    put((int16_t)i);
-    return true;
-  case ENG_FLD_INT32:
-    if (!toLong(text, INT32_MIN, INT32_MAX, i)) return false;
-    put((int32_t)i);
-    return true;
-  case ENG_FLD_FLOAT:
-    if (!toDouble(text, d)) return false;
-    put(d);
-    return true;
-  case ENG_FLD_BOOL:
-    if (text != "True" && text != "False") return false;
-    put((int16_t)(text == "True"));
-    return true;
-  case ENG_FLD_DATE: {
-    int y, m, day;
-    char tail;
-    ENGDATE x = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3) return false;
-    if (EngEncodeDate((uint16_t)m, (uint16_t)day, (int16_t)y, &x)) return false;
-    put(x);
-    return true;
-  }
-  default: return false;
-  }
-}
-
 // The cursor with its two layers, ended and closed in reverse order.
 struct Stack {
   ENGDB db = 0;
@@ -112,21 +57,21 @@ struct Stack {
 
 int cmdEdit(CvHost &host, const CvArgs &args) {
   std::string table = args.operand(0);
-  std::vector<std::string> keys;
-  for (const std::string &k : args.all("key")) keys.push_back(cvToAnsi(k));
+  std::string ansiTable, error;
+  if (!cvAnsiName(table, &ansiTable, &error)) return host.wrongArgs(error);
+  std::vector<std::string> keys = args.all("key"); // as the codec writes them
   std::vector<std::pair<std::string, std::string>> sets;
   for (const std::string &v : args.all("set")) {
     size_t eq = v.find('=');
     if (eq == std::string::npos || eq == 0) return host.wrongArgs("--set FELD=WERT erwartet: \"" + v + "\"");
-    sets.emplace_back(upperAnsi(cvToAnsi(v.substr(0, eq))), cvToAnsi(v.substr(eq + 1)));
+    sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
   }
   long long hold = args.integer("hold", 0);
 
   Stack s;
-  if (uint16_t rc =
-          EngOpenDatabase(host.workdir().c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &s.db))
+  if (uint16_t rc = EngOpenDatabase(cvToAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr,
+                                    nullptr, &s.db))
     return host.fail(rc, host.workdir());
-  std::string ansiTable = cvToAnsi(table);
   if (uint16_t rc = EngOpenTable(s.db, ansiTable.c_str(), nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE,
                                  ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &s.top))
     return host.fail(rc, table);
@@ -147,20 +92,21 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
   std::vector<bool> blanks;
   for (auto &[name, text] : sets) {
     const FLDDESC *f = nullptr;
+    std::string want = upperAnsi(cvToCodePage(codePage, name));
     for (const FLDDESC &d : fields)
-      if (upperAnsi(d.name) == name) f = &d;
+      if (upperAnsi(d.name) == want) f = &d;
     if (!f) {
-      std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", cvToUtf8(name).c_str(), table.c_str());
+      std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", name.c_str(), table.c_str());
       return CV_EXIT_USAGE;
     }
-    std::string bytes;
-    if (!text.empty() && !valueBytes(*f, text, codePage, bytes)) {
-      std::fprintf(stderr, "Ungültiger Wert \"%s\" für %s.\n", cvToUtf8(text).c_str(),
-                   cvToUtf8(f->name).c_str());
+    cvtable::Cell cell;
+    if (f->type == ENG_FLD_BLOB) error = "Blob-Felder ändert table edit nicht";
+    if (f->type == ENG_FLD_BLOB || !cvtable::parseCell(*f, text, codePage, cell, error)) {
+      std::fprintf(stderr, "--set %s: %s\n", name.c_str(), error.c_str());
       return CV_EXIT_USAGE;
     }
-    puts.emplace_back(f->fieldNum, bytes);
-    blanks.push_back(text.empty());
+    puts.emplace_back(f->fieldNum, cell.bytes);
+    blanks.push_back(cell.blank);
   }
 
   s.base = s.top;
@@ -177,8 +123,7 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
   while (!found && (rc = EngNextRecord(s.top, 0, buf.data(), nullptr)) == 0) {
     found = true;
     for (size_t k = 0; k < keys.size() && found; ++k)
-      found =
-          cvtable::fieldText(s.top, fields[k], buf.data(), codePage) == cvtable::escape(cvToUtf8(keys[k]));
+      found = cvtable::fieldText(s.top, fields[k], buf.data(), codePage) == keys[k];
   }
   if (!found) {
     std::fprintf(stderr, "Kein Datensatz mit diesem Schlüssel in %s.\n", table.c_str());

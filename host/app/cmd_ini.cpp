@@ -12,9 +12,26 @@ namespace {
 
 const char kMissing[] = "\x01<missing>\x01";
 
+// The operands in 1252, the text of WIN.INI; false (after the usage
+// message) when one holds a character 1252 lacks, which would be stored
+// as '?'.
+bool ansiOperands(CvHost &host, const CvArgs &args, std::vector<std::string> *out, int *rc) {
+  static const char *what[] = {"ABSCHNITT", "SCHLÜSSEL", "WERT"};
+  for (size_t i = 0; i < args.count(); ++i) {
+    std::string problem;
+    if (!cvCheckText(1252, args.operand(i), &problem)) {
+      *rc = host.wrongArgs(std::string(what[i < 3 ? i : 2]) + ": " + problem);
+      return false;
+    }
+    out->push_back(cvToAnsi(args.operand(i)));
+  }
+  return true;
+}
+
 int runGet(CvHost &host, const CvArgs &args) {
-  std::string section = cvToAnsi(args.operand(0));
-  std::string key = cvToAnsi(args.operand(1));
+  std::vector<std::string> ansi;
+  if (int rc = 0; !ansiOperands(host, args, &ansi, &rc)) return rc;
+  const std::string &section = ansi[0], &key = ansi[1];
   char buf[4096];
   GetProfileString(section.c_str(), key.c_str(), kMissing, buf, sizeof buf);
   if (std::strcmp(buf, kMissing) == 0) {
@@ -27,12 +44,13 @@ int runGet(CvHost &host, const CvArgs &args) {
 }
 
 int runSet(CvHost &host, const CvArgs &args) {
-  std::string section = cvToAnsi(args.operand(0));
-  std::string key = cvToAnsi(args.operand(1));
+  std::vector<std::string> ansi;
+  if (int rc = 0; !ansiOperands(host, args, &ansi, &rc)) return rc;
+  const std::string &section = ansi[0], &key = ansi[1];
   // Make sure the Windows directory exists before the first write.
   if (uint16_t rc = host.setWindir(host.windir())) return host.fail(rc, host.windir());
   bool remove = args.count() < 3;
-  std::string value = remove ? std::string() : cvToAnsi(args.operand(2));
+  std::string value = remove ? std::string() : ansi[2];
   if (!WriteProfileString(section.c_str(), key.c_str(), remove ? nullptr : value.c_str()))
     return host.fail(SRVERR_WRITE, host.windir() + "/WIN.INI");
   return CV_EXIT_OK;

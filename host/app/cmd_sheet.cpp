@@ -128,6 +128,8 @@ int cvSheetApplyRange(TransferRequest *r, const std::string &range, std::string 
 namespace {
 
 int runSheetRanges(CvHost &host, const CvArgs &args) {
+  std::string file, error;
+  if (!cvAnsiName(args.operand(0), &file, &error)) return host.wrongArgs(error);
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);
@@ -136,7 +138,6 @@ int runSheetRanges(CvHost &host, const CvArgs &args) {
   r->ownerWindow = owner;
   r->errorContext = SrvErrorContextOf(frame);
   r->silent = 1;
-  std::string file = cvToAnsi(args.operand(0));
   if (file.size() >= sizeof r->fileName) {
     SrvFree(r);
     return host.wrongArgs("Name zu lang");

@@ -58,8 +58,18 @@ struct Cur {
   }
 };
 
+// The engine takes names in 1252 (the working directory's was checked
+// when the run began).
 uint16_t openDb(CvHost &host, Db &db) {
-  return EngOpenDatabase(host.workdir().c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.db);
+  return EngOpenDatabase(toAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.db);
+}
+
+// The table name of a command line; false when 1252 cannot hold it.
+bool tableName(CvHost &host, const std::string &name, int *rc) {
+  std::string ansi, error;
+  if (cvAnsiName(name, &ansi, &error)) return true;
+  *rc = host.wrongArgs(error);
+  return false;
 }
 
 // An exclusive open makes every write of the command one commit, made
@@ -94,8 +104,8 @@ bool parseFieldSpec(const std::string &spec, FLDDESC &d, std::string &error) {
     error = "Feld ohne Typ: " + spec;
     return false;
   }
-  std::string name = toAnsi(spec.substr(0, colon));
-  std::string type = spec.substr(colon + 1);
+  std::string name, type = spec.substr(colon + 1);
+  if (!cvAnsiName(spec.substr(0, colon), &name, &error)) return false;
   if (name.size() >= sizeof d.name) {
     error = "Feldname zu lang: " + spec;
     return false;
@@ -216,10 +226,14 @@ int cmdList(CvHost &host, const CvArgs &) {
   std::vector<std::string> names;
   if (DIR *d = opendir(host.workdir().c_str())) {
     while (dirent *e = readdir(d)) {
-      std::string n = e->d_name;
+      std::string n = e->d_name, ansi, error;
       if (n.empty() || n[0] == '.') continue; // hidden: temporary build tables among them
       std::string ext = n.rfind('.') == std::string::npos ? "" : upper(n.substr(n.rfind('.') + 1));
-      if (ext == "DB" || ext == "DBF") names.push_back(n);
+      if (ext != "DB" && ext != "DBF") continue;
+      if (cvAnsiName(n, &ansi, &error))
+        names.push_back(n); // the name on disk is UTF-8 already
+      else
+        std::fprintf(stderr, "Übergangen: %s\n", error.c_str());
     }
     closedir(d);
   }
@@ -230,13 +244,14 @@ int cmdList(CvHost &host, const CvArgs &) {
     TableInfo info;
     uint32_t count = 0;
     if (tableInfo(cur.c, info) || EngRecordCount(cur.c, &count)) continue;
-    host.out(toUtf8(n) + "\t" + info.props.driverType + "\t" + std::to_string(count));
+    host.out(n + "\t" + info.props.driverType + "\t" + std::to_string(count));
   }
   return CV_EXIT_OK;
 }
 
 int cmdInfo(CvHost &host, const CvArgs &a) {
   const std::vector<std::string> &args = a.operands();
+  if (int rc = 0; !tableName(host, args[0], &rc)) return rc;
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
@@ -273,6 +288,7 @@ int cmdInfo(CvHost &host, const CvArgs &a) {
 
 int cmdCreate(CvHost &host, const CvArgs &args) {
   std::string table = args.operand(0);
+  if (int rc = 0; !tableName(host, table, &rc)) return rc;
   std::string kind = args.get("kind", "native");
   int key = int(args.integer("key", 0));
   std::vector<FLDDESC> fields;
@@ -308,6 +324,7 @@ int cmdCreate(CvHost &host, const CvArgs &args) {
 
 int cmdDump(CvHost &host, const CvArgs &a) {
   const std::vector<std::string> &args = a.operands();
+  if (int rc = 0; !tableName(host, args[0], &rc)) return rc;
   Db db;
   if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
@@ -332,6 +349,7 @@ int cmdDump(CvHost &host, const CvArgs &a) {
 
 int cmdLoad(CvHost &host, const CvArgs &a) {
   const std::vector<std::string> &args = a.operands();
+  if (int rc = 0; !tableName(host, args[0], &rc)) return rc;
   std::ifstream in(args[1], std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", args[1].c_str());

@@ -49,6 +49,10 @@ bool charOption(const std::string &v, char *out) {
 }
 
 int runTransfer(CvHost &host, const CvArgs &a, bool import) {
+  std::string file, table, spec, error;
+  if (!cvAnsiName(a.operand(import ? 0 : 1), &file, &error) ||
+      !cvAnsiName(a.operand(import ? 1 : 0), &table, &error) || !cvAnsiName(a.get("spec"), &spec, &error))
+    return host.wrongArgs(error);
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);
@@ -57,8 +61,6 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   r->ownerWindow = owner;
   r->errorContext = SrvErrorContextOf(frame);
 
-  std::string file = cvToAnsi(a.operand(import ? 0 : 1));
-  std::string table = cvToAnsi(a.operand(import ? 1 : 0));
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   std::snprintf(r->tableName, sizeof r->tableName, "%s", table.c_str());
   auto bad = [&](const std::string &text) {
@@ -96,7 +98,6 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   r->ansi = a.get("charset", "ansi") == "ansi" ? 1 : 0;
   if (a.has("table-kind")) r->tableKind = a.get("table-kind") == "dbase" ? TTK_DBASE : TTK_NATIVE;
   if (a.has("spec")) {
-    std::string spec = cvToAnsi(a.get("spec"));
     if (spec.size() >= sizeof r->specTable) return bad("--spec: Name zu lang");
     std::snprintf(r->specTable, sizeof r->specTable, "%s", spec.c_str());
   }

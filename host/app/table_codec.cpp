@@ -218,10 +218,44 @@ bool parseInteger(const std::string &s, long long lo, long long hi, long long &v
 // Text into the table's code page; a character the page lacks is refused
 // rather than stored as '?'.
 static bool inCodePage(uint16_t codePage, const std::string &utf8, std::string &out, std::string &error) {
-  bool lossy = false;
-  out = cvToCodePage(codePage, utf8, &lossy);
-  if (lossy) error = "Zeichen ohne Entsprechung in Codeseite " + std::to_string(codePage);
-  return !lossy;
+  if (!cvCheckText(codePage, utf8, &error)) return false; // names the character
+  out = cvToCodePage(codePage, utf8);
+  return true;
+}
+
+// Decimal text ("-12.50") as a BCD value of precision digits with places
+// after the point, digit by digit: exact, never through a double. A value
+// with more integer digits than fit, or with non-zero digits beyond the
+// places, is refused rather than rounded.
+static bool parseBcd(const std::string &text, uint16_t precision, uint16_t places, ENGBCD &b,
+                     std::string &error) {
+  if (precision == 0 || precision > 64 || places > precision) return false;
+  size_t i = text[0] == '-' ? 1 : 0;
+  size_t dot = text.find('.', i);
+  std::string ip = text.substr(i, dot == std::string::npos ? std::string::npos : dot - i);
+  std::string fp = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+  auto digits = [](const std::string &d) { return d.find_first_not_of("0123456789") == std::string::npos; };
+  if ((ip.empty() && fp.empty()) || !digits(ip) || !digits(fp) || (dot != std::string::npos && fp.empty()))
+    return false;
+  while (ip.size() > 1 && ip[0] == '0') ip.erase(0, 1);
+  if (ip == "0") ip.clear();
+  while (fp.size() > places && fp.back() == '0') fp.pop_back();
+  if (fp.size() > places) {
+    error = "\"" + text + "\" hat mehr als " + std::to_string(places) + " Nachkommastellen";
+    return false;
+  }
+  if (ip.size() > size_t(precision - places)) {
+    error = "\"" + text + "\" hat mehr als " + std::to_string(precision - places) + " Stellen vor dem Komma";
+    return false;
+  }
+  std::string all =
+      std::string(precision - places - ip.size(), '0') + ip + fp + std::string(places - fp.size(), '0');
+  std::memset(&b, 0, sizeof b);
+  b.precision = uint8_t(precision);
+  bool zero = all.find_first_not_of('0') == std::string::npos;
+  b.signPlaces = uint8_t((i == 1 && !zero ? 0x80 : 0) | places);
+  for (size_t k = 0; k < all.size(); ++k) b.fraction[k / 2] |= uint8_t((all[k] - '0') << (k % 2 ? 0 : 4));
+  return true;
 }
 
 bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cell &cell, std::string &error) {
@@ -264,9 +298,12 @@ bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cel
     put(d);
     return true;
   case ENG_FLD_BCD: {
-    if (!parseNumber(text, d)) break;
     ENGBCD b{};
-    if (EngDoubleToBcd(d, f.units1 ? f.units1 : 32, f.units2, &b)) break;
+    error.clear();
+    if (!parseBcd(text, f.units1 ? f.units1 : 32, f.units2, b, error)) {
+      if (!error.empty()) return false;
+      break;
+    }
     put(b);
     return true;
   }

@@ -107,7 +107,9 @@ class Host final : public CvHost {
     return CV_EXIT_USAGE;
   }
   uint16_t setWorkdir(const std::string &dir) override {
-    std::string abs = absolute(dir);
+    std::string abs = absolute(dir), problem;
+    // Every name in the system is 1252 text, the working directory's too.
+    if (!cvCheckText(1252, abs, &problem)) return SRVERR_BADNAME;
     if (uint16_t rc = makeDirectory(abs)) return rc;
     if (::chdir(abs.c_str()) != 0) return SRVERR_ACCESS;
     workdir_ = abs;
@@ -134,12 +136,16 @@ class Host final : public CvHost {
   int enterDirectories(bool demo) {
     opts.windir = defaultWindir();
     useWindir(opts.windir);
+    std::error_code ec;
+    std::string dir = opts.workdir.empty() ? fs::current_path(ec).string() : opts.workdir, ansi, error;
+    if (!cvAnsiName(dir, &ansi, &error)) {
+      std::fprintf(stderr, "Arbeitsverzeichnis nicht verwendbar: %s\n", error.c_str());
+      return opts.workdir.empty() ? CV_EXIT_FAILURE : CV_EXIT_USAGE;
+    }
     if (opts.workdir.empty()) {
-      std::error_code ec;
-      useWorkdir(fs::current_path(ec).string());
+      useWorkdir(dir);
       return -1;
     }
-    std::error_code ec;
     if (!fs::is_directory(opts.workdir, ec)) return demo ? -1 : fail(SRVERR_NOTFOUND, opts.workdir);
     if (uint16_t rc = setWorkdir(opts.workdir)) return fail(rc, opts.workdir);
     return -1;

@@ -1334,7 +1334,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
   std::string base = t.path;
   size_t slash = base.find_last_of('/');
   if (slash != std::string::npos) base = base.substr(slash + 1);
-  std::strncpy(p->tableName, base.c_str(), sizeof p->tableName - 1);
+  std::strncpy(p->tableName, ansiName(base).c_str(), sizeof p->tableName - 1);
   std::strncpy(p->driverType, t.driver ? t.driver->name() : "", sizeof p->driverType - 1);
   p->fieldCount = static_cast<uint16_t>(c->fields.size());
   for (const IndexSpec &ix : t.indexes)

@@ -157,6 +157,14 @@ struct Table {
 std::shared_ptr<Table> openTable(const std::string &path, const std::string &driverType, bool readOnly,
                                  bool exclusive, ENGRESULT &err);
 void releaseTable(const std::shared_ptr<Table> &t);
+/* Names of tables are code page 1252 text, as callers of the engine give
+ * them; the file system takes UTF-8. The runtime's converter at that
+ * boundary: nativeName for a name about to become a path (directory names
+ * of databases, table names), ansiName for a path shown back as a name. */
+std::string nativeName(const std::string &ansi);
+std::string ansiName(const std::string &native);
+/* The full path on disk (UTF-8) of a table name (1252) in dir (a path on
+ * disk). */
 std::string resolveTablePath(const std::string &dir, const std::string &name, const std::string &driverType,
                              TableDriver **driver);
 

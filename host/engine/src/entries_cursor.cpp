@@ -64,7 +64,7 @@ ENGRESULT kv_EngOpenDatabase(const char *name, const char *type, uint16_t, uint1
                              const FLDDESC *, const void *, ENGDB *db) {
   ENTRY(EngOpenDatabase);
   if (!db) return ENGERR_INVALIDPARAM;
-  std::string dir = str(name);
+  std::string dir = nativeName(str(name));
   if (!dir.empty()) {
     for (char &ch : dir)
       if (ch == '\\') ch = '/';

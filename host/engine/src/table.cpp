@@ -97,7 +97,7 @@ std::string resolveTablePath(const std::string &dir, const std::string &nameIn, 
   }
   for (char &c : name)
     if (c == '\\') c = '/';
-  fs::path p(name);
+  fs::path p(nativeName(name));
   if (p.is_relative()) p = fs::path(dir) / p;
   std::string ext = p.extension().string();
   if (!ext.empty()) ext = ext.substr(1);

@@ -101,8 +101,9 @@ class CvHost {
   virtual int usage(const std::string &text) = 0;
   /* A wrong command line found by the command itself (a value the parser
      * cannot judge): prints the error, the command's usage line and the hint
-     * to --help on stderr, as the parser does; returns CV_EXIT_USAGE. */
-  virtual int wrongArgs(const std::string &error) = 0;
+     * to --help on stderr, as the parser does; returns CV_EXIT_USAGE. (A
+     * host of a test may leave it to usage.) */
+  virtual int wrongArgs(const std::string &error) { return usage(error); }
 
   /* Moves the run to another working directory (created when missing,
      * made current, set in the session) or Windows directory (created when
@@ -130,6 +131,15 @@ inline std::string cvToCodePage(uint16_t codePage, const std::string &utf8, bool
 }
 inline std::string cvToAnsi(const std::string &utf8) { return cvToCodePage(1252, utf8); }
 inline std::string cvToUtf8(const std::string &ansi) { return cvFromCodePage(1252, ansi); }
+
+/* Checks that UTF-8 text can be held in a code page: false, with the fault
+ * in *problem (German, naming the character and its code point, or the
+ * byte that is no UTF-8), when it cannot. Text that passes converts with
+ * cvToCodePage without loss. */
+bool cvCheckText(uint16_t codePage, const std::string &utf8, std::string *problem);
+/* A name (file, table, directory) typed by the user, in 1252 for the
+ * system; false with the message "Name „X“: ..." when 1252 cannot hold it. */
+bool cvAnsiName(const std::string &utf8, std::string *ansi, std::string *error);
 
 typedef int (*CvCommandFn)(CvHost &host, const std::vector<std::string> &args);
 typedef int (*CvCommandArgsFn)(CvHost &host, const CvArgs &args);

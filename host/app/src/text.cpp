@@ -1,0 +1,66 @@
+// Checks of text at cvhost's edge: UTF-8 from the command line, files and
+// disk names against the code page the system keeps it in (1252 for names
+// and the system's own text, a table's page for its values). Text that
+// does not fit is refused with the character named, never stored as '?'.
+#include <cvhost/command.h>
+
+#include <cstdio>
+
+namespace {
+
+// The length of the UTF-8 sequence at s[i], 0 when it is none (stray or
+// missing continuation bytes, overlong forms, surrogates, beyond U+10FFFF).
+size_t sequence(const std::string &s, size_t i, uint32_t *cp) {
+  unsigned char c = s[i];
+  size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+  if (n == 0 || i + n > s.size()) return 0;
+  uint32_t u = n == 1 ? c : c & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) {
+    unsigned char d = s[i + k];
+    if ((d & 0xC0) != 0x80) return 0;
+    u = u << 6 | (d & 0x3F);
+  }
+  static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < least[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  *cp = u;
+  return n;
+}
+
+} // namespace
+
+bool cvCheckText(uint16_t codePage, const std::string &utf8, std::string *problem) {
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    size_t n = sequence(utf8, i, &cp);
+    char hex[32];
+    if (n == 0) {
+      std::snprintf(hex, sizeof hex, "0x%02X", unsigned((unsigned char)utf8[i]));
+      *problem =
+          std::string("kein gültiges UTF-8 (Byte ") + hex + " an Stelle " + std::to_string(i + 1) + ")";
+      return false;
+    }
+    bool lossy = false;
+    std::string one = utf8.substr(i, n);
+    cvToCodePage(codePage, one, &lossy);
+    if (lossy) {
+      std::snprintf(hex, sizeof hex, "U+%04X", unsigned(cp));
+      *problem = "das Zeichen „" + one + "“ (" + hex + ") gibt es in Codeseite " + std::to_string(codePage) +
+                 " nicht";
+      return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+bool cvAnsiName(const std::string &utf8, std::string *ansi, std::string *error) {
+  std::string problem;
+  if (!cvCheckText(1252, utf8, &problem)) {
+    // A name that is no valid UTF-8 is shown as far as it converts.
+    bool valid = problem.rfind("kein gültiges", 0) != 0;
+    *error = "Name „" + (valid ? utf8 : cvToUtf8(cvToAnsi(utf8))) + "“: " + problem;
+    return false;
+  }
+  *ansi = cvToAnsi(utf8);
+  return true;
+}
