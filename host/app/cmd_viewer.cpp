@@ -83,8 +83,7 @@ void closeViewer(CvHost &host, HWND viewer) {
 
 int failToOpen(CvHost &host) { return host.fail(SRVERR_FAILED, "Projektfenster (CVNRFVW)"); }
 
-int runViewer(CvHost &host, const std::vector<std::string> &args) {
-  if (!args.empty()) return host.usage("Aufruf: cvhost [--workdir DIR] viewer [list]");
+int runViewer(CvHost &host, const CvArgs &) {
   HWND viewer = openViewer(host);
   if (!viewer) return failToOpen(host);
   const TAGFILEVIEWINFO *info = infoOf(viewer);
@@ -94,8 +93,7 @@ int runViewer(CvHost &host, const std::vector<std::string> &args) {
   return host.showPendingErrors();
 }
 
-int runViewerList(CvHost &host, const std::vector<std::string> &args) {
-  if (!args.empty()) return host.usage("Aufruf: cvhost [--workdir DIR] viewer list");
+int runViewerList(CvHost &host, const CvArgs &) {
   HWND viewer = openViewer(host);
   if (!viewer) return failToOpen(host);
   const TAGFILEVIEWINFO *info = infoOf(viewer);
@@ -146,8 +144,8 @@ int demoViewer(CvHost &host) {
 
 } // namespace
 
-CV_HOST_COMMAND("viewer", "das Projektfenster über dem Arbeitsverzeichnis öffnen und seine Liste zeigen",
-                runViewer);
-CV_HOST_COMMAND("viewer list", "die Objekte des Projektfensters nach Art", runViewerList);
+CV_HOST_COMMAND_SPEC("viewer", "das Projektfenster über dem Arbeitsverzeichnis öffnen und seine Liste zeigen",
+                     runViewer, {});
+CV_HOST_COMMAND_SPEC("viewer list", "die Objekte des Projektfensters nach Art", runViewerList, {});
 CV_DEMO_STEP(900, "Projektfenster: Objekte des Arbeitsverzeichnisses, ein Import erscheint darin",
              demoViewer);

@@ -149,6 +149,38 @@ TEST_F(ViewerTest, ToolCallbackRebuildsAndKeepsTheCurrentEntryByName) {
   SrvNotifyFilesChanged(frame_->hwnd(), 0, 0, nullptr);
 }
 
+TEST_F(ViewerTest, ViewListClicksAndKeys) {
+  touch("a.fsl");
+  ASSERT_NE(open(), nullptr);
+  HWND list = info()->viewList;
+  int row = info()->rowHeight;
+  // Clicking the current view again rebuilds the list.
+  touch("b.rsl");
+  SendMessage(list, WM_LBUTTONDOWN, 0, MAKELPARAM(5, row / 2));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.fsl", "b.rsl"}));
+  EXPECT_EQ(info()->helpContext, 375u);
+  frame_->clearLog();
+  SendMessage(list, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 2 * row + 2));
+  EXPECT_EQ(info()->currentView, 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"b.rsl"}));
+  auto clicks = received(HM_KINDCLICK);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].wParam, 4u);
+  EXPECT_EQ(clicks[0].lParam, 4);
+  EXPECT_EQ(info()->helpContext, 377u);
+  // The arrow keys change the view but keep the help context.
+  key(list, VK_UP);
+  EXPECT_EQ(info()->currentView, 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"a.fsl"}));
+  EXPECT_EQ(info()->helpContext, 377u);
+  key(list, VK_UP);
+  key(list, VK_UP);
+  EXPECT_EQ(info()->currentView, 0) << "nothing above the first view";
+  frame_->clearLog();
+  SendMessage(list, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 2));
+  EXPECT_TRUE(received(HM_KINDCLICK).empty()) << "nothing is sent for the first view";
+}
+
 TEST_F(ViewerTest, MenuIsSwitchedIntoTheHostFrame) {
   ASSERT_NE(open(), nullptr);
   EXPECT_EQ(info()->viewerActive, 1);

@@ -161,6 +161,15 @@ TEST_F(WorkDir, ChangesAnnouncedByTheHost) {
   EXPECT_EQ(std::strlen(info()->slots[0]), size_t(FV_SLOTSIZE - 1));
 }
 
+TEST_F(WorkDir, AHostDirectoryLongerThanASlotIsCutToIt) {
+  // The host answers with up to 146 bytes; a slot holds 144.
+  frame_->setWorkdir(std::string(150, 'y'));
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(std::string(info()->slots[0]), std::string(FV_SLOTSIZE - 1, 'y'));
+  EXPECT_EQ(info()->slots[1][0], 0);
+  EXPECT_EQ(items().size(), 1u);
+}
+
 TEST_F(WorkDir, EscapeAndTheFolderButton) {
   std::string other = mkdir("gewaehlt");
   ASSERT_NE(open(), nullptr);

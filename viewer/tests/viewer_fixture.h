@@ -7,6 +7,7 @@
 
 #include <cvhost/frame.h>
 #include <cvnrfvw.h>
+#include <cvtest/tempdir.h>
 #include <hostmsg.h>
 #include <win/testhooks.h>
 #include <windows.h>
@@ -27,13 +28,10 @@ namespace fs = std::filesystem;
 class ViewerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/cvviewXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    work_ = dir_ + "/work";
-    fs::create_directories(work_);
-    fs::create_directories(dir_ + "/win");
-    setenv("CV_WINDIR", (dir_ + "/win").c_str(), 1);
+    ASSERT_TRUE(temp_.ok());
+    dir_ = temp_.path();
+    work_ = temp_.folder("work");
+    setenv("CV_WINDIR", temp_.folder("win").c_str(), 1);
     CvRegisterHostClasses(GetModuleHandle(nullptr));
     frame_ = std::make_unique<CvFrame>(SrvDefaultSession(), dir_ + "/win/CVHOST.INI", work_, false);
     ASSERT_TRUE(frame_->create());
@@ -47,8 +45,6 @@ class ViewerTest : public ::testing::Test {
     frame_.reset();
     CvTestResetWindows();
     SrvErrorReset(SrvDefaultSession());
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   uint16_t frameHandle() const { return uint16_t(reinterpret_cast<uintptr_t>(frame_->hwnd())); }
@@ -113,6 +109,7 @@ class ViewerTest : public ::testing::Test {
     return n;
   }
 
+  cvtest::TempDir temp_{"cvview"};
   std::string dir_, work_;
   std::unique_ptr<CvFrame> frame_;
   HWND viewer_ = nullptr;

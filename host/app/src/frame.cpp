@@ -199,7 +199,15 @@ LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
   case HM_SETMDIMENU: setToolMenu(lParam); break;
   case HM_OPENOBJECT:
   case HM_OBJECTMENU:
+    // A tool asks to open an object or to show its context menu: kept in
+    // the log (the commands that open objects read it) and told on stderr.
     if (lParam) logged.text = reinterpret_cast<const char *>(lParam);
+    if (verbose_)
+      std::fprintf(stderr, "%s: %s\n",
+                   message == HM_OPENOBJECT ? "Objekt \xC3\xB6"
+                                              "ffnen"
+                                            : "Kontextmen\xC3\xBC",
+                   utf8(logged.text).c_str());
     break;
   default:
     // HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.

@@ -7,6 +7,7 @@
 #include <cvhost/frame.h>
 
 #include <cvnrfvw.h>
+#include <cvtest/tempdir.h>
 #include <hostmsg.h>
 #include <win/testhooks.h>
 #include <windows.h>
@@ -82,12 +83,10 @@ class TestHost final : public CvHost {
 class HostViewer : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/hostviewXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    fs::create_directories(dir_ + "/win");
-    fs::create_directories(dir_ + "/work");
-    setenv("CV_WINDIR", (dir_ + "/win").c_str(), 1);
+    ASSERT_TRUE(temp_.ok());
+    dir_ = temp_.path();
+    temp_.folder("work");
+    setenv("CV_WINDIR", temp_.folder("win").c_str(), 1);
     std::ofstream(dir_ + "/win/WIN.INI") << "[intl]\nsList=,\nsDecimal=,\nsThousand=.\n";
     ASSERT_EQ(::chdir((dir_ + "/work").c_str()), 0);
     CvRegisterHostClasses(GetModuleHandle(nullptr));
@@ -96,8 +95,6 @@ class HostViewer : public ::testing::Test {
   void TearDown() override {
     host_.reset();
     CvTestResetWindows();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   int run(const std::vector<std::string> &words) { return cvRunCommand(*host_, words); }
@@ -126,6 +123,7 @@ class HostViewer : public ::testing::Test {
     return out;
   }
 
+  cvtest::TempDir temp_{"hostview"};
   std::string dir_;
   std::unique_ptr<TestHost> host_;
 };
