@@ -8,7 +8,7 @@
 //   config delete NODE                    a node and everything below it
 //   config merge SOURCE                   the parameters of SOURCE copied in
 //
-// Options after the subcommand: --file FILE works on that configuration
+// Options: --file FILE works on that configuration
 // file instead of the engine's active one (WIN.INI [KAVRO] CONFIGFILE01,
 // else KAVRO.CFG in the Windows directory; saving it creates the file);
 // --trace prints the engine calls on stderr.  NODE is a path such as
@@ -33,28 +33,12 @@ namespace {
 
 using namespace kavrocfg;
 
-const char kUsage[] = "Aufruf: cvhost config show | get KNOTEN PARAMETER | set KNOTEN PARAMETER WERT | "
-                      "add KNOTEN NAME=WERT... | delete KNOTEN | merge QUELLE  [--file DATEI] [--trace]";
-
 struct Options {
-  std::vector<std::string> words; /* subcommand and its operands */
-  std::string file;               /* ANSI; empty: the active configuration */
+  std::string file; /* ANSI; empty: the active configuration */
   bool trace = false;
 };
 
-bool parse(const std::vector<std::string> &args, Options &o) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--file" && i + 1 < args.size())
-      o.file = cvToAnsi(args[++i]);
-    else if (args[i] == "--trace")
-      o.trace = true;
-    else if (args[i].rfind("--", 0) == 0)
-      return false;
-    else
-      o.words.push_back(args[i]);
-  }
-  return !o.words.empty();
-}
+Options optionsOf(const CvArgs &args) { return Options{cvToAnsi(args.get("file")), args.has("trace")}; }
 
 const char *storeErrorText(uint16_t n) {
   switch (n) {
@@ -68,7 +52,7 @@ const char *storeErrorText(uint16_t n) {
 // The configuration in the store for the run; its engine calls traced.
 class Session {
  public:
-  Session(CvHost &host, const Options &o) : host_(host), opts_(o) {
+  Session(CvHost &host, const Options &o) : host_(host) {
     eng::SetRecording(o.trace);
     std::strncpy(file_, o.file.c_str(), sizeof file_ - 1);
   }
@@ -99,7 +83,6 @@ class Session {
 
  private:
   CvHost &host_;
-  const Options &opts_;
   char file_[kFileNameLen * 4] = {};
 };
 
@@ -143,7 +126,7 @@ int set(Session &s, const std::string &node, const std::string &param, const std
 
 int add(Session &s, const std::string &node, const std::vector<std::string> &pairs) {
   if (node.empty() || node[0] != '\\' || node.size() >= kNodeLen || pairs.empty()) {
-    std::fprintf(stderr, "%s\n", kUsage);
+    std::fprintf(stderr, "Ein Knoten beginnt mit \\ und hat höchstens %zu Zeichen.\n", kNodeLen - 1);
     return CV_EXIT_USAGE;
   }
   if (nodeExists(node)) {
@@ -205,28 +188,54 @@ int merge(Session &s, const std::string &source) {
   return CV_EXIT_OK;
 }
 
-int runConfig(CvHost &host, const std::vector<std::string> &args) {
-  Options o;
-  if (!parse(args, o)) return host.usage(kUsage);
-  const std::vector<std::string> &w = o.words;
-  const std::string &cmd = w[0];
-  size_t operands = w.size() - 1;
-  bool ok = (cmd == "show" && operands == 0) || (cmd == "get" && operands == 2) ||
-            (cmd == "set" && operands == 3) || (cmd == "add" && operands >= 2) ||
-            (cmd == "delete" && operands == 1) || (cmd == "merge" && operands == 1);
-  if (!ok) return host.usage(kUsage);
+/* Every subcommand: the store loaded, the work done, the store freed. */
+template <class F> int withStore(CvHost &host, const CvArgs &args, F work) {
+  Options o = optionsOf(args);
   Session s(host, o);
   if (int rc = s.load()) return rc;
-  if (cmd == "show") return show(host);
-  std::string node = w.size() > 1 ? cvToAnsi(w[1]) : std::string();
-  if (cmd == "get") return get(host, node, cvToAnsi(w[2]));
-  if (cmd == "set") return set(s, node, cvToAnsi(w[2]), cvToAnsi(w[3]));
-  if (cmd == "add") return add(s, node, std::vector<std::string>(w.begin() + 2, w.end()));
-  if (cmd == "delete") return remove(s, node);
-  return merge(s, cvToAnsi(w[1]));
+  return work(s);
+}
+
+int runShow(CvHost &host, const CvArgs &args) {
+  return withStore(host, args, [&](Session &) { return show(host); });
+}
+int runGet(CvHost &host, const CvArgs &args) {
+  return withStore(
+      host, args, [&](Session &) { return get(host, cvToAnsi(args.operand(0)), cvToAnsi(args.operand(1))); });
+}
+int runSet(CvHost &host, const CvArgs &args) {
+  return withStore(host, args, [&](Session &s) {
+    return set(s, cvToAnsi(args.operand(0)), cvToAnsi(args.operand(1)), cvToAnsi(args.operand(2)));
+  });
+}
+int runAdd(CvHost &host, const CvArgs &args) {
+  std::vector<std::string> pairs(args.operands().begin() + 1, args.operands().end());
+  return withStore(host, args, [&](Session &s) { return add(s, cvToAnsi(args.operand(0)), pairs); });
+}
+int runDelete(CvHost &host, const CvArgs &args) {
+  return withStore(host, args, [&](Session &s) { return remove(s, cvToAnsi(args.operand(0))); });
+}
+int runMerge(CvHost &host, const CvArgs &args) {
+  return withStore(host, args, [&](Session &s) { return merge(s, cvToAnsi(args.operand(0))); });
+}
+
+std::vector<CvOption> configOptions() {
+  return {cvText("file", "DATEI", "diese Konfigurationsdatei statt der aktiven der Datenbankbibliothek"),
+          cvFlag("trace", "die Aufrufe der Datenbankbibliothek auf stderr zeigen")};
 }
 
 } // namespace
 
-CV_HOST_COMMAND("config", "Konfiguration der Datenbankbibliothek: config show|get|set|add|delete|merge ...",
-                runConfig);
+CV_HOST_COMMAND_SPEC("config show", "alle Parameter der Konfiguration zeigen", runShow,
+                     {.operands = "", .min = 0, .max = 0, .options = configOptions()});
+CV_HOST_COMMAND_SPEC("config get", "den Wert eines Parameters zeigen", runGet,
+                     {.operands = "KNOTEN PARAMETER", .min = 2, .max = 2, .options = configOptions()});
+CV_HOST_COMMAND_SPEC("config set", "einen vorhandenen Parameter ändern", runSet,
+                     {.operands = "KNOTEN PARAMETER WERT", .min = 3, .max = 3, .options = configOptions()});
+CV_HOST_COMMAND_SPEC(
+    "config add", "einen neuen Knoten mit seinen Parametern anlegen", runAdd,
+    {.operands = "KNOTEN NAME=WERT...", .min = 2, .max = CV_ANY, .options = configOptions()});
+CV_HOST_COMMAND_SPEC("config delete", "einen Knoten mit allem darunter löschen", runDelete,
+                     {.operands = "KNOTEN", .min = 1, .max = 1, .options = configOptions()});
+CV_HOST_COMMAND_SPEC("config merge", "die Parameter einer anderen Konfigurationsdatei übernehmen", runMerge,
+                     {.operands = "QUELLE", .min = 1, .max = 1, .options = configOptions()});
