@@ -1,0 +1,51 @@
+// kavrocfg - the engine configuration utility.
+//
+//   kavrocfg [--answers FILE] [--screenshot-dir DIR] [CONFIGFILE]
+//
+// Runs headless on the Windows layer: dialogs, message boxes and file
+// dialogs are answered by the answer script (docs/answers.md) or take their
+// defaults; --screenshot-dir keeps a PNG of each window when it is shown and
+// when it closes.  With CONFIGFILE the utility opens that file after the
+// engine's active configuration, as its Open command does.  Every message
+// box and error box shown is printed on stderr.  Exit code 0 after a normal
+// end, 2 for wrong arguments, else the status of the last run.
+#include "app.h"
+
+#include <cvmodule.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+static const CvExport kNoExports[] = {{0, nullptr, nullptr}};
+CV_MODULE("KAVROCFG", kNoExports);
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "Aufruf: kavrocfg [--answers DATEI] [--screenshot-dir VERZEICHNIS] [KONFIGURATIONSDATEI]\n");
+  return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  std::string answers, shots, file;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if ((a == "--answers" || a == "--screenshot-dir") && i + 1 < argc) {
+      (a == "--answers" ? answers : shots) = argv[++i];
+    } else if (a.rfind("--", 0) == 0 || !file.empty()) {
+      return usage();
+    } else {
+      file = a;
+    }
+  }
+  if (!answers.empty() && !CvInstallAnswerFile(answers.c_str())) return 2;
+  if (!shots.empty()) CvSetScreenshotDir(shots.c_str());
+  int status = RunConfigApp(file);
+  for (const std::string &line : CvUiLog()) std::fprintf(stderr, "%s\n", line.c_str());
+  return status;
+}

@@ -1,0 +1,84 @@
+// cvhost config: the commands reach the store and the engine's active
+// configuration, and an alias set in one process is used by the next one
+// (cvhost table dump :DEMO:KUNDEN); refusals leave the file as it was.
+#include "cfgtest.h"
+
+#include <sys/wait.h>
+
+#include <fstream>
+
+namespace {
+
+class CvhostConfig : public cfgtest::ConfigTest {
+ protected:
+  int cvhost(const std::string &args) {
+    const char *build = std::getenv("CV_BUILD_DIR");
+    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
+    if (!std::filesystem::exists(program)) return -1;
+    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "/win' '" + program + "' " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    out_.clear();
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
+    int status = p ? pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string out_;
+};
+
+TEST_F(CvhostConfig, AliasSetInOneProcessIsUsedByTheNext) {
+  std::filesystem::create_directory(path("daten"));
+  int rc = cvhost("--workdir daten table create KUNDEN Name:A20");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  std::ofstream(path("k.txt")) << "Name\nM\xC3\xBCller\n";
+  ASSERT_EQ(cvhost("--workdir daten table load KUNDEN ../k.txt"), 0) << out_;
+  EXPECT_EQ(cvhost("table dump :DEMO:KUNDEN"), 1) << out_; // no such alias yet
+  ASSERT_EQ(cvhost("config add '\\DATABASES\\DEMO\\DB INFO' TYPE=STANDARD PATH=" + path("anders")), 0)
+      << out_;
+  ASSERT_EQ(cvhost("config set '\\DATABASES\\DEMO\\DB INFO' PATH " + path("daten")), 0) << out_;
+  EXPECT_TRUE(std::filesystem::exists(path("win/KAVRO.CFG")));
+  ASSERT_EQ(cvhost("table dump :DEMO:KUNDEN"), 0) << out_;
+  EXPECT_EQ(out_, "Name\nM\xC3\xBCller\n");
+  ASSERT_EQ(cvhost("config get '\\databases\\demo\\db info' path"), 0) << out_;
+  EXPECT_EQ(out_, path("daten") + "\n");
+  ASSERT_EQ(cvhost("config delete '\\DATABASES\\DEMO'"), 0) << out_;
+  EXPECT_EQ(cvhost("table dump :DEMO:KUNDEN"), 1) << out_;
+}
+
+TEST_F(CvhostConfig, RefusalsLeaveTheFileAsItWas) {
+  int rc = cvhost("config add '\\DATABASES\\A\\DB INFO' TYPE=STANDARD");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  auto size = std::filesystem::file_size(path("win/KAVRO.CFG"));
+  struct Case {
+    std::string args;
+    int rc;
+  } cases[] = {
+      {"config add '\\DATABASES\\A\\DB INFO' TYPE=STANDARD", 1}, // exists
+      {"config set '\\SYSTEM\\INIT' NOPE 1", 1},                 // no such parameter
+      {"config get '\\SYSTEM\\INIT' NOPE", 1},
+      {"config delete '\\DATABASES\\B'", 1},
+      {"config add '\\DATABASES\\C\\DB INFO' NOEQUALS", 2},
+      {"config merge " + path("missing.cfg"), 1},
+      {"config frobnicate", 2},
+      {"config show --file " + path("missing.cfg"), 1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(cvhost(c.args), c.rc) << c.args << "\n" << out_;
+  EXPECT_EQ(std::filesystem::file_size(path("win/KAVRO.CFG")), size);
+}
+
+TEST_F(CvhostConfig, FileOptionAndMergeWorkOnNamedFiles) {
+  std::string other = makeSmall("ANDERS.CFG");
+  int rc = cvhost("config show --file " + other);
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  EXPECT_NE(out_.find("\\DATABASES\\DEMO\\DB INFO\n  TYPE = STANDARD\n  PATH = /daten\n"), std::string::npos)
+      << out_;
+  ASSERT_EQ(cvhost("config merge " + other + " --trace"), 0) << out_;
+  EXPECT_NE(out_.find("EngConfigMerge 0 "), std::string::npos) << out_;
+  ASSERT_EQ(cvhost("config get '\\DATABASES\\DEMO\\DB INFO' PATH"), 0) << out_;
+  EXPECT_EQ(out_, "/daten\n");
+}
+
+} // namespace
