@@ -146,7 +146,17 @@ void *FMCREATEOBJECTOFCLASS(FORMMGR *d, OBJCLASS *cls) {
       made = clone ? clone(proto, 7, nullptr) : nullptr;
       FMobj(proto)->cloneLink = nullptr;
       ph->document = nullptr;
-      if (made) Rs2Head(made)->document = nullptr;
+      if (made) {
+        Rs2Head(made)->document = nullptr;
+        // The copy is an ordinary object, no longer a detached prototype.
+        Rs2WalkTree(
+            made, 1,
+            [](void *o, void *) -> int {
+              Rs2Head(o)->objFlags &= ~OF_DETACHED;
+              return 0;
+            },
+            nullptr);
+      }
     } else {
       made = Rs2CreateObject(nullptr, cls);
     }

@@ -5,8 +5,10 @@
 
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"
+#include "fmsheets.h"
 
 #include <srv.h>
 
@@ -84,6 +86,7 @@ class FormFixture : public ::testing::Test {
   void TearDown() override {
     for (void *d : docs_) Rs2DestroyObject(d);
     docs_.clear();
+    FMfreeSheetRegistry(SrvDefaultSession());
     SrvSessionFree(session_);
     EXPECT_EQ(Rs2LiveObjectCount(), 0u);
   }

@@ -5,6 +5,7 @@
 #include "fmclasses.h"
 #include "fmneighbours.h"
 #include "formfile.h"
+#include "fmsheets.h"
 #include "formrecords.h"
 
 #include <srv.h>
@@ -80,6 +81,7 @@ class FormDoc : public ::testing::Test {
   }
   void TearDown() override {
     for (void *d : docs_) Rs2DestroyObject(d);
+    FMfreeSheetRegistry(SrvDefaultSession());
     SrvSessionFree(session_);
     EXPECT_EQ(Rs2LiveObjectCount(), 0u);
   }
@@ -596,14 +598,18 @@ TEST_F(FormDoc, SaveAndLoadRoundTrip) {
   size_t r46 = at;
   expectRecord(46, 4);
   size_t r52 = at;
-  expectRecord(52, 10);
+  // The registry keeps the sheet's full path.
+  char sheetPath[SRV_MAXPATH];
+  FMsheetFileName(0, index, sheetPath, sizeof sheetPath);
+  ASSERT_EQ(std::string(sheetPath).substr(std::string(sheetPath).size() - 10), "/EIGENE.FT");
+  expectRecord(52, std::strlen(sheetPath) + 1);
   expectRecord(0, 0);
   EXPECT_EQ(at, file.size());
   EXPECT_EQ(u16(file, r14 + 4 + 83), 0x0102) << "document word";
   EXPECT_EQ(Bytes(file.begin() + r15 + 4, file.begin() + r15 + 15),
             (Bytes{9, 0, 'A', 'u', 'f', 't', 'r', 0xE4, 'g', 'e', 0}));
   EXPECT_EQ(Bytes(file.begin() + r46 + 4, file.begin() + r46 + 8), (Bytes{1, 0, 4, 0}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(&file[r52 + 4])), "EIGENE.FT");
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(&file[r52 + 4])), sheetPath);
 
   FORMMGR *e = make();
   SRVSTREAM *in = nullptr;
@@ -1033,6 +1039,7 @@ TEST_F(FormDoc, CloneSharesOrDuplicates) {
 }
 
 TEST_F(FormDoc, CloneCopiesTheObjectsUnlessAsked) {
+  const size_t before = Rs2LiveObjectCount(); // prototypes of the default sheet
   FORMMGR *d = make();
   Rs2InsertChild(d, Rs2CreateObject(nullptr, &BoxClass), nullptr);
   Rs2InsertChild(d, Rs2CreateObject(nullptr, &LineClass), nullptr);
@@ -1047,7 +1054,7 @@ TEST_F(FormDoc, CloneCopiesTheObjectsUnlessAsked) {
   EXPECT_EQ(bare->head.firstChild, nullptr);
   Rs2DestroyObject(withObjects);
   Rs2DestroyObject(bare);
-  EXPECT_EQ(Rs2LiveObjectCount(), 3u);
+  EXPECT_EQ(Rs2LiveObjectCount(), before + 3);
 }
 
 std::vector<int32_t> tops(FORMMGR *d) {
