@@ -52,11 +52,24 @@ struct SHEETREGISTRY {
 // The prototype slot of a class id, 0 for none.
 uint16_t FMsheetSlotOfClass(uint16_t classId);
 // The registry of a session (made on first use); null when out of memory.
-SHEETREGISTRY *FMsheetRegistry(SRVSESSION *session);
+FMSHAPI SHEETREGISTRY *FMsheetRegistry(SRVSESSION *session);
 // Destroys every cached prototype and frees the registry of the session.
 void FMfreeSheetRegistry(SRVSESSION *session);
 
 uint16_t FMregisterSheetName(SRVSESSION *session, const char *name, int16_t *index);
+extern "C" {
+// The same in the session of a host window; SRVERR_FAILED without one.
+__attribute__((visibility("default"))) uint16_t FMregisterSheetNameOf(uintptr_t hostWindow, const char *name,
+                                                                      int16_t *index);
+// The sheet of registry entry index of the host window's session, or null.
+__attribute__((visibility("default"))) STYLESHEET *FMsessionSheet(uintptr_t hostWindow, int16_t index);
+// Stores a fresh instance of the class when the sheet lacks its prototype.
+void FMbindPrototype(STYLESHEET *sheet, OBJCLASS *cls);
+void *FMprotoOfClass(STYLESHEET *sheet, uint16_t classId);
+// The file name of a registry entry ("CVTOOLS.FT" for none) into out;
+// answers its length.
+int FMsheetFileName(uintptr_t hostWindow, int16_t index, char *out, int size);
+}
 // The sheet of registry entry index, loaded when needed; null for an index
 // outside the registry or a sheet that could not be loaded.
 STYLESHEET *FMsheetOf(uintptr_t hostWindow, SHEETREGISTRY *registry, int16_t index);
