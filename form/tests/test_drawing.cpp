@@ -2,6 +2,7 @@
 // twice leave the pixels as they were, the box painter's outline rule, the
 // design outline, the frame checks (patterned thickness limit on screen and
 // printer, colour always accepted, children pushed out refused).
+#include "fieldref.h"
 #include "formtest.h"
 
 #include <windows.h>
@@ -157,6 +158,45 @@ TEST_F(Drawing, DefaultThicknessAndGrabSize) {
   EXPECT_EQ(FMGETDEFAULTTHICKNESS(doc_), 20);
   EXPECT_EQ(FMGETDEFAULTTHICKNESS(nullptr), 15);
   EXPECT_EQ(FMgrabSize(doc_), 105) << "7 pixels at 96 ppi";
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldRefs, EqualityByKind) {
+  TABLELINK *l1 = reinterpret_cast<TABLELINK *>(0x1000), *l2 = reinterpret_cast<TABLELINK *>(0x2000);
+  struct Case {
+    const char *what;
+    FIELDREF a, b;
+    uint16_t equal;
+  };
+  const Case cases[] = {
+      {"different kinds", {FR_FIELD, 0, 0, l1, 1, 0, nullptr}, {FR_SPECIAL, 0, 0, l1, 1, 0, nullptr}, 0},
+      {"the same table field", {FR_FIELD, 1, 0, l1, 3, 0, nullptr}, {FR_FIELD, 2, 0, l1, 3, 0, nullptr}, 1},
+      {"another link", {FR_FIELD, 0, 0, l1, 3, 0, nullptr}, {FR_FIELD, 0, 0, l2, 3, 0, nullptr}, 0},
+      {"another summary", {FR_FIELD, 0, 1, l1, 3, 0, nullptr}, {FR_FIELD, 0, 2, l1, 3, 0, nullptr}, 0},
+      {"special fields by id",
+       {FR_SPECIAL, 0, 0, nullptr, 0, 5, nullptr},
+       {FR_SPECIAL, 0, 0, l1, 9, 5, nullptr},
+       1},
+      {"formulas with other texts",
+       {FR_FORMULA, 0, 0, nullptr, 0, 0, "[A]+1"},
+       {FR_FORMULA, 0, 0, nullptr, 0, 0, "[B]"},
+       0},
+      {"formulas with the same text",
+       {FR_FORMULA, 0, 0, nullptr, 0, 0, "[A]+1"},
+       {FR_FORMULA, 0, 0, nullptr, 0, 0, "[A]+1"},
+       1},
+      {"two unbound references",
+       {FR_UNBOUND, 0, 0, l1, 1, 0, nullptr},
+       {FR_UNBOUND, 0, 0, l2, 2, 0, nullptr},
+       1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(FOBFIELDEQUAL(&c.a, &c.b), c.equal) << c.what;
+  char name[256];
+  FIELDREF unbound{};
+  EXPECT_EQ(FOBFIELDNAME(&unbound, name), SRVERR_FAILED) << "an empty name is an error";
 }
 
 } // namespace
