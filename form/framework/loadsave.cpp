@@ -191,7 +191,7 @@ FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t
   char full[SRV_MAXPATH];
   if (SrvFullPathName(session, name, full)) return nullptr;
   std::string path = full;
-  if (kind == FMKIND_UNKNOWN) kind = findDesignFile(path, designType ? designType : DT_FORM, &path);
+  if (kind == FMKIND_UNKNOWN) kind = findDesignFile(path, designType ? designType : uint16_t(DT_FORM), &path);
   FORMMGR *d = nullptr;
   switch (kind) {
   case FMKIND_UNKNOWN: postTo(window, FMERR_BADEXTENSION, 1); return nullptr;

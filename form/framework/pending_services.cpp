@@ -151,7 +151,6 @@ FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
-FM_PENDING void FMCLEARUNDOSTACK(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMupdateExtent(FORMMGR *document) {}
 FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}

@@ -144,7 +144,8 @@ uint16_t FMregisterSheetName(SRVSESSION *session, const char *name, int16_t *ind
   if (!r || !name || !index) return SRVERR_NOMEM;
   char full[SRV_MAXPATH];
   if (SrvFullPathName(session, name, full)) std::snprintf(full, sizeof full, "%s", name);
-  full[SHEET_PATH_MAX - 1] = 0;
+  // A path the entry cannot hold is refused, never cut short.
+  if (std::strlen(full) >= SHEET_PATH_MAX) return SRVERR_BADNAME;
   for (uint16_t i = 0; i < r->count; ++i)
     if (strcasecmp(r->entries[i].path, full) == 0) {
       *index = static_cast<int16_t>(i);
@@ -155,7 +156,7 @@ uint16_t FMregisterSheetName(SRVSESSION *session, const char *name, int16_t *ind
   if (!grown) return SRVERR_NOMEM;
   if (r->count) std::memcpy(grown, r->entries, r->count * sizeof(SHEETENTRY));
   grown[r->count].block = -1;
-  std::snprintf(grown[r->count].path, SHEET_PATH_MAX, "%s", full);
+  std::memcpy(grown[r->count].path, full, std::strlen(full) + 1);
   SrvFree(r->entries);
   r->entries = grown;
   *index = static_cast<int16_t>(r->count++);

@@ -150,7 +150,6 @@ void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
 void FOdesignModeStatus(FORMMGR *document);
-void FMCLEARUNDOSTACK(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
 void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);

@@ -13,7 +13,8 @@
 // Errors: FMERR_SHEETREAD (a sheet file that cannot be read, also every
 // block holding unsaved changes), FMERR_NOTFOUND (a missing file for
 // FMLOADTOOLS), SRVERR_WRONGKIND (a file of the other sheet kind),
-// SRVERR_NOMEM, SRVERR_FAILED (no sheet, a class without prototype slot,
+// SRVERR_NOMEM, SRVERR_BADNAME (a full path longer than an entry holds),
+// SRVERR_FAILED (no sheet, a class without prototype slot,
 // nothing stored), FMERR_SHEETWRITE (the sheet could not be written).
 #pragma once
 

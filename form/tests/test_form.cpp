@@ -58,7 +58,6 @@ static std::vector<std::string> g_released;
 static void *g_childAtOleRelease = nullptr;
 extern "C" void SRCHEND(void *) { g_released.push_back("search"); }
 extern "C" void ExeFreeCodeHandle(void *) { g_released.push_back("code"); }
-extern "C" void FMCLEARUNDOSTACK(FORMMGR *) { g_released.push_back("undo"); }
 extern "C" void FormOLE_destroyContainer(void *) {
   g_released.push_back(Rs2IsLiveObject(g_childAtOleRelease) ? "ole before the objects" : "ole");
 }
@@ -987,10 +986,13 @@ TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
   d->oleContainer = &ole;
   d->auxObject = Rs2CreateObject(nullptr, &LineClass);
   void *aux = d->auxObject;
+  void *deleted = Rs2CreateObject(nullptr, &EllipseClass); // on the undo list
+  d->undoList = deleted;
   g_released.clear();
   Rs2DestroyObject(d);
-  EXPECT_EQ(g_released, (std::vector<std::string>{"search", "code", "undo", "ole"}));
+  EXPECT_EQ(g_released, (std::vector<std::string>{"search", "code", "ole"}));
   EXPECT_FALSE(Rs2IsLiveObject(aux));
+  EXPECT_FALSE(Rs2IsLiveObject(deleted)) << "the undo list is cleared";
   EXPECT_FALSE(Rs2IsLiveObject(child));
   g_childAtOleRelease = nullptr;
   // A shared clone releases none of these: it starts without them.
@@ -1001,7 +1003,7 @@ TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
   ASSERT_NE(c, nullptr);
   g_released.clear();
   Rs2DestroyObject(c);
-  EXPECT_EQ(g_released, (std::vector<std::string>{"undo"}));
+  EXPECT_TRUE(g_released.empty());
   e->searchContext = nullptr;
   e->codeHandle = nullptr;
 }
