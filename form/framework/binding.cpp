@@ -21,10 +21,6 @@ namespace {
 template <class F> F own(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
 bool isDoc(const void *o) { return o && (Rs2Head(o)->objFlags & OF_DOCUMENT); }
 bool isDead(const void *o) { return Rs2Head(o)->objFlags & OF_DEAD; }
-TABLELINK *rootOf(const void *o) {
-  FORMMGR *d = FOdocumentOf(o);
-  return d ? d->dataModel : nullptr;
-}
 
 } // namespace
 
@@ -47,7 +43,7 @@ uint32_t FOaskContext(void *object, TABLELINK **link, void **who) {
     // The document gives its own top level.
     p.answer = FMdoc(object)->dataModel;
     p.object = object;
-    w = BC_TOPLEVEL | (p.answer ? 0 : BC_NOLINK);
+    w = BC_TOPLEVEL | (p.answer ? 0u : uint32_t(BC_NOLINK));
   } else if (object) {
     w = FOnotify(object, &p);
   }
@@ -82,7 +78,7 @@ uint32_t FOnotifySlot(void *self, NOTIFYPACKET *p) {
         p->answer = nullptr;
       }
     }
-    return BC_TOPLEVEL | (p->answer ? 0 : BC_NOLINK);
+    return BC_TOPLEVEL | (p->answer ? 0u : uint32_t(BC_NOLINK));
   }
   case NP_RECORDREPLACED: {
     auto *subject = static_cast<FORMOBJ *>(p->object);

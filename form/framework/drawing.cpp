@@ -2,7 +2,8 @@
 // the eight XOR selection handles, the painter of a filled and framed box,
 // the inner box a frame leaves free, the checks that a frame change leaves
 // the object usable, the run-mode highlight, making an object visible and
-// the device kind of an object's document.
+// the device kind of an object's document, and the names and equality of
+// field references (two formulas are equal only with the same text).
 //
 // Rectangles come in twips in form coordinates and go to the document's DC
 // in device pixels through the object system's mapping. Every GDI object
@@ -11,6 +12,7 @@
 // space, pushes children out of the object or makes a patterned line
 // thicker than one device pixel (5 twips on paper).
 #include "cvwform.h"
+#include "fieldref.h"
 #include "fmobject.h"
 #include "fmservices.h"
 
@@ -18,6 +20,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -292,4 +295,32 @@ void FOinvertHighlight(void *object, const RS2RECT *rect) {
   if (CombineRgn(area, area, pending, RGN_DIFF) != NULLREGION) InvertRgn(dc, area);
   DeleteObject(area);
   DeleteObject(pending);
+}
+
+// ---- field references ------------------------------------------------------------
+
+extern "C" __attribute__((weak, visibility("default"))) int
+FMfieldRefDisplayName(const FIELDREF *, char *buffer, int size, uint16_t) {
+  if (buffer && size > 0) buffer[0] = 0;
+  return 0;
+}
+
+FOBAPI uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer) {
+  if (!buffer) return SRVERR_FAILED;
+  buffer[0] = 0;
+  if (ref) FMfieldRefDisplayName(ref, buffer, 256, FR_NAME_SUMMARY | FR_NAME_SPECIAL | FR_NAME_TABLE);
+  return buffer[0] ? 0 : SRVERR_FAILED;
+}
+
+FOBAPI uint16_t FOBFIELDEQUAL(const FIELDREF *a, const FIELDREF *b) {
+  if (!a || !b) return a == b;
+  if (a->kind != b->kind) return 0;
+  switch (a->kind) {
+  case FR_FIELD: return a->link == b->link && a->summaryOp == b->summaryOp && a->field == b->field;
+  case FR_SPECIAL: return a->special == b->special;
+  case FR_FORMULA:
+    // Two formulas are the same only with the same text.
+    return std::strcmp(a->formula ? a->formula : "", b->formula ? b->formula : "") == 0;
+  default: return 1;
+  }
 }

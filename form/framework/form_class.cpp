@@ -430,6 +430,8 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value);
 extern const PROPDESC FMformProps[];
 extern const uint16_t FMformPropCount;
 
+void FMinstallLibrarySlots();
+
 void FMinstallFormSlots() {
   OBJCLASS &c = FormClass;
   c.props = FMformProps;
@@ -451,6 +453,7 @@ void FMinstallFormSlots() {
   c.slots[SLOT_Form_refresh] = P(Form_refresh);
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
+  FMinstallLibrarySlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {

@@ -141,9 +141,9 @@ void setContainerFlag(FORMOBJ *o, uint16_t on) {
     RS2OBJECT *next = k->next;
     FMAUTOEMBEDSELF(k, 3, nullptr);
     if (Rs2IsLiveObject(k) && k->container == &o->head) {
-      char fmt[128] = "", text[400];
-      FMloadString(423, fmt, sizeof fmt);
-      std::snprintf(text, sizeof text, fmt[0] ? fmt : "%s", Rs2GetObjectName(k));
+      char fmt[128], text[400];
+      if (FMloadString(423, fmt, sizeof fmt) <= 0) std::snprintf(fmt, sizeof fmt, "%%s");
+      std::snprintf(text, sizeof text, fmt, Rs2GetObjectName(k));
       MessageBeep(0);
       FMsetStatusText(FOdocumentOf(o), text);
     } else if (Rs2IsLiveObject(k)) {

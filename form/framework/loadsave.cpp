@@ -191,7 +191,7 @@ FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t
   char full[SRV_MAXPATH];
   if (SrvFullPathName(session, name, full)) return nullptr;
   std::string path = full;
-  if (kind == FMKIND_UNKNOWN) kind = findDesignFile(path, designType ? designType : DT_FORM, &path);
+  if (kind == FMKIND_UNKNOWN) kind = findDesignFile(path, designType ? designType : uint16_t(DT_FORM), &path);
   FORMMGR *d = nullptr;
   switch (kind) {
   case FMKIND_UNKNOWN: postTo(window, FMERR_BADEXTENSION, 1); return nullptr;
@@ -200,8 +200,9 @@ FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t
   case FMKIND_NONE: return nullptr;
   case FMKIND_CONTAINER: d = readContainer(path, window); break;
   case FMKIND_NOTFOUND: {
-    char fmt[128] = "%s kann nicht gefunden werden.", text[SRV_MAXPATH + 160];
-    FMloadString(310, fmt, sizeof fmt);
+    char fmt[128], text[SRV_MAXPATH + 160];
+    if (FMloadString(310, fmt, sizeof fmt) <= 0)
+      std::snprintf(fmt, sizeof fmt, "%%s kann nicht gefunden werden.");
     std::snprintf(text, sizeof text, fmt, name);
     postTo(window, FMERR_NOTFOUND, 1, text);
     return nullptr;

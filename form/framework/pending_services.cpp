@@ -151,7 +151,6 @@ FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
-FM_PENDING void FMCLEARUNDOSTACK(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMupdateExtent(FORMMGR *document) {}
 FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}
@@ -184,8 +183,6 @@ FM_PENDING uint16_t FMtableFlags(TABLELINK *link) { return 0; }
 FM_PENDING void FMsetTableFlags(TABLELINK *link, uint16_t flags) {}
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void FMbindPrototype(STYLESHEET *sheet, OBJCLASS *cls) {}
-FM_PENDING void *FMprotoOfClass(STYLESHEET *sheet, uint16_t classId) { return nullptr; }
 FM_PENDING void *ExeCreateCodeContext(void *document) { return nullptr; }
 FM_PENDING void ExeFreeCodeContext(void *context) {}
 FM_PENDING void ExeSyncState(void *document) {}
@@ -208,41 +205,6 @@ FM_PENDING void FMSETCHANGED(FORMMGR *document, uint16_t changed) {
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
-
-namespace {
-std::vector<std::string> &sheetNames() {
-  static std::vector<std::string> names;
-  return names;
-}
-} // namespace
-
-// A registry of sheet names only: the index of a name, added when new.
-FM_PENDING uint16_t FMregisterSheetNameOf(uintptr_t, const char *name, int16_t *index) {
-  if (!name || !index) return 0x8102;
-  auto &names = sheetNames();
-  for (size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) {
-      *index = static_cast<int16_t>(i);
-      return 0;
-    }
-  names.push_back(name);
-  *index = static_cast<int16_t>(names.size() - 1);
-  return 0;
-}
-
-FM_PENDING STYLESHEET *FMsessionSheet(uintptr_t, int16_t) { return nullptr; }
-
-// The file name of a registered sheet (the default sheet without one).
-extern "C" __attribute__((weak, visibility("default"))) int FMsheetFileName(uintptr_t, int16_t index,
-                                                                            char *out, int size) {
-  auto &names = sheetNames();
-  std::string n = index >= 0 && static_cast<size_t>(index) < names.size() ? names[index] : "CVTOOLS.FT";
-  if (!out || size <= 0) return 0;
-  int len = static_cast<int>(n.size()) < size - 1 ? static_cast<int>(n.size()) : size - 1;
-  n.copy(out, len);
-  out[len] = 0;
-  return len;
-}
 
 // ---- data mode and the property menu (fmservices.h) -------------------------------
 FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }

@@ -146,7 +146,17 @@ void *FMCREATEOBJECTOFCLASS(FORMMGR *d, OBJCLASS *cls) {
       made = clone ? clone(proto, 7, nullptr) : nullptr;
       FMobj(proto)->cloneLink = nullptr;
       ph->document = nullptr;
-      if (made) Rs2Head(made)->document = nullptr;
+      if (made) {
+        Rs2Head(made)->document = nullptr;
+        // The copy is an ordinary object, no longer a detached prototype.
+        Rs2WalkTree(
+            made, 1,
+            [](void *o, void *) -> int {
+              Rs2Head(o)->objFlags &= ~OF_DETACHED;
+              return 0;
+            },
+            nullptr);
+      }
     } else {
       made = Rs2CreateObject(nullptr, cls);
     }
@@ -223,6 +233,37 @@ void FMSETNEEDSCOMPILE(FORMMGR *d, uint16_t flag) {
 void FMSETCHANGED(FORMMGR *d, uint16_t changed) {
   if (!d) return;
   d->docFlags2 = static_cast<uint16_t>(changed ? d->docFlags2 | DF2_CHANGED : d->docFlags2 & ~DF2_CHANGED);
+}
+
+void FMCLEARUNDOSTACK(FORMMGR *d) {
+  if (!d) return;
+  bool notices = !(d->docFlags2 & DF2_NONOTIFY), capture = !(d->captureFlags & 0x8000);
+  d->docFlags2 |= DF2_NONOTIFY;
+  d->captureFlags |= 0x8000;
+  std::vector<RS2OBJECT *> list;
+  for (auto *o = static_cast<RS2OBJECT *>(d->undoList); o && list.size() < 100000; o = o->next)
+    list.push_back(o);
+  d->undoList = nullptr;
+  // Copied-from links into the deleted objects are cleared before they go.
+  for (size_t i = 0; i < list.size(); ++i)
+    for (size_t j = i + 1; j < list.size(); ++j)
+      Rs2WalkTree(
+          list[j], 1,
+          [](void *o, void *into) -> int {
+            FORMOBJ *x = FMobj(o);
+            if (x->cloneLink && Rs2IsObjectWithin(into, x->cloneLink, 0)) x->cloneLink = nullptr;
+            return 0;
+          },
+          list[i]);
+  for (RS2OBJECT *o : list) {
+    FMobj(o)->cloneLink = nullptr;
+    o->container = nullptr;
+    o->next = o->prev = nullptr;
+    Rs2DestroyObject(o);
+  }
+  if (notices) d->docFlags2 &= ~DF2_NONOTIFY;
+  if (capture) d->captureFlags &= ~0x8000;
+  for (void *o : objectsOf(d)) FMobj(o)->cloneLink = nullptr;
 }
 
 uint16_t FMDELETETOUNDOSTACK(uint16_t, uint16_t, void *object) {

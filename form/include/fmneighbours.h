@@ -10,6 +10,7 @@
 // already be created, saved, loaded and destroyed.
 #pragma once
 
+#include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
 
@@ -149,7 +150,6 @@ void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
 void FOdesignModeStatus(FORMMGR *document);
-void FMCLEARUNDOSTACK(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
 void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
@@ -183,13 +183,7 @@ uint16_t FMtableFlags(TABLELINK *link);
 void FMsetTableFlags(TABLELINK *link, uint16_t flags);
 uint16_t FMtableOptionByte(TABLELINK *link);
 uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on);
-// Style sheets.
-uint16_t FMregisterSheetNameOf(uintptr_t hostWindow, const char *name, int16_t *index);
-STYLESHEET *FMsessionSheet(uintptr_t hostWindow, int16_t index);
-void FMbindPrototype(STYLESHEET *sheet, OBJCLASS *cls);
-void *FMprotoOfClass(STYLESHEET *sheet, uint16_t classId);
-// The file name of a registry entry into out; answers its length.
-int FMsheetFileName(uintptr_t hostWindow, int16_t index, char *out, int size);
+// Style sheets: fmsheets.h.
 // The language executor.
 void *ExeCreateCodeContext(void *document);
 void ExeFreeCodeContext(void *context);

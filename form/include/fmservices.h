@@ -27,6 +27,7 @@ FOBAPI uint16_t FMTOOLBARRESID(FORMMGR *document, uint16_t kind);
 FOBAPI uint16_t FMCTNCLASS(FORMMGR *document);
 FOBAPI uint16_t FMAFTERCREATE(void *object);
 FOBAPI void FMSETNEEDSCOMPILE(FORMMGR *document, uint16_t flag);
+FOBAPI void FMCLEARUNDOSTACK(FORMMGR *document);
 FOBAPI uint16_t FMDELETETOUNDOSTACK(uint16_t a, uint16_t b, void *object);
 FOBAPI uint16_t FMCLONETOUNDOSTACK(FORMMGR *document, void *object);
 FOBAPI uint16_t FMPROPERTYDIALOGFOROBJECT(FORMMGR *document, void *object);

@@ -3,6 +3,7 @@
 // failure half-way.
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmsheets.h"
 #include "fmneighbours.h"
 
 #include <srv.h>
@@ -14,11 +15,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// Prototype binding, recorded: which classes each registration binds into
-// the default style sheet.
-static std::vector<uint16_t> g_bound;
-extern "C" void FMbindPrototype(STYLESHEET *, OBJCLASS *cls) { g_bound.push_back(cls ? cls->id : 0); }
 
 namespace {
 
@@ -126,10 +122,10 @@ TEST_F(FormClasses, EmptySlotResolvesToParent) {
       {&LibraryClass, FO_load, FormClass.slots[FO_load]},      // inherited
       {&ScriptClass, FO_destroy, FormClass.slots[FO_destroy]}, // through FormData
       {&ReportClass, FO_setProperty, FormClass.slots[FO_setProperty]},
-      {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]}, // Form leaves 3 empty
-      {&FieldClass, FO_insertChild, FormObjClass.slots[FO_insertChild]},   // FormObj's default
+      {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]},          // Form leaves 3 empty
+      {&FieldClass, FO_insertChild, FormObjClass.slots[FO_insertChild]},        // FormObj's default
       {&FieldClass, FO_invalidate, Rs2ObjectBaseClass()->slots[FO_invalidate]}, // FormObj leaves 16 empty
-      {&FormClass, 43, nullptr}, // documents have 43 slots
+      {&FormClass, 43, nullptr},                                                // documents have 43 slots
   };
   for (const Case &c : cases)
     EXPECT_EQ(Rs2ResolveSlot(c.cls, c.slot), c.expect) << c.cls->name << " " << c.slot;
@@ -295,12 +291,24 @@ TEST_F(FormClasses, DisplayNames) {
 // Record, Page, EditRegion, Header and List; later calls bind the sixteen
 // classes the sheet may lack, List not among them.
 TEST_F(FormClasses, PrototypesBoundPerCall) {
-  g_bound.clear();
   ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-  EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12, 28}));
-  g_bound.clear();
+  int16_t index = -1;
+  ASSERT_EQ(FMregisterSheetNameOf(0, FM_DEFAULT_SHEET, &index), 0);
+  STYLESHEET *sheet = FMsessionSheet(0, index);
+  ASSERT_NE(sheet, nullptr) << "a missing CVTOOLS.FT is an empty sheet";
+  const uint16_t bound[] = {5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12, 28};
+  for (uint16_t id : bound) EXPECT_NE(FMprotoOfClass(sheet, id), nullptr) << id;
+  EXPECT_EQ(FMprotoOfClass(sheet, CID_GROUP), nullptr) << "Group has no prototype slot";
+  // A later call binds the missing prototypes again, but not List's.
+  for (uint16_t id : {uint16_t(CID_BOX), uint16_t(CID_LIST)}) {
+    void *&slot = sheet->protos[FMsheetSlotOfClass(id)];
+    Rs2DestroyObject(slot);
+    slot = nullptr;
+  }
   ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-  EXPECT_EQ(g_bound, (std::vector<uint16_t>{5, 4, 6, 7, 27, 37, 13, 8, 9, 38, 10, 33, 11, 14, 43, 12}));
+  EXPECT_NE(FMprotoOfClass(sheet, CID_BOX), nullptr);
+  EXPECT_EQ(FMprotoOfClass(sheet, CID_LIST), nullptr);
+  FMfreeSheetRegistry(SrvDefaultSession());
 }
 
 // FOBREGISTER starts the object system's session once per session record:

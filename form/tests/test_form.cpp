@@ -5,6 +5,7 @@
 #include "fmclasses.h"
 #include "fmneighbours.h"
 #include "formfile.h"
+#include "fmsheets.h"
 #include "formrecords.h"
 
 #include <srv.h>
@@ -57,7 +58,6 @@ static std::vector<std::string> g_released;
 static void *g_childAtOleRelease = nullptr;
 extern "C" void SRCHEND(void *) { g_released.push_back("search"); }
 extern "C" void ExeFreeCodeHandle(void *) { g_released.push_back("code"); }
-extern "C" void FMCLEARUNDOSTACK(FORMMGR *) { g_released.push_back("undo"); }
 extern "C" void FormOLE_destroyContainer(void *) {
   g_released.push_back(Rs2IsLiveObject(g_childAtOleRelease) ? "ole before the objects" : "ole");
 }
@@ -80,6 +80,7 @@ class FormDoc : public ::testing::Test {
   }
   void TearDown() override {
     for (void *d : docs_) Rs2DestroyObject(d);
+    FMfreeSheetRegistry(SrvDefaultSession());
     SrvSessionFree(session_);
     EXPECT_EQ(Rs2LiveObjectCount(), 0u);
   }
@@ -596,14 +597,18 @@ TEST_F(FormDoc, SaveAndLoadRoundTrip) {
   size_t r46 = at;
   expectRecord(46, 4);
   size_t r52 = at;
-  expectRecord(52, 10);
+  // The registry keeps the sheet's full path.
+  char sheetPath[SRV_MAXPATH];
+  FMsheetFileName(0, index, sheetPath, sizeof sheetPath);
+  ASSERT_EQ(std::string(sheetPath).substr(std::string(sheetPath).size() - 10), "/EIGENE.FT");
+  expectRecord(52, std::strlen(sheetPath) + 1);
   expectRecord(0, 0);
   EXPECT_EQ(at, file.size());
   EXPECT_EQ(u16(file, r14 + 4 + 83), 0x0102) << "document word";
   EXPECT_EQ(Bytes(file.begin() + r15 + 4, file.begin() + r15 + 15),
             (Bytes{9, 0, 'A', 'u', 'f', 't', 'r', 0xE4, 'g', 'e', 0}));
   EXPECT_EQ(Bytes(file.begin() + r46 + 4, file.begin() + r46 + 8), (Bytes{1, 0, 4, 0}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char *>(&file[r52 + 4])), "EIGENE.FT");
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(&file[r52 + 4])), sheetPath);
 
   FORMMGR *e = make();
   SRVSTREAM *in = nullptr;
@@ -947,9 +952,9 @@ TEST_F(FormDoc, BitProperties) {
     bool inverted;
   };
   const Case cases[] = {
-      {106, &d->viewFlags[0], VF_PROP106, false}, {139, &d->docFlags, DF_PROP139, false},
-      {189, &d->docFlags, DF_DIALOGFORM, false},  {207, &d->docFlags, DF_NOT207, true},
-      {212, &d->docFlags, DF_NOT212, true},       {230, &d->viewFlags[0], VF_PROP230, false},
+      {106, &d->viewFlags[0], VF_PROP106, false},  {139, &d->docFlags, DF_PROP139, false},
+      {189, &d->docFlags, DF_DIALOGFORM, false},   {207, &d->docFlags, DF_NOT207, true},
+      {212, &d->docFlags, DF_NOT212, true},        {230, &d->viewFlags[0], VF_PROP230, false},
       {233, &d->viewFlags[0], VF_OUTLINES, false}, {254, &d->options, 0x0001, false},
   };
   for (const Case &c : cases) {
@@ -981,10 +986,13 @@ TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
   d->oleContainer = &ole;
   d->auxObject = Rs2CreateObject(nullptr, &LineClass);
   void *aux = d->auxObject;
+  void *deleted = Rs2CreateObject(nullptr, &EllipseClass); // on the undo list
+  d->undoList = deleted;
   g_released.clear();
   Rs2DestroyObject(d);
-  EXPECT_EQ(g_released, (std::vector<std::string>{"search", "code", "undo", "ole"}));
+  EXPECT_EQ(g_released, (std::vector<std::string>{"search", "code", "ole"}));
   EXPECT_FALSE(Rs2IsLiveObject(aux));
+  EXPECT_FALSE(Rs2IsLiveObject(deleted)) << "the undo list is cleared";
   EXPECT_FALSE(Rs2IsLiveObject(child));
   g_childAtOleRelease = nullptr;
   // A shared clone releases none of these: it starts without them.
@@ -995,7 +1003,7 @@ TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
   ASSERT_NE(c, nullptr);
   g_released.clear();
   Rs2DestroyObject(c);
-  EXPECT_EQ(g_released, (std::vector<std::string>{"undo"}));
+  EXPECT_TRUE(g_released.empty());
   e->searchContext = nullptr;
   e->codeHandle = nullptr;
 }
@@ -1033,6 +1041,7 @@ TEST_F(FormDoc, CloneSharesOrDuplicates) {
 }
 
 TEST_F(FormDoc, CloneCopiesTheObjectsUnlessAsked) {
+  const size_t before = Rs2LiveObjectCount(); // prototypes of the default sheet
   FORMMGR *d = make();
   Rs2InsertChild(d, Rs2CreateObject(nullptr, &BoxClass), nullptr);
   Rs2InsertChild(d, Rs2CreateObject(nullptr, &LineClass), nullptr);
@@ -1047,7 +1056,7 @@ TEST_F(FormDoc, CloneCopiesTheObjectsUnlessAsked) {
   EXPECT_EQ(bare->head.firstChild, nullptr);
   Rs2DestroyObject(withObjects);
   Rs2DestroyObject(bare);
-  EXPECT_EQ(Rs2LiveObjectCount(), 3u);
+  EXPECT_EQ(Rs2LiveObjectCount(), before + 3);
 }
 
 std::vector<int32_t> tops(FORMMGR *d) {

@@ -1,6 +1,7 @@
 // cvhost form new [FILE] [--kind form|report|script|library]
 //                 [--object CLASS:L,T,W,H[:NAME]]... [--print]
 // cvhost form show FILE
+// cvhost form tools [--save FILE]
 //
 // form new creates a document through the forms engine's exports as the
 // host does (start-up, class registration, a new document of the kind's
@@ -15,6 +16,7 @@
 #include <cvwform.h>
 #include <fmobject.h>
 #include <fmservices.h>
+#include <fmsheets.h>
 #include <formfile.h>
 #include <formloadsave.h>
 #include <rs2.h>
@@ -276,6 +278,63 @@ CV_HOST_COMMAND_SPEC(
                  cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});
 CV_HOST_COMMAND_SPEC("form show", "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
                      runFormShow, {.operands = "DATEI", .min = 1, .max = 1});
+
+namespace {
+
+// cvhost form tools [--save FILE]: the registered style sheets and the
+// prototypes of the default sheet; --save writes that sheet to FILE and
+// registers it.
+int runFormTools(CvHost &host, const std::vector<std::string> &args) {
+  std::string save;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--save" && i + 1 < args.size())
+      save = args[++i];
+    else
+      return host.usage("form tools [--save FILE]");
+  }
+  if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
+  int16_t index = -1;
+  if (uint16_t e = FMregisterSheetNameOf(frame, FM_DEFAULT_SHEET, &index)) return host.fail(e);
+  STYLESHEET *sheet = FMsessionSheet(frame, index);
+  if (!sheet) return host.fail(FMERR_SHEETREAD, FM_DEFAULT_SHEET);
+  int rc = CV_EXIT_OK;
+  if (!save.empty()) {
+    FMCREATEINFO info{frame, host.session(), DT_FORM};
+    auto *doc = static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+    if (!doc) return host.fail(SRVERR_NOMEM);
+    doc->sheetIndex = index;
+    char name[SRV_MAXPATH];
+    SrvUtf8ToAnsi(save.c_str(), name, sizeof name);
+    uint16_t e = FMSAVETOOLS(doc, name, sizeof name);
+    Rs2DestroyObject(doc);
+    if (e) return host.fail(e, save);
+    host.out(std::string("Formatvorlage gespeichert: ") + name);
+  }
+  SHEETREGISTRY *r = FMsheetRegistry(SrvSessionRecord(host.frameWindow()));
+  host.out("Formatvorlagen:");
+  for (uint16_t i = 0; r && i < r->count; ++i) {
+    std::string line =
+        "  " + std::to_string(i) + " " + r->entries[i].path +
+        (r->entries[i].block >= 0 ? " (geladen, Block " + std::to_string(r->entries[i].block) + ")"
+                                  : " (nicht geladen)");
+    host.outAnsi(line.c_str());
+  }
+  host.out("Prototypen der Standardvorlage:");
+  for (uint16_t slot = 1; slot < SHEET_SLOTS; ++slot) {
+    void *p = sheet->protos[slot];
+    if (!p) continue;
+    const RS2OBJECT *h = Rs2Head(p);
+    host.out("  " + std::to_string(slot) + " " + h->cls->name + " (" + std::to_string(h->width) + " x " +
+             std::to_string(h->height) + ")");
+  }
+  return rc ? rc : host.showPendingErrors();
+}
+
+} // namespace
+
+CV_HOST_COMMAND("form tools", "Formatvorlagen und ihre Prototypen zeigen (--save FILE speichert sie)",
+                runFormTools);
 
 namespace {
 

@@ -102,13 +102,9 @@ uint16_t defInsertChild(void *self, void *child, uint16_t insert, void *sibling,
   return insert ? Rs2InsertChild(self, child, sibling) : Rs2RemoveChild(self, child);
 }
 
-// Placement: the rectangle moved by the delta; bit 0x0002 says the child was
-// put at the rectangle.
-uint16_t defPlaceChild(void *, void *, RS2POINT *delta, RS2RECT *rect, uint16_t) {
-  if (!rect) return 0;
-  if (delta) Rs2OffsetRect(rect, delta->x, delta->y);
-  return 0x0002;
-}
+// Placement: the caller's rectangle (already moved or sized by the drag)
+// is taken as it is; bit 0x0002 says the child is put at the rectangle.
+uint16_t defPlaceChild(void *, void *, RS2POINT *, RS2RECT *rect, uint16_t) { return rect ? 0x0002 : 0; }
 
 void defSetChildRect(void *, void *child, const RS2RECT *rect) {
   if (child && rect) Rs2SetObjectRect(child, rect);

@@ -104,9 +104,8 @@ uint16_t SrvDrawFrame(uintptr_t dc, const int32_t rect[4], uint32_t background, 
 void SrvAdjustFrameRect(int32_t rect[4], uint8_t style, int16_t thickness) {
   if (!rect || style == 5 || thickness <= 0) return;
   int32_t inset = style >= 1 && style <= 4 ? 1 : style == 6 ? 3 * thickness : thickness;
+  // No clamping: the inset of an empty rectangle tells a frame's size.
   rect[0] += inset, rect[1] += inset, rect[2] -= inset, rect[3] -= inset;
-  if (rect[2] < rect[0]) rect[2] = rect[0];
-  if (rect[3] < rect[1]) rect[3] = rect[1];
 }
 
 void SrvInvertRect(uintptr_t dc, const int32_t rect[4]) {

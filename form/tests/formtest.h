@@ -1,0 +1,117 @@
+// formtest.h - what the forms engine's tests share: a fixture that
+// registers the classes and makes documents and objects, a temporary
+// folder, memory streams, and test classes derived from FormObj.
+#pragma once
+
+#include "cvwform.h"
+#include "fmclasses.h"
+#include "fmneighbours.h"
+#include "fmobject.h"
+#include "fmservices.h"
+#include "fmsheets.h"
+
+#include <srv.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace formtest {
+
+using Bytes = std::vector<uint8_t>;
+
+// A folder of its own for a test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    static int n = 0;
+    path_ = std::filesystem::temp_directory_path() /
+            ("cvform_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    std::filesystem::create_directories(path_);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string file(const std::string &name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The bytes written to a memory stream by fn(stream).
+template <class F> Bytes written(F &&fn) {
+  SRVSTREAM *st = nullptr;
+  SrvStreamOpenMemory(&st, nullptr, 0, SRVSTREAM_WRITE);
+  fn(st);
+  const void *data = nullptr;
+  size_t size = 0;
+  SrvStreamMemoryData(st, &data, &size);
+  Bytes b(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
+  SrvStreamClose(st);
+  return b;
+}
+
+// A record of the stream framing: tag, length with the header, data.
+inline Bytes record(uint16_t tag, const Bytes &data) {
+  Bytes b = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(data.size() + 4), uint8_t((data.size() + 4) >> 8)};
+  b.insert(b.end(), data.begin(), data.end());
+  return b;
+}
+inline Bytes words(std::initializer_list<uint16_t> ws) {
+  Bytes b;
+  for (uint16_t w : ws) b.push_back(uint8_t(w)), b.push_back(uint8_t(w >> 8));
+  return b;
+}
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes &p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+
+// Documents and objects with the classes registered, freed afterwards.
+class FormFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Rs2ResetRegistry();
+    FMresetRegistration();
+    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
+    session_ = SrvSessionNew();
+  }
+  void TearDown() override {
+    for (void *d : docs_) Rs2DestroyObject(d);
+    docs_.clear();
+    FMfreeSheetRegistry(SrvDefaultSession());
+    SrvSessionFree(session_);
+    EXPECT_EQ(Rs2LiveObjectCount(), 0u);
+  }
+  FORMMGR *makeDoc(OBJCLASS *cls = &FormClass) {
+    FMCREATEINFO info{0, session_, 0};
+    auto *d = FMdoc(Rs2CreateObjectEx(cls, &info, 0, 0));
+    if (d) docs_.push_back(d);
+    return d;
+  }
+  void forget(void *d) { docs_.erase(std::remove(docs_.begin(), docs_.end(), d), docs_.end()); }
+  // An object of the class at (l, t) of size (w, h) inside container.
+  FORMOBJ *add(void *container, OBJCLASS *cls, int32_t l, int32_t t, int32_t w, int32_t h) {
+    auto *o = FMobj(Rs2CreateObject(nullptr, cls));
+    RS2RECT r{l, t, l + w, t + h};
+    Rs2SetObjectRect(o, &r);
+    if (container) EXPECT_EQ(Rs2InsertChild(container, o, nullptr), 0);
+    return o;
+  }
+  static void setName(void *o, const char *name) {
+    Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, FOP_NAME, 0, const_cast<char *>(name));
+  }
+  SRVSESSION *session_ = nullptr;
+  std::vector<void *> docs_;
+};
+
+template <class F> RS2PROC slotOf(F f) { return reinterpret_cast<RS2PROC>(f); }
+
+} // namespace formtest
