@@ -61,8 +61,7 @@ std::string column(const TableDump &d, size_t c) {
 } // namespace
 
 TEST_F(Wb1Transfer, NotebookOfAnotherProgram) {
-  Bytes b =
-      ReadFile(std::string(CV_TRANSFER_SOURCE_DIR) + "/notebook/tests/fixtures/testQuattro.wb1");
+  Bytes b = ReadFile(std::string(CV_TRANSFER_SOURCE_DIR) + "/notebook/tests/fixtures/testQuattro.wb1");
   ASSERT_FALSE(b.empty());
   req_->fieldNamesRow = 1;
   ASSERT_EQ(importNotebook(b), 0) << ::testing::PrintToString(codes());

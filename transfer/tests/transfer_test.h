@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -311,6 +312,27 @@ class TransferTest : public ::testing::Test {
   TransferRequest *req_ = nullptr;
   std::vector<Posted> posted_;
   SRVERRDISPLAYHOOK old_{};
+};
+
+// The fixture of the command-line tests: cvhost run in the scratch
+// directory.
+class CliTest : public TransferTest {
+ protected:
+  // The exit code (-1 when cvhost is not built), the output in out_.
+  int cvhost(const std::string &args) {
+    const char *build = std::getenv("CV_BUILD_DIR");
+    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
+    if (!fs::exists(program)) return -1;
+    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ +
+                      "' " + args + " 2>&1";
+    FILE *p = popen(cmd.c_str(), "r");
+    out_.clear();
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
+    int status = p ? pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string out_;
 };
 
 } // namespace trtest
