@@ -3,30 +3,11 @@
 // error text and a non-zero exit code.
 #include "transfer_test.h"
 
-#include <sys/wait.h>
-
 using namespace trtest;
 
 namespace {
 
-class TrCli : public TransferTest {
- protected:
-  // Runs cvhost in the scratch directory; the exit code, output in out_.
-  int cvhost(const std::string &args) {
-    const char *build = std::getenv("CV_BUILD_DIR");
-    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
-    if (!fs::exists(program)) return -1;
-    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ +
-                      "' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    out_.clear();
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
-    int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string out_;
-};
+using TrCli = CliTest;
 
 TEST_F(TrCli, ImportAndExport) {
   spit(path("k.txt"), "1;Anna;2,5\r\n2;B\xFC"

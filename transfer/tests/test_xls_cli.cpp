@@ -5,30 +5,14 @@
 
 #include "../sheets/tests/sheet_fixtures.h"
 
-#include <sys/wait.h>
-
 using namespace trtest;
 using namespace fixture;
 
 namespace {
 
-class SheetCli : public TransferTest {
+class SheetCli : public CliTest {
  protected:
-  int cvhost(const std::string &args) {
-    const char *build = std::getenv("CV_BUILD_DIR");
-    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
-    if (!fs::exists(program)) return -1;
-    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ +
-                      "' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    out_.clear();
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
-    int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
   void write(const std::string &name, const Bytes &b) { spit(path(name), std::string(b.begin(), b.end())); }
-  std::string out_;
 };
 
 Bytes Sheet() {

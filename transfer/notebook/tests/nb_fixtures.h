@@ -35,6 +35,8 @@ inline Bytes Cat(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+inline void Append(Bytes &a, const Bytes &b) { a.insert(a.end(), b.begin(), b.end()); }
+
 inline Bytes W(std::initializer_list<unsigned> words) {
   Bytes out;
   for (unsigned w : words) Put16(out, w);
