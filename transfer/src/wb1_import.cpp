@@ -279,7 +279,7 @@ uint16_t ImportNotebook(TransferRequest *r) {
     }
   }
   if (appendTo) return appendRecords(r, target.buildPath(), tablePath, drv);
-  if (!target.commit()) return post(r, TE_TABLECREATE);
+  if (uint16_t rc = target.commit()) return post(r, rc);
   return 0;
 }
 

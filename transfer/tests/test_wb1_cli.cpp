@@ -60,7 +60,7 @@ TEST_F(Wb1Cli, RangesAndImports) {
   };
   for (const Case &c : cases) {
     std::string range = *c.range ? std::string("--range '") + c.range + "' " : "";
-    ASSERT_EQ(cvhost("import --names " + range + "n.wb1 T.DB"), 0) << c.range << ": " << out_;
+    ASSERT_EQ(cvhost("import --yes --names " + range + "n.wb1 T.DB"), 0) << c.range << ": " << out_;
     EXPECT_EQ(dump("T.DB"), std::string("Ort\tWert\n") + c.rows) << c.range;
   }
   EXPECT_EQ(cvhost("import --range WEST n.wb1 T.DB"), 2) << out_;

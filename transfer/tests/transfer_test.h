@@ -185,43 +185,6 @@ struct SpecRow {
   int16_t width;
 };
 
-// The type of a field as a short signature: A<width>, S, I, N, $, D, T, @, L.
-inline std::string sig(const FLDDESC &f) {
-  switch (f.type) {
-  case ENG_FLD_ZSTRING: return "A" + std::to_string(f.units1);
-  case ENG_FLD_INT16: return "S";
-  case ENG_FLD_INT32: return "I";
-  case ENG_FLD_FLOAT: return f.subType == ENG_SUB_MONEY ? "$" : "N";
-  case ENG_FLD_DATE: return "D";
-  case ENG_FLD_TIME: return "T";
-  case ENG_FLD_TIMESTAMP: return "@";
-  case ENG_FLD_BOOL: return "L";
-  default: return "?" + std::to_string(f.type);
-  }
-}
-
-// The signatures, names and records of a table as text.
-inline std::string sigs(const TableDump &d) {
-  std::string s;
-  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + sig(f);
-  return s;
-}
-
-inline std::string names(const TableDump &d) {
-  std::string s;
-  for (const FLDDESC &f : d.fields) s += (s.empty() ? "" : ",") + std::string(f.name);
-  return s;
-}
-
-inline std::string rowsText(const TableDump &d) {
-  std::string s;
-  for (const auto &row : d.rows) {
-    for (size_t i = 0; i < row.size(); ++i) s += (i ? "|" : "") + row[i];
-    s += "\n";
-  }
-  return s;
-}
-
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -7,7 +7,7 @@
 #include <cvhost/frame.h>
 
 #include <cvnrfvw.h>
-#include <cvtest/tempdir.h>
+#include <cvtest/files.h>
 #include <hostmsg.h>
 #include <win/testhooks.h>
 #include <windows.h>

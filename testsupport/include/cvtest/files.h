@@ -36,18 +36,26 @@ class TempDir {
  public:
   explicit TempDir(const std::string &prefix = "cvtest") {
     std::string t = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
-    EXPECT_NE(mkdtemp(t.data()), nullptr) << t;
-    path_ = t;
+    if (char *p = mkdtemp(t.data())) path_ = p;
+    EXPECT_TRUE(ok()) << "cannot make " << t;
   }
   ~TempDir() {
     std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
   }
   TempDir(const TempDir &) = delete;
   TempDir &operator=(const TempDir &) = delete;
 
+  // False when the folder could not be made; path() is then empty.
+  bool ok() const { return !path_.empty(); }
   const std::string &path() const { return path_; }
   std::string file(const std::string &name) const { return (std::filesystem::path(path_) / name).string(); }
+  // A folder inside it, made (with the folders on the way) when missing.
+  std::string folder(const std::string &name) const {
+    std::error_code ec;
+    std::filesystem::create_directories(file(name), ec);
+    return file(name);
+  }
   // Number of files and folders in it (temporary files left behind show here).
   size_t entries() const {
     size_t n = 0;
