@@ -219,7 +219,6 @@ class TableDriver {
 void registerDriver(std::unique_ptr<TableDriver> driver);
 TableDriver *findDriverByName(const std::string &driverType);
 TableDriver *findDriverByExtension(const std::string &extension);
-std::vector<TableDriver *> allDrivers();
 
 #define ENG_REGISTER_DRIVER(Type)                                                                            \
   static const bool engDriverRegistered_##Type __attribute__((used)) =                                       \

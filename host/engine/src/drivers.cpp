@@ -36,12 +36,6 @@ TableDriver *findDriverByExtension(const std::string &extension) {
   return nullptr;
 }
 
-std::vector<TableDriver *> allDrivers() {
-  std::vector<TableDriver *> v;
-  for (auto &d : registry()) v.push_back(d.get());
-  return v;
-}
-
 bool TableDriver::accepts(const std::string &driverType) const {
   std::string n = name();
   return driverType.size() >= n.size() && equalNoCase(driverType.substr(0, n.size()), n) &&

@@ -310,7 +310,6 @@ void pollAll();
 /* ---- handles (entries.cpp) --------------------------------------------- */
 
 std::recursive_mutex &engineMutex();
-uint32_t currentSession();
 bool liveCursor(ENGCUR cur);
 void registerCursor(ENGLAYERHEAD *h);
 void unregisterCursor(ENGLAYERHEAD *h);

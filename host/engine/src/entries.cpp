@@ -23,7 +23,6 @@ std::recursive_mutex &engineMutex() {
   return m;
 }
 
-uint32_t currentSession() { return st().current; }
 bool liveCursor(ENGCUR c) { return c && st().live.count(c) && c->self == c; }
 void registerCursor(ENGLAYERHEAD *h) {
   if (st().live.insert(h).second) st().records.push_back(h);
