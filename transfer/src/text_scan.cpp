@@ -238,6 +238,239 @@ struct Scanner {
 
 enum State { S_START, S_FIELDSTART, S_QUOTED, S_QUOTESEEN, S_AFTERQUOTES, S_UNQUOTED, S_SKIPLINE, S_FAILED };
 
+// One chunk of the file as read, with a spare byte after it.
+struct Chunk {
+  char *buf;  // kChunk + 1 bytes
+  size_t got; // bytes read into buf
+  bool atEnd; // the file ends after this chunk
+};
+
+// The state machine every byte of the file walks through: fields and
+// quotes of one line after another, each value handed to the scanner.
+struct LineMachine {
+  TransferRequest *r;
+  Scanner &sc;
+  State st = S_START;
+  uint16_t field = 0;
+  std::string value;
+  bool wasQuoted = false;
+  uint16_t failure = 0;
+
+  // The steps after a value ends: classify it, then the next field or line.
+  void complete(bool fromLineEnd) {
+    if (!value.empty()) {
+      if (field >= sc.count) {
+        st = fromLineEnd ? S_FIELDSTART : S_SKIPLINE;
+      } else {
+        sc.classify(field, value, wasQuoted);
+        ++field;
+      }
+    } else {
+      ++field;
+    }
+    value.clear();
+    wasQuoted = false;
+    if (fromLineEnd) {
+      field = 0;
+      ++sc.line;
+      st = S_FIELDSTART;
+    } else if (st != S_SKIPLINE) {
+      st = S_FIELDSTART;
+    }
+  }
+  void endOfLine() {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    complete(true);
+  }
+  void append(char c) {
+    if (value.size() < sc.limit) value.push_back(c);
+  }
+  void fail(uint16_t code) {
+    failure = code;
+    st = S_FAILED;
+  }
+
+  // The first line: how many fields every record has.
+  void begin(Chunk &ch, size_t i) {
+    sc.count = CountDelimitedFields(r, ch.buf + i, ch.got - i);
+    // A file that is one line without its end: the line counts to the end
+    // of the file.
+    if (sc.count == 0 && ch.atEnd) {
+      ch.buf[ch.got] = '\n';
+      sc.count = CountDelimitedFields(r, ch.buf + i, ch.got + 1 - i);
+      ch.buf[ch.got] = 0;
+    }
+    if (sc.count == 0) return fail(TE_RECORDLENGTH);
+    sc.descs = static_cast<FLDDESC *>(SrvAlloc(sizeof(FLDDESC) * sc.count));
+    if (!sc.descs) return fail(SRVERR_NOMEM);
+    sc.widest.assign(sc.count, 0);
+    field = 0;
+    st = S_FIELDSTART;
+  }
+
+  // One byte in the current state; true when the byte is to be looked at
+  // again in the state it led to.
+  bool step(char c, Chunk &ch, size_t i) {
+    switch (st) {
+    case S_START:
+      if (c == '\n' || c == '\r') return false;
+      begin(ch, i);
+      return st != S_FAILED;
+    case S_FIELDSTART:
+      if (r->quote && c == r->quote) {
+        value.clear();
+        st = S_QUOTED;
+      } else if (c == r->separator) {
+        value.clear();
+        complete(false);
+      } else if (c == '\n') {
+        endOfLine();
+      } else if (static_cast<unsigned char>(c) > 0x20 && !r->quoteAll) {
+        value.clear();
+        st = S_UNQUOTED;
+        return true;
+      }
+      return false;
+    case S_QUOTED:
+      if (c == '\n') {
+        sc.lineError = true;
+        st = S_FAILED;
+      } else if (c == r->quote) {
+        st = S_QUOTESEEN;
+      } else {
+        append(c);
+      }
+      return false;
+    case S_QUOTESEEN:
+      if (c == r->quote) {
+        append(c);
+        st = S_QUOTED;
+        return false;
+      }
+      wasQuoted = true;
+      st = S_AFTERQUOTES;
+      return true;
+    case S_AFTERQUOTES:
+      if (c == r->separator)
+        complete(false);
+      else if (r->quote && c == r->quote)
+        st = S_SKIPLINE;
+      else if (c == '\n' || c == 0)
+        endOfLine();
+      return false;
+    case S_UNQUOTED:
+      if (r->quote && c == r->quote) {
+        sc.lineError = true;
+        st = S_FAILED;
+      } else if (c == '\n') {
+        endOfLine();
+      } else if (c == r->separator) {
+        complete(false);
+      } else {
+        append(c);
+        wasQuoted = false;
+      }
+      return false;
+    case S_SKIPLINE:
+      if (c == '\n') {
+        value.clear();
+        wasQuoted = false;
+        field = 0;
+        ++sc.line;
+        st = S_FIELDSTART;
+      }
+      return false;
+    case S_FAILED: return false;
+    }
+    return false;
+  }
+
+  // A last line without its end still counts: its values take part in the
+  // typing like those of every other line (the engine copies them too).
+  void finish() {
+    if (failure || sc.lineError) return;
+    if (st == S_QUOTESEEN) wasQuoted = true;
+    if (st == S_UNQUOTED || st == S_QUOTESEEN || st == S_AFTERQUOTES || (st == S_FIELDSTART && field > 0))
+      endOfLine();
+  }
+};
+
+// Reads the file chunk by chunk through the machine; the result is the
+// machine's failure, or a read failure.
+uint16_t scanFile(FILE *f, char *buf, LineMachine &m) {
+  bool first = true;
+  for (;;) {
+    size_t got = std::fread(buf, 1, kChunk, f);
+    if (got == 0) {
+      if (first) m.failure = TE_FILEREAD;
+      break;
+    }
+    first = false;
+    buf[got] = 0;
+    Chunk ch{buf, got, got < kChunk && std::feof(f) != 0};
+    for (size_t i = 0; i < got && m.st != S_FAILED; ++i)
+      while (m.step(buf[i], ch, i) && m.st != S_FAILED) {}
+    if (m.st == S_FAILED) break;
+  }
+  m.finish();
+  if (std::ferror(f) && !m.failure && !m.sc.lineError) m.failure = TE_FILEREAD;
+  if (!m.failure && !m.sc.lineError && m.st == S_START) m.failure = TE_FILEREAD; // nothing but line ends
+  if (!m.failure && !m.sc.lineError && m.st == S_QUOTED) m.failure = TE_BADINPUT;
+  return m.failure;
+}
+
+// The field descriptor of column i from the kind and widths the scan found.
+void describeColumn(const Scanner &sc, uint16_t i, bool native, const std::string &namePattern, FLDDESC &d) {
+  uint16_t kind = d.type;
+  uint16_t width = d.units1;
+  std::memset(&d, 0, sizeof d);
+  d.fieldNum = uint16_t(i + 1);
+  std::snprintf(d.name, sizeof d.name, namePattern.c_str(), unsigned(i + 1));
+  // Text columns are as wide as their longest value, whatever kind the
+  // other values had.
+  if (kind == K_TEXT && sc.widest[i] > width) width = sc.widest[i];
+  switch (kind) {
+  case K_NONE:
+    d.type = native ? FT_ALPHA : FT_DBCHAR;
+    d.units1 = 1;
+    break;
+  case K_DATE: d.type = native ? FT_DATE : FT_DBDATE; break;
+  case K_LOGICAL: d.type = native ? FT_LOGICAL : FT_DBLOGICAL; break;
+  case K_TIME:
+  case K_TIMESTAMP:
+    if (native) {
+      d.type = kind == K_TIME ? FT_TIME : FT_TIMESTAMP;
+    } else {
+      d.type = FT_DBCHAR;
+      d.units1 = sc.widest[i] >= 1 ? sc.widest[i] : 15;
+      if (d.units1 < 15) d.units1 = 15;
+    }
+    break;
+  case K_SHORT:
+    d.type = native ? FT_SHORT : FT_DBNUMERIC;
+    if (!native) d.units1 = 6;
+    break;
+  case K_LONG:
+    d.type = native ? FT_LONG : FT_DBNUMERIC;
+    if (!native) d.units1 = 11;
+    break;
+  case K_MONEY:
+  case K_NUMBER:
+    if (native) {
+      d.type = kind == K_MONEY ? FT_MONEY : FT_NUMBER;
+    } else {
+      d.type = FT_DBFLOAT;
+      d.units1 = 10;
+      d.units2 = 2;
+    }
+    break;
+  default:
+    d.type = native ? FT_ALPHA : FT_DBCHAR;
+    d.units1 = width >= 1 ? width : 15;
+    break;
+  }
+}
+
 } // namespace
 
 uint16_t CountDelimitedFields(const TransferRequest *r, const char *text, size_t length) {
@@ -267,171 +500,12 @@ uint16_t ScanDelimitedText(TransferRequest *r, FLDDESC **descsOut, uint16_t *cou
     SrvFree(buf);
     return post(r, TE_FILEOPEN);
   }
-
   Scanner sc{r, uint16_t(r->tableKind == TTK_NATIVE ? 255 : 254)};
-  State st = S_START;
-  uint16_t field = 0;
-  std::string value;
-  bool wasQuoted = false;
-  uint16_t failure = 0;
-  bool first = true;
-
-  // The steps after a value ends: classify it, then the next field or line.
-  auto complete = [&](bool fromLineEnd) {
-    if (!value.empty()) {
-      if (field >= sc.count) {
-        st = fromLineEnd ? S_FIELDSTART : S_SKIPLINE;
-      } else {
-        sc.classify(field, value, wasQuoted);
-        ++field;
-      }
-    } else {
-      ++field;
-    }
-    value.clear();
-    wasQuoted = false;
-    if (fromLineEnd) {
-      field = 0;
-      ++sc.line;
-      st = S_FIELDSTART;
-    } else if (st != S_SKIPLINE) {
-      st = S_FIELDSTART;
-    }
-  };
-  auto endOfLine = [&]() {
-    if (!value.empty() && value.back() == '\r') value.pop_back();
-    complete(true);
-  };
-  auto append = [&](char c) {
-    if (value.size() < sc.limit) value.push_back(c);
-  };
-
-  for (;;) {
-    size_t got = std::fread(buf, 1, kChunk, f);
-    if (got == 0) {
-      if (first) failure = TE_FILEREAD;
-      break;
-    }
-    first = false;
-    buf[got] = 0;
-    for (size_t i = 0; i < got && st != S_FAILED; ++i) {
-      char c = buf[i];
-      bool again = true;
-      while (again && st != S_FAILED) {
-        again = false;
-        switch (st) {
-        case S_START:
-          if (c == '\n' || c == '\r') break;
-          sc.count = CountDelimitedFields(r, buf + i, got - i);
-          // A file that is one line without its end: the line counts to
-          // the end of the file.
-          if (sc.count == 0 && got < kChunk && std::feof(f)) {
-            buf[got] = '\n';
-            sc.count = CountDelimitedFields(r, buf + i, got + 1 - i);
-            buf[got] = 0;
-          }
-          if (sc.count == 0) {
-            failure = TE_RECORDLENGTH;
-            st = S_FAILED;
-            break;
-          }
-          sc.descs = static_cast<FLDDESC *>(SrvAlloc(sizeof(FLDDESC) * sc.count));
-          if (!sc.descs) {
-            failure = SRVERR_NOMEM;
-            st = S_FAILED;
-            break;
-          }
-          sc.widest.assign(sc.count, 0);
-          field = 0;
-          st = S_FIELDSTART;
-          again = true;
-          break;
-        case S_FIELDSTART:
-          if (r->quote && c == r->quote) {
-            value.clear();
-            st = S_QUOTED;
-          } else if (c == r->separator) {
-            value.clear();
-            complete(false);
-          } else if (c == '\n') {
-            endOfLine();
-          } else if (static_cast<unsigned char>(c) <= 0x20 || r->quoteAll) {
-            // skipped
-          } else {
-            value.clear();
-            st = S_UNQUOTED;
-            again = true;
-          }
-          break;
-        case S_QUOTED:
-          if (c == '\n') {
-            sc.lineError = true;
-            st = S_FAILED;
-          } else if (c == r->quote) {
-            st = S_QUOTESEEN;
-          } else {
-            append(c);
-          }
-          break;
-        case S_QUOTESEEN:
-          if (c == r->quote) {
-            append(c);
-            st = S_QUOTED;
-          } else {
-            wasQuoted = true;
-            st = S_AFTERQUOTES;
-            again = true;
-          }
-          break;
-        case S_AFTERQUOTES:
-          if (c == r->separator)
-            complete(false);
-          else if (r->quote && c == r->quote)
-            st = S_SKIPLINE;
-          else if (c == '\n' || c == 0)
-            endOfLine();
-          break;
-        case S_UNQUOTED:
-          if (r->quote && c == r->quote) {
-            sc.lineError = true;
-            st = S_FAILED;
-          } else if (c == '\n') {
-            endOfLine();
-          } else if (c == r->separator) {
-            complete(false);
-          } else {
-            append(c);
-            wasQuoted = false;
-          }
-          break;
-        case S_SKIPLINE:
-          if (c == '\n') {
-            value.clear();
-            wasQuoted = false;
-            field = 0;
-            ++sc.line;
-            st = S_FIELDSTART;
-          }
-          break;
-        case S_FAILED: break;
-        }
-      }
-    }
-    if (st == S_FAILED) break;
-  }
-  // A last line without its end still counts: its values take part in the
-  // typing like those of every other line (the engine copies them too).
-  if (!failure && !sc.lineError) {
-    if (st == S_QUOTESEEN) wasQuoted = true;
-    if (st == S_UNQUOTED || st == S_QUOTESEEN || st == S_AFTERQUOTES || (st == S_FIELDSTART && field > 0))
-      endOfLine();
-  }
-  if (std::ferror(f) && !failure && !sc.lineError) failure = TE_FILEREAD;
+  LineMachine m{r, sc};
+  uint16_t failure = scanFile(f, buf, m);
   std::fclose(f);
   SrvFree(buf);
 
-  if (!failure && !sc.lineError && st == S_START) failure = TE_FILEREAD; // nothing but line ends
-  if (!failure && !sc.lineError && (st == S_QUOTED)) failure = TE_BADINPUT;
   if (sc.lineError) {
     std::string pattern = loadString(IDS_LINEERROR);
     char text[256];
@@ -443,60 +517,9 @@ uint16_t ScanDelimitedText(TransferRequest *r, FLDDESC **descsOut, uint16_t *cou
     SrvFree(sc.descs);
     return post(r, failure);
   }
-
   std::string pattern = toEngine(loadString(IDS_FIELDPATTERN));
-  bool native = r->tableKind == TTK_NATIVE;
-  for (uint16_t i = 0; i < sc.count; ++i) {
-    FLDDESC &d = sc.descs[i];
-    uint16_t kind = d.type;
-    uint16_t width = d.units1;
-    std::memset(&d, 0, sizeof d);
-    d.fieldNum = uint16_t(i + 1);
-    std::snprintf(d.name, sizeof d.name, pattern.c_str(), unsigned(i + 1));
-    // Text columns are as wide as their longest value, whatever kind the
-    // other values had.
-    if (kind == K_TEXT && sc.widest[i] > width) width = sc.widest[i];
-    switch (kind) {
-    case K_NONE:
-      d.type = native ? FT_ALPHA : FT_DBCHAR;
-      d.units1 = 1;
-      break;
-    case K_DATE: d.type = native ? FT_DATE : FT_DBDATE; break;
-    case K_LOGICAL: d.type = native ? FT_LOGICAL : FT_DBLOGICAL; break;
-    case K_TIME:
-    case K_TIMESTAMP:
-      if (native) {
-        d.type = kind == K_TIME ? FT_TIME : FT_TIMESTAMP;
-      } else {
-        d.type = FT_DBCHAR;
-        d.units1 = sc.widest[i] >= 1 ? sc.widest[i] : 15;
-        if (d.units1 < 15) d.units1 = 15;
-      }
-      break;
-    case K_SHORT:
-      d.type = native ? FT_SHORT : FT_DBNUMERIC;
-      if (!native) d.units1 = 6;
-      break;
-    case K_LONG:
-      d.type = native ? FT_LONG : FT_DBNUMERIC;
-      if (!native) d.units1 = 11;
-      break;
-    case K_MONEY:
-    case K_NUMBER:
-      if (native) {
-        d.type = kind == K_MONEY ? FT_MONEY : FT_NUMBER;
-      } else {
-        d.type = FT_DBFLOAT;
-        d.units1 = 10;
-        d.units2 = 2;
-      }
-      break;
-    default:
-      d.type = native ? FT_ALPHA : FT_DBCHAR;
-      d.units1 = width >= 1 ? width : 15;
-      break;
-    }
-  }
+  for (uint16_t i = 0; i < sc.count; ++i)
+    describeColumn(sc, i, r->tableKind == TTK_NATIVE, pattern, sc.descs[i]);
   *descsOut = sc.descs;
   *countOut = sc.count;
   return 0;
