@@ -8,6 +8,7 @@
  * outside the file or a cell record too short for its fields refuses the
  * file with kErrNotExcel.
  */
+#include <cvcalendar.h>
 #include "cvsheets/biff.h"
 
 #include <cmath>
@@ -432,20 +433,6 @@ void ExcelFoldCell(ColumnGuess &col, uint16_t cls, size_t textLen, TableKind kin
   /* errors change nothing */
 }
 
-/* Civil date of a day count from 1 January 1970 (proleptic Gregorian). */
-static void CivilFromDays(long z, int &y, int &m, int &d) {
-  z += 719468;
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long yy = yoe + era * 400;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  d = int(doy - (153 * mp + 2) / 5 + 1);
-  m = int(mp < 10 ? mp + 3 : mp - 9);
-  y = int(yy + (m <= 2 ? 1 : 0));
-}
-
 std::string ExcelSerialDateText(double serial) {
   if (!std::isfinite(serial) || serial > 2958465.0) serial = 0;
   long days = long(std::floor(serial));
@@ -460,10 +447,9 @@ std::string ExcelSerialDateText(double serial) {
     d = 29; /* the sheets' 29 February 1900 */
   } else {
     /* serial 1 = 1 January 1900; past day 60 one day less for the
-     * February 29 that 1900 did not have. Civil date from days since
-     * 1 January 1900 (proleptic Gregorian). */
+     * February 29 that 1900 did not have. */
     long n = days < 60 ? days - 1 : days - 2; /* days since 1900-01-01 */
-    CivilFromDays(n - 25567, y, m, d);        /* 1900-01-01 is day -25567 of 1970 */
+    cvcal::civilOf(n + cvcal::toDays(1900, 1, 1), y, m, d);
   }
   char buf[32];
   if (y < 2000)

@@ -7,6 +7,7 @@
  * read past its end. Over-long records (above 2080 bytes) are passed over
  * as records of type 0, as the DOS programs' own readers did.
  */
+#include <cvcalendar.h>
 #include "cvsheets/lotus.h"
 
 #include <cmath>
@@ -330,19 +331,10 @@ uint16_t ReadSheetCells(const std::vector<uint8_t> &bytes, SheetType type, const
 }
 
 std::string EngineDateText(int32_t engineDate) {
-  /* Engine day 1 is 1 January of year 1; 719162 is 1 January 1970. */
-  long z = long(engineDate) - 719163 + 719468;
-  long era = (z >= 0 ? z : z - 146096) / 146097;
-  long doe = z - era * 146097;
-  long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long y = yoe + era * 400;
-  long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long mp = (5 * doy + 2) / 153;
-  long d = doy - (153 * mp + 2) / 5 + 1;
-  long m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
+  int y, m, d;
+  cvcal::civilOf(engineDate, y, m, d);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%02ld/%02ld/%04ld", m, d, y);
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", m, d, y);
   return buf;
 }
 

@@ -1,6 +1,8 @@
 // dBASE table file: structure checks, record I/O and field values.
 #include "dbf_file.h"
 
+#include <cvcalendar.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -520,13 +522,7 @@ DbfStatus put_number(std::string *raw, const DbfField &f, double v) {
   return {};
 }
 
-bool valid_date(const DbfDate &d) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-  bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-  int max = days[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
-  return d.day <= max;
-}
+bool valid_date(const DbfDate &d) { return cvcal::valid(d.year, d.month, d.day); }
 
 DbfStatus get_date(std::string_view raw, const DbfField &f, std::optional<DbfDate> *out) {
   if (field_is_blank(raw, f)) {
