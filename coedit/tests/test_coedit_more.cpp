@@ -2,6 +2,7 @@
 // switches, and the library as a loadable module.
 #include "coedtest.h"
 
+#include <optional>
 #include <dlfcn.h>
 
 using namespace coedtest;
@@ -115,6 +116,21 @@ class CoeditBlobs : public EngineDir {
     d.indexes = &ix;
     ASSERT_EQ(EngCreateTable(db_, 1, &d), 0);
   }
+  // NOTIZEN with record 1, a coedit layer on a cursor over it, record 1
+  // in an edit and its memo open on the pending image.
+  // The edit runs in r (blobs belong to the record buffer they were opened in).
+  void editNoteOfFirstRecord(ENGCUR *c, std::optional<Rec> &rec) {
+    createNotes();
+    ASSERT_EQ(openTable(db_, "NOTIZEN", c), 0);
+    Rec &r = rec.emplace(*c);
+    r.setNr(1);
+    ASSERT_EQ(EngInsertRecord(*c, 0, r.data()), 0);
+    ASSERT_EQ(KVIBEGINCOED(c), 0);
+    ASSERT_EQ(EngMoveToStart(*c), 0);
+    ASSERT_EQ(EngNextRecord(*c, 0, r.data(), nullptr), 0);
+    ASSERT_EQ(KVIEDITCOEDRECORD(*c, r.data()), 0);
+    ASSERT_EQ(EngOpenBlob(*c, r.data(), 2, ENG_OPEN_READWRITE), 0);
+  }
   static std::string readNote(ENGCUR c, void *buf) {
     char text[16] = {0};
     uint32_t got = 0;
@@ -128,17 +144,10 @@ class CoeditBlobs : public EngineDir {
 // whatever buffer the caller names; writing or truncating it is refused;
 // closing closes what the pass opened on the image, once.
 TEST_F(CoeditBlobs, PassesReadThePendingImagesMemoAndRefuseWrites) {
-  createNotes();
   ENGCUR c = nullptr;
-  ASSERT_EQ(openTable(db_, "NOTIZEN", &c), 0);
-  Rec r(c);
-  r.setNr(1);
-  ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
-  ASSERT_EQ(KVIBEGINCOED(&c), 0);
-  ASSERT_EQ(EngMoveToStart(c), 0);
-  ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
-  ASSERT_EQ(KVIEDITCOEDRECORD(c, r.data()), 0);
-  ASSERT_EQ(EngOpenBlob(c, r.data(), 2, ENG_OPEN_READWRITE), 0);
+  std::optional<Rec> edited;
+  ASSERT_NO_FATAL_FAILURE(editNoteOfFirstRecord(&c, edited));
+  Rec &r = *edited;
   ASSERT_EQ(EngWriteBlob(c, r.data(), 2, 0, 4, "Neu!"), 0);
 
   Rec saved(c), shown(c);
@@ -222,17 +231,10 @@ TEST_F(CoeditBlobs, AnInsertTakesNoMemoOfAnEarlierEdit) {
 }
 
 TEST_F(CoeditBlobs, WritesWhileEditingArePostedWithTheImage) {
-  createNotes();
   ENGCUR c = nullptr;
-  ASSERT_EQ(openTable(db_, "NOTIZEN", &c), 0);
-  Rec r(c);
-  r.setNr(1);
-  ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
-  ASSERT_EQ(KVIBEGINCOED(&c), 0);
-  ASSERT_EQ(EngMoveToStart(c), 0);
-  ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
-  ASSERT_EQ(KVIEDITCOEDRECORD(c, r.data()), 0);
-  ASSERT_EQ(EngOpenBlob(c, r.data(), 2, ENG_OPEN_READWRITE), 0);
+  std::optional<Rec> edited;
+  ASSERT_NO_FATAL_FAILURE(editNoteOfFirstRecord(&c, edited));
+  Rec &r = *edited;
   ASSERT_EQ(EngWriteBlob(c, r.data(), 2, 0, 5, "Hallo"), 0);
   ASSERT_EQ(EngCloseBlob(c, r.data(), 2), 0);
   ASSERT_EQ(KVICOMMITCOEDRECORD(c, 1, 0, nullptr), 0);
