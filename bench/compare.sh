@@ -1,0 +1,245 @@
+#!/usr/bin/env bash
+# bench/compare.sh - the speed pairs, side by side, as whole processes.
+#
+# Each pair runs our program and the program a user would pick instead on
+# the same generated file, in turn (ours, theirs, ours, ...), RUNS times;
+# the table gives the median wall time and the median peak resident memory
+# of each side (GNU time's accounting of the finished process) and their
+# ratio, and is written to OUT with the command that made it.
+#
+#   bench/compare.sh [BUILD_DIR]        default build (a RelWithDebInfo build)
+#   ROWS="200000 2000000"  table sizes of the delimited and table pairs
+#   RUNS=3                 runs of each side
+#   LOAD_TIMEOUT=120       seconds one run may take before it counts as "> N s"
+#   OUT=docs/performance.md
+#   ENGINE_ROWS=1000000    rows of the engine's own pairs
+#
+# Data (fixed seed): an integer key, a text with umlauts (code page 1252 in
+# the delimited file, UTF-8 in the tab-separated one), a decimal number and
+# a German date (dd.mm.yyyy; ISO in the tab-separated file).  The worksheet
+# pairs use 16,384 rows (XLS) and 8,192 rows (WK1), the sizes of those
+# formats' sheets.  Needs python3, sqlite3, GNU time and, for the worksheet
+# pairs, ssconvert (gnumeric); a missing peer skips its pairs.
+# The engine's own pairs are the Google Benchmark program bench_engine
+# (host/engine/bench), run here on 1M rows.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=$(cd "${1:-$ROOT/build}" && pwd)
+ROWS=${ROWS:-"200000 2000000"}
+RUNS=${RUNS:-3}
+LOAD_TIMEOUT=${LOAD_TIMEOUT:-120}
+OUT=${OUT:-$ROOT/docs/performance.md}
+CVHOST=$BUILD/bin/cvhost
+BENCH_ENGINE=$BUILD/bin/bench_engine
+TIME=/usr/bin/time
+
+for tool in python3 sqlite3 "$TIME" "$CVHOST"; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "compare.sh: $tool is missing" >&2; exit 1; }
+done
+HAVE_SSCONVERT=0
+command -v ssconvert >/dev/null 2>&1 && HAVE_SSCONVERT=1
+
+WORK=$(mktemp -d /tmp/cv_compare_XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+RESULTS=$WORK/results.tsv
+: >"$RESULTS"
+export CV_WINDIR=$WORK/windows
+mkdir -p "$CV_WINDIR"
+
+# gen.py ROWS PREFIX: PREFIX.csv (1252, comma, quoted texts) and PREFIX.tsv
+# (the `table dump` form with its header line).
+cat >"$WORK/gen.py" <<'EOF'
+import random, sys
+rows, prefix = int(sys.argv[1]), sys.argv[2]
+rnd = random.Random(14)
+names = ["Müller", "Schäfer", "Größe", "Bäcker", "Weiß", "Öztürk", "Jürgen", "Krüger", "Straße", "Käse"]
+with open(prefix + ".csv", "w", encoding="cp1252", newline="") as csv, \
+     open(prefix + ".tsv", "w", encoding="utf-8", newline="") as tsv:
+    tsv.write("NR\tNAME\tBETRAG\tDATUM\n")
+    for i in range(1, rows + 1):
+        name = "%s %s %d" % (rnd.choice(names), rnd.choice(names), i)
+        amount = "%d.%02d" % (rnd.randint(0, 99999), rnd.randint(0, 99))
+        y, m, d = rnd.randint(1950, 2025), rnd.randint(1, 12), rnd.randint(1, 28)
+        csv.write('%d,"%s",%s,%02d.%02d.%04d\r\n' % (i, name, amount, d, m, y))
+        tsv.write("%d\t%s\t%s\t%04d-%02d-%02d\n" % (i, name, amount, y, m, d))
+EOF
+
+# run LABEL SIDE ROWS SETUP COMMAND: one timed run of COMMAND (a shell line,
+# run through `sh -c exec`, so GNU time accounts the program itself) after
+# the untimed SETUP; appends "label side rows seconds kb" to RESULTS.
+run() {
+  local label=$1 side=$2 rows=$3 setup=$4 cmd=$5 t
+  (cd "$WORK" && sh -c "$setup") >/dev/null 2>&1 || true
+  local rc=0
+  (cd "$WORK" && timeout "$LOAD_TIMEOUT" "$TIME" -f "%e %M" sh -c "exec $cmd" >/dev/null 2>"$WORK/err") || rc=$?
+  t=$(tail -n 1 "$WORK/err")
+  if [ "$rc" = 124 ]; then
+    printf '%s\t%s\t%s\t>%s\t0\n' "$label" "$side" "$rows" "$LOAD_TIMEOUT" >>"$RESULTS"
+  elif [ "$rc" != 0 ] || ! [[ "$t" =~ ^[0-9.]+\ [0-9]+$ ]]; then
+    echo "compare.sh: failed ($rc): $cmd" >&2
+    sed -n '1,5p' "$WORK/err" >&2
+    printf '%s\t%s\t%s\tfailed\t0\n' "$label" "$side" "$rows" >>"$RESULTS"
+  else
+    printf '%s\t%s\t%s\t%s\t%s\n' "$label" "$side" "$rows" "${t% *}" "${t#* }" >>"$RESULTS"
+  fi
+}
+
+# pair LABEL ROWS OUR_SETUP OURS PEER_SETUP PEER: RUNS runs of each, in turn.
+pair() {
+  local label=$1 rows=$2 k
+  echo "  $label ($rows rows)" >&2
+  for ((k = 0; k < RUNS; ++k)); do
+    run "$label" ours "$rows" "$3" "$4"
+    if [ -n "$6" ]; then run "$label" peer "$rows" "$5" "$6"; fi
+  done
+}
+
+CV="$CVHOST --workdir $WORK"
+COLS="c1, c2, c3, c4"
+for n in $ROWS; do
+  echo "$n rows" >&2
+  python3 "$WORK/gen.py" "$n" "$WORK/d$n"
+  pair "delimited import vs sqlite3 .import" "$n" \
+    "rm -f IMP$n.* imp$n.*" "$CV import --type delimited d$n.csv IMP$n" \
+    "rm -f peer.sqlite" "sqlite3 peer.sqlite 'CREATE TABLE t(a, b, c, d)' '.import --csv d$n.csv t'"
+  # The last import's table is the table of the following pairs.
+  db=$(cd "$WORK" && ls | grep -i "^IMP$n\.db$" | head -n 1)
+  pair "delimited export vs sqlite3 -csv" "$n" \
+    "rm -f out.csv" "$CV export --type delimited IMP$n out.csv" \
+    "rm -f out.csv" "sqlite3 -csv $db 'SELECT $COLS FROM kv_records' > out.csv"
+  pair "table dump vs sqlite3 -separator" "$n" \
+    "" "$CV table dump IMP$n > dump.tsv" \
+    "" "sqlite3 -separator '	' $db 'SELECT $COLS FROM kv_records' > dump.tsv"
+  pair "table load vs sqlite3 .import (tabs)" "$n" \
+    "rm -f LOAD.*; $CV table create LOAD NR:I NAME:A40 BETRAG:N DATUM:D" \
+    "$CV table load LOAD d$n.tsv" \
+    "rm -f peer.sqlite" "sqlite3 peer.sqlite 'CREATE TABLE t(a, b, c, d)' '.mode tabs' '.import --skip 1 d$n.tsv t'"
+done
+
+if [ "$HAVE_SSCONVERT" = 1 ]; then
+  for spec in "xls 16384" "wk1 8192"; do
+    set -- $spec
+    fmt=$1 n=$2
+    echo "$fmt ($n rows)" >&2
+    python3 "$WORK/gen.py" "$n" "$WORK/s$fmt"
+    (cd "$WORK" && $CV import --type delimited "s$fmt.csv" "S$fmt" >/dev/null &&
+      $CV export "S$fmt" "sheet.$fmt" >/dev/null)
+    pair "$fmt import vs ssconvert reading it" "$n" \
+      "rm -f SI.*" "$CV import sheet.$fmt SI" \
+      "rm -f out.csv" "ssconvert sheet.$fmt out.csv"
+    if [ "$fmt" = xls ]; then
+      pair "xls export vs ssconvert writing it" "$n" \
+        "rm -f out.xls" "$CV export S$fmt out.xls" \
+        "rm -f out.xls" "ssconvert s$fmt.csv out.xls"
+    else
+      pair "wk1 export (ssconvert writes no WK1)" "$n" "rm -f out.wk1" "$CV export S$fmt out.wk1" "" ""
+    fi
+  done
+else
+  echo "ssconvert not installed: the worksheet pairs are skipped" >&2
+fi
+
+ENGINE_CSV=$WORK/engine.csv
+if [ -x "$BENCH_ENGINE" ]; then
+  echo "engine (1M rows)" >&2
+  KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=csv >"$ENGINE_CSV" 2>/dev/null || true
+fi
+
+# The report.
+python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$*" "${ENGINE_ROWS:-1000000}" <<'EOF'
+import csv, os, platform, statistics, sys, time
+results, engine_csv, out, runs, args, engine_rows = sys.argv[1:7]
+rows = {}
+order = []
+for line in open(results, encoding="utf-8"):
+    label, side, n, secs, kb = line.rstrip("\n").split("\t")
+    key = (label, int(n))
+    if key not in rows:
+        rows[key] = {"ours": [], "peer": []}
+        order.append(key)
+    rows[key][side].append((secs, int(kb)))
+
+def median(samples):
+    if not samples:
+        return None, None
+    bad = [s for s, _ in samples if s.startswith(">") or s == "failed"]
+    if bad:
+        return (bad[0] + " s" if bad[0].startswith(">") else "failed"), None
+    return statistics.median(float(s) for s, _ in samples), statistics.median(k for _, k in samples)
+
+def fmt_s(v):
+    return v if isinstance(v, str) else ("-" if v is None else "%.3f s" % v)
+
+def fmt_mb(v):
+    return "-" if v is None else "%.0f MB" % (v / 1024)
+
+cpu = ""
+try:
+    for l in open("/proc/cpuinfo"):
+        if l.startswith("model name"):
+            cpu = l.split(":", 1)[1].strip()
+            break
+except OSError:
+    pass
+lines = [
+    "# Performance",
+    "",
+    "Made by `bench/compare.sh %s` (RUNS=%s, ROWS=\"%s\", LOAD_TIMEOUT=%s) on %s, %s, %d cores, %s UTC." % (
+        args, runs, os.environ.get("ROWS", "200000 2000000"), os.environ.get("LOAD_TIMEOUT", "120"), platform.node() or "this machine", cpu,
+        os.cpu_count() or 0, time.strftime("%Y-%m-%d %H:%M", time.gmtime())),
+    "",
+    "Whole processes on the same generated file, both sides run in turn; medians of the runs.",
+    "Memory is the peak resident set of the process. A time `> N s` is a run stopped at the",
+    "script's time limit.",
+    "",
+    "| operation | rows | ours | ours peak | peer | peer peak | ratio |",
+    "|---|---:|---:|---:|---:|---:|---:|",
+]
+for key in order:
+    label, n = key
+    o_s, o_kb = median(rows[key]["ours"])
+    p_s, p_kb = median(rows[key]["peer"])
+    ratio = "-"
+    if isinstance(o_s, float) and isinstance(p_s, float) and p_s > 0:
+        ratio = "%.1f" % (o_s / p_s)
+    lines.append("| %s | %d | %s | %s | %s | %s | %s |" % (label, n, fmt_s(o_s), fmt_mb(o_kb), fmt_s(p_s),
+                                                          fmt_mb(p_kb), ratio))
+if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
+    text = open(engine_csv, encoding="utf-8").read().splitlines()
+    start = next((i for i, l in enumerate(text) if l.startswith("name,")), None)
+    if start is not None:
+        bench = {}
+        for r in csv.DictReader(text[start:]):
+            bench[r["name"].split("/")[0]] = (float(r["real_time"]), r["time_unit"])
+        def ns(name):
+            v, unit = bench.get(name, (None, "ns"))
+            if v is None:
+                return None
+            return v * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
+        def show(v):
+            if v is None:
+                return "-"
+            return "%.1f ms" % (v / 1e6) if v >= 1e6 else ("%.2f us" % (v / 1e3) if v >= 1e3 else "%.0f ns" % v)
+        lines += ["", "## Engine (bench_engine, %s rows, in process)" % format(int(engine_rows), ","), "",
+                  "| pair | engine | SQLite / reference | ratio |", "|---|---:|---:|---:|"]
+        for title, a, b in [("open to first record", "BM_Engine_OpenFirst", "BM_Sqlite_OpenFirst"),
+                            ("full pass from open", "BM_Engine_FullPass", "BM_Sqlite_FullPass"),
+                            ("keyed lookup (SQLite in one read transaction)", "BM_Engine_Lookup",
+                             "BM_Sqlite_Lookup"),
+                            ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
+                             "BM_Engine_InsertEnd"),
+                            ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd",
+                             "BM_Sqlite_Insert")]:
+            x, y = ns(a), ns(b)
+            r = "%.1f" % (x / y) if x and y else "-"
+            lines.append("| %s | %s | %s | %s |" % (title, show(x), show(y), r))
+lines += ["", "Targets (issue \"Speed at scale\"): delimited import, `table load`, delimited export and",
+          "`table dump` within 2x of sqlite3 in time and memory (plus a constant), linear from 200,000 to",
+          "2M rows; worksheet imports and exports faster than ssconvert; engine lookup within 2x of",
+          "SQLite, a full pass within 3x, a front insert within 2x of an end insert, open to first",
+          "record under 20 ms on 1M rows.", ""]
+with open(out, "w", encoding="utf-8") as f:
+    f.write("\n".join(lines))
+print("\n".join(lines))
+EOF

@@ -1,0 +1,255 @@
+// bench_engine: the engine against SQLite itself, on the same file.
+//
+// A native table of KAVRO_BENCH_ROWS records (default 1,000,000: a 32-bit
+// key equal to the row id, a 20-character name, a number) is created
+// through the engine and filled with SQLite in one transaction (set-up, not
+// measured).  Each pair does the same work on both sides:
+//   OpenFirst  open the table and read its first record in key order, then
+//              close (engine: EngOpenTable + EngNextRecord + EngCloseCursor,
+//              the last close dropping everything the engine built; SQLite:
+//              open, the first row by row id, close)
+//   FullPass   open, read every record in key order, close (SQLite: a plain
+//              scan of the table by row id)
+//   Lookup     a record by a random key on an open table (engine: EngSetToKey
+//              + EngNextRecord; SQLite: by row id inside one read transaction)
+//   Insert     one record at the end and at the front of the key order, on a
+//              table open exclusively (the engine's job batch: one commit at
+//              close; SQLite: inside one transaction)
+// Targets (docs/performance.md): Lookup within 2x of SQLite, FullPass within
+// 3x, InsertFront within 2x of InsertEnd, OpenFirst under 20 ms on 1M rows.
+// The numbers are reported; nothing fails.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engbind.h"
+
+namespace {
+
+struct Data {
+  std::string dir, file;
+  int rows = 0;
+  ENGDB db = 0;
+};
+
+Data &data() {
+  static Data *d = [] {
+    auto *x = new Data();
+    const char *env = std::getenv("KAVRO_BENCH_ROWS");
+    x->rows = env ? std::atoi(env) : 1000000;
+    char tmpl[] = "/tmp/kavro_bench_XXXXXX";
+    if (!mkdtemp(tmpl)) std::abort();
+    x->dir = tmpl;
+    if (EngOpenDatabase(x->dir.c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &x->db)) std::abort();
+    FLDDESC f[3] = {};
+    const char *names[] = {"Nr", "Name", "Betrag"};
+    uint16_t types[] = {ENG_FLD_INT32, ENG_FLD_ZSTRING, ENG_FLD_FLOAT};
+    for (int i = 0; i < 3; ++i) {
+      f[i].fieldNum = static_cast<uint16_t>(i + 1);
+      std::strcpy(f[i].name, names[i]);
+      f[i].type = types[i];
+    }
+    f[1].units1 = 20;
+    INDEXINFO key{};
+    key.primary = key.unique = 1;
+    key.fldsInKey = 1;
+    key.keyFields[0] = 1;
+    ENGTABLEDESC desc{};
+    std::strcpy(desc.tableName, "BENCH");
+    std::strcpy(desc.driverType, ENG_DRV_NATIVE);
+    desc.fieldCount = 3;
+    desc.fields = f;
+    desc.indexCount = 1;
+    desc.indexes = &key;
+    if (EngCreateTable(x->db, 1, &desc)) std::abort();
+    x->file = x->dir + "/BENCH.DB";
+    sqlite3 *raw = nullptr;
+    if (sqlite3_open(x->file.c_str(), &raw) != SQLITE_OK) std::abort();
+    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *ins = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO kv_records(rid, c1, c2, c3) VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
+    char name[32];
+    for (int i = 1; i <= x->rows; ++i) {
+      std::snprintf(name, sizeof name, "Kunde %08d", i);
+      sqlite3_bind_int(ins, 1, i);
+      sqlite3_bind_int(ins, 2, i);
+      sqlite3_bind_blob(ins, 3, name, static_cast<int>(std::strlen(name)), SQLITE_STATIC);
+      sqlite3_bind_double(ins, 4, i * 1.25);
+      sqlite3_step(ins);
+      sqlite3_reset(ins);
+    }
+    sqlite3_finalize(ins);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    return x;
+  }();
+  return *d;
+}
+
+struct Cursor {
+  ENGCUR cur = nullptr;
+  std::vector<unsigned char> buf;
+  explicit Cursor(uint16_t share = ENG_SHARE_SHARED) {
+    if (EngOpenTable(data().db, "BENCH", nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE, share,
+                     ENG_XLT_FIELD, 0, nullptr, &cur))
+      std::abort();
+    CURPROPS p{};
+    EngGetCurProps(cur, &p);
+    buf.assign(p.recordSize + 16, 0);
+  }
+  ~Cursor() { EngCloseCursor(&cur); }
+};
+
+sqlite3 *openRaw() {
+  sqlite3 *raw = nullptr;
+  if (sqlite3_open_v2(data().file.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) std::abort();
+  return raw;
+}
+
+void BM_Sqlite_OpenFirst(benchmark::State &state) {
+  data();
+  for (auto _ : state) {
+    sqlite3 *raw = openRaw();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT c1, c2, c3 FROM kv_records ORDER BY rid LIMIT 1", -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+}
+BENCHMARK(BM_Sqlite_OpenFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Engine_OpenFirst(benchmark::State &state) {
+  data();
+  for (auto _ : state) {
+    Cursor c;
+    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr)) state.SkipWithError("no first record");
+    benchmark::DoNotOptimize(c.buf.data());
+  }
+}
+BENCHMARK(BM_Engine_OpenFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Sqlite_FullPass(benchmark::State &state) {
+  data();
+  for (auto _ : state) {
+    sqlite3 *raw = openRaw();
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT c1, c2, c3 FROM kv_records ORDER BY rid", -1, &s, nullptr);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+      benchmark::DoNotOptimize(sqlite3_column_blob(s, 1));
+      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+}
+BENCHMARK(BM_Sqlite_FullPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Engine_FullPass(benchmark::State &state) {
+  data();
+  for (auto _ : state) {
+    Cursor c;
+    while (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr) == 0)
+      benchmark::DoNotOptimize(c.buf.data());
+  }
+}
+BENCHMARK(BM_Engine_FullPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Sqlite_Lookup(benchmark::State &state) {
+  sqlite3 *raw = openRaw();
+  sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr); // one read transaction
+  sqlite3_stmt *s = nullptr;
+  sqlite3_prepare_v2(raw, "SELECT c1, c2, c3 FROM kv_records WHERE rid = ?", -1, &s, nullptr);
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pick(1, data().rows);
+  for (auto _ : state) {
+    sqlite3_bind_int(s, 1, pick(rng));
+    if (sqlite3_step(s) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_blob(s, 1));
+      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
+    }
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+}
+BENCHMARK(BM_Sqlite_Lookup);
+
+void BM_Engine_Lookup(benchmark::State &state) {
+  Cursor c;
+  std::vector<unsigned char> key(c.buf.size());
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pick(1, data().rows);
+  EngBlankRecord(c.cur, key.data());
+  EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr); // opening costs are OpenFirst's
+  for (auto _ : state) {
+    int32_t k = pick(rng);
+    EngPutFieldValue(c.cur, 1, key.data(), &k);
+    EngSetToKey(c.cur, 0, 1, 0, key.data());
+    EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+    benchmark::DoNotOptimize(c.buf.data());
+  }
+}
+BENCHMARK(BM_Engine_Lookup);
+
+void BM_Sqlite_Insert(benchmark::State &state) {
+  sqlite3 *raw = openRaw();
+  sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt *s = nullptr;
+  sqlite3_prepare_v2(raw, "INSERT INTO kv_records(c1, c2, c3) VALUES(?, 'neu', 1.5)", -1, &s, nullptr);
+  int32_t next = 2 * data().rows;
+  for (auto _ : state) {
+    sqlite3_bind_int(s, 1, next++);
+    sqlite3_step(s);
+    sqlite3_reset(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+}
+BENCHMARK(BM_Sqlite_Insert)->Iterations(2000);
+
+// Inserts on an exclusive table whose key order the engine has built (the
+// first read); `step` +1 appends behind the last key, -1 goes in front.
+void engineInsert(benchmark::State &state, int32_t first, int32_t step) {
+  Cursor c(ENG_SHARE_EXCLUSIVE);
+  EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+  std::vector<unsigned char> rec(c.buf.size());
+  int32_t k = first;
+  double v = 1.5;
+  for (auto _ : state) {
+    EngBlankRecord(c.cur, rec.data());
+    EngPutFieldValue(c.cur, 1, rec.data(), &k);
+    EngPutFieldValue(c.cur, 2, rec.data(), "neu");
+    EngPutFieldValue(c.cur, 3, rec.data(), &v);
+    if (EngInsertRecord(c.cur, ENG_NOLOCK, rec.data()) != 0) state.SkipWithError("insert failed");
+    k += step;
+  }
+}
+void BM_Engine_InsertEnd(benchmark::State &state) { engineInsert(state, 3 * data().rows, 1); }
+BENCHMARK(BM_Engine_InsertEnd)->Iterations(2000);
+void BM_Engine_InsertFront(benchmark::State &state) { engineInsert(state, -1, -1); }
+BENCHMARK(BM_Engine_InsertFront)->Iterations(2000);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Data &d = data();
+  EngCloseDatabase(&d.db);
+  std::error_code ec;
+  std::filesystem::remove_all(d.dir, ec);
+  return 0;
+}
