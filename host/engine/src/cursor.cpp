@@ -1,17 +1,15 @@
 /*
  * cursor.cpp - the engine's own cursor: the methods behind the slots of the
- * base method table (eng.h ENGSLOT_*), record buffers and field values.
+ * base method table (eng.h ENGSLOT_*): moves, reads and writes, fields,
+ * keys and ranges, bookmarks, blobs, row windows and states.
  *
  * A cursor moves in the order of its current index (or in physical order),
  * inside its range and, for a linked detail, inside the records that match
  * the master's current record.  Its position is (key, record number) or one
  * of the two ends; a position whose record has gone lies between records.
  *
- * Record buffer (translation mode 2): each field at its offset in its
- * logical form (FLDDESC offset and length), then one blank-flag byte per
- * field (FLDDESC nullOffset; 1 = blank).  A blob field holds its leading
- * `size` bytes, then its total length (32 bits) and 4 reserved bytes; the
- * whole value is reached through the blob entries.
+ * The record buffer's layout and its conversions are in record_buffer.cpp;
+ * a blob field's whole value is reached through the blob methods here.
  */
 #include "engine.h"
 
@@ -1407,73 +1405,6 @@ ENGRESULT mGetFieldDescs(ENGCUR h, FLDDESC *d) {
 const ENGMETHODTABLE *baseMethods() {
   static const ENGMETHODTABLE t = makeBase();
   return &t;
-}
-
-/* ---- layout and conversions ------------------------------------------- */
-
-ENGRESULT computeLayout(Cursor *c) {
-  if (recordBytes(c->fields, c->isList) > kMaxRecordBytes) return ENGERR_TOOMANYFIELDS;
-  c->slots.assign(c->fields.size(), FieldSlot());
-  uint32_t off = 0;
-  for (size_t i = 0; i < c->fields.size(); ++i) {
-    c->slots[i].offset = static_cast<uint16_t>(off);
-    c->slots[i].length = static_cast<uint16_t>(bufferLength(c->fields[i]));
-    off += c->slots[i].length;
-  }
-  if (!c->isList)
-    for (size_t i = 0; i < c->fields.size(); ++i) c->slots[i].nullOffset = static_cast<uint16_t>(off + i);
-  c->recordSize = static_cast<uint16_t>(recordBytes(c->fields, c->isList));
-  return ENGERR_NONE;
-}
-
-ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
-  const char *p = static_cast<const char *>(src);
-  v.blank = false;
-  if (f.type == ENG_FLD_ZSTRING) {
-    v.data.assign(p, strnlen(p, f.size));
-  } else {
-    v.data.assign(p, bufferLength(f));
-  }
-  return ENGERR_NONE;
-}
-
-void valueToField(const FieldSpec &f, const Value &v, void *dst) {
-  uint32_t len = bufferLength(f);
-  char *p = static_cast<char *>(dst);
-  std::memset(p, 0, len);
-  if (v.blank) return;
-  if (f.type == ENG_FLD_ZSTRING) {
-    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
-  } else if (f.type == ENG_FLD_BLOB) {
-    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
-    uint32_t total = static_cast<uint32_t>(v.data.size());
-    std::memcpy(p + f.size, &total, 4);
-  } else {
-    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), len));
-  }
-}
-
-void rowToBuffer(const Cursor *c, const Row &row, void *buf) {
-  uint8_t *b = static_cast<uint8_t *>(buf);
-  for (size_t i = 0; i < c->fields.size(); ++i) {
-    const Value empty;
-    const Value &v = i < row.size() ? row[i] : empty;
-    valueToField(c->fields[i], v, b + c->slots[i].offset);
-    if (!c->isList) b[c->slots[i].nullOffset] = v.blank ? 1 : 0;
-  }
-}
-
-void bufferToRow(const Cursor *c, const void *buf, Row &row) {
-  const uint8_t *b = static_cast<const uint8_t *>(buf);
-  row.assign(c->fields.size(), Value());
-  for (size_t i = 0; i < c->fields.size(); ++i) {
-    if (!c->isList && b[c->slots[i].nullOffset]) continue;
-    if (c->fields[i].type == ENG_FLD_BLOB) {
-      row[i].blank = false; /* filled from the blob or the stored record */
-      continue;
-    }
-    valueFromField(c->fields[i], b + c->slots[i].offset, row[i]);
-  }
 }
 
 } // namespace kavro

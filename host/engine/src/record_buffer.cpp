@@ -1,0 +1,86 @@
+/*
+ * record_buffer.cpp - the record buffer of a cursor (translation mode 2):
+ * its layout from the cursor's fields and the conversions between a buffer
+ * and a row of values.
+ *
+ * Layout: each field at its offset in its logical form (FLDDESC offset and
+ * length: text size + 1 with its terminator, blob the leading `size` bytes
+ * then its total length in 32 bits and 4 reserved bytes), then one blank
+ * flag byte per field (FLDDESC nullOffset; 1 = blank).  A list table's
+ * buffer is the raw record, without flags.  Sizes are computed in 32 bits;
+ * a buffer beyond kMaxRecordBytes is refused (ENGERR_TOOMANYFIELDS), since
+ * offsets and the record size are 16-bit fields of the engine's records.
+ */
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kavro {
+
+ENGRESULT computeLayout(Cursor *c) {
+  if (recordBytes(c->fields, c->isList) > kMaxRecordBytes) return ENGERR_TOOMANYFIELDS;
+  c->slots.assign(c->fields.size(), FieldSlot());
+  uint32_t off = 0;
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    c->slots[i].offset = static_cast<uint16_t>(off);
+    c->slots[i].length = static_cast<uint16_t>(bufferLength(c->fields[i]));
+    off += c->slots[i].length;
+  }
+  if (!c->isList)
+    for (size_t i = 0; i < c->fields.size(); ++i) c->slots[i].nullOffset = static_cast<uint16_t>(off + i);
+  c->recordSize = static_cast<uint16_t>(recordBytes(c->fields, c->isList));
+  return ENGERR_NONE;
+}
+
+ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
+  const char *p = static_cast<const char *>(src);
+  v.blank = false;
+  if (f.type == ENG_FLD_ZSTRING) {
+    v.data.assign(p, strnlen(p, f.size));
+  } else {
+    v.data.assign(p, bufferLength(f));
+  }
+  return ENGERR_NONE;
+}
+
+void valueToField(const FieldSpec &f, const Value &v, void *dst) {
+  uint32_t len = bufferLength(f);
+  char *p = static_cast<char *>(dst);
+  std::memset(p, 0, len);
+  if (v.blank) return;
+  if (f.type == ENG_FLD_ZSTRING) {
+    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
+  } else if (f.type == ENG_FLD_BLOB) {
+    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
+    uint32_t total = static_cast<uint32_t>(v.data.size());
+    std::memcpy(p + f.size, &total, 4);
+  } else {
+    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), len));
+  }
+}
+
+void rowToBuffer(const Cursor *c, const Row &row, void *buf) {
+  uint8_t *b = static_cast<uint8_t *>(buf);
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    const Value empty;
+    const Value &v = i < row.size() ? row[i] : empty;
+    valueToField(c->fields[i], v, b + c->slots[i].offset);
+    if (!c->isList) b[c->slots[i].nullOffset] = v.blank ? 1 : 0;
+  }
+}
+
+void bufferToRow(const Cursor *c, const void *buf, Row &row) {
+  const uint8_t *b = static_cast<const uint8_t *>(buf);
+  row.assign(c->fields.size(), Value());
+  for (size_t i = 0; i < c->fields.size(); ++i) {
+    if (!c->isList && b[c->slots[i].nullOffset]) continue;
+    if (c->fields[i].type == ENG_FLD_BLOB) {
+      row[i].blank = false; /* filled from the blob or the stored record */
+      continue;
+    }
+    valueFromField(c->fields[i], b + c->slots[i].offset, row[i]);
+  }
+}
+
+} // namespace kavro
