@@ -227,6 +227,8 @@ if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
                             ("full pass from open", "BM_Engine_FullPass", "BM_Sqlite_FullPass"),
                             ("keyed lookup (SQLite in one read transaction)", "BM_Engine_Lookup",
                              "BM_Sqlite_Lookup"),
+                            ("next read after another connection's commit (reference: a keyed lookup)",
+                             "BM_Engine_ReadAfterForeignCommit", "BM_Engine_Lookup"),
                             ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
                              "BM_Engine_InsertEnd"),
                             ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd",

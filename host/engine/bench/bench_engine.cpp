@@ -12,6 +12,8 @@
 //              scan of the table by row id)
 //   Lookup     a record by a random key on an open table (engine: EngSetToKey
 //              + EngNextRecord; SQLite: by row id inside one read transaction)
+//   ReadAfterForeignCommit  the next read after another connection changed
+//              one record (the engine: its orders catch up from the log)
 //   Insert     one record at the end and at the front of the key order, on a
 //              table open exclusively (the engine's job batch: one commit at
 //              close; SQLite: inside one transaction)
@@ -201,6 +203,34 @@ void BM_Engine_Lookup(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Engine_Lookup);
+
+// The next read after another connection committed a change of one record
+// (the commit itself is not timed): the engine takes in the changed record
+// from the file's change log, where it used to read the whole table again.
+void BM_Engine_ReadAfterForeignCommit(benchmark::State &state) {
+  Cursor c;
+  EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+  sqlite3 *other = openRaw();
+  sqlite3_stmt *s = nullptr;
+  sqlite3_prepare_v2(other, "UPDATE kv_records SET c3 = c3 + 1 WHERE rid = ?", -1, &s, nullptr);
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> pick(1, data().rows);
+  for (auto _ : state) {
+    state.PauseTiming();
+    sqlite3_bind_int(s, 1, pick(rng));
+    sqlite3_step(s);
+    sqlite3_reset(s);
+    state.ResumeTiming();
+    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr) != 0) {
+      EngMoveToStart(c.cur);
+      EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+    }
+    benchmark::DoNotOptimize(c.buf.data());
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(other);
+}
+BENCHMARK(BM_Engine_ReadAfterForeignCommit)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_Sqlite_Insert(benchmark::State &state) {
   sqlite3 *raw = openRaw();

@@ -134,6 +134,16 @@ class TableFile {
    * Default: scan, which refuses nothing. */
   using EntryFn = std::function<ENGRESULT(uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused)>;
   virtual ENGRESULT scanEntries(const EntryFn &fn);
+  /* Change log (native tables): scanEntries, also giving the log position
+   * the records were read at (0: the file keeps no log); changesSince gives
+   * the records inserted, changed or deleted after such a position, each
+   * once, and the position now.  False when the file cannot tell (no log,
+   * or the log no longer reaches back): the caller reads the whole table. */
+  virtual ENGRESULT scanEntriesMarked(const EntryFn &fn, uint64_t &mark) {
+    mark = 0;
+    return scanEntries(fn);
+  }
+  virtual bool changesSince(uint64_t mark, std::vector<uint32_t> &recNos, uint64_t &now) { return false; }
   /* Reads record recNo (1-based) into row (one Value per field). */
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
   /* Appends a record; recNo receives its number. */

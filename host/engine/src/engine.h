@@ -100,7 +100,8 @@ struct OrderSpec {
 struct Order {
   OrderSpec spec;
   ChunkedSequence<OrderEntry> entries; /* in order: key, then record number */
-  uint64_t stamp = 0; /* table stamp the order was built at */
+  uint64_t stamp = 0;                  /* table stamp the order was built at */
+  uint64_t mark = 0;                   /* change-log position of the file the entries reflect (0: none) */
 };
 
 struct Table {
@@ -143,6 +144,11 @@ struct Table {
   int compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16_t fields,
                   uint16_t partialLen) const;
   Row keyOf(const OrderSpec &spec, const Row &row) const;
+  /* Position of (key, recNo) in an order: the first entry not before it. */
+  size_t boundOf(const Order &o, const Row &key, uint32_t recNo) const;
+  /* Brings an order up to the file's changes since its log mark by
+   * re-reading only the changed records; false when it must be rebuilt. */
+  bool catchUp(Order &o, uint64_t now);
   /* Keeps the orders built at stamp `before` current after this process
    * changed one record (old and new row, null when absent). */
   void applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, const Row *newRow, bool deleted);

@@ -8,6 +8,15 @@
  *   kv_fields(num, name, type, subtype, size, decimals, phys, physSize)
  *   kv_indexes(id, name, prim, uniq, descend, ci, fields)  fields: "1,2"
  *   kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, c1 ... cN)
+ *   kv_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, rid)   the change log:
+ *     triggers on kv_records add the record number of every insert, update
+ *     and delete, whoever writes, so a process whose orders were built at
+ *     log position p re-reads only the records changed after p instead of
+ *     the table.  The log keeps the last kLogKeep changes (pruned when a
+ *     writer opens the file); files without it get it at their first
+ *     writable open.  A batch (bulk work) writes without logging, with
+ *     the connection's triggers off, and logs record number 0 at its
+ *     commit: "anything may have changed", so a reader reads the table.
  * Values: text and bytes as BLOB (the table's own bytes), integers, dates
  * and times as INTEGER, floats and timestamps as REAL, BCD as its 34-byte
  * BLOB, blobs as BLOB; NULL is blank.  The record number is the row id.
@@ -48,6 +57,17 @@ const char *kFormat = "KAVRO-CORVANE-1";
 constexpr size_t kMaxKeyFields = sizeof(INDEXINFO::keyFields) / sizeof(INDEXINFO::keyFields[0]);
 /* The highest record number deleted from a file without AUTOINCREMENT. */
 const std::string kLastRec = "COALESCE((SELECT CAST(value AS INTEGER) FROM kv_meta WHERE key='lastrec'), 0)";
+
+/* The change log and its triggers (see the head comment). */
+const char *kLogSchema =
+    "CREATE TABLE IF NOT EXISTS kv_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, rid INTEGER NOT NULL);"
+    "CREATE TRIGGER IF NOT EXISTS kv_log_ins AFTER INSERT ON kv_records BEGIN "
+    "INSERT INTO kv_log(rid) VALUES(NEW.rid); END;"
+    "CREATE TRIGGER IF NOT EXISTS kv_log_upd AFTER UPDATE ON kv_records BEGIN "
+    "INSERT INTO kv_log(rid) VALUES(NEW.rid); END;"
+    "CREATE TRIGGER IF NOT EXISTS kv_log_del AFTER DELETE ON kv_records BEGIN "
+    "INSERT INTO kv_log(rid) VALUES(OLD.rid); END;";
+constexpr int64_t kLogKeep = 100000; /* changes the log keeps; more are pruned at a writable open */
 
 struct Stmt {
   sqlite3_stmt *s = nullptr;
@@ -307,6 +327,7 @@ class NativeFile : public TableFile {
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
     if (ENGRESULT r = readIndexes()) return r;
+    openLog();
     std::string cols;
     std::string qs;
     std::string sets;
@@ -342,6 +363,68 @@ class NativeFile : public TableFile {
                          nullptr);
     }
     return ENGERR_NONE;
+  }
+
+  /* Whether the change log and its three triggers are in the file. */
+  bool logPresent() {
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT count(*) FROM sqlite_master WHERE (type='table' AND name='kv_log') OR "
+                           "(type='trigger' AND name IN ('kv_log_ins', 'kv_log_upd', 'kv_log_del'))",
+                           -1, &st.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.s) != SQLITE_ROW)
+      return false;
+    return sqlite3_column_int(st.s, 0) == 4;
+  }
+
+  /* A writer adds a missing log and prunes a long one; without a log (a
+   * read-only open of an old file, a busy file) orders are rebuilt. */
+  void openLog() {
+    hasLog_ = logPresent();
+    if (readOnly_) return;
+    if (!hasLog_) {
+      hasLog_ = exec(db_, std::string("BEGIN IMMEDIATE;") + kLogSchema + "COMMIT;");
+      if (!hasLog_) exec(db_, "ROLLBACK");
+      return;
+    }
+    Stmt st;
+    if (sqlite3_prepare_v2(db_, "SELECT max(seq) - min(seq) FROM kv_log", -1, &st.s, nullptr) == SQLITE_OK &&
+        sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) > 2 * kLogKeep) {
+      sqlite3_reset(st.s);
+      exec(db_,
+           "DELETE FROM kv_log WHERE seq <= (SELECT max(seq) FROM kv_log) - " + std::to_string(kLogKeep));
+    }
+  }
+
+  /* The log's triggers on this connection (prepared statements are
+   * prepared again with the setting). */
+  void setLogging(bool on) {
+    int was = 0;
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, on ? 1 : 0, &was);
+  }
+
+  /* The log's position: the last sequence number it gave out (0 before
+   * the first), and its first kept entry (last + 1 when empty).  A mark is
+   * the position + 1, so that 0 says "no log". */
+  bool logRange(uint64_t &last, uint64_t &first) {
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           "SELECT COALESCE((SELECT seq FROM sqlite_sequence WHERE name='kv_log'), 0), "
+                           "(SELECT min(seq) FROM kv_log)",
+                           -1, &st.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.s) != SQLITE_ROW)
+      return false;
+    last = static_cast<uint64_t>(sqlite3_column_int64(st.s, 0));
+    first = sqlite3_column_type(st.s, 1) == SQLITE_INTEGER
+                ? static_cast<uint64_t>(sqlite3_column_int64(st.s, 1))
+                : last + 1;
+    return true;
+  }
+  bool logMark(uint64_t &mark) {
+    uint64_t last, first;
+    if (!logRange(last, first)) return false;
+    mark = last + 1;
+    return true;
   }
 
   /* kv_meta: the format mark first, then level and language driver. */
@@ -471,6 +554,46 @@ class NativeFile : public TableFile {
     return rc == SQLITE_DONE ? ENGERR_NONE : ENGERR_LOCKED;
   }
 
+  /* The scan and the log position in one read transaction (a savepoint,
+   * so it nests in an open batch). */
+  ENGRESULT scanEntriesMarked(const EntryFn &fn, uint64_t &mark) override {
+    mark = 0;
+    if (!hasLog_) return scanEntries(fn);
+    if (!exec(db_, "SAVEPOINT kv_scan")) return ENGERR_LOCKED;
+    ENGRESULT r = logMark(mark) ? scanEntries(fn) : ENGRESULT{ENGERR_LOCKED};
+    exec(db_, "RELEASE kv_scan");
+    if (r) mark = 0;
+    return r;
+  }
+
+  bool changesSince(uint64_t mark, std::vector<uint32_t> &recNos, uint64_t &now) override {
+    recNos.clear();
+    if (!hasLog_ || mark == 0) return false;
+    if (!exec(db_, "SAVEPOINT kv_changes")) return false;
+    uint64_t pos = mark - 1, last = 0, first = 0;
+    /* The log must still reach back to the position: every entry after it
+     * kept (the first kept one at most pos + 1). */
+    bool ok = logRange(last, first) && last >= pos && (last == pos || first <= pos + 1);
+    now = last + 1;
+    if (ok && last > pos) {
+      Stmt st;
+      ok = sqlite3_prepare_v2(db_, "SELECT DISTINCT rid FROM kv_log WHERE seq > ?", -1, &st.s, nullptr) ==
+           SQLITE_OK;
+      if (ok) {
+        sqlite3_bind_int64(st.s, 1, static_cast<sqlite3_int64>(pos));
+        int rc;
+        while ((rc = sqlite3_step(st.s)) == SQLITE_ROW) {
+          int64_t rid = sqlite3_column_int64(st.s, 0);
+          if (rid <= 0) break; /* a batch: anything may have changed */
+          recNos.push_back(static_cast<uint32_t>(rid));
+        }
+        ok = rc == SQLITE_DONE;
+      }
+    }
+    exec(db_, "RELEASE kv_changes");
+    return ok;
+  }
+
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
     sqlite3_reset(readStmt_);
@@ -584,11 +707,14 @@ class NativeFile : public TableFile {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
     inBatch_ = true;
     batchWrites_ = 0;
+    setLogging(false);
     return ENGERR_NONE;
   }
 
   ENGRESULT endBatch(bool commit) override {
     if (!inBatch_) return ENGERR_NONE;
+    if (commit && batchWrites_ && hasLog_) exec(db_, "INSERT INTO kv_log(rid) VALUES(0)");
+    setLogging(true);
     int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
     ENGRESULT failed = rc == SQLITE_OK ? ENGERR_NONE : writeFailure(db_, rc);
     if (rc != SQLITE_OK && commit) {
@@ -658,6 +784,7 @@ class NativeFile : public TableFile {
   std::string ld_;
   bool readOnly_ = false;
   bool keepHighWater_ = false; /* file without AUTOINCREMENT: "lastrec" in kv_meta */
+  bool hasLog_ = false;        /* kv_log and its triggers are in the file */
   uint64_t ownWrites_ = 0;     /* own commits of the file since it was opened */
   bool inBatch_ = false;       /* a bulk-write transaction is open */
   uint64_t batchWrites_ = 0;   /* writes inside the open batch */
@@ -736,6 +863,7 @@ class NativeDriver : public TableDriver {
     std::string cols;
     for (size_t i = 0; i < spec.fields.size(); ++i) cols += ", c" + std::to_string(i + 1);
     sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT" + cols + ");";
+    sql += kLogSchema;
     if (!exec(db, sql)) return fail(ENGERR_DIRLOCKED);
     {
       Stmt st;

@@ -188,6 +188,50 @@ int Table::compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16
   return 0;
 }
 
+size_t Table::boundOf(const Order &o, const Row &key, uint32_t recNo) const {
+  auto it = std::lower_bound(o.entries.begin(), o.entries.end(), 0, [&](const OrderEntry &e, int) {
+    if (!o.spec.fields.empty()) {
+      int r = compareKeys(o.spec, e.key, key, 0, 0);
+      if (r) return r < 0;
+    }
+    return e.recNo < recNo;
+  });
+  return static_cast<size_t>(it - o.entries.begin());
+}
+
+bool Table::catchUp(Order &o, uint64_t now) {
+  std::vector<uint32_t> changed;
+  uint64_t mark = 0;
+  if (!o.mark || !file->changesSince(o.mark, changed, mark)) return false;
+  /* Many changes: one scan of the file is cheaper than reading each. */
+  if (changed.size() > std::max<size_t>(64, o.entries.size() / 8)) return false;
+  if (!changed.empty()) {
+    /* Each changed record leaves its place, then comes back where its
+     * present values put it (a deleted one stays away); own changes already
+     * applied come round again and land where they are. */
+    std::set<uint32_t> recs(changed.begin(), changed.end());
+    for (size_t i = o.entries.size(); i-- > 0;)
+      if (recs.count(o.entries[i].recNo)) o.entries.erase(o.entries.begin() + static_cast<std::ptrdiff_t>(i));
+    Row row;
+    for (uint32_t recNo : recs) {
+      bool deleted = false;
+      ENGRESULT r = file->read(recNo, row, deleted);
+      if (r == ENGERR_RECDELETED || r == ENGERR_RECNOTFOUND) continue;
+      if (r) return false;
+      OrderEntry e;
+      e.key = keyOf(o.spec, row);
+      e.row = row;
+      e.recNo = recNo;
+      e.deleted = deleted;
+      size_t at = boundOf(o, e.key, recNo);
+      o.entries.insert(o.entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(e));
+    }
+  }
+  o.mark = mark;
+  o.stamp = now;
+  return true;
+}
+
 void Table::applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, const Row *newRow, bool deleted) {
   uint64_t after = stamp();
   /* Another process wrote in between: the orders are rebuilt instead. */
@@ -195,14 +239,7 @@ void Table::applyChange(uint64_t before, uint32_t recNo, const Row *oldRow, cons
   for (auto &o : orders) {
     if (o->stamp != before) continue;
     auto bound = [&](const Row &key) {
-      auto it = std::lower_bound(o->entries.begin(), o->entries.end(), 0, [&](const OrderEntry &e, int) {
-        if (!o->spec.fields.empty()) {
-          int r = compareKeys(o->spec, e.key, key, 0, 0);
-          if (r) return r < 0;
-        }
-        return e.recNo < recNo;
-      });
-      return it;
+      return o->entries.begin() + static_cast<std::ptrdiff_t>(boundOf(*o, key, recNo));
     };
     if (oldRow) {
       auto it = bound(keyOf(o->spec, *oldRow));
@@ -240,28 +277,31 @@ std::shared_ptr<Order> Table::order(const OrderSpec &spec, ENGRESULT &err) {
     o = std::make_shared<Order>();
     o->spec = spec;
     orders.push_back(o);
+  } else if (o->stamp != 0 && catchUp(*o, now)) {
+    return o;
   }
   auto fresh = std::make_shared<Order>();
   fresh->spec = spec;
   std::vector<OrderEntry> all;
-  err = file->scanEntries([&](uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused) {
-    OrderEntry e;
-    e.refused = refused;
-    e.key = keyOf(spec, row);
-    e.row = row;
-    e.recNo = recNo;
-    e.deleted = deleted;
-    all.push_back(std::move(e));
-    return ENGERR_NONE;
-  });
+  err = file->scanEntriesMarked(
+      [&](uint32_t recNo, const Row &row, bool deleted, ENGRESULT refused) {
+        OrderEntry e;
+        e.refused = refused;
+        e.key = keyOf(spec, row);
+        e.row = row;
+        e.recNo = recNo;
+        e.deleted = deleted;
+        all.push_back(std::move(e));
+        return ENGERR_NONE;
+      },
+      fresh->mark);
   if (err) return nullptr;
   if (!spec.fields.empty()) {
-    std::stable_sort(all.begin(), all.end(),
-                     [&](const OrderEntry &a, const OrderEntry &b) {
-                       int r = compareKeys(spec, a.key, b.key, 0, 0);
-                       if (r) return r < 0;
-                       return a.recNo < b.recNo;
-                     });
+    std::stable_sort(all.begin(), all.end(), [&](const OrderEntry &a, const OrderEntry &b) {
+      int r = compareKeys(spec, a.key, b.key, 0, 0);
+      if (r) return r < 0;
+      return a.recNo < b.recNo;
+    });
   }
   fresh->entries.assign(std::move(all));
   fresh->stamp = now;
