@@ -716,7 +716,7 @@ class NativeFile : public TableFile {
     if (commit && batchWrites_ && hasLog_) exec(db_, "INSERT INTO kv_log(rid) VALUES(0)");
     setLogging(true);
     int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    ENGRESULT failed = rc == SQLITE_OK ? ENGERR_NONE : writeFailure(db_, rc);
+    ENGRESULT failed = rc == SQLITE_OK ? ENGRESULT{ENGERR_NONE} : writeFailure(db_, rc);
     if (rc != SQLITE_OK && commit) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       rc = SQLITE_ABORT;
