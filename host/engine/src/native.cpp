@@ -312,6 +312,7 @@ class NativeFile : public TableFile {
  public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
+    sqlite3_finalize(fromStmt_);
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
@@ -594,6 +595,28 @@ class NativeFile : public TableFile {
     return ok;
   }
 
+  ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) override {
+    if (!fromStmt_ &&
+        sqlite3_prepare_v2(
+            db_, ("SELECT rid, " + cols_ + " FROM kv_records WHERE rid >= ? ORDER BY rid LIMIT 1").c_str(),
+            -1, &fromStmt_, nullptr) != SQLITE_OK)
+      return ENGERR_NOTSUPPORTED;
+    sqlite3_reset(fromStmt_);
+    sqlite3_bind_int64(fromStmt_, 1, static_cast<sqlite3_int64>(recNo) + (inclusive ? 0 : 1));
+    int rc = sqlite3_step(fromStmt_);
+    ENGRESULT r = ENGERR_NONE;
+    if (rc == SQLITE_ROW) {
+      found = static_cast<uint32_t>(sqlite3_column_int64(fromStmt_, 0));
+      row.resize(fields_.size());
+      for (size_t i = 0; i < fields_.size(); ++i)
+        columnValue(fromStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
+    } else {
+      r = rc == SQLITE_DONE ? ENGRESULT{ENGERR_EOF} : ENGRESULT{ENGERR_LOCKED};
+    }
+    sqlite3_reset(fromStmt_);
+    return r;
+  }
+
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
     sqlite3_reset(readStmt_);
@@ -775,8 +798,9 @@ class NativeFile : public TableFile {
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
-  sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
-  const uint8_t *header_ = nullptr; /* mapped first page of the file */
+  sqlite3_stmt *fromStmt_ = nullptr; /* readFrom, prepared on first use */
+  sqlite3_file *dbFile_ = nullptr;   /* SQLite's own file, for the change counter */
+  const uint8_t *header_ = nullptr;  /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
   std::string cols_;
