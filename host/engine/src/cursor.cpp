@@ -188,7 +188,60 @@ ENGRESULT mToEnd(ENGCUR h) {
   return ENGERR_NONE;
 }
 
+/* Loads a record read straight from the file (streamNext). */
+ENGRESULT deliverRow(Cursor *c, uint32_t recNo, const Row &row, uint16_t lock, void *buf) {
+  if (lock == ENG_WRITELOCK) {
+    ENGRESULT r = lockRecord(*c->table, recNo, c->session);
+    if (r) return r;
+    holdLock(c, recNo);
+  }
+  if (buf) {
+    rowToBuffer(c, row, buf);
+    c->bufRec[buf] = recNo;
+    if (!c->blobs.empty())
+      for (auto it = c->blobs.begin(); it != c->blobs.end();)
+        it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
+  }
+  return ENGERR_NONE;
+}
+
+/* A forward step in physical order that asks for no sequence number, on a
+ * table whose order is not built: the next record comes straight from the
+ * file (native tables), so a walk from open through a table builds nothing
+ * and holds no copy of it.  False where the order must answer. */
+bool streamNext(Cursor *c, uint16_t lock, void *buf, ENGRECPROPS *props, ENGRESULT &result) {
+  if (props || c->pos == Pos::Eof || !c->orderSpec.fields.empty() || c->master || c->hasLow || c->hasHigh ||
+      c->isList || !c->table->file || c->table->file->softDeletes())
+    return false;
+  Table &t = *c->table;
+  uint64_t now = t.stamp();
+  for (auto &o : t.orders)
+    if (o->spec.fields.empty() && o->stamp == now) return false; /* built and current: it is cheaper */
+  uint32_t from = c->pos == Pos::Bof ? 0 : c->posRecNo, found = 0;
+  Row row;
+  ENGRESULT r = t.file->readFrom(from, c->pos == Pos::Bof || c->beforeCurrent, found, row);
+  if (r == ENGERR_NOTSUPPORTED) return false;
+  if (r == ENGERR_EOF) {
+    c->pos = Pos::Eof;
+    result = ENGERR_EOF;
+    return true;
+  }
+  if (r) {
+    result = r;
+    return true;
+  }
+  c->pos = Pos::On;
+  c->beforeCurrent = false;
+  c->posKey.clear();
+  c->posRecNo = found;
+  c->posHint = SIZE_MAX;
+  result = deliverRow(c, found, row, lock, buf);
+  return true;
+}
+
 ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  ENGRESULT streamed;
+  if (forward && streamNext(c, lock, buf, props, streamed)) return streamed;
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;

@@ -144,6 +144,13 @@ class TableFile {
     return scanEntries(fn);
   }
   virtual bool changesSince(uint64_t mark, std::vector<uint32_t> &recNos, uint64_t &now) { return false; }
+  /* The first record numbered from recNo on (from recNo + 1 unless
+   * inclusive) in physical order, straight from the file: ENGERR_EOF when
+   * none.  ENGERR_NOTSUPPORTED (default) where the engine walks its own
+   * order instead. */
+  virtual ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) {
+    return ENGERR_NOTSUPPORTED;
+  }
   /* Reads record recNo (1-based) into row (one Value per field). */
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
   /* Appends a record; recNo receives its number. */

@@ -41,6 +41,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -312,6 +313,7 @@ class NativeFile : public TableFile {
  public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
+    sqlite3_finalize(fromStmt_);
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
@@ -594,6 +596,58 @@ class NativeFile : public TableFile {
     return ok;
   }
 
+  /* Records are read ahead kReadAhead at a time in one short statement
+   * (no read transaction stays open between calls, so other processes can
+   * commit); the rows read ahead serve while the file's stamp stays. */
+  ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) override {
+    uint64_t want = static_cast<uint64_t>(recNo) + (inclusive ? 0 : 1);
+    uint64_t stamp = changeStamp();
+    if (stamp != aheadStamp_) ahead_.clear();
+    while (!ahead_.empty() && ahead_.front().first < want) ahead_.pop_front();
+    /* Served from the rows ahead only when they run on from the last one
+     * handed out: a record in between cannot have been skipped. */
+    if (!ahead_.empty() && aheadFrom_ <= want) {
+      found = ahead_.front().first;
+      row = std::move(ahead_.front().second);
+      ahead_.pop_front();
+      aheadFrom_ = uint64_t(found) + 1;
+      return ENGERR_NONE;
+    }
+    if (aheadEnd_ && aheadFrom_ <= want && ahead_.empty() && aheadStamp_ == stamp) return ENGERR_EOF;
+    if (!fromStmt_ &&
+        sqlite3_prepare_v2(db_,
+                           ("SELECT rid, " + cols_ + " FROM kv_records WHERE rid >= ? ORDER BY rid LIMIT " +
+                            std::to_string(kReadAhead))
+                               .c_str(),
+                           -1, &fromStmt_, nullptr) != SQLITE_OK)
+      return ENGERR_NOTSUPPORTED;
+    ahead_.clear();
+    aheadStamp_ = stamp;
+    aheadFrom_ = want;
+    sqlite3_reset(fromStmt_);
+    sqlite3_bind_int64(fromStmt_, 1, static_cast<sqlite3_int64>(want));
+    int rc;
+    while ((rc = sqlite3_step(fromStmt_)) == SQLITE_ROW) {
+      Row r(fields_.size());
+      for (size_t i = 0; i < fields_.size(); ++i)
+        columnValue(fromStmt_, static_cast<int>(i + 1), fields_[i], r[i]);
+      ahead_.emplace_back(static_cast<uint32_t>(sqlite3_column_int64(fromStmt_, 0)), std::move(r));
+    }
+    sqlite3_reset(fromStmt_);
+    if (rc != SQLITE_DONE) {
+      ahead_.clear();
+      aheadStamp_ = 0;
+      return ENGERR_LOCKED;
+    }
+    aheadEnd_ = ahead_.size() < kReadAhead;
+    if (ahead_.empty()) return ENGERR_EOF;
+    found = ahead_.front().first;
+    row = std::move(ahead_.front().second);
+    ahead_.pop_front();
+    aheadFrom_ = uint64_t(found) + 1;
+    return ENGERR_NONE;
+  }
+
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
     sqlite3_reset(readStmt_);
@@ -716,7 +770,7 @@ class NativeFile : public TableFile {
     if (commit && batchWrites_ && hasLog_) exec(db_, "INSERT INTO kv_log(rid) VALUES(0)");
     setLogging(true);
     int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    ENGRESULT failed = rc == SQLITE_OK ? ENGERR_NONE : writeFailure(db_, rc);
+    ENGRESULT failed = rc == SQLITE_OK ? ENGRESULT{ENGERR_NONE} : writeFailure(db_, rc);
     if (rc != SQLITE_OK && commit) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       rc = SQLITE_ABORT;
@@ -775,8 +829,14 @@ class NativeFile : public TableFile {
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
-  sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
-  const uint8_t *header_ = nullptr; /* mapped first page of the file */
+  sqlite3_stmt *fromStmt_ = nullptr;           /* readFrom, prepared on first use */
+  static constexpr size_t kReadAhead = 256;    /* rows readFrom reads at once */
+  std::deque<std::pair<uint32_t, Row>> ahead_; /* rows read ahead, in record order */
+  uint64_t aheadStamp_ = 0;                    /* file stamp they were read at */
+  uint64_t aheadFrom_ = 0;                     /* they are every record from here on */
+  bool aheadEnd_ = false;                      /* and reach the end of the table */
+  sqlite3_file *dbFile_ = nullptr;             /* SQLite's own file, for the change counter */
+  const uint8_t *header_ = nullptr;            /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
   std::string cols_;
@@ -790,6 +850,8 @@ class NativeFile : public TableFile {
   uint64_t batchWrites_ = 0;   /* writes inside the open batch */
 
   void countOwnWrite() {
+    ahead_.clear(); /* the rows read ahead may be stale */
+    aheadStamp_ = 0;
     if (inBatch_)
       ++batchWrites_;
     else

@@ -494,8 +494,15 @@ void dropSessionLocks(Table &t, uint32_t session) {
 namespace kavro {
 
 ENGRESULT writeAllowed(Table &t, uint32_t session) {
-  for (auto &kv : t.tableLocks)
+  bool ownWriteLock = false;
+  for (auto &kv : t.tableLocks) {
     if (kv.first != session && (kv.second >> 16) > 0) return ENGERR_LOCKED;
+    if (kv.first == session && (kv.second >> 16) > 0) ownWriteLock = true;
+  }
+  /* Another process can hold no table lock while this session holds the
+   * write lock, nor open a table this process has open exclusively: a bulk
+   * write then asks the lock file nothing per record. */
+  if (ownWriteLock || t.exclusiveOwner > 0) return ENGERR_NONE;
   if (t.lockFd >= 0) {
     struct flock fl {};
     fl.l_type = F_RDLCK;
