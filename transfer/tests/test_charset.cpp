@@ -78,7 +78,9 @@ class TrCharset : public TransferTest {
     } else {
       req_->specTable[0] = 0;
     }
-    return run(import);
+    uint16_t rc = run(import);
+    CLEANUPLINKEDLIST(nullptr, req_); // the host frees a scan's list
+    return rc;
   }
 };
 

@@ -73,15 +73,21 @@ TEST_F(TrPeerDbase, DbfreadReadsAnOemTableWeAppendedTo) {
   EXPECT_EQ(dbfread("OEM.DBF"), "Müller & Sohn\nGrüß Äpfel\n");
 }
 
+// LibreOffice's dBASE import takes the character set as its filter option
+// (IBM 850 when none is given) rather than from the header's byte: told
+// ANSI, as the byte 0x03 of our tables says, it reads every character.
 TEST_F(TrPeerDbase, LibreOfficeReadsTheCharactersWeWrote) {
   if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice (soffice) not installed";
+  if (!have("dpkg-query -W -f='${Status}' libreoffice-base-drivers | grep -q 'install ok installed'"))
+    GTEST_SKIP() << "LibreOffice's dBASE driver (libreoffice-base-drivers) not installed";
   std::vector<std::string> rows = printableRows();
   makeTable("ALL.DBF", rows);
-  std::string cmd = "cd '" + dir_ + "' && HOME='" + dir_ +
-                    "' soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):9,0,76' ALL.DBF "
-                    ">/dev/null 2>&1";
+  std::string cmd =
+      "cd '" + dir_ + "' && HOME='" + dir_ +
+      "' soffice --headless --infilter=dBase:ANSI --convert-to 'csv:Text - txt - csv (StarCalc):9,0,76' "
+      "ALL.DBF >/dev/null 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
-  std::string want = "FELD001\n";
+  std::string want = "FELD001,C,50\n";
   for (const std::string &r : rows) want += toUtf8(1252, r) + "\n";
   std::string got = slurp(path("ALL.csv"));
   got.erase(std::remove(got.begin(), got.end(), '\r'), got.end());

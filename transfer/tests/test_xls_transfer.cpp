@@ -191,14 +191,26 @@ TEST_F(XlsTransfer, NumberColumnTurningToTextKeepsWholeNumbers) {
   }
 }
 
+// A BIFF4 workbook: its first sheet is imported as a sheet file of its own.
+TEST_F(XlsTransfer, FirstSheetOfABiff4Workbook) {
+  req_->fieldNamesRow = 1;
+  XlsBuilder sheet = Sample();
+  sheet.xfFormats[1] = 18; // the date format's BIFF4 index
+  ASSERT_EQ(importXls(fixture::Biff4Workbook(sheet)), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("T.DB"));
+  EXPECT_EQ(names(d), "Artikel,Preis,Datum,FELD004");
+  EXPECT_EQ(rowsText(d), "Schraube|49.2|2000-01-01|1\nMutter|0.5||0\n");
+}
+
 TEST_F(XlsTransfer, OtherExcelVersionsAreNoExcelFiles) {
   struct Case {
     const char *what;
     fixture::Bytes bytes;
-  } cases[] = {{"OLE compound file", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0}},
-               {"XLSX", {'P', 'K', 3, 4, 20, 0, 6, 0, 8, 0, 0, 0}},
-               {"BIFF2", {0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00}},
-               {"BIFF4 workbook", {0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}}};
+  } cases[] = {
+      {"OLE compound file", {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1, 0, 0, 0, 0}},
+      {"XLSX", {'P', 'K', 3, 4, 20, 0, 6, 0, 8, 0, 0, 0}},
+      {"BIFF2", {0x09, 0x00, 0x04, 0x00, 0x02, 0x00, 0x10, 0x00}},
+      {"BIFF4 workbook without a sheet", {0x09, 0x04, 0x06, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00}}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(importXls(c.bytes), TE_NOTXLS);

@@ -3,6 +3,7 @@
 // language driver's primary page, for dBASE the one its header names),
 // every byte with its own character; numbers as the shortest text that
 // reads back.
+#include <cvtest/files.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,22 +21,15 @@ namespace {
 class TableText : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tabletext_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
     const char *build = std::getenv("CV_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     exe_ = std::string(build) + "/bin/cvhost";
     ASSERT_TRUE(fs::exists(exe_));
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   // Runs cvhost; stdout into out, stderr into err_, the exit code returned.
   int run(const std::string &args, std::string *out = nullptr) {
-    std::string cmd = "CV_WINDIR='" + dir_ + "' '" + exe_ + "' --workdir '" + dir_ + "' " + args + " 2>'" +
-                      dir_ + "/err.txt'";
+    std::string cmd = "CV_WINDIR='" + dir_.path() + "' '" + exe_ + "' --workdir '" + dir_.path() + "' " +
+                      args + " 2>'" + dir_.file("err.txt") + "'";
     FILE *p = ::popen(cmd.c_str(), "r");
     if (!p) return -1;
     std::string text;
@@ -47,16 +41,10 @@ class TableText : public ::testing::Test {
     err_ = slurp("err.txt");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
-  std::string slurp(const std::string &name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void spit(const std::string &name, const std::string &data) const {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << data;
-  }
-  std::string dir_, exe_, err_;
+  std::string slurp(const std::string &name) const { return cvtest::slurp(dir_.file(name)); }
+  void spit(const std::string &name, const std::string &data) const { cvtest::spit(dir_.file(name), data); }
+  cvtest::TempDir dir_{"tabletext"};
+  std::string exe_, err_;
 };
 
 // Bytes 0x20..0xFF of code page 1252 as UTF-8, as Windows maps them (the
@@ -81,7 +69,7 @@ TEST_F(TableText, EveryByteOfTheTableComesOutAsItsCharacter) {
     ASSERT_EQ(run("table create " + table + " TEXT:A250 --kind " + kind), 0) << err_;
     std::string text = "TEXT\n" + all1252AsUtf8() + "\n";
     spit("in.txt", text);
-    ASSERT_EQ(run("table load " + table + " '" + dir_ + "/in.txt'"), 0) << err_;
+    ASSERT_EQ(run("table load " + table + " '" + dir_.file("in.txt") + "'"), 0) << err_;
     std::string out;
     ASSERT_EQ(run("table dump " + table, &out), 0) << err_;
     EXPECT_EQ(out, text);
@@ -104,13 +92,13 @@ TEST_F(TableText, DbaseHeaderNamesTheCodePage) {
   dbf[29] = 0x02;
   spit("D.DBF", dbf);
   spit("in.txt", "NAME\nMüller\n");
-  ASSERT_EQ(run("table load D.DBF '" + dir_ + "/in.txt'"), 0) << err_;
+  ASSERT_EQ(run("table load D.DBF '" + dir_.file("in.txt") + "'"), 0) << err_;
   EXPECT_NE(slurp("D.DBF").find("M\x81ller"), std::string::npos);
   std::string out;
   ASSERT_EQ(run("table dump D.DBF", &out), 0) << err_;
   EXPECT_EQ(out, "NAME\nMüller\n");
   spit("in.txt", "NAME\n5 €\n");
-  EXPECT_EQ(run("table load D.DBF '" + dir_ + "/in.txt'"), 1);
+  EXPECT_EQ(run("table load D.DBF '" + dir_.file("in.txt") + "'"), 1);
   EXPECT_NE(err_.find("Codeseite 850"), std::string::npos) << err_;
   ASSERT_EQ(run("table dump D.DBF", &out), 0) << err_;
   EXPECT_EQ(out, "NAME\nMüller\n");
@@ -132,7 +120,7 @@ TEST_F(TableText, NumbersAreTheShortestTextThatReadsBack) {
   std::string text = "X\n";
   for (const char *v : values) text += std::string(v) + "\n";
   spit("in.txt", text);
-  ASSERT_EQ(run("table load N '" + dir_ + "/in.txt'"), 0) << err_;
+  ASSERT_EQ(run("table load N '" + dir_.file("in.txt") + "'"), 0) << err_;
   std::string out;
   ASSERT_EQ(run("table dump N", &out), 0) << err_;
   std::string want = "X\n";

@@ -68,6 +68,20 @@ constexpr double k1904Offset = 1462;
 /* BOF sheet types (second word): a worksheet; a BIFF4 workbook of sheets. */
 constexpr uint16_t kBofWorksheet = 0x0010;
 constexpr uint16_t kBofWorkbook = 0x0100;
+/* BUNDLESHEET of a BIFF4 workbook: the stream position of a sheet's BOF. */
+constexpr uint16_t kBiffBundleSheet = 0x008F;
+
+/* The first sheet of a BIFF4 workbook: the reader at its BOF record, read
+ * into rec. False when the workbook names none or it is no BIFF4 sheet. */
+bool FirstSheetOfWorkbook(BiffReader &r, BiffRecord &rec) {
+  while (r.Read(rec)) {
+    if (rec.type == kBiffEof) return false;
+    if (rec.type != kBiffBundleSheet || rec.length < 4) continue;
+    if (!r.Seek(Get32(rec.data)) || !r.Read(rec)) return false;
+    return rec.type == kBiffBof4 && rec.length >= 4 && Get16(rec.data + 2) == kBofWorksheet;
+  }
+  return false;
+}
 
 /* The records of the sheet's globals after the INDEX, up to its first row or
  * cell: a DATEMODE there sets the date system. Read errors end the look. */
@@ -88,10 +102,13 @@ uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf) {
   BiffRecord rec;
   /* Whatever does not start with a BIFF3 or BIFF4 BOF (BIFF2, the OLE
    * compound files of BIFF5 and BIFF8, XLSX, an empty file) is no sheet of
-   * ours; so is a BIFF4 workbook, whose sheets are files within the file. */
+   * ours. A BIFF4 workbook holds its sheets as streams within the file: its
+   * first sheet is read. */
   if (!r.Read(rec)) return kErrNotExcel;
   if (rec.type != kBiffBof3 && rec.type != kBiffBof4) return kErrNotExcel;
-  if (rec.length >= 4 && Get16(rec.data + 2) == kBofWorkbook) return kErrNotExcel;
+  if (rec.type == kBiffBof4 && rec.length >= 4 && Get16(rec.data + 2) == kBofWorkbook &&
+      !FirstSheetOfWorkbook(r, rec))
+    return kErrNotExcel;
   xf.biff4 = rec.type == kBiffBof4;
   while (r.Read(rec)) {
     if (rec.type == kBiffFilepass) return kErrPassword;

@@ -121,6 +121,7 @@ struct XlsBuilder {
   bool filepass = false;
   bool noIndex = false;
   int dateMode = -1; /* >= 0: a DATEMODE record (1: the 1904 date system) */
+  size_t base = 0;   /* stream position of the sheet in a file (a workbook's sheet) */
 
   void Add(const XCell &c) { rows[cvsheets::Get16(c.data.data())].push_back(c); }
 
@@ -223,15 +224,41 @@ struct XlsBuilder {
     Append(out, Rec(0x000A, {}));
     if (!noIndex) {
       size_t d = indexAt + 4;
-      cvsheets::Set32(out, d, uint32_t(namePos));
+      cvsheets::Set32(out, d, uint32_t(namePos ? base + namePos : 0));
       cvsheets::Set16(out, d + 4, rows.empty() ? 0xFFFF : firstRow);
       cvsheets::Set16(out, d + 6, endRow);
-      cvsheets::Set32(out, d + 8, uint32_t(xfPos));
-      for (unsigned i = 0; i < nb; ++i) cvsheets::Set32(out, d + 12 + 4 * i, blockPos[i]);
+      cvsheets::Set32(out, d + 8, uint32_t(base + xfPos));
+      for (unsigned i = 0; i < nb; ++i) cvsheets::Set32(out, d + 12 + 4 * i, uint32_t(base + blockPos[i]));
     }
     return out;
   }
 };
+
+/* A BIFF4 workbook whose first (and only) sheet is the given one: the
+ * workbook's BOF, a BUNDLESHEET pointing at the sheet, its EOF, then the
+ * sheet's stream. */
+inline Bytes Biff4Workbook(XlsBuilder sheet) {
+  Bytes head;
+  Bytes bof;
+  Put16(bof, 0);
+  Put16(bof, 0x0100);
+  Put16(bof, 0);
+  Append(head, Rec(0x0409, bof));
+  const size_t bundleLen = 4 + 4 + 2 + 1 + 1, eofLen = 4;
+  Bytes bundle;
+  uint32_t at = uint32_t(head.size() + bundleLen + eofLen);
+  Put16(bundle, at & 0xFFFF);
+  Put16(bundle, at >> 16);
+  Put16(bundle, 0);
+  bundle.push_back(1);
+  bundle.push_back('S');
+  Append(head, Rec(0x008F, bundle));
+  Append(head, Rec(0x000A, {}));
+  sheet.biff4 = true;
+  sheet.base = head.size();
+  Append(head, sheet.Build());
+  return head;
+}
 
 /* DOS worksheet records. */
 inline Bytes WHead(uint8_t fmt, uint16_t col, uint16_t row) {

@@ -138,9 +138,10 @@ struct ExcelFile {
 };
 
 /* Checks the BOF and finds the INDEX: 0, kErrNotExcel (no BIFF3/BIFF4
- * worksheet: other BIFF versions, OLE compound files, XLSX, a BIFF4
- * workbook, an empty or cut file), kErrPassword, kErrNoIndex. Notes the
- * date system of a DATEMODE record. */
+ * worksheet: other BIFF versions, OLE compound files, XLSX, an empty or cut
+ * file, a BIFF4 workbook without a worksheet first), kErrPassword,
+ * kErrNoIndex. Of a BIFF4 workbook the first sheet is taken. Notes the date
+ * system of a DATEMODE record. */
 uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf);
 
 /* Walks the rows of the sheet through the INDEX. onRow gets each ROW
