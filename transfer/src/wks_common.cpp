@@ -291,7 +291,7 @@ uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, co
 }
 
 uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes) {
-  if (!WriteWholeFile(toEngine(path), bytes)) return post(r, TE_FILEWRITE);
+  if (!WriteWholeFile(toEngine(path), bytes)) return postFileWrite(r);
   return 0;
 }
 

@@ -119,11 +119,13 @@ bool TempFile::commit(std::string *err) {
 }
 
 void TempFile::discard() {
+  int e = errno; // a caller reports why the write failed
   fd_.reset();
   if (!tmp_.empty()) {
     ::unlink(tmp_.c_str());
     tmp_.clear();
   }
+  errno = e;
 }
 
 bool replace_file(const std::string &path, const std::string &data, std::string *err) {
