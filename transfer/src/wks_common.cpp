@@ -208,8 +208,8 @@ uint16_t putFieldValue(ENGCUR c, const FLDDESC &f, void *buf, const PutValue &v,
       return EngPutFieldValue(c, f.fieldNum, buf, &i);
     }
     case ENG_FLD_DATE: {
+      if (x < 1 || x >= double(SRV_MAXDAY) + 1) return blankIt(); // before it becomes a day number
       ENGDATE d = ENGDATE(x);
-      if (d < 1 || d > SRV_MAXDAY) return blankIt();
       return EngPutFieldValue(c, f.fieldNum, buf, &d);
     }
     default: return blankIt();
