@@ -16,6 +16,12 @@ if(CV_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+# With libFuzzer every library is built with its coverage counters, so the
+# fuzzer sees the paths inside the readers, not only in the targets.
+if(CV_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(cv_warnings target)
   target_compile_options(${target} PRIVATE ${CV_WARNING_FLAGS})
 endfunction()

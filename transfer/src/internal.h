@@ -79,6 +79,9 @@ uint16_t post(const TransferRequest *r, uint16_t code);
 // Posts first the engine's or host's code, then the transfer code; answers
 // the transfer code.
 uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code);
+// Posts a failed file write (TE_FILEWRITE), led by the engine's full-disk
+// code when errno says the disk or quota is full; answers TE_FILEWRITE.
+uint16_t postFileWrite(const TransferRequest *r);
 
 HWND ownerWindow(const TransferRequest *r);
 // Sends a status text to the host frame (nothing when the request is silent

@@ -11,6 +11,7 @@
 #include <hostmsg.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -84,6 +85,11 @@ uint16_t post(const TransferRequest *r, uint16_t code) {
 uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code) {
   post(r, first);
   return post(r, code);
+}
+
+uint16_t postFileWrite(const TransferRequest *r) {
+  if (errno == ENOSPC || errno == EDQUOT) return post2(r, ENGERR_DISKFULL, TE_FILEWRITE);
+  return post(r, TE_FILEWRITE);
 }
 
 void statusText(const TransferRequest *r, const char *text, bool always) {

@@ -249,8 +249,8 @@ uint16_t ExportDelimitedText(TransferRequest *r) {
     if (failed) post(r, TE_RECORDSSKIPPED);
   }
   // The engine wrote the table's bytes: the file gets its own code page.
-  if (!out.recode(tableCp, textCp)) return post(r, TE_FILEWRITE);
-  if (!out.commit()) return post(r, TE_FILEWRITE);
+  if (!out.recode(tableCp, textCp)) return postFileWrite(r);
+  if (!out.commit()) return postFileWrite(r);
   return 0;
 }
 

@@ -492,8 +492,8 @@ uint16_t ExportFixedText(TransferRequest *r) {
     ok = ok && std::fwrite(line.data(), 1, line.size(), f) == line.size();
   }
   if (std::fclose(f) != 0) ok = false;
-  if (!ok) return post(r, TE_FILEWRITE);
-  if (!out.commit()) return post(r, TE_FILEWRITE);
+  if (!ok) return postFileWrite(r);
+  if (!out.commit()) return postFileWrite(r);
   return 0;
 }
 

@@ -222,8 +222,8 @@ uint16_t putFieldValue(ENGCUR c, const FLDDESC &f, void *buf, const PutValue &v,
       return EngPutFieldValue(c, f.fieldNum, buf, &i);
     }
     case ENG_FLD_DATE: {
+      if (x < 1 || x >= double(SRV_MAXDAY) + 1) return blankIt(); // before it becomes a day number
       ENGDATE d = ENGDATE(x);
-      if (d < 1 || d > SRV_MAXDAY) return blankIt();
       return EngPutFieldValue(c, f.fieldNum, buf, &d);
     }
     default: return blankIt();
@@ -295,7 +295,7 @@ uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, co
 }
 
 uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes) {
-  if (!WriteWholeFile(toEngine(path), bytes)) return post(r, TE_FILEWRITE);
+  if (!WriteWholeFile(toEngine(path), bytes)) return postFileWrite(r);
   return 0;
 }
 

@@ -253,6 +253,7 @@ TEST_F(Hostile, BuildFilesOfAGoneProcessAreHiddenAndRemovedByTheNextJob) {
   fs::copy_file(work / "T.DB", work / ".~T.999999999.1.DB"); // no such process
   fs::copy_file(work / "T.DB", work / ".~U.999999999.2.DB");
   write(".~U.999999999.2.DB.LCK", "");
+  write(".~T.DBF.999999999.3", "half a table"); // the engine's own temporary file
   std::string live = ".~T." + std::to_string(::getpid()) + ".1.DB"; // this process lives
   fs::copy_file(work / "T.DB", work / live);
   Result list = run("table list");
@@ -262,5 +263,31 @@ TEST_F(Hostile, BuildFilesOfAGoneProcessAreHiddenAndRemovedByTheNextJob) {
   EXPECT_FALSE(fs::exists(work / ".~T.999999999.1.DB"));
   EXPECT_FALSE(fs::exists(work / ".~U.999999999.2.DB"));
   EXPECT_FALSE(fs::exists(work / ".~U.999999999.2.DB.LCK"));
+  EXPECT_FALSE(fs::exists(work / ".~T.DBF.999999999.3"));
   EXPECT_TRUE(fs::exists(work / live));
+}
+
+TEST_F(Hostile, ExportsOntoAFullDiskSayTheDiskIsFull) {
+  // A small file system of its own, filled up (needs the right to mount).
+  fs::path small = root / "small";
+  fs::create_directories(small);
+  std::string mount = "mount -t tmpfs -o size=64k tmpfs '" + small.string() + "' 2>/dev/null";
+  if (::geteuid() != 0 || std::system(mount.c_str()) != 0) GTEST_SKIP() << "no tmpfs to fill here";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { std::system(("umount '" + dir + "'").c_str()); }
+  } unmount{small.string()};
+  ASSERT_EQ(run("table create T NAME:A20").code, 0);
+  write("in.txt", "NAME\nabc\ndef\n");
+  ASSERT_EQ(run("table load T in.txt").code, 0);
+  std::system(
+      ("dd if=/dev/zero of='" + (small / "filler").string() + "' bs=1k count=100 2>/dev/null").c_str());
+  for (const char *file : {"out.csv", "out.txt", "out.xls", "out.wk1", "out.wks"}) {
+    SCOPED_TRACE(file);
+    Result r = run("export --silent T '" + (small / file).string() + "'");
+    EXPECT_EQ(r.code, 1) << r.out << r.err;
+    EXPECT_NE(r.err.find("0x2101"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("0x2A0B"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(small / file));
+  }
 }

@@ -25,6 +25,12 @@ template <typename F> uint32_t layout_offset(const F &f) {
     return 0;
 }
 
+// The code of a failed write by its errno: a full disk or quota is
+// ENGERR_DISKFULL, anything else ENGERR_ACCESSREFUSED.
+ENGRESULT write_failure(int err) {
+  return err == ENOSPC || err == EDQUOT ? ENGERR_DISKFULL : ENGERR_ACCESSREFUSED;
+}
+
 class AsciiTable : public TableFile {
  public:
   ~AsciiTable() override {
@@ -143,7 +149,7 @@ class AsciiTable : public TableFile {
     if (!writer_.is_open()) {
       index_to(UINT32_MAX);
       stamp_at_write_ = file_stamp();
-      if (!writer_.open(path_, opt_, &err)) return ENGERR_ACCESSREFUSED;
+      if (!writer_.open(path_, opt_, &err)) return write_failure(errno);
       writer_.set_layout(columns_);
     }
     std::vector<TextCell> cells(fields_.size());
@@ -152,9 +158,10 @@ class AsciiTable : public TableFile {
       cells[i].text = format_value(fields_[i], v, &cells[i].quote, &cells[i].right_align);
     }
     if (!writer_.write(cells, &err)) {
+      int e = errno;
       writer_.discard();
       pending_ = 0;
-      return ENGERR_ACCESSREFUSED;
+      return write_failure(e);
     }
     ++pending_;
     recNo = uint32_t(offsets_.size()) + pending_;
@@ -199,12 +206,13 @@ class AsciiTable : public TableFile {
     if (!writer_.is_open()) return ENGERR_NONE;
     std::string err;
     bool ok = writer_.commit(&err);
+    int e = errno;
     pending_ = 0;
     offsets_.clear();
     complete_ = false;
-    if (!reader_.open(path_, opt_, &err)) return ENGERR_ACCESSREFUSED;
+    if (!reader_.open(path_, opt_, &err)) return ok ? ENGERR_ACCESSREFUSED : write_failure(e);
     reader_.set_layout(columns_);
-    return ok ? ENGERR_NONE : ENGERR_ACCESSREFUSED;
+    return ok ? ENGERR_NONE : write_failure(e);
   }
 
   // Extends the index of record starts up to record recNo (or the end).

@@ -32,8 +32,10 @@ bool TextWriter::open(const std::string &path, const TextOptions &options, std::
       }
       if (r == 0) break;
       if (!fileio::write_at(tmp_.fd(), chunk.data(), size_t(r), off_)) {
+        int e = errno;
         if (err) *err = path + ": " + fileio::errno_text();
         discard();
+        errno = e;
         return false;
       }
       off_ += uint64_t(r);
@@ -128,7 +130,9 @@ bool TextWriter::flush_buffer(std::string *err) {
 bool TextWriter::commit(std::string *err) {
   if (!is_open()) return true;
   if (!flush_buffer(err)) {
+    int e = errno; // why the write failed, kept for the caller
     discard();
+    errno = e;
     return false;
   }
   return tmp_.commit(err);

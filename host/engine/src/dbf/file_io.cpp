@@ -77,19 +77,25 @@ std::string errno_text() { return std::strerror(errno); }
 bool TempFile::open(const std::string &target, std::string *err) {
   discard();
   target_ = target;
-  std::string templ = target + ".XXXXXX";
-  std::string buf = templ;
-  int fd = ::mkstemp(buf.data());
+  // "<dir>/.~<name>.<pid>.<n>": hidden from listings, and a process that
+  // finds the pid gone may remove it (a killed writer leaves it behind).
+  static unsigned counter = 0;
+  size_t slash = target.find_last_of('/');
+  std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  int fd = -1;
+  std::string name;
+  for (int tries = 0; fd < 0 && tries < 100; ++tries) {
+    name = dir + ".~" + base + "." + std::to_string(::getpid()) + "." + std::to_string(++counter);
+    fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     if (err) *err = target + ": " + errno_text();
     return false;
   }
-  // mkstemp makes the file 0600; give it the usual mode of a data file.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
   fd_ = Fd(fd);
-  tmp_ = buf;
+  tmp_ = name;
   return true;
 }
 
@@ -119,11 +125,13 @@ bool TempFile::commit(std::string *err) {
 }
 
 void TempFile::discard() {
+  int e = errno; // a caller reports why the write failed
   fd_.reset();
   if (!tmp_.empty()) {
     ::unlink(tmp_.c_str());
     tmp_.clear();
   }
+  errno = e;
 }
 
 bool replace_file(const std::string &path, const std::string &data, std::string *err) {

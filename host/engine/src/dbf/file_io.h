@@ -40,8 +40,9 @@ bool file_exists(const std::string &path);
 // over `path`. On failure the temporary file is removed and `err` says why.
 bool replace_file(const std::string &path, const std::string &data, std::string *err);
 
-// A temporary file beside a target, renamed over the target by commit() and
-// removed by the destructor when not committed.
+// A temporary file beside a target ("<dir>/.~<name>.<pid>.<n>", hidden, its
+// process named), renamed over the target by commit() and removed by the
+// destructor when not committed.
 class TempFile {
  public:
   bool open(const std::string &target, std::string *err);
