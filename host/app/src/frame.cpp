@@ -32,6 +32,29 @@ std::map<HWND, CvFrame *> &frames() {
 }
 CvFrame *g_creating = nullptr; // the frame whose window is being created
 
+// "HM_SETSTATUSTEXT (0x0437)", "WM_PAINT (0x000F)", "0x0512" for the trace.
+std::string messageName(UINT message) {
+#define N(m)                                                                                                 \
+  { m, #m }
+  static const struct {
+    UINT id;
+    const char *name;
+  } hostNames[] = {N(HM_SETSTATUSTEXT),    N(HM_SETMDIMENU),     N(HM_MENUCHANGED), N(HM_MAPMENUID),
+                   N(HM_QUERYHOSTVALUE),   N(HM_OPENOBJECT),     N(HM_OBJECTMENU),  N(HM_KINDCLICK),
+                   N(HM_GETPATHSETTING),   N(HM_SETPATHSETTING), N(HM_SHOWHELP),    N(HM_ADDCATALOGENTRY),
+                   N(HM_NEXTCATALOGENTRY), N(HM_FRAMECOMMAND),   N(HM_READSETTING), N(HM_WRITESETTING),
+                   N(HM_SETSTATUSPANES),   N(HM_CHILDCOMMAND),   N(HM_HELPREQUEST), N(HM_HOSTKEY),
+                   N(HM_SHOWCOMPILEERROR), N(HM_QUERYDOCUMENT),  N(HM_STATUSTEXT),  N(HM_STATUSTEXTFIXED),
+                   N(HM_WORKDIRCHANGED),   N(HM_REFRESHNOTIFY)};
+#undef N
+  const char *name = CvMessageName(message);
+  for (const auto &n : hostNames)
+    if (n.id == message) name = n.name;
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%04X", message);
+  return name ? std::string(name) + " (" + hex + ")" : std::string(hex);
+}
+
 LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto it = frames().find(hwnd);
   CvFrame *frame = it != frames().end() ? it->second : nullptr;
@@ -41,6 +64,8 @@ LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam
   }
   if (message == WM_NCDESTROY) frames().erase(hwnd);
   if (frame && message >= HM_BASE && message < HM_BASE + 0x100) return frame->handle(message, wParam, lParam);
+  SrvDebugPrint("cvhost frame: %s wParam 0x%lX lParam 0x%lX\n", messageName(message).c_str(),
+                (unsigned long)wParam, (unsigned long)lParam);
   if (frame) {
     LRESULT result = 0;
     if (frame->handleWindowMessage(message, wParam, lParam, &result)) return result;
@@ -91,6 +116,8 @@ bool CvFrame::create() {
     wc.lpfnWndProc = frameProc;
     wc.hInstance = instance;
     wc.lpszClassName = kClass;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(uintptr_t(COLOR_APPWORKSPACE + 1));
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     if (!RegisterClass(&wc)) return false;
     registered = true;
   }
@@ -102,10 +129,16 @@ bool CvFrame::create() {
   frames()[hwnd_] = this;
   CLIENTCREATESTRUCT ccs{};
   ccs.idFirstChild = 0xFF00;
-  mdiClient_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 800, 600,
-                            hwnd_, nullptr, instance, &ccs);
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  mdiClient_ = CreateWindow("MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, client.right,
+                            client.bottom, hwnd_, nullptr, instance, &ccs);
   SrvSetDesktopWindow(session_, hwnd_);
   SrvSetWorkingDirectory(session_, workdir_.c_str());
+  // Shown as the host shows its main window, so it is drawn (caption,
+  // frame, the MDI client's workspace) and saved when screenshots are taken.
+  ShowWindow(hwnd_, SW_SHOWNORMAL);
+  UpdateWindow(hwnd_);
   return true;
 }
 
@@ -128,7 +161,8 @@ LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     logged.text = text;
     if (reason >= status_.size()) status_.resize(reason + 1);
     status_[reason] = text;
-    if (verbose_) std::fprintf(stderr, "Status %u: %s\n", reason, utf8(text).c_str());
+    // A pane cleared (empty text) shows nothing on the terminal.
+    if (verbose_ && !text.empty()) std::fprintf(stderr, "Status %u: %s\n", reason, utf8(text).c_str());
     break;
   }
   case HM_SETSTATUSPANES: {
@@ -213,8 +247,9 @@ LRESULT CvFrame::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     // HM_MENUCHANGED, HM_KINDCLICK and the rest: logged.
     break;
   }
-  SrvDebugPrint("cvhost frame: message 0x%04X wParam 0x%lX lParam 0x%lX -> %ld %s\n", message,
-                (unsigned long)wParam, (unsigned long)lParam, (long)result, logged.text.c_str());
+  SrvDebugPrint("cvhost frame: %s wParam 0x%lX lParam 0x%lX -> %ld%s%s\n", messageName(message).c_str(),
+                (unsigned long)wParam, (unsigned long)lParam, (long)result, logged.text.empty() ? "" : " ",
+                logged.text.c_str());
   log_.push_back(std::move(logged));
   return result;
 }
@@ -297,6 +332,10 @@ bool CvFrame::handleWindowMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     *result = SendMessage(child, message == WM_COMMAND ? HM_CHILDCOMMAND : WM_INITMENUPOPUP, wParam, lParam);
     return true;
   }
+  case WM_SIZE:
+    // The MDI client fills the client area, as a frame's default handling does.
+    if (mdiClient_) MoveWindow(mdiClient_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    return false;
   default: return false;
   }
 }

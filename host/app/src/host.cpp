@@ -15,6 +15,7 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,9 @@ namespace fs = std::filesystem;
 #pragma weak CvRegisterHostClasses
 
 namespace {
+
+// The exit code of a run ended by Ctrl-C, as shells report SIGINT.
+constexpr int kExitInterrupted = 128 + SIGINT;
 
 std::string defaultWindir() {
   if (const char *env = std::getenv("CV_WINDIR"); env && *env) return env;
@@ -89,7 +93,7 @@ class Host final : public CvHost {
   }
   void outAnsi(const char *text) override { out(cvToUtf8(text ? text : "")); }
   void note(const std::string &text) override {
-    if (opts.verbose) std::fprintf(stderr, "%s\n", text.c_str());
+    if (opts.verbose && !text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
   }
   int fail(uint16_t code, const std::string &detail) override {
     char text[512];
@@ -315,6 +319,10 @@ int CommandLine::prepare() {
 // success a failure, a wrong answer script a usage error.
 int CommandLine::finish(int rc) {
   std::fflush(stdout);
+  if (SrvInterruptRequested()) {
+    std::fprintf(stderr, "cvhost: abgebrochen (Strg+C); nichts wurde halb geschrieben\n");
+    return kExitInterrupted;
+  }
   for (const std::string &text : cvDeclinedBoxes())
     std::fprintf(stderr, "cvhost: nicht bestätigt: %s (--yes oder eine Antwortdatei bestätigt)\n",
                  text.c_str());
@@ -404,7 +412,17 @@ const std::vector<CvOption> &cvGlobalOptions() {
   return options;
 }
 
+// Ctrl-C asks the running work to stop (the engine's record work fails,
+// and the command's failure path removes what it made); a second Ctrl-C
+// ends the program at once.
+static void onInterrupt(int signal) {
+  SrvRequestInterrupt();
+  std::signal(signal, SIG_DFL);
+}
+
 int cvHostMain(int argc, char **argv) {
+  std::signal(SIGINT, onInterrupt);
+  std::signal(SIGTERM, onInterrupt);
   Host host;
   CommandLine line(host);
   return line.run(argc, argv);

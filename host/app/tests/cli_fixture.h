@@ -43,8 +43,8 @@ class CvhostTest : public ::testing::Test {
     return shell(command(args, env) + " 2>&1 >/dev/null");
   }
   std::string command(const std::string &args, const std::string &env) const {
-    return "cd '" + dir.string() + "' && env -u CV_WINDIR -u XDG_CONFIG_HOME HOME='" + dir.string() + "' " +
-           env + " '" + program + "' " + args;
+    return "cd '" + dir.string() + "' && exec env -u CV_WINDIR -u XDG_CONFIG_HOME HOME='" + dir.string() +
+           "' " + env + " '" + program + "' " + args;
   }
   static CvhostResult shell(const std::string &cmd) {
     FILE *p = ::popen(cmd.c_str(), "r");

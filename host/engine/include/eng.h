@@ -119,7 +119,8 @@ enum {
   ENGERR_INDEXMISSING = 0x2F02,
   ENGERR_FILEEXISTS = 0x2D04, /* the table exists and overwrite was not asked */
 
-  ENGERR_NOTSUPPORTED = 0x3001 /* operation not offered */
+  ENGERR_NOTSUPPORTED = 0x3001, /* operation not offered */
+  ENGERR_INTERRUPTED = 0x3002   /* the run was interrupted (Ctrl-C): record work stops */
 };
 
 /* ------------------------------------------------------------------ */

@@ -8,6 +8,8 @@
  */
 #include "entries_internal.h"
 
+#include <srv.h>
+
 namespace kavro {
 
 namespace {
@@ -223,6 +225,10 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   /* One source record into the target: false when the copy must stop
    * (result says why); a record the target refuses only counts as failed. */
   auto copyRow = [&](const Row &srow) {
+    if (SrvInterruptRequested()) { /* Ctrl-C: the copy stops, its target is dropped by the caller */
+      result = ENGERR_INTERRUPTED;
+      return false;
+    }
     Row trow(t->fields.size());
     bool ok = true;
     for (auto &m : map)

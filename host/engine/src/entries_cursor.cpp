@@ -10,6 +10,8 @@
  */
 #include "entries_internal.h"
 
+#include <srv.h>
+
 namespace kavro {
 
 /* Opens a base cursor on a table (EngOpenTable, list tables). */
@@ -136,6 +138,7 @@ ENGRESULT kv_EngMoveToCursor(ENGCUR c, ENGCUR src) {
 
 ENGRESULT kv_EngNextRecord(ENGCUR c, uint16_t lock, void *buf, ENGRECPROPS *props) {
   CURSOR_ENTRY(EngNextRecord, c);
+  if (SrvInterruptRequested()) return ENGERR_INTERRUPTED;
   return CALL(c, ENGSLOT_NEXT, ENGM_READ, lock, buf, props);
 }
 
@@ -161,12 +164,14 @@ ENGRESULT kv_EngRecordCount(ENGCUR c, uint32_t *n) {
 
 ENGRESULT kv_EngInsertRecord(ENGCUR c, uint16_t lock, void *buf) {
   CURSOR_ENTRY(EngInsertRecord, c);
+  if (SrvInterruptRequested()) return ENGERR_INTERRUPTED;
   uint16_t out = 0;
   return CALL(c, ENGSLOT_INSERT, ENGM_INSERT, lock, buf, 0, &out);
 }
 
 ENGRESULT kv_EngWriteRecord(ENGCUR c, void *buf, uint16_t release) {
   CURSOR_ENTRY(EngWriteRecord, c);
+  if (SrvInterruptRequested()) return ENGERR_INTERRUPTED;
   uint16_t out = 0;
   return CALL(c, ENGSLOT_MODIFY, ENGM_MODIFY, buf, 0, release, &out);
 }

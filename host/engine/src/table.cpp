@@ -86,6 +86,31 @@ bool recordLockedElsewhere(int fd) {
   return fcntl(fd, F_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
+/* The lock file goes with the last process that has the table open: one
+ * that gets byte 0 exclusively (nobody else holds it) removes the file
+ * while it holds that lock. An opener checks, once it holds byte 0, that
+ * its file is still the one on disk and takes a fresh one otherwise. */
+void dropLockFile(int fd, const std::string &lck) {
+  if (fd >= 0 && fcntlLock(fd, F_WRLCK, kOpenByte, false)) ::unlink(lck.c_str());
+}
+
+bool sameLockFile(int fd, const std::string &lck) {
+  struct stat a {
+  }, b{};
+  return fstat(fd, &a) == 0 && ::stat(lck.c_str(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev;
+}
+
+bool keepCurrentLockFile(Table &t, bool exclusive) {
+  std::string lck = t.path + ".LCK";
+  for (int tries = 0; t.lockFd >= 0 && tries < 5; ++tries) {
+    if (sameLockFile(t.lockFd, lck)) return true;
+    ::close(t.lockFd);
+    t.lockFd = ::open(lck.c_str(), (t.readOnly ? O_RDONLY : O_RDWR) | O_CREAT | O_CLOEXEC, 0666);
+    if (t.lockFd >= 0 && !fcntlLock(t.lockFd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, false)) return false;
+  }
+  return true;
+}
+
 } // namespace
 
 std::string resolveTablePath(const std::string &dir, const std::string &nameIn, const std::string &driverType,
@@ -371,8 +396,10 @@ std::shared_ptr<Table> openTable(const std::string &path, const std::string &dri
    * exclusive for an exclusive open; another process's hold refuses. */
   bool conflict = false;
   fcntlLock(t->lockFd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, true, &conflict);
-  if (conflict || ((t->users == 0 || exclusive) &&
-                   !fcntlLock(t->lockFd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, false))) {
+  if (conflict ||
+      ((t->users == 0 || exclusive) &&
+       !fcntlLock(t->lockFd, exclusive ? F_WRLCK : F_RDLCK, kOpenByte, false)) ||
+      (t->users == 0 && !keepCurrentLockFile(*t, exclusive))) {
     if (t->users == 0) {
       if (t->lockFd >= 0) ::close(t->lockFd);
       t->lockFd = -1;
@@ -392,6 +419,7 @@ void releaseTable(const std::shared_ptr<Table> &t) {
   if (t->users > 0) --t->users;
   if (t->users == 0) {
     t->commitJob(); /* mClose committed it already and reported the result */
+    dropLockFile(t->lockFd, t->path + ".LCK");
     if (t->lockFd >= 0) ::close(t->lockFd);
     t->lockFd = -1;
     t->exclusiveOwner = 0;

@@ -210,6 +210,13 @@ SRVAPI void SrvDebugPrint(const char *format, ...)
     ;
 SRVAPI void SrvSetTracing(int on);
 
+/* An interruption of the run (the user pressed Ctrl-C): SrvRequestInterrupt
+ * only sets a flag, so a signal handler may call it; long work (the
+ * engine's record reads, writes and copies) asks SrvInterruptRequested and
+ * stops with an error, so that its normal failure path cleans up. */
+SRVAPI void SrvRequestInterrupt(void);
+SRVAPI int SrvInterruptRequested(void);
+
 /* ------------------------------------------------------------------ */
 /* Error contexts                                                      */
 /* ------------------------------------------------------------------ */

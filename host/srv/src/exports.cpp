@@ -46,6 +46,8 @@ const CvExport kExports[] = {
     {0, "SrvClosedDatabaseCount", (void *)&SrvClosedDatabaseCount},
     {0, "SrvDebugPrint", (void *)&SrvDebugPrint},
     {0, "SrvSetTracing", (void *)&SrvSetTracing},
+    {0, "SrvRequestInterrupt", (void *)&SrvRequestInterrupt},
+    {0, "SrvInterruptRequested", (void *)&SrvInterruptRequested},
     {0, "SrvErrorBegin", (void *)&SrvErrorBegin},
     {0, "SrvErrorEnd", (void *)&SrvErrorEnd},
     {0, "SrvErrorDepth", (void *)&SrvErrorDepth},

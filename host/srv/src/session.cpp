@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <new>
 
@@ -48,7 +49,8 @@ uint32_t g_lastClosedDatabase = 0;
 
 uint16_t g_measureDevice = 1; // 1 screen, 2 printer
 
-int g_tracing = -1; // -1: not decided yet (read CV_TRACE on first use)
+int g_tracing = -1;                           // -1: not decided yet (read CV_TRACE on first use)
+volatile std::sig_atomic_t g_interrupted = 0; // set from a signal handler
 
 SRVSESSION *makeSession() {
   auto *s = new SRVSESSION{};
@@ -282,6 +284,9 @@ unsigned SrvClosedDatabaseCount(uint32_t *lastHandle) {
 }
 
 void SrvSetTracing(int on) { g_tracing = on ? 1 : 0; }
+
+void SrvRequestInterrupt(void) { g_interrupted = 1; }
+int SrvInterruptRequested(void) { return g_interrupted ? 1 : 0; }
 
 void SrvDebugPrint(const char *format, ...) {
   if (g_tracing < 0) {

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gdi_internal.h"
@@ -36,6 +38,26 @@ struct Surface {
 std::string &screenshotDir() {
   static std::string d;
   return d;
+}
+// The number of the last picture in the folder ("007-....png").
+int &screenshotCounter() {
+  static int n = 0;
+  return n;
+}
+
+// The highest number a picture in dir already has, so that a second run
+// into the same folder adds to it instead of writing over it.
+int lastScreenshotNumber(const std::string &dir) {
+  int last = 0;
+  std::error_code ec;
+  for (const auto &e : std::filesystem::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    size_t digits = n.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || n[digits] != '-' || e.path().extension() != ".png")
+      continue;
+    last = std::max(last, std::atoi(n.substr(0, digits).c_str()));
+  }
+  return last;
 }
 
 Surface *surfaceOf(HWND top, bool create) {
@@ -99,9 +121,8 @@ void saveShot(HWND hwnd, const char *when) {
   if (screenshotDir().empty()) return;
   Wnd *w = cvwin::wnd(hwnd);
   if (!w) return;
-  static int counter = 0;
   char num[16];
-  std::snprintf(num, sizeof num, "%03d", ++counter);
+  std::snprintf(num, sizeof num, "%03d", ++screenshotCounter());
   std::string name = screenshotDir() + "/" + num + "-" + safeName(w->text.empty() ? w->className : w->text) +
                      "-" + when + ".png";
   CvSaveWindowPng(hwnd, name.c_str());
@@ -494,6 +515,10 @@ BOOL CvSaveDCPng(HDC hdc, const char *path) {
 void CvSetScreenshotDir(const char *dir) {
   installHooks();
   screenshotDir() = dir ? dir : "";
+  if (screenshotDir().empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(screenshotDir(), ec); // a missing folder is made
+  screenshotCounter() = lastScreenshotNumber(screenshotDir());
 }
 
 BOOL CvScreenshotsOn(void) { return screenshotDir().empty() ? FALSE : TRUE; }

@@ -817,6 +817,9 @@ int GetSystemMetrics(int index);
 BOOL CvSaveWindowPng(HWND hwnd, const char *path);
 BOOL CvSaveScreenPng(const char *path);
 BOOL CvSaveDCPng(HDC hdc, const char *path);
+// Every top-level window is saved as DIR/NNN-<caption>-shown.png when first
+// shown and ...-closed.png when destroyed; a missing DIR is made, and the
+// numbers go on after the highest one already in DIR.
 void CvSetScreenshotDir(const char *dir);
 // Nonzero while top-level windows are saved as they are shown and closed.
 BOOL CvScreenshotsOn(void);

@@ -563,6 +563,9 @@ BOOL PostAppMessage(HTASK task, UINT msg, WPARAM wParam, LPARAM lParam);
 BOOL GetMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 LRESULT DispatchMessage(const MSG *msg);
+// The name of a window message ("WM_PAINT"), or null for one without a
+// name here (WM_USER and above, unknown numbers); for traces.
+const char *CvMessageName(UINT message);
 BOOL TranslateMessage(const MSG *msg);
 void PostQuitMessage(int exitCode);
 void WaitMessage(void);
