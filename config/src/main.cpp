@@ -10,6 +10,7 @@
 // box and error box shown is printed on stderr.  Exit code 0 after a normal
 // end, 2 for wrong arguments, else the status of the last run.
 #include "app.h"
+#include "whelpers.h"
 
 #include <cvmodule.h>
 #include <windows.h>
@@ -18,8 +19,12 @@
 #include <cstring>
 #include <string>
 
-static const CvExport kNoExports[] = {{0, nullptr, nullptr}};
-CV_MODULE("KAVROCFG", kNoExports);
+/* The bitmap helpers, exported by name for the owner-drawn controls. */
+static const CvExport kExports[] = {
+    {0, "ColorChange", reinterpret_cast<void *>(&ColorChange)},
+    {0, "TransparentBlt", reinterpret_cast<void *>(&TransparentBlt)},
+};
+CV_MODULE("KAVROCFG", kExports);
 
 namespace {
 
