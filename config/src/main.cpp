@@ -5,7 +5,9 @@
 // Runs headless on the Windows layer: dialogs, message boxes and file
 // dialogs are answered by the answer script (docs/answers.md) or take their
 // defaults; --screenshot-dir keeps a PNG of each window when it is shown and
-// when it closes.  With CONFIGFILE the utility opens that file after the
+// when it closes, and each page a menu command of the script shows as
+// kavrocfg_<tab>.png.  Menu commands come from the script's menu lines
+// ("menu \"Seiten|Aliase\""), one at each idle moment.  With CONFIGFILE the utility opens that file after the
 // engine's active configuration, as its Open command does.  Every message
 // box and error box shown is printed on stderr.  Exit code 0 after a normal
 // end, 2 for wrong arguments, else the status of the last run.
@@ -50,7 +52,7 @@ int main(int argc, char **argv) {
   }
   if (!answers.empty() && !CvInstallAnswerFile(answers.c_str())) return 2;
   if (!shots.empty()) CvSetScreenshotDir(shots.c_str());
-  int status = RunConfigApp(file);
+  int status = RunConfigApp(file, !answers.empty(), shots);
   for (const std::string &line : CvUiLog()) std::fprintf(stderr, "%s\n", line.c_str());
   return status;
 }
