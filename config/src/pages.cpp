@@ -10,10 +10,12 @@
 
 #include "app.h"
 #include "dialogs.h"
+#include "odbc.h"
 #include "resids.h"
 
 #include <kavrocfg/drivers.h>
 #include <kavrocfg/errors.h>
+#include <kavrocfg/files.h>
 #include <kavrocfg/store.h>
 
 #include <cctype>
@@ -400,8 +402,8 @@ void TAliasPanel::DeleteEntry() {
 void TDriverPanel::NewEntry() {
   if (TheDriverTable().count >= kDriverSlots - 1) return ShowErrorFor(CFGERR_MAXDRIVERS, this);
   if (list_.GetSelIndex() < 0) return;
-  /* The ODBC bridge needs its library on the DLL path; it is not part of this engine. */
-  ShowErrorFor(CFGERR_NOODBC, this);
+  if (uint16_t error = CheckOdbcInstalled()) return ShowErrorFor(error, this);
+  TNewDriver(this).Execute();
   Refill();
 }
 
@@ -416,4 +418,139 @@ void TDriverPanel::DeleteEntry() {
     RebuildDriverTable();
   }
   Refill();
+}
+
+/* ---- ODBC-bridge drivers ------------------------------------------------ */
+
+namespace {
+
+constexpr const char *kBridgeLibrary = "KVODBC01.DLL";
+constexpr size_t kPathMax = 79;
+constexpr size_t kOdbcTextMax = 255;
+
+struct Template {
+  const char *name;
+  const char *value; /* nullptr: the chosen ODBC driver or data source */
+};
+constexpr Template kInitTemplate[] = {{"VERSION", "1.0"},
+                                      {"TYPE", "SERVER"},
+                                      {"DLL", kBridgeLibrary},
+                                      {"ODBC DRIVER", nullptr},
+                                      {"DRIVER FLAGS", ""}};
+constexpr Template kOpenTemplate[] = {
+    {"USER NAME", ""},  {"ODBC DSN", nullptr}, {"OPEN MODE", "READ/WRITE"}, {"SCHEMA CACHE SIZE", "8"},
+    {"SQLQRYMODE", ""}, {"LANGDRIVER", ""},    {"SQLPASSTHRU MODE", ""}};
+
+template <size_t N> void insertNode(const std::string &path, const Template (&t)[N], const char *chosen) {
+  FLDDESC descs[N] = {};
+  char values[N * kValueSlot] = {};
+  for (size_t i = 0; i < N; ++i) {
+    lstrcpyn(descs[i].name, t[i].name, sizeof descs[i].name);
+    lstrcpyn(values + i * kValueSlot, t[i].value ? t[i].value : chosen, kValueSlot);
+  }
+  SeekBeforeAliases();
+  InsertNodeParams(path.c_str(), N, descs, values, CES_ADDED);
+}
+
+} // namespace
+
+class OdbcHolder : public odbc::DriverManager {};
+
+bool FindFileInPath(const char *list, const char *file, std::string &out) {
+  std::string l = list;
+  size_t start = 0;
+  while (start < l.size()) {
+    size_t end = l.find(';', start);
+    if (end == std::string::npos) end = l.size();
+    std::string candidate = l.substr(start, end - start);
+    start = end + 1;
+    if (candidate.empty()) continue;
+    if (candidate.back() != '\\' && candidate.back() != '/') candidate += '\\';
+    candidate += file;
+    if (candidate.size() > kPathMax) continue;
+    OFSTRUCT of{};
+    if (OpenFile(candidate.c_str(), &of, OF_EXIST) != HFILE_ERROR) {
+      out = candidate;
+      return true;
+    }
+  }
+  return false;
+}
+
+uint16_t CheckOdbcInstalled() {
+  char dllPath[kFileNameLen] = {};
+  GetProfileString(KAVROCFG_INI_SECTION, KAVROCFG_INI_DLLPATH, "", dllPath, sizeof dllPath);
+  std::string bridge;
+  odbc::DriverManager manager;
+  if (!FindFileInPath(dllPath, kBridgeLibrary, bridge) || !manager.Load()) return CFGERR_NOODBC;
+  int major = manager.MajorVersion();
+  if (major == 0) return CFGERR_ODBCBROKEN;
+  if (major < 2) return CFGERR_ODBCTOOOLD;
+  return 0;
+}
+
+bool DriverExists(const char *name) {
+  char child[kDriverNameLen];
+  for (unsigned i = 0; i <= TheStore().count && NthChildName("\\DRIVERS", i, child) == 0; ++i)
+    if (SameText(child, name)) return true;
+  return false;
+}
+
+void AddOdbcDriver(const char *driver, const char *odbcDriver, const char *dataSource) {
+  insertNode("\\DRIVERS\\" + std::string(driver) + "\\INIT", kInitTemplate, odbcDriver);
+  insertNode("\\DRIVERS\\" + std::string(driver) + "\\DB OPEN", kOpenTemplate, dataSource);
+  RebuildDriverTable();
+}
+
+TNewDriver::TNewDriver(TWindow *parent)
+    : TDialog(parent, "NEWDRIVER_DLG"), name_(this, IDC_ODBCNAME), drivers_(this, IDC_ODBCDRIVER),
+      sources_(this, IDC_ODBCDSN), odbc_(std::make_unique<OdbcHolder>()) {}
+
+TNewDriver::~TNewDriver() = default;
+
+void TNewDriver::SetupWindow() {
+  odbc_->Load();
+  name_.Attach();
+  drivers_.Attach();
+  sources_.Attach();
+  for (const std::string &d : odbc_->Drivers()) drivers_.AddString(d.c_str());
+}
+
+void TNewDriver::fillDataSources() {
+  sources_.ClearList();
+  std::string driver = drivers_.GetText(kOdbcTextMax);
+  std::string last;
+  for (const auto &[dsn, description] : odbc_->DataSources())
+    if (SameText(description.c_str(), driver.c_str())) {
+      sources_.AddString(dsn.c_str());
+      last = dsn;
+    }
+  if (!last.empty()) sources_.SetSelString(last.c_str());
+}
+
+bool TNewDriver::EvCommand(UINT id, HWND, UINT notify) {
+  if (id == IDC_ODBCDRIVER && notify == CBN_SELCHANGE) {
+    fillDataSources();
+    return true;
+  }
+  if (id == IDC_HELP) {
+    WinHelp(HWindow, KAVROCFG_HELPFILE, HELP_CONTEXT, HELP_ODBCDRIVER);
+    return true;
+  }
+  return false;
+}
+
+void TNewDriver::Ok() {
+  std::string text = name_.GetText(kAliasNameMax);
+  std::string driver = "ODBC_" + text;
+  /* The name becomes a node path: it must fit and hold no separator. */
+  if (text.empty() || driver.size() >= kDriverNameLen || driver.find('\\') != std::string::npos)
+    return ShowErrorFor(CFGERR_BADDRIVER, this);
+  if (DriverExists(driver.c_str())) return ShowErrorFor(CFGERR_SAMEDRIVER, this);
+  std::string odbcDriver = drivers_.GetText(kOdbcTextMax);
+  if (odbcDriver.empty()) return ShowErrorFor(CFGERR_CHOOSEODBC, this);
+  std::string dataSource = sources_.GetText(kOdbcTextMax);
+  if (dataSource.empty()) return ShowErrorFor(CFGERR_CHOOSEDSN, this);
+  AddOdbcDriver(driver.c_str(), odbcDriver.c_str(), dataSource.c_str());
+  CloseWindow(IDOK);
 }

@@ -122,7 +122,30 @@ class TNewAlias : public TDialog {
   TComboBox type_;
 };
 
+/* NEWDRIVER_DLG: a new ODBC-bridge driver over an ODBC driver and data source. */
+class TNewDriver : public TDialog {
+ public:
+  explicit TNewDriver(TWindow *parent);
+  ~TNewDriver() override;
+  void SetupWindow() override;
+  void Ok() override;
+  bool EvCommand(UINT id, HWND control, UINT notify) override;
+
+ private:
+  void fillDataSources();
+  TEdit name_;
+  TComboBox drivers_, sources_;
+  std::unique_ptr<class OdbcHolder> odbc_;
+};
+
 bool AliasExists(const char *name);
+bool DriverExists(const char *name);
+/* 0, or the error number: 30 not installed, 40 broken, 41 too old. */
+uint16_t CheckOdbcInstalled();
+/* The first ';'-separated directory of list holding file; its path in out. */
+bool FindFileInPath(const char *list, const char *file, std::string &out);
+/* The nodes of a new ODBC-bridge driver, added before the aliases. */
+void AddOdbcDriver(const char *driver, const char *odbcDriver, const char *dataSource);
 bool IsValidAliasName(const char *name);
 /* The default parameters of an alias node ("DB INFO" or "DB OPEN") of a
  * type: names in descs, values in 128-byte slots; the count. */

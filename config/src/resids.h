@@ -35,6 +35,9 @@
 #define IDC_DELETE      370
 #define IDC_ALIASNAME   371
 #define IDC_ALIASTYPE   372
+#define IDC_ODBCDRIVER  373
+#define IDC_ODBCDSN     374
+#define IDC_ODBCNAME    375
 
 /* Controls. */
 #define IDC_PARAMLABEL 352
