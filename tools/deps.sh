@@ -11,7 +11,7 @@ pkgs=(
   libsqlite3-dev sqlite3
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev
   fonts-liberation fonts-dejavu-core fonts-wine
-  unixodbc-dev unixodbc
+  unixodbc-dev unixodbc libsqliteodbc
   libicu-dev
   poppler-utils
   cppcheck

@@ -104,6 +104,15 @@ bool TCfgApp::IdleAction(long count) {
     Frame->OpenNamed(name);
     return true;
   }
+  if (pictureDue_) savePicture();
+  if (DriveMenus && !closing_ && GetMenu(Frame->HWindow)) {
+    TrackPopupMenu(GetMenu(Frame->HWindow), 0, 0, 0, 0, Frame->HWindow, nullptr);
+    MSG m;
+    if (PeekMessage(&m, Frame->HWindow, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) {
+      pictureDue_ = !PictureDir.empty();
+      return true;
+    }
+  }
   if (closing_) {
     PostQuitMessage(0); /* the closing question kept the window: the run ends anyway */
     return true;
@@ -111,6 +120,16 @@ bool TCfgApp::IdleAction(long count) {
   closing_ = true;
   PostMessage(Frame->HWindow, WM_CLOSE, 0, 0);
   return true;
+}
+
+void TCfgApp::savePicture() {
+  pictureDue_ = false;
+  if (!Client || PictureDir.empty()) return;
+  std::string tab = LoadString(Client->CurrentTab());
+  std::string path = PictureDir + "/kavrocfg_" + tab + ".png";
+  UpdateWindow(Frame->HWindow);
+  if (!CvSaveWindowPng(Frame->HWindow, path.c_str()))
+    std::fprintf(stderr, "%s kann nicht geschrieben werden.\n", path.c_str());
 }
 
 void UpdateCaption(TCfgApp &app) {
@@ -124,12 +143,14 @@ void UpdateCaption(TCfgApp &app) {
   app.Frame->SetCaption(caption);
 }
 
-int RunConfigApp(const std::string &startFile) {
+int RunConfigApp(const std::string &startFile, bool driveMenus, const std::string &pictureDir) {
   int status = 0;
   bool again = false;
   do {
     auto *app = new TCfgApp();
     app->StartFile = startFile;
+    app->DriveMenus = driveMenus;
+    app->PictureDir = pictureDir;
     status = app->Run();
     again = false;
     if (status != 0) {

@@ -48,9 +48,17 @@ class TCfgApp : public TApplication {
   /* The file named on the command line, opened once the frame is up. */
   std::string StartFile;
   bool EngineStarted = false;
+  /* Headless runs: menu commands come from the answer script (the frame's
+   * menu opened as a popup at each idle moment until it chooses nothing),
+   * and with a picture directory each page shown is kept as
+   * kavrocfg_<tab>.png there. */
+  bool DriveMenus = false;
+  std::string PictureDir;
 
  private:
+  void savePicture();
   bool closing_ = false;
+  bool pictureDue_ = false;
 };
 
 TCfgApp *TheApp();
@@ -64,6 +72,6 @@ void MakeConfigEnvRecord(const char *path, unsigned char record[ENG_STARTREC_SIZ
 void UpdateCaption(TCfgApp &app);
 /* Runs the application until a normal end or a declined restart; the
  * status of the last run. */
-int RunConfigApp(const std::string &startFile);
+int RunConfigApp(const std::string &startFile, bool driveMenus = false, const std::string &pictureDir = "");
 
 #endif /* KAVROCFG_APP_H */

@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "dialogs.h"
+#include "pages.h"
 #include "resids.h"
 
 #include <kavrocfg/drivers.h>
@@ -22,7 +23,6 @@ namespace {
 
 constexpr DWORD kOpenFlags = 0x1006;   /* file must exist, no read-only box, confirm overwriting */
 constexpr DWORD kSaveAsFlags = 0x0006; /* no read-only box, confirm overwriting */
-constexpr int kTabStripHeight = 18;
 
 /* Help contexts of the commands in "kavrocfg.HLP". */
 struct CommandHelp {
@@ -60,20 +60,99 @@ bool fileExists(const char *name) {
 
 /* ---- client window ------------------------------------------------------ */
 
-TClientWnd::TClientWnd() : TWindow(nullptr) {}
+TCfgNotebook::TCfgNotebook(TClientWnd *client, const RECT &rect)
+    : TTabControl(client, rect), client_(client) {}
 
-void TClientWnd::SetupWindow() {
-  if (TheApp() && TheApp()->Loaded) RefreshAllPages();
-  SelectPage(IDS_TABDRIVERS);
+void TCfgNotebook::TabSelected(int index, const std::string &) {
+  if (index >= 0 && index < 6) client_->SelectPage(TClientWnd::kTabIds[index]);
 }
 
-void TClientWnd::EvSize(UINT, int, int) {}
+LRESULT TCfgNotebook::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_SIZE) return 0; /* the client window places the strip */
+  return TTabControl::WindowProc(msg, wParam, lParam);
+}
 
-void TClientWnd::EvSetFocus(HWND) {}
+TClientWnd::TClientWnd() : TWindow(nullptr) {}
 
-void TClientWnd::SelectPage(unsigned tabId) { currentTab_ = tabId; }
+TClientWnd::~TClientWnd() {
+  notebook_.reset();
+  /* Every page but the current one first, then the current one. */
+  for (auto &p : pages_)
+    if (p && p->TabId() != currentTab_) p.reset();
+  pages_.clear();
+}
 
-void TClientWnd::RefreshAllPages() {}
+TPanel *TClientWnd::Page(unsigned tabId) const {
+  for (const auto &p : pages_)
+    if (p && p->TabId() == tabId) return p.get();
+  return nullptr;
+}
+
+void TClientWnd::SetupWindow() {
+  RECT rc{};
+  GetClientRect(HWindow, &rc);
+  int w = 0, h = 0;
+  if (TheApp() && TheApp()->Frame) {
+    w = TheApp()->Frame->FrameWidth;
+    h = TheApp()->Frame->FrameHeight;
+  }
+  notebook_ = std::make_unique<TCfgNotebook>(this, RECT{rc.left, rc.top, rc.left + w + 400, rc.top + h});
+  notebook_->Create();
+  for (unsigned i = 0; kTabIds[i]; ++i) {
+    notebook_->AddTab(loadString(kTabIds[i]).c_str());
+    std::unique_ptr<TPanel> page;
+    switch (kTabIds[i]) {
+    case IDS_TABDRIVERS: page = std::make_unique<TDriverPanel>(this); break;
+    case IDS_TABALIASES: page = std::make_unique<TAliasPanel>(this); break;
+    case IDS_TABSYSTEM:
+      page = std::make_unique<TSettingsPanel>(this, IDS_TABSYSTEM, "\\SYSTEM\\INIT", 10);
+      break;
+    case IDS_TABDATE:
+      page = std::make_unique<TSettingsPanel>(this, IDS_TABDATE, "\\SYSTEM\\FORMATS\\DATE", 11);
+      break;
+    case IDS_TABTIME:
+      page = std::make_unique<TSettingsPanel>(this, IDS_TABTIME, "\\SYSTEM\\FORMATS\\TIME", 12);
+      break;
+    default:
+      page = std::make_unique<TSettingsPanel>(this, IDS_TABNUMBER, "\\SYSTEM\\FORMATS\\NUMBER", 13);
+      break;
+    }
+    page->Create();
+    pages_.push_back(std::move(page));
+  }
+  if (TheApp() && TheApp()->Loaded) RefreshAllPages();
+  SelectPage(IDS_TABDRIVERS);
+  EvSize(0, rc.right, rc.bottom);
+}
+
+void TClientWnd::EvSize(UINT, int w, int h) {
+  for (auto &p : pages_)
+    if (p && p->HWindow) MoveWindow(p->HWindow, 0, 0, w, h - kTabStripHeight, TRUE);
+  if (notebook_ && notebook_->HWindow)
+    MoveWindow(notebook_->HWindow, 0, h - kTabStripHeight, w, kTabStripHeight, TRUE);
+}
+
+void TClientWnd::EvSetFocus(HWND) {
+  if (TPanel *p = Page(currentTab_); p && p->HWindow) SetFocus(p->HWindow);
+}
+
+void TClientWnd::SelectPage(unsigned tabId) {
+  currentTab_ = tabId;
+  for (size_t i = 0; i < pages_.size(); ++i) {
+    TPanel *p = pages_[i].get();
+    if (!p || !p->HWindow) continue;
+    ShowWindow(p->HWindow, p->TabId() == tabId ? SW_SHOW : SW_HIDE);
+    if (p->TabId() == tabId) {
+      SetFocus(p->HWindow);
+      if (notebook_) notebook_->SetSelected(static_cast<int>(i));
+    }
+  }
+}
+
+void TClientWnd::RefreshAllPages() {
+  for (auto &p : pages_)
+    if (p) p->RefreshPage();
+}
 
 /* ---- frame ---------------------------------------------------------------- */
 

@@ -19,23 +19,51 @@
 #include <framekit/dialog.h>
 #include <framekit/window.h>
 
+#include "tabstrip.h"
+
+#include <memory>
+#include <vector>
+
 #include <string>
 
-/* The client window: the six pages over the tab strip. */
+class TPanel;
+class TClientWnd;
+
+/* The notebook's tab strip: a click shows the page of the tab. */
+class TCfgNotebook : public TTabControl {
+ public:
+  TCfgNotebook(TClientWnd *client, const RECT &rect);
+  void TabSelected(int index, const std::string &caption) override;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  TClientWnd *client_;
+};
+
+/* The client window: the six pages stacked over the tab strip (18 pixels
+ * at the bottom); the driver page is shown first. */
 class TClientWnd : public TWindow {
  public:
+  static constexpr int kTabStripHeight = 18;
+  static constexpr unsigned kTabIds[] = {1073, 1072, 1075, 1076, 1080, 1081, 0};
+
   TClientWnd();
+  ~TClientWnd() override;
   void SetupWindow() override;
   void EvSize(UINT sizeType, int width, int height) override;
   void EvSetFocus(HWND lost) override;
   /* Shows the page of a tab (string id 1072 ... 1081). */
-  virtual void SelectPage(unsigned tabId);
+  void SelectPage(unsigned tabId);
   /* Every page reads the store again. */
-  virtual void RefreshAllPages();
+  void RefreshAllPages();
   unsigned CurrentTab() const { return currentTab_; }
+  TPanel *Page(unsigned tabId) const;
+  TCfgNotebook *Notebook() const { return notebook_.get(); }
 
- protected:
+ private:
   unsigned currentTab_ = 0;
+  std::vector<std::unique_ptr<TPanel>> pages_; /* in tab order */
+  std::unique_ptr<TCfgNotebook> notebook_;
 };
 
 class TCfgDecFrame : public TDecoratedFrame {

@@ -5,11 +5,14 @@
 // Runs headless on the Windows layer: dialogs, message boxes and file
 // dialogs are answered by the answer script (docs/answers.md) or take their
 // defaults; --screenshot-dir keeps a PNG of each window when it is shown and
-// when it closes.  With CONFIGFILE the utility opens that file after the
+// when it closes, and each page a menu command of the script shows as
+// kavrocfg_<tab>.png.  Menu commands come from the script's menu lines
+// ("menu \"Seiten|Aliase\""), one at each idle moment.  With CONFIGFILE the utility opens that file after the
 // engine's active configuration, as its Open command does.  Every message
 // box and error box shown is printed on stderr.  Exit code 0 after a normal
 // end, 2 for wrong arguments, else the status of the last run.
 #include "app.h"
+#include "whelpers.h"
 
 #include <cvmodule.h>
 #include <windows.h>
@@ -18,8 +21,12 @@
 #include <cstring>
 #include <string>
 
-static const CvExport kNoExports[] = {{0, nullptr, nullptr}};
-CV_MODULE("KAVROCFG", kNoExports);
+/* The bitmap helpers, exported by name for the owner-drawn controls. */
+static const CvExport kExports[] = {
+    {0, "ColorChange", reinterpret_cast<void *>(&ColorChange)},
+    {0, "TransparentBlt", reinterpret_cast<void *>(&TransparentBlt)},
+};
+CV_MODULE("KAVROCFG", kExports);
 
 namespace {
 
@@ -45,7 +52,7 @@ int main(int argc, char **argv) {
   }
   if (!answers.empty() && !CvInstallAnswerFile(answers.c_str())) return 2;
   if (!shots.empty()) CvSetScreenshotDir(shots.c_str());
-  int status = RunConfigApp(file);
+  int status = RunConfigApp(file, !answers.empty(), shots);
   for (const std::string &line : CvUiLog()) std::fprintf(stderr, "%s\n", line.c_str());
   return status;
 }

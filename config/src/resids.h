@@ -23,16 +23,33 @@
 #define CM_HELPLEAVE2  24383
 #define CM_ABOUT       24389
 
+/* Pages and their controls. */
+#define IDD_ALIASPAGE   6000
+#define IDD_SETTINGPAGE 6070
+#define IDD_DRIVERPAGE  6080
+#define IDC_LIST        350
+#define IDC_PLACEHOLDER 351
+#define IDC_DESCRIPTION 362
+#define IDC_DESCLABEL   363
+#define IDC_NEW         364
+#define IDC_DELETE      370
+#define IDC_ALIASNAME   371
+#define IDC_ALIASTYPE   372
+#define IDC_ODBCDRIVER  373
+#define IDC_ODBCDSN     374
+#define IDC_ODBCNAME    375
+
 /* Controls. */
-#define IDC_ABOUT1    352
-#define IDC_ABOUT2    353
-#define IDC_ABOUT3    354
-#define IDC_ABOUT4    355
-#define IDC_ABOUT5    356
-#define IDC_ABOUT6    357
-#define IDC_ABOUT7    358
-#define IDC_ERRORTEXT 365
-#define IDC_HELP      380
+#define IDC_PARAMLABEL 352
+#define IDC_ABOUT1     352
+#define IDC_ABOUT2     353
+#define IDC_ABOUT3     354
+#define IDC_ABOUT4     355
+#define IDC_ABOUT5     356
+#define IDC_ABOUT6     357
+#define IDC_ABOUT7     358
+#define IDC_ERRORTEXT  365
+#define IDC_HELP       380
 
 /* Strings. */
 #define IDS_PAGEFONT      1051

@@ -26,8 +26,13 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -219,6 +224,65 @@ int runMerge(CvHost &host, const CvArgs &args) {
   return withStore(host, args, [&](Session &s) { return merge(s, cvToAnsi(args.operand(0))); });
 }
 
+// Demo: the alias DEMO names the working directory; the next open of
+// :DEMO:KUNDEN goes through it. With CV_DOCS_DIR (make demo) the
+// configuration program shows each of its pages and keeps a picture of it.
+int demoConfig(CvHost &host) {
+  if (uint16_t rc = host.setWindir(host.windir())) return host.fail(rc, host.windir());
+  bool earlier = LoadConfig(nullptr) == 0 && NthNodeEntry("\\DATABASES\\DEMO\\DB INFO", 0);
+  FreeConfigStore();
+  CloseActiveConfig();
+  if (earlier) cvRunCommand(host, {"config", "delete", "\\DATABASES\\DEMO"}); /* from an earlier run */
+  if (int rc = cvRunCommand(
+          host, {"config", "add", "\\DATABASES\\DEMO\\DB INFO", "TYPE=STANDARD", "PATH=" + host.workdir()}))
+    return rc;
+  ENGDB db = 0;
+  ENGCUR cur = nullptr;
+  uint32_t records = 0;
+  uint16_t rc = EngOpenDatabase(nullptr, nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db);
+  if (!rc)
+    rc = EngOpenTable(db, ":DEMO:KUNDEN", nullptr, nullptr, nullptr, 0, ENG_OPEN_READONLY, ENG_SHARE_SHARED,
+                      ENG_XLT_FIELD, 0, nullptr, &cur);
+  if (!rc) rc = EngRecordCount(cur, &records);
+  if (cur) EngCloseCursor(&cur);
+  if (db) EngCloseDatabase(&db);
+  if (rc) return host.fail(rc, ":DEMO:KUNDEN");
+  host.out("  :DEMO:KUNDEN über den Alias DEMO: " + std::to_string(records) + " Datensätze");
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::error_code ec;
+  if (!docs || !*docs || !std::filesystem::is_directory(docs, ec)) return CV_EXIT_OK;
+  std::string program =
+      std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string() + "/kavrocfg";
+  if (!std::filesystem::exists(program, ec)) return CV_EXIT_OK;
+  std::string answers = host.workdir() + "/kavrocfg_seiten.txt";
+  std::string shots = host.workdir() + "/kavrocfg_bilder";
+  std::filesystem::create_directories(shots, ec);
+  if (FILE *f = std::fopen(answers.c_str(), "w")) {
+    for (const char *page : {"Treiber", "Aliase", "System", "Datum", "Uhrzeit", "Numerisch"})
+      std::fprintf(f, "menu \"Seiten|%s\"\n", page);
+    std::fprintf(f, "menu none\n");
+    std::fclose(f);
+  }
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 2);
+    execl(program.c_str(), program.c_str(), "--answers", answers.c_str(), "--screenshot-dir", shots.c_str(),
+          (char *)nullptr);
+    _exit(127);
+  }
+  int status = -1;
+  if (pid > 0) waitpid(pid, &status, 0);
+  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return host.fail(SRVERR_FAILED, program);
+  /* The pictures of the pages go to docs/, the program's window pictures stay behind. */
+  for (const auto &e : std::filesystem::directory_iterator(shots, ec))
+    if (e.path().filename().string().rfind("kavrocfg_", 0) == 0)
+      std::filesystem::copy_file(e.path(), std::filesystem::path(docs) / e.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing, ec);
+  host.out(std::string("  Bilder der Seiten: ") + docs + "/kavrocfg_*.png");
+  return CV_EXIT_OK;
+}
+
 std::vector<CvOption> configOptions() {
   return {cvText("file", "DATEI", "diese Konfigurationsdatei statt der aktiven der Datenbankbibliothek"),
           cvFlag("trace", "die Aufrufe der Datenbankbibliothek auf stderr zeigen")};
@@ -237,5 +301,8 @@ CV_HOST_COMMAND_SPEC(
     {.operands = "KNOTEN NAME=WERT...", .min = 2, .max = CV_ANY, .options = configOptions()});
 CV_HOST_COMMAND_SPEC("config delete", "einen Knoten mit allem darunter löschen", runDelete,
                      {.operands = "KNOTEN", .min = 1, .max = 1, .options = configOptions()});
+CV_DEMO_STEP(
+    150, "Konfiguration: der Alias DEMO für das Arbeitsverzeichnis, die Seiten des Konfigurationsprogramms",
+    demoConfig);
 CV_HOST_COMMAND_SPEC("config merge", "die Parameter einer anderen Konfigurationsdatei übernehmen", runMerge,
                      {.operands = "QUELLE", .min = 1, .max = 1, .options = configOptions()});

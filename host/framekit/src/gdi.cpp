@@ -13,6 +13,8 @@ HGDIOBJ TGdiObject::Release() {
   return h;
 }
 
+TBrush::TBrush(const TBitmap &pattern) : TGdiObject(CreatePatternBrush(pattern)) {}
+
 TFont::TFont(const char *face, int height, int width, int weight)
     : TGdiObject(CreateFont(height, width, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face)) {}

@@ -33,6 +33,8 @@ class TGdiObject {
 class TBrush : public TGdiObject {
  public:
   explicit TBrush(COLORREF color) : TGdiObject(CreateSolidBrush(color)) {}
+  /* A pattern brush of a bitmap (the bitmap stays the caller's). */
+  explicit TBrush(const class TBitmap &pattern);
   operator HBRUSH() const { return static_cast<HBRUSH>(handle_); }
 };
 
@@ -50,6 +52,10 @@ class TFont : public TGdiObject {
 
 class TBitmap : public TGdiObject {
  public:
+  /* Takes over a bitmap handle. */
+  explicit TBitmap(HBITMAP h) : TGdiObject(h) {}
+  /* A bitmap resource of the module by name. */
+  TBitmap(HINSTANCE instance, const char *name) : TGdiObject(LoadBitmap(instance, name)) {}
   /* A bitmap resource of the module; invalid when it has none. */
   TBitmap(HINSTANCE instance, int id) : TGdiObject(LoadBitmap(instance, MAKEINTRESOURCE(id))) {}
   TBitmap(HDC dc, int width, int height) : TGdiObject(CreateCompatibleBitmap(dc, width, height)) {}
@@ -72,7 +78,14 @@ class TDC {
  protected:
   explicit TDC(HDC hdc = nullptr) : hdc_(hdc) {}
   HDC hdc_;
+  friend class TDCView;
   std::vector<HGDIOBJ> saved_;
+};
+
+/* A DC the caller owns, seen through Framekit for a while. */
+class TDCView : public TDC {
+ public:
+  explicit TDCView(HDC hdc) : TDC(hdc) {}
 };
 
 class TClientDC : public TDC {
