@@ -57,6 +57,9 @@ def runs_for(path, kind, work):
         runs = [['import', '--silent', name, 'T.DB'],
                 ['import', '--silent', '--names', '--table-kind', 'dbase', name, 'T.DBF']]
         return runs if name.endswith('.wb1') else [['sheet', 'ranges', name]] + runs
+    if kind == 'form' or ext in ('.fsv', '.rsv', '.ft', '.fp'):
+        shutil.copyfile(path, os.path.join(work, 'in.fsv'))
+        return [['form', 'show', 'in.fsv']]
     if ext in ('.txt', '.csv'):
         shutil.copyfile(path, os.path.join(work, 'in' + ext))
         return [['import', '--silent', 'in' + ext, 'T.DB']]

@@ -19,6 +19,7 @@
 #include <srv.h>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -542,4 +543,108 @@ void *FOobjectAtIndex(void *tree, uint16_t position) {
 void *FOcorrespondingObject(void *source, void *copy, void *object) {
   if (source == copy || !source || !copy) return object;
   return FOobjectAtIndex(copy, FOindexInTree(source, object));
+}
+
+// ---- record and edit regions ---------------------------------------------------------
+
+namespace {
+constexpr int32_t kHeaderInset = 75; // a Header region's area leaves 75 twips above and below
+} // namespace
+
+int FOresizeRegionChildren(void *region, void *tableFrame, void *child, RS2POINT *delta, RS2RECT *rect,
+                           const RS2RECT *area) {
+  if (!region || !child || !rect) return 0;
+  RS2OBJECT *rg = Rs2Head(region);
+  RS2RECT n = *rect, cur;
+  Rs2NormalizeRect(&n);
+  Rs2GetObjectRect(child, &cur);
+  RS2RECT a{0, 0, rg->extentW, rg->extentH};
+  if (tableFrame) {
+    RS2RECT col{0, 0, 0, 0};
+    int found = 0;
+    if (rect->right - rect->left != cur.right - cur.left) {
+      if (rect->left == cur.left)
+        found = TFcolumnAtX(FMobj(tableFrame), rect->left, &col);
+      else if (rect->right == cur.right)
+        found = TFcolumnAtX(FMobj(tableFrame), rect->right, &col);
+    }
+    if (!found) found = TFcolumnsInRect(FMobj(tableFrame), &col, &n);
+    if (found) {
+      a = {col.left, 0, col.right, rg->extentH};
+      if (FOisKind(region, CID_HEADER)) a.top = kHeaderInset, a.bottom = rg->extentH - kHeaderInset;
+    }
+  }
+  if (area) a = *area;
+  FORMMGR *d = FOdocumentOf(region);
+  RS2RECT k = (d && (d->objectFlags & DOF_RESTACKING))
+                  ? RS2RECT{0, 0, rg->extentW, rg->extentH}
+                  : RS2RECT{rg->rs2Values[0], rg->rs2Values[1], rg->rs2Values[0] + rg->width,
+                            rg->rs2Values[1] + rg->height};
+  RS2RECT x;
+  if (!Rs2IntersectRect(&x, &n, &a) || !Rs2IntersectRect(&x, &x, &k) || Rs2RectContainsRect(&x, &n)) return 0;
+  bool moved = (rect->left != cur.left && rect->right != cur.right) ||
+               (rect->top != cur.top && rect->bottom != cur.bottom);
+  if (delta && moved && FOchildrenInRect(region, &a) == 1) {
+    if (delta->x) {
+      if (rect->left != cur.left) rect->left -= delta->x;
+      if (rect->right != cur.right) rect->right -= delta->x;
+    }
+    if (delta->y) {
+      if (rect->top != cur.top) rect->top -= delta->y;
+      if (rect->bottom != cur.bottom) rect->bottom -= delta->y;
+    }
+    *delta = {0, 0};
+  }
+  return 1;
+}
+
+void FOstretchRegion(void *region, void *tableFrame, void *child, RS2RECT *target, const RS2RECT *ref) {
+  if (!region || !child || !target || !ref) return;
+  RS2OBJECT *rg = Rs2Head(region);
+  FORMMGR *d = FOdocumentOf(region);
+  RS2RECT probe = *ref, u;
+  probe.bottom = INT32_MAX;
+  if (!FOchildrenExtent(region, &probe, &u)) u = *target;
+  Rs2UnionRect(&u, &u, target);
+  int64_t dL = int64_t(ref->left) - u.left, dT = int64_t(ref->top) - u.top;
+  int64_t dR = int64_t(u.right) - ref->right, dB = int64_t(u.bottom) - ref->bottom + 1;
+  auto move = [](int64_t lead, int64_t trail) -> int64_t {
+    if (lead > 0) return lead;
+    if (trail > 0) return std::max(-trail, lead);
+    return 0;
+  };
+  int64_t mx = move(dL, dR), my = move(dT, dB);
+  int64_t gx = std::max<int64_t>(0, mx + dR), gy = std::max<int64_t>(0, my + dB);
+  auto redraw = [&](void *o) {
+    if (!d) return;
+    if (auto ext = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) ext(d, o, nullptr, 1);
+  };
+  if (gx || gy) {
+    if (d && d->undoList) FMCLONETOUNDOSTACK(d, region);
+    if (tableFrame) {
+      FORMOBJ *k = FMobj(child);
+      uint16_t had = k->foFlags & FOF_DEFAULT20;
+      int32_t width = k->head.width;
+      k->foFlags &= ~FOF_DEFAULT20;
+      if (gx > 0) k->head.width = static_cast<int32_t>(width - gx);
+      const int32_t point[2] = {ref->right, rg->top};
+      const int32_t growth[2] = {static_cast<int32_t>(gx), static_cast<int32_t>(gy)};
+      TFlayoutColumns(FMobj(tableFrame), point, growth, 1);
+      redraw(tableFrame);
+      redraw(region);
+      k->head.width = width;
+      k->foFlags |= had;
+    } else {
+      rg->extentW = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, rg->extentW + gx));
+      rg->extentH = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, rg->extentH + gy));
+    }
+  }
+  if (mx || my) {
+    if (d && d->undoList) FMCLONETOUNDOSTACK(d, region);
+    RS2POINT m{static_cast<int32_t>(mx), static_cast<int32_t>(my)};
+    FOremoveChildrenIn(region, ref, &m);
+    redraw(region);
+  }
+  Rs2OffsetRect(target, static_cast<int32_t>(mx), static_cast<int32_t>(my));
+  Rs2Slot<RS2_SETCHILDRECT>(base(), FO_setChildRect)(region, child, target);
 }

@@ -24,10 +24,10 @@ uint16_t errorTextId(ErrorTextRequest *request) {
   if (!request) return SRVERR_FAILED;
   uint16_t code = request->code;
   unsigned id;
-  if (code >= 0x8400 && code <= 0x846E)
-    id = code - 0x8400 + 1000;
-  else if (code >= 0x8501 && code <= 0x8520)
-    id = code - 0x8500 + 3001;
+  if (code >= FMERR_SHOWN_FIRST && code <= FMERR_SHOWN_LAST)
+    id = code - FMERR_SHOWN_FIRST + FMERR_STRING_BASE;
+  else if (code >= FMERR_REPORT_FIRST && code <= FMERR_REPORT_LAST)
+    id = code - FMERR_REPORT_BASE + FMERR_REPORT_STRING_BASE;
   else
     return SRVERR_FAILED;
   char probe[2];
@@ -115,7 +115,7 @@ int FMerrorOnce(FORMMGR *doc, void *object, EVENTPACKET *packet, uint32_t code, 
 int FMeventHasResult(uint16_t, uint16_t, const EVENTPACKET *packet) { return packet && packet->result != 0; }
 
 uint16_t FMmapInternalError(uint16_t code, uint16_t fallback) {
-  if (code == SRVERR_FAILED || (code >= 0x846F && code <= 0x8486)) return fallback;
+  if (code == SRVERR_FAILED || (code >= FMERR_INTERNAL_FIRST && code <= FMERR_INTERNAL_LAST)) return fallback;
   return code;
 }
 

@@ -538,7 +538,7 @@ FMAPI uint16_t FMSCROLLING(void *document, const RS2POINT *point, uint16_t phase
     if (design && !scrollerIsDoc) {
       auto select = Rs2Slot<uint16_t (*)(void *, uint16_t)>(Rs2Head(scroller)->cls, FO_select);
       if (select) select(scroller, (FMobj(scroller)->foFlags & FOF_TEXTINPUT) ? 1 : 3);
-      if (d->viewFlags[0] & VF_PROP106) Rs2InvalidateObject(scroller, 0, 0);
+      if (d->viewFlags[0] & VF_SHOWGRID) Rs2InvalidateObject(scroller, 0, 0);
     }
     d->scrollingObject = nullptr;
     d->dataModeFlags &= ~DMF_AUTOSCROLL;

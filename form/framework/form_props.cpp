@@ -156,14 +156,14 @@ uint16_t FMformGetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   const bool cond = optionCond(d);
   switch (prop) {
   case 82: putWord(value, (FMtableDisplayFlags(active) & kShowReadOnly) ? 1 : 0); return 0;
-  case 106: putWord(value, bit(d->viewFlags[0], VF_PROP106)); return 0;
+  case 106: putWord(value, bit(d->viewFlags[0], VF_SHOWGRID)); return 0;
   case 134: {
     const char *name = FMmasterTableName(d);
     std::strncpy(static_cast<char *>(value), name ? name : "", 255);
     static_cast<char *>(value)[255] = 0;
     return 0;
   }
-  case 139: putWord(value, bit(d->docFlags, DF_PROP139)); return 0;
+  case 139: putWord(value, bit(d->docFlags, DF_SIZETOCONTENT)); return 0;
   case 145: putWord(value, bit(d->runFlags, RF_EDITMODE)); return 0;
   case 146: putLong(value, FMNUMBERRECORDS(d)); return 0;
   case 147: putLong(value, FMSEQNO(d)); return 0;
@@ -255,11 +255,11 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   uint16_t *ro = d->reportOptions;
   switch (prop) {
   case 106:
-    changed = setBit(d->viewFlags[0], VF_PROP106, v);
+    changed = setBit(d->viewFlags[0], VF_SHOWGRID, v);
     repaint(d);
     break;
   case 139:
-    changed = setBit(d->docFlags, DF_PROP139, v);
+    changed = setBit(d->docFlags, DF_SIZETOCONTENT, v);
     if (v) FMrecomputeWindowStyle(d);
     break;
   case 151: {
@@ -385,7 +385,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     if (sx <= 1 || sy <= 1 || sx > maxX / 2 || sy > maxY / 2) return FMERR_BADVALUE;
     changed = sx != d->grid.stepX || sy != d->grid.stepY;
     d->grid.stepX = sx, d->grid.stepY = sy;
-    if (d->viewFlags[0] & VF_PROP106) repaint(d);
+    if (d->viewFlags[0] & VF_SHOWGRID) repaint(d);
     break;
   }
   case 232: {

@@ -1,11 +1,24 @@
 // fmerrors.h - the result codes of the forms engine (owner byte 0x84 and
 // 0x85). A code 0x8400 + n shows string 1000 + n, a code 0x8500 + n string
-// 3000 + n (errors.cpp); the codes 0x846F-0x8486 travel between functions
+// 3001 + n (errors.cpp); the codes 0x846F-0x8486 travel between functions
 // and are never shown. The host runtime's own codes (0x81xx) are srv.h's
 // SRVERR_* names.
 #pragma once
 
 #include <cstdint>
+
+// Ranges: shown codes and the strings they show, and the internal codes.
+enum : uint16_t {
+  FMERR_SHOWN_FIRST = 0x8400, // 0x8400 + n shows string FMERR_STRING_BASE + n
+  FMERR_SHOWN_LAST = 0x846E,
+  FMERR_STRING_BASE = 1000,
+  FMERR_REPORT_BASE = 0x8500, // 0x8500 + n (n from 1) shows string FMERR_REPORT_STRING_BASE + n
+  FMERR_REPORT_FIRST = 0x8501,
+  FMERR_REPORT_LAST = 0x8520,
+  FMERR_REPORT_STRING_BASE = 3001,
+  FMERR_INTERNAL_FIRST = 0x846F, // never shown
+  FMERR_INTERNAL_LAST = 0x8486,
+};
 
 enum : uint16_t {
   FMERR_CANNOTREAD = 0x8415,      // clipboard contents cannot be pasted / load mode not supported

@@ -117,10 +117,10 @@ enum : uint16_t {
 // ---- FORMMGR: document flag word (also: design-state word) --------------------------
 enum : uint16_t {
   DF_FROMFILE = 0x0001,
-  DF_DIALOGFORM = 0x0004, // property 189
-  DF_PROP139 = 0x0008,
-  DF_LAYOUTMODE = 0x01F0, // bits 4-8: report layout mode (property 228)
-  DF_NOT207 = 0x0200,     // property 207, inverted
+  DF_DIALOGFORM = 0x0004,    // property 189
+  DF_SIZETOCONTENT = 0x0008, // property 139: the window is sized to its content (cut to the screen)
+  DF_LAYOUTMODE = 0x01F0,    // bits 4-8: report layout mode (property 228)
+  DF_NOT207 = 0x0200,        // property 207, inverted
   DF_DESIGNMODE = 0x0400,
   DF_REPORT = 0x0800,
   DF_NOT212 = 0x1000, // property 212, inverted
@@ -143,7 +143,7 @@ enum : uint16_t {
 // ---- FORMMGR: view flag words (first word) ----------------------------------------------
 enum : uint16_t {
   VF_OUTLINES = 0x0002, // design outlines of objects that show nothing (property 233)
-  VF_PROP106 = 0x0020,
+  VF_SHOWGRID = 0x0020, // property 106: the design grid is shown (changes repaint)
   VF_PROP230 = 0x0040,
   VF_SCREEN = 0x0080, // clear = printer document
   VF_PROP218 = 0x0100,

@@ -243,6 +243,13 @@ void FOremoveChildrenIn(void *container, const RS2RECT *rect, const RS2POINT *de
 int FOdeleteChildrenIn(void *container, const RS2RECT *rect);
 int FOchildrenExtent(void *container, const RS2RECT *rect, RS2RECT *out);
 uint16_t FOchildrenInRect(void *container, const RS2RECT *rect);
+// Record and edit regions: the answer of a child's new rectangle against
+// the region's visible area (0 nothing to do, 1 the placement goes on, the
+// delta taken back for a single moved child), and the growth and move of
+// the region's children that a child's target rectangle needs.
+int FOresizeRegionChildren(void *region, void *tableFrame, void *child, RS2POINT *delta, RS2RECT *rect,
+                           const RS2RECT *area);
+void FOstretchRegion(void *region, void *tableFrame, void *child, RS2RECT *target, const RS2RECT *ref);
 void *FOcorrespondingObject(void *source, void *copy, void *object);
 uint16_t FOindexInTree(void *tree, void *object);
 void *FOobjectAtIndex(void *tree, uint16_t position);

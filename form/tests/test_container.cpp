@@ -281,6 +281,21 @@ TEST_F(Container, LoadFormFindsKindsAndRefusesDamage) {
   EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_CORRUPT});
 }
 
+TEST_F(Container, DeliveryStopsWhenItsOwnLoadFailed) {
+  TempDir dir;
+  g_posted.clear();
+  EXPECT_EQ(FMDELIVERTODLL(0, nullptr, dir.file("Fehlt.fsl").c_str()), FMERR_READ);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("Fehlt.fdl"))) << "nothing delivered";
+  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_NOTFOUND}) << "only the load's own message";
+  FORMMGR *d = smallForm();
+  ASSERT_TRUE(replaceName(d, dir.file("Kunden.fsl").c_str()));
+  EXPECT_EQ(FMDELIVERTODLL(0, d, nullptr), 0);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("Kunden.fdl")));
+  d->docFlags &= ~DF_DESIGNMODE;
+  g_posted.clear();
+  EXPECT_EQ(FMDELIVERTODLL(0, d, nullptr), FMERR_READONLYDOC);
+}
+
 TEST(FormFileKinds, ExtensionsAndKinds) {
   char ext[16];
   FMEXTENSIONFROMTYPE(DT_REPORT, FMKIND_CODEFILE, ext);

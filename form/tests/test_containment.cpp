@@ -164,4 +164,32 @@ TEST_F(Containment, ContainerPropertyReleasesOrKeepsChildren) {
   EXPECT_EQ(k->head.left, 100);
 }
 
+TEST_F(Containment, RegionsGrowForAChildThatReachesOut) {
+  FORMOBJ *region = add(doc_, &RecordClass, 0, 0, 3000, 1000);
+  region->head.extentW = 3000, region->head.extentH = 1000;
+  FORMOBJ *child = add(region, &BoxClass, 100, 100, 500, 200);
+  RS2RECT ref{0, 0, 3000, 1000}, target{2800, 100, 3400, 300};
+  FORMOBJ *other = add(region, &BoxClass, 1000, 500, 300, 200);
+  FOstretchRegion(region, nullptr, child, &target, &ref);
+  // 400 twips hang over the right edge: the children move left by the 100
+  // twips free on the left, and the region grows by the other 300.
+  EXPECT_EQ(region->head.extentW, 3300);
+  EXPECT_EQ(other->head.left, 900);
+  EXPECT_EQ(child->head.left, 2700);
+  EXPECT_EQ(child->head.width, 600);
+}
+
+TEST_F(Containment, ResizingInsideTheVisibleAreaNeedsNothing) {
+  FORMOBJ *region = add(doc_, &RecordClass, 0, 0, 3000, 1000);
+  region->head.extentW = 3000, region->head.extentH = 1000;
+  FORMOBJ *child = add(region, &BoxClass, 100, 100, 500, 200);
+  RS2RECT inside{100, 100, 700, 300};
+  EXPECT_EQ(FOresizeRegionChildren(region, nullptr, child, nullptr, &inside, nullptr), 0);
+  RS2RECT across{2700, 100, 3200, 300}; // moved: both edges changed
+  RS2POINT delta{2600, 0};
+  EXPECT_EQ(FOresizeRegionChildren(region, nullptr, child, &delta, &across, nullptr), 1);
+  EXPECT_EQ(across.left, 100) << "the only child's move is taken back";
+  EXPECT_EQ(delta.x, 0);
+}
+
 } // namespace

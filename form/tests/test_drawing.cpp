@@ -152,6 +152,16 @@ TEST_F(Drawing, FrameChecks) {
   EXPECT_TRUE(choices[0].flags & FRAMECHOICE_REFUSED) << "no thickness for an invisible frame";
 }
 
+TEST_F(Drawing, AThickerFrameMovesTheChildrenBy) {
+  FORMOBJ *c = add(doc_, &BoxClass, 0, 0, 3000, 3000);
+  FORMOBJ *k = add(c, &BoxClass, 100, 100, 200, 200);
+  FRAMEVALUE current{FS_SOLID, 0, 15};
+  int16_t thick = 45;
+  ASSERT_EQ(FOsetFrameProperty(c, &current, FOPROP_FRAMETHICKNESS, &thick, FOFRAME_CHECK | FOFRAME_APPLY), 1);
+  EXPECT_EQ(k->head.left, 130) << "moved by the inset's growth";
+  EXPECT_EQ(k->head.top, 130);
+}
+
 TEST_F(Drawing, DefaultThicknessAndGrabSize) {
   EXPECT_EQ(FMGETDEFAULTTHICKNESS(doc_), 15);
   doc_->viewFlags[0] &= ~VF_SCREEN;

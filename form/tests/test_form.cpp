@@ -952,7 +952,7 @@ TEST_F(FormDoc, BitProperties) {
     bool inverted;
   };
   const Case cases[] = {
-      {106, &d->viewFlags[0], VF_PROP106, false},  {139, &d->docFlags, DF_PROP139, false},
+      {106, &d->viewFlags[0], VF_SHOWGRID, false}, {139, &d->docFlags, DF_SIZETOCONTENT, false},
       {189, &d->docFlags, DF_DIALOGFORM, false},   {207, &d->docFlags, DF_NOT207, true},
       {212, &d->docFlags, DF_NOT212, true},        {230, &d->viewFlags[0], VF_PROP230, false},
       {233, &d->viewFlags[0], VF_OUTLINES, false}, {254, &d->options, 0x0001, false},
