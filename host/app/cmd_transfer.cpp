@@ -9,7 +9,7 @@
 //          [--charset ansi|oem] [--table-kind native|dbase] [--spec TABLE]
 //          [--range NAME|A1:C9] [--names]
 //          [--append] [--every-field-quoted] [--silent] FILE TABLE
-//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote C|none]
+//   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1|dos-table] [--sep C] [--quote C|none]
 //          [--charset ansi|oem] [--spec TABLE] [--names] [--every-field-quoted]
 //          [--silent] TABLE FILE
 //
@@ -80,7 +80,8 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
                 {"wks", TFT_WKS},
                 {"wkt", TFT_WKT},
                 {"wt1", TFT_WT1},
-                {"wb1", TFT_WB1}};
+                {"wb1", TFT_WB1},
+                {"dos-table", TFT_DOSTABLE}};
   if (!a.has("type")) {
     FILETYPEBYNAME(r);
     if (r->fileType == TFT_UNKNOWN) r->fileType = TFT_DELIMITED;
@@ -183,24 +184,26 @@ CV_HOST_COMMAND_SPEC(
                  cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
                  cvChoice("table-kind", "native|dbase", "Art der neuen Tabelle"),
                  cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: IMPORT.DB)"),
-                 cvText("range", "NAME|A1:C9", "Bereich eines Arbeitsblatts"),
+                 cvText("range", "NAME|A1:C9",
+                        "Bereich eines Arbeitsblatts; im Notizbuch mit Seiten: A:A1:C:B10 oder A:A1..C:B10"),
                  cvFlag("names", "die erste Zeile des Bereichs nennt die Felder"),
                  cvFlag("append", "Datensätze an die vorhandene Tabelle anfügen"),
                  cvFlag("every-field-quoted", "jedes Feld steht in Textbegrenzern"),
                  cvFlag("silent", "ohne Fortschrittsanzeige")}});
-CV_HOST_COMMAND_SPEC(
-    "export", "Tabelle in eine Textdatei oder ein Arbeitsblatt exportieren", runExport,
-    {.operands = "TABELLE DATEI",
-     .min = 2,
-     .max = 2,
-     .options = {cvChoice("type", CV_TRANSFER_TYPES, "Dateityp (Standard: nach der Endung, sonst delimited)"),
-                 cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
-                 cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
-                 cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
-                 cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: EXPORT.DB)"),
-                 cvFlag("names", "die Feldnamen als erste Zeile schreiben"),
-                 cvFlag("every-field-quoted", "jedes Feld in Textbegrenzer setzen"),
-                 cvFlag("silent", "ohne Fortschrittsanzeige")}});
+CV_HOST_COMMAND_SPEC("export", "Tabelle in eine Textdatei oder ein Arbeitsblatt exportieren", runExport,
+                     {.operands = "TABELLE DATEI",
+                      .min = 2,
+                      .max = 2,
+                      .options = {cvChoice("type", CV_TRANSFER_TYPES "|dos-table",
+                                           "Dateityp (Standard: nach der Endung, sonst delimited)"),
+                                  cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
+                                  cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
+                                  cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
+                                  cvText("spec", "TABELLE",
+                                         "Feldlayout-Tabelle für festes Format (Standard: EXPORT.DB)"),
+                                  cvFlag("names", "die Feldnamen als erste Zeile schreiben"),
+                                  cvFlag("every-field-quoted", "jedes Feld in Textbegrenzer setzen"),
+                                  cvFlag("silent", "ohne Fortschrittsanzeige")}});
 CV_DEMO_STEP(300,
              "Import und Export: Textdatei in Tabelle ARTIKEL und zur\xC3\xBC"
              "ck",

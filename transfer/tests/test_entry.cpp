@@ -241,12 +241,12 @@ TEST_F(TrDispatch, TypeWithoutHandlerIsRefusedAndRunsNothing) {
   EXPECT_EQ(run(true), TE_BADINPUT);
   EXPECT_FALSE(fs::exists(path("T.DB")));
   ASSERT_EQ(importText("1;2\n", "T.DB", "X.CSV"), 0);
-  for (uint16_t type : {uint16_t(0), uint16_t(77), uint16_t(TFT_DOSTABLE)}) {
+  for (uint16_t type : {uint16_t(0), uint16_t(77)}) {
     req_->fileType = type;
-    setNames("OUT.DB", "T.DB");
+    setNames("OUT.XYZ", "T.DB"); // no file type by its name (".DB" names the DOS-table export)
     EXPECT_EQ(run(false), TE_FILENAME) << type;
     EXPECT_EQ(codes(), (std::vector<uint16_t>{ENGERR_NOTSUPPORTED, TE_FILENAME})) << type;
-    EXPECT_FALSE(fs::exists(path("OUT.DB"))) << type;
+    EXPECT_FALSE(fs::exists(path("OUT.XYZ"))) << type;
   }
 }
 

@@ -14,6 +14,37 @@ namespace kavro {
 
 namespace {
 
+/* The text of a logical, time or timestamp value; false for a value that
+ * is no time or timestamp. */
+static bool valueText(uint16_t type, const Value &in, char *text, size_t size) {
+  auto clock = [](ENGTIME t, char *out, size_t n) {
+    std::snprintf(out, n, "%02u:%02u:%02u", t / 3600000u % 24u, t / 60000u % 60u, t / 1000u % 60u);
+  };
+  if (type == ENG_FLD_BOOL) {
+    int16_t x = 0;
+    std::memcpy(&x, in.data.data(), std::min<size_t>(2, in.data.size()));
+    std::snprintf(text, size, "%s", x ? "True" : "False");
+    return true;
+  }
+  if (type == ENG_FLD_TIME) {
+    ENGTIME t = 0;
+    std::memcpy(&t, in.data.data(), std::min<size_t>(4, in.data.size()));
+    if (t >= 86400000u) return false;
+    clock(t, text, size);
+    return true;
+  }
+  double ts = 0;
+  std::memcpy(&ts, in.data.data(), std::min<size_t>(8, in.data.size()));
+  ENGDATE dd = 0;
+  ENGTIME tt = 0;
+  int y, m, d;
+  if (!splitTimestamp(ts, dd, tt) || !ymdFromDate(dd, y, m, d)) return false;
+  char hms[16];
+  clock(tt, hms, sizeof hms);
+  std::snprintf(text, size, "%04d-%02d-%02d %s", y, m, d, hms);
+  return true;
+}
+
 /* A value of one logical type in another (through its text form where the
  * types differ); false when it cannot be taken over. */
 bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, Value &out) {
@@ -86,6 +117,19 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
   }
   case ENG_FLD_ZSTRING: {
     char text[64];
+    if (from.type == ENG_FLD_BOOL || from.type == ENG_FLD_TIME || from.type == ENG_FLD_TIMESTAMP) {
+      /* Logicals, times and timestamps as text ("True"/"False", cut to the
+       * field as a one-character field keeps "T"/"F"; "hh:mm:ss"; the date
+       * "yyyy-mm-dd" and the time). */
+      if (!valueText(from.type, in, text, sizeof text)) return false;
+      out.blank = false;
+      out.data = text;
+      if (out.data.size() > to.size) {
+        if (from.type != ENG_FLD_BOOL) return false;
+        out.data.resize(to.size);
+      }
+      return true;
+    }
     if (!asDouble(d)) return false;
     std::snprintf(text, sizeof text, "%.15g", d);
     out.blank = false;

@@ -95,6 +95,44 @@ TEST_F(Copy, FieldMapsPickAndReorderFields) {
   EngCloseCursor(&dst);
 }
 
+TEST_F(Copy, LogicalsTimesAndTimestampsBecomeText) {
+  TableDef st;
+  st.name = "ZEITEN";
+  st.fields = {{"Ok", ENG_FLD_BOOL}, {"Zeit", ENG_FLD_TIME}, {"Stempel", ENG_FLD_TIMESTAMP}};
+  ASSERT_EQ(createTable(db_, st), 0);
+  ENGCUR s = nullptr;
+  ASSERT_EQ(openTable(db_, "ZEITEN", &s), 0);
+  ENGDATE d = 0;
+  EngEncodeDate(3, 1, 1995, &d);
+  ENGTIME t = 0;
+  EngEncodeTime(10, 30, 5, &t);
+  ENGTIMESTAMP ts = 0;
+  EngEncodeTimestamp(d, t, &ts);
+  Record in(s);
+  in.put<int16_t>(1, 1);
+  in.put<ENGTIME>(2, t);
+  in.put<ENGTIMESTAMP>(3, ts);
+  ASSERT_EQ(EngInsertRecord(s, 0, in.data()), 0);
+  TableDef tt;
+  tt.name = "TEXTE";
+  tt.fields = {{"Ok", ENG_FLD_ZSTRING, 1}, {"Zeit", ENG_FLD_ZSTRING, 12}, {"Stempel", ENG_FLD_ZSTRING, 24}};
+  ASSERT_EQ(createTable(db_, tt), 0);
+  ENGCUR dst = nullptr;
+  ASSERT_EQ(openTable(db_, "TEXTE", &dst), 0);
+  uint32_t copied = 0, failed = 0;
+  ASSERT_EQ(EngCopyRecords(s, dst, 0, nullptr, nullptr, 0, &copied, &failed, 1), 0);
+  EXPECT_EQ(copied, 1u);
+  EXPECT_EQ(failed, 0u);
+  Record r(dst);
+  EngMoveToStart(dst);
+  ASSERT_EQ(EngNextRecord(dst, 0, r.data(), nullptr), 0);
+  EXPECT_EQ(r.text(1), "T") << "a one-character field keeps the first letter";
+  EXPECT_EQ(r.text(2), "10:30:05");
+  EXPECT_EQ(r.text(3), "1995-03-01 10:30:05");
+  EngCloseCursor(&dst);
+  EngCloseCursor(&s);
+}
+
 TEST_F(Copy, KeyViolationsAreCountedNotFatal) {
   TableDef t;
   t.name = "DOPPELT";
