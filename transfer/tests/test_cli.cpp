@@ -55,9 +55,12 @@ TEST_F(TrCli, RefusedRequests) {
   EXPECT_NE(out_.find("0x8F30"), std::string::npos) << out_;
   EXPECT_EQ(cvhost("export --type delimited k K.DB"), 1) << out_;
   EXPECT_EQ(slurp(path("K.DB")), table);
-  EXPECT_EQ(cvhost("export K.DB other.db"), 1) << out_;
-  EXPECT_NE(out_.find("0x3001"), std::string::npos) << out_;
-  EXPECT_FALSE(fs::exists(path("other.db")));
+  /* A ".db" target is the DOS-table export; onto its own table, also
+   * named without the extension, it is refused. */
+  EXPECT_EQ(cvhost("export K.DB k"), 0) << out_ << "(a delimited file k)";
+  EXPECT_EQ(cvhost("export --type dos-table K.DB k"), 1) << out_;
+  EXPECT_NE(out_.find("0x8F30"), std::string::npos) << out_;
+  EXPECT_EQ(slurp(path("K.DB")), table);
 }
 
 } // namespace
