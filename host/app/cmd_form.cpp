@@ -338,20 +338,6 @@ CV_HOST_COMMAND("form tools", "Formatvorlagen und ihre Prototypen zeigen (--save
 
 namespace {
 
-// The directory docs/ of the source tree the program was built in (the
-// program sits in build/bin), or empty when there is none.
-std::string sourceDocsDir() {
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return {};
-  self[n] = 0;
-  std::string p = self;
-  for (int up = 0; up < 3 && !p.empty(); ++up) p = p.substr(0, p.find_last_of('/'));
-  std::string docs = p + "/docs";
-  struct stat st;
-  return ::stat(docs.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? docs : std::string();
-}
-
 // Draws a framed, filled box with its selection handles and an empty
 // object with its design outline into a window and keeps it as a PNG.
 int demoDrawObject(CvHost &host) {
@@ -383,8 +369,10 @@ int demoDrawObject(CvHost &host) {
   Rs2Slot<FO_DRAW>(Rs2Head(empty)->cls, FO_draw)(empty, &r);
   Rs2Slot<FO_SELECT>(Rs2Head(box)->cls, FO_select)(box, 1);
   FOBDRAWNIBS(box);
-  std::string dir = sourceDocsDir();
-  std::string png = (dir.empty() ? std::string(".") : dir) + "/form-object.png";
+  // The picture goes to the folder CV_DOCS_DIR names (make demo: docs/),
+  // else into the working directory.
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string png = (docs && *docs ? std::string(docs) : host.workdir()) + "/form-object.png";
   bool saved = CvSaveWindowPng(window, png.c_str());
   Rs2DestroyObject(doc);
   DestroyWindow(window);
