@@ -14,6 +14,7 @@ pkgs=(
   unixodbc-dev unixodbc libsqliteodbc
   libicu-dev
   poppler-utils
+  clang-format
   cppcheck
 )
 peers=(gnumeric python3-xlrd python3-dbfread libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers)

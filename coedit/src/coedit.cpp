@@ -639,7 +639,8 @@ ENGRESULT cEndPass(ENGCUR l, void *buf) {
   s->relative = 0;
   s->passBlobField = 0;
   ENGRESULT r = slotCall<ENGM_ENDREFRESH>(l->lower, ENGSLOT_ENDREFRESH, buf);
-  if (r == ENGERR_NONE && s->mode == COED_MODE_EDIT && lowRead(l, ENGSLOT_READ, 0, nullptr, nullptr) != ENGERR_NONE)
+  if (r == ENGERR_NONE && s->mode == COED_MODE_EDIT &&
+      lowRead(l, ENGSLOT_READ, 0, nullptr, nullptr) != ENGERR_NONE)
     return ENGERR_RECDELETED;
   return r;
 }

@@ -21,18 +21,18 @@ namespace coedit {
 
 /* Private area of a refresh layer. */
 struct RefreshState {
-  uint16_t windowActive;    /* 0 until the first set-window call, then 1 */
-  uint16_t passOpen;        /* 1 between begin and end of a refresh pass */
-  uint16_t rowsBefore;      /* rows shown above the current record */
-  uint16_t rowsAfter;       /* rows shown below it */
-  uint16_t windowSize;      /* rowsBefore + rowsAfter as last set, 0..65535 */
-  uint16_t bookmarkSize;    /* bytes of a bookmark of the lower cursor */
-  uint16_t recordSize;      /* bytes of a record buffer of the lower cursor */
-  uint8_t *passBuffer;      /* 2 bookmarks (+ a record) taken at a pass start, or null */
-  uint8_t *secondBookmark;  /* second bookmark part of passBuffer, or null */
-  uint8_t *savedRecord;     /* record part of passBuffer, or null */
-  uint16_t savedBefore;     /* rowsBefore at the pass start */
-  uint16_t savedAfter;      /* rowsAfter at the pass start */
+  uint16_t windowActive;   /* 0 until the first set-window call, then 1 */
+  uint16_t passOpen;       /* 1 between begin and end of a refresh pass */
+  uint16_t rowsBefore;     /* rows shown above the current record */
+  uint16_t rowsAfter;      /* rows shown below it */
+  uint16_t windowSize;     /* rowsBefore + rowsAfter as last set, 0..65535 */
+  uint16_t bookmarkSize;   /* bytes of a bookmark of the lower cursor */
+  uint16_t recordSize;     /* bytes of a record buffer of the lower cursor */
+  uint8_t *passBuffer;     /* 2 bookmarks (+ a record) taken at a pass start, or null */
+  uint8_t *secondBookmark; /* second bookmark part of passBuffer, or null */
+  uint8_t *savedRecord;    /* record part of passBuffer, or null */
+  uint16_t savedBefore;    /* rowsBefore at the pass start */
+  uint16_t savedAfter;     /* rowsAfter at the pass start */
 };
 
 /* What an undo in browse mode reverts (lastChange). */

@@ -276,7 +276,8 @@ CV_HOST_COMMAND_SPEC(
                  cvRepeat(cvText("object", "KLASSE:L,O,B,H[:NAME]",
                                  "ein Objekt der Klasse an diese Stelle (Twips) setzen")),
                  cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});
-CV_HOST_COMMAND_SPEC("form show", "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
+CV_HOST_COMMAND_SPEC("form show",
+                     "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
                      runFormShow, {.operands = "DATEI", .min = 1, .max = 1});
 
 namespace {

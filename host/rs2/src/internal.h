@@ -54,7 +54,7 @@ struct State {
   RS2DPIPROC dpiResolver = nullptr;
   std::unordered_map<const void *, std::string> names; // object names (property 35)
   std::unordered_map<const void *, int> busy;          // objects language code runs on
-  std::vector<TreeEntry> pendingTree;         // object tree read, applied after the objects
+  std::vector<TreeEntry> pendingTree;                  // object tree read, applied after the objects
   bool sessionStarted = false;
   bool rootsRegistered = false;
 };

@@ -33,7 +33,7 @@ extern "C" {
 uint16_t Rs2RegisterClass(OBJCLASS *cls, const char *displayName) {
   rs2::ensureRoots();
   if (!cls || !cls->parent || !cls->name) return SRVERR_FAILED;
-  if (findEntry(cls)) return 0;               // already registered: nothing changes
+  if (findEntry(cls)) return 0;                      // already registered: nothing changes
   if (!findEntry(cls->parent)) return SRVERR_FAILED; // the parent must be known
   auto &s = state();
   if (s.classes.size() >= kMaxClasses) return SRVERR_FAILED;

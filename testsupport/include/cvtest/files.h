@@ -59,7 +59,8 @@ class TempDir {
   // Number of files and folders in it (temporary files left behind show here).
   size_t entries() const {
     size_t n = 0;
-    for (auto it = std::filesystem::directory_iterator(path_); it != std::filesystem::directory_iterator(); ++it)
+    for (auto it = std::filesystem::directory_iterator(path_); it != std::filesystem::directory_iterator();
+         ++it)
       ++n;
     return n;
   }
