@@ -247,7 +247,7 @@ uint16_t ImportNotebook(TransferRequest *r) {
   ENGLD defaultLd = nullptr;
   if (EngDefaultLd(&defaultLd)) defaultLd = nullptr;
   r->tableLd = defaultLd;
-  if (!r->silent) statusText(r, loadString(1436).c_str());
+  if (!r->silent) statusText(r, loadString(IDS_SCANNING).c_str());
   std::vector<ColumnGuess> cols;
   uint16_t rc = InferNotebookColumns(j->bytes, block, r->fieldNamesRow != 0, kind,
                                      j->haveStyles ? &j->styles : nullptr, cols);

@@ -39,8 +39,8 @@ TEST_F(TrCli, Failures) {
 }
 
 // Text files have no names row: --names there is a wrong argument, not
-// silently ignored; an export onto the table itself or to a type whose
-// handler is not built fails and writes nothing.
+// silently ignored; an export onto the table itself fails and writes
+// nothing. (A file type without a handler: TrDispatch.)
 TEST_F(TrCli, RefusedRequests) {
   spit(path("k.txt"), "1;Anna\r\n");
   int rc = cvhost("import --names --sep ';' k.txt K.DB");
