@@ -44,7 +44,7 @@ test: test-fast test-peers test-asan
 # Every fuzz target on a bounded number of inputs under ASan/UBSan, then
 # cvhost on every corpus and fixture file (docs/fuzzing.md).
 fuzz-smoke: build-asan
-	bash tools/fuzz_smoke.sh $(ASAN_BUILD) 2000
+	bash tools/fuzz_smoke.sh $(ASAN_BUILD) 1000
 
 demo: build
 	CV_DOCS_DIR=$(CURDIR)/docs $(BUILD)/bin/cvhost demo

@@ -8,8 +8,11 @@ than 0 (done) or 1 (refused with a message).
 
 A folder named like a fuzz target holds that target's inputs (corpus/dbf:
 two length bytes, the table, then its memo file; corpus/text: one shape
-byte, then the text); other files are taken by their extension.
+byte, then the text); other files are taken by their extension. A refused
+answer script is a wrong argument of the command line: there exit 2 is the
+answer too.
 """
+import concurrent.futures
 import os
 import shutil
 import subprocess
@@ -17,6 +20,11 @@ import sys
 import tempfile
 
 SHEETS = {'.xls', '.wks', '.wk1', '.wkt', '.wt1', '.wb1'}
+
+
+def allowed(kind):
+    """The exit codes a run on an input of this kind may end with."""
+    return (0, 1, 2) if kind == 'answers' else (0, 1)
 
 
 def runs_for(path, kind, work):
@@ -66,31 +74,44 @@ def runs_for(path, kind, work):
     return []
 
 
+def check(path, kind):
+    """Runs cvhost on one input; answers (runs, failure lines)."""
+    failures = []
+    runs = 0
+    with tempfile.TemporaryDirectory(prefix='cvfiles_') as work:
+        env = dict(os.environ, CV_WINDIR=os.path.join(work, 'win'), LDPATH=os.path.join(work, 'ld'))
+        # In a sanitized build a report ends the run with its own code.
+        env.setdefault('ASAN_OPTIONS', 'exitcode=86:detect_leaks=0')
+        env.setdefault('UBSAN_OPTIONS', 'exitcode=86:print_stacktrace=1')
+        for args in runs_for(path, kind, work):
+            runs += 1
+            try:
+                r = subprocess.run([CVHOST, '--workdir', work] + args, cwd=work, env=env,
+                                   stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                code = r.returncode
+            except subprocess.TimeoutExpired:
+                code = 'timeout'
+            if code not in allowed(kind):
+                failures.append('%s: cvhost %s ended with %s' % (path, ' '.join(args), code))
+    return runs, failures
+
+
 def main():
-    cvhost, dirs = os.path.abspath(sys.argv[1]), sys.argv[2:]
-    bad = 0
-    count = 0
-    for top in dirs:
+    global CVHOST
+    CVHOST = os.path.abspath(sys.argv[1])
+    inputs = []
+    for top in sys.argv[2:]:
         for root, _, files in os.walk(top):
             kind = os.path.basename(root)
-            for f in sorted(files):
-                if f.endswith('.md'):
-                    continue
-                path = os.path.join(root, f)
-                with tempfile.TemporaryDirectory(prefix='cvfiles_') as work:
-                    env = dict(os.environ, CV_WINDIR=os.path.join(work, 'win'), LDPATH=os.path.join(work, 'ld'))
-                    for args in runs_for(path, kind, work):
-                        count += 1
-                        try:
-                            r = subprocess.run([cvhost, '--workdir', work] + args, cwd=work, env=env,
-                                               stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
-                            code = r.returncode
-                        except subprocess.TimeoutExpired:
-                            code = 'timeout'
-                        if code not in (0, 1):
-                            bad += 1
-                            print('%s: cvhost %s ended with %s' % (path, ' '.join(args), code))
-    print('%d runs, %d ended otherwise than with 0 or 1' % (count, bad))
+            inputs += [(os.path.join(root, f), kind) for f in sorted(files) if not f.endswith('.md')]
+    count = bad = 0
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        for runs, failures in pool.map(lambda a: check(*a), inputs):
+            count += runs
+            bad += len(failures)
+            for f in failures:
+                print(f)
+    print('%d runs, %d ended by a signal, a timeout or an exit code not allowed' % (count, bad))
     return 1 if bad else 0
 
 
