@@ -10,7 +10,7 @@ bool groupStop(const void *o) { return Rs2Head(o)->layoutFlags & LF_GROUPSTOP; }
 
 uint16_t askSlot(void *x, void *origin, uint16_t action) {
   auto move = Rs2Slot<FO_MOVEFOCUS>(Rs2Head(x)->cls, FO_moveFocus);
-  return move ? move(x, origin, action) : FMERR_NOTHANDLED2;
+  return move ? move(x, origin, action) : uint16_t(FMERR_NOTHANDLED2);
 }
 
 bool notHandled(uint16_t r) { return r == FMERR_NOTHANDLED2 || r == FMERR_NOTHANDLED; }
@@ -65,7 +65,7 @@ uint16_t FOpassActionUp(void *x, void *origin, uint16_t action) {
     if (FOisKind(x, CID_FORMDATA)) {
       if (origin) {
         uint16_t again = askSlot(x, nullptr, action);
-        return notHandled(again) ? FMERR_NOMOVE : again;
+        return notHandled(again) ? uint16_t(FMERR_NOMOVE) : again;
       }
       return FMERR_NOMOVE;
     }

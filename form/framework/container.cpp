@@ -148,7 +148,7 @@ std::vector<uint8_t> directory(const FMSAVEPLAN *plan) {
     descriptor(tag, d);
     w.u16(tag), w.u16(0), w.u16(d[0]), w.u16(d[1]), w.u16(d[2]);
     w.u16(tag == SECT_CLASSES ? plan->classCount : tag == SECT_OBJECTS ? plan->objectCount : 0);
-    w.u32(tag == SECT_CLASSES ? FMFILE_HEADER_SIZE : 0);
+    w.u32(tag == SECT_CLASSES ? uint32_t(FMFILE_HEADER_SIZE) : 0);
     w.u32(0);
   }
   return w.take();

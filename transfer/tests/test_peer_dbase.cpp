@@ -2,6 +2,7 @@
 // (python3-dbfread) and LibreOffice read the same characters as the system
 // put in, following the header's code-page byte. Skipped when a program is
 // not installed.
+#include <cvtest/peers.h>
 #include "transfer_test.h"
 
 using namespace trtest;
@@ -74,7 +75,7 @@ TEST_F(TrPeerDbase, DbfreadReadsAnOemTableWeAppendedTo) {
 }
 
 TEST_F(TrPeerDbase, LibreOfficeReadsTheCharactersWeWrote) {
-  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice (soffice) not installed";
+  if (std::string missing = cvtest::missingPeer("soffice-dbase"); !missing.empty()) GTEST_SKIP() << missing;
   std::vector<std::string> rows = printableRows();
   makeTable("ALL.DBF", rows);
   std::string cmd = "cd '" + dir_ + "' && HOME='" + dir_ +
