@@ -9,6 +9,8 @@
  */
 #include "propwin.h"
 
+#include "propedit.h"
+
 #include <kavrocfg/store.h>
 
 #include <framekit/gdi.h>
@@ -68,6 +70,10 @@ TProp::TProp(PropertiesWindow *owner, const char *name, const char *nodePath, HW
 }
 
 TProp::~TProp() {
+  TPropEdit *editor = Editor;
+  Editor = nullptr;
+  closing_ = true;
+  delete editor;
   Shared &s = shared();
   if (--s.users == 0 && s.font) {
     DeleteObject(s.font);
@@ -85,6 +91,9 @@ void TProp::LayoutRow(const RECT &r) {
   NameCell.left += 1;
   ValueCell = Row;
   ValueCell.left = NameCell.right + 1;
+  if (Editor && Editor->HWindow)
+    MoveWindow(Editor->HWindow, ValueCell.left + 1, ValueCell.top + 1, ValueCell.right - ValueCell.left - 1,
+               ValueCell.bottom - ValueCell.top - 1, FALSE);
 }
 
 void TProp::drawFrame(HDC dc, bool editing) {
@@ -120,10 +129,14 @@ void TProp::PaintRow(HDC dc) {
 }
 
 void TProp::OpenEditor() {
+  if (closing_) return;
   if (State == Editing) CloseEditor();
   State = Editing;
   Modified = 0;
   if (Owner && Owner->HWindow) {
+    Editor = new TPropEdit(this, ValueCell.left, ValueCell.top + 1, ValueCell.right - ValueCell.left,
+                           ValueCell.bottom - ValueCell.top);
+    Editor->Create();
     TClientDC dc(Owner->HWindow);
     drawFrame(dc, true);
   }
@@ -131,8 +144,14 @@ void TProp::OpenEditor() {
 }
 
 void TProp::CloseEditor() {
-  if (State != Editing) return;
   State = Idle;
+  if (!Editor) return;
+  /* Destroying the editor moves the focus, which must not reopen it. */
+  TPropEdit *editor = Editor;
+  Editor = nullptr;
+  closing_ = true;
+  delete editor;
+  closing_ = false;
   if (Owner && Owner->HWindow) {
     TClientDC dc(Owner->HWindow);
     drawFrame(dc, false);

@@ -24,6 +24,7 @@
 #include <vector>
 
 class PropertiesWindow;
+class TPropEdit;
 
 class TProp {
  public:
@@ -45,6 +46,7 @@ class TProp {
   uint16_t State = Idle;
   RECT Row{}, NameCell{}, ValueCell{};
   PropertiesWindow *Owner;
+  TPropEdit *Editor = nullptr; /* owned while the row is editing */
   std::string Name;
   char Value[kValueLen] = {};
   char Description[kDescriptionLen] = {};
@@ -58,6 +60,7 @@ class TProp {
 
  private:
   void drawFrame(HDC dc, bool editing);
+  bool closing_ = false;
 };
 
 class PropertiesWindow : public TWindow {

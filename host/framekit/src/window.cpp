@@ -5,6 +5,8 @@
  * The object pointer travels in CreateWindow's parameter and is kept in
  * the window's first 8 extra bytes; messages that arrive before it is set
  * (none in practice) and after the object detached go to DefWindowProc.
+ * A handler may delete its own object; the procedure then touches nothing
+ * of it afterwards.
  */
 #include <framekit/window.h>
 
@@ -42,6 +44,9 @@ LRESULT CALLBACK FkWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
   w->wParam_ = wParam;
   w->lParam_ = lParam;
   LRESULT r = w->WindowProc(msg, wParam, lParam);
+  /* A handler may delete its own object (an editor that moves the
+   * selection away from itself): then nothing of it is touched again. */
+  if (TWindow::FromHandle(hwnd) != w) return r;
   if (msg == WM_NCDESTROY) {
     w->Detach();
     return r;
