@@ -333,7 +333,7 @@ void FOrebindRecordObjects(void *container, void *removed) {
   Rs2WalkTree(
       container, 0,
       [](void *o, void *ctx) -> int {
-        if (isDoc(o)) return 0;
+        if (isDoc(o) || !FOisFormObj(o)) return 0;
         FORMOBJ *x = FMobj(o);
         if (x->recordObj && Rs2IsObjectWithin(ctx, x->recordObj, 0) && !Rs2IsObjectWithin(ctx, o, 0))
           x->recordObj = nullptr;

@@ -70,7 +70,7 @@ uint16_t FMGETLOADVERSION(void *, uint16_t id) {
 
 bool FMisUnsaved(const void *o) {
   const RS2OBJECT *h = Rs2Head(o);
-  if (h->objFlags & OF_DOCUMENT) return false;
+  if ((h->objFlags & OF_DOCUMENT) || !FOisFormObj(o)) return false;
   return (FMobj(const_cast<void *>(o))->selFlags & SEL_TEMPORARY) ||
          (h->stateFlags & (SF_RUNCOPY | SF_OUTPUTCOPY | SF_RECORDCOPY));
 }

@@ -188,8 +188,9 @@ uint16_t FOinsertChildSlot(void *self, void *child, uint16_t insert, void *sibli
   FORMOBJ *c = FMobj(self);
   FORMMGR *d = FOdocumentOf(c);
   bool closing = d && (d->objectFlags & DOF_DESTROYING);
-  bool skip = !d || closing || (c->selFlags & SEL_OUTPUTCOPY) || (d->windowState & WSF_SHEETDOCUMENT) ||
-              ((d->runFlags & RF_LANGEVENTS) && (FMobj(child)->selFlags & SEL_TEMPORARY));
+  bool skip =
+      !d || closing || (c->selFlags & SEL_OUTPUTCOPY) || (d->windowState & WSF_SHEETDOCUMENT) ||
+      ((d->runFlags & RF_LANGEVENTS) && FOisFormObj(child) && (FMobj(child)->selFlags & SEL_TEMPORARY));
   uint16_t r = Rs2Slot<RS2_INSERTCHILD>(base(), FO_insertChild)(self, child, insert, sibling, opts);
   if (closing) return r;
   if (!r && d) {
@@ -198,7 +199,7 @@ uint16_t FOinsertChildSlot(void *self, void *child, uint16_t insert, void *sibli
     FORMOBJ *k = FMobj(child);
     if (!insert && !(d->designState & DS_NORECOMPILE) &&
         !(k->head.stateFlags & (SF_RUNCOPY | SF_OUTPUTCOPY | SF_RECORDCOPY)) &&
-        !(k->selFlags & SEL_TEMPORARY))
+        !(FOisFormObj(k) && (k->selFlags & SEL_TEMPORARY)))
       FMSETNEEDSCOMPILE(d, 1);
     if (d->sessionRecord && !(d->docFlags2 & DF2_NONOTIFY) &&
         !(d->designState & (DS_NOPROPNOTIFY | DS_SELCHANGING))) {
@@ -369,7 +370,7 @@ int FOcheckRecordNesting(void *object) {
 void *FMAUTOEMBEDSELF(void *object, uint16_t flags, void *container) {
   FORMOBJ *o = FMobj(object);
   RS2OBJECT *current = o->head.container;
-  if (!(o->foFlags & FOF_EMBEDDABLE)) return current;
+  if (!FOisFormObj(o) || !(o->foFlags & FOF_EMBEDDABLE)) return current;
   void *start = container ? container : o->head.document;
   if (!start) return current;
   RS2RECT of;
@@ -462,6 +463,10 @@ void FOremoveChildrenIn(void *container, const RS2RECT *rect, const RS2POINT *de
     RS2RECT r;
     Rs2GetObjectRect(c, &r);
     if (delta) Rs2OffsetRect(&r, delta->x, delta->y);
+    if (!FOisFormObj(c)) {
+      set(container, c, &r);
+      continue;
+    }
     FORMOBJ *k = FMobj(c);
     uint16_t had = k->foFlags & FOF_DEFAULT20;
     k->foFlags &= ~FOF_DEFAULT20;
@@ -621,7 +626,7 @@ void FOstretchRegion(void *region, void *tableFrame, void *child, RS2RECT *targe
   };
   if (gx || gy) {
     if (d && d->undoList) FMCLONETOUNDOSTACK(d, region);
-    if (tableFrame) {
+    if (tableFrame && FOisFormObj(child)) {
       FORMOBJ *k = FMobj(child);
       uint16_t had = k->foFlags & FOF_DEFAULT20;
       int32_t width = k->head.width;

@@ -278,6 +278,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;
   c->leftDownObject = c->rightDownObject = nullptr;
   c->selectedCount = 0;
+  c->fileStamp = 0;
   c->rs2Doc = nullptr;
   c->errorNesting = 0;
   c->eventGuard = 0;

@@ -348,7 +348,8 @@ void FO_sizeChanged_(void *self, void *arg) {
   for (RS2OBJECT *s = c ? c->firstChild : nullptr; s;) {
     RS2OBJECT *next = s->next;
     FORMOBJ *sib = FMobj(s);
-    if (s != &o->head && (sib->foFlags & FOF_EMBEDDABLE) && !(s->objFlags & (OF_NODRAGX | OF_NODRAGY)) &&
+    if (s != &o->head && FOisFormObj(s) && (sib->foFlags & FOF_EMBEDDABLE) &&
+        !(s->objFlags & (OF_NODRAGX | OF_NODRAGY)) &&
         !((sib->selFlags & SEL_SELECTED) && (d->designState & DS_MOVING)))
       FMAUTOEMBEDSELF(sib, 2, o);
     s = next;
@@ -543,6 +544,10 @@ FORMMGR *FOdocumentOf(const void *object) {
 
 bool FOisKind(const void *object, uint16_t classId) {
   return object && Rs2Head(object)->cls && Rs2Head(object)->cls->id == classId;
+}
+
+bool FOisFormObj(const void *object) {
+  return object && Rs2Head(object)->cls && Rs2IsKindOf(Rs2Head(object)->cls, &FormObjClass);
 }
 
 bool FOisReportOutput(const FORMMGR *d) { return d && d->head.cls && d->head.cls->id == CID_REPORTPRINT; }

@@ -23,7 +23,9 @@
 namespace {
 
 OBJCLASS *base() { return FormObjClass.parent; }
-bool isFocusObject(const void *o) { return o && (FMobj(const_cast<void *>(o))->foFlags & FOF_FOCUSOBJECT); }
+bool isFocusObject(const void *o) {
+  return o && FOisFormObj(o) && (FMobj(const_cast<void *>(o))->foFlags & FOF_FOCUSOBJECT);
+}
 bool isDead(const void *o) { return Rs2Head(o)->objFlags & OF_DEAD; }
 
 template <class F> F own(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
@@ -37,7 +39,7 @@ void clearTabPrevIn(FORMOBJ *o) {
   Rs2WalkTree(
       o, 1,
       [](void *x, void *) -> int {
-        if (!(Rs2Head(x)->objFlags & OF_DOCUMENT)) FMobj(x)->tabPrev = nullptr;
+        if (!(Rs2Head(x)->objFlags & OF_DOCUMENT) && FOisFormObj(x)) FMobj(x)->tabPrev = nullptr;
         return 0;
       },
       nullptr);
@@ -46,7 +48,7 @@ void clearTabNextInside(FORMOBJ *o) {
   Rs2WalkTree(
       o, 0,
       [](void *x, void *) -> int {
-        if (!(Rs2Head(x)->objFlags & OF_DOCUMENT)) {
+        if (!(Rs2Head(x)->objFlags & OF_DOCUMENT) && FOisFormObj(x)) {
           FMobj(x)->tabNext = nullptr;
           FMobj(x)->foFlags &= ~FOF_HASTABNEXT;
         }
@@ -125,7 +127,7 @@ void setContainerFlag(FORMOBJ *o, uint16_t on) {
     if (o->head.objFlags & OF_DETACHED) return;
     for (RS2OBJECT *s = c ? c->firstChild : nullptr; s;) {
       RS2OBJECT *next = s->next;
-      if (s != &o->head && (FMobj(s)->foFlags & FOF_EMBEDDABLE) &&
+      if (s != &o->head && FOisFormObj(s) && (FMobj(s)->foFlags & FOF_EMBEDDABLE) &&
           !(s->objFlags & (OF_NODRAGX | OF_NODRAGY))) {
         RS2OBJECT *was = s->container;
         FMAUTOEMBEDSELF(s, 2, o);

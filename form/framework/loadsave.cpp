@@ -173,6 +173,15 @@ uint16_t designBytes(FORMMGR *d, std::vector<uint8_t> *out) {
   return e;
 }
 
+// The modification time of a file in nanoseconds, 0 when it has none.
+int64_t fileStamp(const char *path) {
+  char native[4 * SRV_MAXPATH];
+  std::error_code ec;
+  if (!path || !SrvPathToNative(path, native, sizeof native)) return 0;
+  auto t = std::filesystem::last_write_time(native, ec);
+  return ec ? 0 : static_cast<int64_t>(t.time_since_epoch().count());
+}
+
 bool replaceFileName(FORMMGR *d, const char *name) {
   char *copy = SrvStrDup(name);
   if (!copy) return false;
@@ -216,6 +225,7 @@ FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t
     return nullptr;
   }
   if (designType) d->designType = designType;
+  d->fileStamp = fileStamp(path.c_str());
   if (kind == FMKIND_DELIVERED) d->docFlags |= DF_FROMFILE;
   return d;
 }
@@ -249,7 +259,6 @@ FMAPI uint16_t SAVEFORM(void *document, const char *fileName, uint16_t flag) {
 }
 
 FMAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite) {
-  (void)overwrite;
   FORMMGR *d = FMdoc(document);
   if (!d) return 0;
   FmErrorFrame frame(d);
@@ -268,6 +277,18 @@ FMAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite) {
       return 0;
     }
   }
+  // Another program changed the file since it was loaded or saved here:
+  // the user decides; without an answer the file is kept.
+  int64_t now = fileStamp(d->fileName);
+  if (!overwrite && d->fileStamp && now && now != d->fileStamp) {
+    FMpostError(d, FMERR_FILECHANGED, 1);
+    frame.close();
+    char question[64];
+    if (FMloadString(753, question, sizeof question) <= 0) std::snprintf(question, sizeof question, "?");
+    int answer =
+        MessageBox(hwnd(d->hostWindow), d->fileName, question, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
+    return answer == IDYES ? SAVEDESIGN(d, 1) : 0;
+  }
   std::vector<uint8_t> design;
   uint16_t e = designBytes(d, &design);
   if (!e) e = ExeWriteCodeFile(d->fileName, design.data(), design.size(), nullptr, 0, 0);
@@ -275,6 +296,7 @@ FMAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite) {
     FMpostError(d, e == FMERR_TOOMANYCLASSES ? FMERR_TOOMANYCLASSES : FMERR_WRITE, 1);
     return 0;
   }
+  d->fileStamp = fileStamp(d->fileName);
   FMSETCHANGED(d, 0);
   FMSETTITLE(d, nullptr);
   return 1;

@@ -196,13 +196,6 @@ FM_PENDING uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t event
   return Rs2DispatchEvent(target ? target : document, eventId, packet);
 }
 
-// The design-changed bit of the second flag word.
-FM_PENDING void FMSETCHANGED(FORMMGR *document, uint16_t changed) {
-  if (!document) return;
-  document->docFlags2 =
-      static_cast<uint16_t>(changed ? document->docFlags2 | DF2_CHANGED : document->docFlags2 & ~DF2_CHANGED);
-}
-
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 

@@ -47,7 +47,7 @@ std::vector<void *> objectsOf(FORMMGR *d) {
   Rs2WalkTree(
       d, 0,
       [](void *o, void *p) -> int {
-        if (!isDoc(o)) static_cast<std::vector<void *> *>(p)->push_back(o);
+        if (!isDoc(o) && FOisFormObj(o)) static_cast<std::vector<void *> *>(p)->push_back(o);
         return 0;
       },
       &v);
@@ -144,7 +144,7 @@ void *FMCREATEOBJECTOFCLASS(FORMMGR *d, OBJCLASS *cls) {
       ph->document = &d->head;
       auto clone = own<RS2_CLONE>(proto, FO_clone);
       made = clone ? clone(proto, 7, nullptr) : nullptr;
-      FMobj(proto)->cloneLink = nullptr;
+      if (FOisFormObj(proto)) FMobj(proto)->cloneLink = nullptr;
       ph->document = nullptr;
       if (made) {
         Rs2Head(made)->document = nullptr;
@@ -250,13 +250,14 @@ void FMCLEARUNDOSTACK(FORMMGR *d) {
       Rs2WalkTree(
           list[j], 1,
           [](void *o, void *into) -> int {
+            if (!FOisFormObj(o)) return 0;
             FORMOBJ *x = FMobj(o);
             if (x->cloneLink && Rs2IsObjectWithin(into, x->cloneLink, 0)) x->cloneLink = nullptr;
             return 0;
           },
           list[i]);
   for (RS2OBJECT *o : list) {
-    FMobj(o)->cloneLink = nullptr;
+    if (FOisFormObj(o)) FMobj(o)->cloneLink = nullptr;
     o->container = nullptr;
     o->next = o->prev = nullptr;
     Rs2DestroyObject(o);
@@ -344,7 +345,7 @@ void FMmarkLayoutDirty(FORMMGR *d, void *object) {
   while (!stack.empty()) {
     void *o = stack.back();
     stack.pop_back();
-    if (o == object || (Rs2Head(o)->objFlags & OF_DEAD) || isDoc(o)) continue;
+    if (o == object || (Rs2Head(o)->objFlags & OF_DEAD) || isDoc(o) || !FOisFormObj(o)) continue;
     FORMOBJ *x = FMobj(o);
     if (!(x->foFlags & FOF_HASTABNEXT) || x->tabNext == object) {
       if (x->tabNext == object && object) x->foFlags &= ~FOF_HASTABNEXT;

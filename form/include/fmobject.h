@@ -319,6 +319,9 @@ enum : uint16_t { FODEV_NONE = 0, FODEV_SCREEN = 1, FODEV_PRINTER = 2 };
 // The document an object belongs to (the object itself for a document).
 FORMMGR *FOdocumentOf(const void *object);
 bool FOisKind(const void *object, uint16_t classId);
+// Nonzero when the object's record is a FORMOBJ (its class derives from
+// FormObj); other objects of a tree (text objects) have only the head.
+bool FOisFormObj(const void *object);
 // The class's handle size for selection handles, twips.
 enum : int32_t { FO_GRABSIZE = 60 };
 // The report output document (the one the report engine places copies into).

@@ -113,6 +113,7 @@ struct FORMMGR {
   void *firstPlaced;      // first object placed by a default layout run
   void *leftDownObject;   // object the left button went down on
   void *rightDownObject;  // object the right button went down on
+  int64_t fileStamp;      // modification time (ns) of the file when loaded or saved, 0 = none
 };
 
 // foreignStatus bits.

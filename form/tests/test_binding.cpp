@@ -195,7 +195,7 @@ TEST_F(Binding, SiblingComparisonOverLinkTrees) {
     BOUND *sibling = c.siblingClass ? bound(box, c.siblingClass, c.siblingLink, c.siblingKind) : nullptr;
     BOUND *o = bound(box, c.objectClass, c.link, BK_FIELDLEVEL);
     EXPECT_EQ(FOfindBindingRecord(o, box, c.link, 0, c.wanted, c.strict, 1), c.answer) << c.what;
-    EXPECT_EQ(o->fo.recordObj == &sibling->fo && sibling, c.recordAssigned) << c.what;
+    EXPECT_EQ(sibling && o->fo.recordObj == &sibling->fo, c.recordAssigned) << c.what;
     Rs2DestroyObject(box);
   }
   // The object itself is never its own sibling.

@@ -6,7 +6,9 @@
 #include "formloadsave.h"
 #include "formtest.h"
 
+#include <chrono>
 #include <cstring>
+#include <windows.h>
 #include <fstream>
 #include <sstream>
 
@@ -279,6 +281,41 @@ TEST_F(Container, LoadFormFindsKindsAndRefusesDamage) {
   std::ofstream(dir.file("Kaputt.fsv"), std::ios::binary) << "Vostrel Standard File";
   EXPECT_EQ(LOADFORM(0, dir.file("Kaputt.fsv").c_str(), FMKIND_CONTAINER, DT_FORM, nullptr), nullptr);
   EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_CORRUPT});
+}
+
+TEST_F(Container, AFileChangedSinceLoadingIsKeptUnlessTheUserSaysYes) {
+  TempDir dir;
+  FORMMGR *d = smallForm();
+  ASSERT_TRUE(replaceName(d, dir.file("Kunden.fsl").c_str()));
+  ASSERT_EQ(SAVEDESIGN(d, 0), 1);
+  namespace fs = std::filesystem;
+  fs::last_write_time(d->fileName, fs::last_write_time(d->fileName) + std::chrono::seconds(5));
+  auto bytes = [&] {
+    std::ifstream in(d->fileName, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+  };
+  const Bytes before = bytes();
+  FMobj(d->head.firstChild)->head.left = 1440; // a change to save
+  g_posted.clear();
+  int asked = 0;
+  CvDialogDriver driver;
+  driver.messageBox = [&](const CvMessageBoxInfo &) {
+    ++asked;
+    return IDNO;
+  };
+  CvInstallDialogDriver(driver);
+  EXPECT_EQ(SAVEDESIGN(d, 0), 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_FILECHANGED}) << "no write error after No";
+  EXPECT_EQ(bytes(), before);
+  CvRemoveDialogDriver();
+  EXPECT_EQ(SAVEDESIGN(d, 0), 0) << "without an answer the changed file is kept";
+  EXPECT_EQ(bytes(), before);
+  driver.messageBox = [](const CvMessageBoxInfo &) { return IDYES; };
+  CvInstallDialogDriver(driver);
+  EXPECT_EQ(SAVEDESIGN(d, 0), 1);
+  CvRemoveDialogDriver();
+  EXPECT_NE(bytes(), before);
 }
 
 TEST_F(Container, DeliveryStopsWhenItsOwnLoadFailed) {

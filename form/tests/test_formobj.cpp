@@ -311,8 +311,10 @@ TEST_F(FormObjTest, DetachingTheLastSelectedKeepsTheOthersCounted) {
 TEST_F(FormObjTest, CloneLinksSourceAndCopy) {
   FORMOBJ *o = add(doc_, &BoxClass, 0, 0, 10, 10);
   o->foFlags |= FOF_FOCUSOBJECT;
+  o->orderList = SrvAlloc(2 * sizeof(FOLAYOUTENTRY));
   auto *c = FMobj(Rs2Slot<RS2_CLONE>(o->head.cls, FO_clone)(o, 0, nullptr));
   ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->orderList, nullptr) << "the copy owns no block of the source";
   EXPECT_EQ(c->foFlags, o->foFlags);
   EXPECT_EQ(c->cloneLink, o);
   EXPECT_EQ(o->cloneLink, c);

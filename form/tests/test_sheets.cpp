@@ -50,6 +50,13 @@ TEST_F(Sheets, RegisteringANameTwiceGivesOneEntry) {
   EXPECT_EQ(registered(upper), a);
 }
 
+TEST_F(Sheets, APathLongerThanAnEntryIsRefused) {
+  int16_t index = 7;
+  std::string longName = dir_.file(std::string(150, 'X') + ".FT");
+  EXPECT_EQ(FMregisterSheetNameOf(0, longName.c_str(), &index), SRVERR_BADNAME) << "never cut short";
+  EXPECT_EQ(index, 7);
+}
+
 TEST_F(Sheets, TheSixthSheetEvictsTheLeastRecentlyLoaded) {
   std::vector<int16_t> index;
   for (int i = 0; i < 6; ++i)

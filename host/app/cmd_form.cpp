@@ -210,6 +210,21 @@ void printObjectProperties(CvHost &host, void *o, int depth) {
       std::memset(&v, 0, sizeof v);
       if (!get || get(o, p.id, 0, &v)) continue;
       std::string line = pad + std::to_string(p.id) + " = ";
+      if (c->id == CID_FORMOBJ) {
+        // FormObj's table names its values by their own codes: object
+        // links, words and insets.
+        if (p.id == FOP_OWNER || p.id == FOP_RECORD)
+          line +=
+              v.ptr ? std::string(Rs2Head(v.ptr)->cls->name) + " \"" + Rs2GetObjectName(v.ptr) + "\"" : "-";
+        else if (p.id >= FOP_INSETTOP && p.id <= FOP_INSETBOTTOM)
+          line += std::to_string(v.l[0]);
+        else if (p.id == FOP_TABNEXTNAME)
+          line += "\"" + std::string(v.text) + "\"";
+        else
+          line += std::to_string(v.w) + " (" + hex(v.w, 4) + ")";
+        host.outAnsi(line.c_str());
+        continue;
+      }
       switch (p.type & 7) {
       case RS2PT_LONG: line += std::to_string(v.l[0]); break;
       case RS2PT_PAIR: line += std::to_string(v.l[0]) + ", " + std::to_string(v.l[1]); break;
