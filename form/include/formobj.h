@@ -113,6 +113,9 @@ struct FORMMGR {
   void *firstPlaced;      // first object placed by a default layout run
   void *leftDownObject;   // object the left button went down on
   void *rightDownObject;  // object the right button went down on
+  // The data model's link array (index = link number - 1), owned.
+  TABLELINK **links;
+  uint16_t linkCount;
 };
 
 // foreignStatus bits.
