@@ -77,6 +77,9 @@ int askYesNo(TABLELINK *l, uint16_t error, const char *question) {
 uint16_t findDetailIndex(TABLELINK *l, ENGCUR probe) {
   if (!(l->linkFlags & (TL_ONETOONE | TL_ONETOMANY))) {
     l->index = INDEXINFO{};
+    SrvFree(l->rangeTexts);
+    l->rangeTexts = nullptr;
+    l->rangeLength = 0;
     return 0;
   }
   if (!probe) return ENGERR_EOF;
