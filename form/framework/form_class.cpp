@@ -277,6 +277,8 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->activeObject = c->scrollingObject = c->dataModeObject = c->inspectedObject = nullptr;
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;
   c->leftDownObject = c->rightDownObject = nullptr;
+  c->links = nullptr;
+  c->linkCount = 0;
   c->selectedCount = 0;
   c->fileStamp = 0;
   c->rs2Doc = nullptr;

@@ -163,9 +163,6 @@ FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wPa
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
-FM_PENDING void FMfreeDataModel(FORMMGR *document) {}
-FM_PENDING uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t flags) { return 0; }
-FM_PENDING TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMsaveDataModel(FORMMGR *document, void *stream) { return 0; }
 FM_PENDING uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
                                           uint32_t size, uint16_t version) {
@@ -179,8 +176,6 @@ FM_PENDING int FManyLinkInserting(FORMMGR *document) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
 FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
-FM_PENDING uint16_t FMtableFlags(TABLELINK *link) { return 0; }
-FM_PENDING void FMsetTableFlags(TABLELINK *link, uint16_t flags) {}
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
 FM_PENDING void *ExeCreateCodeContext(void *document) { return nullptr; }
@@ -206,12 +201,3 @@ FM_PENDING void FMapplyPropertyCommand(void *, uintptr_t, uint16_t) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------
 // Without the table-link layer no link resolves and none relates to another.
-FM_PENDING TABLELINK *FMresolveObjectLink(TABLELINK *, TABLELINK *) { return nullptr; }
-FM_PENDING uint16_t FMlinkRelation(TABLELINK *, TABLELINK *) { return 0; }
-FM_PENDING uint16_t FMlinkNestingLevel(TABLELINK *, TABLELINK *, uint16_t) { return 0; }
-FM_PENDING TABLELINK *FMlinkMaster(TABLELINK *) { return nullptr; }
-FM_PENDING TABLELINK *FMlinkNextSibling(TABLELINK *) { return nullptr; }
-FM_PENDING TABLELINK *FMlinkFirstOneToOne(TABLELINK *) { return nullptr; }
-FM_PENDING TABLELINK *FMlinkFirstOneToMany(TABLELINK *) { return nullptr; }
-FM_PENDING void *FMlinkBoundRegion(TABLELINK *) { return nullptr; }
-FM_PENDING void FMsetLinkBoundRegion(TABLELINK *, void *) {}

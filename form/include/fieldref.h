@@ -8,6 +8,23 @@
 #include <cstdint>
 
 struct TABLELINK;
+struct SUMMARYENTRY;
+
+// Summary operators and modifiers.
+enum : uint8_t {
+  SUMOP_SUM = 1,
+  SUMOP_COUNT = 2,
+  SUMOP_MIN = 3,
+  SUMOP_MAX = 4,
+  SUMOP_AVERAGE = 5,
+  SUMOP_STD = 6,
+  SUMOP_VAR = 7,
+  SUMOP_FIRST = 8,
+  SUMOP_LAST = 9,
+  SUMOP_PREVIOUS = 10,
+  SUMOP_UNIQUE = 0x40,
+  SUMOP_CUMULATIVE = 0x80,
+};
 
 enum : uint8_t {
   FR_UNBOUND = 0, // no data
@@ -17,13 +34,17 @@ enum : uint8_t {
 };
 
 struct FIELDREF {
-  uint8_t kind;        // FR_*
-  uint8_t valueType;   // the value type of the data
-  uint8_t summaryOp;   // summary operator, 0 = none
-  TABLELINK *link;     // table link of a field
-  uint16_t field;      // field number in the link, from 1
-  uint16_t special;    // id of a special field
-  const char *formula; // zero-ended formula text, or null
+  uint8_t kind;           // FR_*
+  uint16_t valueType;     // engine field type of the value
+  uint8_t summaryOp;      // summary operator (SUMOP_*), 0 = none
+  TABLELINK *link;        // table link of a field
+  uint16_t field;         // field number in the link, from 1
+  uint16_t special;       // id of a special field
+  const char *formula;    // zero-ended formula text, or null
+  uint8_t summaryMods;    // SUMOP_UNIQUE, SUMOP_CUMULATIVE
+  uint8_t sortDescending; // nonzero: a descending sort field of a record band
+  SUMMARYENTRY *summary;  // the shared aggregate the reference uses
+  const char *picture;    // picture (input mask) text, or null
 };
 
 extern "C" {
@@ -33,4 +54,29 @@ int FMfieldRefDisplayName(const FIELDREF *ref, char *buffer, int size, uint16_t 
 __attribute__((visibility("default"))) uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer256);
 __attribute__((visibility("default"))) uint16_t FOBFIELDEQUAL(const FIELDREF *a, const FIELDREF *b);
 }
-enum : uint16_t { FR_NAME_SUMMARY = 0x0004, FR_NAME_SPECIAL = 0x0008, FR_NAME_TABLE = 0x0020 };
+// Display flags of the field-reference texts.
+enum : uint16_t {
+  FR_NAME_KEEPEXT = 0x0001,
+  FR_NAME_BRACKETS = 0x0002,
+  FR_NAME_SUMMARY = 0x0004,
+  FR_NAME_SPECIAL = 0x0008,
+  FR_NAME_MODIFIER = 0x0010,
+  FR_NAME_TABLE = 0x0020,
+  FR_NAME_UNDEFINED = 0x0040,
+  FR_NAME_ALIASFORM = 0x0080,
+  FR_NAME_TYPE = 0x0100,
+  FR_NAME_ANGLES = 0x0200,
+  FR_NAME_FULLTABLE = 0x0400,
+  FR_NAME_MONIKER = 0x0800,
+};
+
+extern "C" {
+// A new reference to field n of link under a summary operator (0 none);
+// the caller frees it with SrvFree. Null without memory.
+FIELDREF *FMnewFieldRef(TABLELINK *link, uint16_t field, uint16_t op);
+int FMlinkDisplayName(TABLELINK *link, char *out, int max, uint16_t flags);
+int FMjoinTableAndName(const char *table, const char *name, char *out, int max, uint16_t flags);
+// Parses "operator(table.field)" and bracketed forms; answers the place
+// behind the parsed text. table and field hold at least 256 bytes each.
+const char *FMparseSummaryOp(const char *text, char *table, char *field, uint16_t *op);
+}

@@ -114,6 +114,9 @@ struct FORMMGR {
   void *leftDownObject;   // object the left button went down on
   void *rightDownObject;  // object the right button went down on
   int64_t fileStamp;      // modification time (ns) of the file when loaded or saved, 0 = none
+  // The data model's link array (index = link number - 1), owned.
+  TABLELINK **links;
+  uint16_t linkCount;
 };
 
 // foreignStatus bits.

@@ -3,41 +3,11 @@
 // FOfindBindingRecord as a table over link trees, FOBLINKCHANGE's context,
 // and the containment answers that depend on binding.
 #include "formtest.h"
+#include "tablelink.h"
 
 using namespace formtest;
 
-// ---- a fake link tree: masters, kinds and the nesting rules ----------------------
-struct TABLELINK {
-  TABLELINK *master;
-  uint16_t flags; // TL_ONETOONE or TL_ONETOMANY for a detail
-  TABLELINK *next, *oneToOne, *oneToMany;
-  void *region;
-};
-extern "C" TABLELINK *FMlinkMaster(TABLELINK *l) { return l ? l->master : nullptr; }
-extern "C" uint16_t FMtableFlags(TABLELINK *l) { return l ? l->flags : 0; }
-extern "C" TABLELINK *FMresolveObjectLink(TABLELINK *, TABLELINK *l) { return l; }
-extern "C" uint16_t FMlinkNestingLevel(TABLELINK *link, TABLELINK *root, uint16_t) {
-  int manySteps = 0;
-  for (TABLELINK *l = link; l; l = l->master) {
-    if (l == root) return manySteps == 0 ? 1 : manySteps == 1 ? 2 : 3;
-    if (l->flags & TL_ONETOMANY) ++manySteps;
-  }
-  return 0;
-}
-extern "C" uint16_t FMlinkRelation(TABLELINK *link, TABLELINK *ancestor) {
-  uint16_t rel = 1;
-  for (TABLELINK *l = link; l; l = l->master) {
-    if (l == ancestor) return l == link ? 0 : rel;
-    if (l->flags & TL_ONETOMANY) rel = 2;
-  }
-  return 0;
-}
-extern "C" TABLELINK *FMlinkNextSibling(TABLELINK *l) { return l->next; }
-extern "C" TABLELINK *FMlinkFirstOneToOne(TABLELINK *l) { return l->oneToOne; }
-extern "C" TABLELINK *FMlinkFirstOneToMany(TABLELINK *l) { return l->oneToMany; }
-extern "C" void *FMlinkBoundRegion(TABLELINK *l) { return l->region; }
-extern "C" void FMsetLinkBoundRegion(TABLELINK *l, void *r) { l->region = r; }
-
+// ---- the link tree: R -1:1- O1, R -1:n- D1 -1:n- D2 ----------------------------------
 namespace {
 
 // A bound object: FormObj's head, its link and its kind word.
@@ -92,8 +62,10 @@ class Binding : public FormFixture {
     g_canBind.clear();
     g_canBindAnswer = 1;
     // R -1:1- O1, R -1:n- D1 -1:n- D2
-    root_ = {}, o1_ = {&root_, TL_ONETOONE}, d1_ = {&root_, TL_ONETOMANY}, d2_ = {&d1_, TL_ONETOMANY};
-    root_.oneToOne = &o1_, root_.oneToMany = &d1_, d1_.oneToMany = &d2_;
+    root_ = {}, o1_ = {}, d1_ = {}, d2_ = {};
+    FMADDTABLELINK(&o1_, &root_, TL_ONETOONE);
+    FMADDTABLELINK(&d1_, &root_, TL_ONETOMANY);
+    FMADDTABLELINK(&d2_, &d1_, TL_ONETOMANY);
     doc_ = makeDoc();
     doc_->dataModel = &root_;
   }
@@ -219,13 +191,13 @@ TEST_F(Binding, LinkChangeAtTheTopChecksAgainstTheDataModel) {
 
 TEST_F(Binding, ForgettingABoundRegionWalksTheWholeTree) {
   FORMOBJ *region = add(doc_, &BoxClass, 0, 0, 10, 10);
-  d2_.region = region;
-  o1_.region = region;
-  root_.region = doc_;
+  d2_.boundRegion = region;
+  o1_.boundRegion = region;
+  root_.boundRegion = doc_;
   Rs2DestroyObject(region);
-  EXPECT_EQ(d2_.region, nullptr);
-  EXPECT_EQ(o1_.region, nullptr);
-  EXPECT_EQ(root_.region, doc_) << "other regions stay";
+  EXPECT_EQ(d2_.boundRegion, nullptr);
+  EXPECT_EQ(o1_.boundRegion, nullptr);
+  EXPECT_EQ(root_.boundRegion, doc_) << "other regions stay";
 }
 
 TEST_F(Binding, EmbeddingRefusedByTheBindingRules) {

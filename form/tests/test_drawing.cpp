@@ -205,8 +205,8 @@ TEST(FieldRefs, EqualityByKind) {
   };
   for (const Case &c : cases) EXPECT_EQ(FOBFIELDEQUAL(&c.a, &c.b), c.equal) << c.what;
   char name[256];
-  FIELDREF unbound{};
-  EXPECT_EQ(FOBFIELDNAME(&unbound, name), SRVERR_FAILED) << "an empty name is an error";
+  FIELDREF unnamed{FR_SPECIAL, 0, 0, nullptr, 0, 9, nullptr}; // special ids from 9 have no caption
+  EXPECT_EQ(FOBFIELDNAME(&unnamed, name), SRVERR_FAILED) << "an empty name is an error";
 }
 
 } // namespace

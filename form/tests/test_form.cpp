@@ -7,6 +7,7 @@
 #include "formfile.h"
 #include "fmsheets.h"
 #include "formrecords.h"
+#include "tablelink.h"
 
 #include <srv.h>
 
@@ -15,20 +16,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-// The data model's release and clone, recorded: a stand-in link is any
-// non-null pointer here.
-static std::vector<FORMMGR *> g_freedModels;
-static bool g_failModelClone = false;
-extern "C" void FMfreeDataModel(FORMMGR *document) {
-  if (document->dataModel) g_freedModels.push_back(document);
-}
-extern "C" TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *) {
-  static int copies[8];
-  static int next = 0;
-  if (g_failModelClone || !link) return nullptr;
-  return reinterpret_cast<TABLELINK *>(&copies[next++ % 8]);
-}
 
 // Messages to the document's frame, recorded.
 struct FrameMessage {
@@ -1359,38 +1346,37 @@ TEST_F(FormDoc, CaptionProperty) {
 namespace {
 
 TEST_F(FormDoc, CloneAndTheDataModel) {
-  static int model;
   FORMMGR *d = make();
-  d->dataModel = reinterpret_cast<TABLELINK *>(&model);
+  TABLELINK *model = FMNEWTABLELINK("KUNDEN.DB");
+  FMADDTABLELINK(FMNEWTABLELINK("AUFTRAG.DB"), model, TL_ONETOMANY);
+  d->dataModel = model;
   d->caption = SrvStrDup("Kunden");
   auto clone = Rs2Slot<RS2_CLONE>(d->head.cls, FO_clone);
-  g_freedModels.clear();
 
   FORMMGR *shared = FMdoc(clone(d, 0x0001, nullptr));
   ASSERT_NE(shared, nullptr);
   EXPECT_EQ(shared->dataModel, d->dataModel);
   Rs2DestroyObject(shared);
-  EXPECT_TRUE(g_freedModels.empty()) << "a clone that shares the model does not free it";
+  EXPECT_STREQ(d->dataModel->tableName, "KUNDEN.DB") << "a clone that shares the model does not free it";
 
   FORMMGR *deep = FMdoc(clone(d, 0x0003, nullptr));
   ASSERT_NE(deep, nullptr);
-  EXPECT_NE(deep->dataModel, nullptr);
+  ASSERT_NE(deep->dataModel, nullptr);
   EXPECT_NE(deep->dataModel, d->dataModel);
-  Rs2DestroyObject(deep);
-  ASSERT_EQ(g_freedModels.size(), 1u);
-  EXPECT_EQ(g_freedModels[0], deep);
+  EXPECT_STREQ(deep->dataModel->oneToMany->tableName, "AUFTRAG.DB");
+  EXPECT_EQ(deep->dataModel->document, deep);
+  EXPECT_EQ(deep->linkCount, 2);
+  Rs2DestroyObject(deep); // frees its own model only
+  EXPECT_STREQ(d->dataModel->oneToMany->tableName, "AUFTRAG.DB");
 
   // A model that cannot be cloned makes the clone fail and leaves the source alone.
-  g_freedModels.clear();
-  g_failModelClone = true;
   size_t live = Rs2LiveObjectCount();
+  SrvTestFailAllocations(3);
   EXPECT_EQ(clone(d, 0x0003, nullptr), nullptr);
-  g_failModelClone = false;
+  SrvTestFailAllocations(0);
   EXPECT_EQ(Rs2LiveObjectCount(), live) << "the half-made copy is destroyed";
-  EXPECT_TRUE(g_freedModels.empty());
   EXPECT_STREQ(d->caption, "Kunden");
-  EXPECT_EQ(d->dataModel, reinterpret_cast<TABLELINK *>(&model));
-  d->dataModel = nullptr;
+  EXPECT_EQ(d->dataModel, model);
 }
 
 } // namespace

@@ -1,0 +1,271 @@
+// Field information of a table link: descriptors by number, names, types,
+// lengths, rights and type texts, the field number of a name, key and
+// index membership, the xBase and native tests, the current index
+// descriptor, and the validity checks of the table as the engine reports
+// them.
+//
+// Field numbers are 1-based. Without loaded descriptors a lookup falls
+// back to the used-field block saved with the document (the descriptor
+// whose offset word holds the saved field number). FMFIELDNAME answers
+// 0x842D with an empty name for a field that does not exist.
+#include "tablelink.h"
+
+#include "srv.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kTypeLetters[] = "?ADBLSIN#YT@uUEVK"; // by field type 0..16
+constexpr char kBlobLetters[] = "MBFOGOB";           // blob subtypes 22..28
+constexpr uint16_t kNameMax = 31;
+
+bool keyPartsAreFields(const INDEXINFO &ix) {
+  for (uint16_t i = 0; i < ix.fldsInKey && i < 16; ++i)
+    if (ix.keyFields[i] < 1) return false;
+  return true;
+}
+
+bool keyHas(const INDEXINFO &ix, uint16_t n) {
+  for (uint16_t i = 0; i < ix.fldsInKey && i < 16; ++i)
+    if (ix.keyFields[i] == n) return true;
+  return false;
+}
+
+} // namespace
+
+extern "C" {
+
+const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n) {
+  if (!link || !n) return nullptr;
+  if (link->fields) return n <= link->props.fieldCount ? &link->fields[n - 1] : nullptr;
+  if (link->used)
+    for (uint16_t i = 0; i < link->used->count; ++i)
+      if (link->used->descs[i].offset == n) return &link->used->descs[i];
+  return nullptr;
+}
+
+const char *FMNAMEOFFIELD(TABLELINK *link, uint16_t n) {
+  const FLDDESC *d = FMFLDDESC(link, n);
+  return d ? d->name : nullptr;
+}
+
+uint16_t FMFIELDNAME(TABLELINK *link, uint16_t n, char *out) {
+  if (out) out[0] = 0;
+  const FLDDESC *d = FMFLDDESC(link, n);
+  if (!d || !out) return FMERR_BADFIELD;
+  std::snprintf(out, ENG_NAMELEN, "%s", d->name);
+  return 0;
+}
+
+uint16_t FMFIELDLENGTH(TABLELINK *link, uint16_t n) {
+  const FLDDESC *d = FMFLDDESC(link, n);
+  return d ? d->length : 0;
+}
+
+uint16_t FMFIELDTYPE(TABLELINK *link, uint16_t n) {
+  const FLDDESC *d = FMFLDDESC(link, n);
+  return d ? d->type : 0;
+}
+
+uint16_t FMFIELDSUBTYPE(TABLELINK *link, uint16_t n) {
+  const FLDDESC *d = FMFLDDESC(link, n);
+  return d ? d->subType : 0;
+}
+
+uint16_t FMFIELDTYPEANDSUB(TABLELINK *link, uint16_t n, uint16_t *type) {
+  const FLDDESC *d = FMFLDDESC(link, n);
+  if (type) *type = d ? d->type : 0;
+  return d ? d->subType : 0;
+}
+
+void FMFIELDTYPESTRING(TABLELINK *link, uint16_t n, char *out) {
+  out[0] = 0;
+  const FLDDESC *d = FMFLDDESC(link, n);
+  if (!d) return;
+  switch (d->type) {
+  case ENG_FLD_ZSTRING:
+  case ENG_FLD_BYTES:
+    std::snprintf(out, 8, "%c%d", kTypeLetters[d->type], d->length ? d->length - 1 : 0);
+    return;
+  case ENG_FLD_BLOB:
+    if (d->subType >= 22 && d->subType <= 28) std::snprintf(out, 2, "%c", kBlobLetters[d->subType - 22]);
+    return;
+  case ENG_FLD_INT32: std::snprintf(out, 2, "%s", d->subType == ENG_SUB_AUTOINC ? "+" : "I"); return;
+  case ENG_FLD_FLOAT:
+  case ENG_FLD_BCD:
+    if (d->subType == ENG_SUB_MONEY)
+      std::snprintf(out, 2, "$");
+    else
+      std::snprintf(out, 2, "%c", kTypeLetters[d->type]);
+    return;
+  default:
+    if (d->type <= 16) std::snprintf(out, 2, "%c", kTypeLetters[d->type]);
+  }
+}
+
+uint16_t FMFIELDNUMBER(TABLELINK *link, const char *name, uint16_t fromDriver) {
+  (void)fromDriver; // names are kept in the ANSI set
+  if (!link || !name || !link->props.fieldCount) return 0;
+  if (!link->nameList && link->fields) {
+    size_t size = 1;
+    for (uint16_t i = 0; i < link->props.fieldCount; ++i) size += 1 + std::strlen(link->fields[i].name);
+    link->nameList = static_cast<uint8_t *>(SrvAlloc(size));
+    if (!link->nameList) return 0;
+    uint8_t *p = link->nameList;
+    for (uint16_t i = 0; i < link->props.fieldCount; ++i) {
+      size_t len = std::min<size_t>(std::strlen(link->fields[i].name), kNameMax);
+      *p++ = static_cast<uint8_t>(len);
+      for (size_t k = 0; k < len; ++k)
+        *p++ = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(link->fields[i].name[k])));
+    }
+    *p = 0;
+  }
+  if (!link->nameList) return 0;
+  std::string want(name, std::min<size_t>(std::strlen(name), kNameMax));
+  for (char &c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const uint8_t *p = link->nameList;
+  for (uint16_t i = 1; *p; ++i) {
+    uint8_t len = *p++;
+    if (len == want.size() && std::memcmp(p, want.data(), len) == 0) return i;
+    p += len;
+  }
+  return 0;
+}
+
+uint16_t FMFIELDRIGHTS(TABLELINK *link, uint16_t n) {
+  const FLDDESC *d = FMFLDDESC(link, n);
+  if (!d) return 3;
+  if ((d->type == ENG_FLD_BLOB && (d->subType == 23 || d->subType == 28)) || d->type == ENG_FLD_BYTES ||
+      d->type == ENG_FLD_VARBYTES || d->type == ENG_FLD_LOCKINFO)
+    return 2;
+  if (d->type == ENG_FLD_INT32 && d->subType == ENG_SUB_AUTOINC && d->rights == 0) return 1;
+  return d->rights;
+}
+
+const char *GETFLDRIGHTSSTRING(uint16_t value) {
+  static const char *const texts[] = {"LesenSchreiben", "NurLesen", "Keine", "Unbekannt"};
+  return value < 4 ? texts[value] : "";
+}
+
+const char *GETLKUPTYPESTRING(uint16_t value) {
+  static const char *const texts[] = {"Keine", "Privat", "AlleEntsprechenden", "HilfeUndEinlesen",
+                                      "HilfeUndAlleEntsprechenden"};
+  return value < 5 ? texts[value] : "";
+}
+
+void FFVCHKDATETIME(char *buffer, uint16_t kind) {
+  static const char *const texts[] = {"Heutiges Datum", "Jetzt", "Datum/Zeit"};
+  if (buffer && kind >= 2 && kind <= 4) std::snprintf(buffer, 256, "%s", texts[kind - 2]);
+}
+
+int FMISINDEXFIELD(TABLELINK *link, uint16_t n) { return link && n && keyHas(link->index, n); }
+
+int FMISKEYFIELD(TABLELINK *link, uint16_t n) {
+  if (!link || !n) return 0;
+  if (link->index.primary) return keyHas(link->index, n);
+  if (!link->cursor) return 0;
+  for (uint16_t i = 1; i <= link->props.indexCount; ++i) {
+    INDEXINFO ix{};
+    if (EngGetIndexInfo(link->cursor, i, &ix) != 0) return 0;
+    if (keyPartsAreFields(ix)) return keyHas(ix, n);
+  }
+  return 0;
+}
+
+int FMISXBASE(TABLELINK *link) {
+  if (!link) return 0;
+  if (link->driverType[0]) return strcasecmp(link->driverType, ENG_DRV_DBASE) == 0;
+  if (link->mode & LM_SERVER || !link->tableName) return 0;
+  return strcasecmp(SrvPathExtension(link->tableName), "DBF") == 0;
+}
+
+int FMisNativeTable(TABLELINK *link) {
+  if (!link) return 0;
+  if (link->driverType[0]) return strcasecmp(link->driverType, ENG_DRV_NATIVE) == 0;
+  if (link->mode & LM_SERVER || !link->tableName) return 0;
+  return strcasecmp(SrvPathExtension(link->tableName), "DB") == 0;
+}
+
+uint16_t FMGETINDEXINFO(TABLELINK *link) {
+  if (!link || !link->cursor) return 0;
+  if (FMISXBASE(link)) {
+    if (!link->index.name[0] && !link->index.tagName[0]) {
+      link->index = INDEXINFO{};
+      link->keyCount = 0;
+      return 0;
+    }
+    if (!link->index.tagName[0]) {
+      ENGRESULT e = EngOpenIndexFile(link->cursor, link->index.name, link->index.indexId);
+      if (e && e != ENGERR_INDEXOPEN) return e;
+    }
+    uint16_t number = 0;
+    if (ENGRESULT e =
+            EngIndexNumber(link->cursor, link->index.name, link->index.tagName, link->index.indexId, &number))
+      return e;
+    if (ENGRESULT e = EngGetIndexInfo(link->cursor, number, &link->index)) return e;
+    link->keyCount = link->index.fldsInKey;
+    return EngGetCurProps(link->cursor, &link->props);
+  }
+  if (!link->props.indexCount) {
+    link->index = INDEXINFO{};
+    link->keyCount = 0;
+    return 0;
+  }
+  for (uint16_t i = 0; i <= link->props.indexCount; ++i) {
+    INDEXINFO ix{};
+    if (EngGetIndexInfo(link->cursor, i, &ix) != 0) continue;
+    if (keyPartsAreFields(ix) && strcasecmp(ix.name, link->index.name) == 0 &&
+        strcasecmp(ix.tagName, link->index.tagName) == 0) {
+      link->index = ix;
+      link->keyCount = ix.fldsInKey;
+      return 0;
+    }
+  }
+  link->index = INDEXINFO{};
+  link->keyCount = 0;
+  return 0;
+}
+
+void FMfreeVchkDescs(TABLELINK *link) {
+  if (!link || !link->vchks) return;
+  for (uint16_t i = 0; i < link->vchkSlots; ++i) SrvFree(link->vchks[i]);
+  SrvFree(link->vchks);
+  link->vchks = nullptr;
+  link->vchkSlots = 0;
+}
+
+uint16_t FMloadVchkDescs(TABLELINK *link) {
+  if (!link) return 0;
+  FMfreeVchkDescs(link);
+  if (!link->props.vchkCount || !link->props.fieldCount || !link->cursor) return 0;
+  link->vchks = static_cast<VCHKDESC **>(SrvAlloc(sizeof(VCHKDESC *) * link->props.fieldCount));
+  if (!link->vchks) return FMERR_NOMEM;
+  link->vchkSlots = link->props.fieldCount;
+  bool stored = false;
+  for (uint16_t i = 1; i <= link->props.vchkCount; ++i) {
+    VCHKDESC v{};
+    if (EngGetVchkDesc(link->cursor, i, &v) != 0) continue;
+    if (v.fieldNum < 1 || v.fieldNum > link->props.fieldCount || link->vchks[v.fieldNum - 1]) continue;
+    auto *copy = static_cast<VCHKDESC *>(SrvAlloc(sizeof(VCHKDESC)));
+    if (!copy) return FMERR_NOMEM;
+    *copy = v;
+    link->vchks[v.fieldNum - 1] = copy;
+    stored = true;
+  }
+  if (!stored) FMfreeVchkDescs(link);
+  return 0;
+}
+
+const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n) {
+  if (!link || !link->vchks || !n || n > link->vchkSlots) return nullptr;
+  return link->vchks[n - 1];
+}
+
+} // extern "C"

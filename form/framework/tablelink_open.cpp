@@ -1,0 +1,531 @@
+// Opening and closing the tables of table links through the engine: the
+// database of the link's alias, the cursor with its read-only retry, the
+// recovery of a missing index (another index of the detail's link fields,
+// else the question whether to open without it) and of a missing table,
+// the table information (cursor properties, field descriptors, validity
+// checks, index descriptor, language driver), the whole data model with
+// its master/detail link modes, the coedit layer and the refresh layer on
+// top of it, and the change callbacks that post commands 7459 and 7463 to
+// the document window.
+//
+// Closing undoes the open in reverse: callbacks, refresh layer, tie, link
+// mode, coedit layer, query, cursor. Errors of an open are posted into the
+// document's error frame (0x8427, the user's cancel, is never shown) and
+// the link is closed again. Index recovery tries each candidate once; a
+// failed open of one link closes that link only.
+#include "tablelink.h"
+
+#include "cvcoedit.h"
+#include "cvwform.h"
+#include "fmneighbours.h"
+#include "srv.h"
+
+#include <windows.h>
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr unsigned kMaxDepth = 64; // recursion guard of the open walks
+unsigned g_depth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++g_depth; }
+  ~DepthGuard() { --g_depth; }
+};
+
+uint16_t failedCode(const TABLELINK *l) {
+  return (l->linkFlags & TL_QUERY) ? uint16_t{FMERR_QUERYNOTOPEN} : uint16_t{FMERR_TABLESNOTOPENED};
+}
+
+bool isIndexError(uint16_t e) {
+  return e == ENGERR_NOSUCHINDEX || e == ENGERR_INDEXUNUSABLE || e == ENGERR_INDEXMISSING;
+}
+bool isAccessError(uint16_t e) {
+  return e == ENGERR_FILELOCKED || e == ENGERR_DIRLOCKED || e == ENGERR_ACCESSREFUSED;
+}
+
+bool namesIndex(const TABLELINK *l) {
+  return l->index.indexId || l->index.name[0] || l->index.tagName[0] || l->rangeLength;
+}
+
+// The alias of a ":ALIAS:name" text, or empty.
+std::string aliasOf(const char *name) {
+  if (!name || name[0] != ':') return {};
+  const char *end = std::strchr(name + 1, ':');
+  return end ? std::string(name + 1, end) : std::string();
+}
+
+HWND ownerOf(const TABLELINK *l) {
+  return l->document ? reinterpret_cast<HWND>(l->document->window) : nullptr;
+}
+
+int askYesNo(TABLELINK *l, uint16_t error, const char *question) {
+  if (l->document) FMpostError(l->document, error, 1);
+  char text[300];
+  std::snprintf(text, sizeof text, "Fehler beim Öffnen von %s.\n%s", l->tableName ? l->tableName : "",
+                question);
+  return MessageBox(ownerOf(l), text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// An index of a detail whose key fields hold every detail field of the
+// link; the descriptor replaces the link's index and the range goes.
+uint16_t findDetailIndex(TABLELINK *l, ENGCUR probe) {
+  if (!(l->linkFlags & (TL_ONETOONE | TL_ONETOMANY))) {
+    l->index = INDEXINFO{};
+    SrvFree(l->rangeTexts);
+    l->rangeTexts = nullptr;
+    l->rangeLength = 0;
+    return 0;
+  }
+  if (!probe) return ENGERR_EOF;
+  for (uint16_t i = 0; i <= 100; ++i) {
+    INDEXINFO ix{};
+    if (EngGetIndexInfo(probe, i, &ix) != 0) break;
+    bool usable = ix.fldsInKey > 0;
+    for (uint16_t k = 0; k < ix.fldsInKey && k < 16; ++k)
+      if (ix.keyFields[k] < 1) usable = false;
+    for (uint8_t p = 0; usable && p < l->pairCount; ++p) {
+      uint16_t f = l->detailFields ? l->detailFields[p] : 0;
+      if (f && !FMwordInList(f, ix.keyFields, ix.fldsInKey)) usable = false;
+    }
+    if (!usable) continue;
+    if (std::memcmp(&ix, &l->index, sizeof ix) == 0) continue; // the one that failed
+    l->index = ix;
+    SrvFree(l->rangeTexts);
+    l->rangeTexts = nullptr;
+    l->rangeLength = 0;
+    return 0;
+  }
+  return ENGERR_EOF;
+}
+
+uint16_t openCursor(TABLELINK *l, const char *name, uint16_t readOnly, uint16_t exclusive, uint16_t uni) {
+  return EngOpenTable(l->database, name, l->driverType[0] ? l->driverType : nullptr, l->index.name,
+                      l->index.tagName, l->index.indexId, readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE,
+                      exclusive ? ENG_SHARE_EXCLUSIVE : ENG_SHARE_SHARED, ENG_XLT_FIELD, uni, nullptr,
+                      &l->cursor);
+}
+
+uint16_t openOne(TABLELINK *l, uint16_t flags);
+
+uint16_t openList(TABLELINK *l, uint16_t flags) {
+  for (; l; l = l->next)
+    if (uint16_t e = openOne(l, flags & ~OT_RECURSE)) return e;
+  return 0;
+}
+
+// One attempt of the table open; answers 0, an error, or 1 to restart.
+uint16_t tryOpen(TABLELINK *l, uint16_t flags, bool &indexTried) {
+  bool readOnly = !(flags & OT_DATA) || (l->linkFlags & TL_READONLY) ||
+                  (l->document && (l->document->docFlags & DF_REPORT));
+  bool exclusive = (flags & OT_DATA) && (l->linkFlags & TL_EXCLUSIVE);
+  char name[TL_FULLNAMEMAX];
+  if (uint16_t e = FMFULLTABLENAME(l, name, 1)) return e;
+  for (;;) {
+    uint16_t e = openCursor(l, name, readOnly, exclusive, (flags & OT_UNIDIRECTIONAL) ? 1 : 0);
+    if (!e) return 0;
+    l->cursor = nullptr;
+    if (isAccessError(e) && !readOnly) {
+      readOnly = true;
+      continue;
+    }
+    if (flags & OT_NOINTERACTION) return e;
+    if (e == ENGERR_NOTSUFFRIGHTS) return e; // no password entry in this runtime
+    if (!l->document) return e;
+    if (isIndexError(e) && namesIndex(l)) {
+      if (!indexTried) {
+        indexTried = true;
+        // Probe the table without index to read its index list.
+        ENGCUR probe = nullptr;
+        INDEXINFO keep = l->index;
+        uint16_t pe =
+            EngOpenTable(l->database, name, l->driverType[0] ? l->driverType : nullptr, nullptr, nullptr, 0,
+                         ENG_OPEN_READONLY, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &probe);
+        uint16_t found = pe ? pe : findDetailIndex(l, probe);
+        if (probe) EngCloseCursor(&probe);
+        if (found == 0 && std::memcmp(&keep, &l->index, sizeof keep) != 0) return 1;
+        l->index = keep;
+      }
+      if (askYesNo(l, e, "Möchten Sie sie ohne diesen Index öffnen?")) {
+        l->index = INDEXINFO{};
+        SrvFree(l->rangeTexts);
+        l->rangeTexts = nullptr;
+        l->rangeLength = 0;
+        return 1;
+      }
+      l->mode |= LM_OPENFAILED;
+      return FMERR_CANCELLED;
+    }
+    if (!l->used && !(l->mode & LM_INFOLOADED)) return e;
+    // Choosing another table needs the file dialog of the host; a refusal
+    // keeps the document's tables as they are.
+    askYesNo(l, e, "Möchten Sie eine andere Tabelle wählen?");
+    l->mode |= LM_OPENFAILED;
+    l->document->docFlags2 |= DF2_LOADCANCELLED;
+    return failedCode(l);
+  }
+}
+
+uint16_t openDatabase(TABLELINK *l) {
+  if (l->database) return 0;
+  std::string alias = aliasOf(l->tableName);
+  const char *dir =
+      alias.empty() ? SrvWorkingDirectory(l->session) : SrvAliasDirectory(l->session, alias.c_str());
+  l->ld = nullptr;
+  l->flags3 &= static_cast<uint16_t>(~TL3_BORROWEDDB);
+  return EngOpenDatabase(dir, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &l->database);
+}
+
+uint16_t fillDescriptors(TABLELINK *l) {
+  if (l->fields || !l->cursor || !l->props.fieldCount) return 0;
+  l->fields = static_cast<FLDDESC *>(SrvAlloc(sizeof(FLDDESC) * l->props.fieldCount));
+  if (!l->fields) return FMERR_NOMEM;
+  return EngGetFieldDescs(l->cursor, l->fields);
+}
+
+uint16_t openOne(TABLELINK *l, uint16_t flags) {
+  if (!l) return 0;
+  if (g_depth >= kMaxDepth) return 0x8804;
+  DepthGuard guard;
+  if (!l->session && l->document) l->session = l->document->sessionRecord;
+  if (!l->session) return FMERR_NODBINFO;
+  if (l->mode & LM_OPENFAILED) return failedCode(l);
+  if (l->document) FMerrorFrameBegin(l->document);
+  uint16_t e = 0;
+  if (l->database && l->cursor) {
+    e = fillDescriptors(l);
+  } else {
+    std::string alias = aliasOf(l->tableName);
+    if (!alias.empty() && !SrvAliasDirectory(l->session, alias.c_str())) {
+      e = FMERR_UNKNOWNALIAS;
+    } else {
+      if (l->master)
+        l->mode |= LM_HASMASTER;
+      else if (l->document)
+        l->mode &= static_cast<uint16_t>(~LM_HASMASTER);
+      bool indexTried = false;
+      for (unsigned attempt = 0; attempt < 8; ++attempt) {
+        e = openDatabase(l);
+        if (!e) {
+          l->regionRow = 0;
+          e = tryOpen(l, flags, indexTried);
+        }
+        if (e != 1) break;
+      }
+      if (e == 1) e = FMERR_TABLESNOTOPENED;
+      if (!e) e = FMGETTABLEINFO(l, l->cursor, 0);
+      if (!e && (flags & OT_DATA)) e = FMSETRANGECURSOR(l);
+      if (!e && (flags & OT_DATA) && !l->record && l->props.recordSize) {
+        l->record = SrvAlloc(l->props.recordSize);
+        if (!l->record) e = FMERR_NOMEM;
+      }
+      if (!e) FMsetLinkState(l, RS_BOF, RS_VALID | RS_SNAPSHOT);
+    }
+  }
+  if (!e && (flags & OT_RECURSE)) {
+    e = openList(l->oneToOne, flags | OT_RECURSE);
+    if (!e) e = openList(l->oneToMany, flags | OT_RECURSE);
+  }
+  if (e) {
+    if (l->document) {
+      if (e != FMERR_CANCELLED) FMpostError(l->document, e, 0);
+    } else if (l->session && e != FMERR_CANCELLED) {
+      SrvErrorPost(l->session, e, 0);
+    }
+  }
+  if (l->document) FMerrorFrameEnd(l->document);
+  if (e) {
+    // Only this link (and what it opened below) closes; siblings stay.
+    TABLELINK *next = l->next;
+    l->next = nullptr;
+    FMCLOSETABLE(l);
+    l->next = next;
+  } else {
+    l->mode &= static_cast<uint16_t>(~LM_OPENFAILED);
+  }
+  return e;
+}
+
+void closeOne(TABLELINK *l) {
+  FMsetChangeCallbacks(l, 0);
+  SrvFree(l->record);
+  l->record = nullptr;
+  SrvFree(l->scrollCache);
+  l->scrollCache = nullptr;
+  l->flags2 &= static_cast<uint16_t>(~TL2_SCROLLCACHE);
+  if (l->cursor) {
+    if (l->mode & LM_REFRESH) KVIENDREFRESH(&l->cursor);
+    if (l->mode & LM_LINKED) EngUnlinkDetail(l->cursor);
+    if (l->mode & LM_LINKMODE) EngLeaveLinkMode(&l->cursor);
+    if (l->mode & LM_COEDIT) KVIENDCOED(&l->cursor);
+  }
+  l->mode &= static_cast<uint16_t>(~(LM_REFRESH | LM_LINKED | LM_LINKMODE | LM_COEDIT));
+  bool temporary = l->flags3 & TL3_TEMPTABLE;
+  l->query = 0;
+  FMreleaseLinkLd(l);
+  if (l->cursor) EngCloseCursor(&l->cursor);
+  l->cursor = nullptr;
+  l->flags3 &= static_cast<uint16_t>(~(TL3_NOSEQNOS | TL3_TEMPTABLE));
+  if (l->homeTableName) {
+    // A temporary table is deleted only when it is one of the working
+    // alias's temporary names ("__" prefixes), never a user table.
+    if (temporary && l->fullName && l->database) {
+      const char *file = std::strrchr(l->fullName, '/');
+      file = file ? file + 1 : l->fullName;
+      if (std::strncmp(file, "__", 2) == 0) EngDeleteTable(l->database, l->fullName, ENG_DRV_NATIVE);
+    }
+    SrvFree(l->tableName);
+    l->tableName = l->homeTableName;
+    l->homeTableName = nullptr;
+    SrvFree(l->fullName);
+    l->fullName = nullptr;
+  }
+}
+
+ENGRESULT tableChanged(uint16_t, uintptr_t client, void *) {
+  auto *l = reinterpret_cast<TABLELINK *>(client);
+  if (!(l->flags2 & TL2_CHANGEPOSTED)) {
+    l->flags2 |= TL2_CHANGEPOSTED;
+    l->mode |= LM_CHANGEDNOTICE;
+    if (l->document)
+      SrvPostMessage(reinterpret_cast<HWND>(l->document->window), WM_COMMAND, CMD_TABLECHANGED,
+                     reinterpret_cast<intptr_t>(l));
+  }
+  return 0;
+}
+
+ENGRESULT otherNotice(uint16_t, uintptr_t client, void *) {
+  auto *l = reinterpret_cast<TABLELINK *>(client);
+  if (!(l->flags2 & (TL2_CHANGEPOSTED | TL2_OTHERPOSTED))) {
+    l->flags2 |= TL2_OTHERPOSTED;
+    l->mode |= LM_OTHERNOTICE;
+    if (l->document)
+      SrvPostMessage(reinterpret_cast<HWND>(l->document->window), WM_COMMAND, CMD_OTHERNOTICE,
+                     reinterpret_cast<intptr_t>(l));
+  }
+  return 0;
+}
+
+uint16_t tieOne(TABLELINK *l) {
+  TABLELINK *m = l->master;
+  if (!m || !m->cursor || !l->cursor) return 0;
+  uint16_t e = 0;
+  if (!(m->mode & LM_LINKMODE)) {
+    e = EngEnterLinkMode(&m->cursor);
+    if (!e) m->mode |= LM_LINKMODE;
+  }
+  if (!e && !(l->mode & LM_LINKMODE)) {
+    e = EngEnterLinkMode(&l->cursor);
+    if (!e) l->mode |= LM_LINKMODE;
+  }
+  if (!e && !(l->mode & LM_LINKED)) {
+    if (l->masterExpr || l->index.expIdx) {
+      const char *text =
+          l->masterExpr ? l->masterExpr : FMNAMEOFFIELD(m, l->masterFields ? l->masterFields[0] : 0);
+      if (text)
+        e = EngLinkDetailExpr(m->cursor, l->cursor, 0, text);
+      else
+        return 0;
+    } else {
+      e = EngLinkDetail(m->cursor, l->cursor, l->pairCount, l->masterFields, l->detailFields);
+    }
+    if (!e) l->mode |= LM_LINKED;
+  }
+  if (e) {
+    if (l->document) {
+      FMpostError(l->document, e, 1);
+      FMpostError(l->document, FMERR_LINKINDEX, 0);
+    }
+    return FMERR_LINKINDEX;
+  }
+  return 0;
+}
+
+template <class F> uint16_t walkTree(TABLELINK *l, F f) {
+  for (; l; l = l->next) {
+    if (uint16_t e = f(l)) return e;
+    if (uint16_t e = walkTree(l->oneToOne, f)) return e;
+    if (uint16_t e = walkTree(l->oneToMany, f)) return e;
+  }
+  return 0;
+}
+
+void dropFailed(FORMMGR *d, TABLELINK *l) {
+  while (l) {
+    TABLELINK *next = l->next;
+    dropFailed(d, l->oneToOne);
+    dropFailed(d, l->oneToMany);
+    if (l->mode & LM_OPENFAILED) {
+      FMunlinkTableLink(&d->dataModel, l);
+      FMFREETABLELINK(l);
+      FMNUMBERTABLELINKS(d->dataModel, d, 0);
+    }
+    l = next;
+  }
+}
+
+} // namespace
+
+extern "C" {
+
+uint16_t FMOPENTABLE(TABLELINK *link, uint16_t flags) {
+  if (!link) return 0;
+  if (!(flags & OT_RECURSE)) return openOne(link, flags);
+  for (TABLELINK *l = link; l; l = l->next)
+    if (uint16_t e = openOne(l, flags)) return e;
+  return 0;
+}
+
+uint16_t FMCLOSETABLE(TABLELINK *link) {
+  for (TABLELINK *l = link; l; l = l->next) {
+    FMCLOSETABLE(l->oneToOne);
+    FMCLOSETABLE(l->oneToMany);
+  }
+  for (TABLELINK *l = link; l; l = l->next) closeOne(l);
+  return 0;
+}
+
+uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer) {
+  if (!link) return FMERR_NOTHING;
+  link->cursor = cursor;
+  if ((link->mode & LM_SHARED) && link->cloneSource) {
+    TABLELINK *s = link->cloneSource;
+    link->props = s->props;
+    link->fields = s->fields;
+    link->vchks = s->vchks;
+    link->vchkSlots = s->vchkSlots;
+    link->index = s->index;
+    link->mode |= LM_INFOLOADED;
+  } else {
+    if (uint16_t e = EngGetCurProps(cursor, &link->props)) return e;
+    if (link->record) {
+      void *r = SrvRealloc(link->record, link->props.recordSize);
+      if (!r) return FMERR_NOMEM;
+      link->record = r;
+    }
+    if (strcasecmp(link->props.driverType, ENG_DRV_ASCII) == 0) return FMERR_ASCIITABLE;
+    std::snprintf(link->driverType, sizeof link->driverType, "%s", link->props.driverType);
+    FMnormalizeTableName(link, &link->tableName);
+    FMnormalizeTableName(link, &link->fullName);
+    if (!link->fields) {
+      SrvFree(link->nameList);
+      link->nameList = nullptr;
+      if (uint16_t e = fillDescriptors(link)) return e;
+    }
+    link->flags3 &= static_cast<uint16_t>(~TL3_NOSEQNOS);
+    link->mode |= LM_INFOLOADED;
+    if (!link->vchks)
+      if (uint16_t e = FMloadVchkDescs(link)) return e;
+    if (uint16_t e = FMGETINDEXINFO(link)) return e;
+  }
+  if (link->props.openMode == ENG_OPEN_READONLY) link->flags2 |= TL2_READONLY;
+  FMloadLinkLd(link);
+  if (link->ld && link->ld->kind == 2) link->linkFlags |= TL_LDKIND2;
+  if (wantBuffer && !link->record && link->props.recordSize) {
+    link->record = SrvAlloc(link->props.recordSize);
+    if (!link->record) return FMERR_NOMEM;
+  }
+  return 0;
+}
+
+void FMloadLinkLd(TABLELINK *link) {
+  if (!link) return;
+  FMreleaseLinkLd(link);
+  if (link->cursor && EngCursorLd(link->cursor, &link->ld) == 0) return;
+  link->ld = nullptr;
+}
+
+void FMreleaseLinkLd(TABLELINK *link) {
+  if (!link) return;
+  link->ld = nullptr; // drivers obtained by name are owned by the query layer
+  link->flags3 &= static_cast<uint16_t>(~TL3_LDBYNAME);
+}
+
+uint16_t FMsetChangeCallbacks(TABLELINK *link, uint16_t on) {
+  if (!link || !link->cursor) return 0;
+  if (!on && (link->flags2 & TL2_NOCALLBACKS)) return 0;
+  auto client = reinterpret_cast<uintptr_t>(link);
+  EngSetNotify(link->cursor, NOTICE_OTHER, client, 0, nullptr, on ? otherNotice : nullptr);
+  EngSetNotify(link->cursor, NOTICE_TABLECHANGED, client, 0, nullptr, on ? tableChanged : nullptr);
+  if (on)
+    link->flags2 &= static_cast<uint16_t>(~TL2_NOCALLBACKS);
+  else
+    link->flags2 |= TL2_NOCALLBACKS;
+  return 0;
+}
+
+uint16_t FMtieLinks(TABLELINK *link) { return walkTree(link, tieOne); }
+
+uint16_t FMbeginCoedit(TABLELINK *link) {
+  return walkTree(link, [](TABLELINK *l) -> uint16_t {
+    if ((l->mode & LM_COEDIT) || (l->linkFlags & TL_INTERNAL) || !l->cursor) return 0;
+    uint16_t e = KVIBEGINCOED(&l->cursor);
+    if (e) {
+      if (l->document) FMpostError(l->document, e, 1);
+      return e;
+    }
+    l->mode |= LM_COEDIT;
+    return 0;
+  });
+}
+
+uint16_t FMbeginRefresh(FORMMGR *document, TABLELINK *link) {
+  return walkTree(link, [document](TABLELINK *l) -> uint16_t {
+    if ((l->mode & LM_REFRESH) || !l->cursor) return 0;
+    l->document = document;
+    if (uint16_t e = KVIBEGINREFRESH(&l->cursor)) return e;
+    l->mode |= LM_REFRESH;
+    EngMoveToStart(l->cursor);
+    if (!(l->linkFlags & TL_INTERNAL)) FMsetChangeCallbacks(l, 1);
+    return 0;
+  });
+}
+
+uint16_t FMOPENALLTABLES(FORMMGR *document) {
+  if (!document) return FMERR_NOTHING;
+  if (document->docFlags2 & DF2_LOADCANCELLED) return FMERR_CANCELLED;
+  bool design = document->docFlags & DF_DESIGNMODE;
+  bool report = document->docFlags & DF_REPORT;
+  bool full =
+      !design && ((document->runFlags & RF_LANGEVENTS) || report || (document->docFlags2 & DF2_OPENFORDATA));
+  TABLELINK *root = document->dataModel;
+  FmErrorFrame frame(document);
+  FMSETTABLESESSION(document, root);
+  if (report && root) {
+    SrvFree(root->rangeTexts);
+    root->rangeTexts = nullptr;
+    root->rangeLength = 0;
+    root->index = INDEXINFO{};
+  }
+  FMNUMBERTABLELINKS(root, document, 0);
+  uint16_t e = FMOPENTABLE(root, full ? (OT_RECURSE | OT_DATA) : OT_RECURSE);
+  if (!design && !e) {
+    if (full) e = FMbeginCoedit(root);
+    if (!e && root && root->cursor) e = FMtieLinks(root);
+  }
+  if (!e && full && !report) e = FMbeginRefresh(document, root);
+  if (e) FMCLOSETABLE(document->dataModel);
+  frame.close();
+  if (e) dropFailed(document, document->dataModel);
+  walkTree(document->dataModel, [](TABLELINK *l) -> uint16_t {
+    if (l->mode & LM_INFOLOADED) {
+      FMfreeUsedFields(l->used);
+      l->used = nullptr;
+    }
+    return 0;
+  });
+  return e;
+}
+
+uint16_t FMCLOSEALLTABLES(FORMMGR *document) {
+  if (!document) return 0;
+  FMdropSharedLinks(document);
+  return FMCLOSETABLE(document->dataModel);
+}
+
+} // extern "C"

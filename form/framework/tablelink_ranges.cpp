@@ -1,0 +1,161 @@
+// Key ranges of table links and index switching. A link's range is kept
+// as texts (exact values of the leading key fields, then a low and a high
+// bound of the next one, either possibly empty) so that it survives saving
+// and restructuring; it is put into key buffers and applied to the cursor
+// whenever the table is opened or the index switched.
+//
+// A bound whose value cannot be put into its key field fails the range
+// with the put's error: the cursor is never left with a range narrower or
+// wider than the texts say while success is reported.
+#include "tablelink.h"
+
+#include "srv.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> rangeTexts(const TABLELINK *l) {
+  std::vector<std::string> v;
+  if (!l->rangeTexts || !l->rangeLength) return v;
+  const char *p = l->rangeTexts, *end = l->rangeTexts + l->rangeLength;
+  while (p < end) {
+    const char *z = static_cast<const char *>(std::memchr(p, 0, static_cast<size_t>(end - p)));
+    if (!z) break;
+    v.emplace_back(p, z);
+    p = z + 1;
+  }
+  return v;
+}
+
+// Puts a text into a field of the buffer, converted to the field's type.
+uint16_t putText(TABLELINK *l, uint16_t field, void *buf, const std::string &text) {
+  const FLDDESC *d = FMFLDDESC(l, field);
+  if (!d) return FMERR_BADFIELD;
+  char *end = nullptr;
+  switch (d->type) {
+  case ENG_FLD_ZSTRING: return EngPutFieldValue(l->cursor, field, buf, text.c_str());
+  case ENG_FLD_INT16: {
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || v < -32768 || v > 32767) return ENGERR_INVALIDPARAM;
+    int16_t s = static_cast<int16_t>(v);
+    return EngPutFieldValue(l->cursor, field, buf, &s);
+  }
+  case ENG_FLD_INT32: {
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end) return ENGERR_INVALIDPARAM;
+    int32_t s = static_cast<int32_t>(v);
+    return EngPutFieldValue(l->cursor, field, buf, &s);
+  }
+  case ENG_FLD_FLOAT: {
+    double v = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end) return ENGERR_INVALIDPARAM;
+    return EngPutFieldValue(l->cursor, field, buf, &v);
+  }
+  default: return ENGERR_INVALIDPARAM;
+  }
+}
+
+} // namespace
+
+extern "C" {
+
+uint16_t FMbuildRangeKeys(TABLELINK *l, void **low, void **high, uint16_t *partial, uint16_t *count) {
+  *low = *high = nullptr;
+  *partial = *count = 0;
+  std::vector<std::string> texts = rangeTexts(l);
+  if (std::all_of(texts.begin(), texts.end(), [](const std::string &s) { return s.empty(); })) return 0;
+  void *buf = SrvAlloc(l->props.recordSize ? l->props.recordSize : 1);
+  if (!buf) return FMERR_NOMEM;
+  EngBlankRecord(l->cursor, buf);
+  uint16_t savedFlags = l->linkFlags, saved2 = l->flags2;
+  l->linkFlags |= TL_KEYPUT;
+  l->flags2 |= TL2_INTERNALPUT;
+  uint16_t e = 0;
+  size_t exactCount = texts.size() >= 2 ? texts.size() - 2 : 0;
+  for (size_t i = 0; i < exactCount && !e; ++i) {
+    if (texts[i].empty()) continue;
+    if (*count >= l->index.fldsInKey) break;
+    e = putText(l, l->index.keyFields[*count], buf, texts[i]);
+    if (!e) ++*count;
+  }
+  std::string lo = texts.size() >= 2 ? texts[texts.size() - 2] : std::string();
+  std::string hi = texts.size() >= 2 ? texts.back() : std::string();
+  if (!e) {
+    if (!lo.empty() && !hi.empty()) {
+      *low = buf;
+      *high = SrvAlloc(l->props.recordSize ? l->props.recordSize : 1);
+      if (!*high)
+        e = FMERR_NOMEM;
+      else
+        std::memcpy(*high, buf, l->props.recordSize);
+    } else if (!lo.empty()) {
+      *low = buf;
+    } else if (!hi.empty()) {
+      *high = buf;
+    } else {
+      *low = *high = buf;
+    }
+  }
+  if (!e && (!lo.empty() || !hi.empty()) && *count < l->index.fldsInKey) {
+    uint16_t field = l->index.keyFields[*count];
+    const FLDDESC *d = FMFLDDESC(l, field);
+    if ((l->linkFlags & TL_FILTERRANGE) && d && d->type == ENG_FLD_ZSTRING) {
+      size_t len = std::max(lo.size(), hi.size());
+      *partial = static_cast<uint16_t>(std::min<size_t>(len, d->length ? d->length - 1u : 0u));
+    } else {
+      ++*count;
+    }
+    if (!hi.empty()) e = putText(l, field, *high, hi);
+    if (!e && !lo.empty()) e = putText(l, field, *low, lo);
+  }
+  l->linkFlags = savedFlags;
+  l->flags2 = saved2;
+  if (e) {
+    if (*high && *high != buf) SrvFree(*high);
+    SrvFree(buf);
+    *low = *high = nullptr;
+    *count = *partial = 0;
+  } else if (!*low && !*high) {
+    SrvFree(buf);
+  }
+  return e;
+}
+
+uint16_t FMSETRANGECURSOR(TABLELINK *link) {
+  if (!link || !link->cursor) return 0;
+  if (FMISXBASE(link)) {
+    uint16_t on = (link->linkFlags & TL_SHOWDELETED) ? 1 : 0;
+    if (uint16_t e = EngSetProperty(link->cursor, ENG_PROP_SOFTDELETEON, on)) return e;
+    link->props.deletedOn = on;
+  }
+  if (!link->keyCount && !link->index.fldsInKey) return 0;
+  void *low = nullptr, *high = nullptr;
+  uint16_t partial = 0, count = 0;
+  if (uint16_t e = FMbuildRangeKeys(link, &low, &high, &partial, &count)) return e;
+  uint16_t e = EngSetRange(link->cursor, 0, count, partial, low, 1, count, partial, high, 1);
+  if (high != low) SrvFree(high);
+  SrvFree(low);
+  return e;
+}
+
+uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord) {
+  if (!link || (link->flags3 & TL3_FIXEDINDEX) || !link->cursor) return 0;
+  uint16_t e =
+      EngSwitchIndex(&link->cursor, link->index.name, link->index.tagName, link->index.indexId, keepRecord);
+  if (e && keepRecord) {
+    keepRecord = 0;
+    e = EngSwitchIndex(&link->cursor, link->index.name, link->index.tagName, link->index.indexId, 0);
+  }
+  if (e) return e;
+  if (!keepRecord) FMsetLinkState(link, RS_BOF, RS_VALID);
+  if ((e = EngGetCurProps(link->cursor, &link->props))) return e;
+  if ((e = FMGETINDEXINFO(link))) return e;
+  return FMSETRANGECURSOR(link);
+}
+
+} // extern "C"

@@ -1,0 +1,254 @@
+// tablelink.h - the data model of a document: the tree of table links
+// (TABLELINK), one per table or query a document shows, with the engine
+// handles and table information of each link, the flag words, the tree
+// operations (create, free, hang, unhang, number, clone), the field
+// information of a link, the display texts of field references, table
+// names and monikers, and opening and closing tables through the engine.
+//
+// A link is on the root chain (master null, no kind bit) or in exactly one
+// child list of its master (one kind bit, TL_ONETOONE or TL_ONETOMANY,
+// matching the list). Links are numbered depth-first from 1: a link, its
+// one-to-one list, its one-to-many list, its next sibling. A shallow clone
+// (LM_SHARED) owns none of its buffers, is never numbered and ends the
+// numbering of its sibling chain.
+//
+// Results are 16-bit codes: 0, an engine code (eng.h) or an FMERR code
+// below. Every walk accepts a null link.
+#pragma once
+
+#include "fmflags.h"
+#include "formobj.h"
+
+#include "fmerrors.h"
+
+#include <engbind.h>
+
+#include <cstdint>
+
+struct FILTERSTRUCT; // a link's filter (filter structures)
+struct SUMMARYENTRY;
+
+// ---- result codes (besides fmerrors.h) -----------------------------------------------------------------------------------
+enum : uint16_t {
+  FMERR_NOMEM = 0x8101,        // out of memory
+  FMERR_NOTHING = 0x8102,      // nothing done / bad argument
+  FMERR_UNKNOWNALIAS = 0x840D, // "Unbekannter Aliasname."
+  FMERR_NODBINFO = 0x8424,     // "Keine Datenbankinformationen über den Desktop."
+  FMERR_BADFIELD = 0x842D,     // "Ungültiges Feld."
+  FMERR_QUERYNOTOPEN = 0x8468, // "Abfrage konnte nicht geöffnet werden."
+  FMERR_LINKINDEX = 0x846B,    // "Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig."
+  FMERR_UNRESOLVED = 0x812A,   // a table name cannot be resolved
+  FMERR_ASCIITABLE = 0x9211,   // text tables cannot be shown
+};
+
+// ---- second and third flag words ------------------------------------------------------------------------
+enum : uint16_t {
+  TL2_MOVEDAFTER = 0x0002,
+  TL2_MOVEDBEFORE = 0x0004,
+  TL2_NOCALLBACKS = 0x0008, // change callbacks removed
+  TL2_IGNORENOTICE = 0x0010,
+  TL2_READONLY = 0x0040,    // read-only by rights, property or clone
+  TL2_INTERNALPUT = 0x0180, // range key values are being put
+  TL2_NOTICERUNNING = 0x0200,
+  TL2_MAYEDIT = 0x0400, // TL2_READONLY may be cleared again
+  TL2_SCROLLCACHE = 0x0800,
+  TL2_CHANGEPOSTED = 0x1000, // a command 7459 is posted and not yet handled
+  TL2_OTHERPOSTED = 0x2000,  // a command 7463 is posted and not yet handled
+};
+enum : uint16_t {
+  TL3_NOINDEXID = 0x0001,
+  TL3_REFOUND = 0x0020,
+  TL3_NOSEQNOS = 0x0080,
+  TL3_TEMPTABLE = 0x0100, // a temporary table of the working alias, deleted at close
+  TL3_PROPAGATING = 0x0800,
+  TL3_LDBYNAME = 0x1000,   // the language driver was obtained by name and is released here
+  TL3_FIXEDINDEX = 0x2000, // FMSWITCHINDEX does nothing
+  TL3_PASTED = 0x4000,     // pasted and not yet merged: lookups by name skip it
+  TL3_BORROWEDDB = 0x0008, // the database handle is the clone source's: never closed here
+};
+// Run-state bits (FORMMGR docFlags2) of a document that opens its data for data mode.
+enum : uint16_t { DF2_OPENFORDATA = 0xA000 };
+// Notification sent to the document when the model was renumbered.
+enum : uint8_t { NP_MODELRENUMBERED = 8 };
+
+// Open flags of FMOPENTABLE.
+enum : uint16_t {
+  OT_RECURSE = 0x0001,
+  OT_DATA = 0x0002,
+  OT_RUNQUERIES = 0x0004,
+  OT_UNIDIRECTIONAL = 0x0008,
+  OT_NOINTERACTION = 0x0010,
+  OT_RECHECKDB = 0x0020,
+};
+
+// Options of CLONETABLELINK.
+enum : uint16_t {
+  CL_DEEP = 0x0001, // duplicate every owned buffer (else LM_SHARED)
+  CL_READONLY = 0x0002,
+  CL_CURSOR = 0x0008,   // clone the engine cursor
+  CL_ONETOONE = 0x0010, // with the one-to-one list
+  CL_DETAILS = 0x0020,  // with both detail lists
+  CL_SIBLINGS = 0x0040,
+  CL_COEDIT = 0x0080,     // FMCREATECLONEDCURSOR: begin a coedit layer
+  CL_BUFFER = 0x0100,     // record buffer and database handle (0x0108 with CL_CURSOR)
+  CL_REFRESH = 0x0200,    // FMCREATECLONEDCURSOR: begin a refresh layer
+  CL_NODOCUMENT = 0x0400, // the clone has no document
+  CL_MODEL = 0x0061,      // FMCLONETABLELINK
+};
+
+// Commands posted to the document window by the change callbacks.
+enum : uint16_t { CMD_TABLECHANGED = 7459, CMD_OTHERNOTICE = 7463 };
+// Engine notice kinds the callbacks listen to.
+enum : uint16_t { NOTICE_TABLECHANGED = 5, NOTICE_OTHER = 18 };
+
+enum : uint16_t { TL_NAMEMAX = 143, TL_USEDMAX = 50 };
+
+// The field descriptors a document used when it was saved.
+struct USEDFIELDS {
+  uint16_t restructVersion;
+  uint16_t count;
+  FLDDESC *descs; // count records; offset word = saved field number
+  uint8_t *told;  // count bytes: 1 the user was told the field is missing
+  TABLELINK *checked;
+  uint32_t argument;
+  uint16_t byNumber;
+  char ldName[ENG_NAMELEN];
+  ENGLD ld;
+};
+
+struct TABLELINK {
+  TABLELINK *next, *master, *oneToOne, *oneToMany;
+  char *tableName;
+  uint16_t linkFlags, state, mode;
+  int16_t currentRow;
+  uint16_t rowCount, number;
+  uint8_t pairCount;
+  uint16_t *masterFields, *detailFields;
+  char *masterExpr;
+  ENGDB database;
+  ENGCUR cursor;
+  CURPROPS props;
+  FLDDESC *fields;
+  VCHKDESC **vchks;
+  uint16_t vchkSlots;
+  INDEXINFO index;
+  int16_t regionRow;
+  uint16_t owner;
+  void *record;
+  void *firstBookmark, *lastBookmark;
+  uint16_t recWords[2];
+  uint16_t keyCount;
+  int16_t reposition;
+  char *homeTableName;
+  SUMMARYENTRY *summaries;
+  uint32_t summaryCount;
+  SRVSESSION *session;
+  uint8_t *usedMap;
+  FORMMGR *document;
+  USEDFIELDS *used;
+  TABLELINK *cloneSource;
+  char *rangeTexts;
+  uint16_t rangeLength;
+  uint16_t flags2;
+  ENGLD ld;
+  char *fullName;
+  char driverType[ENG_NAMELEN];
+  int32_t cachedCount, cachedPos;
+  char *queryText;
+  void *boundRegion;
+  uint8_t *nameList;
+  void *scrollCache;
+  uint16_t holdCount;
+  uint16_t flags3;
+  uintptr_t query;
+  void *executor;
+  FILTERSTRUCT *filter;
+  char *monikerText;      // owned moniker text, or null
+  uint16_t monikerNumber; // appended to the derived moniker when there is no text
+  void *regionBookmark;
+};
+
+extern "C" {
+// ---- tree -------------------------------------------------------------------------------------------------
+TABLELINK *FMNEWTABLELINK(const char *name);
+__attribute__((visibility("default"))) TABLELINK *FMCREATETABLELINK(SRVSESSION *session, const char *name);
+__attribute__((visibility("default"))) uint16_t FMFREETABLELINK(TABLELINK *link);
+void FMADDTABLELINK(TABLELINK *link, TABLELINK *where, uint16_t kind);
+void FMADDTABLESUBTREE(TABLELINK *link, TABLELINK *where, uint16_t kind);
+void FMunlinkTableLink(TABLELINK **rootHolder, TABLELINK *link);
+void FMappendToLinkArray(FORMMGR *document, TABLELINK *link);
+void FMSETTABLESESSION(FORMMGR *document, TABLELINK *root);
+TABLELINK *FMTABLEFROMID(FORMMGR *document, uint16_t number);
+int FMisLinkInTree(TABLELINK *root, TABLELINK *link);
+int FMsameVtuple(TABLELINK *a, TABLELINK *b);
+int FMwordInList(uint16_t value, const uint16_t *list, uint16_t n);
+uint16_t FMrenumberForDataMode(FORMMGR *document);
+typedef int (*FMENUMTABLESPROC)(void *data, const char *table, const char *masterTable);
+int FMENUMTABLES(FORMMGR *document, FMENUMTABLESPROC callback, void *data);
+void FMsetLinkState(TABLELINK *link, uint16_t set, uint16_t clear);
+TABLELINK *CLONETABLELINK(TABLELINK *link, TABLELINK *master, uint16_t options);
+__attribute__((visibility("default"))) TABLELINK *FMCREATECLONEDCURSOR(TABLELINK *link, uint16_t options);
+__attribute__((visibility("default"))) uint16_t FMDELETECLONEDCURSOR(TABLELINK *clone);
+uint16_t FMCREATETABLELINKFROMCURSOR(uintptr_t window, ENGDB database, ENGCUR cursor, const char *name,
+                                     TABLELINK **out);
+uint16_t FMDESTROYTABLELINK(TABLELINK *link);
+void FMdropSharedLinks(FORMMGR *document);
+void FMfreeUsedFields(USEDFIELDS *used);
+
+// ---- names and monikers -------------------------------------------------------------------------------------
+enum : uint16_t { TL_FULLNAMEMAX = 144, TL_MONIKERMAX = 31 };
+__attribute__((visibility("default"))) uint16_t FMFULLTABLENAME(TABLELINK *link, char *out144,
+                                                                uint16_t convert);
+void FMderiveMoniker(const TABLELINK *link, char *out);
+void FMGETTABLEMONICKER(const TABLELINK *link, char *out32);
+__attribute__((visibility("default"))) uint16_t FMPUTTABLEMONICKER(TABLELINK *tree, TABLELINK *link,
+                                                                   const char *text);
+void FMmakeUniqueMoniker(TABLELINK *tree, TABLELINK *link);
+int FMmonikerIsUnique(TABLELINK *tree, const TABLELINK *link, const char *text);
+int FMisValidMonikerText(const char *text);
+const char *FMnormalizeTableName(TABLELINK *link, char **name);
+int FMsameTableName(TABLELINK *link, const char *fullName);
+TABLELINK *FMfindLinkByName(TABLELINK *tree, const char *text, uint16_t mode);
+__attribute__((visibility("default"))) TABLELINK *FMTABLEFROMNAME(FORMMGR *document, const char *name,
+                                                                  uint16_t useMoniker);
+uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *newName);
+
+// ---- field information ------------------------------------------------------------------------------------------
+const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n);
+const char *FMNAMEOFFIELD(TABLELINK *link, uint16_t n);
+uint16_t FMFIELDNAME(TABLELINK *link, uint16_t n, char *out32);
+uint16_t FMFIELDLENGTH(TABLELINK *link, uint16_t n);
+uint16_t FMFIELDTYPE(TABLELINK *link, uint16_t n);
+uint16_t FMFIELDSUBTYPE(TABLELINK *link, uint16_t n);
+uint16_t FMFIELDTYPEANDSUB(TABLELINK *link, uint16_t n, uint16_t *type);
+void FMFIELDTYPESTRING(TABLELINK *link, uint16_t n, char *out);
+uint16_t FMFIELDNUMBER(TABLELINK *link, const char *name, uint16_t fromDriver);
+uint16_t FMFIELDRIGHTS(TABLELINK *link, uint16_t n);
+const char *GETFLDRIGHTSSTRING(uint16_t value);
+const char *GETLKUPTYPESTRING(uint16_t value);
+void FFVCHKDATETIME(char *buffer, uint16_t kind);
+int FMISKEYFIELD(TABLELINK *link, uint16_t n);
+int FMISINDEXFIELD(TABLELINK *link, uint16_t n);
+int FMISXBASE(TABLELINK *link);
+int FMisNativeTable(TABLELINK *link);
+__attribute__((visibility("default"))) uint16_t FMGETINDEXINFO(TABLELINK *link);
+uint16_t FMloadVchkDescs(TABLELINK *link);
+void FMfreeVchkDescs(TABLELINK *link);
+const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n);
+
+// ---- opening and closing ------------------------------------------------------------------------------------------
+__attribute__((visibility("default"))) uint16_t FMOPENTABLE(TABLELINK *link, uint16_t flags);
+__attribute__((visibility("default"))) uint16_t FMCLOSETABLE(TABLELINK *link);
+__attribute__((visibility("default"))) uint16_t FMOPENALLTABLES(FORMMGR *document);
+__attribute__((visibility("default"))) uint16_t FMCLOSEALLTABLES(FORMMGR *document);
+__attribute__((visibility("default"))) uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor,
+                                                               uint16_t wantBuffer);
+uint16_t FMbeginCoedit(TABLELINK *link);
+uint16_t FMtieLinks(TABLELINK *link);
+uint16_t FMbeginRefresh(FORMMGR *document, TABLELINK *link);
+uint16_t FMsetChangeCallbacks(TABLELINK *link, uint16_t on);
+void FMloadLinkLd(TABLELINK *link);
+void FMreleaseLinkLd(TABLELINK *link);
+__attribute__((visibility("default"))) uint16_t FMSETRANGECURSOR(TABLELINK *link);
+__attribute__((visibility("default"))) uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
+}

@@ -1,0 +1,247 @@
+// Opening and closing table links on real engine tables: a KUNDEN/AUFTRAG
+// master/detail model whose detail is ranged to the master's key, the
+// layers and ties and their removal at close, field and index information
+// as the engine reports it, and the recovery paths driven by the engine's
+// fault hook (read-only retry, another index for a detail, a root opened
+// without its index, the question for a detail no index covers).
+#include "engtest.h"
+#include "formtest.h"
+#include "tablelink.h"
+
+#include <win/dialogs.h>
+
+#include <cstring>
+#include <string>
+
+using namespace formtest;
+
+namespace {
+
+class TableOpen : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    work_ = std::make_unique<cvtest::WorkDir>("tablelink_open");
+    SrvSetWorkingDirectory(session_, work_->path().c_str());
+    ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &db_), 0);
+    engtest::TableDef kunden{"KUNDEN",
+                             ENG_DRV_NATIVE,
+                             {{"Kundennr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}},
+                             {engtest::primaryKey(1)}};
+    engtest::TableDef auftrag{
+        "AUFTRAG",
+        ENG_DRV_NATIVE,
+        {{"Kundennr", ENG_FLD_INT32}, {"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 25}},
+        {engtest::primaryKey(2)}};
+    ASSERT_EQ(engtest::createTable(db_, kunden), 0);
+    ASSERT_EQ(engtest::createTable(db_, auftrag), 0);
+    fill("KUNDEN", {{1, 0}, {2, 0}, {3, 0}});
+    fill("AUFTRAG", {{1, 10}, {1, 11}, {2, 20}, {2, 21}, {2, 22}});
+    CvDialogDriver driver;
+    driver.messageBox = [this](const CvMessageBoxInfo &info) {
+      questions_.push_back(info.text);
+      return answer_;
+    };
+    CvInstallDialogDriver(driver);
+    doc_ = makeDoc();
+    doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+    doc_->docFlags2 |= DF2_OPENFORDATA;
+  }
+  void TearDown() override {
+    if (doc_) FMfreeDataModel(doc_);
+    CvRemoveDialogDriver();
+    EngTestFailNext("EngOpenTable", 0, 0);
+    EngCloseDatabase(&db_);
+    FormFixture::TearDown();
+    work_.reset();
+  }
+  void fill(const char *table, std::initializer_list<std::pair<int32_t, int32_t>> rows) {
+    ENGCUR c = nullptr;
+    ASSERT_EQ(engtest::openTable(db_, table, &c), 0);
+    engtest::Record r(c);
+    for (auto [a, b] : rows) {
+      r.blank();
+      r.put<int32_t>(1, a);
+      if (b) r.put<int32_t>(2, b);
+      ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+    }
+    EngCloseCursor(&c);
+  }
+  // KUNDEN with AUFTRAG as its one-to-many detail on Kundennr.
+  TABLELINK *masterDetail() {
+    TABLELINK *m = FMCREATETABLELINK(session_, "KUNDEN");
+    TABLELINK *d = FMCREATETABLELINK(session_, "AUFTRAG");
+    d->pairCount = 1;
+    d->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
+    d->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
+    d->masterFields[0] = d->detailFields[0] = 1;
+    FMADDTABLELINK(d, m, TL_ONETOMANY);
+    m->linkFlags |= TL_PRIMARY;
+    doc_->dataModel = m;
+    FMSETTABLESESSION(doc_, m);
+    return m;
+  }
+  int detailCount(TABLELINK *d) {
+    int n = 0;
+    EngMoveToStart(d->cursor);
+    while (EngNextRecord(d->cursor, 0, d->record, nullptr) == 0) ++n;
+    return n;
+  }
+  std::unique_ptr<cvtest::WorkDir> work_;
+  ENGDB db_ = 0;
+  FORMMGR *doc_ = nullptr;
+  std::vector<std::string> questions_;
+  int answer_ = IDNO;
+};
+
+} // namespace
+
+TEST_F(TableOpen, MasterDetailOpensWithTheDetailRangedToTheMaster) {
+  TABLELINK *m = masterDetail();
+  TABLELINK *d = m->oneToMany;
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  EXPECT_EQ(m->number, 1);
+  EXPECT_EQ(d->number, 2);
+  for (TABLELINK *l : {m, d}) {
+    EXPECT_NE(l->cursor, nullptr);
+    EXPECT_TRUE(l->mode & LM_INFOLOADED);
+    EXPECT_TRUE(l->mode & LM_COEDIT) << "coedit first";
+    EXPECT_TRUE(l->mode & LM_REFRESH) << "then refresh on top";
+    EXPECT_TRUE(l->mode & LM_LINKMODE);
+    EXPECT_NE(l->record, nullptr);
+    EXPECT_EQ(l->state & (RS_BOF | RS_VALID), RS_BOF);
+  }
+  EXPECT_TRUE(d->mode & LM_LINKED);
+  EXPECT_TRUE(d->mode & LM_HASMASTER);
+  EXPECT_STREQ(m->driverType, ENG_DRV_NATIVE);
+  EXPECT_STREQ(m->tableName, "KUNDEN.DB") << "the name is normalised once the driver is known";
+  struct Step {
+    int32_t customer;
+    int orders;
+  } steps[] = {{1, 2}, {2, 3}, {3, 0}};
+  EngMoveToStart(m->cursor);
+  for (const Step &s : steps) {
+    ASSERT_EQ(EngNextRecord(m->cursor, 0, m->record, nullptr), 0);
+    EXPECT_EQ(detailCount(d), s.orders) << "customer " << s.customer;
+  }
+  FMCLOSEALLTABLES(doc_);
+  for (TABLELINK *l : {m, d}) {
+    EXPECT_EQ(l->cursor, nullptr);
+    EXPECT_EQ(l->mode & (LM_COEDIT | LM_REFRESH | LM_LINKMODE | LM_LINKED), 0);
+    EXPECT_EQ(l->record, nullptr);
+    EXPECT_TRUE(l->flags2 & TL2_NOCALLBACKS);
+  }
+}
+
+TEST_F(TableOpen, FieldAndIndexInformation) {
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENTABLE(m, OT_RECURSE), 0);
+  TABLELINK *d = m->oneToMany;
+  EXPECT_EQ(d->props.fieldCount, 3);
+  EXPECT_EQ(FMFIELDNUMBER(d, "artikel", 0), 3);
+  char t[16];
+  FMFIELDTYPESTRING(d, 3, t);
+  EXPECT_STREQ(t, "A25");
+  EXPECT_EQ(FMFIELDTYPE(d, 1), ENG_FLD_INT32);
+  EXPECT_TRUE(d->index.primary);
+  EXPECT_EQ(d->keyCount, 2);
+  EXPECT_TRUE(FMISKEYFIELD(d, 2));
+  EXPECT_FALSE(FMISKEYFIELD(d, 3));
+  EXPECT_TRUE(FMisNativeTable(d));
+  EXPECT_FALSE(FMISXBASE(d));
+  EXPECT_TRUE(d->flags2 & TL2_READONLY) << "opened without the data flag: read-only";
+  EXPECT_EQ(FMOPENTABLE(m, OT_RECURSE), 0) << "a second open only completes what is missing";
+  EXPECT_TRUE(questions_.empty());
+}
+
+TEST_F(TableOpen, RecoveryPaths) {
+  struct Case {
+    const char *what;
+    uint16_t fault;
+    bool detail;       // fault the detail's open (after the master's)
+    const char *index; // index name the link carries
+    uint16_t flags;
+    int answer;
+    uint16_t result;
+    size_t questions;
+  } cases[] = {
+      {"write access refused: read-only retry", ENGERR_FILELOCKED, false, "", OT_DATA, IDNO, 0, 0},
+      {"... also without interaction", ENGERR_FILELOCKED, false, "", OT_DATA | OT_NOINTERACTION, IDNO, 0, 0},
+      {"password needed, no prompt", ENGERR_NOTSUFFRIGHTS, false, "", OT_DATA | OT_NOINTERACTION, IDNO,
+       ENGERR_NOTSUFFRIGHTS, 0},
+      {"root index missing: opened without it", ENGERR_NOSUCHINDEX, false, "GONE", OT_DATA, IDNO, 0, 0},
+      {"detail index missing: another index covers it", ENGERR_NOSUCHINDEX, true, "GONE", OT_DATA, IDNO, 0,
+       0},
+  };
+  for (const Case &c : cases) {
+    TABLELINK *m = masterDetail();
+    TABLELINK *target = c.detail ? m->oneToMany : m;
+    std::strcpy(target->index.name, c.index);
+    answer_ = c.answer;
+    questions_.clear();
+    if (c.detail) ASSERT_EQ(FMOPENTABLE(m, c.flags), 0) << c.what;
+    EngTestFailNext("EngOpenTable", c.fault, 1);
+    EXPECT_EQ(FMOPENTABLE(target, c.flags), c.result) << c.what;
+    EXPECT_EQ(questions_.size(), c.questions) << c.what;
+    if (!c.result) {
+      EXPECT_NE(target->cursor, nullptr) << c.what;
+      if (c.fault == ENGERR_FILELOCKED) EXPECT_EQ(target->props.openMode, ENG_OPEN_READONLY) << c.what;
+      if (c.fault == ENGERR_NOSUCHINDEX && c.detail) EXPECT_TRUE(target->index.primary) << c.what;
+      if (c.fault == ENGERR_NOSUCHINDEX && !c.detail) EXPECT_EQ(target->index.name[0], 0) << c.what;
+    } else {
+      EXPECT_EQ(target->cursor, nullptr) << c.what;
+    }
+    FMfreeDataModel(doc_);
+  }
+}
+
+TEST_F(TableOpen, UncoveredDetailIndexAsksAndAFailedLinkClosesAlone) {
+  TABLELINK *m = masterDetail();
+  TABLELINK *d = m->oneToMany;
+  d->detailFields[0] = 3; // Artikel: no index holds it
+  std::strcpy(d->index.name, "GONE");
+  TABLELINK *sibling = FMCREATETABLELINK(session_, "KUNDEN");
+  FMADDTABLELINK(sibling, m, TL_ONETOMANY);
+  FMSETTABLESESSION(doc_, m);
+  ASSERT_EQ(FMOPENTABLE(sibling, OT_DATA), 0);
+  answer_ = IDNO;
+  EngTestFailNext("EngOpenTable", ENGERR_NOSUCHINDEX, 1);
+  EXPECT_EQ(FMOPENTABLE(d, OT_DATA), FMERR_CANCELLED);
+  EXPECT_EQ(questions_.size(), 1u);
+  EXPECT_TRUE(d->mode & LM_OPENFAILED);
+  EXPECT_NE(sibling->cursor, nullptr) << "the sibling stays open";
+  EXPECT_EQ(FMOPENTABLE(d, OT_DATA), FMERR_TABLESNOTOPENED) << "a failed link fails at once";
+  d->mode &= static_cast<uint16_t>(~LM_OPENFAILED);
+  answer_ = IDYES;
+  questions_.clear();
+  EngTestFailNext("EngOpenTable", ENGERR_NOSUCHINDEX, 1);
+  EXPECT_EQ(FMOPENTABLE(d, OT_DATA), 0) << "yes opens it without the index";
+  EXPECT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(d->index.name[0], 0);
+}
+
+TEST_F(TableOpen, ClonedCursorSharesNothingItFrees) {
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  TABLELINK *c = FMCREATECLONEDCURSOR(m, CL_DEEP | CL_BUFFER | CL_CURSOR);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->cursor, nullptr);
+  EXPECT_NE(c->cursor, m->cursor);
+  EXPECT_EQ(c->database, m->database);
+  FMDELETECLONEDCURSOR(c);
+  EXPECT_EQ(EngMoveToStart(m->cursor), 0) << "the source's cursor and database still work";
+  EXPECT_EQ(EngNextRecord(m->cursor, 0, m->record, nullptr), 0);
+}
+
+TEST_F(TableOpen, UnknownAliasAndMissingTable) {
+  TABLELINK *l = FMCREATETABLELINK(session_, ":NOWHERE:KUNDEN");
+  doc_->dataModel = l;
+  FMSETTABLESESSION(doc_, l);
+  EXPECT_EQ(FMOPENTABLE(l, OT_DATA), FMERR_UNKNOWNALIAS);
+  EXPECT_TRUE(questions_.empty());
+  TABLELINK *missing = FMCREATETABLELINK(session_, "FEHLT");
+  FMADDTABLELINK(missing, l, 0);
+  missing->document = doc_;
+  EXPECT_EQ(FMOPENTABLE(missing, OT_DATA), ENGERR_NOSUCHTABLE) << "a link that never had table information";
+  EXPECT_TRUE(questions_.empty());
+}
