@@ -205,21 +205,28 @@ ENGRESULT deliverRow(Cursor *c, uint32_t recNo, const Row &row, uint16_t lock, v
   return ENGERR_NONE;
 }
 
-/* A forward step in physical order that asks for no sequence number, on a
- * table whose order is not built: the next record comes straight from the
- * file (native tables), so a walk from open through a table builds nothing
- * and holds no copy of it.  False where the order must answer. */
+/* A forward step that asks for no sequence number, on a table whose order
+ * is not built: the next record comes straight from the file (native
+ * tables in physical order, or in the order of a key the file's index
+ * orders as the engine does), so a walk from open through a table builds
+ * nothing and holds no copy of it.  False where the order must answer. */
 bool streamNext(Cursor *c, uint16_t lock, void *buf, ENGRECPROPS *props, ENGRESULT &result) {
-  if (props || c->pos == Pos::Eof || !c->orderSpec.fields.empty() || c->master || c->hasLow || c->hasHigh ||
+  if (props || c->pos == Pos::Eof || c->orderSpec.descending || c->master || c->hasLow || c->hasHigh ||
       c->isList || !c->table->file || c->table->file->softDeletes())
     return false;
   Table &t = *c->table;
   uint64_t now = t.stamp();
   for (auto &o : t.orders)
-    if (o->spec.fields.empty() && o->stamp == now) return false; /* built and current: it is cheaper */
+    if (o->spec.fields == c->orderSpec.fields && o->spec.caseInsensitive == c->orderSpec.caseInsensitive &&
+        !o->spec.descending && o->stamp == now)
+      return false; /* built and current: it is cheaper */
   uint32_t from = c->pos == Pos::Bof ? 0 : c->posRecNo, found = 0;
+  bool inclusive = c->pos == Pos::Bof || c->beforeCurrent;
   Row row;
-  ENGRESULT r = t.file->readFrom(from, c->pos == Pos::Bof || c->beforeCurrent, found, row);
+  ENGRESULT r = c->orderSpec.fields.empty()
+                    ? t.file->readFrom(from, inclusive, found, row)
+                    : t.file->readFromKey(c->orderSpec.fields, c->posKey, from, c->beforeCurrent,
+                                          c->pos == Pos::Bof, found, row);
   if (r == ENGERR_NOTSUPPORTED) return false;
   if (r == ENGERR_EOF) {
     c->pos = Pos::Eof;
@@ -232,7 +239,7 @@ bool streamNext(Cursor *c, uint16_t lock, void *buf, ENGRECPROPS *props, ENGRESU
   }
   c->pos = Pos::On;
   c->beforeCurrent = false;
-  c->posKey.clear();
+  c->posKey = t.keyOf(c->orderSpec, row);
   c->posRecNo = found;
   c->posHint = SIZE_MAX;
   result = deliverRow(c, found, row, lock, buf);

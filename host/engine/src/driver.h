@@ -151,6 +151,15 @@ class TableFile {
   virtual ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) {
     return ENGERR_NOTSUPPORTED;
   }
+  /* The same in the ascending order of key fields (1-based; then the record
+   * number): the first record after (key, recNo), at it when inclusive, the
+   * first of all when fromStart.  ENGERR_NOTSUPPORTED (default) where the
+   * file keeps no such order (native: keys of integers and dates, which an
+   * index of the file orders as the engine does) or the key is blank. */
+  virtual ENGRESULT readFromKey(const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
+                                bool inclusive, bool fromStart, uint32_t &found, Row &row) {
+    return ENGERR_NOTSUPPORTED;
+  }
   /* Reads record recNo (1-based) into row (one Value per field). */
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;
   /* Appends a record; recNo receives its number. */

@@ -195,6 +195,37 @@ bool logicalOf(uint16_t phys, uint16_t &type, uint16_t &sub) {
   }
 }
 
+/* Key fields an index of the file orders as the engine does: integers and
+ * day numbers (blank = NULL first, then by value, then by row id). */
+bool sqlOrdered(const std::vector<FieldSpec> &fields, const std::vector<uint16_t> &key) {
+  if (key.empty()) return false;
+  for (uint16_t k : key) {
+    if (k < 1 || k > fields.size()) return false;
+    switch (fields[k - 1].type) {
+    case ENG_FLD_INT16:
+    case ENG_FLD_INT32:
+    case ENG_FLD_BOOL:
+    case ENG_FLD_DATE:
+    case ENG_FLD_TIME:
+    case ENG_FLD_UINT16:
+    case ENG_FLD_UINT32: break;
+    default: return false;
+    }
+  }
+  return true;
+}
+/* The file's index of such a key and its column list. */
+std::string keyIndexName(const std::vector<uint16_t> &key) {
+  std::string n = "kv_key";
+  for (uint16_t k : key) n += "_" + std::to_string(k);
+  return n;
+}
+std::string keyColumns(const std::vector<uint16_t> &key) {
+  std::string c;
+  for (uint16_t k : key) c += (c.empty() ? "c" : ", c") + std::to_string(k);
+  return c;
+}
+
 /* Lowest table level that can hold a field of this type. */
 int levelNeeded(const FieldSpec &f) {
   switch (f.type) {
@@ -310,10 +341,22 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
 }
 
 class NativeFile : public TableFile {
+ private:
+  /* Rows read ahead in a key's order (readFromKey). */
+  struct KeyAhead {
+    std::deque<std::pair<uint32_t, Row>> rows;
+    uint64_t stamp = 0; /* file stamp they were read at */
+    bool valid = false; /* rows run on from (lastKey, lastRec) */
+    bool end = false;   /* and reach the end of the order */
+    Row lastKey;        /* key and record number handed out last */
+    uint32_t lastRec = 0;
+  };
+
  public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
     sqlite3_finalize(fromStmt_);
+    for (auto &k : keyStmts_) sqlite3_finalize(k.second);
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
@@ -330,6 +373,7 @@ class NativeFile : public TableFile {
     if (ENGRESULT r = readFields()) return r;
     if (ENGRESULT r = readIndexes()) return r;
     openLog();
+    openKeys();
     std::string cols;
     std::string qs;
     std::string sets;
@@ -395,6 +439,25 @@ class NativeFile : public TableFile {
       sqlite3_reset(st.s);
       exec(db_,
            "DELETE FROM kv_log WHERE seq <= (SELECT max(seq) FROM kv_log) - " + std::to_string(kLogKeep));
+    }
+  }
+
+  /* The file's indexes of keys it orders as the engine does: a writer adds
+   * a missing one (once, for files written before); without one the
+   * engine walks its own order. */
+  void openKeys() {
+    for (const IndexSpec &ix : indexes_) {
+      if (ix.descending || !sqlOrdered(fields_, ix.fields)) continue;
+      std::string name = keyIndexName(ix.fields);
+      Stmt st;
+      bool present = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", -1,
+                                        &st.s, nullptr) == SQLITE_OK &&
+                     sqlite3_bind_text(st.s, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+                     sqlite3_step(st.s) == SQLITE_ROW;
+      if (!present && !readOnly_)
+        present =
+            exec(db_, "CREATE INDEX IF NOT EXISTS " + name + " ON kv_records(" + keyColumns(ix.fields) + ")");
+      if (present) keyIndexes_.insert(ix.fields);
     }
   }
 
@@ -648,6 +711,34 @@ class NativeFile : public TableFile {
     return ENGERR_NONE;
   }
 
+  ENGRESULT readFromKey(const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
+                        bool inclusive, bool fromStart, uint32_t &found, Row &row) override {
+    if (!keyIndexes_.count(keyFields)) return ENGERR_NOTSUPPORTED;
+    KeyAhead &a = keyAhead_[keyFields];
+    uint64_t stamp = changeStamp();
+    bool runsOn = !fromStart && !inclusive && a.valid && a.stamp == stamp && recNo == a.lastRec &&
+                  sameKey(key, a.lastKey);
+    if (!runsOn || (a.rows.empty() && !a.end)) {
+      if (!fromStart && !runsOn && key.size() != keyFields.size()) return ENGERR_NOTSUPPORTED;
+      const Row &fromKey = runsOn ? a.lastKey : key;
+      uint32_t fromRec = runsOn ? a.lastRec : recNo;
+      if (!fromStart || runsOn)
+        for (const Value &v : fromKey)
+          if (v.blank) return ENGERR_NOTSUPPORTED; /* NULL keys: the engine's order takes over */
+      ENGRESULT r =
+          fetchKeyed(a, keyFields, fromKey, fromRec, inclusive && !runsOn, fromStart && !runsOn, stamp);
+      if (r) return r;
+    }
+    if (a.rows.empty()) return ENGERR_EOF;
+    found = a.rows.front().first;
+    row = std::move(a.rows.front().second);
+    a.rows.pop_front();
+    a.lastRec = found;
+    a.lastKey.clear();
+    for (uint16_t k : keyFields) a.lastKey.push_back(row[k - 1]);
+    return ENGERR_NONE;
+  }
+
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
     sqlite3_reset(readStmt_);
@@ -834,9 +925,13 @@ class NativeFile : public TableFile {
   std::deque<std::pair<uint32_t, Row>> ahead_; /* rows read ahead, in record order */
   uint64_t aheadStamp_ = 0;                    /* file stamp they were read at */
   uint64_t aheadFrom_ = 0;                     /* they are every record from here on */
-  bool aheadEnd_ = false;                      /* and reach the end of the table */
-  sqlite3_file *dbFile_ = nullptr;             /* SQLite's own file, for the change counter */
-  const uint8_t *header_ = nullptr;            /* mapped first page of the file */
+  bool aheadEnd_ = false;
+  std::set<std::vector<uint16_t>> keyIndexes_;         /* keys with an index of the file */
+  std::map<std::vector<uint16_t>, KeyAhead> keyAhead_; /* readFromKey, per key */
+  std::map<std::string, sqlite3_stmt *> keyStmts_;
+  /* its statements by text */      /* and reach the end of the table */
+  sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
+  const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
   std::vector<IndexSpec> indexes_;
   std::string cols_;
@@ -849,9 +944,58 @@ class NativeFile : public TableFile {
   bool inBatch_ = false;       /* a bulk-write transaction is open */
   uint64_t batchWrites_ = 0;   /* writes inside the open batch */
 
+  static bool sameKey(const Row &a, const Row &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (a[i].blank != b[i].blank || a[i].data != b[i].data) return false;
+    return true;
+  }
+
+  /* Reads the next kReadAhead records of a key's order after (key, recNo)
+   * (at it when inclusive; the first ones when fromStart). */
+  ENGRESULT fetchKeyed(KeyAhead &a, const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
+                       bool inclusive, bool fromStart, uint64_t stamp) {
+    std::string cols = keyColumns(keyFields);
+    std::string where;
+    if (!fromStart) {
+      std::string qs;
+      for (size_t i = 0; i < keyFields.size(); ++i) qs += "?, ";
+      where = " WHERE (" + cols + ", rid) " + (inclusive ? ">=" : ">") + " (" + qs + "?)";
+    }
+    std::string sql = "SELECT rid, " + cols_ + " FROM kv_records" + where + " ORDER BY " + cols +
+                      ", rid LIMIT " + std::to_string(kReadAhead);
+    sqlite3_stmt *&st = keyStmts_[sql];
+    if (!st && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+      return ENGERR_NOTSUPPORTED;
+    sqlite3_reset(st);
+    if (!fromStart) {
+      for (size_t i = 0; i < keyFields.size(); ++i)
+        bindValue(st, static_cast<int>(i + 1), fields_[keyFields[i] - 1], key[i]);
+      sqlite3_bind_int64(st, static_cast<int>(keyFields.size() + 1), recNo);
+    }
+    a.rows.clear();
+    a.valid = false;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+      Row r(fields_.size());
+      for (size_t i = 0; i < fields_.size(); ++i) columnValue(st, static_cast<int>(i + 1), fields_[i], r[i]);
+      a.rows.emplace_back(static_cast<uint32_t>(sqlite3_column_int64(st, 0)), std::move(r));
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+      a.rows.clear();
+      return ENGERR_LOCKED;
+    }
+    a.stamp = stamp;
+    a.valid = true;
+    a.end = a.rows.size() < kReadAhead;
+    return ENGERR_NONE;
+  }
+
   void countOwnWrite() {
     ahead_.clear(); /* the rows read ahead may be stale */
     aheadStamp_ = 0;
+    for (auto &k : keyAhead_) k.second.valid = false;
     if (inBatch_)
       ++batchWrites_;
     else
@@ -926,6 +1070,10 @@ class NativeDriver : public TableDriver {
     for (size_t i = 0; i < spec.fields.size(); ++i) cols += ", c" + std::to_string(i + 1);
     sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT" + cols + ");";
     sql += kLogSchema;
+    for (const IndexSpec &ix : spec.indexes)
+      if (!ix.descending && sqlOrdered(spec.fields, ix.fields))
+        sql += "CREATE INDEX IF NOT EXISTS " + keyIndexName(ix.fields) + " ON kv_records(" +
+               keyColumns(ix.fields) + ");";
     if (!exec(db, sql)) return fail(ENGERR_DIRLOCKED);
     {
       Stmt st;
