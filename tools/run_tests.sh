@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The stages of `make test`: every test, the peer tests (each skips, naming
-# what is missing, when its program or filter is not installed), then the
-# sanitizer build and its tests. Every stage runs, also after an earlier one
+# what is missing, when its program or filter is not installed), the style
+# and unused-function checks, then the sanitizer build, its tests and a short
+# run of every fuzz target under it. Every stage runs, also after an earlier one
 # failed; the script ends with the exit code of the first stage that failed
 # (make reports it as "Error N" and itself exits with 2).
 #   tools/run_tests.sh BUILD_DIR ASAN_BUILD_DIR JOBS
@@ -24,7 +25,10 @@ stage() {
 
 stage "tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE peer
 stage "peer tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure -L peer
+stage "style" bash tools/check-format.sh
+stage "unused functions" bash tools/check-unused.sh
 stage "sanitizer build" cmake --build "$asan" -j "$jobs"
 stage "tests under ASan/UBSan" env ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir "$asan" -j "$jobs" --output-on-failure -LE peer
+stage "fuzz targets under ASan/UBSan" bash tools/fuzz_smoke.sh "$asan" 1000
 exit "$first"
