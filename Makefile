@@ -1,6 +1,8 @@
 # make demo   install what is missing, build, run the main job
-# make test   install what is missing, build, run every test, then the same
-#             tests again under AddressSanitizer and UBSan
+# make test   install what is missing, build, run every test, the peer tests
+#             (each skips when its program is missing), then the tests again
+#             under AddressSanitizer and UBSan; every stage runs, and the exit
+#             code is that of the first stage that failed
 # make build  configure and build only
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -31,21 +33,23 @@ test-fast: build
 test-asan: build-asan
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest -j $(JOBS) --output-on-failure -LE peer
 
-# The peer tests judge our files with programs nobody here wrote; they run
-# when those programs are installed (tools/deps.sh --peers).
+# The peer tests judge our files with programs nobody here wrote (tools/deps.sh
+# --peers installs them); each one skips, naming what is missing, when its
+# program or filter is not installed.
 test-peers: build
-	@if command -v ssconvert >/dev/null 2>&1; then \
-	  cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -L peer; \
-	else echo "peer programs not installed: skipping the peer tests"; fi
+	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -L peer
 
-test: test-fast test-peers test-asan
+# Every stage runs, also after an earlier one failed; the run ends with the
+# exit code of the first stage that failed (tools/run_tests.sh).
+test: build deps $(ASAN_BUILD)/build.ninja
+	@bash tools/run_tests.sh $(BUILD) $(ASAN_BUILD) $(JOBS)
 
-# The demo keeps its pictures of windows in docs/ (CV_DOCS_DIR).
 # Every fuzz target on a bounded number of inputs under ASan/UBSan, then
 # cvhost on every corpus and fixture file (docs/fuzzing.md).
 fuzz-smoke: build-asan
 	bash tools/fuzz_smoke.sh $(ASAN_BUILD) 1000
 
+# The demo keeps its pictures of windows in docs/ (CV_DOCS_DIR).
 demo: build
 	CV_DOCS_DIR=$(CURDIR)/docs $(BUILD)/bin/cvhost demo
 

@@ -1,12 +1,17 @@
 # Shared build helpers.
 #
-#   cv_warnings(target)           -Wall -Wextra on a target
+#   cv_warnings(target)           -Wall -Wextra on a target (-Werror with CV_WERROR)
 #   cv_test(NAME name SOURCES ... [LIBS ...] [LABELS ...])
 #                                 a GoogleTest program registered with CTest
 #   cv_benchmark(NAME name SOURCES ... [LIBS ...])
 #                                 a Google Benchmark program (not a test)
 
 set(CV_WARNING_FLAGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+# CI builds with CV_WERROR=ON: every warning is an error.
+option(CV_WERROR "Treat compiler warnings as errors" OFF)
+if(CV_WERROR)
+  list(APPEND CV_WARNING_FLAGS -Werror)
+endif()
 
 # The sanitized build also checks conversions of doubles out of the range
 # of their integer type (-fsanitize=undefined leaves that check out).

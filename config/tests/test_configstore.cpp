@@ -201,8 +201,8 @@ TEST_F(Store, AddedDriverStandsBeforeTheAliasesAndIsAddedOnSave) {
   ASSERT_EQ(SaveConfig(file_, nullptr), 0);
   bool added = false;
   for (const std::string &c : calls())
-    added = added || c.find("EngConfigAddNode") != std::string::npos &&
-                         c.find("\"\\DRIVERS\\ODBC_X\\INIT\" 2 [VERSION,DLL] -> 0x0") != std::string::npos;
+    added = added || (c.find("EngConfigAddNode") != std::string::npos &&
+                      c.find("\"\\DRIVERS\\ODBC_X\\INIT\" 2 [VERSION,DLL] -> 0x0") != std::string::npos);
   EXPECT_TRUE(added);
 }
 
@@ -275,7 +275,7 @@ TEST_F(Store, SettingAValueObeysTheCaseRulesAndTheLanguageDriverNames) {
     ConfigEntry *e = nullptr;
     for (unsigned i = 0; (e = NthNodeEntry(c.node, i)); ++i)
       if (SameText(e->name, c.name)) break;
-    if (e) EXPECT_EQ(e->state, c.state) << c.value;
+    if (e) { EXPECT_EQ(e->state, c.state) << c.value; }
   }
   clearCalls();
   ASSERT_EQ(SaveConfig(file_, nullptr), 0);
@@ -343,7 +343,7 @@ TEST_F(Store, FailedNodeKeepsItsEditsWhileTheOthersAreWritten) {
   EXPECT_EQ(SaveConfig(file_, nullptr), ENGERR_CFGWRITE);
   EXPECT_TRUE(HasUnsavedChanges());
   for (unsigned i = 0; ConfigEntry *e = NthNodeEntry("\\SYSTEM\\INIT", i); ++i)
-    if (e->state) EXPECT_EQ(e->written, 0);
+    if (e->state) { EXPECT_EQ(e->written, 0); }
   ConfigEntry *path = NthNodeEntry("\\DATABASES\\DEMO\\DB INFO", 1);
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(path->written, 1);

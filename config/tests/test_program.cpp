@@ -114,7 +114,7 @@ TEST_F(Program, EngineStartFallsBackToTheDefaultsThroughTheSetting) {
     EXPECT_EQ(seen, c.errorBoxes);
     ASSERT_EQ(Fake::starts().size(), c.starts);
     EXPECT_EQ(Fake::starts()[0], (std::pair<uint16_t, std::string>{0x77, "-"}));
-    if (c.starts == 2) EXPECT_EQ(Fake::starts()[1].second, path("nie/da.kol"));
+    if (c.starts == 2) { EXPECT_EQ(Fake::starts()[1].second, path("nie/da.kol")); }
     for (int i = 0; i < 3 && EBstartCount(); ++i) EBexitEngine();
   }
   EXPECT_EQ(errors.size(), 3u);

@@ -51,8 +51,9 @@ class WinLoader : public ::testing::Test {
   }
   // Counters of the module currently bound.
   const Counters *counters() {
-    auto fn = reinterpret_cast<const Counters *(*)()>(
-        GetProcAddress(reinterpret_cast<HINSTANCE>(GetModuleHandle("KVFAKE")), "KvFakeCounters"));
+    // Through void *: a FARPROC is no function of this type.
+    auto fn = reinterpret_cast<const Counters *(*)()>(reinterpret_cast<void *>(
+        GetProcAddress(reinterpret_cast<HINSTANCE>(GetModuleHandle("KVFAKE")), "KvFakeCounters")));
     return fn ? fn() : nullptr;
   }
   std::string dir_;

@@ -102,7 +102,7 @@ class FormFixture : public ::testing::Test {
     auto *o = FMobj(Rs2CreateObject(nullptr, cls));
     RS2RECT r{l, t, l + w, t + h};
     Rs2SetObjectRect(o, &r);
-    if (container) EXPECT_EQ(Rs2InsertChild(container, o, nullptr), 0);
+    if (container) { EXPECT_EQ(Rs2InsertChild(container, o, nullptr), 0); }
     return o;
   }
   static void setName(void *o, const char *name) {

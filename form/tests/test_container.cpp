@@ -85,7 +85,7 @@ std::string fixture(const char *name) {
 std::string toHex(const Bytes &b) {
   std::string out = "# Document container of a form holding one Box \"Rahmen\" at (720, 720), 2880 x 1440\n"
                     "# twips: header, directory, classes, tree, objects, object system, fonts, formats.\n";
-  char buf[8];
+  char buf[24];
   for (size_t i = 0; i < b.size(); ++i) {
     if (i % 16 == 0) {
       std::snprintf(buf, sizeof buf, "%04zX", i);

@@ -182,7 +182,7 @@ int merge(Session &s, const std::string &source) {
   }
   char target[kFileNameLen * 4] = {};
   if (s.file()[0]) {
-    std::strncpy(target, s.file(), sizeof target - 1);
+    std::memcpy(target, s.file(), strnlen(s.file(), sizeof target - 1));
   } else {
     ENGSYSINFO info{};
     eng::SystemInfo(&info);

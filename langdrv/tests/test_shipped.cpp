@@ -367,7 +367,7 @@ TEST_F(LdShipped, EveryDriverKeepsTheFormatRules) {
     const unsigned fixed[13] = {256, 256, 256, 0, 0, 512, 512, 256, 256, 256, 512, 512, 256};
     for (int k = 0; k < 13; ++k) {
       ASSERT_LE(off[k], off[k + 1]) << s.name << " table " << k;
-      if (fixed[k]) EXPECT_EQ(off[k + 1] - off[k], fixed[k]) << s.name << " table " << k;
+      if (fixed[k]) { EXPECT_EQ(off[k + 1] - off[k], fixed[k]) << s.name << " table " << k; }
     }
     EXPECT_EQ(off[13], d.size()) << s.name;
     /* tables 3 and 4 end with their closing entry, on their entry size */
@@ -390,13 +390,15 @@ TEST_F(LdShipped, EveryDriverKeepsTheFormatRules) {
     for (int t : {5, 6}) {
       for (unsigned c = 1; c < 256; ++c) {
         unsigned w = le(d, off[t] + 2 * c);
-        if ((w & 0xC000) == 0x4000) EXPECT_TRUE(inTable3(c)) << s.name << " table " << t << " byte " << c;
-        if ((w & 0xC000) == 0x8000) EXPECT_TRUE(startsTable4(c)) << s.name << " table " << t << " byte " << c;
+        if ((w & 0xC000) == 0x4000) { EXPECT_TRUE(inTable3(c)) << s.name << " table " << t << " byte " << c; }
+        if ((w & 0xC000) == 0x8000) {
+          EXPECT_TRUE(startsTable4(c)) << s.name << " table " << t << " byte " << c;
+        }
       }
     }
     /* a base-character entry of 0 always finds its letters in table 3 */
     for (unsigned c = 1; c < 256; ++c)
-      if (d[off[12] + c] == 0) EXPECT_TRUE(inTable3(c)) << s.name << " base of byte " << c;
+      if (d[off[12] + c] == 0) { EXPECT_TRUE(inTable3(c)) << s.name << " base of byte " << c; }
   }
 }
 

@@ -235,7 +235,7 @@ uint16_t textCodePage(TransferRequest *r, ENGLD tableLd) {
 }
 
 uint16_t tableCodePage(ENGLD tableLd) {
-  return tableLd && tableLd->codePage ? tableLd->codePage : kAnsiCodePage;
+  return tableLd && tableLd->codePage ? tableLd->codePage : uint16_t(kAnsiCodePage);
 }
 
 FILE *OpenTransferFile(const char *path, unsigned mode) {

@@ -61,7 +61,7 @@ TEST_P(TrDelimitedImport, FieldsTypesAndValues) {
   EXPECT_EQ(sigs(d), c.types);
   EXPECT_EQ(rowsText(d), c.rows);
   for (size_t i = 0; i < d.fields.size(); ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "FELD%03zu", i + 1);
     EXPECT_STREQ(d.fields[i].name, name);
   }

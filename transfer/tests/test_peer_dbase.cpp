@@ -2,6 +2,7 @@
 // (python3-dbfread) and LibreOffice read the same characters as the system
 // put in, following the header's code-page byte. Skipped when a program is
 // not installed.
+#include <cvtest/peers.h>
 #include "transfer_test.h"
 
 using namespace trtest;
@@ -77,9 +78,7 @@ TEST_F(TrPeerDbase, DbfreadReadsAnOemTableWeAppendedTo) {
 // (IBM 850 when none is given) rather than from the header's byte: told
 // ANSI, as the byte 0x03 of our tables says, it reads every character.
 TEST_F(TrPeerDbase, LibreOfficeReadsTheCharactersWeWrote) {
-  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice (soffice) not installed";
-  if (!have("dpkg-query -W -f='${Status}' libreoffice-base-drivers | grep -q 'install ok installed'"))
-    GTEST_SKIP() << "LibreOffice's dBASE driver (libreoffice-base-drivers) not installed";
+  if (std::string missing = cvtest::missingPeer("soffice-dbase"); !missing.empty()) GTEST_SKIP() << missing;
   std::vector<std::string> rows = printableRows();
   makeTable("ALL.DBF", rows);
   std::string cmd =

@@ -346,6 +346,6 @@ TEST_F(WksTransfer, BlockStaysWithinTheSheet) {
     EXPECT_EQ(tran::importBlock(req_, SHEETSCANFORRANGES, cvsheets::kWksMaxRows, &block), c.rc);
     SrvErrorEnd(SrvErrorContextOf(nullptr));
     CLEANUPLINKEDLIST(nullptr, req_);
-    if (c.rc == 0) EXPECT_EQ(block.rows(), c.rows);
+    if (c.rc == 0) { EXPECT_EQ(block.rows(), c.rows); }
   }
 }

@@ -1,7 +1,9 @@
 // dBASE tables checked against a program nobody here wrote: LibreOffice
 // reads the tables we write (both memo forms, a deleted record hidden) and
-// writes tables that we read. Skipped when soffice is not installed.
+// writes tables that we read. Skipped, naming what is missing, without LibreOffice
+// or its dBASE filter.
 #include <cvtest/files.h>
+#include <cvtest/peers.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,8 +22,6 @@ namespace {
 
 using cvtest::slurp;
 using cvtest::TempDir;
-
-bool have_soffice() { return std::system("command -v soffice >/dev/null 2>&1") == 0; }
 
 // Converts `in` with LibreOffice into dir/out; its profile lives in dir, so
 // nothing depends on $HOME.
@@ -55,7 +55,7 @@ Value le(uint32_t x, size_t n) {
 } // namespace
 
 TEST(DbfPeer, OtherProgramReadsOurTables) {
-  if (!have_soffice()) GTEST_SKIP() << "soffice is not installed";
+  if (std::string missing = cvtest::missingPeer("soffice-dbase"); !missing.empty()) GTEST_SKIP() << missing;
   TempDir dir;
   TableDriver *d = findDriverByName("DBASE");
   ASSERT_NE(d, nullptr);
@@ -92,7 +92,7 @@ TEST(DbfPeer, OtherProgramReadsOurTables) {
 }
 
 TEST(DbfPeer, WeReadTablesTheOtherProgramWrites) {
-  if (!have_soffice()) GTEST_SKIP() << "soffice is not installed";
+  if (std::string missing = cvtest::missingPeer("soffice-dbase"); !missing.empty()) GTEST_SKIP() << missing;
   TempDir dir;
   { std::ofstream(dir.file("src.csv")) << "NAME,ZAHL,DATUM\nAnna,12.5,2000-01-01\nBernd,-3,1999-12-24\n"; }
   ASSERT_TRUE(convert(dir, dir.file("src.csv"), "dbf:dBase"));

@@ -379,8 +379,9 @@ TEST(GdiDraw, CurvedShapesStayInTheirBox) {
     c.draw(cv.dc);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x)
-        if (x < 2 || y < 2 || x >= 18 || y >= 18)
+        if (x < 2 || y < 2 || x >= 18 || y >= 18) {
           ASSERT_EQ(cv.at(x, y), RGB(255, 255, 255)) << c.name << " " << x << "," << y;
+        }
     EXPECT_EQ(cv.at(8, 11) == RGB(0, 0, 0), c.centreFilled) << c.name;
     EXPECT_EQ(cv.at(14, 6) == RGB(0, 0, 0), c.topRightFilled) << c.name;
     EXPECT_EQ(cv.at(5, 14), c.name == std::string("chord") ? RGB(255, 255, 255) : RGB(0, 0, 0)) << c.name;

@@ -88,7 +88,7 @@ TEST(SheetsBiff3Layout, BlocksOfThirtyTwoRows) {
     ASSERT_EQ(CheckExcelHeader(b, xf), 0) << c.rows;
     ASSERT_EQ(xf.blocks.size(), c.blocks) << c.rows;
     EXPECT_EQ(Get16(&b[10 + 4 + 6]), c.rows) << "INDEX rows";
-    if (c.blocks > 1) EXPECT_EQ(xf.blocks[c.blocks - 1] == 0, c.secondZero) << c.rows;
+    if (c.blocks > 1) { EXPECT_EQ(xf.blocks[c.blocks - 1] == 0, c.secondZero) << c.rows; }
     /* every row comes back, in order, with its value */
     unsigned seen = 0;
     ASSERT_EQ(WalkExcelRows(xf, nullptr,
@@ -210,8 +210,8 @@ TEST(SheetsXlsCells, ByFieldType) {
   for (auto &c : cases) {
     XlsCell got = XlsCellFor(c.field, c.value);
     EXPECT_EQ(got.kind, c.kind) << c.field.name;
-    if (got.kind == XlsCell::Number) EXPECT_DOUBLE_EQ(got.number, c.number) << c.field.name;
-    if (got.kind == XlsCell::Label) EXPECT_EQ(got.text, c.text) << c.field.name;
+    if (got.kind == XlsCell::Number) { EXPECT_DOUBLE_EQ(got.number, c.number) << c.field.name; }
+    if (got.kind == XlsCell::Label) { EXPECT_EQ(got.text, c.text) << c.field.name; }
     if (got.kind != XlsCell::None) {
       EXPECT_EQ(got.xf, c.xf) << c.field.name;
       EXPECT_EQ(got.width, c.width) << c.field.name;

@@ -163,7 +163,7 @@ TEST(SheetsRoundTrip, RowLimits) {
     ImportedTable imp;
     if (c.xls) {
       ASSERT_EQ(ExportXlsTable(part, c.names, 256, bytes, &cut), 0);
-      if (c.names) EXPECT_EQ(Get16(&bytes[10 + 4 + 6]), 16384) << "INDEX rows with the names row";
+      if (c.names) { EXPECT_EQ(Get16(&bytes[10 + 4 + 6]), 16384) << "INDEX rows with the names row"; }
       ASSERT_EQ(ImportXlsTable(bytes, "", "", c.names, TableKind::Native, imp), 0);
     } else {
       ASSERT_EQ(ExportSheetTable(part, SheetType::WK1, c.names, bytes, &cut), 0);
