@@ -20,8 +20,9 @@
 //
 // Without --type the type comes from the file name (spreadsheet
 // extensions); a name without one of them is taken as delimited text. A
-// question (overwrite) is answered by the dialog driver (--answers); the
-// default answer is OK.
+// question (overwrite) is answered by the answer script (--answers) or by
+// --yes; without either it keeps the existing table or file and the
+// command fails (src/questions.cpp). --silent asks nothing and replaces.
 #include <cvhost/command.h>
 #include <cvhost/frame.h>
 
@@ -189,21 +190,21 @@ CV_HOST_COMMAND_SPEC(
                  cvFlag("names", "die erste Zeile des Bereichs nennt die Felder"),
                  cvFlag("append", "Datensätze an die vorhandene Tabelle anfügen"),
                  cvFlag("every-field-quoted", "jedes Feld steht in Textbegrenzern"),
-                 cvFlag("silent", "ohne Fortschrittsanzeige")}});
-CV_HOST_COMMAND_SPEC("export", "Tabelle in eine Textdatei oder ein Arbeitsblatt exportieren", runExport,
-                     {.operands = "TABELLE DATEI",
-                      .min = 2,
-                      .max = 2,
-                      .options = {cvChoice("type", CV_TRANSFER_TYPES "|dos-table",
-                                           "Dateityp (Standard: nach der Endung, sonst delimited)"),
-                                  cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
-                                  cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
-                                  cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
-                                  cvText("spec", "TABELLE",
-                                         "Feldlayout-Tabelle für festes Format (Standard: EXPORT.DB)"),
-                                  cvFlag("names", "die Feldnamen als erste Zeile schreiben"),
-                                  cvFlag("every-field-quoted", "jedes Feld in Textbegrenzer setzen"),
-                                  cvFlag("silent", "ohne Fortschrittsanzeige")}});
+                 cvFlag("silent", "ohne Fragen und Fortschrittsanzeige (Vorhandenes wird ersetzt)")}});
+CV_HOST_COMMAND_SPEC(
+    "export", "Tabelle in eine Textdatei oder ein Arbeitsblatt exportieren", runExport,
+    {.operands = "TABELLE DATEI",
+     .min = 2,
+     .max = 2,
+     .options = {cvChoice("type", CV_TRANSFER_TYPES "|dos-table",
+                          "Dateityp (Standard: nach der Endung, sonst delimited)"),
+                 cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
+                 cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
+                 cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
+                 cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: EXPORT.DB)"),
+                 cvFlag("names", "die Feldnamen als erste Zeile schreiben"),
+                 cvFlag("every-field-quoted", "jedes Feld in Textbegrenzer setzen"),
+                 cvFlag("silent", "ohne Fragen und Fortschrittsanzeige (Vorhandenes wird ersetzt)")}});
 CV_DEMO_STEP(300,
              "Import und Export: Textdatei in Tabelle ARTIKEL und zur\xC3\xBC"
              "ck",
