@@ -163,8 +163,10 @@ struct TABLELINK {
   uintptr_t query;
   void *executor;
   FILTERSTRUCT *filter;
-  char *monikerText;      // owned moniker text, or null
-  uint16_t monikerNumber; // appended to the derived moniker when there is no text
+  uint8_t *filterRecords;     // stored field filters (records 55) until the filter layer compiles them
+  uint16_t filterRecordsSize; // bytes of filterRecords
+  char *monikerText;          // owned moniker text, or null
+  uint16_t monikerNumber;     // appended to the derived moniker when there is no text
   void *regionBookmark;
 };
 
