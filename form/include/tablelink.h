@@ -170,6 +170,9 @@ struct TABLELINK {
   void *regionBookmark;
 };
 
+// The table-link entries are the library's exports: the host, the
+// import/export library and the tools reach the data model through them.
+#pragma GCC visibility push(default)
 extern "C" {
 // ---- tree -------------------------------------------------------------------------------------------------
 TABLELINK *FMNEWTABLELINK(const char *name);
@@ -254,3 +257,4 @@ void FMreleaseLinkLd(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMSETRANGECURSOR(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
 }
+#pragma GCC visibility pop
