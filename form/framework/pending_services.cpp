@@ -163,11 +163,6 @@ FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wPa
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
-FM_PENDING uint16_t FMsaveDataModel(FORMMGR *document, void *stream) { return 0; }
-FM_PENDING uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
-                                          uint32_t size, uint16_t version) {
-  return 0;
-}
 FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR *document) { return 0; }
 FM_PENDING int32_t FMSEQNO(FORMMGR *document) { return 0; }
 FM_PENDING int32_t FMRECNO(FORMMGR *document) { return 0; }

@@ -55,6 +55,7 @@ void freeOwned(TABLELINK *l) {
   SrvFree(l->nameList);
   SrvFree(l->homeTableName);
   SrvFree(l->record);
+  SrvFree(l->filterRecords);
 }
 
 uint16_t numberTree(TABLELINK *l, uint16_t n, TABLELINK **array) {
@@ -147,6 +148,7 @@ bool cloneOwnedBuffers(TABLELINK *c, const TABLELINK *s) {
   c->rangeTexts = dupBlock(s->rangeTexts, s->rangeLength);
   c->masterExpr = dupText(s->masterExpr);
   c->queryText = dupText(s->queryText);
+  c->filterRecords = dupBlock(s->filterRecords, s->filterRecordsSize);
   c->vchks = nullptr;
   if (s->vchks && s->vchkSlots) {
     c->vchks = static_cast<VCHKDESC **>(SrvAlloc(sizeof(VCHKDESC *) * s->vchkSlots));
@@ -159,7 +161,7 @@ bool cloneOwnedBuffers(TABLELINK *c, const TABLELINK *s) {
          (!s->detailFields || !s->pairCount || c->detailFields) &&
          (!s->fields || !s->props.fieldCount || c->fields) &&
          (!s->rangeTexts || !s->rangeLength || c->rangeTexts) && (!s->masterExpr || c->masterExpr) &&
-         (!s->queryText || c->queryText);
+         (!s->queryText || c->queryText) && (!s->filterRecords || !s->filterRecordsSize || c->filterRecords);
 }
 
 // One link of a clone (steps 1-8); its details and siblings are the caller's.

@@ -163,11 +163,16 @@ struct TABLELINK {
   uintptr_t query;
   void *executor;
   FILTERSTRUCT *filter;
-  char *monikerText;      // owned moniker text, or null
-  uint16_t monikerNumber; // appended to the derived moniker when there is no text
+  uint8_t *filterRecords;     // stored field filters (records 55) until the filter layer compiles them
+  uint16_t filterRecordsSize; // bytes of filterRecords
+  char *monikerText;          // owned moniker text, or null
+  uint16_t monikerNumber;     // appended to the derived moniker when there is no text
   void *regionBookmark;
 };
 
+// The table-link entries are the library's exports: the host, the
+// import/export library and the tools reach the data model through them.
+#pragma GCC visibility push(default)
 extern "C" {
 // ---- tree -------------------------------------------------------------------------------------------------
 TABLELINK *FMNEWTABLELINK(const char *name);
@@ -252,3 +257,4 @@ void FMreleaseLinkLd(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMSETRANGECURSOR(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
 }
+#pragma GCC visibility pop

@@ -1,0 +1,230 @@
+// cvhost form link / form tables: the data model of a document file.
+//
+//   form link FILE --master TABLE [--detail TABLE --on MASTERFIELD=DETAILFIELD...]
+//     adds the master table (when the model does not have it yet) and a
+//     one-to-many detail tied on the named field pairs, then saves FILE
+//     (a new form when FILE does not exist). Field names are looked up in
+//     the tables, so both tables must exist; an unknown field or table
+//     leaves FILE as it was.
+//   form tables FILE
+//     opens all tables of the document for data mode and prints the link
+//     tree: number, moniker, table, kind and master fields, mode word,
+//     index, range and cursor state (for a detail: the records it shows
+//     for the master's first record), then closes them.
+#include <cvhost/args.h>
+#include <cvhost/command.h>
+
+#include <cvwform.h>
+#include <datamodel.h>
+#include <formfile.h>
+#include <formloadsave.h>
+#include <rs2.h>
+#include <tablelink.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool startForms(CvHost &host) {
+  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
+  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
+  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
+}
+
+std::string ansiOf(const std::string &utf8) {
+  char ansi[SRV_MAXPATH];
+  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
+  return ansi;
+}
+
+FORMMGR *openDocument(CvHost &host, const std::string &file, bool mayCreate) {
+  struct stat st {};
+  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
+  if (::stat(file.c_str(), &st) == 0)
+    return static_cast<FORMMGR *>(LOADFORM(frame, ansiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
+  if (!mayCreate) return nullptr;
+  FMCREATEINFO info{frame, host.session(), DT_FORM};
+  return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+}
+
+std::string hex4(unsigned v) {
+  char b[8];
+  std::snprintf(b, sizeof b, "0x%04X", v);
+  return b;
+}
+
+// The field numbers of "M=D" in the master and the detail (both opened).
+bool fieldPair(TABLELINK *m, TABLELINK *d, const std::string &spec, uint16_t &mf, uint16_t &df) {
+  size_t eq = spec.find('=');
+  if (eq == std::string::npos) return false;
+  mf = FMFIELDNUMBER(m, ansiOf(spec.substr(0, eq)).c_str(), 0);
+  df = FMFIELDNUMBER(d, ansiOf(spec.substr(eq + 1)).c_str(), 0);
+  return mf && df;
+}
+
+int runFormLink(CvHost &host, const CvArgs &args) {
+  const std::string file = args.operand(0), master = args.get("master", ""), detail = args.get("detail", "");
+  std::vector<std::string> pairs = args.all("on");
+  if (detail.empty() != pairs.empty()) return host.wrongArgs("--detail TABLE --on MASTERFELD=DETAILFELD");
+  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = openDocument(host, file, true);
+  if (!doc) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : CV_EXIT_FAILURE;
+  }
+  FMSETTABLESESSION(doc, doc->dataModel);
+  TABLELINK *m = FMTABLEFROMNAME(doc, ansiOf(master).c_str(), 1);
+  if (!m) {
+    m = FMCREATETABLELINK(doc->sessionRecord, ansiOf(master).c_str());
+    if (!m) return host.fail(SRVERR_NOMEM);
+    if (!doc->dataModel) {
+      doc->dataModel = m;
+      m->linkFlags |= TL_PRIMARY;
+      FMmakeUniqueMoniker(m, m);
+    } else {
+      FMADDTABLELINK(m, doc->dataModel, 0);
+    }
+  }
+  int rc = CV_EXIT_OK;
+  if (!detail.empty()) {
+    TABLELINK *d = FMCREATETABLELINK(doc->sessionRecord, ansiOf(detail).c_str());
+    if (!d) return host.fail(SRVERR_NOMEM);
+    FMADDTABLELINK(d, m, TL_ONETOMANY);
+    FMSETTABLESESSION(doc, doc->dataModel);
+    uint16_t e = FMOPENTABLE(m, OT_NOINTERACTION);
+    if (!e) e = FMOPENTABLE(d, OT_NOINTERACTION);
+    if (!e) {
+      d->pairCount = static_cast<uint8_t>(pairs.size());
+      d->masterFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
+      d->detailFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
+      for (size_t i = 0; i < pairs.size() && !rc; ++i)
+        if (!d->masterFields || !d->detailFields ||
+            !fieldPair(m, d, pairs[i], d->masterFields[i], d->detailFields[i]))
+          rc = host.wrongArgs("--on " + pairs[i]);
+    }
+    FMCLOSETABLE(doc->dataModel);
+    if (e && !rc) rc = host.fail(e, detail);
+  }
+  if (!rc) {
+    if (SAVEFORM(doc, ansiOf(file).c_str(), 1))
+      host.out("Datenmodell gespeichert: " + file);
+    else
+      rc = CV_EXIT_FAILURE;
+  }
+  Rs2DestroyObject(doc);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
+std::string rangeText(const TABLELINK *l) {
+  if (!l->rangeTexts || !l->rangeLength) return "-";
+  std::string s;
+  for (uint16_t i = 0; i < l->rangeLength; ++i) s += l->rangeTexts[i] ? l->rangeTexts[i] : '|';
+  return s;
+}
+
+int recordsShown(TABLELINK *l) {
+  int n = 0;
+  if (!l->cursor || !l->record) return 0;
+  EngMoveToStart(l->cursor);
+  while (EngNextRecord(l->cursor, 0, l->record, nullptr) == 0) ++n;
+  return n;
+}
+
+void printLink(CvHost &host, TABLELINK *l, int depth) {
+  for (; l; l = l->next) {
+    char moniker[32];
+    FMGETTABLEMONICKER(l, moniker);
+    std::string line(2 + 2 * depth, ' ');
+    line += std::to_string(l->number) + " " + moniker + " " + (l->tableName ? l->tableName : "");
+    if (l->master) {
+      line += (l->linkFlags & TL_ONETOONE) ? " 1:1 \xFC"
+                                             "ber "
+                                           : " 1:n \xFC"
+                                             "ber ";
+      for (uint8_t i = 0; i < l->pairCount; ++i) {
+        const char *mn = FMNAMEOFFIELD(l->master, l->masterFields[i]);
+        const char *dn = FMNAMEOFFIELD(l, l->detailFields[i]);
+        line += std::string(i ? ", " : "") + (mn ? mn : "?") + "=" + (dn ? dn : "?");
+      }
+    } else {
+      line += (l->linkFlags & TL_PRIMARY) ? " (Haupttabelle)" : "";
+    }
+    host.outAnsi(line.c_str());
+    std::string info(4 + 2 * depth, ' ');
+    info += "Modus " + hex4(l->mode) + ", Index ";
+    info += l->index.primary ? "Primärindex" : l->index.name[0] ? ansiOf(l->index.name) : "keiner";
+    info += ", Bereich " + rangeText(l) + ", Cursor ";
+    if (!l->cursor)
+      info += "geschlossen";
+    else
+      info += std::string(l->mode & LM_LINKED ? "verbunden, " : "offen, ") + std::to_string(recordsShown(l)) +
+              (l->master ? " Datensätze zum ersten Datensatz der Haupttabelle" : " Datensätze");
+    host.out(info);
+    if (l->cursor && l->record && (l->oneToOne || l->oneToMany)) {
+      EngMoveToStart(l->cursor);
+      EngNextRecord(l->cursor, 0, l->record, nullptr);
+    }
+    printLink(host, l->oneToOne, depth + 1);
+    printLink(host, l->oneToMany, depth + 1);
+  }
+}
+
+int runFormTables(CvHost &host, const CvArgs &args) {
+  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = openDocument(host, args.operand(0), false);
+  if (!doc) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
+  }
+  if (!doc->dataModel) {
+    host.out("Datenmodell: keine Tabellen");
+    Rs2DestroyObject(doc);
+    return host.showPendingErrors();
+  }
+  doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+  doc->docFlags2 |= DF2_OPENFORDATA;
+  uint16_t e = FMOPENALLTABLES(doc);
+  int rc = CV_EXIT_OK;
+  if (e) {
+    rc = host.fail(e, args.operand(0));
+  } else {
+    host.out("Datenmodell:");
+    printLink(host, doc->dataModel, 0);
+  }
+  FMCLOSEALLTABLES(doc);
+  Rs2DestroyObject(doc);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
+int demoMasterDetail(CvHost &host) {
+  for (const std::vector<std::string> &words :
+       {std::vector<std::string>{"form", "link", "kunden.fsl", "--master", "KUNDEN", "--detail", "AUFTRAG",
+                                 "--on", "Kundennr=Kundennr"},
+        std::vector<std::string>{"form", "tables", "kunden.fsl"}}) {
+    std::string line = "  >";
+    for (const std::string &w : words) line += " " + w;
+    host.out(line);
+    if (int rc = cvRunCommand(host, words)) return rc;
+  }
+  return CV_EXIT_OK;
+}
+
+} // namespace
+
+CV_HOST_COMMAND_SPEC("form link", "Tabellen in das Datenmodell einer Dokumentdatei aufnehmen", runFormLink,
+                     {.operands = "DATEI",
+                      .min = 1,
+                      .max = 1,
+                      .options = {cvRequired(cvText("master", "TABELLE", "Haupttabelle des Datenmodells")),
+                                  cvText("detail", "TABELLE", "Detailtabelle (1:n) unter der Haupttabelle"),
+                                  cvRepeat(cvText("on", "MASTERFELD=DETAILFELD",
+                                                  "verbindende Felder der Detailtabelle"))}});
+CV_HOST_COMMAND_SPEC("form tables", "Tabellen eines Dokuments öffnen und den Verbindungsbaum zeigen",
+                     runFormTables, {.operands = "DATEI", .min = 1, .max = 1});
+CV_DEMO_STEP(820, "Formulare: KUNDEN und AUFTRAG als Haupt- und Detailtabelle verbinden", demoMasterDetail);
