@@ -46,11 +46,13 @@ template <class F> F entry(void *lib, const char *name) {
 DriverManager::~DriverManager() {
   if (env_)
     if (auto freeHandle = entry<FreeHandleFn>(lib_, "SQLFreeHandle")) freeHandle(kHandleEnv, env_);
-  if (lib_) dlclose(lib_);
 }
 
+/* Loaded once and kept: the driver manager and its drivers keep caches of
+ * their own for the life of the process. */
 bool DriverManager::Load() {
-  if (!lib_) lib_ = dlopen(kDriverManager, RTLD_NOW | RTLD_LOCAL);
+  static void *library = dlopen(kDriverManager, RTLD_NOW | RTLD_LOCAL);
+  lib_ = library;
   return lib_ != nullptr;
 }
 

@@ -5,7 +5,8 @@
  *
  * The driver manager is unixODBC's library libodbc.so.2, loaded at run
  * time by its soname, so the dynamic loader takes it from the system
- * library path and never from the current directory.  Its entries are
+ * library path and never from the current directory; it stays loaded for
+ * the rest of the process.  Its entries are
  * looked up by name; a missing entry lists nothing.  Which odbcinst.ini
  * and odbc.ini it reads is the driver manager's business (ODBCSYSINI,
  * ODBCINI).

@@ -18,25 +18,35 @@ using apptest::Step;
 
 class Odbc : public Program {
  protected:
+  // The driver manager reads its ini files once per process (it keeps them
+  // loaded), so the process has one pair of them, made on first use.
+  static const std::string &odbcDir() {
+    static const std::string dir = [] {
+      std::string d = "/tmp/kavrocfg_odbc_" + std::to_string(getpid());
+      std::filesystem::create_directories(d);
+      std::ofstream(d + "/odbcinst.ini")
+          << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\n"
+             "[Anderer]\nDriver=libnichtda.so\n";
+      std::ofstream(d + "/odbc.ini") << "[Kunden]\nDriver=SQLite3\nDatabase=" << d << "/k.db\n"
+                                     << "[Lager]\nDriver=SQLite3\nDatabase=" << d << "/l.db\n"
+                                     << "[Fremd]\nDriver=Anderer\n";
+      setenv("ODBCSYSINI", d.c_str(), 1);
+      setenv("ODBCINI", (d + "/odbc.ini").c_str(), 1);
+      std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all("/tmp/kavrocfg_odbc_" + std::to_string(getpid()), ec);
+      });
+      return d;
+    }();
+    return dir;
+  }
   void SetUp() override {
     Program::SetUp();
-    std::filesystem::create_directories(path("odbc"));
-    std::ofstream(path("odbc/odbcinst.ini"))
-        << "[SQLite3]\nDescription=SQLite3 ODBC Driver\nDriver=libsqlite3odbc.so\n"
-           "[Anderer]\nDriver=libnichtda.so\n";
-    std::ofstream(path("odbc/odbc.ini")) << "[Kunden]\nDriver=SQLite3\nDatabase=" << path("k.db") << "\n"
-                                         << "[Lager]\nDriver=SQLite3\nDatabase=" << path("l.db") << "\n"
-                                         << "[Fremd]\nDriver=Anderer\n";
-    setenv("ODBCSYSINI", path("odbc").c_str(), 1);
-    setenv("ODBCINI", path("odbc/odbc.ini").c_str(), 1);
+    odbcDir();
     odbc::DriverManager probe;
     available_ = probe.Load() && !probe.Drivers().empty();
   }
-  void TearDown() override {
-    unsetenv("ODBCSYSINI");
-    unsetenv("ODBCINI");
-    Program::TearDown();
-  }
+  void TearDown() override { Program::TearDown(); }
   // The bridge library on WIN.INI [KAVRO] DLLPATH.
   void installBridge() {
     std::filesystem::create_directories(path("bridge"));
