@@ -193,7 +193,8 @@ void BM_Engine_Lookup(benchmark::State &state) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pick(1, data().rows);
   EngBlankRecord(c.cur, key.data());
-  EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr); // opening costs are OpenFirst's
+  uint32_t seq = 0;
+  EngGetSeqNo(c.cur, &seq); // the engine's order is built: opening costs are OpenFirst's
   for (auto _ : state) {
     int32_t k = pick(rng);
     EngPutFieldValue(c.cur, 1, key.data(), &k);
@@ -210,6 +211,8 @@ BENCHMARK(BM_Engine_Lookup);
 void BM_Engine_ReadAfterForeignCommit(benchmark::State &state) {
   Cursor c;
   EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+  uint32_t seq = 0;
+  EngGetSeqNo(c.cur, &seq); // the order is built; the reads below ask for it
   sqlite3 *other = openRaw();
   sqlite3_stmt *s = nullptr;
   sqlite3_prepare_v2(other, "UPDATE kv_records SET c3 = c3 + 1 WHERE rid = ?", -1, &s, nullptr);
@@ -221,11 +224,12 @@ void BM_Engine_ReadAfterForeignCommit(benchmark::State &state) {
     sqlite3_step(s);
     sqlite3_reset(s);
     state.ResumeTiming();
-    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr) != 0) {
+    ENGRECPROPS props{}; /* with its sequence number: through the engine's order */
+    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), &props) != 0) {
       EngMoveToStart(c.cur);
-      EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+      EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), &props);
     }
-    benchmark::DoNotOptimize(c.buf.data());
+    benchmark::DoNotOptimize(props.seqNum);
   }
   sqlite3_finalize(s);
   sqlite3_close(other);
@@ -254,6 +258,8 @@ BENCHMARK(BM_Sqlite_Insert)->Iterations(2000);
 void engineInsert(benchmark::State &state, int32_t first, int32_t step) {
   Cursor c(ENG_SHARE_EXCLUSIVE);
   EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+  uint32_t seq = 0;
+  EngGetSeqNo(c.cur, &seq); // the key order is built before the first timed insert
   std::vector<unsigned char> rec(c.buf.size());
   int32_t k = first;
   double v = 1.5;
