@@ -245,3 +245,33 @@ TEST_F(TableOpen, UnknownAliasAndMissingTable) {
   EXPECT_EQ(FMOPENTABLE(missing, OT_DATA), ENGERR_NOSUCHTABLE) << "a link that never had table information";
   EXPECT_TRUE(questions_.empty());
 }
+
+TEST_F(TableOpen, ChangeNoticesOfAnotherSessionAreMarkedOncePerPendingCommand) {
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  EXPECT_EQ(m->flags2 & TL2_NOCALLBACKS, 0) << "callbacks installed with the refresh layer";
+  ENGSESSION other = 0;
+  ASSERT_EQ(EngStartSession(&other), 0);
+  ENGCUR o = nullptr;
+  ASSERT_EQ(engtest::openTable(db_, "KUNDEN", &o), 0);
+  engtest::Record r(o);
+  r.put<int32_t>(1, 4);
+  ASSERT_EQ(EngInsertRecord(o, 0, r.data()), 0);
+  ASSERT_EQ(EngSelectSession(0), 0);
+  EngPollNotify();
+  EXPECT_TRUE(m->mode & LM_CHANGEDNOTICE);
+  EXPECT_TRUE(m->flags2 & TL2_CHANGEPOSTED) << "command 7459 pending";
+  m->mode &= static_cast<uint16_t>(~LM_CHANGEDNOTICE);
+  ASSERT_EQ(EngSelectSession(other), 0);
+  r.put<int32_t>(1, 5);
+  ASSERT_EQ(EngInsertRecord(o, 0, r.data()), 0);
+  ASSERT_EQ(EngSelectSession(0), 0);
+  EngPollNotify();
+  EXPECT_EQ(m->mode & LM_CHANGEDNOTICE, 0) << "no second post while one is pending";
+  FMCLOSEALLTABLES(doc_);
+  EXPECT_TRUE(m->flags2 & TL2_NOCALLBACKS);
+  ASSERT_EQ(EngSelectSession(other), 0);
+  EngCloseCursor(&o);
+  ASSERT_EQ(EngSelectSession(0), 0);
+  EngCloseSession(other);
+}
