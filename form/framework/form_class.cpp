@@ -279,6 +279,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->leftDownObject = c->rightDownObject = nullptr;
   c->links = nullptr;
   c->linkCount = 0;
+  c->holdCount = 0;
   c->selectedCount = 0;
   c->fileStamp = 0;
   c->rs2Doc = nullptr;

@@ -225,6 +225,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
         if (!l->record) e = FMERR_NOMEM;
       }
       if (!e) FMsetLinkState(l, RS_BOF, RS_VALID | RS_SNAPSHOT);
+      if (!e) l->openFlags = flags;
     }
   }
   if (!e && (flags & OT_RECURSE)) {

@@ -117,6 +117,7 @@ struct FORMMGR {
   // The data model's link array (index = link number - 1), owned.
   TABLELINK **links;
   uint16_t linkCount;
+  uint16_t holdCount; // tables the host holds (table protocol)
 };
 
 // foreignStatus bits.

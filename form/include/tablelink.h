@@ -159,6 +159,8 @@ struct TABLELINK {
   uint8_t *nameList;
   void *scrollCache;
   uint16_t holdCount;
+  uint16_t openFlags; // flags of the last successful FMOPENTABLE, for a reopen
+  uint16_t heldMode;  // layers and tie the link had when the host held it
   uint16_t flags3;
   uintptr_t query;
   void *executor;
@@ -240,6 +242,17 @@ __attribute__((visibility("default"))) uint16_t FMGETINDEXINFO(TABLELINK *link);
 uint16_t FMloadVchkDescs(TABLELINK *link);
 void FMfreeVchkDescs(TABLELINK *link);
 const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n);
+
+// ---- the host's table protocol ---------------------------------------------------------------------------
+enum : uint16_t { FMTR_STRUCTURE = 0, FMTR_RENAME = 2 };
+struct FMTABLEREQUEST {
+  const char *table;   // the table the host works on
+  const char *newName; // a rename's new name
+  uint16_t kind;       // FMTR_RENAME, FMTR_STRUCTURE, other: changed otherwise
+  SRVSESSION *session;
+};
+uint16_t FMholdTableForHost(FORMMGR *document, const FMTABLEREQUEST *request);
+uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request);
 
 // ---- opening and closing ------------------------------------------------------------------------------------------
 __attribute__((visibility("default"))) uint16_t FMOPENTABLE(TABLELINK *link, uint16_t flags);

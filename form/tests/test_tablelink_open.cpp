@@ -275,3 +275,32 @@ TEST_F(TableOpen, ChangeNoticesOfAnotherSessionAreMarkedOncePerPendingCommand) {
   ASSERT_EQ(EngSelectSession(0), 0);
   EngCloseSession(other);
 }
+
+TEST_F(TableOpen, HostHoldAndRenameReopenWithTheModeTheLinkHad) {
+  TABLELINK *m = masterDetail();
+  TABLELINK *d = m->oneToMany;
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  ASSERT_EQ(d->props.openMode, ENG_OPEN_READWRITE);
+  FMTABLEREQUEST hold{"AUFTRAG.DB", nullptr, FMTR_RENAME, session_};
+  ASSERT_EQ(FMholdTableForHost(doc_, &hold), 0);
+  EXPECT_EQ(d->cursor, nullptr);
+  EXPECT_EQ(d->holdCount, 1);
+  EXPECT_EQ(doc_->holdCount, 1);
+  EXPECT_NE(m->cursor, nullptr) << "the master stays open";
+  EngCloseDatabase(&db_);
+  ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &db_), 0);
+  ASSERT_EQ(std::rename((work_->path() + "/AUFTRAG.DB").c_str(), (work_->path() + "/ORDERS.DB").c_str()), 0);
+  FMTABLEREQUEST release{"AUFTRAG.DB", "orders.db", FMTR_RENAME, session_};
+  ASSERT_EQ(FMreleaseTableFromHost(doc_, &release), 0);
+  EXPECT_STREQ(d->tableName, "ORDERS.DB");
+  EXPECT_EQ(d->holdCount, 0);
+  EXPECT_EQ(doc_->holdCount, 0);
+  ASSERT_NE(d->cursor, nullptr) << "reopened when the hold ends";
+  EXPECT_EQ(d->props.openMode, ENG_OPEN_READWRITE) << "not read-only by accident";
+  EXPECT_TRUE(d->mode & LM_LINKED);
+  EXPECT_TRUE(d->mode & LM_COEDIT);
+  EXPECT_TRUE(d->mode & LM_REFRESH);
+  EngMoveToStart(m->cursor);
+  ASSERT_EQ(EngNextRecord(m->cursor, 0, m->record, nullptr), 0);
+  EXPECT_EQ(detailCount(d), 2) << "still ranged to the master";
+}
