@@ -182,7 +182,8 @@ TEST(TableLinkNames, FoundByNameMonikerAndWithoutExtension) {
                {"bestell", 0, nullptr}, {"c.db", 0, m.c}, {"nothere", 1, nullptr}};
   for (const Case &c : cases) EXPECT_EQ(FMTABLEFROMNAME(&doc, c.name, c.moniker), c.found) << c.name;
   m.c->flags3 |= TL3_PASTED;
-  EXPECT_EQ(FMTABLEFROMNAME(&doc, "C.DB", 0), nullptr) << "a pasted link is skipped";
+  TABLELINK *pasted = FMTABLEFROMNAME(&doc, "C.DB", 0);
+  EXPECT_EQ(pasted, nullptr) << "a pasted link is skipped: " << (pasted ? pasted->tableName : "");
 }
 
 TEST(TableLinkClone, OptionMatrix) {
