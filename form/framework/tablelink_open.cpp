@@ -275,10 +275,11 @@ void closeOne(TABLELINK *l) {
   if (l->homeTableName) {
     // A temporary table is deleted only when it is one of the working
     // alias's temporary names ("__" prefixes), never a user table.
-    if (temporary && l->fullName && l->database) {
-      const char *file = std::strrchr(l->fullName, '/');
-      file = file ? file + 1 : l->fullName;
-      if (std::strncmp(file, "__", 2) == 0) EngDeleteTable(l->database, l->fullName, ENG_DRV_NATIVE);
+    char full[TL_FULLNAMEMAX];
+    if (temporary && l->database && FMFULLTABLENAME(l, full, 0) == 0) {
+      const char *file = std::strrchr(full, '/');
+      file = file ? file + 1 : full;
+      if (std::strncmp(file, "__", 2) == 0) EngDeleteTable(l->database, full, ENG_DRV_NATIVE);
     }
     SrvFree(l->tableName);
     l->tableName = l->homeTableName;
@@ -412,7 +413,10 @@ uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer) {
     if (strcasecmp(link->props.driverType, ENG_DRV_ASCII) == 0) return FMERR_ASCIITABLE;
     std::snprintf(link->driverType, sizeof link->driverType, "%s", link->props.driverType);
     FMnormalizeTableName(link, &link->tableName);
-    FMnormalizeTableName(link, &link->fullName);
+    // The full name is made again from the normalised name: the runtime
+    // spells it as on disk (a case-blind upper-casing would break paths).
+    SrvFree(link->fullName);
+    link->fullName = nullptr;
     if (!link->fields) {
       SrvFree(link->nameList);
       link->nameList = nullptr;

@@ -304,3 +304,29 @@ TEST_F(TableOpen, HostHoldAndRenameReopenWithTheModeTheLinkHad) {
   ASSERT_EQ(EngNextRecord(m->cursor, 0, m->record, nullptr), 0);
   EXPECT_EQ(detailCount(d), 2) << "still ranged to the master";
 }
+
+TEST_F(TableOpen, ClosingDeletesOnlyTemporaryNamesOfTheWorkingAlias) {
+  engtest::TableDef temp{"__A1", ENG_DRV_NATIVE, {{"N", ENG_FLD_INT32}}, {}};
+  engtest::TableDef user{"MEINE", ENG_DRV_NATIVE, {{"N", ENG_FLD_INT32}}, {}};
+  ASSERT_EQ(engtest::createTable(db_, temp), 0);
+  ASSERT_EQ(engtest::createTable(db_, user), 0);
+  struct Case {
+    const char *table;
+    bool deleted;
+  } cases[] = {{"__A1.DB", true}, {"MEINE.DB", false}};
+  for (const Case &c : cases) {
+    TABLELINK *l = FMCREATETABLELINK(session_, c.table);
+    doc_->dataModel = l;
+    FMSETTABLESESSION(doc_, l);
+    ASSERT_EQ(FMOPENTABLE(l, OT_DATA), 0) << c.table;
+    l->homeTableName = SrvStrDup("KUNDEN.DB");
+    l->flags3 |= TL3_TEMPTABLE;
+    FMCLOSETABLE(l);
+    EXPECT_STREQ(l->tableName, "KUNDEN.DB") << "the home table comes back";
+    ENGCUR probe = nullptr;
+    uint16_t e = engtest::openTable(db_, c.table, &probe);
+    EXPECT_EQ(e != 0, c.deleted) << c.table;
+    if (probe) EngCloseCursor(&probe);
+    FMfreeDataModel(doc_);
+  }
+}
