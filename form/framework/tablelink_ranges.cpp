@@ -110,6 +110,11 @@ uint16_t FMbuildRangeKeys(TABLELINK *l, void **low, void **high, uint16_t *parti
     } else {
       ++*count;
     }
+    if (*partial) {
+      // A prefix longer than the key field matches by its first characters.
+      if (lo.size() > *partial) lo.resize(*partial);
+      if (hi.size() > *partial) hi.resize(*partial);
+    }
     if (!hi.empty()) e = putText(l, field, *high, hi);
     if (!e && !lo.empty()) e = putText(l, field, *low, lo);
   }

@@ -330,3 +330,52 @@ TEST_F(TableOpen, ClosingDeletesOnlyTemporaryNamesOfTheWorkingAlias) {
     FMfreeDataModel(doc_);
   }
 }
+
+extern "C" uint16_t FMbuildRangeKeys(TABLELINK *l, void **low, void **high, uint16_t *partial,
+                                     uint16_t *count);
+
+TEST_F(TableOpen, RangeKeysFromTheRangeTexts) {
+  engtest::TableDef t{"NAMEN",
+                      ENG_DRV_NATIVE,
+                      {{"Name", ENG_FLD_ZSTRING, 20}, {"Nr", ENG_FLD_INT32}},
+                      {engtest::primaryKey(2)}};
+  ASSERT_EQ(engtest::createTable(db_, t), 0);
+  TABLELINK *l = FMCREATETABLELINK(session_, "NAMEN");
+  doc_->dataModel = l;
+  FMSETTABLESESSION(doc_, l);
+  ASSERT_EQ(FMOPENTABLE(l, 0), 0);
+  struct Case {
+    const char *what;
+    std::string texts; // zero-separated
+    bool prefix;
+    uint16_t result, count, partial;
+    bool sameBuffer;
+  } cases[] = {
+      {"one exact value, open bounds", std::string("Anna\0\0\0", 7), false, 0, 1, 0, true},
+      {"empty exact value, bounds A and M", std::string("\0A\0M\0", 5), false, 0, 1, 0, false},
+      {"prefix bounds on a text key", std::string("\0ab\0ab\0", 7), true, 0, 0, 2, false},
+      {"a long prefix is capped at the field", std::string("\0") + std::string(30, 'x') + '\0' + '\0', true,
+       0, 0, 20, false},
+      {"a bound that cannot be put fails the range", std::string("Anna\0zwei\0\0", 11), false,
+       ENGERR_INVALIDPARAM, 0, 0, false},
+  };
+  for (const Case &c : cases) {
+    SrvFree(l->rangeTexts);
+    l->rangeTexts = static_cast<char *>(SrvAlloc(c.texts.size()));
+    std::memcpy(l->rangeTexts, c.texts.data(), c.texts.size());
+    l->rangeLength = static_cast<uint16_t>(c.texts.size());
+    if (c.prefix)
+      l->linkFlags |= TL_FILTERRANGE;
+    else
+      l->linkFlags &= static_cast<uint16_t>(~TL_FILTERRANGE);
+    void *low = nullptr, *high = nullptr;
+    uint16_t partial = 9, count = 9;
+    EXPECT_EQ(FMbuildRangeKeys(l, &low, &high, &partial, &count), c.result) << c.what;
+    EXPECT_EQ(count, c.count) << c.what;
+    EXPECT_EQ(partial, c.partial) << c.what;
+    if (!c.result) EXPECT_EQ(low == high, c.sameBuffer) << c.what;
+    EXPECT_EQ(FMSETRANGECURSOR(l), c.result) << c.what;
+    if (high != low) SrvFree(high);
+    SrvFree(low);
+  }
+}
