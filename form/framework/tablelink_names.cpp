@@ -324,3 +324,45 @@ uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *new
 }
 
 } // extern "C"
+
+extern "C" {
+
+int FMENUMTABLELINKFIELDS(FORMMGR *document, const char *table, FMLINKFIELDSPROC callback, void *data) {
+  TABLELINK *l = FMTABLEFROMNAME(document, table, 1);
+  if (!l || !l->master || !callback) return 0;
+  for (uint8_t i = 0; i < l->pairCount; ++i) {
+    uint16_t mf = l->masterFields ? l->masterFields[i] : 0, df = l->detailFields ? l->detailFields[i] : 0;
+    if (!mf || !df) continue;
+    char dn[ENG_NAMELEN], mn[ENG_NAMELEN];
+    FMFIELDNAME(l, df, dn);
+    FMFIELDNAME(l->master, mf, mn);
+    if (int r = callback(data, dn, mn, l->master->tableName ? l->master->tableName : "")) return r;
+  }
+  return 0;
+}
+
+uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out) {
+  if (!out) return FMERR_NOTHING;
+  *out = FMTABLEFROMNAME(document, name, 1);
+  if (*out) return 0;
+  TABLELINK *l = FMCREATETABLELINK(document->sessionRecord, name);
+  if (!l) return FMERR_NOMEM;
+  if (!document->dataModel) {
+    document->dataModel = l;
+    l->linkFlags |= TL_PRIMARY;
+    FMmakeUniqueMoniker(l, l);
+  } else {
+    FMADDTABLELINK(l, document->dataModel, 0);
+  }
+  uint16_t e = FMOPENALLTABLES(document);
+  if (e) {
+    FMunlinkTableLink(&document->dataModel, l);
+    FMFREETABLELINK(l);
+    FMOPENALLTABLES(document);
+    return e;
+  }
+  *out = l;
+  return 0;
+}
+
+} // extern "C"

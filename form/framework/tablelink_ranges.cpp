@@ -164,3 +164,44 @@ uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord) {
 }
 
 } // extern "C"
+
+extern "C" {
+
+uint16_t FMsaveRange(TABLELINK *link, FMRANGESNAPSHOT **out) {
+  if (!out || !link) return FMERR_NOTHING;
+  auto *s = static_cast<FMRANGESNAPSHOT *>(SrvAlloc(sizeof(FMRANGESNAPSHOT)));
+  if (!s) return FMERR_NOMEM;
+  std::memset(s, 0, sizeof *s);
+  s->index = link->index;
+  if (link->rangeTexts && link->rangeLength) {
+    s->texts = static_cast<char *>(SrvAlloc(link->rangeLength));
+    if (!s->texts) {
+      SrvFree(s);
+      return FMERR_NOMEM;
+    }
+    std::memcpy(s->texts, link->rangeTexts, link->rangeLength);
+    s->length = link->rangeLength;
+  }
+  s->prefix = (link->linkFlags & TL_FILTERRANGE) ? 1 : 0;
+  *out = s;
+  return 0;
+}
+
+void FMrestoreRange(TABLELINK *link, FMRANGESNAPSHOT *snapshot) {
+  if (!link || !snapshot) return;
+  SrvFree(link->rangeTexts);
+  link->rangeTexts = snapshot->texts;
+  link->rangeLength = snapshot->length;
+  snapshot->texts = nullptr;
+  if (snapshot->prefix) link->linkFlags |= TL_FILTERRANGE;
+  link->index = snapshot->index;
+  FMfreeRangeSnapshot(snapshot);
+}
+
+void FMfreeRangeSnapshot(FMRANGESNAPSHOT *snapshot) {
+  if (!snapshot) return;
+  SrvFree(snapshot->texts);
+  SrvFree(snapshot);
+}
+
+} // extern "C"

@@ -268,6 +268,20 @@ uint16_t FMsetChangeCallbacks(TABLELINK *link, uint16_t on);
 void FMloadLinkLd(TABLELINK *link);
 void FMreleaseLinkLd(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMSETRANGECURSOR(TABLELINK *link);
+// A copy of a link's index and range, put back (and freed) by FMrestoreRange.
+struct FMRANGESNAPSHOT {
+  INDEXINFO index;
+  char *texts;
+  uint16_t length;
+  uint16_t prefix; // TL_FILTERRANGE was set
+};
+uint16_t FMsaveRange(TABLELINK *link, FMRANGESNAPSHOT **out);
+void FMrestoreRange(TABLELINK *link, FMRANGESNAPSHOT *snapshot);
+void FMfreeRangeSnapshot(FMRANGESNAPSHOT *snapshot);
+typedef int (*FMLINKFIELDSPROC)(void *data, const char *detailField, const char *masterField,
+                                const char *masterTable);
+int FMENUMTABLELINKFIELDS(FORMMGR *document, const char *table, FMLINKFIELDSPROC callback, void *data);
+uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out);
 __attribute__((visibility("default"))) uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
 }
 #pragma GCC visibility pop

@@ -379,3 +379,27 @@ TEST_F(TableOpen, RangeKeysFromTheRangeTexts) {
     SrvFree(low);
   }
 }
+
+TEST_F(TableOpen, EnsuredLinksAndLinkFields) {
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  std::vector<std::string> seen;
+  auto collect = [](void *data, const char *d, const char *mf, const char *mt) {
+    static_cast<std::vector<std::string> *>(data)->push_back(std::string(d) + "=" + mf + "@" + mt);
+    return 0;
+  };
+  EXPECT_EQ(FMENUMTABLELINKFIELDS(doc_, "AUFTRAG", collect, &seen), 0);
+  EXPECT_EQ(seen, std::vector<std::string>{"Kundennr=Kundennr@KUNDEN.DB"});
+  TABLELINK *got = nullptr;
+  EXPECT_EQ(FMensureTableLink(doc_, "KUNDEN", &got), 0);
+  EXPECT_EQ(got, m) << "an existing link is found";
+  EXPECT_EQ(FMensureTableLink(doc_, "FEHLT", &got), ENGERR_NOSUCHTABLE);
+  EXPECT_EQ(got, nullptr);
+  EXPECT_EQ(m->next, nullptr) << "the failed link is taken out again";
+  EXPECT_NE(m->cursor, nullptr) << "the tables are open again";
+  FMRANGESNAPSHOT *snap = nullptr;
+  ASSERT_EQ(FMsaveRange(m->oneToMany, &snap), 0);
+  m->oneToMany->index = INDEXINFO{};
+  FMrestoreRange(m->oneToMany, snap);
+  EXPECT_TRUE(m->oneToMany->index.primary);
+}
