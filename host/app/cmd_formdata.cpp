@@ -58,11 +58,11 @@ std::string hex4(unsigned v) {
 }
 
 // The field numbers of "M=D" in the master and the detail (both opened).
-bool fieldPair(TABLELINK *m, TABLELINK *d, const std::string &spec, uint16_t &mf, uint16_t &df) {
-  size_t eq = spec.find('=');
+bool fieldPair(TABLELINK *m, TABLELINK *d, const std::string &text, uint16_t &mf, uint16_t &df) {
+  size_t eq = text.find('=');
   if (eq == std::string::npos) return false;
-  mf = FMFIELDNUMBER(m, ansiOf(spec.substr(0, eq)).c_str(), 0);
-  df = FMFIELDNUMBER(d, ansiOf(spec.substr(eq + 1)).c_str(), 0);
+  mf = FMFIELDNUMBER(m, ansiOf(text.substr(0, eq)).c_str(), 0);
+  df = FMFIELDNUMBER(d, ansiOf(text.substr(eq + 1)).c_str(), 0);
   return mf && df;
 }
 
