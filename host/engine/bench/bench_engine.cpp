@@ -193,8 +193,9 @@ void BM_Engine_Lookup(benchmark::State &state) {
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pick(1, data().rows);
   EngBlankRecord(c.cur, key.data());
-  uint32_t seq = 0;
-  EngGetSeqNo(c.cur, &seq); // the engine's order is built: opening costs are OpenFirst's
+  int32_t first = 1;
+  EngPutFieldValue(c.cur, 1, key.data(), &first);
+  EngSetToKey(c.cur, 0, 1, 0, key.data()); // the engine's order is built: opening costs are OpenFirst's
   for (auto _ : state) {
     int32_t k = pick(rng);
     EngPutFieldValue(c.cur, 1, key.data(), &k);
