@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,17 +144,6 @@ class Record {
   ENGCUR cur_;
   std::vector<uint8_t> buf_;
 };
-
-// Commits made to a native table's file: the change counter of the file's
-// header (bytes 24-27, big-endian), which every commit of any writer moves
-// by one. A bulk job that writes in one batch moves it once however many
-// records it writes. 0 when the file cannot be read.
-inline uint32_t nativeCommitCount(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  unsigned char b[4] = {0, 0, 0, 0};
-  if (!in.seekg(24) || !in.read(reinterpret_cast<char *>(b), 4)) return 0;
-  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
-}
 
 // Each test runs in its own temporary directory, which is the working
 // directory and so the default database.

@@ -5,7 +5,7 @@
 // syncs each) made an 8192-row sheet import take half a minute.
 #include "transfer_test.h"
 
-#include <engtest.h>
+#include <cvtest/native_file.h>
 
 using namespace trtest;
 
@@ -51,7 +51,7 @@ class Batches : public TransferTest {
       if (rc) return failed("import", rc);
       built = "BACK.DB";
     }
-    return {engtest::nativeCommitCount(path(built)), dumpTable(path(built)).rows.size()};
+    return {cvtest::nativeCommitCount(path(built)), dumpTable(path(built)).rows.size()};
   }
   Built failed(const char *what, uint16_t rc) {
     ADD_FAILURE() << what << " answered " << rc << ::testing::PrintToString(codes());

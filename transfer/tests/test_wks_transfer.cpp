@@ -6,7 +6,7 @@
 #include "../sheets/tests/sheet_fixtures.h"
 #include "wks_shared.h"
 
-#include <engtest.h>
+#include <cvtest/native_file.h>
 
 #include <cvsheets/sheet_table.h>
 
@@ -366,7 +366,7 @@ TEST_F(WksTransfer, SheetClaimingEveryRowImportsInOneCommit) {
     ASSERT_EQ(d.rows.size(), i ? cvsheets::kWksMaxRows : 1u);
     EXPECT_EQ(d.rows.front(), (std::vector<std::string>{"7"}));
     EXPECT_EQ(d.rows.back(), (std::vector<std::string>{i ? "" : "7"}));
-    commits[i] = engtest::nativeCommitCount(path("T.DB"));
+    commits[i] = cvtest::nativeCommitCount(path("T.DB"));
   }
   EXPECT_NE(commits[0], 0u);
   EXPECT_EQ(commits[1], commits[0]);
