@@ -25,6 +25,7 @@
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ARGS="$*" # the worksheet pairs reuse the positional parameters
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 ROWS=${ROWS:-"200000 2000000"}
 RUNS=${RUNS:-3}
@@ -147,7 +148,7 @@ if [ -x "$BENCH_ENGINE" ]; then
 fi
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$*" "${ENGINE_ROWS:-1000000}" <<'EOF'
+python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" <<'EOF'
 import csv, os, platform, statistics, sys, time
 results, engine_csv, out, runs, args, engine_rows = sys.argv[1:7]
 rows = {}
