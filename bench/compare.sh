@@ -26,6 +26,7 @@ set -euo pipefail
 
 ARGS="$*"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
+ARGS="$*" # the worksheet pairs reuse the positional parameters
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 ROWS=${ROWS:-"200000 2000000"}
 RUNS=${RUNS:-3}

@@ -468,9 +468,10 @@ int demoTables(CvHost &host) {
                                 "Düsseldorf", "Dortmund", "Essen",   "Leipzig", "Bremen",    "Dresden"};
   static const char *items[] = {"Schraube M6",   "Mutter M6", "Unterlegscheibe", "Dübel 8mm",   "Holzleim",
                                 "Schleifpapier", "Pinsel",    "Farbe weiß",      "Kabelbinder", "Klebeband"};
+  // Both tables are written in one batch each, committed at their close.
   Cur kc, ac;
-  if (uint16_t rc = openTable(db, "KUNDEN", kc, false)) return host.fail(rc, "KUNDEN");
-  if (uint16_t rc = openTable(db, "AUFTRAG", ac, false)) return host.fail(rc, "AUFTRAG");
+  if (uint16_t rc = openTable(db, "KUNDEN", kc, false, true)) return host.fail(rc, "KUNDEN");
+  if (uint16_t rc = openTable(db, "AUFTRAG", ac, false, true)) return host.fail(rc, "AUFTRAG");
   TableInfo ki, ai;
   tableInfo(kc.c, ki);
   tableInfo(ac.c, ai);
@@ -522,6 +523,12 @@ int demoTables(CvHost &host) {
     }
     if (uint16_t rc = EngInsertRecord(kc.c, 0, kb.data())) return host.fail(rc, "KUNDEN");
   }
+  uint16_t rc = EngCloseCursor(&ac.c);
+  ac.c = nullptr;
+  if (rc) return host.fail(rc, "AUFTRAG");
+  rc = EngCloseCursor(&kc.c);
+  kc.c = nullptr;
+  if (rc) return host.fail(rc, "KUNDEN");
   host.out("  KUNDEN: 300 Kunden, AUFTRAG: " + std::to_string(orders) + " Aufträge");
   return CV_EXIT_OK;
 }

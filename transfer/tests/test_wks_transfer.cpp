@@ -6,6 +6,8 @@
 #include "../sheets/tests/sheet_fixtures.h"
 #include "wks_shared.h"
 
+#include <cvtest/native_file.h>
+
 #include <cvsheets/sheet_table.h>
 
 using namespace trtest;
@@ -320,7 +322,7 @@ TEST_F(WksTransfer, AppendAddsRowsInsteadOfReplacing) {
 // A sheet holds 8192 rows: a RANGE record that claims 65,535 rows for one
 // cell (a 34-byte file) gives a block that ends at the sheet's last row, and
 // a range starting past it is too big. (The import itself then makes one
-// record per block row.)
+// record per block row: SheetClaimingEveryRowImportsInOneCommit.)
 TEST_F(WksTransfer, BlockStaysWithinTheSheet) {
   Bytes sheet = Cat({WBof(), WRange(0, 0, 0, 65534), WInteger(0, 0, 7), WEof()});
   spit(path("BIG.WK1"), std::string(sheet.begin(), sheet.end()));
@@ -348,4 +350,24 @@ TEST_F(WksTransfer, BlockStaysWithinTheSheet) {
     CLEANUPLINKEDLIST(nullptr, req_);
     if (c.rc == 0) { EXPECT_EQ(block.rows(), c.rows); }
   }
+}
+
+// The import of such a sheet makes its 8192 records, blank but the first,
+// in one commit of the built table: as many as a one-cell sheet's.
+TEST_F(WksTransfer, SheetClaimingEveryRowImportsInOneCommit) {
+  uint32_t commits[2] = {0, 0};
+  const unsigned lastRows[2] = {0, 65534};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(lastRows[i]);
+    req_->firstCell[0] = req_->lastCell[0] = 0;
+    Bytes sheet = Cat({WBof(), WRange(0, 0, 0, lastRows[i]), WInteger(0, 0, 7), WEof()});
+    ASSERT_EQ(importSheet(kSheets[1], sheet), 0) << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path("T.DB"));
+    ASSERT_EQ(d.rows.size(), i ? cvsheets::kWksMaxRows : 1u);
+    EXPECT_EQ(d.rows.front(), (std::vector<std::string>{"7"}));
+    EXPECT_EQ(d.rows.back(), (std::vector<std::string>{i ? "" : "7"}));
+    commits[i] = cvtest::nativeCommitCount(path("T.DB"));
+  }
+  EXPECT_NE(commits[0], 0u);
+  EXPECT_EQ(commits[1], commits[0]);
 }
