@@ -117,6 +117,7 @@ struct FORMMGR {
   // The data model's link array (index = link number - 1), owned.
   TABLELINK **links;
   uint16_t linkCount;
+  char *tableName; // owned: the table the document was opened on (LOADFORM), 0 = none
 };
 
 // foreignStatus bits.
