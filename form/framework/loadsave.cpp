@@ -144,11 +144,14 @@ uint16_t openOnTable(FORMMGR *d, const char *table) {
   return 0;
 }
 
-void enterRunMode(FORMMGR *d) {
+// The loaded document's run mode; 0 or the class's error.
+uint16_t enterRunMode(FORMMGR *d) {
   d->runFlags |= 0x0008;
   d->objectFlags |= DOF_NOSTATUSTEXT11;
-  if (auto run = Rs2Slot<RS2_SETRUNMODE>(d->head.cls, FO_setRunMode)) run(d, 1);
+  uint16_t e = 0;
+  if (auto run = Rs2Slot<RS2_SETRUNMODE>(d->head.cls, FO_setRunMode)) e = run(d, 1);
   d->objectFlags &= ~DOF_NOSTATUSTEXT11;
+  return e;
 }
 
 // The document reader: the document of a stream set up for the window,
@@ -160,11 +163,10 @@ FORMMGR *readStream(SRVSTREAM *st, uintptr_t window, const char *table) {
   if (d) {
     setUpLoaded(d, window);
     if (table && *table) e = openOnTable(d, table);
+    if (!e) e = FMmapReadError(enterRunMode(d));
     if (e) {
-      Rs2DestroyObject(d); // nothing of a document that cannot show the table is kept
+      Rs2DestroyObject(d); // nothing of a document that cannot be set up is kept
       d = nullptr;
-    } else {
-      enterRunMode(d);
     }
   }
   if (e) postTo(window, e, 1);
