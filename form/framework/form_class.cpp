@@ -153,6 +153,7 @@ int Form_destroy(void *self) {
     freeString(d->fileName);
     freeString(d->ownedStrings[0]);
     freeString(d->ownedStrings[1]);
+    freeString(d->tableName);
   }
   ExeReleaseDocument(d);
   Rs2FreeDocumentRecord(d->rs2Doc);
@@ -290,7 +291,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->head.objFlags &= ~DRF_SHARED;
   if (flags & 0x0002) {
     bool ok = dupString(c->caption) && dupString(c->fileName) && dupString(c->ownedStrings[0]) &&
-              dupString(c->ownedStrings[1]);
+              dupString(c->ownedStrings[1]) && dupString(c->tableName);
     TABLELINK *model = nullptr;
     if (ok && src->dataModel) {
       c->dataModel = nullptr;
@@ -304,6 +305,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
       // them so the copy's destroy frees only its own.
       if (c->caption == src->caption) c->caption = nullptr;
       if (c->fileName == src->fileName) c->fileName = nullptr;
+      if (c->tableName == src->tableName) c->tableName = nullptr;
       for (int i = 0; i < 2; ++i)
         if (c->ownedStrings[i] == src->ownedStrings[i]) c->ownedStrings[i] = nullptr;
       c->rs2Doc = Rs2NewDocumentRecord(c);

@@ -10,13 +10,16 @@
 // replaces the old one only when complete: a failed save leaves the old
 // file, the document's file name and its changed mark as they were, and
 // posts 0x8419. A failed load leaves no document and posts what the reader
-// met (formfile.h).
+// met (formfile.h). A form opened on a table (LOADFORM's table name) shows
+// that table through its master link; when the link cannot take it (the
+// model has another link on that table: 0x841F) the load fails.
 #include "formloadsave.h"
 
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "formfile.h"
+#include "tablelink.h"
 
 #include <exe.h>
 #include <hostmsg.h>
@@ -99,7 +102,8 @@ uint16_t findDesignFile(const std::string &full, uint16_t designType, std::strin
   return FMKIND_NOTFOUND;
 }
 
-// What the document reader does with a document read from a file.
+// What the document reader does with a document read from a file: its
+// window, error context and device mapping, its links tied to the session.
 void setUpLoaded(FORMMGR *d, uintptr_t window) {
   d->window = d->hostWindow = window;
   d->objectFlags |= DOF_NOSTATUS;
@@ -115,29 +119,69 @@ void setUpLoaded(FORMMGR *d, uintptr_t window) {
   } else {
     d->pixelW = d->pixelH = 15;
   }
-  d->runFlags |= 0x0008;
-  d->objectFlags |= DOF_NOSTATUSTEXT11;
-  if (auto run = Rs2Slot<RS2_SETRUNMODE>(d->head.cls, FO_setRunMode)) run(d, 1);
-  d->objectFlags &= ~DOF_NOSTATUSTEXT11;
+  FMSETTABLESESSION(d, d->dataModel);
 }
 
-FORMMGR *readStream(SRVSTREAM *st, uintptr_t window) {
+// A form opened on a table: a document without a data model gets a link
+// to the table as its model; one with a model has its master link pointed
+// at the table. The table is only named here; it is opened with the
+// document's data (FMOPENALLTABLES). 0 or the code to post.
+uint16_t openOnTable(FORMMGR *d, const char *table) {
+  bool query = strcasecmp(SrvPathExtension(table), "qbe") == 0;
+  if (!d->dataModel) {
+    TABLELINK *link = FMNEWTABLELINK(table);
+    if (!link) return SRVERR_NOMEM;
+    link->linkFlags |= static_cast<uint16_t>(TL_PRIMARY | (query ? TL_QUERY : 0));
+    d->dataModel = link;
+    FMSETTABLESESSION(d, link);
+  } else if (uint16_t e = FMretargetTableLink(d, d->dataModel, table)) {
+    return e;
+  }
+  char *copy = SrvStrDup(table);
+  if (!copy) return SRVERR_NOMEM;
+  SrvFree(d->tableName);
+  d->tableName = copy;
+  return 0;
+}
+
+// The loaded document's run mode; 0 or the class's error.
+uint16_t enterRunMode(FORMMGR *d) {
+  d->runFlags |= 0x0008;
+  d->objectFlags |= DOF_NOSTATUSTEXT11;
+  uint16_t e = 0;
+  if (auto run = Rs2Slot<RS2_SETRUNMODE>(d->head.cls, FO_setRunMode)) e = run(d, 1);
+  d->objectFlags &= ~DOF_NOSTATUSTEXT11;
+  return e;
+}
+
+// The document reader: the document of a stream set up for the window,
+// opened on the table when one is named, or null with the error posted.
+FORMMGR *readStream(SRVSTREAM *st, uintptr_t window, const char *table) {
   uint16_t raw = 0;
   FORMMGR *d = FMreadDocumentFile(st, window, SrvErrorContextOf(hwnd(window)), &raw);
-  if (d) setUpLoaded(d, window);
-  if (raw) postTo(window, FMmapReadError(raw), 1);
+  uint16_t e = raw ? FMmapReadError(raw) : 0;
+  if (d) {
+    setUpLoaded(d, window);
+    if (table && *table) e = openOnTable(d, table);
+    if (!e) e = FMmapReadError(enterRunMode(d));
+    if (e) {
+      Rs2DestroyObject(d); // nothing of a document that cannot be set up is kept
+      d = nullptr;
+    }
+  }
+  if (e) postTo(window, e, 1);
   return d;
 }
 
-FORMMGR *readContainer(const std::string &path, uintptr_t window) {
+FORMMGR *readContainer(const std::string &path, uintptr_t window, const char *table) {
   SRVSTREAM *st = nullptr;
   if (SrvStreamOpen(&st, hwnd(window), path.c_str(), SRVSTREAM_READ)) return nullptr;
-  FORMMGR *d = readStream(st, window);
+  FORMMGR *d = readStream(st, window, table);
   SrvStreamClose(st);
   return d;
 }
 
-FORMMGR *readCodeFile(const std::string &path, uintptr_t window) {
+FORMMGR *readCodeFile(const std::string &path, uintptr_t window, const char *table) {
   EXECODEFILE *cf = nullptr;
   if (ExeOpenCodeFile(path.c_str(), &cf)) {
     postTo(window, FMERR_READ, 1);
@@ -149,7 +193,7 @@ FORMMGR *readCodeFile(const std::string &path, uintptr_t window) {
   SRVSTREAM *st = nullptr;
   FORMMGR *d = nullptr;
   if (SrvStreamOpenMemory(&st, data, size, SRVSTREAM_READ) == 0) {
-    d = readStream(st, window);
+    d = readStream(st, window, table);
     SrvStreamClose(st);
   }
   ExeCloseCodeFile(cf);
@@ -194,7 +238,6 @@ bool replaceFileName(FORMMGR *d, const char *name) {
 
 FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t designType,
                      const char *table) {
-  (void)table; // a form opened on a table needs the table-link layer
   if (!name || !*name) return nullptr;
   SRVSESSION *session = SrvSessionOfWindow(hwnd(window));
   char full[SRV_MAXPATH];
@@ -205,9 +248,9 @@ FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t
   switch (kind) {
   case FMKIND_UNKNOWN: postTo(window, FMERR_BADEXTENSION, 1); return nullptr;
   case FMKIND_CODEFILE:
-  case FMKIND_DELIVERED: d = readCodeFile(path, window); break;
+  case FMKIND_DELIVERED: d = readCodeFile(path, window, table); break;
   case FMKIND_NONE: return nullptr;
-  case FMKIND_CONTAINER: d = readContainer(path, window); break;
+  case FMKIND_CONTAINER: d = readContainer(path, window, table); break;
   case FMKIND_NOTFOUND: {
     char fmt[128], text[SRV_MAXPATH + 160];
     if (FMloadString(310, fmt, sizeof fmt) <= 0)

@@ -283,6 +283,22 @@ TEST_F(Container, LoadFormFindsKindsAndRefusesDamage) {
   EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_CORRUPT});
 }
 
+uint16_t failingRunMode(void *, uint16_t) { return SRVERR_NOMEM; }
+
+TEST_F(Container, ALoadedDocumentThatCannotEnterRunModeIsNotKept) {
+  TempDir dir;
+  std::string plain = dir.file("Plain.fsv");
+  ASSERT_EQ(SAVEFORM(smallForm(), plain.c_str(), 0), 1);
+  size_t live = Rs2LiveObjectCount();
+  RS2PROC saved = FormClass.slots[FO_setRunMode];
+  FormClass.slots[FO_setRunMode] = slotOf(failingRunMode);
+  void *d = LOADFORM(0, plain.c_str(), FMKIND_CONTAINER, DT_FORM, nullptr);
+  FormClass.slots[FO_setRunMode] = saved;
+  EXPECT_EQ(d, nullptr);
+  EXPECT_EQ(g_posted, std::vector<uint16_t>{SRVERR_NOMEM});
+  EXPECT_EQ(Rs2LiveObjectCount(), live) << "no half document";
+}
+
 TEST_F(Container, AFileChangedSinceLoadingIsKeptUnlessTheUserSaysYes) {
   TempDir dir;
   FORMMGR *d = smallForm();

@@ -999,6 +999,7 @@ TEST_F(FormDoc, CloneSharesOrDuplicates) {
   FORMMGR *d = make();
   d->caption = SrvStrDup("Titel");
   d->fileName = SrvStrDup("/tmp/a.fsl");
+  d->tableName = SrvStrDup("KUNDEN");
   d->auxObject = Rs2CreateObject(nullptr, &BoxClass);
   d->codeHandle = reinterpret_cast<void *>(0x1234);
   auto clone = Rs2Slot<RS2_CLONE>(d->head.cls, FO_clone);
@@ -1021,9 +1022,13 @@ TEST_F(FormDoc, CloneSharesOrDuplicates) {
   ASSERT_NE(deep->caption, nullptr);
   EXPECT_NE(deep->caption, d->caption);
   EXPECT_STREQ(deep->caption, "Titel");
+  ASSERT_NE(deep->tableName, nullptr);
+  EXPECT_NE(deep->tableName, d->tableName);
+  EXPECT_STREQ(deep->tableName, "KUNDEN");
   Rs2DestroyObject(deep);
   EXPECT_STREQ(d->caption, "Titel");
   EXPECT_STREQ(d->fileName, "/tmp/a.fsl");
+  EXPECT_STREQ(d->tableName, "KUNDEN");
   d->codeHandle = nullptr;
 }
 
