@@ -74,6 +74,24 @@ inline Bytes cat(std::initializer_list<Bytes> parts) {
   return b;
 }
 
+// The codes of the errors the runtime shows while it lives, in order; the
+// previous error display comes back at its end.
+class PostedErrors {
+ public:
+  PostedErrors() : old_(SrvSetErrorDisplay(record, this)) {}
+  ~PostedErrors() { SrvSetErrorDisplay(old_.display, old_.user); }
+  PostedErrors(const PostedErrors &) = delete;
+  PostedErrors &operator=(const PostedErrors &) = delete;
+  std::vector<uint16_t> codes;
+
+ private:
+  static uint16_t record(void *user, SRVERRCTX *, uint16_t code, uint16_t, const char *, uint16_t) {
+    static_cast<PostedErrors *>(user)->codes.push_back(code);
+    return 1;
+  }
+  SRVERRDISPLAYHOOK old_;
+};
+
 // Documents and objects with the classes registered, freed afterwards.
 class FormFixture : public ::testing::Test {
  protected:

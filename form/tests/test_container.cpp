@@ -10,28 +10,21 @@
 #include <cstring>
 #include <windows.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 using namespace formtest;
 
 namespace {
 
-// The errors posted while a test runs.
-std::vector<uint16_t> g_posted;
-uint16_t recordDisplay(void *, SRVERRCTX *, uint16_t code, uint16_t, const char *, uint16_t) {
-  g_posted.push_back(code);
-  return 1;
-}
-
 class Container : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    g_posted.clear();
-    hook_ = SrvSetErrorDisplay(recordDisplay, nullptr);
+    posted_.emplace();
   }
   void TearDown() override {
-    SrvSetErrorDisplay(hook_.display, hook_.user);
+    posted_.reset();
     FormFixture::TearDown();
   }
   // The small document of the golden file: a form with one named box.
@@ -59,7 +52,7 @@ class Container : public FormFixture {
     d->fileName = SrvStrDup(name);
     return d->fileName != nullptr;
   }
-  SRVERRDISPLAYHOOK hook_{};
+  std::optional<PostedErrors> posted_; // the errors posted while a test runs
 };
 
 Bytes fromHex(const std::string &text) {
@@ -249,7 +242,7 @@ TEST_F(Container, SaveFormReplacesOnlyWhenComplete) {
   EXPECT_EQ(SAVEFORM(d, path.c_str(), 1), 0);
   std::ifstream again(path, std::ios::binary);
   EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(again), {}), onDisk);
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_WRITE});
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{FMERR_WRITE});
   Rs2DestroyObject(Rs2Head(d)->firstChild->next);
   Rs2UnregisterClass(&failing);
 }
@@ -272,15 +265,15 @@ TEST_F(Container, LoadFormFindsKindsAndRefusesDamage) {
   ASSERT_NE(coded, nullptr);
   docs_.push_back(coded);
   EXPECT_STREQ(std::string(coded->fileName).substr(dir.file("").size()).c_str(), "Kunden.fsl");
-  g_posted.clear();
+  posted_->codes.clear();
   EXPECT_EQ(LOADFORM(0, dir.file("Fehlt").c_str(), FMKIND_UNKNOWN, DT_FORM, nullptr), nullptr);
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_NOTFOUND});
-  g_posted.clear();
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{FMERR_NOTFOUND});
+  posted_->codes.clear();
   EXPECT_EQ(LOADFORM(0, plain.c_str(), FMKIND_NONE, DT_FORM, nullptr), nullptr);
-  EXPECT_TRUE(g_posted.empty()) << "kind 3 reads nothing and says nothing";
+  EXPECT_TRUE(posted_->codes.empty()) << "kind 3 reads nothing and says nothing";
   std::ofstream(dir.file("Kaputt.fsv"), std::ios::binary) << "Vostrel Standard File";
   EXPECT_EQ(LOADFORM(0, dir.file("Kaputt.fsv").c_str(), FMKIND_CONTAINER, DT_FORM, nullptr), nullptr);
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_CORRUPT});
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{FMERR_CORRUPT});
 }
 
 uint16_t failingRunMode(void *, uint16_t) { return SRVERR_NOMEM; }
@@ -295,7 +288,7 @@ TEST_F(Container, ALoadedDocumentThatCannotEnterRunModeIsNotKept) {
   void *d = LOADFORM(0, plain.c_str(), FMKIND_CONTAINER, DT_FORM, nullptr);
   FormClass.slots[FO_setRunMode] = saved;
   EXPECT_EQ(d, nullptr);
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{SRVERR_NOMEM});
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{SRVERR_NOMEM});
   EXPECT_EQ(Rs2LiveObjectCount(), live) << "no half document";
 }
 
@@ -312,7 +305,7 @@ TEST_F(Container, AFileChangedSinceLoadingIsKeptUnlessTheUserSaysYes) {
   };
   const Bytes before = bytes();
   FMobj(d->head.firstChild)->head.left = 1440; // a change to save
-  g_posted.clear();
+  posted_->codes.clear();
   int asked = 0;
   CvDialogDriver driver;
   driver.messageBox = [&](const CvMessageBoxInfo &) {
@@ -322,7 +315,7 @@ TEST_F(Container, AFileChangedSinceLoadingIsKeptUnlessTheUserSaysYes) {
   CvInstallDialogDriver(driver);
   EXPECT_EQ(SAVEDESIGN(d, 0), 0);
   EXPECT_EQ(asked, 1);
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_FILECHANGED}) << "no write error after No";
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{FMERR_FILECHANGED}) << "no write error after No";
   EXPECT_EQ(bytes(), before);
   CvRemoveDialogDriver();
   EXPECT_EQ(SAVEDESIGN(d, 0), 0) << "without an answer the changed file is kept";
@@ -336,16 +329,16 @@ TEST_F(Container, AFileChangedSinceLoadingIsKeptUnlessTheUserSaysYes) {
 
 TEST_F(Container, DeliveryStopsWhenItsOwnLoadFailed) {
   TempDir dir;
-  g_posted.clear();
+  posted_->codes.clear();
   EXPECT_EQ(FMDELIVERTODLL(0, nullptr, dir.file("Fehlt.fsl").c_str()), FMERR_READ);
   EXPECT_FALSE(std::filesystem::exists(dir.file("Fehlt.fdl"))) << "nothing delivered";
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_NOTFOUND}) << "only the load's own message";
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{FMERR_NOTFOUND}) << "only the load's own message";
   FORMMGR *d = smallForm();
   ASSERT_TRUE(replaceName(d, dir.file("Kunden.fsl").c_str()));
   EXPECT_EQ(FMDELIVERTODLL(0, d, nullptr), 0);
   EXPECT_TRUE(std::filesystem::exists(dir.file("Kunden.fdl")));
   d->docFlags &= ~DF_DESIGNMODE;
-  g_posted.clear();
+  posted_->codes.clear();
   EXPECT_EQ(FMDELIVERTODLL(0, d, nullptr), FMERR_READONLYDOC);
 }
 

@@ -12,24 +12,18 @@
 #include <win/dialogs.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 
 using namespace formtest;
 
 namespace {
 
-std::vector<uint16_t> g_posted;
-uint16_t recordDisplay(void *, SRVERRCTX *, uint16_t code, uint16_t, const char *, uint16_t) {
-  g_posted.push_back(code);
-  return 1;
-}
-
 class LoadOnTable : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    g_posted.clear();
-    hook_ = SrvSetErrorDisplay(recordDisplay, nullptr);
+    posted_.emplace();
     work_ = std::make_unique<cvtest::WorkDir>("loadform_table");
     SRVSESSION *s = SrvSessionOfWindow(nullptr);
     oldDir_ = SrvWorkingDirectory(s) ? SrvWorkingDirectory(s) : "";
@@ -50,7 +44,7 @@ class LoadOnTable : public FormFixture {
     CvRemoveDialogDriver();
     EngCloseDatabase(&db_);
     SrvSetWorkingDirectory(SrvSessionOfWindow(nullptr), oldDir_.c_str());
-    SrvSetErrorDisplay(hook_.display, hook_.user);
+    posted_.reset();
     FormFixture::TearDown();
     work_.reset();
   }
@@ -82,7 +76,7 @@ class LoadOnTable : public FormFixture {
   std::unique_ptr<cvtest::WorkDir> work_;
   std::string oldDir_;
   ENGDB db_ = 0;
-  SRVERRDISPLAYHOOK hook_{};
+  std::optional<PostedErrors> posted_;
 };
 
 TEST_F(LoadOnTable, AFormWithoutModelGetsALinkToTheTable) {
@@ -108,7 +102,7 @@ TEST_F(LoadOnTable, AFormWithoutModelGetsALinkToTheTable) {
     EXPECT_NE(d->tableName, l->tableName) << "the document keeps its own copy";
     if (!onKunden) onKunden = d;
   }
-  EXPECT_TRUE(g_posted.empty());
+  EXPECT_TRUE(posted_->codes.empty());
   // The new link opens on the engine table.
   FORMMGR *d = onKunden;
   EXPECT_EQ(FMOPENALLTABLES(d), 0);
@@ -135,7 +129,7 @@ TEST_F(LoadOnTable, AFormWithModelHasItsMasterPointedAtTheTable) {
   ASSERT_NE(plain, nullptr);
   EXPECT_STREQ(plain->dataModel->tableName, "KUNDEN");
   EXPECT_EQ(plain->tableName, nullptr);
-  EXPECT_TRUE(g_posted.empty());
+  EXPECT_TRUE(posted_->codes.empty());
 }
 
 TEST_F(LoadOnTable, ATableTheModelCannotTakeFailsTheLoadLeavingNothing) {
@@ -143,7 +137,7 @@ TEST_F(LoadOnTable, ATableTheModelCannotTakeFailsTheLoadLeavingNothing) {
   std::string path = savedForm("Kunden.fsv", true);
   size_t live = Rs2LiveObjectCount();
   EXPECT_EQ(load(path, "AUFTRAG"), nullptr);
-  EXPECT_EQ(g_posted, std::vector<uint16_t>{FMERR_LINKTABLE});
+  EXPECT_EQ(posted_->codes, std::vector<uint16_t>{FMERR_LINKTABLE});
   EXPECT_EQ(Rs2LiveObjectCount(), live) << "no half document";
 }
 
@@ -152,10 +146,10 @@ TEST_F(LoadOnTable, AMissingOrUnreadableTableIsMetWhenTheTablesOpen) {
   std::string path = savedForm("Leer.fsv", false);
   for (const char *table : {"FEHLT", "KAPUTT"}) {
     SCOPED_TRACE(table);
-    g_posted.clear();
+    posted_->codes.clear();
     FORMMGR *d = load(path, table);
     ASSERT_NE(d, nullptr) << "the load only names the table";
-    EXPECT_TRUE(g_posted.empty());
+    EXPECT_TRUE(posted_->codes.empty());
     EXPECT_NE(FMOPENALLTABLES(d), 0) << "the open answers the error for its caller to show";
     EXPECT_EQ(d->dataModel == nullptr || d->dataModel->cursor == nullptr, true) << "nothing is left open";
     EXPECT_STREQ(d->tableName, table);
