@@ -132,6 +132,18 @@ TEST_F(LoadOnTable, AFormWithModelHasItsMasterPointedAtTheTable) {
   EXPECT_TRUE(posted_->codes.empty());
 }
 
+TEST_F(LoadOnTable, ADesignKeptWithItsCodeOpensOnTheTableToo) {
+  FORMMGR *d = makeDoc();
+  d->fileName = SrvStrDup((work_->path() + "/Leer").c_str());
+  ASSERT_EQ(SAVEDESIGN(d, 1), 1);
+  auto *back = FMdoc(LOADFORM(0, d->fileName, FMKIND_UNKNOWN, DT_FORM, "KUNDEN"));
+  ASSERT_NE(back, nullptr);
+  docs_.push_back(back);
+  ASSERT_NE(back->dataModel, nullptr);
+  EXPECT_STREQ(back->dataModel->tableName, "KUNDEN");
+  EXPECT_STREQ(back->tableName, "KUNDEN");
+}
+
 TEST_F(LoadOnTable, ATableTheModelCannotTakeFailsTheLoadLeavingNothing) {
   // The detail already shows AUFTRAG: the master cannot show it too.
   std::string path = savedForm("Kunden.fsv", true);
