@@ -118,7 +118,7 @@ struct FORMMGR {
   TABLELINK **links;
   uint16_t linkCount;
   uint16_t holdCount; // tables the host holds (table protocol)
-  char *tableName; // owned: the table the document was opened on (LOADFORM), 0 = none
+  char *tableName;    // owned: the table the document was opened on (LOADFORM), 0 = none
 };
 
 // foreignStatus bits.
