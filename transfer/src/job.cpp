@@ -17,9 +17,23 @@ constexpr UINT WM_JOBSTEP = WM_USER + 1;
 // the dialog has ended (cancel or finish), after which no step runs.
 const char kJobProp[] = "CvTransferJob";
 const char kEndedProp[] = "CvTransferEnded";
+// The percentage the thermometer shows (offset so that no value is 0, a
+// missing property).
+const char kShownProp[] = "CvTransferShown";
+constexpr uintptr_t kShownBias = 0x10000;
 
 bool ended(HWND dialog) { return GetProp(dialog, kEndedProp) != nullptr; }
 void markEnded(HWND dialog) { SetProp(dialog, kEndedProp, reinterpret_cast<HANDLE>(uintptr_t(1))); }
+
+// Sets the thermometer when the percentage moves: a step is a short piece
+// of work (a hundred cells), and repainting after each one cost more than
+// the work of many.
+void showPercent(HWND dialog, int16_t percent) {
+  const uintptr_t value = uintptr_t(int(percent) + int(kShownBias));
+  if (reinterpret_cast<uintptr_t>(GetProp(dialog, kShownProp)) == value) return;
+  SetProp(dialog, kShownProp, reinterpret_cast<HANDLE>(value));
+  SetDlgItemInt(dialog, IDC_THERMO, UINT(int(percent)), TRUE);
+}
 
 } // namespace
 } // namespace tran
@@ -58,7 +72,7 @@ BOOL CANCELDLGPROC(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     auto *job = reinterpret_cast<TransferJob *>(lParam);
     if (!job || ended(dialog)) return TRUE;
     int16_t percent = job->step(job);
-    SetDlgItemInt(dialog, IDC_THERMO, UINT(int(percent)), TRUE);
+    showPercent(dialog, percent);
     UpdateWindow(dialog);
     MSG msg;
     while (!ended(dialog) && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {

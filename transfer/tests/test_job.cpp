@@ -60,6 +60,17 @@ TEST_F(TrJobRunner, StepsUntilDoneThermometerFollows) {
   EXPECT_EQ(s.thermometer[3], 70);
 }
 
+// The thermometer is set only when the percentage moves; repeated and
+// negative answers still show what the step said.
+TEST_F(TrJobRunner, ThermometerShowsRepeatedPercentages) {
+  req_->silent = 0;
+  Script s{{10, 10, 40, 40, -1, -1, 0, 100}};
+  EXPECT_EQ(runJob(s), 1);
+  ASSERT_EQ(s.thermometer.size(), 8u);
+  EXPECT_EQ(std::vector<int>(s.thermometer.begin() + 1, s.thermometer.end()),
+            (std::vector<int>{10, 10, 40, 40, -1, -1, 0}));
+}
+
 TEST_F(TrJobRunner, CancelBetweenStepsStopsTheJob) {
   req_->silent = 0;
   Script s{{10, 20, 30, 40, 100}};
