@@ -12,6 +12,7 @@
 #include "fmneighbours.h"
 #include "srv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -125,7 +126,7 @@ Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   uint16_t r = l->rangeTexts ? l->rangeLength : 0;
   put16(b, r);
   putBytes(b, l->rangeTexts, r);
-  uint16_t c = static_cast<uint16_t>(used.size() < TL_USEDMAX ? used.size() : TL_USEDMAX);
+  uint16_t c = static_cast<uint16_t>(std::min<size_t>(used.size(), TL_USEDMAX));
   put16(b, c ? l->props.restructVersion : 0);
   put16(b, c);
   putBytes(b, used.data(), c * sizeof(FLDDESC));
@@ -201,7 +202,7 @@ uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
   std::vector<FLDDESC> used = usedDescs(l);
   if (uint16_t e = writeRecord(stream, DM_REC_LINK, linkRecord(l, used))) return e;
   for (size_t i = TL_USEDMAX; i < used.size(); i += TL_USEDMAX) {
-    uint16_t n = static_cast<uint16_t>(used.size() - i < TL_USEDMAX ? used.size() - i : TL_USEDMAX);
+    uint16_t n = static_cast<uint16_t>(std::min<size_t>(used.size() - i, TL_USEDMAX));
     Bytes b;
     put16(b, n);
     putBytes(b, &used[i], n * sizeof(FLDDESC));
@@ -345,12 +346,12 @@ uint16_t FMloadDataModelRecord(FORMMGR *d, void *, uint16_t tag, const uint8_t *
   switch (tag) {
   case DM_REC_USEDFIELD: {
     const uint8_t *p = r.take(sizeof(FLDDESC));
-    return p ? appendUsed(l, p, 1) : FMERR_READ;
+    return p ? appendUsed(l, p, 1) : uint16_t(FMERR_READ);
   }
   case DM_REC_USEDBATCH: {
     uint16_t n = r.u16();
     const uint8_t *p = r.take(size_t{n} * sizeof(FLDDESC));
-    return p ? appendUsed(l, p, n) : FMERR_READ;
+    return p ? appendUsed(l, p, n) : uint16_t(FMERR_READ);
   }
   case DM_REC_MONIKER: {
     std::string text = r.text();

@@ -179,15 +179,15 @@ TEST_F(TableOpen, RecoveryPaths) {
     std::strcpy(target->index.name, c.index);
     answer_ = c.answer;
     questions_.clear();
-    if (c.detail) ASSERT_EQ(FMOPENTABLE(m, c.flags), 0) << c.what;
+    if (c.detail) { ASSERT_EQ(FMOPENTABLE(m, c.flags), 0) << c.what; }
     EngTestFailNext("EngOpenTable", c.fault, 1);
     EXPECT_EQ(FMOPENTABLE(target, c.flags), c.result) << c.what;
     EXPECT_EQ(questions_.size(), c.questions) << c.what;
     if (!c.result) {
       EXPECT_NE(target->cursor, nullptr) << c.what;
-      if (c.fault == ENGERR_FILELOCKED) EXPECT_EQ(target->props.openMode, ENG_OPEN_READONLY) << c.what;
-      if (c.fault == ENGERR_NOSUCHINDEX && c.detail) EXPECT_TRUE(target->index.primary) << c.what;
-      if (c.fault == ENGERR_NOSUCHINDEX && !c.detail) EXPECT_EQ(target->index.name[0], 0) << c.what;
+      if (c.fault == ENGERR_FILELOCKED) { EXPECT_EQ(target->props.openMode, ENG_OPEN_READONLY) << c.what; }
+      if (c.fault == ENGERR_NOSUCHINDEX && c.detail) { EXPECT_TRUE(target->index.primary) << c.what; }
+      if (c.fault == ENGERR_NOSUCHINDEX && !c.detail) { EXPECT_EQ(target->index.name[0], 0) << c.what; }
     } else {
       EXPECT_EQ(target->cursor, nullptr) << c.what;
     }
@@ -373,7 +373,7 @@ TEST_F(TableOpen, RangeKeysFromTheRangeTexts) {
     EXPECT_EQ(FMbuildRangeKeys(l, &low, &high, &partial, &count), c.result) << c.what;
     EXPECT_EQ(count, c.count) << c.what;
     EXPECT_EQ(partial, c.partial) << c.what;
-    if (!c.result) EXPECT_EQ(low == high, c.sameBuffer) << c.what;
+    if (!c.result) { EXPECT_EQ(low == high, c.sameBuffer) << c.what; }
     EXPECT_EQ(FMSETRANGECURSOR(l), c.result) << c.what;
     if (high != low) SrvFree(high);
     SrvFree(low);
