@@ -47,7 +47,9 @@ class Batches : public TransferTest {
       setNames("OUT", "BACK.DB");
       req_->firstCell[0] = req_->lastCell[0] = 0;
       uint16_t rc = run(true);
-      CLEANUPLINKEDLIST(nullptr, req_);
+      CLEANUPLINKEDLIST(nullptr, req_); // the host frees a scan's list and a notebook's styles
+      SrvFree(req_->styleTable);
+      req_->styleTable = nullptr;
       if (rc) return failed("import", rc);
       built = "BACK.DB";
     }
