@@ -20,8 +20,9 @@ struct Engine {
   Engine() {
     REGISTERFORMOBJECTS(0);
     // Nothing is shown: the reader's errors are posted and dropped.
-    SrvSetErrorDisplay([](void *, SRVERRCTX *, uint16_t, uint16_t, const char *, uint16_t) -> uint16_t { return 1; },
-                       nullptr);
+    SrvSetErrorDisplay(
+        [](void *, SRVERRCTX *, uint16_t, uint16_t, const char *, uint16_t) -> uint16_t { return 1; },
+        nullptr);
   }
 };
 

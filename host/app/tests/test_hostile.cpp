@@ -253,7 +253,7 @@ TEST_F(Hostile, BuildFilesOfAGoneProcessAreHiddenAndRemovedByTheNextJob) {
   fs::copy_file(work / "T.DB", work / ".~T.999999999.1.DB"); // no such process
   fs::copy_file(work / "T.DB", work / ".~U.999999999.2.DB");
   write(".~U.999999999.2.DB.LCK", "");
-  write(".~T.DBF.999999999.3", "half a table"); // the engine's own temporary file
+  write(".~T.DBF.999999999.3", "half a table");                     // the engine's own temporary file
   std::string live = ".~T." + std::to_string(::getpid()) + ".1.DB"; // this process lives
   fs::copy_file(work / "T.DB", work / live);
   Result list = run("table list");

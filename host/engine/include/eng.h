@@ -396,10 +396,10 @@ typedef struct ENGSYSINFO {
  * EngConfigNextChild answers ENGERR_CFGNOCHILD past a node's last child and
  * ENGERR_POSSTATE past the root's last child (the end of a walk).  Texts
  * are stored as given (the configuration utility sends OEM). */
-#define ENG_CFG_VALUESLOT  128 /* bytes of a value slot, zero-terminated */
-#define ENG_CFG_CALLSLOTS  17  /* slots a caller traditionally has */
-#define ENG_CFG_HELPLEN    256 /* bytes of the text buffer of EngConfigParamHelp */
-#define ENG_CFG_PATHLEN    128 /* node paths, with zero */
+#define ENG_CFG_VALUESLOT 128 /* bytes of a value slot, zero-terminated */
+#define ENG_CFG_CALLSLOTS 17  /* slots a caller traditionally has */
+#define ENG_CFG_HELPLEN   256 /* bytes of the text buffer of EngConfigParamHelp */
+#define ENG_CFG_PATHLEN   128 /* node paths, with zero */
 /* Start-up record of KVIINITFN: ENG_STARTREC_SIZE bytes, zero but for the
  * zero-terminated path of the configuration file to use at byte
  * ENG_STARTREC_CFGPATH (a file that does not exist: the built-in defaults). */

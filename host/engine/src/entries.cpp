@@ -122,8 +122,9 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
   X(ENGSLOT_MOVEBY, ENGM_MOVEBY)                                                                             \
   X(ENGSLOT_BLANK, ENGM_BLANK)                                                                               \
   X(ENGSLOT_INSERT, ENGM_INSERT)                                                                             \
-  X(ENGSLOT_DELETE, ENGM_DELETE) X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(             \
-      ENGSLOT_TOEND, ENGM_VOID) X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK)  \
+  X(ENGSLOT_DELETE, ENGM_DELETE)                                                                             \
+  X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(                \
+      ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK)                              \
       X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(               \
           ENGSLOT_CLONE, ENGM_CLONE) X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX)                                \
           X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY) X(                   \

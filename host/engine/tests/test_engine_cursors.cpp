@@ -293,9 +293,7 @@ TEST_F(BlobKinds, AllKindsRoundTripAndMemoInRecord) {
     uint32_t size = 0, got = 0;
     ASSERT_EQ(EngBlobSize(c, s.data(), f, &size), 0);
     std::string back(size, '\0');
-    if (size) {
-      ASSERT_EQ(EngReadBlob(c, s.data(), f, 0, size, back.data(), &got), 0);
-    }
+    if (size) { ASSERT_EQ(EngReadBlob(c, s.data(), f, 0, size, back.data(), &got), 0); }
     EXPECT_EQ(back, v) << f;
   }
   EXPECT_EQ(EngCloseBlob(c, s.data(), 0), 0); // all of the record

@@ -121,16 +121,12 @@ TEST_F(Tables, MoveByCountsItsSteps) {
                {3, -2, 0, -2, 1}, {1, -1, ENGERR_BOF, 0, 0}, {3, 0, 0, 0, 3}};
   for (const Case &k : cases) {
     ASSERT_EQ(EngMoveToStart(c), 0);
-    if (k.from) {
-      ASSERT_EQ(EngGotoSeqNo(c, k.from), 0);
-    }
+    if (k.from) { ASSERT_EQ(EngGotoSeqNo(c, k.from), 0); }
     int32_t moved = 99;
     r.blank();
     EXPECT_EQ(EngMoveBy(c, k.n, 0, r.data(), nullptr, &moved), k.code) << k.from << " " << k.n;
     EXPECT_EQ(moved, k.moved) << k.from << " " << k.n;
-    if (k.at) {
-      EXPECT_EQ(r.get<int32_t>(1), k.at) << k.from << " " << k.n;
-    }
+    if (k.at) { EXPECT_EQ(r.get<int32_t>(1), k.at) << k.from << " " << k.n; }
   }
   EngCloseCursor(&c);
 }
