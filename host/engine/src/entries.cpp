@@ -113,44 +113,65 @@ template <int N, class... A> struct Pass<N, ENGRESULT (*)(ENGCUR, A...)> {
   }
 };
 
-#define ENG_SLOT_TYPES(X)                                                                                    \
-  X(ENGSLOT_GETPROPS, ENGM_GETPROPS)                                                                         \
-  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS)                                                               \
-  X(ENGSLOT_NEXT, ENGM_READ)                                                                                 \
-  X(ENGSLOT_PRIOR, ENGM_READ)                                                                                \
-  X(ENGSLOT_READ, ENGM_READ)                                                                                 \
-  X(ENGSLOT_MOVEBY, ENGM_MOVEBY)                                                                             \
-  X(ENGSLOT_BLANK, ENGM_BLANK)                                                                               \
-  X(ENGSLOT_INSERT, ENGM_INSERT)                                                                             \
-  X(ENGSLOT_DELETE, ENGM_DELETE)                                                                             \
-  X(ENGSLOT_MODIFY, ENGM_MODIFY) X(ENGSLOT_TOSTART, ENGM_VOID) X(ENGSLOT_TOEND, ENGM_VOID) X(                \
-      ENGSLOT_TOCURSOR, ENGM_TOCURSOR) X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK)                              \
-      X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) X(               \
-          ENGSLOT_CLONE, ENGM_CLONE) X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX)                                \
-          X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY) X(                   \
-              ENGSLOT_EXTRACTKEY, ENGM_EXTRACTKEY) X(ENGSLOT_SETRANGE, ENGM_SETRANGE)                        \
-              X(ENGSLOT_GETSEQNO, ENGM_GETU32) X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) X(                          \
-                  ENGSLOT_RECCOUNT, ENGM_GETU32) X(ENGSLOT_CLOSE, ENGM_VOID) X(ENGSLOT_GETFIELD,             \
-                                                                               ENGM_GETFIELD)                \
-                  X(ENGSLOT_PUTFIELD, ENGM_PUTFIELD) X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC) X(         \
-                      ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) X(ENGSLOT_UNDELETE, ENGM_VOID)                    \
-                      X(ENGSLOT_ISRECLOCKED, ENGM_GETWORD) X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW) X(     \
-                          ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) X(ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH)    \
-                          X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) X(ENGSLOT_REFRESH, ENGM_VOID) X(        \
-                              ENGSLOT_CURSORLD, ENGM_CURSORLD) X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY)      \
-                              X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) X(       \
-                                  ENGSLOT_READBLOB, ENGM_READBLOB) X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB)      \
-                                  X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB) X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB)  \
-                                      X(ENGSLOT_GOTORECNO, ENGM_SETU32) X(ENGSLOT_GETRECNO, ENGM_GETU32)     \
-                                          X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) X(ENGSLOT_ENDEDIT, ENGM_SETWORD) \
-                                              X(ENGSLOT_BLOBOP, ENGM_BLOBOP)                                 \
-                                                  X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD)                       \
-                                                      X(ENGSLOT_GETPOSSTATE, ENGM_VOID)                      \
-                                                          X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS)                   \
-                                                              X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) \
-                                                                  X(ENGSLOT_RECORDOP, ENGM_VOID)             \
-                                                                      X(ENGSLOT_FIELDLAYOUTOP,               \
-                                                                        ENGM_FIELDLAYOUTOP)
+// clang-format off
+#define ENG_SLOT_TYPES(X) \
+  X(ENGSLOT_GETPROPS, ENGM_GETPROPS) \
+  X(ENGSLOT_GETFIELDDESCS, ENGM_GETFIELDDESCS) \
+  X(ENGSLOT_NEXT, ENGM_READ) \
+  X(ENGSLOT_PRIOR, ENGM_READ) \
+  X(ENGSLOT_READ, ENGM_READ) \
+  X(ENGSLOT_MOVEBY, ENGM_MOVEBY) \
+  X(ENGSLOT_BLANK, ENGM_BLANK) \
+  X(ENGSLOT_INSERT, ENGM_INSERT) \
+  X(ENGSLOT_DELETE, ENGM_DELETE) \
+  X(ENGSLOT_MODIFY, ENGM_MODIFY) \
+  X(ENGSLOT_TOSTART, ENGM_VOID) \
+  X(ENGSLOT_TOEND, ENGM_VOID) \
+  X(ENGSLOT_TOCURSOR, ENGM_TOCURSOR) \
+  X(ENGSLOT_GETBOOKMARK, ENGM_GETBOOKMARK) \
+  X(ENGSLOT_GOTOBOOKMARK, ENGM_GOTOBOOKMARK) \
+  X(ENGSLOT_CMPBOOKMARKS, ENGM_CMPBOOKMARKS) \
+  X(ENGSLOT_CLONE, ENGM_CLONE) \
+  X(ENGSLOT_SWITCHINDEX, ENGM_SWITCHINDEX) \
+  X(ENGSLOT_GETINDEXINFO, ENGM_GETINDEXINFO) \
+  X(ENGSLOT_SETTOKEY, ENGM_SETTOKEY) \
+  X(ENGSLOT_EXTRACTKEY, ENGM_EXTRACTKEY) \
+  X(ENGSLOT_SETRANGE, ENGM_SETRANGE) \
+  X(ENGSLOT_GETSEQNO, ENGM_GETU32) \
+  X(ENGSLOT_GOTOSEQNO, ENGM_SETU32) \
+  X(ENGSLOT_RECCOUNT, ENGM_GETU32) \
+  X(ENGSLOT_CLOSE, ENGM_VOID) \
+  X(ENGSLOT_GETFIELD, ENGM_GETFIELD) \
+  X(ENGSLOT_PUTFIELD, ENGM_PUTFIELD) \
+  X(ENGSLOT_READMEMOINREC, ENGM_READMEMOINREC) \
+  X(ENGSLOT_CHECKFIELD, ENGM_CHECKFIELD) \
+  X(ENGSLOT_UNDELETE, ENGM_VOID) \
+  X(ENGSLOT_ISRECLOCKED, ENGM_GETWORD) \
+  X(ENGSLOT_SETROWWINDOW, ENGM_SETROWWINDOW) \
+  X(ENGSLOT_BEGINREFRESH, ENGM_BEGINREFRESH) \
+  X(ENGSLOT_ENDREFRESH, ENGM_ENDREFRESH) \
+  X(ENGSLOT_GETROWWINDOW, ENGM_GETROWWINDOW) \
+  X(ENGSLOT_REFRESH, ENGM_VOID) \
+  X(ENGSLOT_CURSORLD, ENGM_CURSORLD) \
+  X(ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY) \
+  X(ENGSLOT_OPENBLOB, ENGM_OPENBLOB) \
+  X(ENGSLOT_BLOBSIZE, ENGM_BLOBSIZE) \
+  X(ENGSLOT_READBLOB, ENGM_READBLOB) \
+  X(ENGSLOT_WRITEBLOB, ENGM_WRITEBLOB) \
+  X(ENGSLOT_TRUNCBLOB, ENGM_TRUNCBLOB) \
+  X(ENGSLOT_CLOSEBLOB, ENGM_CLOSEBLOB) \
+  X(ENGSLOT_GOTORECNO, ENGM_SETU32) \
+  X(ENGSLOT_GETRECNO, ENGM_GETU32) \
+  X(ENGSLOT_LOCKSTEP, ENGM_SETWORD) \
+  X(ENGSLOT_ENDEDIT, ENGM_SETWORD) \
+  X(ENGSLOT_BLOBOP, ENGM_BLOBOP) \
+  X(ENGSLOT_SETPOSSTATE, ENGM_SETWORD) \
+  X(ENGSLOT_GETPOSSTATE, ENGM_VOID) \
+  X(ENGSLOT_CMPKEYS, ENGM_CMPKEYS) \
+  X(ENGSLOT_SETFIELDLAYOUT, ENGM_SETFIELDLAYOUT) \
+  X(ENGSLOT_RECORDOP, ENGM_VOID) \
+  X(ENGSLOT_FIELDLAYOUTOP, ENGM_FIELDLAYOUTOP)
+// clang-format on
 
 ENGMETHODTABLE makePassThrough() {
   ENGMETHODTABLE t{};
