@@ -322,7 +322,7 @@ bool expandAlias(const std::string &name, std::string &out) {
   if (!aliasDirectory(name.substr(1, end - 1), dir)) return false;
   std::string rest = name.substr(end + 1);
   while (!rest.empty() && (rest[0] == '\\' || rest[0] == '/')) rest.erase(0, 1);
-  if (dir.empty()) dir = ".";
+  if (dir.empty()) dir.push_back('.');
   out = dir + "/" + rest;
   return true;
 }

@@ -185,7 +185,7 @@ TEST(FieldDescriptors, LogicalAndDriverTypes) {
     FLDDESC copy = phys;
     ASSERT_EQ(EngLogicalFieldDesc(&copy, k.driver), 0) << k.driver << " " << k.type;
     EXPECT_EQ(copy.type, k.type) << k.driver << " " << k.type;
-    if (k.type != ENG_FLD_ZSTRING) EXPECT_EQ(copy.subType, k.sub) << k.driver << " " << k.type;
+    if (k.type != ENG_FLD_ZSTRING) { EXPECT_EQ(copy.subType, k.sub) << k.driver << " " << k.type; }
     EXPECT_STREQ(copy.name, "F");
   }
   FLDDESC t{};

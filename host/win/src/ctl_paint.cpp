@@ -520,7 +520,7 @@ void paint_thermo(HWND hwnd, ThermoState *s) {
   RECT done = r;
   done.right = r.left + (r.right - r.left) * pct / 100;
   fill(p.hdc, done, RGB(0, 0, 255));
-  char buf[8];
+  char buf[16];
   snprintf(buf, sizeof buf, "%d%%", pct);
   SetBkMode(p.hdc, TRANSPARENT);
   // The text is white over the filled part and blue over the rest.

@@ -210,9 +210,9 @@ class AsciiTable : public TableFile {
     pending_ = 0;
     offsets_.clear();
     complete_ = false;
-    if (!reader_.open(path_, opt_, &err)) return ok ? ENGERR_ACCESSREFUSED : write_failure(e);
+    if (!reader_.open(path_, opt_, &err)) return ok ? ENGRESULT(ENGERR_ACCESSREFUSED) : write_failure(e);
     reader_.set_layout(columns_);
-    return ok ? ENGERR_NONE : write_failure(e);
+    return ok ? ENGRESULT(ENGERR_NONE) : write_failure(e);
   }
 
   // Extends the index of record starts up to record recNo (or the end).
