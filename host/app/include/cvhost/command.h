@@ -183,7 +183,8 @@ int cvRunCommand(CvHost &host, const std::vector<std::string> &words);
   static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__) __attribute__((used)) =               \
       cvRegisterCommand((name), (summary), (function))
 
-/* The spec is the last argument, a braced CvCommandSpec initialiser. */
+/* The statement of options and operands is the last argument, a braced
+ * CvCommandSpec initialiser. */
 #define CV_HOST_COMMAND_SPEC(name, summary, function, ...)                                                   \
   static const bool CV_HOST_CONCAT(cvHostCommandRegistered_, __LINE__) __attribute__((used)) =               \
       cvRegisterCommandSpec((name), (summary), (function), CvCommandSpec __VA_ARGS__)
