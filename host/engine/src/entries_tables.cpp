@@ -1,6 +1,6 @@
 /*
  * entries_tables.cpp - creating, deleting and describing tables: table
- * descriptors to driver specifications, temporary tables, dBASE index
+ * descriptors turned into what each driver builds, temporary tables, dBASE index
  * files, index numbers and the drivers' field descriptors.
  *
  * Entries are kv_<entry> in namespace kavro (entries_internal.h declares
