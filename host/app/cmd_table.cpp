@@ -249,16 +249,23 @@ int cmdList(CvHost &host, const CvArgs &) {
   return CV_EXIT_OK;
 }
 
+// Opens the table the command names, read-only, with its descriptors:
+// CV_EXIT_OK, or the exit code after the error was printed.
+int openNamedTable(CvHost &host, const std::string &name, Db &db, Cur &cur, TableInfo &info) {
+  if (int rc = 0; !tableName(host, name, &rc)) return rc;
+  if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
+  if (uint16_t rc = openTable(db, name, cur, true)) return host.fail(rc, name);
+  if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, name);
+  return CV_EXIT_OK;
+}
+
 int cmdInfo(CvHost &host, const CvArgs &a) {
   const std::vector<std::string> &args = a.operands();
-  if (int rc = 0; !tableName(host, args[0], &rc)) return rc;
   Db db;
-  if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
-  if (uint16_t rc = openTable(db, args[0], cur, true)) return host.fail(rc, args[0]);
   TableInfo info;
+  if (int rc = openNamedTable(host, args[0], db, cur, info)) return rc;
   uint32_t count = 0;
-  if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, args[0]);
   if (uint16_t rc = EngRecordCount(cur.c, &count)) return host.fail(rc, args[0]);
   host.out("Tabelle: " + toUtf8(info.props.tableName) + " (" + info.props.driverType + ", Stufe " +
            std::to_string(info.props.tableLevel) + ")");
@@ -324,13 +331,10 @@ int cmdCreate(CvHost &host, const CvArgs &args) {
 
 int cmdDump(CvHost &host, const CvArgs &a) {
   const std::vector<std::string> &args = a.operands();
-  if (int rc = 0; !tableName(host, args[0], &rc)) return rc;
   Db db;
-  if (uint16_t rc = openDb(host, db)) return host.fail(rc, host.workdir());
   Cur cur;
-  if (uint16_t rc = openTable(db, args[0], cur, true)) return host.fail(rc, args[0]);
   TableInfo info;
-  if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, args[0]);
+  if (int rc = openNamedTable(host, args[0], db, cur, info)) return rc;
   std::string header;
   for (const FLDDESC &f : info.fields) header += (header.empty() ? "" : "\t") + escape(info.toUtf8(f.name));
   host.out(header);
