@@ -8,6 +8,7 @@
 #include "fmsheets.h"
 #include "formrecords.h"
 #include "tablelink.h"
+#include "formtest.h"
 
 #include <srv.h>
 
@@ -57,29 +58,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class FormDoc : public ::testing::Test {
+// Documents made by the test are destroyed with it.
+class FormDoc : public formtest::FormFixture {
  protected:
-  void SetUp() override {
-    Rs2ResetRegistry();
-    FMresetRegistration();
-    ASSERT_EQ(REGISTERFORMOBJECTS(0), 1);
-    session_ = SrvSessionNew();
-  }
-  void TearDown() override {
-    for (void *d : docs_) Rs2DestroyObject(d);
-    FMfreeSheetRegistry(SrvDefaultSession());
-    SrvSessionFree(session_);
-    EXPECT_EQ(Rs2LiveObjectCount(), 0u);
-  }
-  FORMMGR *make(OBJCLASS *cls = &FormClass) {
-    FMCREATEINFO info{0, session_, 0};
-    auto *d = FMdoc(Rs2CreateObjectEx(cls, &info, 0, 0));
-    if (d) docs_.push_back(d);
-    return d;
-  }
-  void forget(void *d) { docs_.erase(std::remove(docs_.begin(), docs_.end(), d), docs_.end()); }
-  SRVSESSION *session_ = nullptr;
-  std::vector<void *> docs_;
+  FORMMGR *make(OBJCLASS *cls = &FormClass) { return makeDoc(cls); }
 };
 
 uint16_t u16(const Bytes &b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
