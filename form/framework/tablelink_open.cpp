@@ -67,8 +67,10 @@ HWND ownerOf(const TABLELINK *l) {
 int askYesNo(TABLELINK *l, uint16_t error, const char *question) {
   if (l->document) FMpostError(l->document, error, 1);
   char text[300];
-  std::snprintf(text, sizeof text, "Fehler beim Öffnen von %s.\n%s", l->tableName ? l->tableName : "",
-                question);
+  std::snprintf(text, sizeof text,
+                "Fehler beim \xD6"
+                "ffnen von %s.\n%s",
+                l->tableName ? l->tableName : "", question);
   return MessageBox(ownerOf(l), text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
@@ -151,7 +153,10 @@ uint16_t tryOpen(TABLELINK *l, uint16_t flags, bool &indexTried) {
         if (found == 0 && std::memcmp(&keep, &l->index, sizeof keep) != 0) return 1;
         l->index = keep;
       }
-      if (askYesNo(l, e, "Möchten Sie sie ohne diesen Index öffnen?")) {
+      if (askYesNo(l, e,
+                   "M\xF6"
+                   "chten Sie sie ohne diesen Index \xF6"
+                   "ffnen?")) {
         l->index = INDEXINFO{};
         SrvFree(l->rangeTexts);
         l->rangeTexts = nullptr;
@@ -164,7 +169,10 @@ uint16_t tryOpen(TABLELINK *l, uint16_t flags, bool &indexTried) {
     if (!l->used && !(l->mode & LM_INFOLOADED)) return e;
     // Choosing another table needs the file dialog of the host; a refusal
     // keeps the document's tables as they are.
-    askYesNo(l, e, "Möchten Sie eine andere Tabelle wählen?");
+    askYesNo(l, e,
+             "M\xF6"
+             "chten Sie eine andere Tabelle w\xE4"
+             "hlen?");
     l->mode |= LM_OPENFAILED;
     l->document->docFlags2 |= DF2_LOADCANCELLED;
     return failedCode(l);
