@@ -90,7 +90,13 @@ int runFormLink(CvHost &host, const CvArgs &args) {
     }
   }
   int rc = CV_EXIT_OK;
-  if (!detail.empty()) {
+  if (detail.empty()) {
+    // The master must be a table that opens; else the file stays as it was.
+    FMSETTABLESESSION(doc, doc->dataModel);
+    uint16_t e = FMOPENTABLE(m, OT_NOINTERACTION);
+    FMCLOSETABLE(doc->dataModel);
+    if (e) rc = host.fail(e, master);
+  } else {
     TABLELINK *d = FMCREATETABLELINK(doc->sessionRecord, ansiOf(detail).c_str());
     if (!d) return host.fail(SRVERR_NOMEM);
     FMADDTABLELINK(d, m, TL_ONETOMANY);

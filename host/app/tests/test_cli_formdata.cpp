@@ -42,7 +42,8 @@ TEST_F(HostFormData, WrongUseLeavesTheFileAlone) {
     const char *args;
   } cases[] = {{"form link k.fsl --master KUNDEN --detail AUFTRAG --on Kundennr=Fehlt"},
                {"form link k.fsl --master KUNDEN --detail AUFTRAG"},
-               {"form link k.fsl --master KUNDEN --detail FEHLT --on Kundennr=Kundennr"}};
+               {"form link k.fsl --master KUNDEN --detail FEHLT --on Kundennr=Kundennr"},
+               {"form link k.fsl --master FEHLT"}};
   for (const Case &c : cases) {
     CvhostResult r = run(c.args, env());
     EXPECT_NE(r.code, 0) << c.args << "\n" << r.out;
