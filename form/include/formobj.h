@@ -119,6 +119,10 @@ struct FORMMGR {
   uint16_t linkCount;
   uint16_t holdCount; // tables the host holds (table protocol)
   char *tableName;    // owned: the table the document was opened on (LOADFORM), 0 = none
+  // Fields: the page-count fields of a report in design, and the holding
+  // Box of report-output skeletons (made on first use, destroyed with the document).
+  int32_t pageCountFields;
+  void *outputHoldBox;
 };
 
 // foreignStatus bits.

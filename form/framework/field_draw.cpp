@@ -1,0 +1,3 @@
+#include "formfield.h"
+
+void FFinstallDrawSlots(OBJCLASS &) {}
