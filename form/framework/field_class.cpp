@@ -578,15 +578,12 @@ void FFsetPicture(FORMFIELD *f, const char *picture) {
   f->binding.picture = picture && *picture ? SrvStrDup(picture) : nullptr;
 }
 
-void FFrepaint(FORMFIELD *f, uint16_t mode) {
-  typedef uint16_t (*INVALIDATE)(void *, const RS2RECT *, uint16_t);
-  if (auto inv = ownSlot<INVALIDATE>(f, FO_invalidate)) inv(f, nullptr, mode);
-}
-
-RS2RECT FFframeInsets(void *o) {
-  RS2RECT r{0, 0, 0, 0};
-  if (auto inner = ownSlot<FO_GETINNERRECT>(o, FO_getInnerRect)) inner(o, &r);
-  return r;
+// The edit region (class 43) among the children of a labeled field.
+extern "C" FORMOBJ *FFfindEditRegion(FORMOBJ *field) {
+  if (!FFisField(field) || FFfield(field)->displayType != FDT_LABELED) return nullptr;
+  for (RS2OBJECT *c = field->head.firstChild; c; c = c->next)
+    if (FOisKind(c, CID_EDITREGION)) return FMobj(c);
+  return nullptr;
 }
 
 extern "C" uint16_t FFREALDISPLAYTYPE(FORMOBJ *o) {

@@ -82,7 +82,6 @@ FF_PENDING uint16_t JOVopenGraphicEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 
 FF_PENDING void JOVcloseGraphicEdit(FORMOBJ *) {}
 FF_PENDING uint16_t JOVopenOleEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
 FF_PENDING void JOVcloseOleEdit(FORMOBJ *) {}
-FF_PENDING void JOVDRAWTEXT(FORMOBJ *, uintptr_t, const char *, const int32_t[4]) {}
 FF_PENDING void JOVDRAWMEMO(FORMOBJ *, FORMOBJ *, uintptr_t, const RS2RECT *) {}
 FF_PENDING void JOVshowGraphicValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
 FF_PENDING void JOVhideGraphicValue(FORMOBJ *) {}
@@ -99,6 +98,8 @@ FF_PENDING uint16_t FMsetLinkEditable(FORMOBJ *, TABLELINK *, uint16_t) { return
 FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
 FF_PENDING TABLELINK *FMfindLinkLike(TABLELINK *, TABLELINK *link) { return link; }
 FF_PENDING uint32_t FDMDOACTION(FORMMGR *, void *, uint16_t) { return 0; }
+FF_PENDING void FDMrequestRepaint(FORMMGR *) {}
+FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }
 FF_PENDING int CTfieldDropTest(FORMOBJ *, FORMOBJ *, uint16_t, uint16_t) { return 0; }
 FF_PENDING uint16_t FTsetText(FORMOBJ *, const char *) { return 0; }
 FF_PENDING void FTfitSize(FORMOBJ *, int32_t) {}
