@@ -35,7 +35,7 @@ typedef uint16_t (*FO_MAKEVISIBLE)(void *self, const RS2RECT *rect, RS2RECT *dev
 typedef void *(*FO_HITZONE)(void *self, const RS2POINT *formPoint, uint16_t *zone);              // 36
 typedef uint16_t (*FO_ZONECURSOR)(void *self, uint16_t zone);                                    // 37
 typedef uint16_t (*FO_ACTIVATE)(void *self, uint16_t on, uint16_t a, uint16_t b);                // 38
-typedef uint16_t (*FO_DRAGRECT)(void *self, uint16_t zone, const RS2POINT *delta, RS2RECT *out); // 39
+typedef uint16_t (*FO_DRAGRECT)(void *self, uint16_t zone, RS2POINT *delta, RS2RECT *out);       // 39
 typedef uint16_t (*FO_SELECT)(void *self, uint16_t mode);                                        // 40
 struct NOTIFYPACKET;
 typedef uint32_t (*FO_NOTIFY)(void *self, NOTIFYPACKET *packet); // 42
