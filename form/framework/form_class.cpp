@@ -505,7 +505,7 @@ FMAPI uint16_t FMSCROLLING(void *document, const RS2POINT *point, uint16_t phase
   uint16_t zone = d->scrollState & 0x000F;
   switch (phase) {
   case 0:
-    if (design && d->activeObject && d->activeObject != scroller) FMACTIVATE(d, d->activeObject, 0);
+    if (design && d->activeObject && d->activeObject != scroller) FMACTIVATE(d, nullptr, 0, nullptr);
     if (!design && d->dataModeObject && d->dataModeObject != scroller)
       LSnotifySelection(FMobj(d->dataModeObject), 0);
     if (!scrollerIsDoc) FMclearSelection(d);
