@@ -263,7 +263,7 @@ bool limitsHeight(FORMFIELD *f, FORMMGR *d) {
   return !dragging && (d->changingObject == f || !(d->head.classLayoutFlags & LS_FITSUSPEND));
 }
 
-uint16_t Field_dragRect(void *self, uint16_t zone, const RS2POINT *delta, RS2RECT *out) {
+uint16_t Field_dragRect(void *self, uint16_t zone, RS2POINT *delta, RS2RECT *out) {
   FORMFIELD *f = FFfield(self);
   uint16_t outline = f->obj.foFlags & FOF_NOTHINGVISIBLE;
   f->obj.foFlags &= ~FOF_NOTHINGVISIBLE;
@@ -291,6 +291,7 @@ uint16_t Field_dragRect(void *self, uint16_t zone, const RS2POINT *delta, RS2REC
         r.top -= grow;
       else
         r.bottom += grow;
+      if (delta) delta->y += pullTop ? -grow : grow;
       if (r.bottom - r.top == f->obj.head.height) flags &= ~0x000C;
     }
   }
