@@ -564,6 +564,33 @@ bool FFappliedSummary(const FORMFIELD *f) {
   return f->binding.kind == FR_FIELD && f->binding.summaryOp && !(f->valueFlags & FVL_SUMMARYOFF);
 }
 
+uint16_t FFcrosstabCellWord(const FORMOBJ *o) {
+  for (RS2OBJECT *c = o->head.container; c && !(c->objFlags & OF_DOCUMENT); c = c->container)
+    if (FOisKind(c, CID_CELL)) {
+      uint16_t first = 0;
+      std::memcpy(&first, reinterpret_cast<const uint8_t *>(c) + sizeof(FORMOBJ), sizeof first);
+      return first;
+    }
+  return 0;
+}
+
+int FFtypeFamily(uint16_t type) {
+  switch (type) {
+  case FT_DATE: return 0;
+  case FT_SHORT:
+  case FT_LONG:
+  case FT_FLOAT:
+  case FT_BCD:
+  case 12:
+  case 13:
+  case 14: return 1;
+  case FT_TIME: return 2;
+  case FT_TIMESTAMP: return 3;
+  case FT_LOGICAL: return 4;
+  default: return 5;
+  }
+}
+
 void FFclearBinding(FORMFIELD *f) {
   const char *picture = f->binding.picture;
   std::memset(&f->binding, 0, sizeof f->binding);

@@ -76,6 +76,19 @@ FF_PENDING int FFbindingNeedsRecord(FORMOBJ *field) {
   return b.kind == FR_SPECIAL && (b.special == SPF_RECNO || b.special == SPF_RECCOUNT);
 }
 FF_PENDING int16_t FFrowOfField(FORMOBJ *field) { return FFfield(field)->binding.row; }
+FF_PENDING uint32_t FFcalcNextOperand(FORMOBJ *, NOTIFYPACKET *) { return 0; }
+FF_PENDING uint32_t FFcalcCheckBinding(FORMOBJ *, uint16_t, uint16_t) { return 0; }
+FF_PENDING uint16_t FFcalcResolveLinks(FORMOBJ *, TABLELINK *) { return 0; }
+FF_PENDING uint32_t FFcalcRemapLinks(FORMOBJ *, TABLELINK *) { return 0; }
+FF_PENDING uint32_t FFvisitOperandLinks(FORMOBJ *, NOTIFYPACKET *) { return 0; }
+FF_PENDING void FFcalcSetOperandField(FORMOBJ *, NOTIFYPACKET *) {}
+FF_PENDING void FFcalcFirstFieldOperand(FORMOBJ *, TABLELINK **link, uint16_t *n, int16_t *row) {
+  if (link) *link = nullptr;
+  if (n) *n = 0;
+  if (row) *row = 0;
+}
+FF_PENDING void FFcalcSetupSummaries(FORMOBJ *) {}
+FF_PENDING void TFrenameColumnHeading(FORMOBJ *) {}
 FF_PENDING uint16_t JOVOPENEDIT(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
 FF_PENDING void JOVCLOSEEDIT(FORMOBJ *) {}
 FF_PENDING uint16_t JOVopenGraphicEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }

@@ -288,16 +288,6 @@ int formatIndex(uint16_t id) {
   }
 }
 
-bool inCrosstabCell(const FORMFIELD *f, bool withWord) {
-  for (RS2OBJECT *c = f->obj.head.container; c && !(c->objFlags & OF_DOCUMENT); c = c->container)
-    if (FOisKind(c, CID_CELL)) {
-      uint16_t first = 0;
-      std::memcpy(&first, reinterpret_cast<const uint8_t *>(c) + sizeof(FORMOBJ), 2);
-      return !withWord || first != 0;
-    }
-  return false;
-}
-
 bool plainInTextObject(const FORMFIELD *f) {
   FORMMGR *d = FFdocument(f);
   RS2OBJECT *c = f->obj.head.container;
@@ -310,7 +300,7 @@ uint16_t setDisplayType(FORMFIELD *f, uint16_t id, uint16_t v) {
   if (FFinDataMode(f) && (focused(f) || Rs2IsObjectBusy(f))) return FMERR_NOACCESS;
   if (FFisPrototype(f)) return f->displayType = v, 0;
   if (FFboundToAnyBlob(f) && v != FDT_PLAIN && v != FDT_LABELED) return FMERR_BADVALUE;
-  if (inCrosstabCell(f, true)) return FMERR_NOACCESS;
+  if (FFcrosstabCellWord(&f->obj)) return FMERR_NOACCESS;
   FFrepaint(f, 0);
   uint16_t e = FFsetDisplayType(&f->obj, v, id == FFP_DISPLAYTYPE2);
   FFrepaint(f, 0);

@@ -64,6 +64,18 @@ uint16_t FFcalcEvaluate(FORMOBJ *field, uint16_t flag);
 int FFdependsOnClock(FORMOBJ *field);
 int FFbindingNeedsRecord(FORMOBJ *field);
 int16_t FFrowOfField(FORMOBJ *field);
+// The operands of a calculation as the notifications see them.
+uint32_t FFcalcNextOperand(FORMOBJ *field, NOTIFYPACKET *packet);
+uint32_t FFcalcCheckBinding(FORMOBJ *field, uint16_t check, uint16_t one);
+// 0, or nonzero when an operand's link is gone (the calculation is dropped).
+uint16_t FFcalcResolveLinks(FORMOBJ *field, TABLELINK *root);
+uint32_t FFcalcRemapLinks(FORMOBJ *field, TABLELINK *model);
+uint32_t FFvisitOperandLinks(FORMOBJ *field, NOTIFYPACKET *packet);
+void FFcalcSetOperandField(FORMOBJ *field, NOTIFYPACKET *packet);
+void FFcalcFirstFieldOperand(FORMOBJ *field, TABLELINK **link, uint16_t *fieldNumber, int16_t *row);
+void FFcalcSetupSummaries(FORMOBJ *field);
+// Labels: a labeled field in a table-frame row renames its column heading.
+void TFrenameColumnHeading(FORMOBJ *field);
 // Editing (data mode).
 uint16_t JOVOPENEDIT(FORMOBJ *field, FORMOBJ *editRegion, uint16_t memo);
 void JOVCLOSEEDIT(FORMOBJ *field);

@@ -373,6 +373,11 @@ uint16_t FFboundType(const FORMFIELD *field, uint16_t *subtype);
 bool FFboundToBlob(const FORMFIELD *field, std::initializer_list<uint16_t> subtypes);
 bool FFboundToAnyBlob(const FORMFIELD *field);
 bool FFappliedSummary(const FORMFIELD *field);
+// The first own word of the nearest enclosing crosstab Cell, 0 outside one.
+uint16_t FFcrosstabCellWord(const FORMOBJ *object);
+// The display-format family of an engine type: 0 date, 1 number, 2 time,
+// 3 timestamp, 4 logical, 5 none.
+int FFtypeFamily(uint16_t type);
 // Clears the binding (kind 0, no link, no picture of a copy's source).
 void FFclearBinding(FORMFIELD *field);
 // Replaces the picture text (owned copy; null or "" removes it).
