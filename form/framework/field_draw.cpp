@@ -11,10 +11,10 @@
 // Rectangles are twips in document coordinates unless a name says device.
 // The drop-down button zone of a drop-down edit field is its rightmost 360
 // twips. Fonts: every font id is drawn in the runtime's font of 10 points
-// (ids are kept and stored; the font table maps them); its line is 225
-// twips high and a character 105 twips wide on average.
+// (ids are kept and stored; the font table maps them).
 #include "cvwform.h"
 #include "fieldservices.h"
+#include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "formfield.h"
@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int32_t kButtonZone = 360; // twips of a drop-down field's button
-constexpr int32_t kLineHeight = 225; // twips of a line of the runtime's font
-constexpr int32_t kCharWidth = 105;  // twips of an average character
 constexpr int kFontPoints = 10;
 constexpr const char *kFontFace = "Liberation Sans";
 
@@ -252,7 +250,7 @@ int32_t minimumHeight(FORMFIELD *f, const RS2RECT &insets) {
     if (type == FT_BLOB || type == FT_BYTES || type == FT_VARBYTES) ref.valueType = 13;
   }
   int32_t size[2] = {0, 0};
-  FMfieldDisplayWidth(size, FFdocument(f), f->font.id, nullptr, &ref);
+  FMfieldDisplayWidth(size, FFdocument(f), f->font.id, 0, &ref);
   return size[1] + insets.top - insets.bottom;
 }
 
@@ -377,60 +375,6 @@ extern "C" void JOVDRAWTEXT(FORMOBJ *object, uintptr_t dc, const char *text, con
   RestoreDC(h, saved);
   if (old) SelectObject(h, old);
   if (font) DeleteObject(font);
-}
-
-// The characters a table field's value needs by its engine type.
-static int32_t typeChars(const FIELDREF *ref, uint16_t type) {
-  if (type == FT_TEXT && ref->link) {
-    uint16_t len = FMFIELDLENGTH(ref->link, ref->field);
-    return len > 1 ? len - 1 : 1;
-  }
-  switch (type) {
-  case FT_DATE: return 10;
-  case FT_LOGICAL: return 5;
-  case FT_SHORT:
-  case 12: return 6;
-  case FT_LONG:
-  case 13: return 11;
-  case FT_TIME: return 8;
-  case FT_TIMESTAMP: return 19;
-  default: return 12;
-  }
-}
-
-// The characters a value of the binding needs, by kind and type.
-static int32_t displayChars(const FIELDREF *ref) {
-  if (!ref) return 8;
-  switch (ref->kind) {
-  case FR_FIELD: {
-    uint16_t type = ref->valueType == 13 ? 13
-                    : ref->link          ? FMFIELDTYPE(ref->link, ref->field)
-                                         : ref->valueType;
-    if (!ref->summaryOp) return typeChars(ref, type);
-    if (type == 5 || type == 12) return 5;
-    if (type == 6 || type == 13) return 10;
-    return type <= 4 || type == 10 || type == 11 ? typeChars(ref, type) : 12;
-  }
-  case FR_SPECIAL:
-    switch (ref->special) {
-    case SPF_TODAY:
-    case SPF_TIME: return 11;
-    case SPF_TABLENAME:
-      return ref->link && ref->link->tableName ? int32_t(std::strlen(ref->link->tableName)) : 8;
-    case SPF_RECNO:
-    case SPF_RECCOUNT: return 4;
-    case SPF_DATETIME: return 23;
-    default: return 5;
-    }
-  case FR_FORMULA: return 10;
-  default: return 8;
-  }
-}
-
-extern "C" void FMfieldDisplayWidth(int32_t size[2], FORMMGR *, uint16_t, uint16_t *, const FIELDREF *ref) {
-  if (!size) return;
-  size[0] = displayChars(ref) * kCharWidth;
-  size[1] = kLineHeight;
 }
 
 void FFinstallDrawSlots(OBJCLASS &c) {

@@ -106,10 +106,6 @@ uint32_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
 void FDMrequestRepaint(FORMMGR *document);
 // Nonzero when the List's drop-down is open.
 int LSisDroppedDown(FORMOBJ *list);
-// The size (twips) a value of the binding needs in the font: characters
-// by kind and type times the average character width, and one line.
-void FMfieldDisplayWidth(int32_t size[2], FORMMGR *document, uint16_t fontId, uint16_t *formats,
-                         const FIELDREF *binding);
 // Crosstab and record regions.
 int CTfieldDropTest(FORMOBJ *crosstab, FORMOBJ *field, uint16_t context, uint16_t flag);
 // FastText (report output): text, font, fit, memo.
