@@ -395,6 +395,12 @@ __attribute__((visibility("default"))) uint16_t FFREALDISPLAYTYPE(FORMOBJ *field
 // not load (the library is looked for only in the program's own library
 // directory); a missing entry leaves the picture unchanged.
 uint16_t FFpictureAssistant(FORMOBJ *field, uintptr_t hostWindow);
+}
+// The picture assistant loaded from the directory given (or its ../lib):
+// SRVERR_NOTFOUND when the library is in neither, 0x8101 when it does not
+// load, else 0 (a missing entry or a cancel leave the picture unchanged).
+uint16_t FFrunPictureAssistant(FORMOBJ *field, uintptr_t hostWindow, const char *directory);
+extern "C" {
 // Report output helpers.
 FORMOBJ *FFoutputLabelBox(FORMMGR *document, FORMOBJ *field, FORMOBJ **label, const int32_t size[2],
                           uint16_t insert);

@@ -95,8 +95,8 @@ struct PROPDESC {
 struct RS2VALUEDESC {
   uint16_t flags; // RS2VD_*
   uint16_t (*notice)(uint16_t code, uint16_t prop, void *object, const PROPDESC *entry);
-  uint16_t partCount;     // parts of a compound property, 0 for a simple one
-  const PROPDESC *parts;  // partCount entries
+  uint16_t partCount;    // parts of a compound property, 0 for a simple one
+  const PROPDESC *parts; // partCount entries
 };
 enum { RS2VD_NOTIFIES = 0x0002, RS2VD_PALETTE = 0x0800 };
 // The parts of a compound property: their count (0 for a simple one) and table.
@@ -366,6 +366,23 @@ int Rs2RectContainsRect(const RS2RECT *outer, const RS2RECT *inner);
 void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out);
 // Nonzero when a child of object overlaps the form rectangle r.
 int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
+
+// ---- property-menu commands -----------------------------------------------------
+// What a command of the property menu stands for: the entry's category and
+// property id, and its info word (RS2PC_COMMANDENTRY for an entry that is a
+// command of its class rather than a property value).
+typedef struct RS2PROPCOMMAND {
+  uint16_t category;
+  uint16_t propId;
+  uint16_t info;
+} RS2PROPCOMMAND;
+enum { RS2PC_COMMANDENTRY = 0x0004, RS2_PROPCOMMAND_FIRST = 10240, RS2_PROPCOMMAND_LAST = 10539 };
+// The menu builder records each entry's command (null forgets it); a
+// command outside 10240-10539 is not recorded.
+void Rs2RecordPropertyCommand(uint16_t command, const RS2PROPCOMMAND *entry);
+// 0 with *out filled for a recorded command, else 0x8102.
+uint16_t Rs2DecodePropertyCommand(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out);
+void Rs2ForgetPropertyCommands(void);
 
 // ---- file categories ------------------------------------------------------------
 // The extensions of a file category (design type 1 form, 2 report, 4 script,
