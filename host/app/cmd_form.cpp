@@ -28,6 +28,9 @@
 #include <cstring>
 #include <string>
 
+// cmd_formfield.cpp: what form show prints of a Field.
+void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad);
+
 namespace {
 
 std::string hex(unsigned v, int width) {
@@ -198,6 +201,7 @@ int runFormNew(CvHost &host, const CvArgs &args) {
 void printObjectProperties(CvHost &host, void *o, int depth) {
   auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty);
   std::string pad(4 + 2 * depth, ' ');
+  if (Rs2Head(o)->cls->id == CID_FIELD) return cvPrintFieldProperties(host, o, pad);
   for (const OBJCLASS *c = Rs2Head(o)->cls; c; c = c->parent)
     for (uint16_t i = 0; i < c->propCount && c->props; ++i) {
       const PROPDESC &p = c->props[i];
