@@ -152,12 +152,13 @@ class AsciiTable : public TableFile {
       if (!writer_.open(path_, opt_, &err)) return write_failure(errno);
       writer_.set_layout(columns_);
     }
-    std::vector<TextCell> cells(fields_.size());
+    static const Value kBlank;
+    cells_.resize(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
-      const Value &v = i < row.size() ? row[i] : Value{};
-      cells[i].text = format_value(fields_[i], v, &cells[i].quote, &cells[i].right_align);
+      const Value &v = i < row.size() ? row[i] : kBlank;
+      format_value(fields_[i], v, &cells_[i].text, &cells_[i].quote, &cells_[i].right_align);
     }
-    if (!writer_.write(cells, &err)) {
+    if (!writer_.write(cells_, &err)) {
       int e = errno;
       writer_.discard();
       pending_ = 0;
@@ -255,6 +256,7 @@ class AsciiTable : public TableFile {
   std::vector<TextColumn> columns_;
   TextReader reader_;
   TextWriter writer_;
+  std::vector<TextCell> cells_;                        // the record being appended, reused
   std::vector<std::pair<uint64_t, uint64_t>> offsets_; // start offset and line of each record
   bool complete_ = false;                              // offsets_ reaches the end of the file
   uint32_t pending_ = 0;                               // appended, not yet in the file
