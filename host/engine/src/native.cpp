@@ -39,6 +39,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -358,6 +359,7 @@ class NativeFile : public TableFile {
     sqlite3_finalize(fromStmt_);
     for (auto &k : keyStmts_) sqlite3_finalize(k.second);
     sqlite3_finalize(insertStmt_);
+    sqlite3_finalize(batchInsertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
   }
@@ -371,6 +373,7 @@ class NativeFile : public TableFile {
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
+    for (const FieldSpec &f : fields_) hasAutoInc_ = hasAutoInc_ || f.physType == ENG_NAT_AUTOINC;
     if (ENGRESULT r = readIndexes()) return r;
     openLog();
     openKeys();
@@ -405,6 +408,9 @@ class NativeFile : public TableFile {
                                                 ") + 1 FROM kv_records), " + qs + ")"
                                           : "INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")";
       sqlite3_prepare_v2(db_, insert.c_str(), -1, &insertStmt_, nullptr);
+      if (keepHighWater_)
+        sqlite3_prepare_v2(db_, ("INSERT INTO kv_records(rid, " + cols + ") VALUES(?, " + qs + ")").c_str(),
+                           -1, &batchInsertStmt_, nullptr);
       sqlite3_prepare_v2(db_, ("UPDATE kv_records SET " + sets + " WHERE rid=?").c_str(), -1, &updateStmt_,
                          nullptr);
     }
@@ -761,28 +767,79 @@ class NativeFile : public TableFile {
 
   ENGRESULT append(const Row &rowIn, uint32_t &recNo) override {
     if (readOnly_ || !insertStmt_) return ENGERR_FILELOCKED;
-    Row row = rowIn;
-    row.resize(fields_.size());
+    lastAppendExact_ = false;
+    /* Only a row whose auto-increment field is blank is copied, to take the
+     * next number. */
+    Row numbered;
+    const Row *row = &rowIn;
+    if (hasAutoInc_ || rowIn.size() < fields_.size()) {
+      numbered = rowIn;
+      numbered.resize(fields_.size());
+      if (!numberAutoIncrements(numbered)) return ENGERR_LOCKED;
+      row = &numbered;
+    }
+    /* In a batch the file is ours alone: the record numbers are counted on
+     * from the first one, without asking the file for each. */
+    sqlite3_stmt *st = insertStmt_;
+    int first = 1;
+    if (inBatch_ && batchInsertStmt_) {
+      if (!batchNextRid_ && !nextRecordNumber(batchNextRid_)) return ENGERR_LOCKED;
+      st = batchInsertStmt_;
+      sqlite3_bind_int64(st, 1, batchNextRid_);
+      first = 2;
+    }
+    bool exact = row == &rowIn;
     for (size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i].physType == ENG_NAT_AUTOINC && row[i].blank) {
-        Stmt st;
-        sqlite3_prepare_v2(
-            db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
-            &st.s, nullptr);
-        int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
-        row[i].blank = false;
-        row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
+      const Value &v = (*row)[i];
+      bindValue(st, static_cast<int>(i) + first, fields_[i], v);
+      /* A NaN is stored as NULL: that record reads back blank there. */
+      if (exact && !v.blank && storedAsReal(fields_[i].type)) {
+        double d = 0;
+        std::memcpy(&d, v.data.data(), std::min<size_t>(8, v.data.size()));
+        exact = !std::isnan(d);
       }
     }
-    sqlite3_reset(insertStmt_);
-    for (size_t i = 0; i < fields_.size(); ++i)
-      bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
-    int rc = sqlite3_step(insertStmt_);
-    sqlite3_reset(insertStmt_);
+    int rc = sqlite3_step(st);
+    sqlite3_reset(st);
     if (rc != SQLITE_DONE) return writeFailure(db_, rc);
     recNo = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    if (st == batchInsertStmt_) ++batchNextRid_;
+    lastAppendExact_ = exact;
     countOwnWrite();
     return ENGERR_NONE;
+  }
+
+  /* The last appended record reads back as it was given (no number was
+   * filled in, no NaN stored as NULL). */
+  bool appendsAsGiven() const override { return lastAppendExact_; }
+
+  /* Fills blank auto-increment fields with the next number of the field. */
+  bool numberAutoIncrements(Row &row) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].physType != ENG_NAT_AUTOINC || !row[i].blank) continue;
+      Stmt st;
+      if (sqlite3_prepare_v2(
+              db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
+              &st.s, nullptr) != SQLITE_OK)
+        return false;
+      int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
+      row[i].blank = false;
+      row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
+    }
+    return true;
+  }
+
+  /* The number the next appended record takes (never one a deleted record
+   * had: the kept high-water mark counts too). */
+  bool nextRecordNumber(int64_t &next) {
+    Stmt st;
+    if (sqlite3_prepare_v2(
+            db_, ("SELECT MAX(COALESCE(MAX(rid), 0), " + kLastRec + ") + 1 FROM kv_records").c_str(), -1,
+            &st.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.s) != SQLITE_ROW)
+      return false;
+    next = sqlite3_column_int64(st.s, 0);
+    return next > 0;
   }
 
   ENGRESULT write(uint32_t recNo, const Row &row) override {
@@ -852,6 +909,7 @@ class NativeFile : public TableFile {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
     inBatch_ = true;
     batchWrites_ = 0;
+    batchNextRid_ = 0;
     setLogging(false);
     return ENGERR_NONE;
   }
@@ -867,6 +925,7 @@ class NativeFile : public TableFile {
       rc = SQLITE_ABORT;
     }
     inBatch_ = false;
+    batchNextRid_ = 0;
     /* The batch was one commit of the file, so it counts once. */
     if (rc == SQLITE_OK && commit && batchWrites_) ++ownWrites_;
     batchWrites_ = 0;
@@ -938,11 +997,15 @@ class NativeFile : public TableFile {
   uint16_t level_ = 7;
   std::string ld_;
   bool readOnly_ = false;
-  bool keepHighWater_ = false; /* file without AUTOINCREMENT: "lastrec" in kv_meta */
-  bool hasLog_ = false;        /* kv_log and its triggers are in the file */
-  uint64_t ownWrites_ = 0;     /* own commits of the file since it was opened */
-  bool inBatch_ = false;       /* a bulk-write transaction is open */
-  uint64_t batchWrites_ = 0;   /* writes inside the open batch */
+  bool keepHighWater_ = false;              /* file without AUTOINCREMENT: "lastrec" in kv_meta */
+  bool hasLog_ = false;                     /* kv_log and its triggers are in the file */
+  uint64_t ownWrites_ = 0;                  /* own commits of the file since it was opened */
+  bool inBatch_ = false;                    /* a bulk-write transaction is open */
+  sqlite3_stmt *batchInsertStmt_ = nullptr; /* an insert with its record number, in a batch */
+  int64_t batchNextRid_ = 0;                /* the next record number in the batch (0: not yet asked) */
+  bool hasAutoInc_ = false;                 /* a field numbers itself */
+  bool lastAppendExact_ = false;            /* see appendsAsGiven */
+  uint64_t batchWrites_ = 0;                /* writes inside the open batch */
 
   static bool sameKey(const Row &a, const Row &b) {
     if (a.size() != b.size()) return false;

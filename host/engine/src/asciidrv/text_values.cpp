@@ -419,8 +419,7 @@ bool parse_value(const FieldSpec &f, std::string_view text, Value *out) {
   }
   std::string_view s = trim(text);
   if (s.empty()) return true;
-  Value v;
-  v.blank = false;
+  Value &v = *out; // blank and empty until the text is read
   int64_t i = 0;
   switch (f.type) {
   case ENG_FLD_BOOL: {
@@ -488,7 +487,7 @@ bool parse_value(const FieldSpec &f, std::string_view text, Value *out) {
   }
   default: return false;
   }
-  *out = std::move(v);
+  v.blank = false;
   return true;
 }
 
