@@ -84,6 +84,26 @@ void number_text(double v, int places, std::string *out) {
 // Reads a number written with '.' or ',' as decimal mark, optional
 // thousands marks and currency signs.
 bool parse_number(std::string_view text, double *out) {
+  // Most numbers are plain: digits, one '.', perhaps a leading '-'.
+  {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0, digits = 0, dots = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+      if (text[k] >= '0' && text[k] <= '9')
+        ++digits;
+      else if (text[k] == '.')
+        ++dots;
+      else
+        dots = 2; // anything else: the general reading below
+    }
+    if (digits > 0 && dots <= 1) {
+      double v = 0;
+      auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v)) {
+        *out = v;
+        return true;
+      }
+    }
+  }
   std::string s;
   for (char c : text) {
     if (c == ' ' || c == '$' || c == '\x80' || c == '\'') continue; // currency signs, spacing
