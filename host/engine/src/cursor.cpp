@@ -12,6 +12,7 @@
  * a blob field's whole value is reached through the blob methods here.
  */
 #include "engine.h"
+#include "native_security.h"
 
 #include "asciidrv/ascii_driver.h"
 
@@ -1401,6 +1402,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
     if (ix.primary) p->keyFieldCount = static_cast<uint16_t>(ix.fields.size());
   p->recordSize = c->recordSize;
   p->indexCount = static_cast<uint16_t>(t.indexes.size());
+  p->vchkCount = static_cast<uint16_t>(tableChecks(t).size());
   p->bookmarkSize = 16;
   p->stableBookmarks = 1;
   p->openMode = c->readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE;
@@ -1442,6 +1444,7 @@ void fillFieldDescs(Cursor *c, FLDDESC *d) {
     x.length = c->slots[i].length;
     x.nullOffset = c->slots[i].nullOffset;
     x.rights = c->readOnly ? 1 : 0;
+    x.validity = fieldHasChecks(*c->table, x.fieldNum) ? 1 : 0;
     if (c->xltMode == ENG_XLT_NONE && c->table->driver) {
       FLDDESC phys;
       if (c->table->driver->toPhysical(x, phys) == ENGERR_NONE) x = phys;
