@@ -454,7 +454,19 @@ uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer) {
     link->index = s->index;
     link->mode |= LM_INFOLOADED;
   } else {
-    if (uint16_t e = EngGetCurProps(cursor, &link->props)) return e;
+    CURPROPS now{};
+    if (uint16_t e = EngGetCurProps(cursor, &now)) return e;
+    if (link->fields &&
+        (now.restructVersion != link->props.restructVersion || now.fieldCount != link->props.fieldCount)) {
+      // The table changed since its descriptors were read: they would
+      // misread the record buffer. The fields in use are kept for the
+      // revalidation, then the descriptors are read anew.
+      if (link->document && FMbuildUsedFields(link->document, link) == 0) link->document->runFlags |= RF_HELD;
+      SrvFree(link->fields);
+      link->fields = nullptr;
+      FMfreeVchkDescs(link);
+    }
+    link->props = now;
     if (link->record) {
       void *r = SrvRealloc(link->record, link->props.recordSize);
       if (!r) return FMERR_NOMEM;

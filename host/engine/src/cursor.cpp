@@ -13,6 +13,7 @@
  */
 #include "engine.h"
 #include "native_security.h"
+#include "structure_version.h"
 
 #include "asciidrv/ascii_driver.h"
 
@@ -1414,7 +1415,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
   p->deletedOn = c->showDeleted ? 1 : 0;
   p->refRange = c->hasLow || c->hasHigh ? 1 : 0;
   p->xltMode = c->xltMode;
-  p->restructVersion = static_cast<uint16_t>(t.restructVersion);
+  p->restructVersion = structureVersion(t);
   for (const FieldSpec &f : c->fields)
     if (f.type == ENG_FLD_BLOB) ++p->blobCount;
   p->rightsLevel = c->readOnly ? 3 : 15;
