@@ -151,12 +151,19 @@ TABLELINK *place(FORMMGR *d, TABLELINK *l, uint16_t masterNumber) {
 uint16_t readGroup(FORMMGR *d, SRVSTREAM *st, uint16_t version) {
   bool first = true;
   uint16_t masterNumber = 0;
+  auto fail = [d](uint16_t e) {
+    // A link read but not placed goes.
+    TABLELINK *l = FMlinkBeingLoaded(d);
+    if (l && (l->flags3 & TL3_PASTED) && !FMisLinkInTree(d->dataModel, l)) FMFREETABLELINK(l);
+    FMendDataModelLoad(d);
+    return e;
+  };
   for (;;) {
     SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
+    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return fail(e);
     const void *data = nullptr;
     if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &data)) return e;
+      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &data)) return fail(e);
     const auto *bytes = static_cast<const uint8_t *>(data);
     uint16_t e = 0;
     if (first != (rec.tag == DM_REC_LINK)) {
@@ -179,14 +186,7 @@ uint16_t readGroup(FORMMGR *d, SRVSTREAM *st, uint16_t version) {
       e = FMERR_READ;
     }
     if (!e) e = SrvStreamEndRecord(st, &rec);
-    if (e) {
-      // A link read but not placed goes.
-      if (TABLELINK *l = FMlinkBeingLoaded(d);
-          l && (l->flags3 & TL3_PASTED) && !l->master && !FMisLinkInTree(d->dataModel, l))
-        FMFREETABLELINK(l);
-      FMendDataModelLoad(d);
-      return e;
-    }
+    if (e) return fail(e);
   }
 }
 

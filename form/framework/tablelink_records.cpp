@@ -87,7 +87,9 @@ std::unordered_map<FORMMGR *, TABLELINK *> &loading() {
 
 TABLELINK *currentLink(FORMMGR *d) {
   auto it = loading().find(d);
-  if (it == loading().end() || !FMisLinkInTree(d->dataModel, it->second)) return nullptr;
+  if (it == loading().end()) return nullptr;
+  // A pasted link is read before it is hung (or merged).
+  if (!(it->second->flags3 & TL3_PASTED) && !FMisLinkInTree(d->dataModel, it->second)) return nullptr;
   return it->second;
 }
 

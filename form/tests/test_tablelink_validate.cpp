@@ -4,63 +4,31 @@
 // per field (Cancel stops the load), a detail whose link field is gone
 // becomes an independent root link, and an unchanged table causes no
 // notification at all.
+#include "boundtest.h"
 #include "tablelinktest.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 using namespace formtest;
 
 namespace {
 
-struct Binding {
-  TABLELINK *link;
-  uint16_t field;
-};
-std::map<void *, Binding> g_bound;
-std::map<void *, std::vector<std::string>> g_told; // notifications each object got
-
-uint32_t boundNotify(void *self, NOTIFYPACKET *p) {
-  auto it = g_bound.find(self);
-  if (it == g_bound.end()) return Rs2Slot<FO_NOTIFY>(&FormObjClass, FO_notify)(self, p);
-  switch (p->type) {
-  case NP_VISIT:
-    if (it->second.link) {
-      p->answer = it->second.link;
-      p->valueWord = it->second.field;
-      p->visit(self, p);
-    }
-    return 0;
-  case 22:
-    g_told[self].push_back("field " + std::to_string(p->valueWord));
-    it->second.field = p->valueWord;
-    return 0;
-  case 20: g_told[self].push_back("type"); return 0;
-  case NP_GIVEUP:
-    g_told[self].push_back("undefined");
-    it->second.link = nullptr;
-    return 0;
-  default: return 0;
-  }
-}
-
 class Validation : public tltest::TableLinkFixture {
  protected:
   void SetUp() override {
     TableLinkFixture::SetUp();
-    saved_ = FieldClass.slots[FO_notify];
-    FieldClass.slots[FO_notify] = slotOf(boundNotify);
-    g_bound.clear();
-    g_told.clear();
+    objects_ = std::make_unique<boundtest::BoundObjects>();
   }
   void TearDown() override {
     if (window_) DestroyWindow(window_);
     TableLinkFixture::TearDown();
-    FieldClass.slots[FO_notify] = saved_;
+    objects_.reset();
   }
   void *bind(TABLELINK *l, uint16_t field) {
     FORMOBJ *o = add(doc_, &FieldClass, 0, 0, 100, 100);
-    g_bound[o] = {l, field};
+    boundtest::bound()[o] = {l, field};
     return o;
   }
   // Questions go to a document with a window.
@@ -76,7 +44,7 @@ class Validation : public tltest::TableLinkFixture {
     ASSERT_EQ(engtest::createTable(db_, t), 0);
     doc_->runFlags |= RF_HELD;
   }
-  RS2PROC saved_ = nullptr;
+  std::unique_ptr<boundtest::BoundObjects> objects_;
   HWND window_ = nullptr;
 };
 
@@ -91,7 +59,7 @@ TEST_F(Validation, UnchangedTablesNotifyNothing) {
   doc_->runFlags |= RF_HELD;
   withWindow();
   ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
-  EXPECT_TRUE(g_told.empty());
+  EXPECT_TRUE(boundtest::told().empty());
   EXPECT_TRUE(questions_.empty());
   EXPECT_FALSE(doc_->runFlags & RF_HELD);
   EXPECT_EQ(m->used, nullptr) << "the blocks go once the tables are open";
@@ -116,8 +84,8 @@ TEST_F(Validation, MovedAndDroppedFieldsOfARestructuredTable) {
         {{"Kundennr", ENG_FLD_INT32}, {"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 25}},
         {engtest::primaryKey(2)}};
     ASSERT_EQ(engtest::createTable(db_, orders), 0);
-    g_bound.clear();
-    g_told.clear();
+    boundtest::bound().clear();
+    boundtest::told().clear();
     questions_.clear();
     doc_->docFlags2 &= static_cast<uint16_t>(~DF2_LOADCANCELLED);
     TABLELINK *m = masterDetail();
@@ -134,15 +102,15 @@ TEST_F(Validation, MovedAndDroppedFieldsOfARestructuredTable) {
     if (c.result) {
       EXPECT_TRUE(doc_->docFlags2 & DF2_LOADCANCELLED) << c.what;
     } else {
-      EXPECT_EQ(g_told[order], std::vector<std::string>{"field 3"}) << c.what;
-      EXPECT_EQ(g_told[article], std::vector<std::string>{"undefined"}) << c.what;
-      EXPECT_EQ(g_told[article2], std::vector<std::string>{"undefined"}) << c.what;
-      EXPECT_TRUE(g_told[name].empty()) << c.what << ": KUNDEN did not change";
+      EXPECT_EQ(boundtest::told()[order], std::vector<std::string>{"field 3"}) << c.what;
+      EXPECT_EQ(boundtest::told()[article], std::vector<std::string>{"undefined"}) << c.what;
+      EXPECT_EQ(boundtest::told()[article2], std::vector<std::string>{"undefined"}) << c.what;
+      EXPECT_TRUE(boundtest::told()[name].empty()) << c.what << ": KUNDEN did not change";
       EXPECT_EQ(d->master, m) << c.what << ": the link field was re-found";
       EXPECT_EQ(d->detailFields[0], 1) << c.what;
       EXPECT_NE(d->cursor, nullptr) << c.what;
     }
-    for (auto &[o, b] : g_bound) Rs2DestroyObject(o);
+    for (auto &[o, b] : boundtest::bound()) Rs2DestroyObject(o);
     FMfreeDataModel(doc_);
     if (window_) DestroyWindow(window_), window_ = nullptr, doc_->window = 0;
   }
