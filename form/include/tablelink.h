@@ -261,6 +261,10 @@ enum : uint16_t { TL_INDEXNAMEMAX = 128 };
 uint16_t FMindexPathOfTable(const char *tableFull, char *indexName);
 uint16_t FMrelativeIndexName(const char *tableFull, char *indexName);
 uint16_t FMloadVchkDescs(TABLELINK *link);
+// Makes each lookup table name of the validity checks a full path (beside
+// the link's table unless it names an alias or a path); a path longer than
+// the descriptor's field stays as it was.
+uint16_t FMresolveLookupTables(TABLELINK *link);
 void FMfreeVchkDescs(TABLELINK *link);
 const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n);
 

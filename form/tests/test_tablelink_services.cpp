@@ -67,6 +67,45 @@ TEST_F(TableFieldParse, TextsResolvedInTheModel) {
   EXPECT_EQ(link, 0);
 }
 
+TEST_F(TableFieldParse, ChecksAndKeysWithAndWithoutACursor) {
+  engtest::TableDef t{"ARTIKEL",
+                      ENG_DRV_NATIVE,
+                      {{"Nr", ENG_FLD_INT32}, {"Gruppe", ENG_FLD_ZSTRING, 10}, {"Preis", ENG_FLD_FLOAT}},
+                      {engtest::primaryKey(1), engtest::secondaryIndex("NACHGRUPPE", {2})}};
+  VCHKDESC group{};
+  group.fieldNum = 2;
+  group.required = 1;
+  group.lookupType = 1;
+  std::strcpy(group.lookupTable, "GRUPPEN.DB");
+  t.checks = {group};
+  ASSERT_EQ(engtest::createTable(db_, t), 0);
+  TABLELINK *l = FMCREATETABLELINK(session_, "ARTIKEL");
+  doc_->dataModel = l;
+  FMSETTABLESESSION(doc_, l);
+  std::strcpy(l->index.name, "NACHGRUPPE");
+  ASSERT_EQ(FMOPENTABLE(l, 0), 0);
+  EXPECT_EQ(l->index.keyFields[0], 2) << "the named index found";
+  for (bool cursor : {true, false}) {
+    if (!cursor) {
+      FMCLOSETABLE(l); // the database stays: lists are read through it
+      ASSERT_EQ(l->cursor, nullptr);
+      ASSERT_EQ(FMloadVchkDescs(l), 0);
+      ASSERT_EQ(FMGETINDEXINFO(l), 0);
+      EXPECT_EQ(l->index.keyFields[0], 2) << "found in the index list";
+    }
+    const VCHKDESC *v = FMvchkDesc(l, 2);
+    ASSERT_NE(v, nullptr) << cursor;
+    EXPECT_EQ(v->required, 1);
+    std::string lookup = v->lookupTable;
+    EXPECT_EQ(lookup, work_->path() + "/GRUPPEN.DB") << "beside the table";
+    EXPECT_EQ(FMvchkDesc(l, 1), nullptr);
+    EXPECT_EQ(FMvchkDesc(l, 3), nullptr);
+    EXPECT_TRUE(FMISKEYFIELD(l, 1)) << cursor << ": the primary key decides";
+    EXPECT_FALSE(FMISKEYFIELD(l, 2)) << cursor;
+    EXPECT_TRUE(FMISINDEXFIELD(l, 2)) << cursor;
+  }
+}
+
 class LinkServices : public FormFixture {
  protected:
   void SetUp() override {
