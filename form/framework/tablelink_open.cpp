@@ -231,6 +231,23 @@ uint16_t openDatabase(TABLELINK *l) {
   return EngOpenDatabase(dir, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &l->database);
 }
 
+// A named link of a query file's extension is a query link.
+void markQueryLink(TABLELINK *l) {
+  if (!l->tableName || l->query || (l->linkFlags & TL_QUERY) || (l->mode & LM_SERVER)) return;
+  const char *ext = SrvPathExtension(l->tableName);
+  if (*ext && SrvIsExtensionOfKind(SRVKIND_QUERY, ext)) l->linkFlags |= TL_QUERY;
+}
+
+// A query link's answer. This runtime has no query library: a query opens
+// only when the query layer has run it into a cursor; otherwise it fails
+// with 0x8468, and a link that had table information may be pointed at
+// another table (without cancelling the document's load).
+uint16_t tryOpenQuery(TABLELINK *l, uint16_t flags) {
+  uint16_t e = FMERR_QUERYNOTOPEN;
+  if ((flags & OT_NOINTERACTION) || !l->document || (!l->used && !(l->mode & LM_INFOLOADED))) return e;
+  return otherTable(l, e, false);
+}
+
 uint16_t fillDescriptors(TABLELINK *l) {
   if (l->fields || !l->cursor || !l->props.fieldCount) return 0;
   l->fields = static_cast<FLDDESC *>(SrvAlloc(sizeof(FLDDESC) * l->props.fieldCount));
@@ -250,6 +267,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
   if (l->database && l->cursor) {
     e = fillDescriptors(l);
   } else {
+    markQueryLink(l);
     std::string alias = aliasOf(l->tableName);
     if (!alias.empty() && !SrvAliasDirectory(l->session, alias.c_str())) {
       e = FMERR_UNKNOWNALIAS;
@@ -263,7 +281,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
         e = openDatabase(l);
         if (!e) {
           l->regionRow = 0;
-          e = tryOpen(l, flags, indexTried);
+          e = (l->linkFlags & TL_QUERY) ? tryOpenQuery(l, flags) : tryOpen(l, flags, indexTried);
         }
         if (e != 1) break;
       }

@@ -161,6 +161,23 @@ TEST_F(TableRecovery, AnotherTableForOneThatIsGone) {
   }
 }
 
+TEST_F(TableRecovery, QueryLinkOfAQueryFile) {
+  TABLELINK *q = FMCREATETABLELINK(session_, "ABFRAGE.QBE");
+  doc_->dataModel = q;
+  FMSETTABLESESSION(doc_, q);
+  EXPECT_EQ(FMOPENTABLE(q, OT_DATA), FMERR_QUERYNOTOPEN);
+  EXPECT_TRUE(q->linkFlags & TL_QUERY) << "named by a query file";
+  EXPECT_TRUE(questions_.empty()) << "a link that never had table information is not asked about";
+  // One that had: another table may take its place, and the load goes on.
+  q->mode |= LM_INFOLOADED;
+  answer_ = IDYES;
+  files_ = {work_->path() + "/KUNDEN.DB"};
+  EXPECT_EQ(FMOPENTABLE(q, OT_DATA), 0);
+  EXPECT_FALSE(q->linkFlags & TL_QUERY);
+  EXPECT_NE(q->cursor, nullptr);
+  EXPECT_FALSE(doc_->docFlags2 & DF2_LOADCANCELLED);
+}
+
 // Engine entries of the close, through the binding's slots.
 ENGFN_EngUnlinkDetail *real_EngUnlinkDetail = nullptr;
 ENGFN_EngLeaveLinkMode *real_EngLeaveLinkMode = nullptr;
