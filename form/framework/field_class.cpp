@@ -527,7 +527,7 @@ void FFvalueReset(FIELDVALUE *v) {
   v->data.text = g_emptyText;
 }
 
-bool FFisField(const void *o) { return FOisKind(o, CID_FIELD); }
+bool FFisField(const void *o) { return o && Rs2Head(o)->cls && Rs2IsKindOf(Rs2Head(o)->cls, &FieldClass); }
 FORMMGR *FFdocument(const FORMFIELD *f) { return FOdocumentOf(f); }
 bool FFinDesign(const FORMFIELD *f) {
   FORMMGR *d = FFdocument(f);
@@ -613,13 +613,26 @@ extern "C" FORMOBJ *FFfindEditRegion(FORMOBJ *field) {
   return nullptr;
 }
 
+// The display type that decides the editor: a table field on a BLOB of an
+// open table by the BLOB's kind; plain and labeled fields by their value
+// object or kept value (text outside data mode); others as stored.
 extern "C" uint16_t FFREALDISPLAYTYPE(FORMOBJ *o) {
   FORMFIELD *f = FFfield(o);
-  if (f->displayType == FDT_PLAIN && f->binding.kind == FR_FIELD && !f->binding.summaryOp) {
+  if (FFhasTableLink(f) && f->binding.link->cursor && FFboundToAnyBlob(f)) {
+    if (f->binding.summaryOp) return FDT_PLAIN;
     if (FFboundToBlob(f, {FST_GRAPHIC})) return FDT_GRAPHIC;
     if (FFboundToBlob(f, {FST_OLE, FST_OLE2})) return FDT_OLE;
+    return FDT_PLAIN;
   }
-  return f->displayType;
+  if (f->displayType != FDT_PLAIN && f->displayType != FDT_LABELED) return f->displayType;
+  if (!FFdocument(f) || FFinDesign(f) || (f->valueFlags & FVL_TEXTEDITOR)) return FDT_PLAIN;
+  if (f->valueFlags & FVL_OLEOBJ) return FDT_OLE;
+  if (f->valueFlags & FVL_GRAPHIC) return FDT_GRAPHIC;
+  if (f->binding.kind == FR_UNBOUND || f->binding.kind == FR_FORMULA) {
+    if (f->value.type == FV_PICTURE) return FDT_GRAPHIC;
+    if (f->value.type == FV_OLE) return FDT_OLE;
+  }
+  return FDT_PLAIN;
 }
 
 void FFinstallSlots() {

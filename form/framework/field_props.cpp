@@ -616,7 +616,7 @@ uint16_t ownSet(FORMFIELD *f, uint16_t cat, uint16_t id, void *v, FIELDVALUE *va
   }
   case FFP_COMMITFLAG:
     if (word(v) && FFinDataMode(f) && (f->obj.selFlags & SEL_EDITING))
-      if (uint16_t e = static_cast<uint16_t>(FDMDOACTION(FFdocument(f), f, 2574))) return e;
+      if (uint16_t e = FDMDOACTION(FFdocument(f), f, 2574)) return e;
     return inheritedSet(f, cat, id, v);
   case FFP_EDITOR100:
   case 152:
@@ -662,7 +662,8 @@ uint16_t ownSet(FORMFIELD *f, uint16_t cat, uint16_t id, void *v, FIELDVALUE *va
   case FFP_PICTURE: return setPicture(f, static_cast<const char *>(v));
   case FFP_EDITABLE:
     if (!FFhasTableLink(f)) return FMERR_NOACCESS;
-    return FMsetLinkEditable(&f->obj, f->binding.link, word(v));
+    FMsetLinkEditable(f, f->binding.link, word(v));
+    return 0;
   case FFP_MODIFIERS: {
     FORMMGR *d = FFdocument(f);
     if (!FFappliedSummary(f) || !d ||

@@ -97,17 +97,18 @@ uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVSESSION *session, uint16_t 
                             void *out);
 uint16_t FMFIELDFILTERDIALOG(FORMMGR *document, TABLELINK *link, uint16_t field, uintptr_t window,
                              uint16_t zero);
-uint16_t FMsetLinkEditable(FORMOBJ *field, TABLELINK *link, uint16_t on);
 int32_t FMNUMBERRECORDSOFLINK(TABLELINK *link);
 TABLELINK *FMfindLinkLike(TABLELINK *tree, TABLELINK *link);
-// Data mode: runs a built-in action on the object (action event 19).
-uint32_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
 // Asks a running form's window for a deferred repaint.
 void FDMrequestRepaint(FORMMGR *document);
 // Nonzero when the List's drop-down is open.
 int LSisDroppedDown(FORMOBJ *list);
 // Crosstab and record regions.
 int CTfieldDropTest(FORMOBJ *crosstab, FORMOBJ *field, uint16_t context, uint16_t flag);
+// Report output: 0, 0x8550 (the device excludes the object) or 0x8501
+// (it does not fit in the available height and may neither grow nor split).
+__attribute__((visibility("default"))) uint16_t CAN_INSTANTIATE(void *object, void *container,
+                                                                int32_t available);
 // FastText (report output): text, font, fit, memo.
 uint16_t FTsetText(FORMOBJ *fastText, const char *text);
 void FTfitSize(FORMOBJ *fastText, int32_t height);

@@ -261,6 +261,22 @@ uint16_t FFreadFilterRecord(FORMFIELD *field, const uint8_t *data, size_t size);
 
 enum : uint16_t { FMERR_BADTABLE = 0x842C }; // "Ungültige Tabelle."
 
+// ---- report output -----------------------------------------------------------------
+enum : uint16_t {
+  FMERR_NOFIT = 0x8501,        // does not fit here: try again on the next page
+  FMERR_NOTFORDEVICE = 0x8550, // not for this output device
+  FMERR_NOOUTPUT = 0x8551,     // nothing to place
+  FF_REPORT_NODATA = 0x0800,   // FORMMGR reportOptions[0]: the report is printed without data
+};
+// Slot 41 as the report engine calls it: (design object, continuation or
+// null, available height, position x and y, output container, object out,
+// continuation out), all lengths twips.
+typedef uint16_t (*FF_INSTANTIATE)(void *self, void *continuation, int32_t available, int32_t x, int32_t y,
+                                   void *container, void **out, void **continuationOut);
+// The device size of a picture of bw x bh pixels in a field of dw x dh
+// pixels at the magnification (percent; -1 fits it in proportion).
+void FFpictureSize(int32_t dw, int32_t dh, int32_t bw, int32_t bh, int16_t magnification, int32_t out[2]);
+
 // ---- property ids -----------------------------------------------------------------------
 enum : uint16_t {
   FFP_PATTERN = 2,

@@ -93,9 +93,10 @@ TEST_F(FieldDraw, DesignModeShowsTheBindingsDescription) {
   f->binding.special = SPF_TODAY;
   draw(f);
   EXPECT_GT(darkIn(10, 10, 210, 40), 20) << "the text \"Heutiges Datum\"";
-  // A field of display type 5 leaves the value to its label and edit region.
+  // A labeled field leaves the value to its edit region.
   FORMFIELD *g = field(150, 1200, 3000, 450);
   g->binding = f->binding;
+  add(g, &EditRegionClass, 0, 0, 3000, 450);
   draw(g);
   EXPECT_EQ(darkIn(10, 80, 210, 110), 0);
 }
