@@ -163,11 +163,6 @@ FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wPa
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
-FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR *document) { return 0; }
-FM_PENDING int32_t FMSEQNO(FORMMGR *document) { return 0; }
-FM_PENDING int32_t FMRECNO(FORMMGR *document) { return 0; }
-FM_PENDING int FMRECDELETED(FORMMGR *document) { return 0; }
-FM_PENDING int FManyLinkInserting(FORMMGR *document) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
 FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
