@@ -183,8 +183,10 @@ uint16_t FMFIELDPUT(TABLELINK *l, uint16_t n, const void *value) {
   uint16_t e = FMCANMODIFYTABLE(l);
   if (!e && (!desc || !l->record)) e = desc ? uint16_t{FMERR_NOTDATAMODE} : uint16_t{FMERR_BADFIELD};
   if (!e && fieldRefusesPut(l, n)) e = FMERR_FIELDREADONLY;
+  bool reported = false; // the lock or the new record posted its own failure
   if (!e && !(l->state & RS_LOCKED) && (l->mode & LM_COEDIT) && d && !(l->flags2 & TL2_MASTERPUT)) {
     e = (l->state & RS_EOF) ? FMADDRECORD(d, l) : FMlockRecordTree(d, l);
+    reported = e != 0;
     if (!e) FMUPDATEMODEWINDOW(d);
   }
   if (!e && desc->type == ENG_FLD_BLOB) {
@@ -204,7 +206,7 @@ uint16_t FMFIELDPUT(TABLELINK *l, uint16_t n, const void *value) {
       }
     }
   }
-  if (e && d) FMpostError(d, e, 1);
+  if (e && d && !reported) FMpostError(d, e, 1);
   return e;
 }
 

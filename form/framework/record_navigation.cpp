@@ -172,6 +172,9 @@ bool hasCurrentIndex(const TABLELINK *l) {
 uint16_t finishNumberMove(TABLELINK *l, uint16_t e, void *kept) {
   if (e && kept) EngGotoBookmark(l->cursor, kept);
   SrvFree(kept);
+  // The cursor stands on a record now (or where it stood): the re-read
+  // below must not start from an end the state still names.
+  if (!e) clearBits(l, RS_BOF | RS_EOF | RS_ATSTART);
   uint16_t r = FMRESYNCHRECORD(l, isReadOnly(l) ? 0 : 1);
   return e ? e : r;
 }
@@ -513,7 +516,7 @@ uint16_t FMmoveToProportion(void *, TABLELINK *l, uint16_t position) {
     // re-read there; the links below re-read theirs.
     e = EngMoveToCursor(l->cursor, clone->cursor);
     if (!e) {
-      FMsetLinkState(l, 0, RS_VALID | RS_WINDOWSET);
+      FMsetLinkState(l, 0, RS_VALID | RS_WINDOWSET | RS_BOF | RS_EOF | RS_ATSTART);
       FMinvalidateLinksOf(l, l, 1);
       e = FMRESYNCHRECORD(l, 0);
     }
@@ -547,7 +550,11 @@ int FMBOOKENDS(TABLELINK *l, uint16_t insert) {
   }
   enum { kOwn, kSnapshot, kClone } how = kClone;
   bool noDetails = !l->oneToOne && !l->oneToMany;
-  if (l->document && !(l->state & RS_LOCKED) && noDetails)
+  bool onEnd = l->state & (RS_BOF | RS_EOF);
+  // The own cursor walks only from a record it can read: from one another
+  // session removed, it could not come back, so a clone walks instead.
+  if (l->document && !(l->state & RS_LOCKED) && noDetails &&
+      (onEnd || EngReadRecord(l->cursor, 0, nullptr, nullptr) == 0))
     how = kOwn;
   else if (l->document && hasRefresh(l) && !(l->state & RS_SNAPSHOT) && FDMENTERREFRESH(l) == 0)
     how = kSnapshot;
@@ -556,6 +563,9 @@ int FMBOOKENDS(TABLELINK *l, uint16_t insert) {
     freeBookends(l);
     return 0;
   }
+  // The own cursor returns by its bookmark: stepping back would land on a
+  // neighbour when another session removed the current record meanwhile.
+  void *home = how == kOwn && !onEnd ? FMsaveBookmark(l) : nullptr;
   uint16_t e = EngPriorRecord(walk, 0, nullptr, nullptr);
   if (e == 0 || e == ENGERR_BOF)
     keepPosition(walk, &l->firstBookmark);
@@ -575,9 +585,12 @@ int FMBOOKENDS(TABLELINK *l, uint16_t insert) {
     EngMoveToStart(walk);
   } else if (l->state & RS_EOF) {
     EngMoveToEnd(walk);
+  } else if (home) {
+    EngGotoBookmark(walk, home);
   } else if (!insert) {
     EngPriorRecord(walk, 0, nullptr, nullptr);
   }
+  SrvFree(home);
   return 1;
 }
 

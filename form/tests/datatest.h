@@ -3,9 +3,11 @@
 // AUFTRAG table (Kundennr, Auftragsnr key, Artikel) in a working directory
 // of their own, a data model of KUNDEN alone or with AUFTRAG as its
 // one-to-many detail on Kundennr, the document in edit mode, the errors it
-// posts, and direct engine reads of what the tables hold.
+// posts, direct engine reads of what the tables hold, and a second engine
+// session that edits KUNDEN through a coedit layer of its own.
 #pragma once
 
+#include "cvcoedit.h"
 #include "engtest.h"
 #include "fmrecord.h"
 #include "formtest.h"
@@ -18,6 +20,74 @@
 namespace datatest {
 
 using Rows = std::vector<std::pair<int32_t, std::string>>;
+
+// Another user of KUNDEN: a second engine session with a coedit layer.
+// Each call selects that session and returns to the first.
+class OtherSession {
+ public:
+  explicit OtherSession(ENGDB db) {
+    EngGetCurrSession(&home_);
+    EXPECT_EQ(EngStartSession(&session_), 0);
+    Select s(this);
+    EXPECT_EQ(engtest::openTable(db, "KUNDEN", &cursor_), 0);
+    EXPECT_EQ(KVIBEGINCOED(&cursor_), 0);
+  }
+  ~OtherSession() {
+    {
+      Select s(this);
+      KVIUNDOCOED(cursor_);
+      KVIENDCOED(&cursor_);
+      EngCloseCursor(&cursor_);
+    }
+    EngCloseSession(session_);
+  }
+  // Locks the record with the key and changes its name; posts unless hold.
+  uint16_t rename(int32_t key, const std::string &name, bool hold = false) {
+    Select s(this);
+    engtest::Record r(cursor_);
+    if (!seek(key, r)) return ENGERR_RECNOTFOUND;
+    if (uint16_t e = KVIEDITCOEDRECORD(cursor_, r.data())) return e;
+    if (uint16_t e = EngPutFieldValue(cursor_, 2, r.data(), name.c_str())) return e;
+    return hold ? 0 : commit();
+  }
+  uint16_t post() {
+    Select s(this);
+    return commit();
+  }
+  uint16_t remove(int32_t key) {
+    Select s(this);
+    engtest::Record r(cursor_);
+    if (!seek(key, r)) return ENGERR_RECNOTFOUND;
+    return EngDeleteRecord(cursor_, nullptr);
+  }
+  uint16_t add(int32_t key, const std::string &name) {
+    Select s(this);
+    engtest::Record r(cursor_);
+    r.put<int32_t>(1, key);
+    r.putText(2, name.c_str());
+    if (uint16_t e = EngInsertRecord(cursor_, 0, r.data())) return e;
+    return commit();
+  }
+
+ private:
+  struct Select {
+    explicit Select(OtherSession *o) : o_(o) { EngSelectSession(o->session_); }
+    ~Select() { EngSelectSession(o_->home_); }
+    OtherSession *o_;
+  };
+  bool seek(int32_t key, engtest::Record &r) {
+    EngMoveToStart(cursor_);
+    while (EngNextRecord(cursor_, 0, r.data(), nullptr) == 0)
+      if (r.get<int32_t>(1) == key) return true;
+    return false;
+  }
+  uint16_t commit() {
+    uint16_t out = 0;
+    return KVICOMMITCOEDRECORD(cursor_, 0, 0, &out);
+  }
+  ENGSESSION home_ = 0, session_ = 0;
+  ENGCUR cursor_ = nullptr;
+};
 
 class DataFixture : public formtest::FormFixture {
  protected:
