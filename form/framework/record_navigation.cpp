@@ -122,6 +122,7 @@ uint16_t stepOnce(TABLELINK *l, int16_t n, int16_t *moved, bool *counts) {
       clearBits(l, RS_BOF);
       return 0;
     }
+    bool fromStart = l->currentRow < 0;
     if (e == ENGERR_BOF) setBits(l, RS_BOF);
     if (e != ENGERR_EOF) e = EngNextRecord(c, 0, l->record, nullptr);
     if (e) {
@@ -130,6 +131,7 @@ uint16_t stepOnce(TABLELINK *l, int16_t n, int16_t *moved, bool *counts) {
       if (l->state & RS_ATSTART) setBits(l, RS_BOF);
     } else {
       clearBits(l, RS_BOF);
+      if (fromStart) l->currentRow = 0; // the first record is the window's first row
     }
     return e;
   }
@@ -413,6 +415,10 @@ uint16_t FMMOVERELATIVE(TABLELINK *l, int16_t n, int16_t *moved) {
     l->cachedPos = -1;
   }
   if (l->state & RS_BOF) {
+    // RS_ATSTART promises the cursor stands at its start: a failed step
+    // may have left it at the end (an empty table), where a record added
+    // later would never be read.
+    EngMoveToStart(l->cursor);
     l->currentRow = -1;
     setBits(l, RS_ROWCHANGED | RS_ATSTART);
   } else {
