@@ -128,6 +128,10 @@ uint16_t FMCANMODIFYTABLE(TABLELINK *link);
 int FMISTRANSACTION(TABLELINK *link);
 int FMGETTRANSACTIONSTATE(TABLELINK *link);
 int FMSAMETRANSACTIONSTATE(TABLELINK *link);
+// Posting and cancelling a link's record (with its tree), each in an error
+// frame of the document; the host's tools reach them too.
+uint16_t FMendRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
+uint16_t FMcancelRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
 
 // ---- inserting and deleting ---------------------------------------------------------------------------
 uint16_t FMINITRECORD(TABLELINK *link);
@@ -162,8 +166,6 @@ int FMisBlobField(TABLELINK *link, uint16_t n);
 uint16_t FMlockRecords(TABLELINK *link, TABLELINK *node, int depth);
 uint16_t FMlockRecordTree(FORMMGR *document, TABLELINK *link);
 uint16_t FMfinishRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
-uint16_t FMendRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
-uint16_t FMcancelRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
 TABLELINK *FMfindLockedLink(TABLELINK *link);
 void FMupdateLockedFlag(FORMMGR *document);
 int FMrecordsDiffer(TABLELINK *link, const void *a, const void *b);
