@@ -21,15 +21,17 @@ namespace datatest {
 
 using Rows = std::vector<std::pair<int32_t, std::string>>;
 
-// Another user of KUNDEN: a second engine session with a coedit layer.
-// Each call selects that session and returns to the first.
+// Another user of a table (KUNDEN unless told): a second engine session
+// with a coedit layer. Each call selects that session and returns to the
+// first. Records are found by field 1 (and field 2 when a second key is
+// given).
 class OtherSession {
  public:
-  explicit OtherSession(ENGDB db) {
+  explicit OtherSession(ENGDB db, const char *table = "KUNDEN") {
     EngGetCurrSession(&home_);
     EXPECT_EQ(EngStartSession(&session_), 0);
     Select s(this);
-    EXPECT_EQ(engtest::openTable(db, "KUNDEN", &cursor_), 0);
+    EXPECT_EQ(engtest::openTable(db, table, &cursor_), 0);
     EXPECT_EQ(KVIBEGINCOED(&cursor_), 0);
   }
   ~OtherSession() {
@@ -54,11 +56,21 @@ class OtherSession {
     Select s(this);
     return commit();
   }
-  uint16_t remove(int32_t key) {
+  uint16_t remove(int32_t key, int32_t second = -1) {
     Select s(this);
     engtest::Record r(cursor_);
-    if (!seek(key, r)) return ENGERR_RECNOTFOUND;
+    if (!seek(key, r, second)) return ENGERR_RECNOTFOUND;
     return EngDeleteRecord(cursor_, nullptr);
+  }
+  // AUFTRAG: a new order of a customer.
+  uint16_t addOrder(int32_t customer, int32_t order, const std::string &article) {
+    Select s(this);
+    engtest::Record r(cursor_);
+    r.put<int32_t>(1, customer);
+    r.put<int32_t>(2, order);
+    r.putText(3, article.c_str());
+    if (uint16_t e = EngInsertRecord(cursor_, 0, r.data())) return e;
+    return commit();
   }
   uint16_t add(int32_t key, const std::string &name) {
     Select s(this);
@@ -75,10 +87,10 @@ class OtherSession {
     ~Select() { EngSelectSession(o_->home_); }
     OtherSession *o_;
   };
-  bool seek(int32_t key, engtest::Record &r) {
+  bool seek(int32_t key, engtest::Record &r, int32_t second = -1) {
     EngMoveToStart(cursor_);
     while (EngNextRecord(cursor_, 0, r.data(), nullptr) == 0)
-      if (r.get<int32_t>(1) == key) return true;
+      if (r.get<int32_t>(1) == key && (second < 0 || r.get<int32_t>(2) == second)) return true;
     return false;
   }
   uint16_t commit() {
