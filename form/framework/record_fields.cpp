@@ -14,6 +14,8 @@
 //
 // A put honours the field's rights whoever makes it (a user, a range, a
 // lookup or the master's link values): a read-only field answers 0x8405.
+// A BLOB put marks the record changed as every put does, so that its post
+// writes it.
 #include "fmrecord.h"
 
 #include "cvwform.h"
@@ -190,7 +192,10 @@ uint16_t FMFIELDPUT(TABLELINK *l, uint16_t n, const void *value) {
     if (!e) FMUPDATEMODEWINDOW(d);
   }
   if (!e && desc->type == ENG_FLD_BLOB) {
+    // A BLOB written is a change like any other: without the mark the post
+    // would take the record as unchanged and cancel the written value.
     e = writeBlob(l, desc, n, value);
+    if (!e) l->state |= RS_CHANGED;
   } else if (!e) {
     if (d) e = FMcheckMasterFieldChange(l, n, &tied);
     if (!e) {

@@ -325,3 +325,44 @@ TEST_F(Editing, ValidityChecksOfTextsAndNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Editing, AMemoIsReadAndWrittenThroughTheRecord) {
+  engtest::TableDef t{"NOTIZ",
+                      ENG_DRV_NATIVE,
+                      {{"Nr", ENG_FLD_INT32}, {"Text", ENG_FLD_BLOB, 10, ENG_SUB_MEMO}},
+                      {engtest::primaryKey(1)}};
+  ASSERT_EQ(engtest::createTable(db_, t), 0);
+  TABLELINK *l = model(false, "NOTIZ");
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  ASSERT_EQ(FMMOVERECORD(l, 1, nullptr), ENGERR_EOF);
+  int32_t nr = 1;
+  ASSERT_EQ(FMFIELDPUT(l, 1, &nr), 0);
+  std::string memo(3000, 'm');
+  memo += " \xC4nde";
+  ASSERT_EQ(FMFIELDPUT(l, 2, memo.c_str()), 0);
+  ASSERT_EQ(FMendRecordEdit(doc_, l, 0), 0);
+  ASSERT_EQ(FMFIRSTRECORD(l), 0);
+  void *value = nullptr;
+  uint16_t flags = 0;
+  ASSERT_EQ(FMFIELDGET(l, 2, nullptr, &value, &flags), 0);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(static_cast<const char *>(value), memo);
+  EXPECT_FALSE(flags & FR_BLANK);
+  SrvFree(value);
+  EXPECT_FALSE(FMfieldIsBlank(l, 2));
+  // A memo-only change is a change: its post writes it.
+  ASSERT_EQ(FMFIELDPUT(l, 2, "kurz"), 0);
+  EXPECT_TRUE(l->state & RS_CHANGED);
+  ASSERT_EQ(FMendRecordEdit(doc_, l, 0), 0);
+  ASSERT_EQ(FMFIRSTRECORD(l), 0);
+  ASSERT_EQ(FMFIELDGET(l, 2, nullptr, &value, &flags), 0);
+  EXPECT_STREQ(static_cast<const char *>(value), "kurz");
+  SrvFree(value);
+  ASSERT_EQ(FMFIELDPUT(l, 2, nullptr), 0);
+  ASSERT_EQ(FMendRecordEdit(doc_, l, 0), 0);
+  EXPECT_TRUE(FMfieldIsBlank(l, 2));
+}
+
+} // namespace
