@@ -19,6 +19,7 @@
 #include "cvwform.h"
 #include "fieldservices.h"
 #include "fmneighbours.h"
+#include "fmrecord.h"
 #include "fmservices.h"
 #include "formfield.h"
 #include "tablelink.h"

@@ -259,8 +259,6 @@ uint16_t FFreadPictureRecord(char **picture, const uint8_t *data, size_t size);
 // must end with a zero inside the record.
 uint16_t FFreadFilterRecord(FORMFIELD *field, const uint8_t *data, size_t size);
 
-enum : uint16_t { FMERR_BADTABLE = 0x842C }; // "Ungültige Tabelle."
-
 // ---- report output -----------------------------------------------------------------
 enum : uint16_t {
   FMERR_NOFIT = 0x8501,        // does not fit here: try again on the next page
