@@ -222,8 +222,8 @@ void applyStoredFilter(FORMFIELD *f, FORMMGR *d) {
     uint16_t e = link->filter
                      ? FLSETFLDFILTEREXPR(link->filter, d ? d->sessionRecord : nullptr, f->binding.field,
                                           reinterpret_cast<char *>(block + 2), nullptr)
-                     : uint16_t(FMERR_NOTHING);
-    if (e && d) FMERROR(d, f, e, 0);
+                     : uint16_t(SRVERR_NOMEM); // no filter structure could be made
+    if (e && d) FMERROR(d, f, e, FF_SEVERITY_ERROR);
   }
   SrvFree(block);
 }

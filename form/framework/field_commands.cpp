@@ -244,7 +244,7 @@ uint32_t Field_command(void *self, uint16_t command, void *param) {
     }
     if (pc.propId == FFCMD_PICTURE) {
       uint16_t e = FFpictureAssistant(&f->obj, d ? d->hostWindow : 0);
-      if (e && d) FMERROR(d, f, e, 0);
+      if (e && d) FMERROR(d, f, e, FF_SEVERITY_ERROR);
       return e;
     }
   }

@@ -69,6 +69,14 @@ void destroy(void *&object) {
   object = nullptr;
 }
 
+// The label box has one owner: the call until it is placed or parked.
+// Dropping it destroys it and forgets it, so nothing uses it afterwards.
+void dropLabelBox(Output &o) {
+  void *box = o.labelBox;
+  destroy(box);
+  o.labelBox = nullptr;
+}
+
 uint16_t setProp(void *o, uint16_t id, const void *v, uint16_t cat = 0) {
   auto set = ownSlot<RS2_SETPROP>(o, FO_setProperty);
   return set ? set(o, id, cat, const_cast<void *>(v)) : uint16_t(FMERR_BADPROPERTY);
@@ -292,8 +300,7 @@ uint16_t frameOnly(Output &o) {
   FORMFIELD *f = o.f;
   FORMOBJ *box = newObject(o.d, &BoxClass);
   if (!box) {
-    void *lb = o.labelBox;
-    destroy(lb);
+    dropLabelBox(o);
     return SRVERR_NOMEM;
   }
   void *object = box;
@@ -304,8 +311,7 @@ uint16_t frameOnly(Output &o) {
     int32_t limit = o.avail + o.insets.bottom;
     if ((f->obj.head.layoutFlags & OUT_FITHEIGHT) && r->top + r->height > limit) {
       if (r->top >= o.avail) {
-        void *lb = o.labelBox;
-        destroy(lb);
+        dropLabelBox(o);
         return FMERR_NOFIT;
       }
       setRect(box, r->left, r->top, r->width, limit - r->top);
@@ -336,8 +342,7 @@ uint16_t textOutput(Output &o) {
   FORMOBJ *made = makeOutputText(o);
   release(o);
   if (!made) {
-    void *lb = o.labelBox;
-    destroy(lb);
+    dropLabelBox(o);
     return SRVERR_NOMEM;
   }
   void *object = o.labelBox ? static_cast<void *>(o.labelBox) : made;
@@ -386,8 +391,7 @@ uint16_t pictureOutput(Output &o) {
   if (noData(o.d) || o.blank || !o.haveValue || !(o.value.type == FV_PICTURE || o.value.type == FV_OLE))
     return frameOnly(o);
   if (!fitH && !o.fixed && f->obj.head.height > o.avail) {
-    void *lb = o.labelBox;
-    destroy(lb);
+    dropLabelBox(o);
     return FMERR_NOFIT;
   }
   OBJCLASS *cls = o.t == FDT_GRAPHIC ? &BitmapClass : &OLEClass;
@@ -395,9 +399,9 @@ uint16_t pictureOutput(Output &o) {
   uint16_t e = made ? (o.t == FDT_GRAPHIC ? BMsetFromValue(made, &o.value) : 0) : SRVERR_NOMEM;
   if (made && o.t == FDT_OLE) FormOLE_setStorage(made, o.value.data.text);
   if (e) {
-    void *m = made, *lb = o.labelBox;
+    void *m = made;
     destroy(m);
-    destroy(lb);
+    dropLabelBox(o);
     return SRVERR_NOMEM;
   }
   o.haveValue = false; // the picture belongs to the new object now
@@ -519,9 +523,9 @@ uint16_t firstCall(Output &o) {
   case FDT_DROPDOWN: return textOutput(o);
   case FDT_GRAPHIC:
   case FDT_OLE: return pictureOutput(o);
-  case FDT_LIST: return listOutput(o);
+  case FDT_LIST: return dropLabelBox(o), listOutput(o);
   case FDT_RADIO:
-  case FDT_CHECKBOX: return buttonsOutput(o);
+  case FDT_CHECKBOX: return dropLabelBox(o), buttonsOutput(o);
   default:
     if (!o.labelBox) return frameOnly(o);
     Rs2InsertChild(f, o.labelBox, nullptr);

@@ -553,7 +553,7 @@ bool setThroughEditor(FORMFIELD *f, uint16_t cat, uint16_t id, void *v, FIELDVAL
   }
   if (valueProp) {
     if (*r) {
-      FMERROR(FFdocument(f), f, *r, 0);
+      FMERROR(FFdocument(f), f, *r, FF_SEVERITY_ERROR);
     } else {
       f->valueFlags &= ~FVL_STALE;
       FFrepaint(f, 2);

@@ -259,6 +259,8 @@ uint16_t FFreadPictureRecord(char **picture, const uint8_t *data, size_t size);
 // must end with a zero inside the record.
 uint16_t FFreadFilterRecord(FORMFIELD *field, const uint8_t *data, size_t size);
 
+enum : uint16_t { FF_SEVERITY_ERROR = 1 }; // severity of the errors a field reports (FMERROR)
+
 // ---- report output -----------------------------------------------------------------
 enum : uint16_t {
   FMERR_NOFIT = 0x8501,        // does not fit here: try again on the next page

@@ -313,6 +313,26 @@ TEST_F(FieldClassTest, ALinkNumberTheDocumentLacksUnbindsTheField) {
   EXPECT_STREQ(g->binding.picture, "&&&") << "the picture is the field's own";
 }
 
+// A stored field filter that the link's filter cannot take is reported at
+// fix-up, and its block is dropped either way.
+TEST_F(FieldClassTest, AStoredFilterThatCannotBeAppliedIsReported) {
+  PostedErrors posted;
+  FORMMGR *d = makeDoc();
+  TABLELINK *kunden = model(d, "KUNDEN");
+  FORMFIELD *f = field(d);
+  f->binding.kind = FR_FIELD;
+  f->binding.field = 2;
+  f->storedLink = kunden->number;
+  Bytes block = cat({words({6}), {3, 0, '>', '5', 0, 0}});
+  ASSERT_EQ(FFreadFilterRecord(f, block.data(), block.size()), 0);
+  void *objects[] = {d, f};
+  FOFIXUPTABLE table{objects, 2};
+  EXPECT_EQ(Rs2Slot<RS2_FIXUP>(&FieldClass, FO_fixup)(f, &table), 0);
+  EXPECT_EQ(f->binding.link, kunden);
+  EXPECT_EQ(f->storedFilter, nullptr);
+  EXPECT_FALSE(posted.codes.empty()) << "the filter the table could not take is reported";
+}
+
 TEST_F(FieldClassTest, ACloneSharesOrCopiesThePictureText) {
   FORMMGR *d = makeDoc();
   FORMFIELD *f = field(d);
