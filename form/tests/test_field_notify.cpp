@@ -28,8 +28,8 @@ class FieldNotify : public FormFixture {
     FMSETTABLESESSION(doc_, master_);
   }
   void TearDown() override {
+    FormFixture::TearDown(); // the fields that point at other_ go first
     FMFREETABLELINK(other_);
-    FormFixture::TearDown();
   }
   FORMFIELD *bound(TABLELINK *link, uint16_t field, int16_t row = 0) {
     auto *f = FFfield(add(doc_, &FieldClass, 0, 0, 1440, 360));
