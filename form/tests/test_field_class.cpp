@@ -6,6 +6,7 @@
 #include "fieldservices.h"
 #include "formfield.h"
 #include "formfile.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -16,7 +17,7 @@ using namespace formtest;
 
 namespace {
 
-class FieldClassTest : public FormFixture {
+class FieldClassTest : public fieldtest::FieldFixture {
  protected:
   FORMFIELD *field(void *container, int32_t w = 2880, int32_t h = 360) {
     return FFfield(add(container, &FieldClass, 720, 720, w, h));
@@ -50,14 +51,6 @@ class FieldClassTest : public FormFixture {
     EXPECT_EQ(error, 0);
     if (d) docs_.push_back(d);
     return d;
-  }
-  TABLELINK *model(FORMMGR *d, const char *table) {
-    TABLELINK *m = FMCREATETABLELINK(session_, table);
-    m->linkFlags |= TL_PRIMARY;
-    d->dataModel = m;
-    FMSETTABLESESSION(d, m);
-    FMNUMBERTABLELINKS(m, d, 0);
-    return m;
   }
 };
 
@@ -221,8 +214,8 @@ TEST_F(FieldClassTest, CountedRecordsAreCheckedAgainstTheirRecord) {
 
 // What a design save writes after FormObj's records, by binding kind.
 TEST_F(FieldClassTest, TheSaveWritesTheRecordsOfTheBindingKind) {
-  FORMMGR *d = makeDoc();
-  TABLELINK *kunden = model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
+  TABLELINK *kunden = d->dataModel;
   struct Case {
     const char *what;
     uint8_t kind;
@@ -250,8 +243,7 @@ TEST_F(FieldClassTest, TheSaveWritesTheRecordsOfTheBindingKind) {
 }
 
 TEST_F(FieldClassTest, ADocumentRoundTripKeepsBindingChildAndPicture) {
-  FORMMGR *d = makeDoc();
-  model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
   FORMFIELD *bound = field(d);
   bound->binding.kind = FR_FIELD;
   bound->binding.link = d->dataModel;
@@ -291,8 +283,7 @@ TEST_F(FieldClassTest, ADocumentRoundTripKeepsBindingChildAndPicture) {
 }
 
 TEST_F(FieldClassTest, ALinkNumberTheDocumentLacksUnbindsTheField) {
-  FORMMGR *d = makeDoc();
-  model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
   TABLELINK *foreign = FMCREATETABLELINK(session_, "LIEFERANT");
   foreign->number = 5;
   FORMFIELD *f = field(d);
@@ -317,8 +308,8 @@ TEST_F(FieldClassTest, ALinkNumberTheDocumentLacksUnbindsTheField) {
 // fix-up, and its block is dropped either way.
 TEST_F(FieldClassTest, AStoredFilterThatCannotBeAppliedIsReported) {
   PostedErrors posted;
-  FORMMGR *d = makeDoc();
-  TABLELINK *kunden = model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
+  TABLELINK *kunden = d->dataModel;
   FORMFIELD *f = field(d);
   f->binding.kind = FR_FIELD;
   f->binding.field = 2;

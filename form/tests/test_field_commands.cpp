@@ -6,6 +6,7 @@
 #include "fieldservices.h"
 #include "fmdesignsvc.h"
 #include "formfield.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -36,29 +37,23 @@ struct Entry {
   std::string text() const { return reinterpret_cast<const char *>(bytes + 6); }
 };
 
-class FieldCommands : public FormFixture {
+class FieldCommands : public fieldtest::FieldFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
-    doc_ = makeDoc();
-    master_ = FMCREATETABLELINK(session_, "KUNDEN");
-    master_->linkFlags |= TL_PRIMARY;
+    FieldFixture::SetUp();
+    doc_ = docWithModel("KUNDEN");
+    master_ = doc_->dataModel;
     oneToOne_ = FMCREATETABLELINK(session_, "ADRESSE");
     FMADDTABLELINK(oneToOne_, master_, TL_ONETOONE);
-    doc_->dataModel = master_;
-    FMSETTABLESESSION(doc_, master_);
   }
   void TearDown() override {
     CvRemoveDialogDriver();
     Rs2ForgetPropertyCommands();
-    FormFixture::TearDown();
+    FieldFixture::TearDown();
   }
   FORMFIELD *field(uint8_t kind, TABLELINK *link = nullptr, uint16_t display = FDT_PLAIN) {
-    auto *f = FFfield(add(doc_, &FieldClass, 0, 0, 1440, 360));
+    FORMFIELD *f = boundField(doc_, kind, link);
     f->displayType = display;
-    f->binding.kind = kind;
-    f->binding.link = link;
-    f->binding.field = 1;
     return f;
   }
   static uint16_t filter(FORMFIELD *f, uint16_t phase, Entry &e) {

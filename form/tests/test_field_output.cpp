@@ -6,6 +6,7 @@
 // and the continuation block of a field that goes on on the next page.
 #include "fieldservices.h"
 #include "formfield.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -30,10 +31,10 @@ uint16_t namedValue(void *self, uint16_t id, uint16_t cat, void *out) {
   return 0;
 }
 
-class FieldOutput : public FormFixture {
+class FieldOutput : public fieldtest::FieldFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
+    FieldFixture::SetUp();
     valued_ = FieldClass;
     valued_.name = "WertFeld";
     valued_.id = 402;
@@ -41,25 +42,21 @@ class FieldOutput : public FormFixture {
     std::memset(valued_.slots, 0, sizeof valued_.slots);
     valued_.slots[FO_getProperty] = slotOf(namedValue);
     ASSERT_EQ(Rs2RegisterClass(&valued_, "WertFeld"), 0);
-    design_ = makeDoc(&ReportClass);
+    design_ = docWithModel("KUNDEN", &ReportClass);
     design_->docFlags |= DF_REPORT;
+    link_ = design_->dataModel;
     output_ = makeDoc(&ReportClass);
     page_ = add(output_, &BoxClass, 0, 0, 12240, 15840);
-    link_ = FMCREATETABLELINK(session_, "KUNDEN");
-    design_->dataModel = link_;
-    FMSETTABLESESSION(design_, link_);
   }
   void TearDown() override {
-    FormFixture::TearDown();
+    FieldFixture::TearDown();
     Rs2UnregisterClass(&valued_);
   }
   // A field of the valued class at (720, 720), 2880 x 360, no fit bits.
   FORMFIELD *field(const char *value, uint8_t kind, uint16_t display) {
-    auto *f = FFfield(add(design_, &valued_, 720, 720, 2880, 360));
+    FORMFIELD *f = boundField(design_, kind, link_, 1, &valued_, {720, 720, 3600, 1080});
     f->obj.head.layoutFlags = 0;
     f->displayType = display;
-    f->binding.kind = kind;
-    if (kind == FR_FIELD || kind == FR_SPECIAL) f->binding.link = link_, f->binding.field = 1;
     if (value) setName(f, value);
     return f;
   }
