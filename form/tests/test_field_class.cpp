@@ -74,6 +74,10 @@ TEST_F(FieldClassTest, ANewFieldHasTheDefaultsOfItsClass) {
 // others become (magnification is stored from version 2 on, so every
 // readable version has it).
 TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
+  // The parts of the record in stored order.
+  const Bytes font = cat({words({7}), {0x11, 0, 0, 0}, {1}}), colors = {0x20, 0, 0, 0};
+  const Bytes frame = cat({{2, 0x30, 0, 0, 0}, words({45})}), pattern = {0x40, 0, 0, 0, 3};
+  const Bytes raster = {0x86, 0, 0xEE, 0}, five = words({1, 2, 3, 4, 5});
   struct Case {
     uint16_t version;
     Bytes data;
@@ -84,7 +88,7 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
     uint32_t raster;
   } cases[] = {
       {3,
-       cat({words({7}), {0x11, 0, 0, 0}, {1}, words({42}), {0x20, 0, 0, 0}, words({100})}),
+       cat({font, words({42}), colors, words({100})}),
        42,
        42,
        SRVFMT_TIME,
@@ -93,7 +97,7 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
        0,
        0x00CC0020},
       {4,
-       cat({words({7}), {0x11, 0, 0, 0}, {1}, words({1, 2, 3}), {0x20, 0, 0, 0}, words({80})}),
+       cat({font, words({1, 2, 3}), colors, words({80})}),
        1,
        2,
        3,
@@ -101,35 +105,9 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
        {0, 0xFFFFFFFF, 15},
        0,
        0x00CC0020},
-      {9,
-       cat({words({7}),
-            {0x11, 0, 0, 0},
-            {1},
-            words({1, 2, 3, 4, 5}),
-            {0x20, 0, 0, 0},
-            words({90}),
-            {2, 0x30, 0, 0, 0},
-            words({45}),
-            {0x40, 0, 0, 0, 3}}),
-       1,
-       2,
-       3,
-       90,
-       {2, 0x30, 45},
-       3,
-       0x00CC0020},
+      {9, cat({font, five, colors, words({90}), frame, pattern}), 1, 2, 3, 90, {2, 0x30, 45}, 3, 0x00CC0020},
       {12,
-       cat({words({7}),
-            {0x11, 0, 0, 0},
-            {1},
-            words({1, 2, 3, 4, 5}),
-            {0x20, 0, 0, 0},
-            words({90}),
-            {2, 0x30, 0, 0, 0},
-            words({45}),
-            {0x40, 0, 0, 0, 3},
-            {0x86, 0, 0xEE, 0},
-            words({0xABCD})}),
+       cat({font, five, colors, words({90}), frame, pattern, raster, words({0xABCD})}),
        1,
        2,
        3,
@@ -138,16 +116,7 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
        3,
        0x00EE0086},
       {13,
-       cat({words({7}),
-            {0x11, 0, 0, 0},
-            {1},
-            words({1, 2, 3, 4, 5}),
-            {0x20, 0, 0, 0},
-            words({90}),
-            {2, 0x30, 0, 0, 0},
-            words({45}),
-            {0x40, 0, 0, 0, 3},
-            {0x86, 0, 0xEE, 0}}),
+       cat({font, five, colors, words({90}), frame, pattern, raster}),
        1,
        2,
        3,
