@@ -91,7 +91,7 @@ uintptr_t FMGETDC(FORMMGR *d) {
   d->dc = reinterpret_cast<uintptr_t>(dc);
   d->dcNesting = 1;
   SrvSetMeasureDevice(0, (d->viewFlags[0] & VF_SCREEN) ? 1 : 2);
-  Rs2SetDeviceMapping(d, d->dc, d->zoom);
+  Rs2SetDeviceMapping(d, d->dc, static_cast<uint16_t>(d->zoomScale > 0 ? d->zoomScale : 1024));
   return d->dc;
 }
 
