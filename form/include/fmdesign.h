@@ -71,7 +71,11 @@ void FMmouseMove(FORMMGR *document, uint16_t keys, RS2POINT device);
 // vk 0 for a character message; keyData the message's lParam.
 void FMkeyDispatch(FORMMGR *document, uint16_t vk, uint16_t ch, uint32_t keyData);
 // The WM_PAINT work (BeginPaint to EndPaint, through the off-screen buffer).
+// A document that shows its grid (view flag VF_SHOWGRID) in design mode
+// has it drawn by FMpaintGrid on the paint DC, over the objects' background.
 void FMpaint(FORMMGR *document);
+// Draws the design grid into the device rectangle rect (form units) of dc.
+void FMpaintGrid(FORMMGR *document, uintptr_t dc, const RS2RECT *rect);
 // wait 1 the hourglass; 0 the arrow and the document's cursor state reset.
 void FMsetWaitCursor(FORMMGR *document, uint16_t wait);
 // The mouse cursor's position in document coordinates.

@@ -249,11 +249,12 @@ enum : int16_t {
 };
 enum : int32_t { FM_SCALE100 = 1024, FM_FITLIMIT = 92160, FM_FITMINEDGE = 5 };
 // Scale of a fixed zoom mode (-2..2); 0 for the fit modes and unknown modes.
-int32_t FMzoomScale(int16_t mode);
+__attribute__((visibility("default"))) int32_t FMzoomScale(int16_t mode);
 // Fit scale of an available length (client less inset, twips) for an edge.
 int32_t FMfitScale(int32_t available, int32_t edge);
 // The right and bottom edges of the top-level objects (page size without any).
-void FMtopLevelEdges(FORMMGR *document, int32_t *right, int32_t *bottom, bool *any);
+__attribute__((visibility("default"))) void FMtopLevelEdges(FORMMGR *document, int32_t *right,
+                                                            int32_t *bottom, bool *any);
 void FMupdateExtent(FORMMGR *document);
 FMWINAPI uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 uint16_t FMgoToPageDialog(FORMMGR *document);
