@@ -235,6 +235,28 @@ uintptr_t failWindow(FORMMGR *d, HWND w, HWND parent) {
   return (d->windowState & WSF_DISPLAYDESTROYED) ? 0 : word(w);
 }
 
+// Any "RT-FormMgr" window that holds a document: top-level ones first,
+// then the children of every top-level window.
+BOOL CALLBACK findDocumentWindow(HWND w, LPARAM out) {
+  char cls[16] = {};
+  GetClassName(w, cls, sizeof cls);
+  if (lstrcmpi(cls, "RT-FormMgr") == 0 && FMdocumentOfWindow(word(w))) {
+    *reinterpret_cast<HWND *>(out) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+BOOL CALLBACK findInChildren(HWND top, LPARAM out) {
+  EnumChildWindows(top, findDocumentWindow, out);
+  return *reinterpret_cast<HWND *>(out) == nullptr;
+}
+HWND anyDocumentWindow() {
+  HWND found = nullptr;
+  EnumWindows(findDocumentWindow, reinterpret_cast<LPARAM>(&found));
+  if (!found) EnumWindows(findInChildren, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
 FMMODALLINK *modalLinkOf(HWND w) {
   return IsWindow(w) ? reinterpret_cast<FMMODALLINK *>(GetWindowLongPtr(w, FMWND_MODALLINK)) : nullptr;
 }
@@ -503,7 +525,7 @@ FMWINAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find) {
   // window closes no other document's display.
   if (!window) {
     if (!find) return 0;
-    w = FindWindow("RT-FormMgr", nullptr);
+    w = anyDocumentWindow();
     if (!w) return 0;
   }
   FORMMGR *d = FMdocumentOfWindow(word(w));
