@@ -66,15 +66,14 @@ uint16_t reapplyExtent(FORMMGR *d) {
 void applyScrollBars(FORMMGR *d, int16_t mode) {
   HWND w = hwnd(d->window);
   if (!IsWindow(w)) return;
-  LONG style = GetWindowLong(w, GWL_STYLE);
   bool changed = false;
   if (d->viewOptions & kHScrolls) {
     bool on = mode != ZM_FITWIDTH && mode != ZM_FITBOTH;
-    if (on != bool(style & WS_HSCROLL)) ShowScrollBar(w, SB_HORZ, on), changed = true;
+    if (on != bool(GetWindowLong(w, GWL_STYLE) & WS_HSCROLL)) ShowScrollBar(w, SB_HORZ, on), changed = true;
   }
   if (d->viewOptions & kVScrolls) {
     bool on = mode != ZM_FITHEIGHT && mode != ZM_FITBOTH;
-    if (on != bool(style & WS_VSCROLL)) ShowScrollBar(w, SB_VERT, on), changed = true;
+    if (on != bool(GetWindowLong(w, GWL_STYLE) & WS_VSCROLL)) ShowScrollBar(w, SB_VERT, on), changed = true;
   }
   if (changed) FMsendToFrame(d, FRM_SCROLLBARS, 0, 0);
 }
@@ -147,7 +146,12 @@ FMWINAPI int32_t FMZOOM(FORMMGR *d, int16_t mode) {
   if (!d) return 0;
   d->zoom = static_cast<uint16_t>(mode);
   if (d->objectFlags & DOF_PAINTOFF) return 0;
+  // The scroll bars change the client size (WM_SIZE): that size is what
+  // the scale below is computed for, so the nested re-zoom is left out.
+  uint16_t nested = d->windowFlags & FW_ZOOMING;
+  d->windowFlags |= FW_ZOOMING;
   applyScrollBars(d, mode);
+  d->windowFlags = uint16_t((d->windowFlags & ~FW_ZOOMING) | nested);
   int32_t scale = FMzoomScale(mode);
   if (!scale) {
     setScale(d, FM_SCALE100);

@@ -197,7 +197,7 @@ LRESULT Form_WndProc(void *document, HWND w, UINT m, WPARAM wParam, LPARAM lPara
   case WM_DESTROY: return onDestroy(d, w, wParam, lParam);
   case WM_SIZE:
     d->windowFlags &= ~FW_SIZEPENDING;
-    FMZOOM(d, int16_t(d->zoom));
+    if (!(d->windowFlags & FW_ZOOMING)) FMZOOM(d, int16_t(d->zoom));
     return 0;
   case WM_ACTIVATE:
     if (LOWORD(wParam)) SrvActivateDocumentWindow(SrvDesktopWindowOf(w), w);

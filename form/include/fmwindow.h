@@ -115,6 +115,7 @@ enum : uint16_t {
   FW_REPOST7409 = 0x0040,     // command 7409 re-posted once already
   FW_ERASE = 0x0080,          // the document asks for its background to be erased
   FW_NOMENU = 0x0100,         // the document's menu is not installed
+  FW_ZOOMING = 0x0200,        // FMZOOM runs (a WM_SIZE from its scroll bars waits for it)
 };
 
 // ---- commands (WM_COMMAND ids) -------------------------------------------------------------
