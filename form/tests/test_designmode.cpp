@@ -255,3 +255,47 @@ TEST_F(DesignMode, ObjectsExtentPassesPageBreaksAndCountsMargins) {
 }
 
 } // namespace
+
+namespace {
+
+// Every special field has a character count; ids the system does not know
+// count as a calculated field.
+TEST_F(DesignMode, FieldCharacterCounts) {
+  struct Case {
+    uint8_t kind;
+    uint16_t special;
+    int32_t chars;
+  };
+  const Case cases[] = {
+      {FR_UNBOUND, 0, 8}, {FR_FORMULA, 0, 10}, {FR_SPECIAL, 0, 11}, {FR_SPECIAL, 1, 11},
+      {FR_SPECIAL, 3, 4}, {FR_SPECIAL, 4, 4},  {FR_SPECIAL, 5, 5},  {FR_SPECIAL, 6, 5},
+      {FR_SPECIAL, 7, 5}, {FR_SPECIAL, 8, 23}, {FR_SPECIAL, 9, 10}, {FR_SPECIAL, 200, 10},
+      {FR_SPECIAL, 2, 0}, // the table name without a link: its display name is empty
+  };
+  for (const Case &c : cases) {
+    FIELDREF ref{};
+    ref.kind = c.kind;
+    ref.special = c.special;
+    EXPECT_EQ(FMfieldCharCount(&ref), c.chars) << int(c.kind) << "/" << c.special;
+  }
+  EXPECT_EQ(FMfieldCharCount(nullptr), 8) << "no reference: unbound";
+  FORMMGR *d = makeDoc();
+  FIELDREF date{};
+  date.kind = FR_SPECIAL;
+  int32_t size[2], memoSize[2];
+  FMfieldDisplayWidth(size, d, 1, 0, &date);
+  EXPECT_GT(size[0], 0);
+  EXPECT_GT(size[1], 0);
+  FIELDREF memo{};
+  memo.kind = FR_FORMULA;
+  memo.valueType = 3;
+  FMfieldDisplayWidth(memoSize, d, 1, 0, &memo);
+  int32_t plain[2];
+  memo.valueType = 0;
+  FMfieldDisplayWidth(plain, d, 1, 0, &memo);
+  EXPECT_EQ(memoSize[0], 2 * plain[0]) << "a memo is twice as wide";
+  EXPECT_EQ(memoSize[1] % plain[1], 0) << "and whole lines high";
+  EXPECT_GE(memoSize[1], plain[1]);
+}
+
+} // namespace
