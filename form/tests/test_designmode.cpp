@@ -299,3 +299,52 @@ TEST_F(DesignMode, FieldCharacterCounts) {
 }
 
 } // namespace
+
+// Going to a page, recorded.
+static std::vector<int32_t> g_pages;
+extern "C" uint16_t FMgoToPage(FORMMGR *, int32_t page, uint16_t) {
+  g_pages.push_back(page);
+  return 0;
+}
+
+namespace {
+
+// The go-to-page dialog of a form with three pages: a page beyond the
+// count is refused with string 240 and the edit shows the count; then a
+// valid page ends the dialog and the form goes there.
+TEST_F(DesignMode, GoToPageDialog) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  for (int i = 0; i < 3; ++i) add(d, &PageClass, 0, i * 1000, 1000, 1000);
+  g_pages.clear();
+  std::vector<std::string> boxes, shownAfterWarning;
+  CvDialogDriver driver;
+  driver.dialog = [&](const CvDialogInfo &info) {
+    char text[16] = {};
+    GetDlgItemText(info.hwnd, IDC_PAGEEDIT, text, sizeof text);
+    if (info.round == 0) {
+      EXPECT_STREQ(text, "1") << "the current page";
+      CvDriverType(info.hwnd, IDC_PAGEEDIT, "7");
+      CvDriverPress(info.hwnd, IDOK);
+      return true;
+    }
+    shownAfterWarning.push_back(text);
+    CvDriverType(info.hwnd, IDC_PAGEEDIT, "2");
+    CvDriverPress(info.hwnd, IDOK);
+    return false;
+  };
+  driver.messageBox = [&](const CvMessageBoxInfo &box) {
+    boxes.push_back(box.text);
+    return IDOK;
+  };
+  CvInstallDialogDriver(driver);
+  FMgoToPageDialog(d);
+  CvRemoveDialogDriver();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Die Seitennummer mu\xDF zwischen 1 und 3 liegen.");
+  ASSERT_FALSE(shownAfterWarning.empty());
+  EXPECT_EQ(shownAfterWarning[0], "3") << "the edit shows the count";
+  EXPECT_EQ(g_pages, std::vector<int32_t>{2});
+}
+
+} // namespace
