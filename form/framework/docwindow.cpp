@@ -532,6 +532,7 @@ FMWINAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find) {
   if (!d) return 1;
   if (d->windowState & WSF_DISPLAYDESTROYED) return 1;
   if (!(d->docFlags2 & DF2_NOCLOSECHECK) && !Rs2CanCloseDocument(d)) return 0;
+  d->windowFlags |= FW_CLOSECONFIRMED; // the WM_CLOSE that follows does not ask again
   bool modal = d->docFlags2 & DF2_MODAL;
   if (modal) FDMenableDesktopWindows(d, 1);
   if (FMMODALLINK *link = modalLinkOf(w)) {
