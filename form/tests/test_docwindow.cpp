@@ -16,7 +16,6 @@ extern "C" uint16_t FDMDATAMODE(FORMMGR *d) {
   if (!g_dataModeError) d->docFlags &= ~DF_DESIGNMODE;
   return g_dataModeError;
 }
-static int g_canClose = 1;
 
 namespace {
 
@@ -25,14 +24,6 @@ class DocWindow : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     g_dataModeError = 0;
-    g_canClose = 1;
-    static const RS2DISPLAYHOOKS hooks{[](void *) { return g_canClose; }, nullptr, nullptr, nullptr, nullptr};
-    Rs2SetDisplayHooks(&hooks);
-  }
-  void TearDown() override {
-    g_canClose = 1;
-    WindowFixture::TearDown();
-    Rs2SetDisplayHooks(nullptr);
   }
   FORMMGR *newDoc(uint16_t type, FMSETUP *setup = nullptr) {
     FORMMGR *d = CREATEDESIGNMANAGER(host(), nullptr, 0, type, 0, setup, nullptr);
@@ -195,13 +186,13 @@ TEST_F(DocWindow, FailingModeSwitchClosesTheDisplay) {
   for (const Case c : {Case{1, false}, Case{0, true}}) {
     FORMMGR *d = CREATEDESIGNMANAGER(host(), nullptr, 0, DT_FORM, 0, nullptr, nullptr);
     g_dataModeError = FMERR_TABLESNOTOPENED;
-    g_canClose = c.canClose;
+    canClose() = c.canClose;
     PostedErrors shown;
     HWND frame = frameChild();
     uintptr_t w = CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(frame), 0, 0, d, 0, nullptr);
     EXPECT_EQ(w != 0, c.answered) << c.canClose;
     EXPECT_EQ(bool(d->windowState & WSF_DISPLAYDESTROYED), !c.answered);
-    g_canClose = 1;
+    canClose() = 1;
     g_dataModeError = 0;
     pump();
     if (!c.answered) {
@@ -237,16 +228,16 @@ TEST_F(DocWindow, DestroyDisplayClosesOnlyWhatItIsAskedFor) {
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(JOVDESTROYDISPLAY(0, 0), 0) << "no window and no find flag: nothing is closed";
   EXPECT_FALSE(d->windowState & WSF_DISPLAYDESTROYED);
-  g_canClose = 0;
+  canClose() = 0;
   EXPECT_EQ(JOVDESTROYDISPLAY(reinterpret_cast<uintptr_t>(w), 0), 0) << "the object system keeps it";
   EXPECT_FALSE(d->windowState & WSF_DISPLAYDESTROYED);
-  g_canClose = 1;
+  canClose() = 1;
   EXPECT_EQ(JOVDESTROYDISPLAY(0, 1), 1) << "the find flag finds the window";
   EXPECT_TRUE(d->windowState & WSF_DISPLAYDESTROYED);
   EXPECT_FALSE(IsWindowEnabled(w));
-  g_canClose = 0;
+  canClose() = 0;
   EXPECT_EQ(JOVDESTROYDISPLAY(reinterpret_cast<uintptr_t>(w), 0), 1) << "already destroyed: 1, nothing asked";
-  g_canClose = 1;
+  canClose() = 1;
   pump();
   EXPECT_FALSE(IsWindow(w)) << "command 7521 closed the window";
   EXPECT_FALSE(Rs2IsLiveObject(d));

@@ -25,7 +25,6 @@ extern "C" uint16_t FDMDATAMODE(FORMMGR *d) {
   d->docFlags &= ~DF_DESIGNMODE;
   return 0;
 }
-static int g_canClose = 1;
 
 namespace {
 
@@ -37,14 +36,6 @@ class WndProc : public WindowFixture {
     g_paints = 0;
     g_nestedPaint = nullptr;
     g_exitError = 0;
-    g_canClose = 1;
-    static const RS2DISPLAYHOOKS hooks{[](void *) { return g_canClose; }, nullptr, nullptr, nullptr, nullptr};
-    Rs2SetDisplayHooks(&hooks);
-  }
-  void TearDown() override {
-    g_canClose = 1;
-    WindowFixture::TearDown();
-    Rs2SetDisplayHooks(nullptr);
   }
   // Runs the queue and counts the posted commands of the window.
   size_t pumpCounting(HWND w, uint16_t command, int limit = 50) {
@@ -62,11 +53,11 @@ TEST_F(WndProc, CloseAnswersZeroAndGoesOnlyThroughCommand7522) {
   HWND w;
   FORMMGR *d = windowedForm(&w);
   ASSERT_NE(d, nullptr);
-  g_canClose = 0;
+  canClose() = 0;
   EXPECT_EQ(SendMessage(w, WM_CLOSE, 0, 0), 0);
   EXPECT_TRUE(IsWindow(w)) << "refused by the object system";
   EXPECT_TRUE(Rs2IsLiveObject(d));
-  g_canClose = 1;
+  canClose() = 1;
   EXPECT_EQ(SendMessage(w, WM_CLOSE, 0, 0), 0);
   EXPECT_FALSE(IsWindow(w));
   EXPECT_FALSE(Rs2IsLiveObject(d));

@@ -35,8 +35,12 @@ class WindowFixture : public FormFixture {
                          nullptr, nullptr);
     SrvSetDesktopWindow(session_, host_);
     current() = this;
+    canClose() = 1;
+    static const RS2DISPLAYHOOKS hooks{[](void *) { return canClose(); }, nullptr, nullptr, nullptr, nullptr};
+    Rs2SetDisplayHooks(&hooks);
   }
   void TearDown() override {
+    canClose() = 1;
     pump();
     for (HWND w = FindWindow("RT-FormMgr", nullptr); w; w = FindWindow("RT-FormMgr", nullptr))
       DestroyWindow(w);
@@ -45,6 +49,12 @@ class WindowFixture : public FormFixture {
     current() = nullptr;
     FMfreeSheetRegistry(session_);
     FormFixture::TearDown();
+    Rs2SetDisplayHooks(nullptr);
+  }
+  // What the object system answers when a document asks to close (1 allows).
+  static int &canClose() {
+    static int allowed = 1;
+    return allowed;
   }
   uintptr_t host() const { return reinterpret_cast<uintptr_t>(host_); }
   // A child window of the host that records what it is sent, for a
