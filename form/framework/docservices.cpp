@@ -1,8 +1,8 @@
 // Document services of the window and of object code: the go-to-page
 // dialog, saving from the window with a status message, display names of
-// document kinds, the default character count of a field, the objects'
-// extent, forwarding a notification, and the Form class's answers for
-// record moves and operand values outside data mode.
+// document kinds, the objects' extent, forwarding a notification, and the
+// Form class's answers for record moves and operand values outside data
+// mode.
 //
 // The go-to-page dialog never fails: a page outside 1..count (or below 1
 // when the count is unknown) is refused with a warning and the edit is
@@ -14,7 +14,6 @@
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "formloadsave.h"
-#include "tablelink.h"
 
 #include <hostmsg.h>
 #include <srv.h>
@@ -33,8 +32,7 @@ constexpr uint16_t kUnknownKind = 471;
 constexpr uint16_t kHelpFormPage = 91, kHelpReportPage = 415;
 constexpr uint16_t kHelpButton = 998;
 constexpr int kPageDigits = 5;
-constexpr int32_t kUnboundChars = 8, kCalculatedChars = 10; // characters of FMfieldDisplayWidth
-const char kPageProp[] = "L";                               // the dialog's parameter record
+const char kPageProp[] = "L"; // the dialog's parameter record
 const char kPageSet[] = "H";
 
 struct PageDialog {
@@ -151,114 +149,7 @@ uint16_t Form_getOperandValue(void *self, FIELDREF *ref, char *buffer, uint16_t 
   return buffer[0] ? 0 : SRVERR_FAILED;
 }
 
-// The width of a field's view format in characters, by its engine type.
-int32_t viewFormatWidth(uint16_t type, uint16_t size) {
-  switch (type) {
-  case ENG_FLD_ZSTRING: return size;
-  case ENG_FLD_DATE: return 10;
-  case ENG_FLD_BOOL: return 5;
-  case ENG_FLD_INT16:
-  case ENG_FLD_UINT16: return 6;
-  case ENG_FLD_INT32:
-  case ENG_FLD_UINT32: return 11;
-  case ENG_FLD_TIME: return 8;
-  case ENG_FLD_TIMESTAMP: return 19;
-  default: return 14;
-  }
-}
-
-// Special-field ids.
-enum : uint16_t {
-  SPF_DATE = 0,
-  SPF_TIME = 1,
-  SPF_TABLE = 2,
-  SPF_RECNO = 3,
-  SPF_RECCOUNT = 4,
-  SPF_FIELDCOUNT = 5,
-  SPF_PAGE = 6,
-  SPF_PAGECOUNT = 7,
-  SPF_DATETIME = 8,
-};
-
-int32_t specialCount(const FIELDREF *ref) {
-  switch (ref->special) {
-  case SPF_DATE:
-  case SPF_TIME: return 11;
-  case SPF_TABLE: {
-    char name[RS2_NAME_MAX] = {};
-    if (ref->link) FMlinkDisplayName(ref->link, name, sizeof name, 0);
-    return int32_t(std::strlen(name));
-  }
-  case SPF_RECNO:
-  case SPF_RECCOUNT: return 4;
-  case SPF_FIELDCOUNT:
-  case SPF_PAGE:
-  case SPF_PAGECOUNT: return 5;
-  case SPF_DATETIME: return 23;
-  default: return kCalculatedChars; // ids the system does not know measure like a calculated field
-  }
-}
-
-int32_t summaryCount(const FIELDREF *ref, int32_t viewWidth) {
-  switch (ref->valueType) {
-  case 0:
-  case 1:
-  case 2:
-  case 3:
-  case 4:
-  case 10:
-  case 11: return viewWidth;
-  case 5:
-  case 12: return 5;
-  case 6:
-  case 13: return 10;
-  default: return 12;
-  }
-}
-
 } // namespace
-
-int32_t FMfieldCharCount(const FIELDREF *ref) {
-  if (!ref) return kUnboundChars;
-  switch (ref->kind) {
-  case FR_UNBOUND: return kUnboundChars;
-  case FR_SPECIAL: return specialCount(ref);
-  case FR_FIELD: {
-    const FLDDESC *f = ref->link ? FMFLDDESC(ref->link, ref->field) : nullptr;
-    int32_t view = f ? viewFormatWidth(f->type, f->units1) : kCalculatedChars;
-    if (ref->summaryOp) return summaryCount(ref, view);
-    return view;
-  }
-  default: return kCalculatedChars;
-  }
-}
-
-void FMfontRecord(FORMMGR *, uint16_t, uint16_t, TEXTMETRIC *out) {
-  // One font serves every id here: the variable-pitch system font.
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
-  GetTextMetrics(dc, out);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
-}
-
-int32_t *FMfieldDisplayWidth(int32_t *size, FORMMGR *d, uint16_t fontId, int32_t, const FIELDREF *ref) {
-  if (!size) return size;
-  int32_t count = FMfieldCharCount(ref);
-  TEXTMETRIC tm{};
-  FMfontRecord(d, std::max<uint16_t>(fontId, 1), d && (d->objectFlags & DOF_PAINTOFF) ? 2 : 1, &tm);
-  int dx = SrvScreenPixelsPerInch(), dy = dx;
-  int32_t avg = std::max<int32_t>(tm.tmAveCharWidth, 1), height = std::max<int32_t>(tm.tmHeight, 1);
-  int32_t w = int32_t(int64_t(count + 2) * avg * 1440 / dx);
-  int32_t h = int32_t((int64_t(height) * 1440 + dy / 2) / dy);
-  if (ref && ref->valueType == 3) {
-    w *= 2;
-    int32_t lines = std::max<int32_t>((w / 2) / h, 1);
-    h *= lines;
-  }
-  size[0] = w, size[1] = h;
-  return size;
-}
 
 uint16_t FMcheckPageNumber(int32_t page, int32_t count, int32_t *shown) {
   if (page < 1) {

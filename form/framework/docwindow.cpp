@@ -173,7 +173,7 @@ FORMMGR *newDocument(uintptr_t host, uint16_t type, FMSETUP *&setup) {
   FMSETTABLESESSION(d, d->dataModel);
   Rs2InitDocument(d);
   switch (type) {
-  case DT_FORM: FORMPAGEADD(d, nullptr); break;
+  case DT_FORM: FORMPAGEADD(d); break;
   case DT_REPORT:
     if (RMDESIGNMODE(d)) {
       Rs2DestroyObject(d);

@@ -156,6 +156,8 @@ int Form_destroy(void *self) {
     freeString(d->ownedStrings[1]);
     freeString(d->tableName);
   }
+  SrvFree(d->focusOrder);
+  d->focusOrder = nullptr;
   ExeReleaseDocument(d);
   Rs2FreeDocumentRecord(d->rs2Doc);
   d->rs2Doc = nullptr;

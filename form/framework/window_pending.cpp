@@ -10,8 +10,6 @@
 FM_PENDING uint16_t FDMDATAMODE(FORMMGR *) { return 0; }
 FM_PENDING uint16_t FDMEXITDATAMODE(FORMMGR *, uint16_t) { return 0; }
 FM_PENDING void FDMenableDesktopWindows(FORMMGR *, uint16_t) {}
-FM_PENDING void *FORMPAGEADD(FORMMGR *, void *) { return nullptr; }
-FM_PENDING uint16_t FMgoToPage(FORMMGR *, int32_t, uint16_t) { return 0; }
 FM_PENDING FORMMGR *FMreportToForm(FORMMGR *) { return nullptr; }
 FM_PENDING FORMMGR *FMformToReport(FORMMGR *) { return nullptr; }
 FM_PENDING void FMfitContainer(void *, int32_t) {}

@@ -13,6 +13,7 @@
 
 #include "fieldref.h"
 #include "fmobject.h"
+#include "fmpages.h"
 #include "formobj.h"
 #include "rs2.h"
 
@@ -276,15 +277,6 @@ uint16_t FMsaveFromWindow(FORMMGR *document, const char *name, uint16_t sameName
 FMWINAPI uint16_t FMGETOBJECTCLASSNAMEFROMTYPE(uint16_t designType, char *buffer, uint16_t size);
 FMWINAPI uint16_t FMGETOBJECTCLASSNAME(FORMMGR *document, char *buffer, uint16_t size);
 FMWINAPI void FMSHOWSELECTIONS(FORMMGR *document);
-// Characters a field shows by default for its reference (every special
-// field has a count; ids the system does not know count as a calculated
-// field), and that count as a size in twips (two values, width and
-// height) in the document's font; memo values (type 3) get several lines.
-int32_t FMfieldCharCount(const FIELDREF *ref);
-int32_t *FMfieldDisplayWidth(int32_t *size, FORMMGR *document, uint16_t fontId, int32_t option,
-                             const FIELDREF *ref);
-// Metrics of a font id on a device (1 screen, 2 printer) in device pixels.
-void FMfontRecord(FORMMGR *document, uint16_t fontId, uint16_t device, TEXTMETRIC *out);
 uint32_t FMnotifyOrForward(void *target, NOTIFYPACKET *packet);
 void FMobjectsExtent(FORMMGR *document, int32_t *width, int32_t *height);
 
@@ -297,8 +289,6 @@ extern "C" {
 uint16_t FDMDATAMODE(FORMMGR *document);
 uint16_t FDMEXITDATAMODE(FORMMGR *document, uint16_t flag);
 void FDMenableDesktopWindows(FORMMGR *document, uint16_t enable);
-void *FORMPAGEADD(FORMMGR *document, void *before);
-uint16_t FMgoToPage(FORMMGR *document, int32_t page, uint16_t mode);
 FORMMGR *FMreportToForm(FORMMGR *report);
 FORMMGR *FMformToReport(FORMMGR *form);
 void FMfitContainer(void *container, int32_t below);

@@ -72,6 +72,7 @@ TEST_F(DesignMode, FitWidthUsesTheObjectsOrThePage) {
   RECT rc;
   GetClientRect(w, &rc);
   int32_t client = (rc.right - rc.left) * 15;
+  while (d->head.firstChild) Rs2DestroyObject(d->head.firstChild); // the form's first page too
   FMZOOM(d, ZM_FITWIDTH);
   EXPECT_EQ(d->zoomScale, FMfitScale(client, d->pageW)) << "no objects: the page width";
   FORMOBJ *wide = add(d, &BoxClass, 100000, 0, 500, 500);
@@ -258,65 +259,13 @@ TEST_F(DesignMode, ObjectsExtentPassesPageBreaksAndCountsMargins) {
 
 namespace {
 
-// Every special field has a character count; ids the system does not know
-// count as a calculated field.
-TEST_F(DesignMode, FieldCharacterCounts) {
-  struct Case {
-    uint8_t kind;
-    uint16_t special;
-    int32_t chars;
-  };
-  const Case cases[] = {
-      {FR_UNBOUND, 0, 8}, {FR_FORMULA, 0, 10}, {FR_SPECIAL, 0, 11}, {FR_SPECIAL, 1, 11},
-      {FR_SPECIAL, 3, 4}, {FR_SPECIAL, 4, 4},  {FR_SPECIAL, 5, 5},  {FR_SPECIAL, 6, 5},
-      {FR_SPECIAL, 7, 5}, {FR_SPECIAL, 8, 23}, {FR_SPECIAL, 9, 10}, {FR_SPECIAL, 200, 10},
-      {FR_SPECIAL, 2, 0}, // the table name without a link: its display name is empty
-  };
-  for (const Case &c : cases) {
-    FIELDREF ref{};
-    ref.kind = c.kind;
-    ref.special = c.special;
-    EXPECT_EQ(FMfieldCharCount(&ref), c.chars) << int(c.kind) << "/" << c.special;
-  }
-  EXPECT_EQ(FMfieldCharCount(nullptr), 8) << "no reference: unbound";
-  FORMMGR *d = makeDoc();
-  FIELDREF date{};
-  date.kind = FR_SPECIAL;
-  int32_t size[2], memoSize[2];
-  FMfieldDisplayWidth(size, d, 1, 0, &date);
-  EXPECT_GT(size[0], 0);
-  EXPECT_GT(size[1], 0);
-  FIELDREF memo{};
-  memo.kind = FR_FORMULA;
-  memo.valueType = 3;
-  FMfieldDisplayWidth(memoSize, d, 1, 0, &memo);
-  int32_t plain[2];
-  memo.valueType = 0;
-  FMfieldDisplayWidth(plain, d, 1, 0, &memo);
-  EXPECT_EQ(memoSize[0], 2 * plain[0]) << "a memo is twice as wide";
-  EXPECT_EQ(memoSize[1] % plain[1], 0) << "and whole lines high";
-  EXPECT_GE(memoSize[1], plain[1]);
-}
-
-} // namespace
-
-// Going to a page, recorded.
-static std::vector<int32_t> g_pages;
-extern "C" uint16_t FMgoToPage(FORMMGR *, int32_t page, uint16_t) {
-  g_pages.push_back(page);
-  return 0;
-}
-
-namespace {
-
 // The go-to-page dialog of a form with three pages: a page beyond the
 // count is refused with string 240 and the edit shows the count; then a
 // valid page ends the dialog and the form goes there.
 TEST_F(DesignMode, GoToPageDialog) {
   HWND w;
   FORMMGR *d = windowedForm(&w);
-  for (int i = 0; i < 3; ++i) add(d, &PageClass, 0, i * 1000, 1000, 1000);
-  g_pages.clear();
+  while (FMpageByIndex(d, 3) == FMpageByIndex(d, 2)) ASSERT_NE(FORMPAGEADD(d), nullptr);
   std::vector<std::string> boxes, shownAfterWarning;
   CvDialogDriver driver;
   driver.dialog = [&](const CvDialogInfo &info) {
@@ -344,7 +293,7 @@ TEST_F(DesignMode, GoToPageDialog) {
   EXPECT_EQ(boxes[0], "Die Seitennummer mu\xDF zwischen 1 und 3 liegen.");
   ASSERT_FALSE(shownAfterWarning.empty());
   EXPECT_EQ(shownAfterWarning[0], "3") << "the edit shows the count";
-  EXPECT_EQ(g_pages, std::vector<int32_t>{2});
+  EXPECT_EQ(FMcurrentPageIndex(d), 2) << "the form went to page 2";
 }
 
 } // namespace
