@@ -39,8 +39,7 @@ FM_PENDING_CXX void FMpaint(FORMMGR *document) {
     uint16_t nesting = document->dcNesting;
     document->dc = reinterpret_cast<uintptr_t>(dc);
     document->dcNesting = 1;
-    Rs2SetDeviceMapping(document, document->dc,
-                        static_cast<uint16_t>(document->zoomScale > 0 ? document->zoomScale : 1024));
+    Rs2SetDeviceMapping(document, document->dc, FMdeviceScale(document));
     int32_t dev[4] = {ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right, ps.rcPaint.bottom};
     RS2RECT r;
     Rs2DeviceToForm(document, &r.left, dev, 2);

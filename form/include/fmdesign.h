@@ -64,6 +64,14 @@ FMDESIGNAPI void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle);
 // Floating property palettes: mode bit 0 = the object is selected.
 FMDESIGNAPI uint16_t FOBREFRESHTEAROFF(void *object, uint16_t value, uint16_t mode);
 
+// The device scale of the document's zoom (1024 = 100 %), as FMZOOM keeps
+// it: what Rs2SetDeviceMapping wants (the zoom word is the mode, -2 .. 5).
+inline uint16_t FMdeviceScale(const FORMMGR *document) {
+  return document && document->zoomScale > 0 && document->zoomScale <= 0xFFFF
+             ? static_cast<uint16_t>(document->zoomScale)
+             : 1024;
+}
+
 // ---- the window's input and painting ------------------------------------------------
 // keys: the MK_ word of the message; device: the client point as received.
 void FMmouseDispatch(FORMMGR *document, uint16_t keys, RS2POINT device, uint16_t event);
