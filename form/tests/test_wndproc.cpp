@@ -290,3 +290,117 @@ TEST_F(WndProc, HelpTopics) {
 }
 
 } // namespace
+
+// Property-menu commands through the object system's decoder.
+static RS2PROPCOMMAND g_decoded;
+static uint16_t g_decodeError = 0;
+static int g_dialogAnswer = 1;
+static std::vector<uint16_t> g_sets; // property ids set, in order
+static uint16_t recordingSet(void *, uint16_t prop, uint16_t, void *) {
+  g_sets.push_back(prop);
+  return 0;
+}
+
+namespace {
+
+class PropertyCommand : public WndProc {
+ protected:
+  void SetUp() override {
+    WndProc::SetUp();
+    g_decoded = RS2PROPCOMMAND{};
+    g_decodeError = 0;
+    g_dialogAnswer = 1;
+    g_sets.clear();
+    static const RS2DISPLAYHOOKS hooks{[](void *) { return 1; }, nullptr, nullptr,
+                                       [](void *, uint16_t, RS2PROPCOMMAND *out) -> uint16_t {
+                                         *out = g_decoded;
+                                         return g_decodeError;
+                                       },
+                                       nullptr};
+    Rs2SetDisplayHooks(&hooks);
+    cls_ = BoxClass;
+    cls_.name = "RecordingBox";
+    cls_.id = 49;
+    cls_.parent = &BoxClass;
+    cls_.slots[FO_setProperty] = slotOf(recordingSet);
+    ASSERT_EQ(Rs2RegisterClass(&cls_, "RecordingBox"), 0);
+  }
+  OBJCLASS cls_{};
+};
+
+TEST_F(PropertyCommand, AppliesDecodedValues) {
+  FORMMGR *d = makeDoc();
+  FORMOBJ *box = add(d, &cls_, 0, 0, 100, 100);
+  box->foFlags |= FOF_SELECTABLE;
+  struct Case {
+    uint16_t flags, property;
+    uint16_t result;
+    size_t sets;
+  };
+  const Case cases[] = {
+      {RS2PC_APPLY | RS2PC_WORD, 38, 0, 1},
+      {RS2PC_APPLY | RS2PC_TEXT, 35, 0, 1},
+      {RS2PC_APPLY | RS2PC_WORD | RS2PC_SETTWICE, 38, 0, 2}, // flagged: set once more before the final set
+      {RS2PC_WORD, 38, 0, 0},                                // no apply flag
+      {RS2PC_APPLY | RS2PC_WORD, 271, 0, 0},                 // property 271 is never set this way
+      {RS2PC_APPLY, 38, SRVERR_FAILED, 0},                   // neither value nor dialog
+  };
+  for (const Case &c : cases) {
+    g_sets.clear();
+    g_decoded = RS2PROPCOMMAND{c.property, c.flags, 5, "Name", nullptr};
+    EXPECT_EQ(FMapplyPropertyCommand(box, 0, 10240), c.result) << c.flags << "/" << c.property;
+    EXPECT_EQ(g_sets.size(), c.sets) << c.flags << "/" << c.property;
+  }
+  g_decodeError = 0x8102;
+  g_sets.clear();
+  EXPECT_EQ(FMapplyPropertyCommand(box, 0, 10240), 0x8102) << "a decoding error ends it";
+  EXPECT_TRUE(g_sets.empty());
+  g_decodeError = 0;
+  box->foFlags &= ~FOF_SELECTABLE;
+  g_decoded = RS2PROPCOMMAND{38, RS2PC_APPLY | RS2PC_WORD, 5, nullptr, nullptr};
+  FMapplyPropertyCommand(box, 0, 10240);
+  EXPECT_EQ(g_sets.size(), 2u) << "neither selected nor selectable: set twice";
+}
+
+TEST_F(PropertyCommand, DialogsDecideOrRefreshOnly) {
+  FORMMGR *d = makeDoc();
+  FORMOBJ *box = add(d, &cls_, 0, 0, 100, 100);
+  box->foFlags |= FOF_SELECTABLE;
+  struct Case {
+    int answer;
+    size_t sets;
+  };
+  for (const Case c : {Case{1, 1}, Case{0, 0}, Case{RS2PC_REFRESHONLY, 0}}) {
+    g_sets.clear();
+    g_dialogAnswer = c.answer;
+    g_decoded = RS2PROPCOMMAND{38, RS2PC_APPLY, 0, nullptr,
+                               [](void *, void *, uint16_t, void *) { return g_dialogAnswer; }};
+    FMapplyPropertyCommand(box, 0, 10240);
+    EXPECT_EQ(g_sets.size(), c.sets) << c.answer;
+  }
+}
+
+// Commands 10240-10539 go to the object last hit in design mode, else the
+// current object, else the last selected one.
+TEST_F(PropertyCommand, TargetOfPropertyMenuCommands) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  FORMOBJ *hit = add(d, &cls_, 0, 0, 100, 100), *current = add(d, &cls_, 200, 0, 100, 100);
+  g_decoded = RS2PROPCOMMAND{38, RS2PC_APPLY | RS2PC_WORD, 1, nullptr, nullptr};
+  static void *g_target;
+  cls_.slots[FO_setProperty] = slotOf(+[](void *self, uint16_t, uint16_t, void *) -> uint16_t {
+    g_target = self;
+    return 0;
+  });
+  d->rightDownObject = hit;
+  d->activeObject = current;
+  SendMessage(w, WM_COMMAND, 10300, 0);
+  EXPECT_EQ(g_target, hit) << "design mode: the object last hit";
+  d->rightDownObject = nullptr;
+  d->activeObject = nullptr;
+  d->lastSelected = current;
+  SendMessage(w, WM_COMMAND, 10300, 0);
+  EXPECT_EQ(g_target, current) << "else the last selected";
+}
+
+} // namespace

@@ -108,6 +108,15 @@ uint16_t defDraw(void *self, const RS2RECT *rect) {
   return 0;
 }
 
+// Command (slot 20): what an object does not handle goes up to its
+// container, and from the top-level objects to the document.
+uint32_t defCommand(void *self, uint16_t command, void *param) {
+  typedef uint32_t (*COMMAND)(void *, uint16_t, void *);
+  RS2OBJECT *up = Rs2Head(self)->container;
+  auto cmd = up ? reinterpret_cast<COMMAND>(Rs2ResolveSlot(up->cls, 20)) : nullptr;
+  return cmd ? cmd(up, command, param) : 0;
+}
+
 uint16_t defInvalidate(void *, const RS2RECT *) { return 0; }
 uint16_t defRunMode(void *, uint16_t) { return 0; }
 uint16_t defFilterMenu(void *, uint16_t, uint16_t, uint16_t, void *) { return 0; }
@@ -142,6 +151,7 @@ void fillCommon(OBJCLASS &c) {
   c.slots[15] = P(defGetProp);
   c.slots[16] = P(defInvalidate);
   c.slots[19] = P(defRunMode);
+  c.slots[20] = P(defCommand);
   c.slots[23] = P(defFilterMenu);
   c.slots[28] = P(defInsertChild);
   c.slots[29] = P(defPlaceChild);
