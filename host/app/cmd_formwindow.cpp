@@ -53,13 +53,13 @@ int runFormRender(CvHost &host, const CvArgs &args) {
   int16_t mode = zoomModeOf(args.get("zoom", "100"));
   char ansi[SRV_MAXPATH];
   SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
-  uint16_t kind = cvFormFileKind(file);
-  if (!kind) return host.fail(SRVERR_FAILED, file);
+  uint16_t kind = cvFormFileKind(file); // 0 for a missing file, which the reader reports
   uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
   FORMMGR *d = CREATEDESIGNMANAGER(frame, ansi, kind, 0, 0, nullptr, nullptr);
   if (!d) {
+    // The reader has shown why (its error frame); nothing more to say.
     int shown = host.showPendingErrors();
-    return shown ? shown : host.fail(SRVERR_FAILED, file);
+    return shown ? shown : CV_EXIT_FAILURE;
   }
   d->viewFlags[0] |= VF_SHOWGRID | VF_OUTLINES;
   int cx, cy;
