@@ -10,6 +10,11 @@ static std::vector<uint16_t> g_mouse;
 static int g_paints = 0;
 static HWND g_nestedPaint = nullptr;
 void FMmouseDispatch(FORMMGR *, uint16_t, RS2POINT, uint16_t event) { g_mouse.push_back(event); }
+struct KeyCall {
+  uint16_t vk, ch;
+};
+static std::vector<KeyCall> g_keys;
+void FMkeyDispatch(FORMMGR *, uint16_t vk, uint16_t ch, uint32_t) { g_keys.push_back({vk, ch}); }
 void FMpaint(FORMMGR *d) {
   ++g_paints;
   HWND w = reinterpret_cast<HWND>(d->window);
@@ -33,6 +38,7 @@ class WndProc : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     g_mouse.clear();
+    g_keys.clear();
     g_paints = 0;
     g_nestedPaint = nullptr;
     g_exitError = 0;
@@ -401,6 +407,80 @@ TEST_F(PropertyCommand, TargetOfPropertyMenuCommands) {
   d->lastSelected = current;
   SendMessage(w, WM_COMMAND, 10300, 0);
   EXPECT_EQ(g_target, current) << "else the last selected";
+}
+
+} // namespace
+
+namespace {
+
+// Keys: a key down takes its character out of the queue; Shift, Ctrl and
+// Alt alone are not dispatched; of the system keys only Alt+Backspace is.
+TEST_F(WndProc, KeysReachTheDispatcher) {
+  HWND w;
+  windowedForm(&w);
+  PostMessage(w, WM_CHAR, 'a', 0);
+  SendMessage(w, WM_KEYDOWN, 'A', 0);
+  SendMessage(w, WM_KEYDOWN, VK_SHIFT, 0);
+  SendMessage(w, WM_KEYDOWN, VK_CONTROL, 0);
+  SendMessage(w, WM_CHAR, 'b', 0);
+  SendMessage(w, WM_SYSKEYDOWN, VK_BACK, LPARAM(0x2000) << 16);          // Alt held
+  SendMessage(w, WM_SYSKEYDOWN, VK_BACK, LPARAM(0x2000 | 0x4000) << 16); // repeated
+  SendMessage(w, WM_SYSKEYDOWN, 'X', LPARAM(0x2000) << 16);              // Alt+X: default
+  ASSERT_EQ(g_keys.size(), 3u);
+  EXPECT_EQ(g_keys[0].vk, 'A');
+  EXPECT_EQ(g_keys[0].ch, 'a') << "the character of the key down";
+  EXPECT_EQ(g_keys[1].vk, 0);
+  EXPECT_EQ(g_keys[1].ch, 'b');
+  EXPECT_EQ(g_keys[2].vk, VK_BACK);
+}
+
+// HM_FRAMECOMMAND: system commands go to the frame, others to the host; a
+// command the host does not handle is the document's own.
+TEST_F(WndProc, FrameCommandsAreRouted) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  records.clear();
+  SendMessage(w, HM_FRAMECOMMAND, CMD_ZOOM100 + 1, 0);
+  EXPECT_EQ(count(HM_FRAMECOMMAND), 1u) << "offered to the host first";
+  EXPECT_EQ(int16_t(d->zoom), 1) << "the host did not take it: the document did";
+  records.clear();
+  SendMessage(w, HM_FRAMECOMMAND, CMD_CLOSEDISPLAY, 0);
+  EXPECT_EQ(count(HM_FRAMECOMMAND), 0u) << "123 is never offered to the host";
+  EXPECT_TRUE(d->windowState & WSF_DISPLAYDESTROYED);
+}
+
+TEST_F(WndProc, ModeToggleAndFrameCloseArePosted) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  SendMessage(w, WM_COMMAND, CMD_TOGGLEMODE, 0);
+  MSG m;
+  ASSERT_TRUE(PeekMessage(&m, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_COMMAND));
+  EXPECT_EQ(LOWORD(m.wParam), CMD_SWITCHMODE);
+  EXPECT_EQ(m.lParam, 0) << "design mode: 0";
+  d->holdCount = 1;
+  SendMessage(w, WM_COMMAND, CMD_TOGGLEMODE, 0);
+  EXPECT_FALSE(PeekMessage(&m, w, 0, 0, PM_REMOVE)) << "not while tables are held for the host";
+  d->holdCount = 0;
+  SendMessage(w, WM_COMMAND, CMD_CLOSEFRAME, 0);
+  ASSERT_TRUE(PeekMessage(&m, w, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, UINT(WM_CLOSE)) << "the frame is not a document window: the document window closes";
+  EXPECT_TRUE(IsWindow(w));
+}
+
+TEST_F(WndProc, FocusLossTellsTheFrame) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  records.clear();
+  SendMessage(w, WM_KILLFOCUS, 0, 0);
+  ASSERT_EQ(count(FRM_FOCUSLOST), 1u);
+  ASSERT_EQ(count(FRM_MOUSE), 1u);
+  EXPECT_EQ(records[0].message, FRM_FOCUSLOST);
+  EXPECT_EQ(records[1].wParam, 1u);
+  EXPECT_TRUE(d->captureFlags & MS_FOCUSLOST);
+  SendMessage(w, WM_SETFOCUS, 0, 0);
+  EXPECT_FALSE(d->captureFlags & MS_FOCUSLOST);
+  EXPECT_EQ(SrvActiveDocumentWindow(host_), w);
 }
 
 } // namespace
