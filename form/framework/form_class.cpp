@@ -8,6 +8,7 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "formrecords.h"
@@ -462,6 +463,7 @@ void FMinstallFormSlots() {
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
+  FMinstallDesignInputSlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {

@@ -1,7 +1,7 @@
 // The object system's root classes: the base object class, the base document
 // class and the text class. Their slots are the defaults that every class of
 // the forms engine inherits: creation, destruction of the subtree, cloning,
-// offset properties, child insertion and placement.
+// offset properties, drawing the children, child insertion and placement.
 #include "internal.h"
 
 #include <cstdlib>
@@ -94,6 +94,20 @@ uint16_t defGetProp(void *self, uint16_t prop, uint16_t, void *value) {
   return 0;
 }
 
+// Drawing: the children in list order (back to front), each that meets
+// the rectangle (form units; null: everything), with its own form
+// rectangle.
+uint16_t defDraw(void *self, const RS2RECT *rect) {
+  typedef uint16_t (*DRAW)(void *, const RS2RECT *);
+  for (RS2OBJECT *c = Rs2Head(self)->firstChild; c; c = c->next) {
+    RS2RECT r, x;
+    Rs2GetObjectFormRect(c, &r);
+    if (rect && !Rs2IntersectRect(&x, &r, rect) && !Rs2IsRectEmpty(&r)) continue;
+    if (auto draw = Rs2Slot<DRAW>(c->cls, 6)) draw(c, &r);
+  }
+  return 0;
+}
+
 uint16_t defInvalidate(void *, const RS2RECT *) { return 0; }
 uint16_t defRunMode(void *, uint16_t) { return 0; }
 uint16_t defFilterMenu(void *, uint16_t, uint16_t, uint16_t, void *) { return 0; }
@@ -123,6 +137,7 @@ void fillCommon(OBJCLASS &c) {
   c.slots[3] = P(defFixup);
   c.slots[4] = P(defSave);
   c.slots[5] = P(defClone);
+  c.slots[6] = P(defDraw);
   c.slots[14] = P(defSetProp);
   c.slots[15] = P(defGetProp);
   c.slots[16] = P(defInvalidate);
