@@ -117,8 +117,8 @@ struct FORMMGR {
   // The data model's link array (index = link number - 1), owned.
   TABLELINK **links;
   uint16_t linkCount;
-  uint16_t holdCount; // tables the host holds (table protocol)
-  char *tableName;    // owned: the table the document was opened on (LOADFORM), 0 = none
+  uint16_t holdCount;   // tables the host holds (table protocol)
+  char *tableName;      // owned: the table the document was opened on (LOADFORM), 0 = none
   FORMOBJ **focusOrder; // owned (SrvAlloc): kept field order of the top level, null ended; 0 = none
   // Design-mode input (design_input.cpp).
   void *lastHit;        // object last hit: the target of commands while the property menu is open

@@ -115,8 +115,9 @@ TEST_F(Selection, RandomSequencesFollowThePlainModel) {
         for (FORMOBJ *y : all_) below = below || (within(x, y) && m.selected.count(y));
         ASSERT_EQ(bool(x->selFlags & SEL_CONTAINSSEL), below)
             << "marker iff it or something below is selected";
-        for (FORMOBJ *y : all_)
-          if (sel && within(y, x)) ASSERT_FALSE(y->selFlags & SEL_SELECTED) << "never with a container";
+        for (FORMOBJ *y : all_) {
+          if (sel && within(y, x)) { ASSERT_FALSE(y->selFlags & SEL_SELECTED) << "never with a container"; }
+        }
       }
       ASSERT_EQ(doc_->selectedCount, m.selected.size());
       ASSERT_EQ(doc_->lastSelected, m.last);

@@ -352,6 +352,12 @@ int Rs2GetObjectPathName(const void *object, char *out, int size);
 // Language code running on an object: a count the executor raises and lowers.
 void Rs2SetObjectBusy(void *object, int busy);
 int Rs2IsObjectBusy(const void *object);
+// Language code attached to an object (the executor marks the objects of a
+// document whose code has methods for them): a bit of the head's private
+// flags, carried by copies of the head.
+enum { RS2F_HASCODE = 0x0001 };
+int Rs2ObjectHasCode(const void *object);
+void Rs2SetObjectHasCode(void *object, int on);
 // Rectangles: normalised (left <= right, top <= bottom); containment
 // (inner lies wholly in outer).
 void Rs2NormalizeRect(RS2RECT *r);

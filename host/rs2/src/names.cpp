@@ -105,6 +105,16 @@ void Rs2SetObjectBusy(void *object, int busy) {
 
 int Rs2IsObjectBusy(const void *object) { return rs2::state().busy.count(object) ? 1 : 0; }
 
+int Rs2ObjectHasCode(const void *object) {
+  return object && (Rs2Head(object)->rs2Flags & RS2F_HASCODE) ? 1 : 0;
+}
+
+void Rs2SetObjectHasCode(void *object, int on) {
+  if (!object) return;
+  RS2OBJECT *h = Rs2Head(object);
+  h->rs2Flags = static_cast<uint16_t>(on ? h->rs2Flags | RS2F_HASCODE : h->rs2Flags & ~RS2F_HASCODE);
+}
+
 void Rs2NormalizeRect(RS2RECT *r) {
   if (!r) return;
   if (r->left > r->right) std::swap(r->left, r->right);
