@@ -15,6 +15,7 @@
 #include "fmdesign.h"
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"
+#include "fmpages.h"
 #include "fmservices.h"
 
 #include <srv.h>

@@ -161,8 +161,6 @@ FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return
 FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam) {}
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation) { return 0; }
-FM_PENDING uint16_t FMcurrentPageIndex(FORMMGR *document) { return 0; }
-FM_PENDING uint16_t FORMPAGEGOTO(FORMMGR *document, uint16_t page) { return 0; }
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
 FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR *document) { return 0; }

@@ -163,9 +163,6 @@ void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr
 void FMsetupGrid(FORMMGR *document);
 // Clipboard: 0 when the operation (0 cut, 1 copy, 2 paste) is possible, else its error.
 uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
-// Pages: the current page's number (0 none) and going to a page.
-uint16_t FMcurrentPageIndex(FORMMGR *document);
-uint16_t FORMPAGEGOTO(FORMMGR *document, uint16_t page);
 void FMrecomputeWindowStyle(FORMMGR *document);
 uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
 uint16_t AFTERCLONE(void *copy, uint16_t flags);
