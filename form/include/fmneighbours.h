@@ -152,7 +152,7 @@ void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
 void FOdesignModeStatus(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
-void FMSETCHANGED(FORMMGR *document, uint16_t changed);
+__attribute__((visibility("default"))) void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
 void FMZOOM(FORMMGR *document, uint16_t zoom);
 void FMarrangePages(FORMMGR *document);
