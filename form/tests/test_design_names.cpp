@@ -1,7 +1,8 @@
 // The object name dialog (typed names, invalid and clashing names keep the
-// dialog open with their message, cancel keeps the old name) and FormObj's
+// dialog open with their message, cancel keeps the old name), FormObj's
 // filter of the property menu (left out, greyed, the tab successor entry,
-// objects without a document).
+// objects without a document) and the default display size of a field.
+#include "fieldref.h"
 #include "fmdesignsvc.h"
 #include "formtest.h"
 
@@ -175,6 +176,71 @@ TEST_F(PropertyMenu, AnObjectWithoutADocument) {
   EXPECT_TRUE(name.get(PMENTRY_STATE) & PMS_CHECKSHOWN);
   EXPECT_EQ(name.bytes[PMENTRY_VALUE], 0);
   Rs2DestroyObject(loose);
+}
+
+} // namespace
+
+namespace {
+
+// ---- default display sizes ---------------------------------------------------------------
+
+class DisplaySize : public FormFixture {};
+
+TEST_F(DisplaySize, EverySpecialFieldAndKindHasACharacterCount) {
+  struct Case {
+    const char *what;
+    uint8_t kind;
+    uint16_t valueType;
+    uint8_t summary;
+    uint16_t special;
+    uint16_t chars;
+  };
+  const Case cases[] = {
+      {"unbound", FR_UNBOUND, 0, 0, 0, 8},
+      {"calculated", FR_FORMULA, 0, 0, 0, 10},
+      {"today's date", FR_SPECIAL, 2, 0, 0, 11},
+      {"current time", FR_SPECIAL, 10, 0, 1, 11},
+      {"table name without a link", FR_SPECIAL, 1, 0, 2, 0},
+      {"record number", FR_SPECIAL, 6, 0, 3, 4},
+      {"record count", FR_SPECIAL, 6, 0, 4, 4},
+      {"field count", FR_SPECIAL, 5, 0, 5, 5},
+      {"page number", FR_SPECIAL, 5, 0, 6, 5},
+      {"page count", FR_SPECIAL, 5, 0, 7, 5},
+      {"date and time", FR_SPECIAL, 11, 0, 8, 23},
+      {"an id the system does not know", FR_SPECIAL, 0, 0, 9, 5},
+      {"a far larger id", FR_SPECIAL, 0, 0, 4000, 5},
+      {"a date field", FR_FIELD, 2, 0, 0, 10},
+      {"a long integer", FR_FIELD, 6, 0, 0, 11},
+      {"a summary of short integers", FR_FIELD, 5, SUMOP_SUM, 0, 5},
+      {"a summary of long integers", FR_FIELD, 6, SUMOP_COUNT, 0, 10},
+      {"a summary of another type", FR_FIELD, 7, SUMOP_AVERAGE, 0, 12},
+  };
+  for (const Case &c : cases) {
+    FIELDREF b{};
+    b.kind = c.kind, b.valueType = c.valueType, b.summaryOp = c.summary, b.special = c.special;
+    EXPECT_EQ(FMfieldDisplayChars(&b), c.chars) << c.what;
+  }
+  EXPECT_EQ(FMfieldDisplayChars(nullptr), 8);
+}
+
+TEST_F(DisplaySize, SizeGrowsWithTheCountAndPicturesAreDoubled) {
+  FORMMGR *d = makeDoc();
+  int32_t small[2], large[2], picture[2];
+  FIELDREF b{};
+  b.kind = FR_SPECIAL, b.special = 3; // 4 characters
+  FMfieldDisplayWidth(small, d, 1, 0, &b);
+  b.special = 8; // 23 characters
+  FMfieldDisplayWidth(large, d, 1, 0, &b);
+  EXPECT_GT(small[0], 0);
+  EXPECT_GT(small[1], 0);
+  EXPECT_GT(large[0], small[0]);
+  EXPECT_EQ(large[1], small[1]) << "one line of the same font";
+  EXPECT_EQ(large[0] * 6, small[0] * 25) << "(count + 2) characters";
+  b = FIELDREF{};
+  b.kind = FR_FIELD, b.valueType = 3; // a picture: 12 characters doubled
+  FMfieldDisplayWidth(picture, d, 1, 0, &b);
+  EXPECT_EQ(picture[1] % small[1], 0) << "whole lines";
+  EXPECT_LE(picture[1], picture[0] / 2);
 }
 
 } // namespace
