@@ -151,6 +151,11 @@ TEST_F(Selection, SelectAllReMarksButNeverSelects) {
   EXPECT_EQ(doc_->selectedCount, 0);
   EXPECT_EQ(doc_->lastSelected, nullptr);
   EXPECT_EQ(a_->selFlags & SEL_CONTAINSSEL, 0);
+  select(b_, SELMODE_ON);
+  select(c1_, SELMODE_ON);
+  FMclearSelection(doc_);
+  EXPECT_EQ(doc_->selectedCount, 0) << "the document's scrolling clears it all";
+  EXPECT_FALSE(c_->selFlags & SEL_CONTAINSSEL);
 }
 
 TEST_F(Selection, TheMarkerStopsAtASelectionBoundary) {
