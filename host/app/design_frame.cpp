@@ -23,6 +23,7 @@
 #include <fmservices.h>
 #include <win/testhooks.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -187,16 +188,20 @@ bool pointOf(FORMMGR *d, const CvInputTarget &t, RS2POINT from, RS2POINT *out) {
   if (!o || isDoc(o)) return false;
   RS2RECT r;
   Rs2GetObjectFormRect(o, &r);
+  // Handles are pressed half a grab size inside the edges, so that the
+  // point stays on the object after it is rounded to a device pixel.
+  int32_t in = std::max<int32_t>(1, FMgrabSize(d) / 2);
   int32_t mx = (r.left + r.right) / 2, my = (r.top + r.bottom) / 2;
+  int32_t x0 = r.left + in, y0 = r.top + in, x1 = r.right - in, y1 = r.bottom - in;
   switch (t.zone) {
-  case ZONE_TOPLEFT: *out = {r.left, r.top}; break;
-  case ZONE_TOP: *out = {mx, r.top}; break;
-  case ZONE_TOPRIGHT: *out = {r.right - 1, r.top}; break;
-  case ZONE_RIGHT: *out = {r.right - 1, my}; break;
-  case ZONE_BOTTOMRIGHT: *out = {r.right - 1, r.bottom - 1}; break;
-  case ZONE_BOTTOM: *out = {mx, r.bottom - 1}; break;
-  case ZONE_BOTTOMLEFT: *out = {r.left, r.bottom - 1}; break;
-  case ZONE_LEFT: *out = {r.left, my}; break;
+  case ZONE_TOPLEFT: *out = {x0, y0}; break;
+  case ZONE_TOP: *out = {mx, y0}; break;
+  case ZONE_TOPRIGHT: *out = {x1, y0}; break;
+  case ZONE_RIGHT: *out = {x1, my}; break;
+  case ZONE_BOTTOMRIGHT: *out = {x1, y1}; break;
+  case ZONE_BOTTOM: *out = {mx, y1}; break;
+  case ZONE_BOTTOMLEFT: *out = {x0, y1}; break;
+  case ZONE_LEFT: *out = {x0, my}; break;
   default: *out = {mx, my}; break;
   }
   return true;
