@@ -177,6 +177,17 @@ TEST_F(Selection, TheCountNeverFallsBelowZero) {
   EXPECT_EQ(doc_->selectedCount, 0);
 }
 
+TEST_F(Selection, AnObjectMovedIntoASelectedContainerIsDeselected) {
+  RS2RECT over{4000, 4000, 4500, 4500}; // inside a, clear of its children
+  Rs2SetObjectRect(b_, &over);
+  select(a_, SELMODE_ON);
+  select(b_, SELMODE_ON);
+  ASSERT_EQ(FMAUTOEMBEDSELF(b_, 2, nullptr), a_);
+  EXPECT_EQ(b_->head.container, &a_->head);
+  EXPECT_FALSE(b_->selFlags & SEL_SELECTED);
+  EXPECT_EQ(doc_->selectedCount, 1);
+}
+
 // ---- palettes ---------------------------------------------------------------------------
 
 std::vector<std::pair<uint16_t, void *>> g_palette;
