@@ -175,11 +175,7 @@ TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document);
 uint16_t FMsaveDataModel(FORMMGR *document, void *stream);
 uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
                                uint32_t size, uint16_t version);
-int32_t FMNUMBERRECORDS(FORMMGR *document);
-int32_t FMSEQNO(FORMMGR *document);
-int32_t FMRECNO(FORMMGR *document);
-int FMRECDELETED(FORMMGR *document);
-int FManyLinkInserting(FORMMGR *document);
+// Record numbers, counts and states of a link: fmrecord.h.
 TABLELINK *FMactiveTable(FORMMGR *document);
 const char *FMmasterTableName(FORMMGR *document);
 uint16_t FMtableDisplayFlags(TABLELINK *link);
