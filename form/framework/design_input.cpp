@@ -195,7 +195,9 @@ void paintBuffered(FORMMGR *d, HDC paintDc, const RECT &r) {
   Rs2SetDeviceMapping(d, d->dc, d->zoom);
   int32_t dev[4] = {r.left, r.top, r.right, r.bottom}, tw[4];
   Rs2DeviceToForm(d, tw, dev, 2);
-  if (!(d->objectFlags & DOF_NOTSHOWN)) drawInto(d, mem, {tw[0], tw[1], tw[2], tw[3]});
+  RS2RECT twips{tw[0], tw[1], tw[2], tw[3]};
+  if ((d->docFlags & DF_DESIGNMODE) && (d->viewFlags[0] & VF_SHOWGRID)) FMpaintGrid(d, d->dc, &twips);
+  if (!(d->objectFlags & DOF_NOTSHOWN)) drawInto(d, mem, twips);
   SetWindowOrgEx(mem, 0, 0, nullptr);
   BitBlt(paintDc, r.left, r.top, w, h, mem, 0, 0, SRCCOPY);
   SelectObject(mem, old);

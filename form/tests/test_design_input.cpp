@@ -209,6 +209,32 @@ TEST_F(Input, PaintingDrawsTheObjectsThroughTheBuffer) {
   EXPECT_TRUE(doc_->inputFlags & IF_PAINTEDONCE);
 }
 
+TEST_F(Input, TheGridIsPaintedBehindTheObjectsWhenShown) {
+  doc_->grid = {0, 0, 1, 0, 0x00808080, 1440 * 16, 1440 * 16, 1, 1}; // a point every inch: 96 px
+  InvalidateRect(window_, nullptr, TRUE);
+  FMpaint(doc_);
+  HDC dc = GetDC(window_);
+  EXPECT_EQ(GetPixel(dc, 96, 96), RGB(255, 255, 255)) << "not shown";
+  ReleaseDC(window_, dc);
+  doc_->viewFlags[0] |= VF_SHOWGRID;
+  InvalidateRect(window_, nullptr, TRUE);
+  FMpaint(doc_);
+  dc = GetDC(window_);
+  EXPECT_EQ(GetPixel(dc, 96, 96), RGB(128, 128, 128)) << "a grid point at one inch";
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(128, 128, 128)) << "and at the origin";
+  EXPECT_EQ(GetPixel(dc, 48, 96), RGB(255, 255, 255));
+  ReleaseDC(window_, dc);
+  doc_->grid.stepX = doc_->grid.stepY = 16; // one twip: thinned to every fourth pixel or more
+  InvalidateRect(window_, nullptr, TRUE);
+  FMpaint(doc_);
+  dc = GetDC(window_);
+  int points = 0;
+  for (int x = 0; x < 40; ++x) points += GetPixel(dc, x, 0) != RGB(255, 255, 255);
+  EXPECT_GE(points, 8);
+  EXPECT_LE(points, 10) << "no closer than four pixels";
+  ReleaseDC(window_, dc);
+}
+
 TEST_F(Input, PurgeDestroysDeadObjectsWithTheirChildren) {
   FORMOBJ *k = add(doc_, &BoxClass, 0, 0, 1000, 1000);
   FORMOBJ *inner = add(k, &BoxClass, 0, 0, 10, 10);
