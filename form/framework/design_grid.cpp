@@ -1,7 +1,7 @@
 // The design grid of a document: its set-up from the measurement system
 // (inches or centimetres, WIN.INI [intl] iMeasure when none is given), the
-// step computed from a fraction of the unit, the snapping of coordinates
-// and the change of the grid origin.
+// step computed from a fraction of the unit, the snapping of coordinates,
+// the change of the grid origin, and the painting of its points.
 //
 // Steps are sixteenths of a twip computed in 16 bits, as the documents
 // store them: a fraction whose interval is 4096 twips or more cannot be
