@@ -1,7 +1,10 @@
-// Placeholders of the selection services that the design operations
-// (pages, groups, the clipboard) call and the selection code of the design
-// mode defines. Each is a weak definition that already behaves as those
-// callers need; the selection code's strong definition replaces it.
+// Placeholders of services that the design operations (pages, groups, the
+// clipboard) call and other parts define: the selection walk of the design
+// mode, and the data-model records of the clipboard of the table-link
+// layer. Each is a weak definition that already behaves as those callers
+// need (the clipboard then carries no links); the owner's strong
+// definition replaces it.
+#include "fmclipboard.h"
 #include "fmdesignops.h"
 
 #include "fmservices.h"
@@ -32,3 +35,16 @@ FM_PENDING void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle) {
       &ctx);
   if (ownDc) FMRELEASEDC(d);
 }
+
+FM_PENDING uint16_t FMsaveClipDataModel(void *const *, uint16_t, TABLELINK *, void *stream) {
+  const uint8_t none[2] = {0, 0};
+  return SrvStreamWrite(static_cast<SRVSTREAM *>(stream), none, sizeof none);
+}
+
+FM_PENDING uint16_t FMloadClipDataModel(FORMMGR *, void *stream, uint16_t) {
+  uint8_t count[2];
+  if (uint16_t e = SrvStreamRead(static_cast<SRVSTREAM *>(stream), count, sizeof count)) return e;
+  return count[0] || count[1] ? uint16_t(FMERR_READ) : uint16_t(0);
+}
+
+FM_PENDING void FMmergeClipUsedFields(FORMMGR *, TABLELINK *) {}

@@ -59,7 +59,7 @@ TEST_F(Groups, WhatTheSelectionAllows) {
     FMGROUPSUMMARY s{};
     EXPECT_EQ(FMgroupSummary(d, &s), c.answer) << c.what;
     EXPECT_EQ(FMgroupInfo(d), c.answer) << c.what;
-    if (c.answer != 1) EXPECT_EQ(FMgroupObjects(d), SRVERR_FAILED) << c.what;
+    if (c.answer != 1) { EXPECT_EQ(FMgroupObjects(d), SRVERR_FAILED) << c.what; }
   }
 }
 
