@@ -1,50 +1,37 @@
-// Placeholders of services that the design operations (pages, groups, the
-// clipboard) call and other parts define: the selection walk of the design
-// mode, and the data-model records of the clipboard of the table-link
-// layer. Each is a weak definition that already behaves as those callers
-// need (the clipboard then carries no links); the owner's strong
-// definition replaces it.
-#include "fmclipboard.h"
-#include "fmdesignops.h"
+// Placeholders of the design-input entries declared in fmdesign.h. Each is
+// a weak definition: the design-input code defines the strong one, which
+// the linker takes instead. A placeholder does nothing and answers 0 or
+// null, so a document window already opens, paints its background and
+// closes before design input exists.
+#include "fmdesign.h"
 
-#include "fmservices.h"
+#include <windows.h>
 
-#define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
+#define FM_PENDING     extern "C" __attribute__((weak, visibility("default")))
+#define FM_PENDING_CXX __attribute__((weak))
 
-FM_PENDING void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle) {
-  if (!object) return;
-  FORMMGR *d = FOdocumentOf(object);
-  bool ownDc = d && !d->dc;
-  if (ownDc) FMGETDC(d);
-  struct Ctx {
-    void *root;
-    uint16_t mode, toggle;
-  } ctx{object, mode, toggle};
-  Rs2WalkTree(
-      object, 0,
-      [](void *o, void *p) -> int {
-        auto *c = static_cast<Ctx *>(p);
-        if ((Rs2Head(o)->objFlags & OF_DOCUMENT) || !FOisFormObj(o)) return 0;
-        FORMOBJ *x = FMobj(o);
-        if (!(x->selFlags & SEL_SELECTED)) return 0;
-        uint16_t m = c->mode;
-        if (c->toggle && ((x->selFlags & SEL_MARKED) != 0) == ((m & 2) != 0)) m ^= 2;
-        if (auto s = Rs2Slot<FO_SELECT>(Rs2Head(o)->cls, FO_select)) s(o, m);
-        return 0;
-      },
-      &ctx);
-  if (ownDc) FMRELEASEDC(d);
+FM_PENDING void *FMHITTEST(void *, const RS2POINT *, uint16_t *zone) {
+  if (zone) *zone = 0;
+  return nullptr;
 }
+FM_PENDING uint16_t FMACTIVATE(void *, void *, uint16_t, const RS2POINT *) { return FMACT_DONE; }
+FM_PENDING void FMSHOWCURSOR(void *, uint16_t) {}
+FM_PENDING uint16_t FOBSELECT(void *, uint16_t) { return 0; }
+FM_PENDING void FOBSELECTALL(void *, uint16_t, uint16_t) {}
+FM_PENDING uint16_t FOBREFRESHTEAROFF(void *, uint16_t, uint16_t) { return 0; }
 
-FM_PENDING uint16_t FMsaveClipDataModel(void *const *, uint16_t, TABLELINK *, void *stream) {
-  const uint8_t none[2] = {0, 0};
-  return SrvStreamWrite(static_cast<SRVSTREAM *>(stream), none, sizeof none);
+FM_PENDING_CXX void FMmouseDispatch(FORMMGR *, uint16_t, RS2POINT, uint16_t) {}
+FM_PENDING_CXX void FMmouseMove(FORMMGR *, uint16_t, RS2POINT) {}
+FM_PENDING_CXX void FMkeyDispatch(FORMMGR *, uint16_t, uint16_t, uint32_t) {}
+// Validates the update region so the window is not asked again.
+FM_PENDING_CXX void FMpaint(FORMMGR *document) {
+  if (!document) return;
+  HWND w = reinterpret_cast<HWND>(document->window);
+  PAINTSTRUCT ps;
+  if (BeginPaint(w, &ps)) EndPaint(w, &ps);
 }
-
-FM_PENDING uint16_t FMloadClipDataModel(FORMMGR *, void *stream, uint16_t) {
-  uint8_t count[2];
-  if (uint16_t e = SrvStreamRead(static_cast<SRVSTREAM *>(stream), count, sizeof count)) return e;
-  return count[0] || count[1] ? uint16_t(FMERR_READ) : uint16_t(0);
+FM_PENDING_CXX void FMsetWaitCursor(FORMMGR *, uint16_t) {}
+FM_PENDING_CXX void FMcursorPoint(FORMMGR *, RS2POINT *out) {
+  if (out) *out = {0, 0};
 }
-
-FM_PENDING void FMmergeClipUsedFields(FORMMGR *, TABLELINK *) {}
+FM_PENDING_CXX void FMgridSetup(FORMMGR *, uint16_t) {}

@@ -209,12 +209,12 @@ bool contentReaches(FORMMGR *d, void *page, bool horizontal, int32_t edge) {
   return false;
 }
 
-uint16_t Page_dragRect(void *self, uint16_t zone, const RS2POINT *delta, RS2RECT *out) {
+uint16_t Page_dragRect(void *self, uint16_t zone, RS2POINT *delta, RS2RECT *out) {
   RS2RECT mine;
   Rs2GetObjectRect(self, &mine);
   if (zone == ZONE_TOP || zone == ZONE_LEFT) {
     if (out) *out = mine;
-    if (delta) const_cast<RS2POINT *>(delta)->x = const_cast<RS2POINT *>(delta)->y = 0;
+    if (delta) delta->x = delta->y = 0;
     return 0;
   }
   RS2RECT r = mine;
@@ -223,7 +223,7 @@ uint16_t Page_dragRect(void *self, uint16_t zone, const RS2POINT *delta, RS2RECT
   int32_t w = r.right - r.left, h = r.bottom - r.top;
   if (r.left != mine.left || r.top != mine.top) {
     if (delta) {
-      auto *dl = const_cast<RS2POINT *>(delta);
+      RS2POINT *dl = delta;
       if (r.left != mine.left) dl->x = 0;
       if (r.top != mine.top) dl->y = 0;
       if (!dl->x) answer &= ~0x0003;

@@ -171,7 +171,7 @@ void FMshowPage(FORMMGR *d, int32_t n) {
       selectObject(other, 0);
     else
       FOBSELECTALL(other, 0, 0);
-    if (d->activeObject && Rs2IsObjectWithin(other, d->activeObject, 0)) FMACTIVATE(d, nullptr, 0);
+    if (d->activeObject && Rs2IsObjectWithin(other, d->activeObject, 0)) FMACTIVATE(d, nullptr, 0, nullptr);
   }
   if (single(d)) {
     invalidate(d);
