@@ -639,6 +639,33 @@ SRVAPI uint16_t SrvLockTable(SRVSESSION *session, const char *table, uint32_t da
  * directory). */
 SRVAPI const char *SrvPrivateAlias(SRVSESSION *session);
 
+/* The password question of a protected table: a modal dialog (caption
+ * "Kennwort", the password in edit field SRV_PWD_EDIT) owned by the
+ * session's desktop window. A password given is handed to the engine's
+ * session passwords (EngAddPassword) and never kept or logged here.
+ * Answers nonzero when a password was given and the engine took it, 0
+ * when the user cancelled or gave none. */
+#define SRV_PWD_EDIT 101
+SRVAPI uint16_t SrvAskTablePassword(SRVSESSION *session, const char *tableName);
+
+/* The file dialog of a table choice. kind 18 lists tables (".DB" and
+ * ".DBF"); mode 2 chooses the first table of a form, 1 a further one (the
+ * caption says which). SrvOpenFileDialog runs it in the session's working
+ * directory (the owner disabled meanwhile) and answers nonzero with the
+ * chosen path in `name` (1252), 0 when cancelled. The record is freed with
+ * SrvFreeFileDialogRecord. */
+#define SRV_FILEDLG_TABLES 18
+typedef struct SRVFILEDIALOG {
+  HWND owner;
+  uint16_t kind;
+  uint16_t mode;
+  char name[SRV_MAXPATH];
+} SRVFILEDIALOG;
+SRVAPI SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, uint16_t reserved1,
+                                             uint16_t reserved2);
+SRVAPI uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
+SRVAPI void SrvFreeFileDialogRecord(SRVFILEDIALOG *record);
+
 /* The engine's default language driver (ANSI) and the alternate standard
  * driver (the OEM one of its pair); null when the engine has none. */
 SRVAPI const void *SrvDefaultLangDriver(void);

@@ -52,4 +52,9 @@ bool ansiEqualNoCase(const std::string &a, const std::string &b);
 // want to honour SrvTestFailAllocations).
 bool allocationShouldFail();
 
+// An entry of the database engine module "KAVRO01" by ordinal (the module
+// found loaded, else loaded by its name); null without the engine or the
+// Windows layer.
+void *engineEntry(uint16_t ordinal);
+
 } // namespace srv

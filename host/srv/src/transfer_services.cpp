@@ -54,6 +54,15 @@ std::map<SRVSESSION *, ENGDB> &ownDatabases() {
 
 } // namespace
 
+void *srv::engineEntry(uint16_t ordinal) {
+#ifdef CVSRV_WITH_WIN
+  return entry<void *>(ordinal);
+#else
+  (void)ordinal;
+  return nullptr;
+#endif
+}
+
 extern "C" {
 
 int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t templateId, HWND owner, SRVDLGPROC proc,
