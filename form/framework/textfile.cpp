@@ -145,7 +145,7 @@ uint16_t FMSELECTTEXTFILE(SRVSESSION *session, char *name, uint16_t mode, uint16
   default: return 0;
   }
   HWND window = session ? session->desktopWindow : nullptr;
-  SRVFILEDIALOG *r = SrvNewFileDialogRecord(window, TXF_FILEKIND, 1);
+  SRVFILEDIALOG *r = SrvNewFileDialogRecord(window, TXF_FILEKIND, 1, 0, 0);
   if (!r) return SRVERR_NOMEM;
   *r->fileType = fileType;
   r->name[0] = 0;

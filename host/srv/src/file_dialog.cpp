@@ -1,5 +1,5 @@
-// The runtime's file dialog record and the calls that run it inside a
-// caller's dialog template: the record's name goes into the name field on
+// The calls that run the runtime's file dialog record (table_dialogs.cpp
+// makes and frees it) inside a caller's dialog template: the record's name goes into the name field on
 // start and comes back on OK, where an empty name or a directory keeps
 // the dialog open. The record of a running dialog hangs at the window
 // properties "FSL"/"FSH" (the whole pointer under the first name).
@@ -11,22 +11,9 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <cstring>
 
 extern "C" {
-
-SRVFILEDIALOG *SrvNewFileDialogRecord(HWND window, uint16_t kind, uint16_t mode) {
-  auto *r = static_cast<SRVFILEDIALOG *>(std::calloc(1, sizeof(SRVFILEDIALOG)));
-  if (!r) return nullptr;
-  r->window = window;
-  r->kind = kind;
-  r->mode = mode;
-  r->fileType = &r->fileTypeWord;
-  return r;
-}
-
-void SrvFreeFileDialogRecord(SRVFILEDIALOG *record) { std::free(record); }
 
 #ifdef CVSRV_WITH_WIN
 void SrvFileDialogInit(HWND dialog, SRVFILEDIALOG *r) {
