@@ -29,6 +29,7 @@
 #pragma once
 
 #include "fmobject.h"
+#include "datamodel.h"
 #include "formfile.h"
 #include "formobj.h"
 
@@ -100,12 +101,9 @@ uint16_t FMreadClipContainer(FORMMGR *document, SRVSTREAM *stream, void **out);
 // as it is; the pasted objects end up selected. 0 or an error code.
 uint16_t FMpasteObjects(FORMMGR *document, void *target, void *top);
 
-// Data-model records of the clipboard (the table-link layer defines them;
-// the placeholders carry no links: a count of 0 is written, and a
-// container with links is refused with FMERR_READ).
+// Data-model records of the clipboard: the table-link layer's
+// FMsaveClipDataModel and FMloadClipDataModel (datamodel.h).
 extern "C" {
-uint16_t FMsaveClipDataModel(void *const *objects, uint16_t count, TABLELINK *root, void *stream);
-uint16_t FMloadClipDataModel(FORMMGR *document, void *stream, uint16_t paste);
 // After a paste: the links that existed before take the used fields they
 // lack from the copy of the model made before the paste.
 void FMmergeClipUsedFields(FORMMGR *document, TABLELINK *before);
