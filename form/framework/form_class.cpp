@@ -8,8 +8,10 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "fmwindow.h"
 #include "formrecords.h"
 #include <srv.h>
 
@@ -465,6 +467,8 @@ void FMinstallFormSlots() {
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
+  FMinstallWindowSlots();
+  FMinstallDesignInputSlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {
@@ -493,7 +497,7 @@ void FMrestackPages(FORMMGR *d, FORMOBJ *page) {
   if (next && posOf(d, next) != posOf(d, self) + extOf(d, self))
     movePage(d, next, posOf(d, self) + extOf(d, self) - posOf(d, next));
   invalidateBelow(d);
-  if (d->zoom > 2) FMZOOM(d, d->zoom);
+  if (int16_t(d->zoom) > 2) FMZOOM(d, int16_t(d->zoom));
   d->objectFlags = saved;
 }
 
