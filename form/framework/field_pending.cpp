@@ -115,20 +115,6 @@ FF_PENDING TABLELINK *FMfindLinkLike(TABLELINK *, TABLELINK *link) { return link
 FF_PENDING void FDMrequestRepaint(FORMMGR *) {}
 FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }
 FF_PENDING int CTfieldDropTest(FORMOBJ *, FORMOBJ *, uint16_t, uint16_t) { return 0; }
-// The placement check of report output until the framework's own lands.
-FF_PENDING uint16_t CAN_INSTANTIATE(void *object, void *container, int32_t available) {
-  FORMMGR *d = FOdocumentOf(object);
-  bool printing = d && !(d->viewFlags[0] & VF_SCREEN);
-  uint16_t fo = FOisFormObj(object) ? FMobj(object)->foFlags : 0;
-  if (((fo & FOF_NOPRINTDEVICE) && printing) || ((fo & FOF_NOSCREENDEVICE) && !printing))
-    return FMERR_NOTFORDEVICE;
-  if (available < 0) return FMERR_NOFIT;
-  const RS2OBJECT *h = Rs2Head(object);
-  if (h->layoutFlags & (OUT_FITHEIGHT | OUT_MAYBREAK | 0x0040)) return 0;
-  if (container && h->height > available && (Rs2Head(container)->layoutFlags & OUT_FITHEIGHT))
-    return FMERR_NOFIT;
-  return 0;
-}
 FF_PENDING uint16_t FTsetText(FORMOBJ *, const char *) { return 0; }
 FF_PENDING void FTfitSize(FORMOBJ *, int32_t) {}
 FF_PENDING uint16_t FTopenMemoBlob(FORMOBJ *, FIELDVALUE *) { return 0; }

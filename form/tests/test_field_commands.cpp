@@ -48,7 +48,7 @@ class FieldCommands : public fieldtest::FieldFixture {
   }
   void TearDown() override {
     CvRemoveDialogDriver();
-    Rs2ForgetPropertyCommands();
+    Rs2SetDisplayHooks(nullptr);
     FieldFixture::TearDown();
   }
   FORMFIELD *field(uint8_t kind, TABLELINK *link = nullptr, uint16_t display = FDT_PLAIN) {
@@ -184,8 +184,16 @@ TEST_F(FieldCommands, AMissingAssistantIsReportedAsMissing) {
 
 TEST_F(FieldCommands, ThePictureCommandRunsTheAssistant) {
   FORMFIELD *f = field(FR_UNBOUND);
-  RS2PROPCOMMAND picture{0, 2, RS2PC_COMMANDENTRY};
-  Rs2RecordPropertyCommand(10300, &picture);
+  // The host decodes command 10300 as the field's picture command.
+  RS2DISPLAYHOOKS hooks{};
+  hooks.decodePropertyCommand = [](void *, uint16_t command, RS2PROPCOMMAND *out) -> uint16_t {
+    if (command != 10300) return 0x8102;
+    out->property = 2;
+    out->flags = RS2PC_COMMAND;
+    out->category = 0;
+    return 0;
+  };
+  Rs2SetDisplayHooks(&hooks);
   answer("AAA");
   EXPECT_EQ(Rs2Slot<FO_COMMAND>(&FieldClass, FO_command)(f, 10300, nullptr), 0u);
   ASSERT_NE(f->binding.picture, nullptr);

@@ -5,6 +5,7 @@
 // fitting field around a child placed left of or above it.
 #include "fieldservices.h"
 #include "formfield.h"
+#include "fmdesignsvc.h"
 #include "formtest.h"
 
 #include <windows.h>
@@ -120,14 +121,19 @@ TEST_F(FieldDraw, DraggingTheBottomEdgeUpStopsAtOneLine) {
   FORMFIELD *f = field(720, 720, 2880, 720);
   f->displayType = FDT_PLAIN;
   auto drag = Rs2Slot<FO_DRAGRECT>(&FieldClass, FO_dragRect);
+  int32_t size[2] = {0, 0};
+  FMfieldDisplayWidth(size, doc_, 0, 0, &f->binding);
+  const int32_t line = size[1]; // one line of the field's font
+  ASSERT_GT(line, 0);
+  ASSERT_LT(line, 620);
   struct Case {
     uint16_t zone;
     int32_t dy;
     RS2RECT expected;
   } cases[] = {
-      {ZONE_BOTTOM, -100, {720, 720, 3600, 1340}},      // still higher than a line
-      {ZONE_BOTTOM, -700, {720, 720, 3600, 720 + 225}}, // one line: the bottom is pushed down
-      {ZONE_TOP, 700, {720, 1440 - 225, 3600, 1440}},   // the top pulled up to one line
+      {ZONE_BOTTOM, -100, {720, 720, 3600, 1340}},       // still higher than a line
+      {ZONE_BOTTOM, -700, {720, 720, 3600, 720 + line}}, // one line: the bottom is pushed down
+      {ZONE_TOP, 700, {720, 1440 - line, 3600, 1440}},   // the top pulled up to one line
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.zone);

@@ -109,7 +109,11 @@ TEST_F(FieldOutput, TheOutputObjectsOfEachKindOfField) {
       {"a special field prints its value", "17", FR_SPECIAL, FDT_PLAIN, nullptr, 0,
        "FastText 1440,2880,4320,3240\n"},
       {"a screen-only field is not for the printer", "Anna", FR_FIELD, FDT_PLAIN,
-       [](FORMFIELD *f) { f->obj.foFlags |= FOF_NOPRINTDEVICE; }, FMERR_NOTFORDEVICE, ""},
+       [this](FORMFIELD *f) {
+         f->obj.foFlags |= FOF_NOPRINTDEVICE;
+         design_->runFlags |= RPF_PRINTDEVICE;
+       },
+       FMERR_NOTHERE, ""},
       {"a labeled field wraps label and value into a box", "Anna", FR_FIELD, FDT_LABELED,
        [this](FORMFIELD *f) {
          auto *label = add(f, Rs2TextClass(nullptr), 0, 0, 900, 360);

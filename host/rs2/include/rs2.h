@@ -368,22 +368,6 @@ void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out);
 // Nonzero when a child of object overlaps the form rectangle r.
 int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
 
-// ---- property-menu commands -----------------------------------------------------
-// What a command of the property menu stands for: the entry's category and
-// property id, and its info word (RS2PC_COMMANDENTRY for an entry that is a
-// command of its class rather than a property value).
-typedef struct RS2PROPCOMMAND {
-  uint16_t category;
-  uint16_t propId;
-  uint16_t info;
-} RS2PROPCOMMAND;
-enum { RS2PC_COMMANDENTRY = 0x0004, RS2_PROPCOMMAND_FIRST = 10240, RS2_PROPCOMMAND_LAST = 10539 };
-// The menu builder records each entry's command (null forgets it); a
-// command outside 10240-10539 is not recorded.
-void Rs2RecordPropertyCommand(uint16_t command, const RS2PROPCOMMAND *entry);
-// 0 with *out filled for a recorded command, else 0x8102.
-uint16_t Rs2DecodePropertyCommand(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out);
-void Rs2ForgetPropertyCommands(void);
 
 // ---- text objects ---------------------------------------------------------------
 // The text class keeps one text per object (1252 bytes). Its save and load
@@ -467,12 +451,14 @@ typedef struct RS2PROPCOMMAND {
   // A dialog that edits the value: answers 1 applied, 0 cancelled, or
   // RS2PC_REFRESHONLY when it only refreshed the floating palettes.
   int (*dialog)(void *session, void *value, uint16_t property, void *object);
+  uint16_t category; // the entry's category (compound property), 0 for a plain one
 } RS2PROPCOMMAND;
 enum {
   RS2PC_APPLY = 0x0001,    // the command sets a property
   RS2PC_WORD = 0x0002,     // the value is a word
   RS2PC_TEXT = 0x0004,     // the value is a text
   RS2PC_SETTWICE = 0x0008, // set once more before the final set
+  RS2PC_COMMAND = 0x0010,  // a command entry of the object's class: category and property name the command
   RS2PC_REFRESHONLY = 2,
 };
 typedef struct RS2DISPLAYHOOKS {

@@ -76,6 +76,9 @@ uint16_t textSave(void *self, void *stream, uint16_t mode) {
 }
 
 uint16_t textLoad(void *self, void *stream, uint16_t mode) {
+  // The design records of a document (mode 1) carry nothing of the text
+  // object's: as its save writes nothing for them, its load reads nothing.
+  if (mode != RS2TF_PLAIN && mode != RS2TF_NATIVE && mode != RS2TF_RTF) return 0;
   uint16_t out = 0;
   return Rs2LoadTextObject(self, static_cast<SRVSTREAM *>(stream), mode, nullptr, &out);
 }
