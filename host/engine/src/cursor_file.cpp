@@ -59,6 +59,8 @@ struct View {
   explicit View(Cursor *cur) : c(cur) {
     if (c->master && !masterKey(cur, master)) empty = true;
   }
+  /* Whether the view is the whole order. */
+  bool whole() const { return !c->master && !c->hasLow && !c->hasHigh; }
   int cmp(const Row &key, const Row &bound, uint16_t fields, uint16_t len) const {
     return c->table->compareKeys(c->orderSpec, key, bound, fields, len);
   }
@@ -400,7 +402,7 @@ ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *b
       r = seed(c, o, w, cutAt(after ? OrderCut::AfterRecord : OrderCut::BeforeRecord, c->posKey, c->posRecNo),
                forward, 0, i, found);
     }
-    if (!r && found) {
+    if (!r && found && !v.whole()) {
       Row key = keyOfRow(c, w.rows[i]);
       if (forward ? v.below(key) : v.above(key)) { /* the position lay outside the view */
         r = forward ? firstInView(c, o, v, w, i, found) : lastInView(c, o, v, w, i, found);
@@ -465,7 +467,7 @@ ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields,
   parts[0].cut = parts[1].cut = cut;
   parts[0].forward = false;
   parts[0].limit = 1;
-  parts[1].limit = grow(w);
+  parts[1].limit = 1; /* a lookup reads one record; a walk from it reads on */
   std::vector<std::vector<OrderRow>> got;
   if (ENGRESULT r = o.read(parts, got)) return r;
   w.toStart = got[0].empty();
@@ -487,7 +489,7 @@ ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields,
   View v(c);
   bool hasPrev = false;
   if (ENGRESULT e = prev(c, o, w, i, hasPrev)) return e;
-  if (v.empty || !hasPrev || v.below(keyOfRow(c, w.rows[i]))) {
+  if (v.empty || !hasPrev || (!v.whole() && v.below(keyOfRow(c, w.rows[i])))) {
     c->pos = Pos::Bof;
     return ENGERR_NONE;
   }

@@ -48,7 +48,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -328,7 +327,9 @@ class NativeFile : public TableFile {
     sqlite3_finalize(readStmt_);
     /* The orders' statements go before the connection. */
     keyOrders_.clear();
+    byName_.clear();
     physical_.reset();
+    hold_.reset();
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
@@ -341,6 +342,7 @@ class NativeFile : public TableFile {
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
     registerCollations(db_);
+    hold_ = std::make_unique<ReadHold>(db_);
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
@@ -420,15 +422,16 @@ class NativeFile : public TableFile {
    * another statement (another driver's order); without one the engine
    * keeps the key's order itself. */
   void openKeys() {
-    physical_ = makeNativeOrder(db_, fields_, nullptr);
+    physical_ = makeNativeOrder(db_, *hold_, fields_, nullptr);
     const ENGLDOBJ *ld = tableLd(ld_);
     for (const IndexSpec &ix : indexes_) {
       KeyIndexDef def;
       if (!keyIndexDef(fields_, ix.fields, ix.caseInsensitive, ix.descending, ld, def)) continue;
-      auto spec = std::make_tuple(ix.fields, ix.caseInsensitive, ix.descending);
+      KeyOrder spec{ix.fields, ix.caseInsensitive, ix.descending, nullptr};
       auto have = byName_.find(def.name);
       if (have != byName_.end()) {
-        keyOrders_[spec] = have->second;
+        spec.order = have->second;
+        keyOrders_.push_back(spec);
         continue;
       }
       std::string stored;
@@ -449,17 +452,20 @@ class NativeFile : public TableFile {
         if (!present) exec(db_, "ROLLBACK");
       }
       if (!present) continue;
-      auto order = std::shared_ptr<FileOrder>(makeNativeOrder(db_, fields_, &def));
+      auto order = std::shared_ptr<FileOrder>(makeNativeOrder(db_, *hold_, fields_, &def));
       byName_[def.name] = order;
-      keyOrders_[spec] = order;
+      spec.order = order;
+      keyOrders_.push_back(spec);
     }
   }
 
   FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
                        bool descending) override {
     if (keyFields.empty()) return physical_.get();
-    auto it = keyOrders_.find(std::make_tuple(keyFields, caseInsensitive, descending));
-    return it == keyOrders_.end() ? nullptr : it->second.get();
+    for (const KeyOrder &k : keyOrders_)
+      if (k.fields == keyFields && k.caseInsensitive == caseInsensitive && k.descending == descending)
+        return k.order.get();
+    return nullptr;
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -682,6 +688,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT append(const Row &rowIn, uint32_t &recNo) override {
     if (readOnly_ || !insertStmt_) return ENGERR_FILELOCKED;
+    endAllReads();
     Row row = rowIn;
     row.resize(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
@@ -708,6 +715,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT write(uint32_t recNo, const Row &row) override {
     if (readOnly_ || !updateStmt_) return ENGERR_FILELOCKED;
+    endAllReads();
     sqlite3_reset(updateStmt_);
     for (size_t i = 0; i < fields_.size(); ++i)
       bindValue(updateStmt_, static_cast<int>(i + 1), fields_[i], i < row.size() ? row[i] : Value());
@@ -722,6 +730,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT remove(uint32_t recNo) override {
     if (readOnly_) return ENGERR_FILELOCKED;
+    endAllReads();
     if (keepHighWater_) return removeKeepingHighWater(recNo);
     Stmt st;
     sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
@@ -770,6 +779,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT beginBatch() override {
     if (readOnly_ || inBatch_) return ENGERR_NONE;
+    endAllReads();
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
     inBatch_ = true;
     batchWrites_ = 0;
@@ -841,10 +851,15 @@ class NativeFile : public TableFile {
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
+  std::unique_ptr<ReadHold> hold_;      /* the read transaction kept between reads */
   std::unique_ptr<FileOrder> physical_; /* by row id */
-  /* The file's orders of keys, by (fields, case-insensitive, descending);
-   * orders of one index are shared. */
-  std::map<std::tuple<std::vector<uint16_t>, bool, bool>, std::shared_ptr<FileOrder>> keyOrders_;
+  /* The file's orders of keys; orders of one index are shared. */
+  struct KeyOrder {
+    std::vector<uint16_t> fields;
+    bool caseInsensitive, descending;
+    std::shared_ptr<FileOrder> order;
+  };
+  std::vector<KeyOrder> keyOrders_;
   std::map<std::string, std::shared_ptr<FileOrder>> byName_;
   sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
   const uint8_t *header_ = nullptr; /* mapped first page of the file */
