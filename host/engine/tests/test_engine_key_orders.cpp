@@ -3,10 +3,9 @@
 // seeds) under several language drivers, ascending and descending,
 // case-sensitive and not, with blanks, empty texts and many equal keys;
 // after each round the whole order both ways, sequence numbers, the count,
-// seeks between keys and walks from them are compared with a sorted
-// std::vector ordered by the driver's own compare (KLD01, loaded by the
-// test), equal keys by record number.  Ranges, partial keys and a
-// two-field key are checked on a fixed table.
+// seeks between keys and walks from them, and random ranges (with partial
+// lengths) are compared with a sorted std::vector ordered by the driver's
+// own compare (KLD01, loaded by the test), equal keys by record number.
 #include "engtest.h"
 
 #include <dlfcn.h>
@@ -236,6 +235,61 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
     }
   }
 
+  // The range's compare: texts cut to the partial length first.
+  int comparePartial(const Rec &a, const Rec &b, uint16_t len) const {
+    if (!len || a.blank || b.blank) return compareNames(a, b);
+    Rec x = a, y = b;
+    if (x.name.size() > len) x.name.resize(len);
+    if (y.name.size() > len) y.name.resize(len);
+    return compareNames(x, y);
+  }
+
+  // A random range (bounds, inclusive or not, a partial length): the walks
+  // both ways and the count give the model's records inside it.
+  void checkRange(std::mt19937 &rng, const std::vector<Rec> &all) {
+    Rec low = randomRec(rng), high = randomRec(rng);
+    bool lowIncl = rng() % 2, highIncl = rng() % 2, hasLow = rng() % 4 != 0, hasHigh = rng() % 4 != 0;
+    // Texts cut short keep their order only under a binary compare: under a
+    // collating one "\xC4-" sorts before "ae" but "\xC4" after "a", and a
+    // range is a stretch of the order, not a filter.
+    bool binary = ld_->header.compareKind == LD_COMPARE_BINARY;
+    uint16_t lowLen = binary ? static_cast<uint16_t>(rng() % 3) : 0;
+    uint16_t highLen = binary ? static_cast<uint16_t>(rng() % 3) : 0;
+    std::vector<Rec> want;
+    for (const Rec &m : all) {
+      int lo = comparePartial(m, low, lowLen), hi = comparePartial(m, high, highLen);
+      if (hasLow && (lowIncl ? lo < 0 : lo <= 0)) continue;
+      if (hasHigh && (highIncl ? hi > 0 : hi >= 0)) continue;
+      want.push_back(m);
+    }
+    Record lk(r_), hk(r_);
+    put(lk, low);
+    put(hk, high);
+    std::string what =
+        (hasLow ? show(low) + (lowIncl ? "<=" : "<") + std::to_string(lowLen) : std::string("-")) + " .. " +
+        (hasHigh ? show(high) + (highIncl ? ">=" : ">") + std::to_string(highLen) : "-");
+    ASSERT_EQ(EngSetRange(r_, 0, 1, lowLen, hasLow ? lk.data() : nullptr, lowIncl, 1, highLen,
+                          hasHigh ? hk.data() : nullptr, highIncl),
+              0);
+    Record rec(r_);
+    std::vector<std::string> got, expect;
+    for (const Rec &m : want) expect.push_back(show(m));
+    ENGRECPROPS p{};
+    while (EngNextRecord(r_, 0, rec.data(), &p) == 0) {
+      got.push_back(show(read(rec)));
+      ASSERT_EQ(p.seqNum, got.size()) << what;
+    }
+    ASSERT_EQ(got, expect) << what;
+    got.clear();
+    EngMoveToEnd(r_);
+    while (EngPriorRecord(r_, 0, rec.data(), nullptr) == 0) got.insert(got.begin(), show(read(rec)));
+    ASSERT_EQ(got, expect) << what << " backward";
+    uint32_t n = 0;
+    ASSERT_EQ(EngRecordCount(r_, &n), 0);
+    ASSERT_EQ(n, want.size()) << what;
+    ASSERT_EQ(EngSetRange(r_, 0, 0, 0, nullptr, 0, 0, 0, nullptr, 0), 0);
+  }
+
   LdObject *ld_ = nullptr;
   ENGCUR w_ = nullptr, r_ = nullptr;
   std::vector<Rec> model_;
@@ -250,6 +304,7 @@ TEST_P(KeyOrder, FollowsTheDriversCompareThroughRandomChanges) {
     std::vector<Rec> want = sorted();
     ASSERT_NO_FATAL_FAILURE(checkWalks(want));
     for (int s = 0; s < 6; ++s) ASSERT_NO_FATAL_FAILURE(checkSeek(rng, want));
+    for (int s = 0; s < 3; ++s) ASSERT_NO_FATAL_FAILURE(checkRange(rng, want));
   }
 }
 
