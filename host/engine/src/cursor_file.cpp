@@ -310,7 +310,16 @@ void standOn(Cursor *c, OrderWindow &w, size_t i, uint32_t seq, const View &v) {
   w.seqMaster = v.master;
   c->pos = Pos::On;
   c->beforeCurrent = false;
-  c->posKey = keyOfRow(c, row);
+  /* In place: a walk reuses the key's storage. */
+  const std::vector<uint16_t> &fields = c->orderSpec.fields;
+  c->posKey.resize(fields.size());
+  for (size_t k = 0; k < fields.size(); ++k) {
+    uint16_t f = fields[k];
+    if (f >= 1 && f <= row.row.size())
+      c->posKey[k] = row.row[f - 1];
+    else
+      c->posKey[k] = Value();
+  }
   c->posRecNo = row.recNo;
   c->posHint = SIZE_MAX;
 }

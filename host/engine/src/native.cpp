@@ -72,6 +72,7 @@ const char *kLogSchema =
     "CREATE TRIGGER IF NOT EXISTS kv_log_del AFTER DELETE ON kv_records BEGIN "
     "INSERT INTO kv_log(rid) VALUES(OLD.rid); END;";
 constexpr int64_t kLogKeep = 100000; /* changes the log keeps; more are pruned at a writable open */
+constexpr int64_t kMapBytes = int64_t{1} << 30; /* of a table file SQLite reads through a mapping */
 
 struct Stmt {
   sqlite3_stmt *s = nullptr;
@@ -368,6 +369,10 @@ class NativeFile : public TableFile {
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
+    /* Pages are read through a mapping of the file (no system call per page
+     * a walk in key order reaches); what is mapped is the file's, not the
+     * process's memory. */
+    exec(db_, "PRAGMA mmap_size=" + std::to_string(kMapBytes));
     registerCollations(db_);
     hold_ = std::make_unique<ReadHold>(db_);
     header_ = headerMap(path);
@@ -438,8 +443,10 @@ class NativeFile : public TableFile {
       if (!hasLog_) exec(db_, "ROLLBACK");
       return;
     }
+    /* Two subqueries: max and min of one select would scan the log. */
     Stmt st;
-    if (sqlite3_prepare_v2(db_, "SELECT max(seq) - min(seq) FROM kv_log", -1, &st.s, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db_, "SELECT (SELECT max(seq) FROM kv_log) - (SELECT min(seq) FROM kv_log)", -1,
+                           &st.s, nullptr) == SQLITE_OK &&
         sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) > 2 * kLogKeep) {
       sqlite3_reset(st.s);
       exec(db_,

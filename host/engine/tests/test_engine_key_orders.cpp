@@ -1,4 +1,5 @@
-// Orders of text keys on native tables, read through the file's indexes,
+// Orders of text keys on native tables (one field, and a text with a
+// number), read through the file's indexes,
 // against a reference model: random inserts, deletes and key changes (fixed
 // seeds) under several language drivers, ascending and descending,
 // case-sensitive and not, with blanks, empty texts and many equal keys;
@@ -65,18 +66,25 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
     t.fields = {{"Name", ENG_FLD_ZSTRING, 12}, {"Nr", ENG_FLD_INT32}};
     INDEXINFO ix = secondaryIndex("Name", {1}, GetParam().ci);
     ix.descending = GetParam().descending ? 1 : 0;
-    t.indexes = {ix};
+    INDEXINFO two = secondaryIndex("NameNr", {1, 2}, GetParam().ci);
+    two.descending = ix.descending;
+    t.indexes = {ix, two};
     ASSERT_EQ(createTable(db_, t), 0);
     if (GetParam().job) {
       ASSERT_EQ(openTable(db_, "ORDNUNG.DB", &w_, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_EXCLUSIVE), 0);
       ASSERT_EQ(EngCloneCursor(w_, 0, 0, &r_), 0);
       ASSERT_EQ(EngSwitchIndex(&r_, "Name", nullptr, 0, 0), 0);
+      ASSERT_EQ(EngCloneCursor(w_, 0, 0, &r2_), 0);
+      ASSERT_EQ(EngSwitchIndex(&r2_, "NameNr", nullptr, 0, 0), 0);
     } else {
       ASSERT_EQ(openTable(db_, "ORDNUNG.DB", &w_), 0);
       ASSERT_EQ(openTable(db_, "ORDNUNG.DB", &r_, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, "Name"), 0);
+      ASSERT_EQ(openTable(db_, "ORDNUNG.DB", &r2_, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, "NameNr"),
+                0);
     }
   }
   void TearDown() override {
+    EngCloseCursor(&r2_);
     EngCloseCursor(&r_);
     EngCloseCursor(&w_);
     EngineTest::TearDown();
@@ -94,10 +102,17 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
     r = r < 0 ? -1 : r > 0 ? 1 : 0;
     return GetParam().descending ? -r : r;
   }
-  std::vector<Rec> sorted() const {
+  // The key (name, or name and number) in the index's order.
+  int compareKeys(const Rec &a, const Rec &b, bool two) const {
+    int r = compareNames(a, b);
+    if (r || !two) return r;
+    r = a.nr < b.nr ? -1 : a.nr > b.nr ? 1 : 0;
+    return GetParam().descending ? -r : r;
+  }
+  std::vector<Rec> sorted(bool two = false) const {
     std::vector<Rec> v = model_;
     std::sort(v.begin(), v.end(), [&](const Rec &a, const Rec &b) {
-      int r = compareNames(a, b);
+      int r = compareKeys(a, b, two);
       return r ? r < 0 : a.nr < b.nr;
     });
     return v;
@@ -173,13 +188,13 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
   }
 
   // The whole order forward (with sequence numbers) and back, and the count.
-  void checkWalks(const std::vector<Rec> &want) {
-    Record rec(r_);
-    ENGRESULT rc = EngMoveToStart(r_);
+  void checkWalks(ENGCUR c, const std::vector<Rec> &want) {
+    Record rec(c);
+    ENGRESULT rc = EngMoveToStart(c);
     ASSERT_EQ(rc, 0);
     ENGRECPROPS p{};
     size_t i = 0;
-    while (EngNextRecord(r_, 0, rec.data(), &p) == 0) {
+    while (EngNextRecord(c, 0, rec.data(), &p) == 0) {
       ASSERT_LT(i, want.size());
       Rec got = read(rec);
       ASSERT_EQ(show(got), show(want[i])) << "forward at " << i;
@@ -187,30 +202,33 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
       ++i;
     }
     ASSERT_EQ(i, want.size());
-    EngMoveToEnd(r_);
-    while (EngPriorRecord(r_, 0, rec.data(), nullptr) == 0) {
+    EngMoveToEnd(c);
+    while (EngPriorRecord(c, 0, rec.data(), nullptr) == 0) {
       ASSERT_GT(i, 0u);
       --i;
       ASSERT_EQ(show(read(rec)), show(want[i])) << "backward at " << i;
     }
     ASSERT_EQ(i, 0u);
     uint32_t n = 0;
-    ASSERT_EQ(EngRecordCount(r_, &n), 0);
+    ASSERT_EQ(EngRecordCount(c, &n), 0);
     ASSERT_EQ(n, want.size());
   }
 
   // A seek to a random key stands before the first record not before it;
   // steps from there go both ways through the order.
-  void checkSeek(std::mt19937 &rng, const std::vector<Rec> &want) {
+  // two: on the index of name and number, the key of both.
+  void checkSeek(std::mt19937 &rng, const std::vector<Rec> &want, bool two) {
+    ENGCUR c = two ? r2_ : r_;
     Rec probe = randomRec(rng);
-    Record key(r_);
+    probe.nr = static_cast<int32_t>(rng() % (next_ + 2));
+    Record key(c);
     put(key, probe);
-    ASSERT_EQ(EngSetToKey(r_, 0, 1, 0, key.data()), 0);
+    ASSERT_EQ(EngSetToKey(c, 0, two ? 2 : 1, 0, key.data()), 0);
     size_t at = 0;
-    while (at < want.size() && compareNames(want[at], probe) < 0) ++at;
-    Record rec(r_);
+    while (at < want.size() && compareKeys(want[at], probe, two) < 0) ++at;
+    Record rec(c);
     if (at > 0 && at < want.size()) { // the cursor stands on the record before (none found: after the last)
-      ASSERT_EQ(EngReadRecord(r_, 0, rec.data(), nullptr), 0);
+      ASSERT_EQ(EngReadRecord(c, 0, rec.data(), nullptr), 0);
       ASSERT_EQ(show(read(rec)), show(want[at - 1])) << "seek " << show(probe);
     }
     // The model's position: the index of the current record, -1 before the
@@ -220,7 +238,7 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
     for (int k = 0; k < 12; ++k) {
       bool forward = rng() % 3 != 0;
       ENGRECPROPS p{};
-      ENGRESULT r = forward ? EngNextRecord(r_, 0, rec.data(), &p) : EngPriorRecord(r_, 0, rec.data(), &p);
+      ENGRESULT r = forward ? EngNextRecord(c, 0, rec.data(), &p) : EngPriorRecord(c, 0, rec.data(), &p);
       long target = forward ? cur + 1 : cur - 1;
       if (target < 0 || target >= n) {
         ASSERT_EQ(r, forward ? ENGERR_EOF : ENGERR_BOF) << "seek " << show(probe) << " move " << k;
@@ -291,7 +309,7 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
   }
 
   LdObject *ld_ = nullptr;
-  ENGCUR w_ = nullptr, r_ = nullptr;
+  ENGCUR w_ = nullptr, r_ = nullptr, r2_ = nullptr;
   std::vector<Rec> model_;
   int32_t next_ = 0;
 };
@@ -301,9 +319,11 @@ TEST_P(KeyOrder, FollowsTheDriversCompareThroughRandomChanges) {
                    static_cast<unsigned>(GetParam().descending) * 13);
   for (int round = 0; round < (GetParam().job ? 12 : 5); ++round) {
     for (int k = 0; k < 25; ++k) ASSERT_NO_FATAL_FAILURE(randomChange(rng));
-    std::vector<Rec> want = sorted();
-    ASSERT_NO_FATAL_FAILURE(checkWalks(want));
-    for (int s = 0; s < 6; ++s) ASSERT_NO_FATAL_FAILURE(checkSeek(rng, want));
+    std::vector<Rec> want = sorted(), wantTwo = sorted(true);
+    ASSERT_NO_FATAL_FAILURE(checkWalks(r_, want));
+    ASSERT_NO_FATAL_FAILURE(checkWalks(r2_, wantTwo));
+    for (int s = 0; s < 6; ++s) ASSERT_NO_FATAL_FAILURE(checkSeek(rng, want, false));
+    for (int s = 0; s < 6; ++s) ASSERT_NO_FATAL_FAILURE(checkSeek(rng, wantTwo, true));
     for (int s = 0; s < 3; ++s) ASSERT_NO_FATAL_FAILURE(checkRange(rng, want));
   }
 }
