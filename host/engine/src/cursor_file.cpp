@@ -354,6 +354,16 @@ ENGRESULT positionRecord(Cursor *c, Row &row) {
   return ENGERR_NONE;
 }
 
+/* A record read with its key only is read whole before it is handed out. */
+ENGRESULT complete(Cursor *c, OrderRow &r) {
+  if (!r.keysOnly) return ENGERR_NONE;
+  bool deleted = false;
+  ENGRESULT e = c->table->file->read(r.recNo, r.row, deleted);
+  if (e == ENGERR_RECNOTFOUND) e = ENGERR_RECDELETED;
+  if (!e) r.keysOnly = false;
+  return e;
+}
+
 ENGRESULT deliver(Cursor *c, FileOrder &o, const View &v, uint32_t recNo, const Row &row, uint16_t lock,
                   void *buf, ENGRECPROPS *props) {
   if (ENGRESULT r = loadRecord(c, recNo, row, lock, buf)) return r;
@@ -427,6 +437,7 @@ ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *b
     return forward ? ENGERR_EOF : ENGERR_BOF;
   }
   standOn(c, w, i, seq, v);
+  if (ENGRESULT e = complete(c, w.rows[i])) return e;
   const OrderRow &row = w.rows[i]; /* deliver reads the window, never changes its records */
   return deliver(c, o, v, row.recNo, row.row, lock, buf, props);
 }
@@ -436,6 +447,7 @@ ENGRESULT fileRead(Cursor *c, FileOrder &o, uint16_t lock, void *buf, ENGRECPROP
   if (c->pos == Pos::Eof) return ENGERR_EOF;
   View v(c);
   if (onWindow(c, o)) {
+    if (ENGRESULT e = complete(c, c->window.rows[c->window.cur])) return e;
     const OrderRow &row = c->window.rows[c->window.cur];
     return deliver(c, o, v, row.recNo, row.row, lock, buf, props);
   }
@@ -476,7 +488,8 @@ ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields,
   parts[0].cut = parts[1].cut = cut;
   parts[0].forward = false;
   parts[0].limit = 1;
-  parts[1].limit = 1; /* a lookup reads one record; a walk from it reads on */
+  parts[0].keysOnly = true; /* the record before: its place; read whole when it is read */
+  parts[1].limit = 1;       /* a lookup reads one record; a walk from it reads on */
   std::vector<std::vector<OrderRow>> got;
   if (ENGRESULT r = o.read(parts, got)) return r;
   w.toStart = got[0].empty();

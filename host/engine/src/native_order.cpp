@@ -79,7 +79,7 @@ bool orderedAsColumn(uint16_t type) {
 struct Arm {
   std::string where;
   std::vector<int> binds; /* per parameter: index into the cut's key, or -1: its record number */
-  sqlite3_stmt *rows = nullptr, *count = nullptr; /* prepared on first use */
+  sqlite3_stmt *rows = nullptr, *keys = nullptr, *count = nullptr; /* prepared on first use */
   void add(const std::string &cond) { where += (where.empty() ? "" : " AND ") + cond; }
 };
 
@@ -99,6 +99,7 @@ class NativeOrder : public FileOrder {
       : db_(db), hold_(hold), fields_(fields) {
     if (def) def_ = *def;
     for (size_t i = 0; i < fields_.size(); ++i) cols_ += ", c" + std::to_string(i + 1);
+    for (uint16_t f : def_.fields) keyCols_ += ", c" + std::to_string(f);
     from_ = " FROM kv_records" + (def ? " INDEXED BY " + def_.name : std::string());
   }
   ~NativeOrder() override {
@@ -123,8 +124,7 @@ class NativeOrder : public FileOrder {
             continue;
           }
         }
-        if (!readArm(a, key, part.cut.recNo, part.forward, skip, part.limit - out[p].size(), out[p]))
-          return ENGERR_LOCKED;
+        if (!readArm(a, key, part, skip, part.limit - out[p].size(), out[p])) return ENGERR_LOCKED;
         skip = 0;
       }
     }
@@ -285,14 +285,15 @@ class NativeOrder : public FileOrder {
     return rc == SQLITE_ROW;
   }
 
-  bool readArm(Arm &a, const Row &key, uint32_t recNo, bool forward, uint64_t skip, size_t limit,
+  bool readArm(Arm &a, const Row &key, const OrderRead &part, uint64_t skip, size_t limit,
                std::vector<OrderRow> &out) {
-    if (!a.rows)
-      a.rows = statement("SELECT rid" + cols_ + from_ + where(a) + " ORDER BY " + orderBy(forward) +
-                         " LIMIT ? OFFSET ?");
-    sqlite3_stmt *s = a.rows;
+    /* Keys only: the key columns, which an index of numbers holds itself. */
+    sqlite3_stmt *&s = part.keysOnly ? a.keys : a.rows;
+    if (!s)
+      s = statement("SELECT rid" + (part.keysOnly ? keyCols_ : cols_) + from_ + where(a) + " ORDER BY " +
+                    orderBy(part.forward) + " LIMIT ? OFFSET ?");
     if (!s) return false;
-    int n = bindArm(s, a, key, recNo);
+    int n = bindArm(s, a, key, part.cut.recNo);
     sqlite3_bind_int64(s, n + 1, static_cast<sqlite3_int64>(limit));
     sqlite3_bind_int64(s, n + 2, static_cast<sqlite3_int64>(skip));
     int rc;
@@ -300,8 +301,16 @@ class NativeOrder : public FileOrder {
       OrderRow r;
       r.recNo = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
       r.row.resize(fields_.size());
-      for (size_t i = 0; i < fields_.size(); ++i)
-        nativeColumnValue(s, static_cast<int>(i + 1), fields_[i], r.row[i]);
+      if (part.keysOnly) {
+        r.keysOnly = true;
+        for (size_t k = 0; k < def_.fields.size(); ++k) {
+          size_t f = def_.fields[k] - 1u;
+          nativeColumnValue(s, static_cast<int>(k + 1), fields_[f], r.row[f]);
+        }
+      } else {
+        for (size_t i = 0; i < fields_.size(); ++i)
+          nativeColumnValue(s, static_cast<int>(i + 1), fields_[i], r.row[i]);
+      }
       out.push_back(std::move(r));
     }
     sqlite3_reset(s);
@@ -312,7 +321,7 @@ class NativeOrder : public FileOrder {
   ReadHold &hold_;
   std::vector<FieldSpec> fields_;
   KeyIndexDef def_; /* no expressions: physical order */
-  std::string cols_, from_;
+  std::string cols_, keyCols_, from_;
   std::map<std::string, sqlite3_stmt *> stmts_;
   std::map<PlanKey, std::vector<Arm>> plans_; /* their statements are stmts_' */
 };

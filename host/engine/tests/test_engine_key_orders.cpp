@@ -1,15 +1,14 @@
 // Orders of text keys on native tables (one field, and a text with a
-// number), read through the file's indexes,
-// against a reference model: random inserts, deletes and key changes (fixed
-// seeds) under several language drivers, ascending and descending,
-// case-sensitive and not, with blanks, empty texts and many equal keys;
-// after each round the whole order both ways, sequence numbers, the count,
-// seeks between keys and walks from them, and random ranges (with partial
-// lengths) are compared with a sorted std::vector ordered by the driver's
-// own compare (KLD01, loaded by the test), equal keys by record number.
+// number), read through the file's indexes, against a reference model:
+// random inserts, deletes and key changes (fixed seeds) under several
+// language drivers, ascending and descending, case-sensitive and not, with
+// blanks, empty texts and many equal keys.  After each round the whole
+// order both ways, sequence numbers, the count, seeks between keys and
+// walks from them, and random ranges (partial lengths under a binary
+// driver) are compared with a sorted std::vector ordered by the driver's own
+// compare (the library's object of the driver), equal keys by record number.
 #include "engtest.h"
 
-#include <dlfcn.h>
 #include <kld01.h>
 
 #include <algorithm>
@@ -21,24 +20,12 @@ using namespace engtest;
 
 namespace {
 
-// The language-driver library itself, for the reference compare.
-struct Library {
-  void *h = dlopen("libkld01.so", RTLD_NOW | RTLD_LOCAL);
-  LdObject *load(const char *name) {
-    if (!h) return nullptr;
-    auto init = reinterpret_cast<int16_t (*)(uint16_t, uint16_t)>(dlsym(h, "LDINIT"));
-    auto loadRes = reinterpret_cast<uint16_t (*)(LdObject **, const char *, const uint8_t *, const char *)>(
-        dlsym(h, "LDLOADRESOBJ"));
-    if (!init || !loadRes) return nullptr;
-    init(1, 1);
-    const uint8_t flags = LD_LOAD_COLL | LD_LOAD_COLLI;
-    LdObject *obj = nullptr;
-    return loadRes(&obj, name, &flags, nullptr) == 0 ? obj : nullptr;
-  }
-};
-Library &library() {
-  static Library l;
-  return l;
+// The driver's own object (KLD01's), as the engine loaded it: its compare is
+// the reference.
+LdObject *driverObject(const char *name) {
+  ENGLD ld = nullptr;
+  if (EngLdByName(name, &ld) || !ld) return nullptr;
+  return static_cast<LdObject *>(ld->impl);
 }
 
 struct Rec {
@@ -58,8 +45,8 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    ld_ = library().load(GetParam().ld);
-    ASSERT_NE(ld_, nullptr) << "language driver " << GetParam().ld;
+    ld_ = driverObject(GetParam().ld);
+    ASSERT_NE(ld_, nullptr) << "language driver " << GetParam().ld << " of the library";
     TableDef t;
     t.name = "ORDNUNG.DB";
     t.ld = GetParam().ld;
