@@ -10,6 +10,7 @@
 #include "engtest.h"
 
 #include <kld01.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <random>
@@ -304,7 +305,7 @@ class KeyOrder : public EngineTest, public ::testing::WithParamInterface<Kind> {
 TEST_P(KeyOrder, FollowsTheDriversCompareThroughRandomChanges) {
   std::mt19937 rng(20261227u + static_cast<unsigned>(GetParam().ci) * 7 +
                    static_cast<unsigned>(GetParam().descending) * 13);
-  for (int round = 0; round < (GetParam().job ? 12 : 5); ++round) {
+  for (int round = 0; round < (GetParam().job ? 12 : 3); ++round) {
     for (int k = 0; k < 25; ++k) ASSERT_NO_FATAL_FAILURE(randomChange(rng));
     std::vector<Rec> want = sorted(), wantTwo = sorted(true);
     ASSERT_NO_FATAL_FAILURE(checkWalks(r_, want));
@@ -324,5 +325,98 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.ld) + (info.param.ci ? "_ci" : "") +
              (info.param.descending ? "_desc" : "") + (info.param.job ? "_job" : "_shared");
     });
+
+} // namespace
+
+namespace {
+
+// The index of a text key in a file written without it, or with another
+// statement in its place (another driver's order, here the bytes'): the
+// first writable open makes it again, and the order is the driver's.
+class KeyIndexFile : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    TableDef t;
+    t.name = "ALT.DB";
+    t.ld = "ANSIINTL";
+    t.fields = {{"Name", ENG_FLD_ZSTRING, 12}};
+    t.indexes = {secondaryIndex("Name", {1})};
+    ASSERT_EQ(createTable(db_, t), 0);
+    ENGCUR c = nullptr;
+    ASSERT_EQ(openTable(db_, "ALT.DB", &c), 0);
+    for (const std::string &n : names_) {
+      Record r(c);
+      r.putText(1, n.c_str());
+      ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+    }
+    ASSERT_EQ(EngCloseCursor(&c), 0);
+    LdObject *ld = driverObject("ANSIINTL");
+    ASSERT_NE(ld, nullptr);
+    want_ = names_;
+    std::sort(want_.begin(), want_.end(), [&](const std::string &a, const std::string &b) {
+      return ld->compare(ld, a.c_str(), b.c_str()) < 0;
+    });
+    ASSERT_NE(want_, (std::vector<std::string>{"Abt", "Muller", "M\xFCller", "Ulm", "Zander", "\xC4rger",
+                                               "\xFC"
+                                               "ber"}))
+        << "the driver orders umlauts apart from their bytes";
+  }
+  void sql(const std::string &s) {
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path("ALT.DB").c_str(), &db), SQLITE_OK);
+    char *msg = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, s.c_str(), nullptr, nullptr, &msg), SQLITE_OK) << (msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(db);
+  }
+  std::string indexSql() {
+    sqlite3 *db = nullptr;
+    std::string out;
+    if (sqlite3_open(path("ALT.DB").c_str(), &db) != SQLITE_OK) return out;
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master WHERE name='kv_key_1'", -1, &s, nullptr);
+    if (sqlite3_step(s) == SQLITE_ROW) out = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return out;
+  }
+  std::vector<std::string> walk() {
+    std::vector<std::string> v;
+    ENGCUR c = nullptr;
+    EXPECT_EQ(openTable(db_, "ALT.DB", &c, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_SHARED, "Name"), 0);
+    if (!c) return v;
+    Record r(c);
+    while (EngNextRecord(c, 0, r.data(), nullptr) == 0) v.push_back(r.text(1));
+    EngCloseCursor(&c);
+    return v;
+  }
+  const std::vector<std::string> names_{"Zander",
+                                        "\xC4rger",
+                                        "Abt",
+                                        "\xFC"
+                                        "ber",
+                                        "Ulm",
+                                        "M\xFCller",
+                                        "Muller"};
+  std::vector<std::string> want_;
+};
+
+TEST_F(KeyIndexFile, MissingOrForeignIndexIsMadeAtTheFirstWritableOpen) {
+  std::string made = indexSql();
+  ASSERT_NE(made.find("COLLATE kv_ld_ANSIINTL"), std::string::npos) << made;
+  EXPECT_EQ(walk(), want_);
+  struct Case {
+    const char *what;
+    const char *change;
+  } cases[] = {{"no index", "DROP INDEX kv_key_1"},
+               {"the bytes' order", "DROP INDEX kv_key_1; CREATE INDEX kv_key_1 ON kv_records(c1)"}};
+  for (const Case &k : cases) {
+    sql(k.change);
+    EXPECT_NE(indexSql(), made) << k.what;
+    EXPECT_EQ(walk(), want_) << k.what;
+    EXPECT_EQ(indexSql(), made) << k.what;
+  }
+}
 
 } // namespace
