@@ -10,7 +10,7 @@
 //   OpenFirst  open the table and read its first record in key order, then
 //              close (engine: EngOpenTable + EngNextRecord + EngCloseCursor,
 //              the last close dropping everything the engine built; SQLite:
-//              open, the first row by row id, close); the counter
+//              open, the first row by row id, close); the label
 //              rss_growth_kB is what the process's resident memory grew
 //              by while the cursor stood on the first record
 //   FullPass   open, read every record in key order, close (SQLite: a plain
@@ -196,7 +196,9 @@ void engineOpenFirst(benchmark::State &state, const char *index) {
     benchmark::DoNotOptimize(c.buf.data());
     growth = std::max(growth, residentKb() - before);
   }
-  state.counters["rss_growth_kB"] = static_cast<double>(growth);
+  /* A label, not a counter: the CSV output takes counters only when every
+   * run has them. */
+  state.SetLabel("rss_growth_kB=" + std::to_string(growth));
 }
 void BM_Engine_OpenFirst(benchmark::State &state) { engineOpenFirst(state, nullptr); }
 BENCHMARK(BM_Engine_OpenFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
