@@ -63,6 +63,11 @@ TEST_F(DesignMode, ZoomMapsTheDocumentAndTellsTheFrame) {
     int32_t tw[2] = {1440, 1440}, px[2];
     Rs2FormToDevice(d, px, tw, 1);
     EXPECT_EQ(px[0], 96 * c.scale / 1024) << "the device mapping follows the scale";
+    // A held device context maps at the scale, not at the mode word.
+    FMGETDC(d);
+    Rs2FormToDevice(d, px, tw, 1);
+    FMRELEASEDC(d);
+    EXPECT_EQ(px[0], 96 * c.scale / 1024) << "FMGETDC at mode " << c.mode;
   }
 }
 
