@@ -173,7 +173,7 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
   case CMD_PASTE:
     if (command == CMD_PASTE && tablesHeld(d)) return 0;
     FMCLEARUNDOSTACK(d);
-    if (command == CMD_PASTE && d->activeObject && !FormOLE_insertObject(d, 0)) return 0;
+    if (command == CMD_PASTE && isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
     return FMcutCopyPaste(d, command);
   case CMD_COPY: return FMcutCopyPaste(d, command);
   case CMD_INSERTLINK: return FormOLE_insertObject(d, 1);
@@ -236,11 +236,10 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
     FMupdateMenu(d, lParam ? uintptr_t(lParam) : uintptr_t(GetMenu(hwnd(d->hostWindow))));
     return 0;
   case CMD_SYNCMENU:
-    if (!isDesign(d) && !isReport(d) && (d->windowFlags & FW_NOMENU) && !lParam &&
-        !SrvWindowBusy(hwnd(d->hostWindow)))
-      SendMessage(hwnd(d->hostWindow), HM_SETMDIMENU, d->frameWindow, 0x00010000);
-    else
+    if (isDesign(d) || isReport(d))
       Rs2FrameSyncDocument(d);
+    else if ((d->windowFlags & FW_NOMENU) && !lParam && !SrvWindowBusy(hwnd(d->hostWindow)))
+      SendMessage(hwnd(d->hostWindow), HM_SETMDIMENU, d->frameWindow, 0x00010000);
     return 0;
   case CMD_CLOSEFRAME: {
     HWND target = IsWindow(hwnd(d->frameWindow)) ? hwnd(d->frameWindow) : hwnd(d->window);
