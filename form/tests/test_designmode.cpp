@@ -302,3 +302,26 @@ TEST_F(DesignMode, GoToPageDialog) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DesignMode, SaveFromTheWindowTellsTheStatusLine) {
+  TempDir dir;
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  d->objectFlags &= ~(DOF_NOSTATUSTEXT11 | DOF_NOSTATUSTEXT12 | DOF_NOSTATUSTEXT14);
+  FMSETCHANGED(d, 1);
+  std::string file = dir.file("neu.fsl");
+  statusTexts.clear();
+  ASSERT_EQ(FMsaveFromWindow(d, file.c_str(), 0), 0);
+  ASSERT_NE(d->fileName, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(d->fileName)) << d->fileName;
+  EXPECT_FALSE(d->docFlags2 & DF2_CHANGED) << "marked unchanged";
+  EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(), "Formular erfolgreich gespeichert."),
+            statusTexts.end());
+  EXPECT_EQ(FMsaveFromWindow(d, nullptr, 1), 0) << "again under its name";
+  PostedErrors shown;
+  EXPECT_EQ(FMsaveFromWindow(d, (dir.file("no/such/dir/x.fsl")).c_str(), 0), FMERR_WRITE);
+}
+
+} // namespace
