@@ -1,8 +1,10 @@
 // Document services of the window and of object code: the go-to-page
 // dialog, saving from the window with a status message, display names of
 // document kinds, the objects' extent, forwarding a notification, and the
-// Form class's answers for record moves and operand values outside data
-// mode.
+// Form class's answer for operand values outside data mode. (Record moves
+// of a document go through slot 41 of its data-mode class; the Form class
+// leaves it empty, so the record layer's own moves serve until that class
+// has its override.)
 //
 // The go-to-page dialog never fails: a page outside 1..count (or below 1
 // when the count is unknown) is refused with a warning and the edit is
@@ -132,11 +134,6 @@ int32_t pagesOf(FORMMGR *d, int32_t *current) {
   return n;
 }
 
-uint16_t Form_moveRecord(void *self, uint16_t, uint16_t) {
-  FORMMGR *d = FMdoc(self);
-  return (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) ? 0 : FMERR_NOTINDATAMODE;
-}
-
 uint16_t Form_getOperandValue(void *self, FIELDREF *ref, char *buffer, uint16_t *flags) {
   FORMMGR *d = FMdoc(self);
   if (!(d->docFlags & DF_DESIGNMODE)) {
@@ -230,6 +227,5 @@ void FMobjectsExtent(FORMMGR *d, int32_t *width, int32_t *height) {
 }
 
 void FMinstallDocumentServiceSlots() {
-  FormClass.slots[SLOT_Form_moveRecord] = reinterpret_cast<RS2PROC>(Form_moveRecord);
   FormClass.slots[SLOT_Form_getOperandValue] = reinterpret_cast<RS2PROC>(Form_getOperandValue);
 }
