@@ -1,10 +1,8 @@
 // Document services of the window and of object code: the go-to-page
 // dialog, saving from the window with a status message, display names of
 // document kinds, the objects' extent, forwarding a notification, and the
-// Form class's answer for operand values outside data mode. (Record moves
-// of a document go through slot 41 of its data-mode class; the Form class
-// leaves it empty, so the record layer's own moves serve until that class
-// has its override.)
+// Form class's answers for record moves and operand values outside data
+// mode.
 //
 // The go-to-page dialog never fails: a page outside 1..count (or below 1
 // when the count is unknown) is refused with a warning and the edit is
@@ -13,6 +11,7 @@
 #include "cvwform.h"
 #include "fieldref.h"
 #include "fmneighbours.h"
+#include "fmrecord.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "formloadsave.h"
@@ -134,6 +133,11 @@ int32_t pagesOf(FORMMGR *d, int32_t *current) {
   return n;
 }
 
+uint16_t Form_moveRecord(void *self, void *, TABLELINK *, int32_t, int16_t, uint16_t) {
+  FORMMGR *d = FMdoc(self);
+  return (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) ? 0 : FMERR_NOTINDATAMODE;
+}
+
 uint16_t Form_getOperandValue(void *self, FIELDREF *ref, char *buffer, uint16_t *flags) {
   FORMMGR *d = FMdoc(self);
   if (!(d->docFlags & DF_DESIGNMODE)) {
@@ -227,5 +231,6 @@ void FMobjectsExtent(FORMMGR *d, int32_t *width, int32_t *height) {
 }
 
 void FMinstallDocumentServiceSlots() {
+  FormClass.slots[SLOT_Form_moveRecord] = reinterpret_cast<RS2PROC>(Form_moveRecord);
   FormClass.slots[SLOT_Form_getOperandValue] = reinterpret_cast<RS2PROC>(Form_getOperandValue);
 }

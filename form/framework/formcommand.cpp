@@ -9,6 +9,7 @@
 // mode, so a document that cannot leave data mode does not repeat it
 // without end. Unknown commands answer 0.
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmdesign.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
@@ -169,13 +170,13 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
     return uint32_t(FMZOOM(d, int16_t(command - CMD_ZOOM100)));
   switch (command) {
   case CMD_CLOSEDISPLAY: JOVDESTROYDISPLAY(d->window, 0); return 0;
-  case CMD_CUT:
+  case CMD_CUT: FMCLEARUNDOSTACK(d); return FMcutToClipboard(d, nullptr);
   case CMD_PASTE:
-    if (command == CMD_PASTE && tablesHeld(d)) return 0;
+    if (tablesHeld(d)) return 0;
     FMCLEARUNDOSTACK(d);
-    if (command == CMD_PASTE && isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
-    return FMcutCopyPaste(d, command);
-  case CMD_COPY: return FMcutCopyPaste(d, command);
+    if (isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
+    return FMpasteFromClipboard(d, nullptr);
+  case CMD_COPY: return FMcopyToClipboard(d, nullptr);
   case CMD_INSERTLINK: return FormOLE_insertObject(d, 1);
   case CMD_CUTTOFILE:
   case CMD_COPYTOFILE:

@@ -292,8 +292,6 @@ void FDMenableDesktopWindows(FORMMGR *document, uint16_t enable);
 FORMMGR *FMreportToForm(FORMMGR *report);
 FORMMGR *FMformToReport(FORMMGR *form);
 void FMfitContainer(void *container, int32_t below);
-uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
-uint16_t FMcutCopyPaste(FORMMGR *document, uint16_t command);
 void FMshowDeletedRecords(TABLELINK *root, uint16_t show);
 uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
 uint16_t FMTABLEFILTERDLG(FORMMGR *document);

@@ -219,8 +219,19 @@ TEST_F(DesignMode, DisplayNamesOfDocumentKinds) {
   }
 }
 
-TEST_F(DesignMode, OperandsOutsideDataMode) {
+TEST_F(DesignMode, RecordMovesAndOperandsOutsideDataMode) {
   FORMMGR *d = makeDoc();
+  typedef uint16_t (*MOVE)(void *, uint16_t, uint16_t);
+  auto move = Rs2Slot<MOVE>(d->head.cls, SLOT_Form_moveRecord);
+  ASSERT_NE(move, nullptr);
+  struct Case {
+    uint16_t docFlags;
+    uint16_t result;
+  };
+  for (const Case &c : {Case{DF_DESIGNMODE, 0}, Case{DF_REPORT, 0}, Case{0, FMERR_NOTINDATAMODE}}) {
+    d->docFlags = c.docFlags;
+    EXPECT_EQ(move(d, 0, 0), c.result) << std::hex << c.docFlags;
+  }
   typedef uint16_t (*OPERAND)(void *, FIELDREF *, char *, uint16_t *);
   auto operand = Rs2Slot<OPERAND>(d->head.cls, SLOT_Form_getOperandValue);
   char buf[RS2_NAME_MAX] = "x";

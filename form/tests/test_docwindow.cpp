@@ -98,7 +98,8 @@ TEST_F(DocWindow, ScreenPageIsAtLeastTwoInches) {
 }
 
 TEST_F(DocWindow, ReportPageComesFromThePrinterWhenOneIsReady) {
-  SrvSetPrinterReady(1);
+  const int32_t edges[4] = {0, 0, 0, 0};
+  SrvSetPrinter(1, edges);
   FORMMGR *r = newDoc(DT_REPORT);
   EXPECT_FALSE(r->viewFlags[0] & VF_SCREEN) << "printer document";
   EXPECT_EQ(r->pageW, 12240);
@@ -106,10 +107,9 @@ TEST_F(DocWindow, ReportPageComesFromThePrinterWhenOneIsReady) {
   EXPECT_EQ(r->marginT, 720);
   EXPECT_EQ(r->marginR, 12240 - 720);
   EXPECT_EQ(r->marginB, 15840 - 720);
-  SrvSetPrinterReady(0);
+  SrvSetPrinter(0, edges);
   FORMMGR *s = newDoc(DT_REPORT);
   EXPECT_TRUE(s->viewFlags[0] & VF_SCREEN) << "no printer: a screen page";
-  SrvSetPrinterReady(1);
 }
 
 TEST_F(DocWindow, SetupRecordGivesPageAndIsFreed) {

@@ -11,9 +11,10 @@
 // form show reads a document file and prints every object's class, name,
 // rectangle (twips, in its container) and stored properties, then the
 // data model.
+#include "form_host.h"
+
 #include <cvhost/command.h>
 
-#include "form_engine.h"
 
 #include <cvwform.h>
 #include <fmobject.h>
@@ -389,3 +390,4 @@ int demoDrawObject(CvHost &host) {
 } // namespace
 
 CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);
+

@@ -23,8 +23,8 @@
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 
-#include "form_engine.h"
 #include "table_codec.h"
+#include "form_host.h"
 
 #include <cvwform.h>
 #include <datamodel.h>
