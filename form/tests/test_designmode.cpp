@@ -68,6 +68,9 @@ TEST_F(DesignMode, ZoomMapsTheDocumentAndTellsTheFrame) {
     Rs2FormToDevice(d, px, tw, 1);
     FMRELEASEDC(d);
     EXPECT_EQ(px[0], 96 * c.scale / 1024) << "FMGETDC at mode " << c.mode;
+    SendMessage(w, WM_PAINT, 0, 0);
+    Rs2FormToDevice(d, px, tw, 1);
+    EXPECT_EQ(px[0], 96 * c.scale / 1024) << "painting maps at the scale, mode " << c.mode;
   }
 }
 
