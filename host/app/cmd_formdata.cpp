@@ -24,7 +24,7 @@
 #include <cvhost/command.h>
 
 #include "table_codec.h"
-#include "form_host.h"
+#include "form_engine.h"
 
 #include <cvwform.h>
 #include <datamodel.h>

@@ -8,7 +8,7 @@
 // few objects into docs/form-design.png (the folder CV_DOCS_DIR names).
 #include <cvhost/command.h>
 
-#include "form_host.h"
+#include "form_engine.h"
 
 #include <fmwindow.h>
 #include <formloadsave.h>

@@ -1,7 +1,6 @@
-// form_host.h - what the cvhost form commands share: the forms engine
-// started as the host starts it (FMINITINSTANCE once per task, then class
-// registration), and the kind of a document file by its first bytes (a
-// plain container, else a code file of the executor).
+// form_engine.h - what every `cvhost form` command does first: start the
+// forms engine as the host does (FMINITINSTANCE once per task, then class
+// registration) and tell a document container file from a code file.
 #pragma once
 
 #include <cvhost/command.h>
