@@ -236,8 +236,8 @@ uint32_t Field_command(void *self, uint16_t command, void *param) {
   FORMFIELD *f = FFfield(self);
   FORMMGR *d = FFdocument(f);
   RS2PROPCOMMAND pc{};
-  if (command >= FOCMD_PROPFIRST && command <= FOCMD_PROPLAST &&
-      Rs2DecodePropertyCommand(f, command, &pc) == 0 && (pc.flags & RS2PC_COMMAND) && pc.category == 0) {
+  if (Rs2DecodePropertyCommand(d ? d->hostWindow : 0, command, &pc) == 0 && (pc.info & RS2PC_COMMANDENTRY) &&
+      pc.category == 0) {
     if (pc.property == FFCMD_FILTER) {
       if (!FFhasTableLink(f)) return 0;
       return FMFIELDFILTERDIALOG(d, f->binding.link, f->binding.field, d ? d->hostWindow : 0, 0);

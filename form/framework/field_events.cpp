@@ -144,8 +144,10 @@ uint32_t menuCommand(FORMFIELD *f, EVENTPACKET *p) {
   if (id == CMD_OPENEDITOR && f->binding.kind == FR_UNBOUND) FFopenEditor(&f->obj);
   bool text = id == 2000 || id == 2002;
   RS2PROPCOMMAND pc{};
-  bool property = id >= FOCMD_PROPFIRST && id <= FOCMD_PROPLAST &&
-                  Rs2DecodePropertyCommand(f, id, &pc) == 0 && (pc.flags & RS2PC_COMMAND);
+  FORMMGR *d = docOf(f);
+  bool property = id >= RS2_PROPCOMMAND_FIRST && id <= RS2_PROPCOMMAND_LAST &&
+                  Rs2DecodePropertyCommand(d ? d->hostWindow : 0, id, &pc) == 0 &&
+                  (pc.info & RS2PC_COMMANDENTRY);
   if (!text && !property) return Rs2PassEventUp(f, p);
   void *vo = FFvalueObject(&f->obj);
   if (text && (!vo || !(f->valueFlags & FVL_TEXTEDITOR) || FFCANEDIT(&f->obj, 0)))

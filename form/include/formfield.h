@@ -263,11 +263,10 @@ uint16_t FFreadFilterRecord(FORMFIELD *field, const uint8_t *data, size_t size);
 enum : uint16_t { FF_SEVERITY_ERROR = 1 }; // severity of the errors a field reports (FMERROR)
 
 // ---- report output -----------------------------------------------------------------
-// Results of report output beside fmplace.h's FMERR_NOFIT (0x8501) and
-// FMERR_NOTHERE (0x8550): 0x8551, the field has nothing to place.
+// FMERR_NOFIT and FMERR_NOTHERE (not for this output device): fmplace.h.
 enum : uint16_t {
-  FMERR_NOOUTPUT = FMERR_OUTSIDE,
-  FF_REPORT_NODATA = 0x0800, // FORMMGR reportOptions[0]: the report is printed without data
+  FMERR_NOOUTPUT = 0x8551,     // nothing to place
+  FF_REPORT_NODATA = 0x0800,   // FORMMGR reportOptions[0]: the report is printed without data
 };
 // Slot 41 as the report engine calls it: (design object, continuation or
 // null, available height, position x and y, output container, object out,

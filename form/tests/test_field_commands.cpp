@@ -6,7 +6,6 @@
 #include "fieldservices.h"
 #include "fmdesignsvc.h"
 #include "formfield.h"
-#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -37,23 +36,29 @@ struct Entry {
   std::string text() const { return reinterpret_cast<const char *>(bytes + 6); }
 };
 
-class FieldCommands : public fieldtest::FieldFixture {
+class FieldCommands : public FormFixture {
  protected:
   void SetUp() override {
-    FieldFixture::SetUp();
-    doc_ = docWithModel("KUNDEN");
-    master_ = doc_->dataModel;
+    FormFixture::SetUp();
+    doc_ = makeDoc();
+    master_ = FMCREATETABLELINK(session_, "KUNDEN");
+    master_->linkFlags |= TL_PRIMARY;
     oneToOne_ = FMCREATETABLELINK(session_, "ADRESSE");
     FMADDTABLELINK(oneToOne_, master_, TL_ONETOONE);
+    doc_->dataModel = master_;
+    FMSETTABLESESSION(doc_, master_);
   }
   void TearDown() override {
     CvRemoveDialogDriver();
-    Rs2SetDisplayHooks(nullptr);
-    FieldFixture::TearDown();
+    Rs2ForgetPropertyCommands();
+    FormFixture::TearDown();
   }
   FORMFIELD *field(uint8_t kind, TABLELINK *link = nullptr, uint16_t display = FDT_PLAIN) {
-    FORMFIELD *f = boundField(doc_, kind, link);
+    auto *f = FFfield(add(doc_, &FieldClass, 0, 0, 1440, 360));
     f->displayType = display;
+    f->binding.kind = kind;
+    f->binding.link = link;
+    f->binding.field = 1;
     return f;
   }
   static uint16_t filter(FORMFIELD *f, uint16_t phase, Entry &e) {
@@ -184,16 +189,10 @@ TEST_F(FieldCommands, AMissingAssistantIsReportedAsMissing) {
 
 TEST_F(FieldCommands, ThePictureCommandRunsTheAssistant) {
   FORMFIELD *f = field(FR_UNBOUND);
-  // The host decodes command 10300 as the field's picture command.
-  RS2DISPLAYHOOKS hooks{};
-  hooks.decodePropertyCommand = [](void *, uint16_t command, RS2PROPCOMMAND *out) -> uint16_t {
-    if (command != 10300) return 0x8102;
-    out->property = 2;
-    out->flags = RS2PC_COMMAND;
-    out->category = 0;
-    return 0;
-  };
-  Rs2SetDisplayHooks(&hooks);
+  RS2PROPCOMMAND picture{};
+  picture.property = 2;
+  picture.info = RS2PC_COMMANDENTRY;
+  Rs2RecordPropertyCommand(10300, &picture);
   answer("AAA");
   EXPECT_EQ(Rs2Slot<FO_COMMAND>(&FieldClass, FO_command)(f, 10300, nullptr), 0u);
   ASSERT_NE(f->binding.picture, nullptr);

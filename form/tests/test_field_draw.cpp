@@ -4,8 +4,8 @@
 // limit of a drag, the hit test of a drop-down list and the growth of a
 // fitting field around a child placed left of or above it.
 #include "fieldservices.h"
-#include "formfield.h"
 #include "fmdesignsvc.h"
+#include "formfield.h"
 #include "formtest.h"
 
 #include <windows.h>
@@ -121,11 +121,12 @@ TEST_F(FieldDraw, DraggingTheBottomEdgeUpStopsAtOneLine) {
   FORMFIELD *f = field(720, 720, 2880, 720);
   f->displayType = FDT_PLAIN;
   auto drag = Rs2Slot<FO_DRAGRECT>(&FieldClass, FO_dragRect);
+  // One text line of the field's font (no frame).
   int32_t size[2] = {0, 0};
-  FMfieldDisplayWidth(size, doc_, 0, 0, &f->binding);
-  const int32_t line = size[1]; // one line of the field's font
-  ASSERT_GT(line, 0);
-  ASSERT_LT(line, 620);
+  FMfieldDisplayWidth(size, doc_, f->font.id, 0, &f->binding);
+  const int32_t line = size[1];
+  ASSERT_GT(line, 100);
+  ASSERT_LT(line, 600);
   struct Case {
     uint16_t zone;
     int32_t dy;

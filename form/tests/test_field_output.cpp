@@ -5,8 +5,8 @@
 // a text. Also the picture size at magnification -1 and its zero guards,
 // and the continuation block of a field that goes on on the next page.
 #include "fieldservices.h"
+#include "fmplace.h"
 #include "formfield.h"
-#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -31,10 +31,10 @@ uint16_t namedValue(void *self, uint16_t id, uint16_t cat, void *out) {
   return 0;
 }
 
-class FieldOutput : public fieldtest::FieldFixture {
+class FieldOutput : public FormFixture {
  protected:
   void SetUp() override {
-    FieldFixture::SetUp();
+    FormFixture::SetUp();
     valued_ = FieldClass;
     valued_.name = "WertFeld";
     valued_.id = 402;
@@ -42,21 +42,25 @@ class FieldOutput : public fieldtest::FieldFixture {
     std::memset(valued_.slots, 0, sizeof valued_.slots);
     valued_.slots[FO_getProperty] = slotOf(namedValue);
     ASSERT_EQ(Rs2RegisterClass(&valued_, "WertFeld"), 0);
-    design_ = docWithModel("KUNDEN", &ReportClass);
+    design_ = makeDoc(&ReportClass);
     design_->docFlags |= DF_REPORT;
-    link_ = design_->dataModel;
     output_ = makeDoc(&ReportClass);
     page_ = add(output_, &BoxClass, 0, 0, 12240, 15840);
+    link_ = FMCREATETABLELINK(session_, "KUNDEN");
+    design_->dataModel = link_;
+    FMSETTABLESESSION(design_, link_);
   }
   void TearDown() override {
-    FieldFixture::TearDown();
+    FormFixture::TearDown();
     Rs2UnregisterClass(&valued_);
   }
   // A field of the valued class at (720, 720), 2880 x 360, no fit bits.
   FORMFIELD *field(const char *value, uint8_t kind, uint16_t display) {
-    FORMFIELD *f = boundField(design_, kind, link_, 1, &valued_, {720, 720, 3600, 1080});
+    auto *f = FFfield(add(design_, &valued_, 720, 720, 2880, 360));
     f->obj.head.layoutFlags = 0;
     f->displayType = display;
+    f->binding.kind = kind;
+    if (kind == FR_FIELD || kind == FR_SPECIAL) f->binding.link = link_, f->binding.field = 1;
     if (value) setName(f, value);
     return f;
   }
@@ -109,9 +113,9 @@ TEST_F(FieldOutput, TheOutputObjectsOfEachKindOfField) {
       {"a special field prints its value", "17", FR_SPECIAL, FDT_PLAIN, nullptr, 0,
        "FastText 1440,2880,4320,3240\n"},
       {"a screen-only field is not for the printer", "Anna", FR_FIELD, FDT_PLAIN,
-       [this](FORMFIELD *f) {
+       [](FORMFIELD *f) {
          f->obj.foFlags |= FOF_NOPRINTDEVICE;
-         design_->runFlags |= RPF_PRINTDEVICE;
+         FOdocumentOf(f)->runFlags |= RPF_PRINTDEVICE; // this run goes to the printer
        },
        FMERR_NOTHERE, ""},
       {"a labeled field wraps label and value into a box", "Anna", FR_FIELD, FDT_LABELED,
@@ -141,6 +145,7 @@ TEST_F(FieldOutput, TheOutputObjectsOfEachKindOfField) {
     EXPECT_EQ(cont, nullptr);
     EXPECT_EQ(out != nullptr, c.result == 0);
     clearPage();
+    FOdocumentOf(f)->runFlags &= ~RPF_PRINTDEVICE;
   }
 }
 

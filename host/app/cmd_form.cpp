@@ -11,7 +11,7 @@
 // form show reads a document file and prints every object's class, name,
 // rectangle (twips, in its container) and stored properties, then the
 // data model.
-#include "form_host.h"
+#include "form_engine.h"
 
 #include <cvhost/command.h>
 
@@ -396,5 +396,3 @@ int demoDrawObject(CvHost &host) {
 
 CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);
 
-bool cvStartFormEngine(CvHost &host) { return startEngine(host); }
-uint16_t cvFormFileKind(const std::string &path) { return kindOfFile(path); }
