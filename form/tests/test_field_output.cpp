@@ -176,6 +176,10 @@ TEST_F(FieldOutput, AFieldTooHighForTheRestOfThePage) {
   EXPECT_EQ(pageObjects(), "FastText 1440,2880,4320,3880\n") << "cut to the page";
   ASSERT_NE(design_->outputHoldBox, nullptr);
   EXPECT_NE(Rs2Head(design_->outputHoldBox)->firstChild, nullptr) << "the skeleton is parked";
+  // The block that goes on is the caller's: it frees it through the field.
+  ASSERT_NE(cont, nullptr);
+  typedef void (*FREECONT)(void *, void *, uint16_t);
+  Rs2Slot<FREECONT>(&FieldClass, FO_freeContinuations)(f, cont, 0);
 }
 
 TEST_F(FieldOutput, APictureFitsTheSmallerScale) {
