@@ -21,6 +21,8 @@
 #include "cvcoedit.h"
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmobject.h"
+#include "fmservices.h"
 #include "srv.h"
 
 #include <windows.h>
@@ -432,8 +434,15 @@ void dropFailed(FORMMGR *d, TABLELINK *l) {
     dropFailed(d, l->oneToMany);
     if (l->mode & LM_OPENFAILED) {
       FMunlinkTableLink(&d->dataModel, l);
-      FMFREETABLELINK(l);
       FMNUMBERTABLELINKS(d->dataModel, d, 0);
+      // The objects let go of the link before it goes.
+      for (uint8_t type : {NP_LINKSREMOVED, NP_AFTERREMOVAL}) {
+        NOTIFYPACKET p{};
+        p.type = type;
+        p.answer = l;
+        FMNOTIFY(d, &p);
+      }
+      FMFREETABLELINK(l);
     }
     l = next;
   }

@@ -38,7 +38,12 @@
 namespace {
 
 enum : uint16_t { kRepaired = 31, kNothing = 32 };
-enum : uint8_t { kFieldMoved = 22, kFieldRetyped = 20, kLinksRemoved = 6, kAfterRemoval = 11 };
+enum : uint8_t {
+  kFieldMoved = NP_FIELDMOVED,
+  kFieldRetyped = NP_FIELDRETYPED,
+  kLinksRemoved = NP_LINKSREMOVED,
+  kAfterRemoval = NP_AFTERREMOVAL
+};
 
 uint16_t merge(uint16_t a, uint16_t b) {
   if (a == FMERR_CANCELLED || b == FMERR_CANCELLED) return FMERR_CANCELLED;

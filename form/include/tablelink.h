@@ -86,6 +86,14 @@ enum : uint16_t {
 enum : uint16_t { SUMOP_MASK = 0x1F };
 // Notification sent to the document when the model was renumbered.
 enum : uint8_t { NP_MODELRENUMBERED = 8 };
+// Notifications of links taken out of the model (the packet's answer: the
+// link, or the model's root after a repair), and of what validation found.
+enum : uint8_t {
+  NP_LINKSREMOVED = 6,
+  NP_AFTERREMOVAL = 11,
+  NP_FIELDRETYPED = 20,
+  NP_FIELDMOVED = 22, // new field number in the value word
+};
 
 // Open flags of FMOPENTABLE.
 enum : uint16_t {

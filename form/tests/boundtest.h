@@ -1,7 +1,8 @@
 // Objects bound to table fields for the data-model tests: Field objects
 // whose notify slot answers a visit (notification 10) with their (link,
 // field) and records what the validation tells them (22 the new field
-// number, 20 the type changed, 12 the field is missing: the binding goes).
+// number, 20 the type changed, 12 the field is missing: the binding goes;
+// 6 with its link: the link left the model).
 // BoundObjects installs the slot for its lifetime.
 #pragma once
 
@@ -47,6 +48,12 @@ inline uint32_t boundNotify(void *self, NOTIFYPACKET *p) {
   case NP_GIVEUP:
     told()[self].push_back("undefined");
     it->second.link = nullptr;
+    return 0;
+  case NP_LINKSREMOVED:
+    if (p->answer && p->answer == it->second.link) {
+      told()[self].push_back("link removed");
+      it->second.link = nullptr;
+    }
     return 0;
   default: return 0;
   }

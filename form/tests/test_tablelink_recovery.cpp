@@ -3,6 +3,7 @@
 // asked without interaction), another table chosen through the file
 // dialog for a table that is gone, and the exact order of the calls that
 // close a layered, tied master/detail model.
+#include "boundtest.h"
 #include "tablelinktest.h"
 
 #include <dlfcn.h>
@@ -159,6 +160,26 @@ TEST_F(TableRecovery, AnotherTableForOneThatIsGone) {
     FMfreeDataModel(doc_);
     fs::rename(work_->path() + "/KUNDEN2.DB", work_->path() + "/KUNDEN.DB");
   }
+}
+
+TEST_F(TableRecovery, LinksWhoseOpenFailedLeaveTheModelAndTheirObjects) {
+  boundtest::BoundObjects objects;
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  FMCLOSEALLTABLES(doc_);
+  TABLELINK *gone = FMCREATETABLELINK(session_, "WEG");
+  gone->mode |= LM_INFOLOADED; // it had table information: the user is asked
+  FMADDTABLELINK(gone, m, 0);
+  FMSETTABLESESSION(doc_, m);
+  FORMOBJ *onGone = add(doc_, &FieldClass, 0, 0, 10, 10), *onMaster = add(doc_, &FieldClass, 0, 0, 10, 10);
+  boundtest::bound()[onGone] = {gone, 1};
+  boundtest::bound()[onMaster] = {m, 1};
+  answer_ = IDNO;
+  EXPECT_EQ(FMOPENALLTABLES(doc_), FMERR_TABLESNOTOPENED);
+  EXPECT_EQ(m->next, nullptr) << "the failed link is dropped";
+  EXPECT_EQ(boundtest::told()[onGone], std::vector<std::string>{"link removed"});
+  EXPECT_TRUE(boundtest::told()[onMaster].empty());
+  EXPECT_EQ(doc_->linkCount, 2);
 }
 
 TEST_F(TableRecovery, QueryLinkOfAQueryFile) {
