@@ -2,7 +2,7 @@
 // whose notify slot answers a visit (notification 10) with their (link,
 // field) and records what the validation tells them (22 the new field
 // number, 20 the type changed, 12 the field is missing: the binding goes;
-// 6 with its link: the link left the model).
+// 6: links left the model, and its link may be one of them).
 // BoundObjects installs the slot for its lifetime.
 #pragma once
 
@@ -50,7 +50,8 @@ inline uint32_t boundNotify(void *self, NOTIFYPACKET *p) {
     it->second.link = nullptr;
     return 0;
   case NP_LINKSREMOVED:
-    if (p->answer && p->answer == it->second.link) {
+    // Links left the model: an object whose link is no longer in it lets go.
+    if (it->second.link && !FMisLinkInTree(FOdocumentOf(self)->dataModel, it->second.link)) {
       told()[self].push_back("link removed");
       it->second.link = nullptr;
     }
