@@ -664,14 +664,18 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   if (layers && e) FMCLOSETABLE(document->dataModel);
   frame.close();
   if (e) dropFailed(document, document->dataModel);
-  walkTree(document->dataModel, [](TABLELINK *l) -> uint16_t {
+  FMfreeUsedFieldBlocks(document->dataModel);
+  return e;
+}
+
+void FMfreeUsedFieldBlocks(TABLELINK *link) {
+  walkTree(link, [](TABLELINK *l) -> uint16_t {
     if (l->mode & LM_INFOLOADED) {
       FMfreeUsedFields(l->used);
       l->used = nullptr;
     }
     return 0;
   });
-  return e;
 }
 
 uint16_t FMCLOSEALLTABLES(FORMMGR *document) {

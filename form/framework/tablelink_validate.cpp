@@ -474,13 +474,7 @@ uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument) {
     else if (fields == kRepaired || links == kRepaired)
       result = repair(document, true);
   }
-  walkAll(document->dataModel, [](TABLELINK *l) -> uint16_t {
-    if (l->mode & LM_INFOLOADED) {
-      FMfreeUsedFields(l->used);
-      l->used = nullptr;
-    }
-    return 0;
-  });
+  FMfreeUsedFieldBlocks(document->dataModel);
   return result;
 }
 

@@ -225,6 +225,8 @@ uint16_t FMCREATETABLELINKFROMCURSOR(uintptr_t window, ENGDB database, ENGCUR cu
 uint16_t FMDESTROYTABLELINK(TABLELINK *link);
 void FMdropSharedLinks(FORMMGR *document);
 void FMfreeUsedFields(USEDFIELDS *used);
+// Frees the used-field blocks of every link of the tree that has table information.
+void FMfreeUsedFieldBlocks(TABLELINK *link);
 
 // ---- names and monikers -------------------------------------------------------------------------------------
 enum : uint16_t { TL_FULLNAMEMAX = 144, TL_MONIKERMAX = 31 };
