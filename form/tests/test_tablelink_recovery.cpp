@@ -100,6 +100,23 @@ TEST_F(TableRecovery, PasswordOfAProtectedTable) {
   }
 }
 
+TEST_F(TableRecovery, AnAnswerScriptGivesThePassword) {
+  protectedTable();
+  std::string script = work_->path() + "/answers.txt";
+  std::FILE *f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("dialog \"Kennwort\" | set 101 \"Geheim\" | press OK\n", f);
+  std::fclose(f);
+  ASSERT_TRUE(CvInstallAnswerFile(script.c_str()));
+  TABLELINK *l = FMCREATETABLELINK(session_, "GEHEIM");
+  doc_->dataModel = l;
+  FMSETTABLESESSION(doc_, l);
+  EXPECT_EQ(FMOPENTABLE(l, OT_DATA), 0);
+  FMCLOSETABLE(l);
+  EngDropPassword("Geheim");
+  EXPECT_EQ(FMOPENTABLE(l, OT_DATA), ENGERR_NOTSUFFRIGHTS) << "the script's line is used up: OK with no text";
+}
+
 TEST_F(TableRecovery, RefusedPasswordLeavesTheWholeModelClosed) {
   protectedTable();
   TABLELINK *m = masterDetail();
