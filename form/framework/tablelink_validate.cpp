@@ -195,7 +195,7 @@ uint16_t fieldPassOne(FORMMGR *d, TABLELINK *l, const char *argument) {
   b->byNumber = matchesByNumber(l) ? 1 : 0;
   FieldPass pass{d, l};
   if (argument || !b->byNumber || l->props.restructVersion != b->restructVersion) {
-    std::memset(b->told, 0, b->count);
+    if (b->told) std::memset(b->told, 0, b->count);
     FMcollectDataRefs(d, checkReference, &pass);
     l->flags3 &= static_cast<uint16_t>(~TL3_REFOUND);
     FMpurgeDeletedObjects(d);
@@ -236,6 +236,7 @@ uint16_t linkPassOne(FORMMGR *d, TABLELINK *l, bool ask) {
     return FMERR_CANCELLED;
   }
   if (!m->used || !l->used) return kNothing;
+  if (!l->masterFields || !l->detailFields) return 0;
   for (uint8_t i = 0; i < l->pairCount; ++i) {
     uint16_t &mf = l->masterFields[i], &df = l->detailFields[i];
     if (!mf || !df) continue;
