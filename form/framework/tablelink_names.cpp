@@ -234,7 +234,7 @@ TABLELINK *FMfindLinkByName(TABLELINK *tree, const char *text, uint16_t mode) {
     }
     if ((mode & 0x20) && l->monikerText) return false;
     if (mode & 0x04) {
-      if (FMFULLTABLENAME(l, buf, 0)) return false;
+      if ((mode & 0x08) ? FMlinkTableName(l, buf, 0) : FMFULLTABLENAME(l, buf, 0)) return false;
       name = buf;
     } else {
       const char *n = shownName(l);

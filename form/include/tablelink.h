@@ -245,6 +245,17 @@ TABLELINK *FMfindLinkByName(TABLELINK *tree, const char *text, uint16_t mode);
 __attribute__((visibility("default"))) TABLELINK *FMTABLEFROMNAME(FORMMGR *document, const char *name,
                                                                   uint16_t useMoniker);
 uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *newName);
+// The name the engine knows a link's table by: a server table's own name
+// (converted with the link's driver when convert), else its full name.
+uint16_t FMlinkTableName(TABLELINK *link, char *out144, uint16_t convert);
+// A link of another model matched in this one: by moniker, by table name
+// (null when none), or (FMfindLinkLike) the given link when none matches.
+TABLELINK *FMfindLinkByMoniker(TABLELINK *root, TABLELINK *link);
+TABLELINK *FMfindLinkByTableName(TABLELINK *root, TABLELINK *link);
+TABLELINK *FMfindLinkLike(TABLELINK *root, TABLELINK *link);
+// 1 when an object of the document shows link or a link below it.
+int FMwalkObjectsForLink(FORMMGR *document, TABLELINK *link);
+TABLELINK *FMcreateTableLinkForReport(SRVSESSION *session, const char *name);
 
 // ---- field information ------------------------------------------------------------------------------------------
 const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n);
@@ -287,6 +298,10 @@ struct FMTABLEREQUEST {
   SRVSESSION *session;
 };
 uint16_t FMholdTableForHost(FORMMGR *document, const FMTABLEREQUEST *request);
+// The host's question (FM_TABLEINUSE): FMTR_INUSE when a link of the model
+// shows the table, else 0.
+enum : uint16_t { FMTR_INUSE = 1 };
+uint16_t FMtableInUseQuery(FORMMGR *document, const FMTABLEREQUEST *request);
 uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request);
 
 // ---- opening and closing ------------------------------------------------------------------------------------------
