@@ -66,10 +66,7 @@ TABLELINK *FMfindLinkByTableName(TABLELINK *root, TABLELINK *link) {
 }
 
 TABLELINK *FMfindLinkLike(TABLELINK *root, TABLELINK *link) {
-  if (!link) return nullptr;
-  if (FMisLinkInTree(root, link)) return link;
-  if (TABLELINK *l = FMfindLinkByMoniker(root, link)) return l;
-  TABLELINK *l = byTableName(root, link);
+  TABLELINK *l = FMresolveObjectLink(root, link);
   return l ? l : link;
 }
 
