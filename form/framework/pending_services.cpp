@@ -39,6 +39,7 @@ FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { 
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
 FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
 FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
+FM_PENDING uint16_t FMFIRSTRECORD(TABLELINK *link) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
 FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}

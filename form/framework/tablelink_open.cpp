@@ -678,6 +678,17 @@ void FMfreeUsedFieldBlocks(TABLELINK *link) {
   });
 }
 
+uint16_t FMOPENALLLINKS(TABLELINK *link) {
+  if (!link) return 0;
+  if (uint16_t e = FMOPENTABLE(link, OT_RECURSE | OT_DATA)) return e;
+  // Only this link's subtree is tied, not its following siblings.
+  TABLELINK *next = link->next;
+  link->next = nullptr;
+  uint16_t e = FMtieLinks(link);
+  link->next = next;
+  return e ? e : FMFIRSTRECORD(link);
+}
+
 uint16_t FMCLOSEALLTABLES(FORMMGR *document) {
   if (!document) return 0;
   FMdropSharedLinks(document);

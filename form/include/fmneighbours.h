@@ -149,6 +149,8 @@ uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
 int FDMRECORDLOCKED(FORMMGR *document);
 // Runs a built-in action (ACT_ code) for an object of the document in data mode.
 uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
+// The record layer: moves a link (and what depends on it) to its first record.
+uint16_t FMFIRSTRECORD(TABLELINK *link);
 void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);

@@ -309,6 +309,9 @@ __attribute__((visibility("default"))) uint16_t FMOPENTABLE(TABLELINK *link, uin
 __attribute__((visibility("default"))) uint16_t FMCLOSETABLE(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMOPENALLTABLES(FORMMGR *document);
 __attribute__((visibility("default"))) uint16_t FMCLOSEALLTABLES(FORMMGR *document);
+// Opens a link and its details (with the data flag), ties them and moves
+// the link to its first record; the first error.
+__attribute__((visibility("default"))) uint16_t FMOPENALLLINKS(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor,
                                                                uint16_t wantBuffer);
 uint16_t FMbeginCoedit(TABLELINK *link);

@@ -199,6 +199,15 @@ TEST_F(TableRecovery, LinksWhoseOpenFailedLeaveTheModelAndTheirObjects) {
   EXPECT_EQ(doc_->linkCount, 2);
 }
 
+TEST_F(TableRecovery, OpenAllLinksOpensAndTiesASubtree) {
+  TABLELINK *m = masterDetail();
+  EXPECT_EQ(FMOPENALLLINKS(m), 0);
+  EXPECT_NE(m->cursor, nullptr);
+  EXPECT_TRUE(m->oneToMany->mode & LM_LINKED);
+  EXPECT_EQ(m->oneToMany->mode & (LM_COEDIT | LM_REFRESH), 0) << "no layers: that is the data mode's";
+  EXPECT_EQ(m->props.openMode, ENG_OPEN_READWRITE);
+}
+
 TEST_F(TableRecovery, QueryLinkOfAQueryFile) {
   TABLELINK *q = FMCREATETABLELINK(session_, "ABFRAGE.QBE");
   doc_->dataModel = q;
