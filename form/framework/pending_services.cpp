@@ -39,7 +39,6 @@ FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { 
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
 FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
 FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
-FM_PENDING uint16_t FMFIRSTRECORD(TABLELINK *link) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
 FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}
@@ -81,15 +80,7 @@ FM_PENDING uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uin
 FM_PENDING void FormOLE_setStorage(FORMOBJ *ole, void *storage) {}
 FM_PENDING uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command) { return 0; }
 FM_PENDING int OLE2ISINPLACECTN(FORMMGR *document) { return 0; }
-FM_PENDING uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype,
-                                  void **value, uint16_t *flags, uint16_t readOnly) {
-  return 0;
-}
 FM_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) { return 0; }
-FM_PENDING uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype,
-                                  void *text) {
-  return 0;
-}
 FM_PENDING uint16_t FBREADBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
                                      void **value, uint16_t *flags, uint16_t readOnly) {
   return 0;
@@ -164,11 +155,6 @@ FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wPa
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
-FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR *document) { return 0; }
-FM_PENDING int32_t FMSEQNO(FORMMGR *document) { return 0; }
-FM_PENDING int32_t FMRECNO(FORMMGR *document) { return 0; }
-FM_PENDING int FMRECDELETED(FORMMGR *document) { return 0; }
-FM_PENDING int FManyLinkInserting(FORMMGR *document) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
 FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }

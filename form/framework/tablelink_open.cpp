@@ -22,6 +22,7 @@
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
+#include "fmrecord.h"
 #include "fmservices.h"
 #include "srv.h"
 

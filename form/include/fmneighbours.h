@@ -149,8 +149,6 @@ uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
 int FDMRECORDLOCKED(FORMMGR *document);
 // Runs a built-in action (ACT_ code) for an object of the document in data mode.
 uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
-// The record layer: moves a link (and what depends on it) to its first record.
-uint16_t FMFIRSTRECORD(TABLELINK *link);
 void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
@@ -175,11 +173,7 @@ TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document);
 uint16_t FMsaveDataModel(FORMMGR *document, void *stream);
 uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
                                uint32_t size, uint16_t version);
-int32_t FMNUMBERRECORDS(FORMMGR *document);
-int32_t FMSEQNO(FORMMGR *document);
-int32_t FMRECNO(FORMMGR *document);
-int FMRECDELETED(FORMMGR *document);
-int FManyLinkInserting(FORMMGR *document);
+// Record numbers, counts and states of a link: fmrecord.h.
 TABLELINK *FMactiveTable(FORMMGR *document);
 const char *FMmasterTableName(FORMMGR *document);
 uint16_t FMtableDisplayFlags(TABLELINK *link);

@@ -194,6 +194,15 @@ struct TABLELINK {
   char *monikerText;          // owned moniker text, or null
   uint16_t monikerNumber;     // appended to the derived moniker when there is no text
   void *regionBookmark;
+  // Record layer: the row last handed to the engine's row window, and the
+  // row the cached sequence number (cachedPos) was taken at.
+  int16_t toldRow;
+  int16_t cachedPosRow;
+  // Refresh snapshot, valid while the state has RS_SNAPSHOT: link flags,
+  // record state, current row and cached sequence number when it began.
+  uint16_t snapFlags, snapState;
+  int16_t snapRow;
+  int32_t snapPos;
 };
 
 // The table-link entries are the library's exports: the host, the

@@ -8,10 +8,10 @@
  *   kv_fields(num, name, type, subtype, size, decimals, phys, physSize)
  *   kv_indexes(id, name, prim, uniq, descend, ci, fields)  fields: "1,2"
  *   kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, c1 ... cN)
- *   kv_meta "pwsalt", "pwhash" and kv_vchks: the master password's hash and
- *     the validity checks (native_security.h)
  *   kv_key_<fields>[_ci][_d]  an index of every key, in the key's order
  *     (native_order.h), through which cursors read the table
+ *   kv_meta "pwsalt", "pwhash" and kv_vchks: the master password's hash and
+ *     the validity checks (native_security.h)
  *   kv_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, rid)   the change log:
  *     triggers on kv_records add the record number of every insert, update
  *     and delete, whoever writes, so a process whose orders were built at
@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -247,7 +248,9 @@ bool storedAsReal(uint16_t type) {
   return type == ENG_FLD_FLOAT || type == ENG_FLD_TIMESTAMP || type == ENG_FLD_FLOATIEEE;
 }
 
-void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
+/* Binds a value; a blob is copied unless `kept` says the value outlives the
+ * statement's next step. */
+void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v, bool kept = false) {
   if (v.blank) {
     sqlite3_bind_null(s, col);
   } else if (storedAsInteger(f.type)) {
@@ -285,7 +288,8 @@ void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
     std::memcpy(&d, v.data.data(), std::min<size_t>(8, v.data.size()));
     sqlite3_bind_double(s, col, d);
   } else {
-    sqlite3_bind_blob(s, col, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, col, v.data.data(), static_cast<int>(v.data.size()),
+                      kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
   }
 }
 
@@ -324,15 +328,37 @@ void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
 
 namespace {
 
+/* An order of the file read only after the appends a batch keeps waiting
+ * are in the file, so a cursor sees every record it wrote. */
+class SettledOrder : public FileOrder {
+ public:
+  SettledOrder(FileOrder *order, std::function<ENGRESULT()> settle) : order_(order), settle_(std::move(settle)) {}
+  ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
+    if (ENGRESULT r = settle_()) return r;
+    return order_->read(parts, out);
+  }
+  ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) override {
+    if (ENGRESULT r = settle_()) return r;
+    return order_->count(cut, forward, n);
+  }
+
+ private:
+  FileOrder *order_;
+  std::function<ENGRESULT()> settle_;
+};
+
 class NativeFile : public TableFile {
  private:
  public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
     /* The orders' statements go before the connection. */
+    settled_.clear();
     keyOrders_.clear();
     physical_.reset();
     sqlite3_finalize(insertStmt_);
+    sqlite3_finalize(batchInsertStmt_);
+    sqlite3_finalize(setInsertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
   }
@@ -347,6 +373,7 @@ class NativeFile : public TableFile {
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
+    for (const FieldSpec &f : fields_) hasAutoInc_ = hasAutoInc_ || f.physType == ENG_NAT_AUTOINC;
     if (ENGRESULT r = readIndexes()) return r;
     if (ENGRESULT r = readChecks(db_, fields_.size(), checks_)) return r;
     openLog();
@@ -382,6 +409,8 @@ class NativeFile : public TableFile {
                                                 ") + 1 FROM kv_records), " + qs + ")"
                                           : "INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")";
       sqlite3_prepare_v2(db_, insert.c_str(), -1, &insertStmt_, nullptr);
+      sqlite3_prepare_v2(db_, ("INSERT INTO kv_records(rid, " + cols + ") VALUES(?, " + qs + ")").c_str(), -1,
+                         &batchInsertStmt_, nullptr);
       sqlite3_prepare_v2(db_, ("UPDATE kv_records SET " + sets + " WHERE rid=?").c_str(), -1, &updateStmt_,
                          nullptr);
     }
@@ -424,6 +453,7 @@ class NativeFile : public TableFile {
    * another statement (another driver's order); without one the engine
    * keeps the key's order itself. */
   void openKeys() {
+    settled_.clear();
     physical_ = makeNativeOrder(db_, fields_, nullptr);
     const ENGLDOBJ *ld = tableLd(ld_);
     for (const IndexSpec &ix : indexes_) {
@@ -461,9 +491,15 @@ class NativeFile : public TableFile {
 
   FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
                        bool descending) override {
-    if (keyFields.empty()) return physical_.get();
-    auto it = keyOrders_.find(std::make_tuple(keyFields, caseInsensitive, descending));
-    return it == keyOrders_.end() ? nullptr : it->second.get();
+    FileOrder *order = physical_.get();
+    if (!keyFields.empty()) {
+      auto it = keyOrders_.find(std::make_tuple(keyFields, caseInsensitive, descending));
+      order = it == keyOrders_.end() ? nullptr : it->second.get();
+    }
+    if (!order) return nullptr;
+    std::unique_ptr<SettledOrder> &settled = settled_[order];
+    if (!settled) settled = std::make_unique<SettledOrder>(order, [this] { return settlePending(); });
+    return settled.get();
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -603,6 +639,7 @@ class NativeFile : public TableFile {
   const std::vector<VCHKDESC> &checks() const override { return checks_; }
 
   uint32_t recordCount() override {
+    settlePending();
     Stmt st;
     sqlite3_prepare_v2(db_, "SELECT count(*) FROM kv_records", -1, &st.s, nullptr);
     return sqlite3_step(st.s) == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)) : 0;
@@ -610,6 +647,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT records(std::vector<uint32_t> &out) override {
     out.clear();
+    if (ENGRESULT r = settlePending()) return r;
     Stmt st;
     sqlite3_prepare_v2(db_, "SELECT rid FROM kv_records ORDER BY rid", -1, &st.s, nullptr);
     while (sqlite3_step(st.s) == SQLITE_ROW)
@@ -618,6 +656,7 @@ class NativeFile : public TableFile {
   }
 
   ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) override {
+    if (ENGRESULT r = settlePending()) return r;
     Stmt st;
     if (sqlite3_prepare_v2(db_, ("SELECT rid, " + cols_ + " FROM kv_records ORDER BY rid").c_str(), -1, &st.s,
                            nullptr) != SQLITE_OK)
@@ -647,7 +686,7 @@ class NativeFile : public TableFile {
 
   bool changesSince(uint64_t mark, std::vector<uint32_t> &recNos, uint64_t &now) override {
     recNos.clear();
-    if (!hasLog_ || mark == 0) return false;
+    if (!hasLog_ || mark == 0 || settlePending()) return false;
     if (!exec(db_, "SAVEPOINT kv_changes")) return false;
     uint64_t pos = mark - 1, last = 0, first = 0;
     /* The log must still reach back to the position: every entry after it
@@ -675,6 +714,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
+    if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(readStmt_);
     sqlite3_bind_int64(readStmt_, 1, recNo);
     int rc = sqlite3_step(readStmt_);
@@ -695,32 +735,142 @@ class NativeFile : public TableFile {
 
   ENGRESULT append(const Row &rowIn, uint32_t &recNo) override {
     if (readOnly_ || !insertStmt_) return ENGERR_FILELOCKED;
-    Row row = rowIn;
-    row.resize(fields_.size());
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i].physType == ENG_NAT_AUTOINC && row[i].blank) {
-        Stmt st;
-        sqlite3_prepare_v2(
-            db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
-            &st.s, nullptr);
-        int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
-        row[i].blank = false;
-        row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
-      }
+    lastAppendExact_ = false;
+    /* Only a row whose auto-increment field is blank is copied, to take the
+     * next number. */
+    Row numbered;
+    const Row *row = &rowIn;
+    if (hasAutoInc_ || rowIn.size() < fields_.size()) {
+      numbered = rowIn;
+      numbered.resize(fields_.size());
+      if (!numberAutoIncrements(numbered)) return ENGERR_LOCKED;
+      row = &numbered;
     }
+    bool exact = row == &rowIn;
+    for (size_t i = 0; exact && i < fields_.size(); ++i) exact = !storedAsNull((*row)[i], fields_[i]);
+    /* In a batch the file is ours alone: the records are numbered here and
+     * wait to go into the file several to a statement. */
+    if (inBatch_ && batchInsertStmt_ && !hasAutoInc_) {
+      if (ENGRESULT r = pendingFailure_) return r;
+      if (!batchNextRid_ && !nextRecordNumber(batchNextRid_)) return ENGERR_LOCKED;
+      if (pending_.size() < kPendingRows) pending_.resize(kPendingRows);
+      Row &slot = pending_[pendingCount_++];
+      slot.resize(fields_.size());
+      for (size_t i = 0; i < fields_.size(); ++i) {
+        slot[i].blank = (*row)[i].blank;
+        slot[i].data.assign((*row)[i].data);
+      }
+      recNo = static_cast<uint32_t>(batchNextRid_++);
+      lastAppendExact_ = exact;
+      countOwnWrite();
+      return pendingCount_ == kPendingRows ? settlePending() : ENGRESULT{ENGERR_NONE};
+    }
+    if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(insertStmt_);
     for (size_t i = 0; i < fields_.size(); ++i)
-      bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
+      bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], (*row)[i]);
     int rc = sqlite3_step(insertStmt_);
     sqlite3_reset(insertStmt_);
     if (rc != SQLITE_DONE) return writeFailure(db_, rc);
     recNo = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    lastAppendExact_ = exact;
     countOwnWrite();
     return ENGERR_NONE;
   }
 
+  /* A NaN is stored as NULL: such a value reads back blank. */
+  static bool storedAsNull(const Value &v, const FieldSpec &f) {
+    if (v.blank || !storedAsReal(f.type)) return false;
+    double d = 0;
+    std::memcpy(&d, v.data.data(), std::min<size_t>(8, v.data.size()));
+    return std::isnan(d);
+  }
+
+  /* Writes the appends waiting in the batch into the file: a full set in
+   * one statement, fewer one by one.  A failure stays with the batch (every
+   * later write and its commit report it). */
+  ENGRESULT settlePending() {
+    if (pendingFailure_ || pendingCount_ == 0) return pendingFailure_;
+    const size_t n = pendingCount_;
+    pendingCount_ = 0;
+    const int64_t first = batchNextRid_ - static_cast<int64_t>(n);
+    const int per = static_cast<int>(fields_.size()) + 1;
+    auto bindRow = [&](sqlite3_stmt *st, size_t k, int at) {
+      sqlite3_bind_int64(st, at, first + static_cast<int64_t>(k));
+      for (size_t i = 0; i < fields_.size(); ++i)
+        bindValue(st, at + 1 + static_cast<int>(i), fields_[i], pending_[k][i], true); /* kept: pending_ */
+    };
+    auto step = [&](sqlite3_stmt *st) {
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      if (rc != SQLITE_DONE) pendingFailure_ = writeFailure(db_, rc);
+      return rc == SQLITE_DONE;
+    };
+    if (n == kPendingRows && pendingInsertStmt()) {
+      for (size_t k = 0; k < n; ++k) bindRow(setInsertStmt_, k, 1 + static_cast<int>(k) * per);
+      step(setInsertStmt_);
+      return pendingFailure_;
+    }
+    for (size_t k = 0; k < n && !pendingFailure_; ++k) {
+      bindRow(batchInsertStmt_, k, 1);
+      step(batchInsertStmt_);
+    }
+    return pendingFailure_;
+  }
+
+  /* The statement that inserts kPendingRows records (prepared on first use;
+   * false when the records have too many fields for one statement). */
+  bool pendingInsertStmt() {
+    if (setInsertStmt_) return true;
+    const size_t per = fields_.size() + 1;
+    if (per * kPendingRows > static_cast<size_t>(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1)))
+      return false;
+    std::string tuple = "(?";
+    for (size_t i = 0; i < fields_.size(); ++i) tuple += ", ?";
+    tuple += ")";
+    std::string sql = "INSERT INTO kv_records(rid, " + cols_ + ") VALUES" + tuple;
+    for (size_t k = 1; k < kPendingRows; ++k) sql += ", " + tuple;
+    return sqlite3_prepare_v2(db_, sql.c_str(), -1, &setInsertStmt_, nullptr) == SQLITE_OK;
+  }
+
+  /* The last appended record reads back as it was given (no number was
+   * filled in, no NaN stored as NULL). */
+  bool appendsAsGiven() const override { return lastAppendExact_; }
+
+  /* Fills blank auto-increment fields with the next number of the field. */
+  bool numberAutoIncrements(Row &row) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].physType != ENG_NAT_AUTOINC || !row[i].blank) continue;
+      Stmt st;
+      if (sqlite3_prepare_v2(
+              db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
+              &st.s, nullptr) != SQLITE_OK)
+        return false;
+      int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
+      row[i].blank = false;
+      row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
+    }
+    return true;
+  }
+
+  /* The number the next appended record takes: never one a deleted record
+   * had (the file's AUTOINCREMENT sequence, else its kept high-water mark). */
+  bool nextRecordNumber(int64_t &next) {
+    const std::string highest =
+        keepHighWater_ ? kLastRec : "COALESCE((SELECT seq FROM sqlite_sequence WHERE name='kv_records'), 0)";
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           ("SELECT MAX(COALESCE(MAX(rid), 0), " + highest + ") + 1 FROM kv_records").c_str(),
+                           -1, &st.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.s) != SQLITE_ROW)
+      return false;
+    next = sqlite3_column_int64(st.s, 0);
+    return next > 0;
+  }
+
   ENGRESULT write(uint32_t recNo, const Row &row) override {
     if (readOnly_ || !updateStmt_) return ENGERR_FILELOCKED;
+    if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(updateStmt_);
     for (size_t i = 0; i < fields_.size(); ++i)
       bindValue(updateStmt_, static_cast<int>(i + 1), fields_[i], i < row.size() ? row[i] : Value());
@@ -735,6 +885,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT remove(uint32_t recNo) override {
     if (readOnly_) return ENGERR_FILELOCKED;
+    if (ENGRESULT r = settlePending()) return r;
     if (keepHighWater_) return removeKeepingHighWater(recNo);
     Stmt st;
     sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
@@ -786,21 +937,34 @@ class NativeFile : public TableFile {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
     inBatch_ = true;
     batchWrites_ = 0;
+    batchNextRid_ = 0;
+    pendingCount_ = 0;
+    pendingFailure_ = ENGERR_NONE;
     setLogging(false);
     return ENGERR_NONE;
   }
 
   ENGRESULT endBatch(bool commit) override {
     if (!inBatch_) return ENGERR_NONE;
+    /* Appends that could not be written drop the whole batch. */
+    ENGRESULT unwritten = commit ? settlePending() : ENGRESULT{ENGERR_NONE};
+    if (unwritten) commit = false;
+    pendingCount_ = 0;
+    pendingFailure_ = ENGERR_NONE;
     if (commit && batchWrites_ && hasLog_) exec(db_, "INSERT INTO kv_log(rid) VALUES(0)");
     setLogging(true);
     int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    ENGRESULT failed = rc == SQLITE_OK ? ENGRESULT{ENGERR_NONE} : writeFailure(db_, rc);
+    /* (A failed write may have ended the transaction already: then the
+     * rollback finds none, and the write's failure is the one to report.) */
+    ENGRESULT failed = unwritten         ? unwritten
+                       : rc == SQLITE_OK ? ENGRESULT{ENGERR_NONE}
+                                         : writeFailure(db_, rc);
     if (rc != SQLITE_OK && commit) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       rc = SQLITE_ABORT;
     }
     inBatch_ = false;
+    batchNextRid_ = 0;
     /* The batch was one commit of the file, so it counts once. */
     if (rc == SQLITE_OK && commit && batchWrites_) ++ownWrites_;
     batchWrites_ = 0;
@@ -841,6 +1005,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {
     if (field < 1 || field > fields_.size()) return ENGERR_INVALIDPARAM;
+    if (ENGRESULT r = settlePending()) return r;
     Stmt st;
     sqlite3_prepare_v2(db_, ("SELECT c" + std::to_string(field) + " FROM kv_records WHERE rid=?").c_str(), -1,
                        &st.s, nullptr);
@@ -859,6 +1024,7 @@ class NativeFile : public TableFile {
    * orders of one index are shared. */
   std::map<std::tuple<std::vector<uint16_t>, bool, bool>, std::shared_ptr<FileOrder>> keyOrders_;
   std::map<std::string, std::shared_ptr<FileOrder>> byName_;
+  std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
   sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
   const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
@@ -867,13 +1033,22 @@ class NativeFile : public TableFile {
   uint16_t level_ = 7;
   std::string ld_;
   bool readOnly_ = false;
-  bool keepHighWater_ = false;   /* file without AUTOINCREMENT: "lastrec" in kv_meta */
-  std::string pwSalt_, pwHash_;  /* master password's salt and hash, empty: none */
-  std::vector<VCHKDESC> checks_; /* validity checks in field order */
-  bool hasLog_ = false;          /* kv_log and its triggers are in the file */
-  uint64_t ownWrites_ = 0;       /* own commits of the file since it was opened */
-  bool inBatch_ = false;         /* a bulk-write transaction is open */
-  uint64_t batchWrites_ = 0;     /* writes inside the open batch */
+  bool keepHighWater_ = false;               /* file without AUTOINCREMENT: "lastrec" in kv_meta */
+  std::string pwSalt_, pwHash_;              /* master password's salt and hash, empty: none */
+  std::vector<VCHKDESC> checks_;             /* validity checks in field order */
+  bool hasLog_ = false;                      /* kv_log and its triggers are in the file */
+  uint64_t ownWrites_ = 0;                   /* own commits of the file since it was opened */
+  bool inBatch_ = false;                     /* a bulk-write transaction is open */
+  sqlite3_stmt *batchInsertStmt_ = nullptr;  /* an insert with its record number, in a batch */
+  sqlite3_stmt *setInsertStmt_ = nullptr;    /* the same for kPendingRows records at once */
+  int64_t batchNextRid_ = 0;                 /* the next record number in the batch (0: not yet asked) */
+  static constexpr size_t kPendingRows = 32; /* appends of a batch written by one statement */
+  std::vector<Row> pending_;                 /* appends of the batch not yet in the file (reused rows) */
+  size_t pendingCount_ = 0;                  /* how many of pending_ wait; numbered up to batchNextRid_ */
+  ENGRESULT pendingFailure_ = ENGERR_NONE;   /* their write failed: the batch cannot commit */
+  bool hasAutoInc_ = false;                  /* a field numbers itself */
+  bool lastAppendExact_ = false;             /* see appendsAsGiven */
+  uint64_t batchWrites_ = 0;                 /* writes inside the open batch */
 
   void countOwnWrite() {
     if (inBatch_)

@@ -95,8 +95,8 @@ struct PROPDESC {
 struct RS2VALUEDESC {
   uint16_t flags; // RS2VD_*
   uint16_t (*notice)(uint16_t code, uint16_t prop, void *object, const PROPDESC *entry);
-  uint16_t partCount;     // parts of a compound property, 0 for a simple one
-  const PROPDESC *parts;  // partCount entries
+  uint16_t partCount;    // parts of a compound property, 0 for a simple one
+  const PROPDESC *parts; // partCount entries
 };
 enum { RS2VD_NOTIFIES = 0x0002, RS2VD_PALETTE = 0x0800 };
 // The parts of a compound property: their count (0 for a simple one) and table.

@@ -558,6 +558,62 @@ SRVAPI uint16_t SrvToday(int32_t *day);
 SRVAPI uint16_t SrvNow(int32_t *ms);
 
 /* ------------------------------------------------------------------ */
+/* Field values of table records and pictures                          */
+/* ------------------------------------------------------------------ */
+/* What the runtime needs of a caller's table to move one field's value
+ * between the caller and a record buffer: the engine cursor, the table's
+ * language driver (null: the table's text is ANSI) and the field's type
+ * and record length as its descriptor gives them (eng.h FLDDESC). */
+typedef struct SRVTABLEFIELD {
+  void *cursor;    /* the engine cursor (ENGCUR) of the table */
+  const void *ld;  /* language driver of the table (ENGLD), or null */
+  uint16_t type;   /* ENG_FLD_* of the field */
+  uint16_t length; /* bytes of the value in the record (text: size + 1) */
+} SRVTABLEFIELD;
+
+/* Refusals of a field put (the engine's field-check codes). */
+#define SRVERR_TEXTLOSSY   0x920A /* the table's character set lacks a character of the text */
+#define SRVERR_TEXTTOOLONG 0x920B /* the text does not fit the field */
+
+/* Reads field `field` of `record` into out: a text as ANSI (zero-terminated,
+ * at most length bytes with the zero), any other value in the field's own
+ * form. *flags gets bit 0 when the value is blank. BLOB fields are not
+ * moved here (0x3001). Returns 0 or the engine's code. */
+SRVAPI uint16_t SrvFieldGet(const SRVTABLEFIELD *table, uint16_t field, const void *record, void *out,
+                            uint16_t *flags);
+/* Puts a value (null = blank) into field `field` of `record`: a text from
+ * ANSI into the table's character set, refused whole with SRVERR_TEXTLOSSY
+ * when a character has no counterpart and with SRVERR_TEXTTOOLONG when it
+ * does not fit; any other value in the field's own form. The record is left
+ * as it was on every refusal. Returns 0 or the code. */
+SRVAPI uint16_t SrvFieldPut(const SRVTABLEFIELD *table, uint16_t field, void *record, const void *value);
+/* Releases what the engine keeps for a record buffer (its open BLOBs)
+ * before the buffer is read again. */
+SRVAPI uint16_t SrvPrepareRecord(void *cursor, void *record);
+/* Nonzero for the BLOB fields the host keeps as binary objects (engine
+ * type 3 with subtype 23 or 28). */
+SRVAPI int SrvIsBinaryBlobField(uint16_t type, uint16_t subtype);
+
+/* Pictures: a pattern the text of a field must follow. `#` a digit, `?` a
+ * letter, `&` a letter made upper case, `@` any character, `!` any
+ * character made upper case, `;c` the character c itself, `*n` the next
+ * element n times (`*` alone: any number of times), `[...]` an optional
+ * part, `{a,b,...}` one of the alternatives; every other character stands
+ * for itself and is filled in when the text leaves it out. Letters compare
+ * case-blind (1252). SrvApplyPicture writes the completed text into out
+ * (at most SRV_PICTURE_MAX bytes with the zero) and returns its length, or
+ * SRV_PICTURE_BADCHAR (a character the picture does not allow) or
+ * SRV_PICTURE_INCOMPLETE (the text ends before the picture); a malformed
+ * picture is SRV_PICTURE_BADCHAR for every text. `ld` (the table's driver)
+ * is not needed by the 1252 rules; `mode` and `fill` are the caller's
+ * words (mode 9 and fill 1: check the whole text and fill in literals). */
+#define SRV_PICTURE_MAX        256
+#define SRV_PICTURE_BADCHAR    (-1)
+#define SRV_PICTURE_INCOMPLETE (-5)
+SRVAPI int SrvApplyPicture(const void *ld, const char *picture, char *out, const char *text, uint16_t mode,
+                           uint16_t fill);
+
+/* ------------------------------------------------------------------ */
 /* Transfer services: dialogs of a library, tables and language        */
 /* drivers through the database engine                                 */
 /* ------------------------------------------------------------------ */
