@@ -3,7 +3,9 @@
 // handles and table information of each link, the flag words, the tree
 // operations (create, free, hang, unhang, number, clone), the field
 // information of a link, the display texts of field references, table
-// names and monikers, and opening and closing tables through the engine.
+// names and monikers, opening and closing tables through the engine (with
+// the password, index and other-table recovery), the revalidation of a
+// model against tables that changed, and the host's table protocol.
 //
 // A link is on the root chain (master null, no kind bit) or in exactly one
 // child list of its master (one kind bit, TL_ONETOONE or TL_ONETOMANY,
