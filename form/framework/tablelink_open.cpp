@@ -97,7 +97,7 @@ int askYesNo(TABLELINK *l, uint16_t error, const char *question) {
                 "Fehler beim \xD6"
                 "ffnen von %s.\n%s",
                 l->tableName ? l->tableName : "", question);
-  return MessageBox(ownerOf(l), text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBox(ownerOf(l), text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // An index of a detail whose key fields hold every detail field of the
@@ -574,7 +574,7 @@ uint16_t FMchooseOtherTable(TABLELINK *link) {
                      "glich. M\xF6"
                      "chten Sie eine andere Tabelle w\xE4"
                      "hlen?",
-                     "", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+                     nullptr, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         continue;
       break;
     }

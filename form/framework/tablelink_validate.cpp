@@ -57,7 +57,7 @@ bool silent(const FORMMGR *d) { return !d || !d->window; }
 bool askOk(FORMMGR *d, const std::string &text) {
   HWND owner = reinterpret_cast<HWND>(d->window);
   if (!IsWindow(owner)) owner = nullptr;
-  return MessageBox(owner, text.c_str(), "", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDCANCEL;
+  return MessageBox(owner, text.c_str(), nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDCANCEL;
 }
 
 template <class F> uint16_t walkAll(TABLELINK *l, F f) {
