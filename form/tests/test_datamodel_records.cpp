@@ -277,3 +277,33 @@ TEST_F(DataModelRecords, GroupRecordBytes) {
   ASSERT_NE(l->used, nullptr);
   EXPECT_STREQ(l->used->ldName, "ANSIINTL");
 }
+
+TEST_F(DataModelRecords, ALinkNotOpenedSinceItWasReadKeepsItsUsedFields) {
+  TABLELINK *m = FMCREATETABLELINK(session_, "WIDE.DB");
+  m->props.fieldCount = 3;
+  m->props.restructVersion = 77;
+  std::strcpy(m->props.ldName, "DEUTSCH");
+  m->fields = static_cast<FLDDESC *>(SrvAlloc(3 * sizeof(FLDDESC)));
+  std::memset(m->fields, 0, 3 * sizeof(FLDDESC));
+  for (uint16_t i = 0; i < 3; ++i) std::snprintf(m->fields[i].name, 32, "F%u", i + 1);
+  m->mode |= LM_INFOLOADED;
+  TABLELINK *d = FMCREATETABLELINK(session_, "DET.DB");
+  d->pairCount = 1;
+  d->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
+  d->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
+  d->masterFields[0] = 3;
+  d->detailFields[0] = 0;
+  FMADDTABLELINK(d, m, TL_ONETOMANY);
+  m->linkFlags |= TL_PRIMARY; // as a read model's root has it
+  doc_->dataModel = m;
+  std::vector<Rec> first = saveModel(doc_);
+  ASSERT_EQ(loadModel(copy_, first, DM_VERSION_WRITTEN), 0);
+  TABLELINK *read = copy_->dataModel;
+  ASSERT_NE(read->used, nullptr);
+  EXPECT_EQ(read->used->count, 1);
+  EXPECT_FALSE(read->mode & LM_INFOLOADED) << "its table was not opened";
+  std::vector<Rec> again = saveModel(copy_);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(again[i].data, first[i].data) << "record " << first[i].tag;
+}
