@@ -268,3 +268,38 @@ TEST_F(PasteOnTables, PastedLinksAreCheckedAndOpened) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClipModel, MergedLinksKeepTheUsedFieldsTheyHadBefore) {
+  model(doc_);
+  Copied got = copy({bound(auftrag_, 3)});
+  target_ = makeDoc();
+  TABLELINK *own = FMCREATETABLELINK(session_, "AUFTRAG.DB");
+  target_->dataModel = own;
+  FMSETTABLESESSION(target_, own);
+  own->used = static_cast<USEDFIELDS *>(SrvAlloc(sizeof(USEDFIELDS)));
+  std::memset(own->used, 0, sizeof *own->used);
+  FLDDESC kept{};
+  std::strcpy(kept.name, "Auftragsnr");
+  kept.offset = 2;
+  own->used->descs = static_cast<FLDDESC *>(SrvAlloc(sizeof kept));
+  own->used->descs[0] = kept;
+  own->used->told = static_cast<uint8_t *>(SrvAlloc(1));
+  own->used->told[0] = 0;
+  own->used->count = 1;
+  TABLELINK *before = CLONETABLELINK(own, nullptr, CL_MODEL);
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(paste(target_, got.all), 0);
+  ASSERT_EQ(target_->dataModel, own) << "merged into the model's link";
+  ASSERT_NE(own->used, nullptr);
+  EXPECT_EQ(own->used->count, 1) << "the clipboard's block: Artikel";
+  FMmergeClipUsedFields(target_, before);
+  ASSERT_EQ(own->used->count, 2);
+  EXPECT_STREQ(own->used->descs[1].name, "Auftragsnr");
+  FMmergeClipUsedFields(target_, before);
+  EXPECT_EQ(own->used->count, 2) << "a field is taken once";
+  FMFREETABLELINK(before);
+}
+
+} // namespace
