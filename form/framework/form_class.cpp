@@ -8,8 +8,10 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "fmwindow.h"
 #include "formrecords.h"
 #include <srv.h>
 
@@ -165,6 +167,8 @@ int Form_destroy(void *self) {
   FMCLEARUNDOSTACK(d);
   if (d->auxObject) Rs2DestroyObject(d->auxObject);
   d->auxObject = nullptr;
+  if (d->outputHoldBox) Rs2DestroyObject(d->outputHoldBox);
+  d->outputHoldBox = nullptr;
   if (d->captureFlags & CF_CAPTURE) {
     ReleaseCapture();
     d->captureFlags &= ~CF_CAPTURE;
@@ -276,6 +280,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->searchContext = nullptr;
   c->oleContainer = nullptr;
   c->auxObject = nullptr;
+  c->outputHoldBox = nullptr;
   c->auxWindows[0] = c->auxWindows[1] = 0;
   c->activeObject = c->scrollingObject = c->dataModeObject = c->inspectedObject = nullptr;
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;
@@ -462,6 +467,8 @@ void FMinstallFormSlots() {
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
+  FMinstallWindowSlots();
+  FMinstallDesignInputSlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {
@@ -490,7 +497,7 @@ void FMrestackPages(FORMMGR *d, FORMOBJ *page) {
   if (next && posOf(d, next) != posOf(d, self) + extOf(d, self))
     movePage(d, next, posOf(d, self) + extOf(d, self) - posOf(d, next));
   invalidateBelow(d);
-  if (d->zoom > 2) FMZOOM(d, d->zoom);
+  if (int16_t(d->zoom) > 2) FMZOOM(d, int16_t(d->zoom));
   d->objectFlags = saved;
 }
 

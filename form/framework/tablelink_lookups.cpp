@@ -75,7 +75,8 @@ int FMwalkObjectsForLink(FORMMGR *document, TABLELINK *link) {
   return usesLink(document->head.firstChild, link) ? 1 : 0;
 }
 
-uint16_t FMtableInUseQuery(FORMMGR *document, const FMTABLEREQUEST *request) {
+uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t, intptr_t lParam) {
+  auto *request = reinterpret_cast<const FMTABLEREQUEST *>(lParam);
   if (!document || !request || !request->table) return 0;
   char full[SRV_MAXPATH];
   if (SrvIsServerTableName(request->session, request->table) ||

@@ -41,14 +41,14 @@ void FMmarkLayoutDirty(FORMMGR *document, void *object);
 void FMpurgeDeletedObjects(FORMMGR *document);
 // The selection handle size of a document in twips: 100 twips in device
 // pixels at its mapping, kept within 4 to 20 pixels.
-int32_t FMgrabSize(FORMMGR *document);
+__attribute__((visibility("default"))) int32_t FMgrabSize(FORMMGR *document);
 
 // Services of data mode and the property menu, called by the objects; the
 // data-mode layer defines them (placeholders answer "done").
 extern "C" {
 uint16_t JOVMOVETO(FORMMGR *document, void *object, uint16_t mode); // 0 = the focus moved
 void FOBSETLINK2CURRENT(void *object);
-void FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command);
+uint16_t FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command);
 }
 
 // Design types and their mappings.

@@ -309,10 +309,10 @@ struct FMTABLEREQUEST {
   SRVSESSION *session;
 };
 uint16_t FMholdTableForHost(FORMMGR *document, const FMTABLEREQUEST *request);
-// The host's question (FM_TABLEINUSE): FMTR_INUSE when a link of the model
-// shows the table, else 0.
+// The host's question (FM_TABLEINUSE, lParam the request): FMTR_INUSE
+// when a link of the model shows the table, else 0.
 enum : uint16_t { FMTR_INUSE = 1 };
-uint16_t FMtableInUseQuery(FORMMGR *document, const FMTABLEREQUEST *request);
+uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
 uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request);
 
 // ---- opening and closing ------------------------------------------------------------------------------------------

@@ -266,8 +266,8 @@ TEST_F(LinkServices, LinksFoundForObjectsAndTheHost) {
   // The host's question.
   FMTABLEREQUEST inUse{"/daten/artikel.db", nullptr, 0, session_};
   FMTABLEREQUEST notUsed{"/daten/fremd.db", nullptr, 0, session_};
-  EXPECT_EQ(FMtableInUseQuery(doc_, &inUse), FMTR_INUSE);
-  EXPECT_EQ(FMtableInUseQuery(doc_, &notUsed), 0);
+  EXPECT_EQ(FMtableInUseQuery(doc_, 0, reinterpret_cast<intptr_t>(&inUse)), FMTR_INUSE);
+  EXPECT_EQ(FMtableInUseQuery(doc_, 0, reinterpret_cast<intptr_t>(&notUsed)), 0);
   for (TABLELINK *l : {foreign, stranger}) FMFREETABLELINK(l);
   doc_->dataModel = nullptr;
   FMFREETABLELINK(m);

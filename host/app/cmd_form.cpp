@@ -11,7 +11,11 @@
 // form show reads a document file and prints every object's class, name,
 // rectangle (twips, in its container) and stored properties, then the
 // data model.
+#include "form_engine.h"
+
 #include <cvhost/command.h>
+
+#include "form_engine.h"
 
 #include <cvwform.h>
 #include <fmobject.h>
@@ -27,6 +31,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// cmd_formfield.cpp: what form show prints of a Field.
+void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad);
 
 namespace {
 
@@ -112,12 +119,7 @@ void printProperties(CvHost &host, void *doc) {
 }
 
 // The forms engine started as the host starts it.
-bool startEngine(CvHost &host) {
-  HWND frame = host.frameWindow();
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
-  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(frame)) != 0;
-}
+bool startEngine(CvHost &host) { return cvStartFormEngine(host); }
 
 // --object CLASS:LEFT,TOP,WIDTH,HEIGHT[:NAME] (twips) puts an object of the
 // class into the document through its own slots.
@@ -198,6 +200,7 @@ int runFormNew(CvHost &host, const CvArgs &args) {
 void printObjectProperties(CvHost &host, void *o, int depth) {
   auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty);
   std::string pad(4 + 2 * depth, ' ');
+  if (Rs2Head(o)->cls->id == CID_FIELD) return cvPrintFieldProperties(host, o, pad);
   for (const OBJCLASS *c = Rs2Head(o)->cls; c; c = c->parent)
     for (uint16_t i = 0; i < c->propCount && c->props; ++i) {
       const PROPDESC &p = c->props[i];
@@ -249,15 +252,7 @@ void showTree(CvHost &host, void *o, int depth) {
 
 // A plain container starts with its signature; anything else is taken
 // for a code file of the executor.
-uint16_t kindOfFile(const std::string &path) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  char sig[sizeof FMFILE_SIGNATURE] = {};
-  size_t n = std::fread(sig, 1, sizeof sig, f);
-  std::fclose(f);
-  return n == sizeof sig && std::memcmp(sig, FMFILE_SIGNATURE, sizeof sig) == 0 ? FMKIND_CONTAINER
-                                                                                : FMKIND_CODEFILE;
-}
+uint16_t kindOfFile(const std::string &path) { return cvFormFileKind(path); }
 
 int runFormShow(CvHost &host, const CvArgs &args) {
   if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
@@ -400,3 +395,4 @@ int demoDrawObject(CvHost &host) {
 } // namespace
 
 CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);
+

@@ -453,6 +453,13 @@ SRVAPI void SrvSetScreenPixelsPerInch(int ppi);
 SRVAPI uint16_t SrvOutputDeviceKind(HWND host);
 SRVAPI uint16_t SrvOutputDeviceInfo(HWND host, int32_t values[2]);
 SRVAPI void SrvSetOutputDevice(uint16_t kind, int32_t dpiX, int32_t dpiY);
+/* The printer of the host: whether one is ready, and its unprintable
+ * borders (left, top, right, bottom, twips) as the page set-up gives them;
+ * SrvPageSetup answers SRVERR_NODEVICEINFO when no printer is set up.
+ * SrvSetPrinter sets both (the host, and tests). */
+SRVAPI int SrvPrinterReady(void);
+SRVAPI uint16_t SrvPageSetup(HWND host, int32_t edges[4]);
+SRVAPI void SrvSetPrinter(int ready, const int32_t edges[4]);
 
 /* ------------------------------------------------------------------ */
 /* Paths                                                               */
@@ -631,6 +638,7 @@ typedef int (*SRVDLGPROC)(HWND dialog, unsigned message, uintptr_t wParam, intpt
 SRVAPI int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t templateId, HWND owner,
                         SRVDLGPROC proc, intptr_t lParam);
 
+
 /* Opens a table by its full name (driver by the engine: by the name's
  * extension) to read, shared. `driverType` may be null; `reserved` is 0;
  * `flags` 1 keeps the cursor open for the caller. On success 0 with a
@@ -677,11 +685,36 @@ typedef struct SRVFILEDIALOG {
   uint16_t kind;
   uint16_t mode;
   char name[SRV_MAXPATH];
+  /* For a dialog of the caller's template (SrvFileDialogInit ...): */
+  uint16_t *fileType;    /* where the caller stores its file-type word */
+  uint16_t fileTypeWord; /* the word fileType points at to begin with */
+  uint32_t helpTopic;    /* help goes to the owner with this topic */
+  const char *title;     /* caption, or null for the template's */
 } SRVFILEDIALOG;
 SRVAPI SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, uint16_t reserved1,
                                              uint16_t reserved2);
 SRVAPI uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
 SRVAPI void SrvFreeFileDialogRecord(SRVFILEDIALOG *record);
+/* The file dialog record shown in a dialog of the caller's template
+ * (SrvNewFileDialogRecord makes it with fileType pointing at
+ * fileTypeWord). The template has the name field
+ * SRVFD_NAME (and may have the file list SRVFD_LIST); the caller's
+ * dialog procedure hands its messages to the SrvFileDialog calls. The
+ * record of a running dialog is found through the window properties
+ * "FSL" (the record) and "FSH" (set while it is). Kind and mode are the
+ * caller's (file kind 6: text files; mode 1: choose one name). */
+#define SRVFD_NAME 4001
+#define SRVFD_LIST 4002
+/* WM_INITDIALOG: shows the record's name and title, keeps the record. */
+SRVAPI void SrvFileDialogInit(HWND dialog, SRVFILEDIALOG *record);
+/* A command of the dialog. For IDOK the name field becomes the record's
+ * name: 0 when it holds a usable name (the dialog may end), 1 when it does
+ * not (an empty name or a directory: the dialog stays). Other ids: 0. */
+SRVAPI int SrvFileDialogCommand(HWND dialog, uint16_t id, unsigned message, SRVFILEDIALOG *record);
+/* The record of a running dialog (its properties), null when none. */
+SRVAPI SRVFILEDIALOG *SrvFileDialogRecordOf(HWND dialog);
+/* WM_DESTROY: forgets the record. */
+SRVAPI void SrvFileDialogDone(HWND dialog);
 
 /* The engine's default language driver (ANSI) and the alternate standard
  * driver (the OEM one of its pair); null when the engine has none. */
@@ -761,6 +794,41 @@ SRVAPI int SrvChooseDirectory(SRVDIRCHOICE *request);
 /* Standard preparation of a dialog of a library at WM_INITDIALOG: centres
  * it over its owner. */
 SRVAPI void SrvInitDialog(HWND dialog);
+
+/* ------------------------------------------------------------------ */
+/* Document windows of a desktop and the page of its printer           */
+/* ------------------------------------------------------------------ */
+/* Kind of a listed window (SrvAddWindow) that is a document's window. */
+#define SRVWIN_DOCUMENT 3
+/* Lists a document window with the desktop of `desktop` (kind
+ * SRVWIN_DOCUMENT); SrvRemoveDocumentWindow takes it out again. */
+SRVAPI uint16_t SrvAddDocumentWindow(HWND desktop, HWND window);
+/* Makes the window the desktop's current document window (null clears). */
+SRVAPI void SrvActivateDocumentWindow(HWND desktop, HWND window);
+SRVAPI HWND SrvActiveDocumentWindow(HWND desktop);
+/* Nonzero when the desktop lists the window as a document's display. */
+SRVAPI int SrvDesktopKeepsDocument(HWND desktop, HWND window);
+/* The outermost window that holds `window` below the desktop's frame and
+ * its MDI client (the MDI child of a document), or the window itself. */
+SRVAPI HWND SrvDocumentWindowOf(HWND window);
+/* Nonzero while the host is busy with a window (never here: 0). */
+SRVAPI int SrvWindowBusy(HWND window);
+
+/* The page of the desktop's printer: kind 2, size and unprintable edges in
+ * twips; the printable rectangle is the page less the edges. The stand-in
+ * printer is a US Letter page (12240 x 15840 twips) without edges. */
+typedef struct SRVPAGELAYOUT {
+  uint16_t kind;         /* 2 printer page, 0 screen */
+  int32_t width, height; /* twips */
+  int32_t reserved[2];
+  int32_t edge[4];      /* unprintable borders: left, top, right, bottom */
+  int32_t printable[4]; /* left, top, right, bottom */
+} SRVPAGELAYOUT;
+/* Nonzero when a printer is set up (the stand-in always has one). */
+SRVAPI int SrvPrinterReady(void);
+SRVAPI void SrvSetPrinterReady(int ready); /* tests */
+/* Fills the page record of the host's printer; 0, or SRVERR_FAILED for null. */
+SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
 
 #ifdef __cplusplus
 }
