@@ -13,11 +13,13 @@
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
+#include "fmpages.h"
 #include "tablelink.h"
 
 #include <hostmsg.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -219,13 +221,7 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
   case CMD_LASTPAGE: return FMgoToPage(d, 32767, 1);
   case CMD_NEXTPAGE:
   case CMD_PREVPAGE: {
-    int32_t current = 1;
-    int32_t n = 0;
-    for (RS2OBJECT *o = d->head.firstChild; o; o = o->next)
-      if (Rs2IsKindOf(o->cls, &PageClass)) {
-        ++n;
-        if (FMobj(o)->selFlags & SEL_CURRENT) current = n;
-      }
+    int32_t current = std::max<int32_t>(1, FMcurrentPageIndex(d));
     return FMgoToPage(d, command == CMD_NEXTPAGE ? current + 1 : current - 1, 1);
   }
   case CMD_GOTOPAGE: return FMgoToPageDialog(d);
