@@ -10,6 +10,7 @@
 // without end. Unknown commands answer 0.
 #include "cvwform.h"
 #include "fmdesign.h"
+#include "fmdesignops.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
@@ -175,7 +176,7 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
   case CMD_PASTE:
     if (command == CMD_PASTE && tablesHeld(d)) return 0;
     FMCLEARUNDOSTACK(d);
-    if (command == CMD_PASTE && d->activeObject && !FormOLE_insertObject(d, 0)) return 0;
+    if (command == CMD_PASTE && isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
     return FMcutCopyPaste(d, command);
   case CMD_COPY: return FMcutCopyPaste(d, command);
   case CMD_INSERTLINK: return FormOLE_insertObject(d, 1);
@@ -248,6 +249,7 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
   case CMD_CLOSE: return closeDocument(d);
   default: break;
   }
+  if (uint32_t r = 0; FMdesignOpsCommand(d, command, &r)) return r;
   if ((command & 0xFFF0) >= 0xF000 && (command & 0xFFF0) <= 0xF150)
     SrvPostMessage(hwnd(d->frameWindow), WM_SYSCOMMAND, command, lParam);
   return 0;
