@@ -147,6 +147,7 @@ FM_PENDING void FMclearSelection(FORMMGR *document) {}
 FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
 FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
+FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation) { return 0; }
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
