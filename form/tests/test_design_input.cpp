@@ -166,6 +166,13 @@ TEST_F(Input, ClipboardKeysSendTheirCommands) {
                         {VK_INSERT, VK_CONTROL, 0, 152}, {'C', VK_CONTROL, 0, 152},
                         {VK_INSERT, VK_SHIFT, 0, 153},   {'V', VK_CONTROL, 0, 153},
                         {VK_BACK, 0, 0x20000000, 150},   {'X', 0, 0, 0}};
+  // A current object to cut or copy, and objects on the clipboard to paste.
+  FORMOBJ *current = add(doc_, &BoxClass, 0, 0, 100, 100);
+  doc_->activeObject = current;
+  OpenClipboard(nullptr);
+  EmptyClipboard();
+  SetClipboardData(RegisterClipboardFormat("Vostrel Form Object"), GlobalAlloc(GMEM_MOVEABLE, 4));
+  CloseClipboard();
   for (const Case &c : cases) {
     g_messages.clear();
     CvTestResetKeyState();
@@ -178,6 +185,7 @@ TEST_F(Input, ClipboardKeysSendTheirCommands) {
       EXPECT_TRUE(g_messages.empty()) << "a plain key is no clipboard key";
     }
   }
+  doc_->activeObject = nullptr;
 }
 
 TEST_F(Input, PageKeysScrollTheSelectedObjectThatScrollsThatWay) {
