@@ -202,3 +202,39 @@ TEST_F(Navigation, AMasterMoveReTiesItsDetail) {
 }
 
 } // namespace
+
+namespace {
+
+// An engine whose record count is no count: -1, or beyond 31 bits.
+uint32_t g_count = 0;
+ENGRESULT oddCount(ENGCUR, uint32_t *out) {
+  *out = g_count;
+  return 0;
+}
+
+class OddCounts : public DataFixture, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(OddCounts, ACountTheEngineCannotGiveIsUnknown) {
+  addCustomers(customers(3));
+  TABLELINK *k = open();
+  ENGMETHOD m[ENG_METHOD_SLOTS] = {};
+  m[ENGSLOT_RECCOUNT] = reinterpret_cast<ENGMETHOD>(&oddCount);
+  ASSERT_EQ(EngPushCursorLayer(&k->cursor, 2, 78, m, 0), 0);
+  g_count = GetParam();
+  EXPECT_EQ(FMNUMBERRECORDS(k), -1);
+  k->rowCount = 5;
+  ASSERT_EQ(FMFIRSTRECORD(k), 0);
+  int16_t below = FMrowsBelowCurrent(k);
+  EXPECT_GE(below, 0) << "never a negative or wrapped row count";
+  EXPECT_LE(below, 4);
+  ASSERT_EQ(FMLASTRECORD(k), 0);
+  EXPECT_GE(k->currentRow, 0);
+  EXPECT_LE(k->currentRow, 4);
+  EXPECT_EQ(FMMOVERECORD(k, 1, nullptr), ENGERR_EOF);
+  EXPECT_EQ(FMsetEngineRowWindow(k, RW_FROMLAST), 0);
+  EXPECT_GE(k->toldRow, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OddCounts, ::testing::Values(0xFFFFFFFFu, 0x80000000u, 0xFFFFFFF0u));
+
+} // namespace
