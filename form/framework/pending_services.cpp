@@ -38,6 +38,7 @@ FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
 FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
 FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
+FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
 FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}
@@ -146,7 +147,6 @@ FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMupdateExtent(FORMMGR *document) {}
 FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}
-FM_PENDING void FMACTIVATE(FORMMGR *document, void *object, uint16_t on) {}
 FM_PENDING void FMarrangePages(FORMMGR *document) {}
 FM_PENDING void FMclearSelection(FORMMGR *document) {}
 FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }

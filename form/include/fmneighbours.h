@@ -10,6 +10,7 @@
 // already be created, saved, loaded and destroyed.
 #pragma once
 
+#include "fmdesign.h"
 #include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -146,6 +147,8 @@ uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t st
 uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet);
 uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
 int FDMRECORDLOCKED(FORMMGR *document);
+// Runs a built-in action (ACT_ code) for an object of the document in data mode.
+uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
 void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
@@ -154,7 +157,6 @@ void FMDIRTYDESIGN(FORMMGR *document);
 void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
 void FMZOOM(FORMMGR *document, uint16_t zoom);
-void FMACTIVATE(FORMMGR *document, void *object, uint16_t on);
 void FMarrangePages(FORMMGR *document);
 void FMclearSelection(FORMMGR *document);
 int FMgroupInfo(FORMMGR *document);

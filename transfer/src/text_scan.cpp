@@ -25,6 +25,7 @@ namespace tran {
 namespace {
 
 constexpr size_t kChunk = 16384;
+constexpr size_t kMaxValue = 255; // bytes of a value the scan keeps
 
 enum Kind : uint16_t {
   K_NONE = 0,
@@ -111,12 +112,31 @@ bool isTimestamp(std::string_view text) {
 }
 
 bool isLogical(std::string_view text) {
-  std::string s(trim(text));
-  for (char &ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  static const char *const kWords[] = {"wahr", "falsch", "true", "false", "ja", "nein", "yes", "no"};
-  for (const char *w : kWords)
-    if (s == w) return true;
+  std::string_view s = trim(text);
+  static const std::string_view kWords[] = {"wahr", "falsch", "true", "false", "ja", "nein", "yes", "no"};
+  for (std::string_view w : kWords) {
+    if (w.size() != s.size()) continue;
+    size_t i = 0;
+    while (i < w.size() && std::tolower(static_cast<unsigned char>(s[i])) == w[i]) ++i;
+    if (i == w.size()) return true;
+  }
   return false;
+}
+
+// Digits with at most one '.' and an optional sign, nothing else: a number
+// of every reading, and no date, time or logical.
+bool plainDecimal(std::string_view s) {
+  size_t i = !s.empty() && (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  bool digit = false, dot = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9')
+      digit = true;
+    else if (s[i] == '.' && !dot)
+      dot = true;
+    else
+      return false;
+  }
+  return digit;
 }
 
 bool integerOf(std::string_view text, long long *out) {
@@ -138,34 +158,38 @@ bool integerOf(std::string_view text, long long *out) {
 // thousands marks), an optional sign and exponent; spaces, '$', the euro
 // sign and an apostrophe are ignored, and "DM" before or after.
 bool engineNumber(std::string_view text) {
-  std::string s;
+  if (text.size() > kMaxValue) return false;
+  char kept[kMaxValue + 1], t[kMaxValue + 1]; // a value is at most kMaxValue bytes
+  size_t n = 0;
   for (char c : text)
-    if (c != ' ' && c != '$' && c != '\x80' && c != '\'') s.push_back(c);
-  if (s.size() >= 2 && s.rfind("DM", 0) == 0) s.erase(0, 2);
-  if (s.size() >= 2 && s.compare(s.size() - 2, 2, "DM") == 0) s.resize(s.size() - 2);
+    if (c != ' ' && c != '$' && c != '\x80' && c != '\'') kept[n++] = c;
+  std::string_view s(kept, n);
+  if (s.size() >= 2 && s.substr(0, 2) == "DM") s.remove_prefix(2);
+  if (s.size() >= 2 && s.substr(s.size() - 2) == "DM") s.remove_suffix(2);
   size_t dot = s.rfind('.'), comma = s.rfind(',');
   char mark;
-  if (dot != std::string::npos && comma != std::string::npos)
+  if (dot != std::string_view::npos && comma != std::string_view::npos)
     mark = dot > comma ? '.' : ',';
-  else if (comma != std::string::npos)
+  else if (comma != std::string_view::npos)
     mark = s.find(',') == comma ? ',' : 0;
   else
     mark = '.';
-  std::string t;
+  size_t m = 0;
   for (char c : s) {
     if (c == mark)
-      t.push_back('.');
+      t[m++] = '.';
     else if (c == '.' || c == ',')
       continue;
     else if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == 'e' || c == 'E')
-      t.push_back(c);
+      t[m++] = c;
     else
       return false;
   }
-  if (t.empty()) return false;
+  if (m == 0) return false;
+  t[m] = '\0';
   char *end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  return end != t.c_str() && *end == '\0' && std::isfinite(v);
+  double v = std::strtod(t, &end);
+  return end != t && *end == '\0' && std::isfinite(v);
 }
 
 struct Scanner {
@@ -187,6 +211,8 @@ struct Scanner {
     FLDDESC &d = descs[i];
     if (widest[i] < v.size()) widest[i] = uint16_t(v.size());
     if (wasQuoted && !r->quoteAll) return takeText(i, v.size());
+    // A text column stays text whatever comes.
+    if (d.type == K_TEXT) return takeText(i, v.size());
     auto to = [&](uint16_t kind, std::initializer_list<uint16_t> keep) {
       if (d.type == K_NONE) {
         d.type = kind;
@@ -197,29 +223,34 @@ struct Scanner {
       takeText(i, v.size());
     };
     long long n = 0;
-    if (isDate(v)) return to(K_DATE, {K_DATE});
-    if (isLogical(v)) return to(K_LOGICAL, {K_LOGICAL});
-    if (isTime(v)) return to(K_TIME, {K_TIME});
-    if (isTimestamp(v)) return to(K_TIMESTAMP, {K_TIMESTAMP});
+    // An integer or a plain decimal is none of the kinds with separators or
+    // words (dates, times, logicals), so those tests are left out for them.
     bool integer = integerOf(v, &n);
+    bool plain = !integer && plainDecimal(v);
+    if (!integer && !plain) {
+      if (isDate(v)) return to(K_DATE, {K_DATE});
+      if (isLogical(v)) return to(K_LOGICAL, {K_LOGICAL});
+      if (isTime(v)) return to(K_TIME, {K_TIME});
+      if (isTimestamp(v)) return to(K_TIMESTAMP, {K_TIMESTAMP});
+    }
     if (integer && n >= -32767 && n <= 32767) return to(K_SHORT, {K_SHORT, K_LONG, K_MONEY, K_NUMBER});
     if (integer && n >= INT32_MIN && n <= INT32_MAX && n != -32768)
       return to(K_LONG, {K_LONG, K_MONEY, K_NUMBER});
     // The number test: currency signs (noted) and thousands separators out.
-    std::string plain;
-    bool money = false;
-    for (char c : v) {
-      if (r->currency && c == r->currency) {
-        money = true;
-        continue;
+    bool money = r->currency && v.find(r->currency) != std::string::npos;
+    bool marks = r->thousands && v.find(r->thousands) != std::string::npos;
+    bool number;
+    if (!money && !marks) {
+      number = plain || engineNumber(v);
+    } else {
+      std::string bare, noCurrency;
+      for (char c : v) {
+        if (r->currency && c == r->currency) continue;
+        noCurrency.push_back(c);
+        if (!(r->thousands && c == r->thousands)) bare.push_back(c);
       }
-      if (r->thousands && c == r->thousands) continue;
-      plain.push_back(c);
+      number = engineNumber(bare) && engineNumber(noCurrency) && engineNumber(v);
     }
-    std::string noCurrency;
-    for (char c : v)
-      if (!(r->currency && c == r->currency)) noCurrency.push_back(c);
-    bool number = engineNumber(plain) && engineNumber(noCurrency) && engineNumber(v);
     if (number && money) return to(K_MONEY, {K_MONEY, K_NUMBER});
     if (number || (integer && n == -32768)) {
       if (d.type == K_NONE)

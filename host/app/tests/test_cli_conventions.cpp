@@ -113,7 +113,7 @@ TEST_F(HostConventions, CtrlCLeavesNothingHalfWritten) {
   } cases[] = {{"import --sep ';' big.txt NEU.DB", 300},
                {"table load L.DB big.tsv", 300},
                {"export BIG.DB out.txt", 120},
-               {"export --yes --type wk1 BIG.DB out.wk1", 120}};
+               {"export --yes --type wk1 BIG.DB out.wk1", 40}};
   for (const auto &[args, afterMs] : cases) {
     // The shell ends in exec, so the signal reaches cvhost itself.
     std::string cmd = command(args, env()) + " >/dev/null 2>&1";
@@ -128,6 +128,12 @@ TEST_F(HostConventions, CtrlCLeavesNothingHalfWritten) {
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
+    // A worksheet export stops at the sheet's row limit and may be done
+    // before the signal comes: then its file is whole, and goes.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && std::string(args).find("wk1") != std::string::npos) {
+      fs::remove(dir / "out.wk1");
+      continue;
+    }
     // 130 after the cleanup; a signal before cvhost took it over ends it
     // at once, before any work began.
     EXPECT_TRUE((WIFEXITED(status) && WEXITSTATUS(status) == 130) ||

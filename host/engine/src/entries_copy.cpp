@@ -48,10 +48,13 @@ static bool valueText(uint16_t type, const Value &in, char *text, size_t size) {
 /* A value of one logical type in another (through its text form where the
  * types differ); false when it cannot be taken over. */
 bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, Value &out) {
-  out = Value();
+  /* out keeps its storage: a copy reuses one row for all its records. */
+  out.blank = true;
+  out.data.clear();
   if (in.blank) return true;
   if (from.type == to.type) {
-    out = in;
+    out.blank = false;
+    out.data.assign(in.data);
     if (to.type == ENG_FLD_ZSTRING && out.data.size() > to.size) out.data.resize(to.size);
     return true;
   }
@@ -161,7 +164,8 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
     return false;
   case ENG_FLD_BLOB:
     if (from.type == ENG_FLD_ZSTRING || from.type == ENG_FLD_BYTES) {
-      out = in;
+      out.blank = false;
+      out.data.assign(in.data);
       return true;
     }
     return false;
@@ -266,6 +270,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   std::vector<uint8_t> tbuf(t->recordSize + 1);
   uint32_t n = 0, bad = 0;
   ENGRESULT result = ENGERR_NONE;
+  Row trow(t->fields.size()); /* the target's values of the record being copied */
   /* One source record into the target: false when the copy must stop
    * (result says why); a record the target refuses only counts as failed. */
   auto copyRow = [&](const Row &srow) {
@@ -273,7 +278,6 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
       result = ENGERR_INTERRUPTED;
       return false;
     }
-    Row trow(t->fields.size());
     bool ok = true;
     for (auto &m : map)
       ok = convertValue(s->fields[m.first - 1], t->fields[m.second - 1], srow[m.first - 1],

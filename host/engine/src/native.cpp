@@ -8,6 +8,10 @@
  *   kv_fields(num, name, type, subtype, size, decimals, phys, physSize)
  *   kv_indexes(id, name, prim, uniq, descend, ci, fields)  fields: "1,2"
  *   kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, c1 ... cN)
+ *   kv_key_<fields>[_ci][_d]  an index of every key, in the key's order
+ *     (native_order.h), through which cursors read the table
+ *   kv_meta "pwsalt", "pwhash" and kv_vchks: the master password's hash and
+ *     the validity checks (native_security.h)
  *   kv_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, rid)   the change log:
  *     triggers on kv_records add the record number of every insert, update
  *     and delete, whoever writes, so a process whose orders were built at
@@ -31,6 +35,8 @@
  */
 #include "config_tree.h"
 #include "engine.h"
+#include "native_order.h"
+#include "native_security.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -39,13 +45,14 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -195,37 +202,6 @@ bool logicalOf(uint16_t phys, uint16_t &type, uint16_t &sub) {
   }
 }
 
-/* Key fields an index of the file orders as the engine does: integers and
- * day numbers (blank = NULL first, then by value, then by row id). */
-bool sqlOrdered(const std::vector<FieldSpec> &fields, const std::vector<uint16_t> &key) {
-  if (key.empty()) return false;
-  for (uint16_t k : key) {
-    if (k < 1 || k > fields.size()) return false;
-    switch (fields[k - 1].type) {
-    case ENG_FLD_INT16:
-    case ENG_FLD_INT32:
-    case ENG_FLD_BOOL:
-    case ENG_FLD_DATE:
-    case ENG_FLD_TIME:
-    case ENG_FLD_UINT16:
-    case ENG_FLD_UINT32: break;
-    default: return false;
-    }
-  }
-  return true;
-}
-/* The file's index of such a key and its column list. */
-std::string keyIndexName(const std::vector<uint16_t> &key) {
-  std::string n = "kv_key";
-  for (uint16_t k : key) n += "_" + std::to_string(k);
-  return n;
-}
-std::string keyColumns(const std::vector<uint16_t> &key) {
-  std::string c;
-  for (uint16_t k : key) c += (c.empty() ? "c" : ", c") + std::to_string(k);
-  return c;
-}
-
 /* Lowest table level that can hold a field of this type. */
 int levelNeeded(const FieldSpec &f) {
   switch (f.type) {
@@ -272,7 +248,9 @@ bool storedAsReal(uint16_t type) {
   return type == ENG_FLD_FLOAT || type == ENG_FLD_TIMESTAMP || type == ENG_FLD_FLOATIEEE;
 }
 
-void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
+/* Binds a value; a blob is copied unless `kept` says the value outlives the
+ * statement's next step. */
+void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v, bool kept = false) {
   if (v.blank) {
     sqlite3_bind_null(s, col);
   } else if (storedAsInteger(f.type)) {
@@ -310,7 +288,8 @@ void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
     std::memcpy(&d, v.data.data(), std::min<size_t>(8, v.data.size()));
     sqlite3_bind_double(s, col, d);
   } else {
-    sqlite3_bind_blob(s, col, v.data.data(), static_cast<int>(v.data.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, col, v.data.data(), static_cast<int>(v.data.size()),
+                      kept ? SQLITE_STATIC : SQLITE_TRANSIENT);
   }
 }
 
@@ -340,24 +319,46 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
   }
 }
 
+} // namespace
+
+void bindNativeValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
+  bindValue(s, col, f, v);
+}
+void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) { columnValue(s, col, f, v); }
+
+namespace {
+
+/* An order of the file read only after the appends a batch keeps waiting
+ * are in the file, so a cursor sees every record it wrote. */
+class SettledOrder : public FileOrder {
+ public:
+  SettledOrder(FileOrder *order, std::function<ENGRESULT()> settle) : order_(order), settle_(std::move(settle)) {}
+  ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
+    if (ENGRESULT r = settle_()) return r;
+    return order_->read(parts, out);
+  }
+  ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) override {
+    if (ENGRESULT r = settle_()) return r;
+    return order_->count(cut, forward, n);
+  }
+
+ private:
+  FileOrder *order_;
+  std::function<ENGRESULT()> settle_;
+};
+
 class NativeFile : public TableFile {
  private:
-  /* Rows read ahead in a key's order (readFromKey). */
-  struct KeyAhead {
-    std::deque<std::pair<uint32_t, Row>> rows;
-    uint64_t stamp = 0; /* file stamp they were read at */
-    bool valid = false; /* rows run on from (lastKey, lastRec) */
-    bool end = false;   /* and reach the end of the order */
-    Row lastKey;        /* key and record number handed out last */
-    uint32_t lastRec = 0;
-  };
-
  public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
-    sqlite3_finalize(fromStmt_);
-    for (auto &k : keyStmts_) sqlite3_finalize(k.second);
+    /* The orders' statements go before the connection. */
+    settled_.clear();
+    keyOrders_.clear();
+    physical_.reset();
     sqlite3_finalize(insertStmt_);
+    sqlite3_finalize(batchInsertStmt_);
+    sqlite3_finalize(setInsertStmt_);
     sqlite3_finalize(updateStmt_);
     sqlite3_close(db_);
   }
@@ -368,10 +369,13 @@ class NativeFile : public TableFile {
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
+    registerCollations(db_);
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
+    for (const FieldSpec &f : fields_) hasAutoInc_ = hasAutoInc_ || f.physType == ENG_NAT_AUTOINC;
     if (ENGRESULT r = readIndexes()) return r;
+    if (ENGRESULT r = readChecks(db_, fields_.size(), checks_)) return r;
     openLog();
     openKeys();
     std::string cols;
@@ -405,6 +409,8 @@ class NativeFile : public TableFile {
                                                 ") + 1 FROM kv_records), " + qs + ")"
                                           : "INSERT INTO kv_records(" + cols + ") VALUES(" + qs + ")";
       sqlite3_prepare_v2(db_, insert.c_str(), -1, &insertStmt_, nullptr);
+      sqlite3_prepare_v2(db_, ("INSERT INTO kv_records(rid, " + cols + ") VALUES(?, " + qs + ")").c_str(), -1,
+                         &batchInsertStmt_, nullptr);
       sqlite3_prepare_v2(db_, ("UPDATE kv_records SET " + sets + " WHERE rid=?").c_str(), -1, &updateStmt_,
                          nullptr);
     }
@@ -442,23 +448,58 @@ class NativeFile : public TableFile {
     }
   }
 
-  /* The file's indexes of keys it orders as the engine does: a writer adds
-   * a missing one (once, for files written before); without one the
-   * engine walks its own order. */
+  /* The file's index of every key (native_order.h): a writer adds a
+   * missing one (once, for files written before) and makes again one of
+   * another statement (another driver's order); without one the engine
+   * keeps the key's order itself. */
   void openKeys() {
+    settled_.clear();
+    physical_ = makeNativeOrder(db_, fields_, nullptr);
+    const ENGLDOBJ *ld = tableLd(ld_);
     for (const IndexSpec &ix : indexes_) {
-      if (ix.descending || !sqlOrdered(fields_, ix.fields)) continue;
-      std::string name = keyIndexName(ix.fields);
-      Stmt st;
-      bool present = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", -1,
-                                        &st.s, nullptr) == SQLITE_OK &&
-                     sqlite3_bind_text(st.s, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-                     sqlite3_step(st.s) == SQLITE_ROW;
-      if (!present && !readOnly_)
-        present =
-            exec(db_, "CREATE INDEX IF NOT EXISTS " + name + " ON kv_records(" + keyColumns(ix.fields) + ")");
-      if (present) keyIndexes_.insert(ix.fields);
+      KeyIndexDef def;
+      if (!keyIndexDef(fields_, ix.fields, ix.caseInsensitive, ix.descending, ld, def)) continue;
+      auto spec = std::make_tuple(ix.fields, ix.caseInsensitive, ix.descending);
+      auto have = byName_.find(def.name);
+      if (have != byName_.end()) {
+        keyOrders_[spec] = have->second;
+        continue;
+      }
+      std::string stored;
+      bool present = false, exists = false;
+      {
+        Stmt st;
+        if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_master WHERE type='index' AND name=?", -1, &st.s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st.s, 1, def.name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st.s) == SQLITE_ROW) {
+          exists = true;
+          present = textColumn(st.s, 0, stored) && stored == def.create;
+        }
+      }
+      if (!present && !readOnly_) {
+        present = exec(db_, "BEGIN IMMEDIATE;" + (exists ? "DROP INDEX " + def.name + ";" : std::string()) +
+                                def.create + ";COMMIT;");
+        if (!present) exec(db_, "ROLLBACK");
+      }
+      if (!present) continue;
+      auto order = std::shared_ptr<FileOrder>(makeNativeOrder(db_, fields_, &def));
+      byName_[def.name] = order;
+      keyOrders_[spec] = order;
     }
+  }
+
+  FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
+                       bool descending) override {
+    FileOrder *order = physical_.get();
+    if (!keyFields.empty()) {
+      auto it = keyOrders_.find(std::make_tuple(keyFields, caseInsensitive, descending));
+      order = it == keyOrders_.end() ? nullptr : it->second.get();
+    }
+    if (!order) return nullptr;
+    std::unique_ptr<SettledOrder> &settled = settled_[order];
+    if (!settled) settled = std::make_unique<SettledOrder>(order, [this] { return settlePending(); });
+    return settled.get();
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -509,8 +550,11 @@ class NativeFile : public TableFile {
         level_ = static_cast<uint16_t>(v[0] - '0');
       }
       if (k == "ld") ld_ = hasValue ? v : std::string();
+      if (k == kMetaPwSalt) pwSalt_ = v;
+      if (k == kMetaPwHash) pwHash_ = v;
     }
-    return rc == SQLITE_DONE && formatOk ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
+    bool pwOk = (pwSalt_.empty() && pwHash_.empty()) || passwordRecordValid(pwSalt_, pwHash_);
+    return rc == SQLITE_DONE && formatOk && pwOk ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
   }
 
   /* kv_fields: numbered 1..n without gaps, each a description checkField
@@ -587,8 +631,15 @@ class NativeFile : public TableFile {
   std::vector<IndexSpec> indexes() const override { return indexes_; }
   uint16_t level() const override { return level_; }
   std::string ldName() const override { return ld_; }
+  bool passwordRecord(std::string &saltHex, std::string &hashHex) const override {
+    saltHex = pwSalt_;
+    hashHex = pwHash_;
+    return !pwHash_.empty();
+  }
+  const std::vector<VCHKDESC> &checks() const override { return checks_; }
 
   uint32_t recordCount() override {
+    settlePending();
     Stmt st;
     sqlite3_prepare_v2(db_, "SELECT count(*) FROM kv_records", -1, &st.s, nullptr);
     return sqlite3_step(st.s) == SQLITE_ROW ? static_cast<uint32_t>(sqlite3_column_int64(st.s, 0)) : 0;
@@ -596,6 +647,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT records(std::vector<uint32_t> &out) override {
     out.clear();
+    if (ENGRESULT r = settlePending()) return r;
     Stmt st;
     sqlite3_prepare_v2(db_, "SELECT rid FROM kv_records ORDER BY rid", -1, &st.s, nullptr);
     while (sqlite3_step(st.s) == SQLITE_ROW)
@@ -604,6 +656,7 @@ class NativeFile : public TableFile {
   }
 
   ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) override {
+    if (ENGRESULT r = settlePending()) return r;
     Stmt st;
     if (sqlite3_prepare_v2(db_, ("SELECT rid, " + cols_ + " FROM kv_records ORDER BY rid").c_str(), -1, &st.s,
                            nullptr) != SQLITE_OK)
@@ -633,7 +686,7 @@ class NativeFile : public TableFile {
 
   bool changesSince(uint64_t mark, std::vector<uint32_t> &recNos, uint64_t &now) override {
     recNos.clear();
-    if (!hasLog_ || mark == 0) return false;
+    if (!hasLog_ || mark == 0 || settlePending()) return false;
     if (!exec(db_, "SAVEPOINT kv_changes")) return false;
     uint64_t pos = mark - 1, last = 0, first = 0;
     /* The log must still reach back to the position: every entry after it
@@ -659,88 +712,9 @@ class NativeFile : public TableFile {
     return ok;
   }
 
-  /* Records are read ahead kReadAhead at a time in one short statement
-   * (no read transaction stays open between calls, so other processes can
-   * commit); the rows read ahead serve while the file's stamp stays. */
-  ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) override {
-    uint64_t want = static_cast<uint64_t>(recNo) + (inclusive ? 0 : 1);
-    uint64_t stamp = changeStamp();
-    if (stamp != aheadStamp_) ahead_.clear();
-    while (!ahead_.empty() && ahead_.front().first < want) ahead_.pop_front();
-    /* Served from the rows ahead only when they run on from the last one
-     * handed out: a record in between cannot have been skipped. */
-    if (!ahead_.empty() && aheadFrom_ <= want) {
-      found = ahead_.front().first;
-      row = std::move(ahead_.front().second);
-      ahead_.pop_front();
-      aheadFrom_ = uint64_t(found) + 1;
-      return ENGERR_NONE;
-    }
-    if (aheadEnd_ && aheadFrom_ <= want && ahead_.empty() && aheadStamp_ == stamp) return ENGERR_EOF;
-    if (!fromStmt_ &&
-        sqlite3_prepare_v2(db_,
-                           ("SELECT rid, " + cols_ + " FROM kv_records WHERE rid >= ? ORDER BY rid LIMIT " +
-                            std::to_string(kReadAhead))
-                               .c_str(),
-                           -1, &fromStmt_, nullptr) != SQLITE_OK)
-      return ENGERR_NOTSUPPORTED;
-    ahead_.clear();
-    aheadStamp_ = stamp;
-    aheadFrom_ = want;
-    sqlite3_reset(fromStmt_);
-    sqlite3_bind_int64(fromStmt_, 1, static_cast<sqlite3_int64>(want));
-    int rc;
-    while ((rc = sqlite3_step(fromStmt_)) == SQLITE_ROW) {
-      Row r(fields_.size());
-      for (size_t i = 0; i < fields_.size(); ++i)
-        columnValue(fromStmt_, static_cast<int>(i + 1), fields_[i], r[i]);
-      ahead_.emplace_back(static_cast<uint32_t>(sqlite3_column_int64(fromStmt_, 0)), std::move(r));
-    }
-    sqlite3_reset(fromStmt_);
-    if (rc != SQLITE_DONE) {
-      ahead_.clear();
-      aheadStamp_ = 0;
-      return ENGERR_LOCKED;
-    }
-    aheadEnd_ = ahead_.size() < kReadAhead;
-    if (ahead_.empty()) return ENGERR_EOF;
-    found = ahead_.front().first;
-    row = std::move(ahead_.front().second);
-    ahead_.pop_front();
-    aheadFrom_ = uint64_t(found) + 1;
-    return ENGERR_NONE;
-  }
-
-  ENGRESULT readFromKey(const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
-                        bool inclusive, bool fromStart, uint32_t &found, Row &row) override {
-    if (!keyIndexes_.count(keyFields)) return ENGERR_NOTSUPPORTED;
-    KeyAhead &a = keyAhead_[keyFields];
-    uint64_t stamp = changeStamp();
-    bool runsOn = !fromStart && !inclusive && a.valid && a.stamp == stamp && recNo == a.lastRec &&
-                  sameKey(key, a.lastKey);
-    if (!runsOn || (a.rows.empty() && !a.end)) {
-      if (!fromStart && !runsOn && key.size() != keyFields.size()) return ENGERR_NOTSUPPORTED;
-      const Row &fromKey = runsOn ? a.lastKey : key;
-      uint32_t fromRec = runsOn ? a.lastRec : recNo;
-      if (!fromStart || runsOn)
-        for (const Value &v : fromKey)
-          if (v.blank) return ENGERR_NOTSUPPORTED; /* NULL keys: the engine's order takes over */
-      ENGRESULT r =
-          fetchKeyed(a, keyFields, fromKey, fromRec, inclusive && !runsOn, fromStart && !runsOn, stamp);
-      if (r) return r;
-    }
-    if (a.rows.empty()) return ENGERR_EOF;
-    found = a.rows.front().first;
-    row = std::move(a.rows.front().second);
-    a.rows.pop_front();
-    a.lastRec = found;
-    a.lastKey.clear();
-    for (uint16_t k : keyFields) a.lastKey.push_back(row[k - 1]);
-    return ENGERR_NONE;
-  }
-
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
     deleted = false;
+    if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(readStmt_);
     sqlite3_bind_int64(readStmt_, 1, recNo);
     int rc = sqlite3_step(readStmt_);
@@ -761,32 +735,142 @@ class NativeFile : public TableFile {
 
   ENGRESULT append(const Row &rowIn, uint32_t &recNo) override {
     if (readOnly_ || !insertStmt_) return ENGERR_FILELOCKED;
-    Row row = rowIn;
-    row.resize(fields_.size());
-    for (size_t i = 0; i < fields_.size(); ++i) {
-      if (fields_[i].physType == ENG_NAT_AUTOINC && row[i].blank) {
-        Stmt st;
-        sqlite3_prepare_v2(
-            db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
-            &st.s, nullptr);
-        int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
-        row[i].blank = false;
-        row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
-      }
+    lastAppendExact_ = false;
+    /* Only a row whose auto-increment field is blank is copied, to take the
+     * next number. */
+    Row numbered;
+    const Row *row = &rowIn;
+    if (hasAutoInc_ || rowIn.size() < fields_.size()) {
+      numbered = rowIn;
+      numbered.resize(fields_.size());
+      if (!numberAutoIncrements(numbered)) return ENGERR_LOCKED;
+      row = &numbered;
     }
+    bool exact = row == &rowIn;
+    for (size_t i = 0; exact && i < fields_.size(); ++i) exact = !storedAsNull((*row)[i], fields_[i]);
+    /* In a batch the file is ours alone: the records are numbered here and
+     * wait to go into the file several to a statement. */
+    if (inBatch_ && batchInsertStmt_ && !hasAutoInc_) {
+      if (ENGRESULT r = pendingFailure_) return r;
+      if (!batchNextRid_ && !nextRecordNumber(batchNextRid_)) return ENGERR_LOCKED;
+      if (pending_.size() < kPendingRows) pending_.resize(kPendingRows);
+      Row &slot = pending_[pendingCount_++];
+      slot.resize(fields_.size());
+      for (size_t i = 0; i < fields_.size(); ++i) {
+        slot[i].blank = (*row)[i].blank;
+        slot[i].data.assign((*row)[i].data);
+      }
+      recNo = static_cast<uint32_t>(batchNextRid_++);
+      lastAppendExact_ = exact;
+      countOwnWrite();
+      return pendingCount_ == kPendingRows ? settlePending() : ENGRESULT{ENGERR_NONE};
+    }
+    if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(insertStmt_);
     for (size_t i = 0; i < fields_.size(); ++i)
-      bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], row[i]);
+      bindValue(insertStmt_, static_cast<int>(i + 1), fields_[i], (*row)[i]);
     int rc = sqlite3_step(insertStmt_);
     sqlite3_reset(insertStmt_);
     if (rc != SQLITE_DONE) return writeFailure(db_, rc);
     recNo = static_cast<uint32_t>(sqlite3_last_insert_rowid(db_));
+    lastAppendExact_ = exact;
     countOwnWrite();
     return ENGERR_NONE;
   }
 
+  /* A NaN is stored as NULL: such a value reads back blank. */
+  static bool storedAsNull(const Value &v, const FieldSpec &f) {
+    if (v.blank || !storedAsReal(f.type)) return false;
+    double d = 0;
+    std::memcpy(&d, v.data.data(), std::min<size_t>(8, v.data.size()));
+    return std::isnan(d);
+  }
+
+  /* Writes the appends waiting in the batch into the file: a full set in
+   * one statement, fewer one by one.  A failure stays with the batch (every
+   * later write and its commit report it). */
+  ENGRESULT settlePending() {
+    if (pendingFailure_ || pendingCount_ == 0) return pendingFailure_;
+    const size_t n = pendingCount_;
+    pendingCount_ = 0;
+    const int64_t first = batchNextRid_ - static_cast<int64_t>(n);
+    const int per = static_cast<int>(fields_.size()) + 1;
+    auto bindRow = [&](sqlite3_stmt *st, size_t k, int at) {
+      sqlite3_bind_int64(st, at, first + static_cast<int64_t>(k));
+      for (size_t i = 0; i < fields_.size(); ++i)
+        bindValue(st, at + 1 + static_cast<int>(i), fields_[i], pending_[k][i], true); /* kept: pending_ */
+    };
+    auto step = [&](sqlite3_stmt *st) {
+      int rc = sqlite3_step(st);
+      sqlite3_reset(st);
+      if (rc != SQLITE_DONE) pendingFailure_ = writeFailure(db_, rc);
+      return rc == SQLITE_DONE;
+    };
+    if (n == kPendingRows && pendingInsertStmt()) {
+      for (size_t k = 0; k < n; ++k) bindRow(setInsertStmt_, k, 1 + static_cast<int>(k) * per);
+      step(setInsertStmt_);
+      return pendingFailure_;
+    }
+    for (size_t k = 0; k < n && !pendingFailure_; ++k) {
+      bindRow(batchInsertStmt_, k, 1);
+      step(batchInsertStmt_);
+    }
+    return pendingFailure_;
+  }
+
+  /* The statement that inserts kPendingRows records (prepared on first use;
+   * false when the records have too many fields for one statement). */
+  bool pendingInsertStmt() {
+    if (setInsertStmt_) return true;
+    const size_t per = fields_.size() + 1;
+    if (per * kPendingRows > static_cast<size_t>(sqlite3_limit(db_, SQLITE_LIMIT_VARIABLE_NUMBER, -1)))
+      return false;
+    std::string tuple = "(?";
+    for (size_t i = 0; i < fields_.size(); ++i) tuple += ", ?";
+    tuple += ")";
+    std::string sql = "INSERT INTO kv_records(rid, " + cols_ + ") VALUES" + tuple;
+    for (size_t k = 1; k < kPendingRows; ++k) sql += ", " + tuple;
+    return sqlite3_prepare_v2(db_, sql.c_str(), -1, &setInsertStmt_, nullptr) == SQLITE_OK;
+  }
+
+  /* The last appended record reads back as it was given (no number was
+   * filled in, no NaN stored as NULL). */
+  bool appendsAsGiven() const override { return lastAppendExact_; }
+
+  /* Fills blank auto-increment fields with the next number of the field. */
+  bool numberAutoIncrements(Row &row) {
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      if (fields_[i].physType != ENG_NAT_AUTOINC || !row[i].blank) continue;
+      Stmt st;
+      if (sqlite3_prepare_v2(
+              db_, ("SELECT COALESCE(MAX(c" + std::to_string(i + 1) + "),0)+1 FROM kv_records").c_str(), -1,
+              &st.s, nullptr) != SQLITE_OK)
+        return false;
+      int32_t next = sqlite3_step(st.s) == SQLITE_ROW ? sqlite3_column_int(st.s, 0) : 1;
+      row[i].blank = false;
+      row[i].data.assign(reinterpret_cast<const char *>(&next), 4);
+    }
+    return true;
+  }
+
+  /* The number the next appended record takes: never one a deleted record
+   * had (the file's AUTOINCREMENT sequence, else its kept high-water mark). */
+  bool nextRecordNumber(int64_t &next) {
+    const std::string highest =
+        keepHighWater_ ? kLastRec : "COALESCE((SELECT seq FROM sqlite_sequence WHERE name='kv_records'), 0)";
+    Stmt st;
+    if (sqlite3_prepare_v2(db_,
+                           ("SELECT MAX(COALESCE(MAX(rid), 0), " + highest + ") + 1 FROM kv_records").c_str(),
+                           -1, &st.s, nullptr) != SQLITE_OK ||
+        sqlite3_step(st.s) != SQLITE_ROW)
+      return false;
+    next = sqlite3_column_int64(st.s, 0);
+    return next > 0;
+  }
+
   ENGRESULT write(uint32_t recNo, const Row &row) override {
     if (readOnly_ || !updateStmt_) return ENGERR_FILELOCKED;
+    if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(updateStmt_);
     for (size_t i = 0; i < fields_.size(); ++i)
       bindValue(updateStmt_, static_cast<int>(i + 1), fields_[i], i < row.size() ? row[i] : Value());
@@ -801,6 +885,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT remove(uint32_t recNo) override {
     if (readOnly_) return ENGERR_FILELOCKED;
+    if (ENGRESULT r = settlePending()) return r;
     if (keepHighWater_) return removeKeepingHighWater(recNo);
     Stmt st;
     sqlite3_prepare_v2(db_, "DELETE FROM kv_records WHERE rid=?", -1, &st.s, nullptr);
@@ -852,21 +937,34 @@ class NativeFile : public TableFile {
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
     inBatch_ = true;
     batchWrites_ = 0;
+    batchNextRid_ = 0;
+    pendingCount_ = 0;
+    pendingFailure_ = ENGERR_NONE;
     setLogging(false);
     return ENGERR_NONE;
   }
 
   ENGRESULT endBatch(bool commit) override {
     if (!inBatch_) return ENGERR_NONE;
+    /* Appends that could not be written drop the whole batch. */
+    ENGRESULT unwritten = commit ? settlePending() : ENGRESULT{ENGERR_NONE};
+    if (unwritten) commit = false;
+    pendingCount_ = 0;
+    pendingFailure_ = ENGERR_NONE;
     if (commit && batchWrites_ && hasLog_) exec(db_, "INSERT INTO kv_log(rid) VALUES(0)");
     setLogging(true);
     int rc = sqlite3_exec(db_, commit ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    ENGRESULT failed = rc == SQLITE_OK ? ENGRESULT{ENGERR_NONE} : writeFailure(db_, rc);
+    /* (A failed write may have ended the transaction already: then the
+     * rollback finds none, and the write's failure is the one to report.) */
+    ENGRESULT failed = unwritten         ? unwritten
+                       : rc == SQLITE_OK ? ENGRESULT{ENGERR_NONE}
+                                         : writeFailure(db_, rc);
     if (rc != SQLITE_OK && commit) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       rc = SQLITE_ABORT;
     }
     inBatch_ = false;
+    batchNextRid_ = 0;
     /* The batch was one commit of the file, so it counts once. */
     if (rc == SQLITE_OK && commit && batchWrites_) ++ownWrites_;
     batchWrites_ = 0;
@@ -907,6 +1005,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT readBlob(uint32_t recNo, uint16_t field, std::string &out) override {
     if (field < 1 || field > fields_.size()) return ENGERR_INVALIDPARAM;
+    if (ENGRESULT r = settlePending()) return r;
     Stmt st;
     sqlite3_prepare_v2(db_, ("SELECT c" + std::to_string(field) + " FROM kv_records WHERE rid=?").c_str(), -1,
                        &st.s, nullptr);
@@ -920,16 +1019,12 @@ class NativeFile : public TableFile {
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
-  sqlite3_stmt *fromStmt_ = nullptr;           /* readFrom, prepared on first use */
-  static constexpr size_t kReadAhead = 256;    /* rows readFrom reads at once */
-  std::deque<std::pair<uint32_t, Row>> ahead_; /* rows read ahead, in record order */
-  uint64_t aheadStamp_ = 0;                    /* file stamp they were read at */
-  uint64_t aheadFrom_ = 0;                     /* they are every record from here on */
-  bool aheadEnd_ = false;
-  std::set<std::vector<uint16_t>> keyIndexes_;         /* keys with an index of the file */
-  std::map<std::vector<uint16_t>, KeyAhead> keyAhead_; /* readFromKey, per key */
-  std::map<std::string, sqlite3_stmt *> keyStmts_;
-  /* its statements by text */      /* and reach the end of the table */
+  std::unique_ptr<FileOrder> physical_; /* by row id */
+  /* The file's orders of keys, by (fields, case-insensitive, descending);
+   * orders of one index are shared. */
+  std::map<std::tuple<std::vector<uint16_t>, bool, bool>, std::shared_ptr<FileOrder>> keyOrders_;
+  std::map<std::string, std::shared_ptr<FileOrder>> byName_;
+  std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
   sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
   const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
@@ -938,64 +1033,24 @@ class NativeFile : public TableFile {
   uint16_t level_ = 7;
   std::string ld_;
   bool readOnly_ = false;
-  bool keepHighWater_ = false; /* file without AUTOINCREMENT: "lastrec" in kv_meta */
-  bool hasLog_ = false;        /* kv_log and its triggers are in the file */
-  uint64_t ownWrites_ = 0;     /* own commits of the file since it was opened */
-  bool inBatch_ = false;       /* a bulk-write transaction is open */
-  uint64_t batchWrites_ = 0;   /* writes inside the open batch */
-
-  static bool sameKey(const Row &a, const Row &b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (a[i].blank != b[i].blank || a[i].data != b[i].data) return false;
-    return true;
-  }
-
-  /* Reads the next kReadAhead records of a key's order after (key, recNo)
-   * (at it when inclusive; the first ones when fromStart). */
-  ENGRESULT fetchKeyed(KeyAhead &a, const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
-                       bool inclusive, bool fromStart, uint64_t stamp) {
-    std::string cols = keyColumns(keyFields);
-    std::string where;
-    if (!fromStart) {
-      std::string qs;
-      for (size_t i = 0; i < keyFields.size(); ++i) qs += "?, ";
-      where = " WHERE (" + cols + ", rid) " + (inclusive ? ">=" : ">") + " (" + qs + "?)";
-    }
-    std::string sql = "SELECT rid, " + cols_ + " FROM kv_records" + where + " ORDER BY " + cols +
-                      ", rid LIMIT " + std::to_string(kReadAhead);
-    sqlite3_stmt *&st = keyStmts_[sql];
-    if (!st && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-      return ENGERR_NOTSUPPORTED;
-    sqlite3_reset(st);
-    if (!fromStart) {
-      for (size_t i = 0; i < keyFields.size(); ++i)
-        bindValue(st, static_cast<int>(i + 1), fields_[keyFields[i] - 1], key[i]);
-      sqlite3_bind_int64(st, static_cast<int>(keyFields.size() + 1), recNo);
-    }
-    a.rows.clear();
-    a.valid = false;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      Row r(fields_.size());
-      for (size_t i = 0; i < fields_.size(); ++i) columnValue(st, static_cast<int>(i + 1), fields_[i], r[i]);
-      a.rows.emplace_back(static_cast<uint32_t>(sqlite3_column_int64(st, 0)), std::move(r));
-    }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) {
-      a.rows.clear();
-      return ENGERR_LOCKED;
-    }
-    a.stamp = stamp;
-    a.valid = true;
-    a.end = a.rows.size() < kReadAhead;
-    return ENGERR_NONE;
-  }
+  bool keepHighWater_ = false;               /* file without AUTOINCREMENT: "lastrec" in kv_meta */
+  std::string pwSalt_, pwHash_;              /* master password's salt and hash, empty: none */
+  std::vector<VCHKDESC> checks_;             /* validity checks in field order */
+  bool hasLog_ = false;                      /* kv_log and its triggers are in the file */
+  uint64_t ownWrites_ = 0;                   /* own commits of the file since it was opened */
+  bool inBatch_ = false;                     /* a bulk-write transaction is open */
+  sqlite3_stmt *batchInsertStmt_ = nullptr;  /* an insert with its record number, in a batch */
+  sqlite3_stmt *setInsertStmt_ = nullptr;    /* the same for kPendingRows records at once */
+  int64_t batchNextRid_ = 0;                 /* the next record number in the batch (0: not yet asked) */
+  static constexpr size_t kPendingRows = 32; /* appends of a batch written by one statement */
+  std::vector<Row> pending_;                 /* appends of the batch not yet in the file (reused rows) */
+  size_t pendingCount_ = 0;                  /* how many of pending_ wait; numbered up to batchNextRid_ */
+  ENGRESULT pendingFailure_ = ENGERR_NONE;   /* their write failed: the batch cannot commit */
+  bool hasAutoInc_ = false;                  /* a field numbers itself */
+  bool lastAppendExact_ = false;             /* see appendsAsGiven */
+  uint64_t batchWrites_ = 0;                 /* writes inside the open batch */
 
   void countOwnWrite() {
-    ahead_.clear(); /* the rows read ahead may be stale */
-    aheadStamp_ = 0;
-    for (auto &k : keyAhead_) k.second.valid = false;
     if (inBatch_)
       ++batchWrites_;
     else
@@ -1060,6 +1115,7 @@ class NativeDriver : public TableDriver {
     };
     if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       return fail(ENGERR_DIRLOCKED);
+    registerCollations(db);
     std::string sql = "BEGIN;"
                       "CREATE TABLE kv_meta(key TEXT PRIMARY KEY, value TEXT);"
                       "CREATE TABLE kv_fields(num INTEGER PRIMARY KEY, name BLOB, type INT, subtype INT, "
@@ -1070,10 +1126,13 @@ class NativeDriver : public TableDriver {
     for (size_t i = 0; i < spec.fields.size(); ++i) cols += ", c" + std::to_string(i + 1);
     sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT" + cols + ");";
     sql += kLogSchema;
-    for (const IndexSpec &ix : spec.indexes)
-      if (!ix.descending && sqlOrdered(spec.fields, ix.fields))
-        sql += "CREATE INDEX IF NOT EXISTS " + keyIndexName(ix.fields) + " ON kv_records(" +
-               keyColumns(ix.fields) + ");";
+    std::set<std::string> keyIndexes;
+    for (const IndexSpec &ix : spec.indexes) {
+      KeyIndexDef def;
+      if (keyIndexDef(spec.fields, ix.fields, ix.caseInsensitive, ix.descending, tableLd(spec.ldName), def) &&
+          keyIndexes.insert(def.name).second)
+        sql += def.create + ";";
+    }
     if (!exec(db, sql)) return fail(ENGERR_DIRLOCKED);
     {
       Stmt st;
@@ -1122,6 +1181,7 @@ class NativeDriver : public TableDriver {
         if (sqlite3_step(st.s) != SQLITE_DONE) return fail(ENGERR_INVALIDPARAM);
       }
     }
+    if (!storePassword(db, spec.password) || !storeChecks(db, spec.checks)) return fail(ENGERR_DIRLOCKED);
     if (!exec(db, "COMMIT;")) return fail(ENGERR_DIRLOCKED);
     sqlite3_close(db);
     db = nullptr;

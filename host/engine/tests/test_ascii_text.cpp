@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -446,5 +447,52 @@ TEST(AsciiWrite, TimestampsOutsideTheCalendarWriteNoText) {
     std::memcpy(v.data.data(), &ts, 8);
     bool quote = false, right = false;
     EXPECT_EQ(format_value(spec(ENG_FLD_TIMESTAMP), v, &quote, &right), "") << ts;
+  }
+}
+
+// Numbers without places are written in the fewest digits that read back
+// to the same double: plain digits for ordinary magnitudes (also below
+// 1e-4, where the digits used to be cut to six places), an exponent only
+// for very large or very small ones.
+TEST(AsciiWrite, NumbersReadBackExactly) {
+  auto value = [](double d) {
+    Value v{false, std::string(8, '\0')};
+    std::memcpy(v.data.data(), &d, 8);
+    return v;
+  };
+  struct Case {
+    double d;
+    int places;
+    const char *text;
+  } cases[] = {
+      {0.1, 0, "0.1"},
+      {100000, 0, "100000"},
+      {1234567890123456.0, 0, "1234567890123456"},
+      {0.30000000000000004, 0, "0.30000000000000004"},
+      {0.00001234, 0, "0.00001234"},
+      {1.5e20, 0, "1.5e+20"},
+      {1e-7, 0, "1e-07"},
+      {-2.5, 0, "-2.5"},
+      {-0.001, 2, "0.00"},
+      {2.005, 2, "2.00"}, // the double just below 2.005
+      {12.5, 2, "12.50"},
+  };
+  bool quote, right;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(format_value(spec(ENG_FLD_FLOAT, 0, c.places), value(c.d), &quote, &right), c.text);
+  }
+  std::mt19937_64 rnd(14);
+  for (int i = 0; i < 20000; ++i) {
+    uint64_t bits = rnd();
+    double d;
+    std::memcpy(&d, &bits, 8);
+    if (!std::isfinite(d)) continue;
+    std::string text = format_value(spec(ENG_FLD_FLOAT), value(d), &quote, &right);
+    Value back;
+    ASSERT_TRUE(parse_value(spec(ENG_FLD_FLOAT), text, &back)) << text;
+    double r;
+    std::memcpy(&r, back.data.data(), 8);
+    EXPECT_EQ(r, d == 0 ? 0.0 : d) << text;
   }
 }

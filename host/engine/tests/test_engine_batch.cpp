@@ -66,6 +66,26 @@ TEST_F(Batch, ExclusiveWritesAreOneCommitAtClose) {
   EXPECT_EQ(committed(), 200);
 }
 
+// Appends a batch keeps back for one statement are in every walk of the
+// job's own cursor, whichever order it walks and however it was left.
+TEST_F(Batch, WalksSeeAppendsNotYetWritten) {
+  ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
+  insert(c, 1, 3);
+  auto walk = [&] {
+    std::vector<int32_t> seen;
+    Record r(c);
+    EXPECT_EQ(EngMoveToStart(c), 0);
+    while (EngNextRecord(c, ENG_NOLOCK, r.data(), nullptr) == 0) seen.push_back(r.get<int32_t>(1));
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<int32_t>{1, 2, 3}));
+  insert(c, 4, 5);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(committed(), 0);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 5);
+}
+
 TEST_F(Batch, EndOfEditStepCommitsAndTheNextWriteStartsAnother) {
   ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
   CURPROPS p{};
@@ -116,6 +136,43 @@ TEST_F(Batch, CopyInsideTheJobBatchAndOrdersAfterTheCommit) {
   EXPECT_EQ(count(c), 12u);
   ASSERT_EQ(EngCloseCursor(&c), 0);
   ASSERT_EQ(EngCloseCursor(&src), 0);
+}
+
+// The appends of a batch wait to go into the file several at a time: the
+// job reads them all the same, and they keep the numbers they were given,
+// after the last one the file gave out (also one of a deleted record).
+TEST_F(Batch, WaitingAppendsAreReadAndKeepTheirNumbers) {
+  ENGCUR c = open(ENG_SHARE_SHARED);
+  insert(c, 1, 5);
+  ASSERT_EQ(EngGotoRecNo(c, 5), 0);
+  ASSERT_EQ(EngDeleteRecord(c, nullptr), 0); // number 5 is not given again
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  c = open(ENG_SHARE_EXCLUSIVE);
+  for (int32_t upTo : {40, 75, 80}) { // whole sets of waiting appends and a rest
+    SCOPED_TRACE(upTo);
+    insert(c, upTo == 40 ? 6 : upTo == 75 ? 41 : 76, upTo);
+    EXPECT_EQ(count(c), uint32_t(upTo - 1));
+    Record r(c);
+    ASSERT_EQ(EngMoveToEnd(c), 0);
+    ASSERT_EQ(EngPriorRecord(c, ENG_NOLOCK, r.data(), nullptr), 0);
+    EXPECT_EQ(r.get<int32_t>(1), upTo);
+    EXPECT_EQ(r.text(2), "Größe");
+    EXPECT_EQ(committed(), 4);
+  }
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 79);
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path("POSTEN.DB").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt *s = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), min(rid), max(rid) FROM kv_records WHERE rid = c1", -1,
+                               &s, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), 79) << "every record numbered as its Nr (6 after the deleted 5)";
+  EXPECT_EQ(sqlite3_column_int(s, 1), 1);
+  EXPECT_EQ(sqlite3_column_int(s, 2), 80);
+  sqlite3_finalize(s);
+  sqlite3_close(db);
 }
 
 // A job killed before its close leaves the table as it was.

@@ -105,6 +105,19 @@ typedef struct SRVNOTIFYPACKET {
 } SRVNOTIFYPACKET;
 
 typedef struct SRVSESSION SRVSESSION;
+/* One floating property palette of a desktop: in use while inUse is
+ * nonzero; its callback hears of the selected object (code, object, four
+ * zero words, the session's palette table, 0) with the codes of the forms
+ * engine (1 an object is shown, 2 one of its properties, 3 the end of its
+ * properties, 4 it is no longer selected). */
+typedef uint16_t (*SRVPALETTEPROC)(uint16_t code, void *object, uint16_t, uint16_t, uint16_t, uint16_t,
+                                   struct SRVPALETTE *table, uint16_t);
+typedef struct SRVPALETTE {
+  uint16_t inUse;
+  SRVPALETTEPROC callback;
+  void *data; /* the palette's own */
+} SRVPALETTE;
+enum { SRV_PALETTES = 5 };
 /* The error context of a desktop is its session record. */
 typedef struct SRVSESSION SRVERRCTX;
 
@@ -126,6 +139,8 @@ struct SRVSESSION {
    * routine the host calls to show the viewer (null before). */
   uint16_t viewerAvailable;
   void (*showViewer)(HWND window);
+  /* The floating property palettes of the forms engine's desktop. */
+  SRVPALETTE palettes[SRV_PALETTES];
 };
 
 /* The process-wide default session (created on first use). */
@@ -640,6 +655,33 @@ SRVAPI uint16_t SrvLockTable(SRVSESSION *session, const char *table, uint32_t da
  * has that alias, else "" (private tables then live in the working
  * directory). */
 SRVAPI const char *SrvPrivateAlias(SRVSESSION *session);
+
+/* The password question of a protected table: a modal dialog (caption
+ * "Kennwort", the password in edit field SRV_PWD_EDIT) owned by the
+ * session's desktop window. A password given is handed to the engine's
+ * session passwords (EngAddPassword) and never kept or logged here.
+ * Answers nonzero when a password was given and the engine took it, 0
+ * when the user cancelled or gave none. */
+#define SRV_PWD_EDIT 101
+SRVAPI uint16_t SrvAskTablePassword(SRVSESSION *session, const char *tableName);
+
+/* The file dialog of a table choice. kind 18 lists tables (".DB" and
+ * ".DBF"); mode 2 chooses the first table of a form, 1 a further one (the
+ * caption says which). SrvOpenFileDialog runs it in the session's working
+ * directory (the owner disabled meanwhile) and answers nonzero with the
+ * chosen path in `name` (1252), 0 when cancelled. The record is freed with
+ * SrvFreeFileDialogRecord. */
+#define SRV_FILEDLG_TABLES 18
+typedef struct SRVFILEDIALOG {
+  HWND owner;
+  uint16_t kind;
+  uint16_t mode;
+  char name[SRV_MAXPATH];
+} SRVFILEDIALOG;
+SRVAPI SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, uint16_t reserved1,
+                                             uint16_t reserved2);
+SRVAPI uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
+SRVAPI void SrvFreeFileDialogRecord(SRVFILEDIALOG *record);
 
 /* The engine's default language driver (ANSI) and the alternate standard
  * driver (the OEM one of its pair); null when the engine has none. */

@@ -124,6 +124,10 @@ const CvExport kExports[] = {
     {0, "SrvDirectoryExists", (void *)&SrvDirectoryExists},
     {0, "SrvMayChangeWorkDir", (void *)&SrvMayChangeWorkDir},
     {0, "SrvChooseDirectory", (void *)&SrvChooseDirectory},
+    {0, "SrvAskTablePassword", (void *)&SrvAskTablePassword},
+    {0, "SrvNewFileDialogRecord", (void *)&SrvNewFileDialogRecord},
+    {0, "SrvOpenFileDialog", (void *)&SrvOpenFileDialog},
+    {0, "SrvFreeFileDialogRecord", (void *)&SrvFreeFileDialogRecord},
     {0, "SrvInitDialog", (void *)&SrvInitDialog},
 };
 

@@ -20,8 +20,11 @@
 #include <map>
 #include <string>
 
+namespace {
+
 #ifdef CVSRV_WITH_WIN
-HINSTANCE srv::engineModule() {
+
+HINSTANCE engineModule() {
   static HINSTANCE module = nullptr;
   if (module && GetModuleUsage(module) > 0) return module;
   module = GetModuleHandle("KAVRO01");
@@ -32,21 +35,13 @@ HINSTANCE srv::engineModule() {
   return module;
 }
 
-void *srv::engineEntry(uint16_t ordinal) {
+template <typename Fn> Fn entry(uint16_t ordinal) {
   HINSTANCE module = engineModule();
   if (!module) return nullptr;
-  return reinterpret_cast<void *>(GetProcAddress(module, MAKEINTRESOURCE(ordinal)));
+  return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, MAKEINTRESOURCE(ordinal))));
 }
-#else
-HINSTANCE srv::engineModule() { return nullptr; }
-void *srv::engineEntry(uint16_t) { return nullptr; }
-#endif
 
-namespace {
-
-#ifdef CVSRV_WITH_WIN
-
-using srv::engineModule;
+#define ENGINE_ENTRY(name) entry<ENGFN_##name *>(ENGORD_##name)
 
 // The runtime's own database handle of each session, opened for locks
 // asked without one.
@@ -58,6 +53,15 @@ std::map<SRVSESSION *, ENGDB> &ownDatabases() {
 #endif
 
 } // namespace
+
+void *srv::engineEntry(uint16_t ordinal) {
+#ifdef CVSRV_WITH_WIN
+  return entry<void *>(ordinal);
+#else
+  (void)ordinal;
+  return nullptr;
+#endif
+}
 
 extern "C" {
 

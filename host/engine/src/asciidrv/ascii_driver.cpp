@@ -123,22 +123,16 @@ class AsciiTable : public TableFile {
     std::vector<std::string> texts;
     std::string err;
     Row row;
+    // One pass, one parse per record; the record starts are not kept (a
+    // read by number after the walk indexes the file again), so the walk
+    // holds one record whatever the size of the file.
     for (uint32_t recNo = 1;; ++recNo) {
-      uint64_t off = reader_.tell(), line = reader_.next_line();
       ReadResult res = reader_.next(&texts, &err);
-      if (res == ReadResult::end) {
-        complete_ = true;
-        return ENGERR_NONE;
-      }
+      if (res == ReadResult::end) return ENGERR_NONE;
       if (res != ReadResult::record)
         return res == ReadResult::io_error ? ENGERR_ACCESSREFUSED : ENGERR_INVALIDRECSTRUCT;
-      if (recNo > offsets_.size()) offsets_.emplace_back(off, line);
+      // The record stays in its place; only its refused values are blank.
       ENGRESULT refused = to_row(texts, &row);
-      if (refused != ENGERR_NONE) {
-        // The record stays in its place; only its refused values are blank.
-        for (size_t i = 0; i < fields_.size() && i < texts.size(); ++i)
-          if (!parse_value(fields_[i], texts[i], &row[i])) row[i] = Value{};
-      }
       if (ENGRESULT r = fn(recNo, row, false, refused); r != ENGERR_NONE) return r;
     }
   }
@@ -152,12 +146,13 @@ class AsciiTable : public TableFile {
       if (!writer_.open(path_, opt_, &err)) return write_failure(errno);
       writer_.set_layout(columns_);
     }
-    std::vector<TextCell> cells(fields_.size());
+    static const Value kBlank;
+    cells_.resize(fields_.size());
     for (size_t i = 0; i < fields_.size(); ++i) {
-      const Value &v = i < row.size() ? row[i] : Value{};
-      cells[i].text = format_value(fields_[i], v, &cells[i].quote, &cells[i].right_align);
+      const Value &v = i < row.size() ? row[i] : kBlank;
+      format_value(fields_[i], v, &cells_[i].text, &cells_[i].quote, &cells_[i].right_align);
     }
-    if (!writer_.write(cells, &err)) {
+    if (!writer_.write(cells_, &err)) {
       int e = errno;
       writer_.discard();
       pending_ = 0;
@@ -240,12 +235,20 @@ class AsciiTable : public TableFile {
     return ENGERR_NONE;
   }
 
+  // The values of a record's texts, ENGERR_INVALIDPARAM when one is no
+  // value of its field (that one is blank, the others are read). The row's
+  // strings keep their storage from record to record.
   ENGRESULT to_row(const std::vector<std::string> &texts, Row *row) {
-    row->assign(fields_.size(), Value{});
-    for (size_t i = 0; i < fields_.size() && i < texts.size(); ++i) {
-      if (!parse_value(fields_[i], texts[i], &(*row)[i])) return ENGERR_INVALIDPARAM;
+    row->resize(fields_.size());
+    ENGRESULT refused = ENGERR_NONE;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+      Value &v = (*row)[i];
+      if (i < texts.size() && parse_value(fields_[i], texts[i], &v)) continue;
+      if (i < texts.size()) refused = ENGERR_INVALIDPARAM;
+      v.blank = true;
+      v.data.clear();
     }
-    return ENGERR_NONE;
+    return refused;
   }
 
   std::string path_;
@@ -255,6 +258,7 @@ class AsciiTable : public TableFile {
   std::vector<TextColumn> columns_;
   TextReader reader_;
   TextWriter writer_;
+  std::vector<TextCell> cells_;                        // the record being appended, reused
   std::vector<std::pair<uint64_t, uint64_t>> offsets_; // start offset and line of each record
   bool complete_ = false;                              // offsets_ reaches the end of the file
   uint32_t pending_ = 0;                               // appended, not yet in the file

@@ -83,16 +83,29 @@ int TextReader::get() {
 }
 
 ReadResult TextReader::next(std::vector<std::string> *fields, std::string *err) {
-  fields->clear();
   if (!fd_.valid()) {
+    fields->clear();
     if (err) *err = "text file is not open";
     return ReadResult::io_error;
   }
-  return opt_.fixed ? next_fixed(fields, err) : next_delimited(fields, err);
+  // The strings of the last record take the new values (their storage is
+  // kept from record to record); those left over go at the end.
+  size_t count = 0;
+  ReadResult r = opt_.fixed ? next_fixed(fields, &count, err) : next_delimited(fields, &count, err);
+  fields->resize(r == ReadResult::record ? count : 0);
+  return r;
 }
 
-ReadResult TextReader::next_fixed(std::vector<std::string> *fields, std::string *err) {
-  std::string line;
+std::string &TextReader::slot(std::vector<std::string> *fields, size_t *count) {
+  if (*count == fields->size()) fields->emplace_back();
+  std::string &s = (*fields)[(*count)++];
+  s.clear();
+  return s;
+}
+
+ReadResult TextReader::next_fixed(std::vector<std::string> *fields, size_t *count, std::string *err) {
+  std::string &line = line_;
+  line.clear();
   int c;
   // Skip empty lines; a 0x1A at a line start ends the file.
   for (;;) {
@@ -118,17 +131,16 @@ ReadResult TextReader::next_fixed(std::vector<std::string> *fields, std::string 
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   for (const TextColumn &col : columns_) {
-    std::string v;
-    if (col.offset < line.size()) v = line.substr(col.offset, col.width);
+    std::string &v = slot(fields, count);
+    if (col.offset < line.size()) v.assign(line, col.offset, col.width);
     size_t n = v.size();
     while (n > 0 && (v[n - 1] == ' ' || v[n - 1] == '\t' || v[n - 1] == '\0')) --n;
     v.resize(n);
-    fields->push_back(std::move(v));
   }
   return ReadResult::record;
 }
 
-ReadResult TextReader::next_delimited(std::vector<std::string> *fields, std::string *err) {
+ReadResult TextReader::next_delimited(std::vector<std::string> *fields, size_t *count, std::string *err) {
   const int sep = static_cast<unsigned char>(opt_.separator);
   const int quote = opt_.quote ? static_cast<unsigned char>(*opt_.quote) : -100;
   const bool quoted_only = opt_.quote_all && opt_.quote;
@@ -147,14 +159,13 @@ ReadResult TextReader::next_delimited(std::vector<std::string> *fields, std::str
   unget();
   record_line_ = cur_line_;
   size_t total = 0;
-  std::string value;
   auto too_long = [&]() {
     if (err) *err = path_ + ": line " + std::to_string(record_line_) + " is too long";
     return ReadResult::bad_input;
   };
   for (;;) {
     // field start
-    value.clear();
+    std::string &value = slot(fields, count);
     c = get();
     while (c >= 0 && c != sep && c != quote && c != '\n' && (c <= 0x20 || quoted_only)) c = get();
     if (c == quote) {
@@ -199,7 +210,6 @@ ReadResult TextReader::next_delimited(std::vector<std::string> *fields, std::str
       if (err) *err = path_ + ": " + fileio::errno_text();
       return ReadResult::io_error;
     }
-    fields->push_back(value);
     if (c != sep) break; // line end or end of file
   }
   return ReadResult::record;

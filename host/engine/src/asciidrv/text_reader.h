@@ -54,14 +54,17 @@ class TextReader {
  private:
   int get(); // next byte or -1 at the end; -2 on a read error
   void unget() { --pos_; }
-  ReadResult next_delimited(std::vector<std::string> *fields, std::string *err);
-  ReadResult next_fixed(std::vector<std::string> *fields, std::string *err);
+  ReadResult next_delimited(std::vector<std::string> *fields, size_t *count, std::string *err);
+  ReadResult next_fixed(std::vector<std::string> *fields, size_t *count, std::string *err);
+  // The next value's string in fields (emptied), counted in *count.
+  static std::string &slot(std::vector<std::string> *fields, size_t *count);
 
   fileio::Fd fd_;
   std::string path_;
   TextOptions opt_;
   std::vector<TextColumn> columns_;
   std::string buf_;
+  std::string line_; // the line of a fixed record, reused
   size_t pos_ = 0, len_ = 0;
   uint64_t file_off_ = 0; // file offset of buf_[len_]
   uint64_t cur_line_ = 1; // line of the next byte

@@ -1,6 +1,8 @@
 // Field values of the text driver; see text_values.h.
 #include "text_values.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -49,40 +51,59 @@ void put_double(std::string *d, double v) {
   std::memcpy(d->data(), &v, 8);
 }
 
-// Decimal text of a double: the field's places, else the shortest form
-// that reads back to the same value.
-std::string number_text(double v, int places) {
-  char buf[64];
+// Decimal text of a double: the field's places, else the shortest digits
+// that read back to the same value: plain where printf's %g would write
+// them plainly or the magnitude lies in [1e-6, 1e15), else with an
+// exponent ("1.5e+20").
+void number_text(double v, int places, std::string *out) {
+  constexpr int kMostPlaces = 300;
+  char buf[16 + 309 + kMostPlaces]; // sign, the largest double's digits, the places
+  places = std::min(places, kMostPlaces);
   if (v == 0) v = 0.0; // no negative zero
+  std::to_chars_result r;
   if (places > 0) {
-    std::snprintf(buf, sizeof buf, "%.*f", places, v);
-  } else {
-    for (int p = 1; p <= 17; ++p) {
-      std::snprintf(buf, sizeof buf, "%.*g", p, v);
-      if (std::strtod(buf, nullptr) == v) break;
-    }
-    if (std::strchr(buf, 'e') == nullptr && std::strchr(buf, 'E') == nullptr) return buf;
-    // Plain digits read everywhere; exponent form only for very large or
-    // very small magnitudes.
-    if (std::fabs(v) < 1e15 && std::fabs(v) >= 1e-6) {
-      std::snprintf(buf, sizeof buf, "%.6f", v);
-      std::string s = buf;
-      while (!s.empty() && s.back() == '0') s.pop_back();
-      if (!s.empty() && s.back() == '.') s.pop_back();
-      return s;
-    }
+    r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, places);
+    // A negative value that rounds to zero is written as zero.
+    bool zero = std::find_if(buf, r.ptr, [](char c) { return c >= '1' && c <= '9'; }) == r.ptr;
+    char *from = zero && buf[0] == '-' ? buf + 1 : buf;
+    out->assign(from, r.ptr);
+    return;
   }
-  std::string s = buf;
-  if (s == "-0" || s.rfind("-0.", 0) == 0) {
-    bool zero = s.find_first_not_of("-0.") == std::string::npos;
-    if (zero) s.erase(0, 1);
-  }
-  return s;
+  r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  // The shortest digits and the decimal exponent, as %g judges them.
+  char *e = std::find(buf, r.ptr, 'e');
+  int digits = int(std::count_if(buf, e, [](char c) { return c >= '0' && c <= '9'; }));
+  int exponent = 0;
+  std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent); // to_chars ends no text with a NUL
+  double mag = std::fabs(v);
+  bool plain = (exponent >= -4 && exponent < digits) || (mag < 1e15 && mag >= 1e-6);
+  if (plain) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  out->assign(buf, r.ptr);
 }
 
 // Reads a number written with '.' or ',' as decimal mark, optional
 // thousands marks and currency signs.
 bool parse_number(std::string_view text, double *out) {
+  // Most numbers are plain: digits, one '.', perhaps a leading '-'.
+  {
+    size_t i = !text.empty() && text[0] == '-' ? 1 : 0, digits = 0, dots = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+      if (text[k] >= '0' && text[k] <= '9')
+        ++digits;
+      else if (text[k] == '.')
+        ++dots;
+      else
+        dots = 2; // anything else: the general reading below
+    }
+    if (digits > 0 && dots <= 1) {
+      double v = 0;
+      auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+      if (r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(v)) {
+        *out = v;
+        return true;
+      }
+    }
+  }
   std::string s;
   for (char c : text) {
     if (c == ' ' || c == '$' || c == '\x80' || c == '\'') continue; // currency signs, spacing
@@ -212,22 +233,50 @@ bool parse_time(std::string_view text, uint32_t *ms) {
   return true;
 }
 
+// Two digits of v (0..99) at p.
+char *two_digits(char *p, unsigned v) {
+  p[0] = char('0' + v / 10 % 10);
+  p[1] = char('0' + v % 10);
+  return p + 2;
+}
+
 std::string date_text(int32_t days) {
   int y, m, d;
   if (!cvcal::fromDays(days, y, m, d)) return {};
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-  return buf;
+  if (y < 0 || y > 9999) {
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
+    return buf;
+  }
+  char *p = two_digits(buf, unsigned(d));
+  *p++ = '.';
+  p = two_digits(p, unsigned(m));
+  *p++ = '.';
+  p = two_digits(two_digits(p, unsigned(y) / 100), unsigned(y) % 100);
+  return std::string(buf, p);
 }
 
 std::string time_text(uint32_t ms) {
   char buf[24];
   unsigned s = ms / 1000;
-  if (ms % 1000)
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u.%03u", s / 3600, (s / 60) % 60, s % 60, ms % 1000);
-  else
-    std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", s / 3600, (s / 60) % 60, s % 60);
-  return buf;
+  if (s / 3600 > 99) {
+    if (ms % 1000)
+      std::snprintf(buf, sizeof buf, "%02u:%02u:%02u.%03u", s / 3600, (s / 60) % 60, s % 60, ms % 1000);
+    else
+      std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", s / 3600, (s / 60) % 60, s % 60);
+    return buf;
+  }
+  char *p = two_digits(buf, s / 3600);
+  *p++ = ':';
+  p = two_digits(p, (s / 60) % 60);
+  *p++ = ':';
+  p = two_digits(p, s % 60);
+  if (ms % 1000) {
+    *p++ = '.';
+    *p++ = char('0' + ms % 1000 / 100);
+    p = two_digits(p, ms % 100);
+  }
+  return std::string(buf, p);
 }
 
 // BCD: precision digits two to a byte, the last `places` of them fraction.
@@ -318,45 +367,64 @@ bool type_supported(uint16_t type, uint16_t sub_type) {
   }
 }
 
-std::string format_value(const FieldSpec &f, const Value &v, bool *quote, bool *right_align) {
+void format_value(const FieldSpec &f, const Value &v, std::string *out, bool *quote, bool *right_align) {
   *quote = false;
   *right_align = false;
+  out->clear();
   switch (f.type) {
   case ENG_FLD_ZSTRING:
   case ENG_FLD_BLOB:
     *quote = true;
-    if (v.blank) return {};
-    if (f.type == ENG_FLD_ZSTRING && f.size > 0 && v.data.size() > f.size) return v.data.substr(0, f.size);
-    return v.data;
+    if (v.blank) return;
+    if (f.type == ENG_FLD_ZSTRING && f.size > 0 && v.data.size() > f.size)
+      out->assign(v.data, 0, f.size);
+    else
+      out->assign(v.data);
+    return;
   default: break;
   }
-  if (v.blank) return {};
+  if (v.blank) return;
+  auto integer = [&](auto x) {
+    char buf[24];
+    *right_align = true;
+    out->assign(buf, std::to_chars(buf, buf + sizeof buf, x).ptr);
+  };
   switch (f.type) {
-  case ENG_FLD_BOOL: return get_le(v.data, 2) != 0 ? "Wahr" : "Falsch";
-  case ENG_FLD_INT16: *right_align = true; return std::to_string(int16_t(get_le(v.data, 2)));
-  case ENG_FLD_UINT16: *right_align = true; return std::to_string(uint16_t(get_le(v.data, 2)));
-  case ENG_FLD_INT32: *right_align = true; return std::to_string(int32_t(get_le(v.data, 4)));
-  case ENG_FLD_UINT32: *right_align = true; return std::to_string(uint32_t(get_le(v.data, 4)));
+  case ENG_FLD_BOOL: out->assign(get_le(v.data, 2) != 0 ? "Wahr" : "Falsch"); return;
+  case ENG_FLD_INT16: return integer(int16_t(get_le(v.data, 2)));
+  case ENG_FLD_UINT16: return integer(uint16_t(get_le(v.data, 2)));
+  case ENG_FLD_INT32: return integer(int32_t(get_le(v.data, 4)));
+  case ENG_FLD_UINT32: return integer(uint32_t(get_le(v.data, 4)));
   case ENG_FLD_FLOAT:
   case ENG_FLD_FLOATIEEE: {
     *right_align = true;
     int places = f.subType == ENG_SUB_MONEY ? 2 : int(f.decimals);
-    return number_text(get_double(v.data), places);
+    return number_text(get_double(v.data), places, out);
   }
-  case ENG_FLD_BCD: *right_align = true; return bcd_text(v.data);
-  case ENG_FLD_DATE: return date_text(int32_t(get_le(v.data, 4)));
-  case ENG_FLD_TIME: return time_text(uint32_t(get_le(v.data, 4)));
+  case ENG_FLD_BCD:
+    *right_align = true;
+    *out = bcd_text(v.data);
+    return;
+  case ENG_FLD_DATE: *out = date_text(int32_t(get_le(v.data, 4))); return;
+  case ENG_FLD_TIME: *out = time_text(uint32_t(get_le(v.data, 4))); return;
   case ENG_FLD_TIMESTAMP: {
     double ts = get_double(v.data);
     // Checked before the day becomes an integer: a stamp past the last
     // day (a stored 1e300) is no date.
-    if (!std::isfinite(ts) || ts < 0 || ts >= (double(cvcal::kLastDay) + 1) * 86400000.0) return {};
+    if (!std::isfinite(ts) || ts < 0 || ts >= (double(cvcal::kLastDay) + 1) * 86400000.0) return;
     double day = std::floor(ts / 86400000.0);
     uint32_t ms = uint32_t(ts - day * 86400000.0);
-    return date_text(int32_t(day)) + " " + time_text(ms);
+    *out = date_text(int32_t(day)) + " " + time_text(ms);
+    return;
   }
-  default: return {};
+  default: return;
   }
+}
+
+std::string format_value(const FieldSpec &f, const Value &v, bool *quote, bool *right_align) {
+  std::string out;
+  format_value(f, v, &out, quote, right_align);
+  return out;
 }
 
 bool parse_value(const FieldSpec &f, std::string_view text, Value *out) {
@@ -371,8 +439,7 @@ bool parse_value(const FieldSpec &f, std::string_view text, Value *out) {
   }
   std::string_view s = trim(text);
   if (s.empty()) return true;
-  Value v;
-  v.blank = false;
+  Value &v = *out; // blank and empty until the text is read
   int64_t i = 0;
   switch (f.type) {
   case ENG_FLD_BOOL: {
@@ -440,7 +507,7 @@ bool parse_value(const FieldSpec &f, std::string_view text, Value *out) {
   }
   default: return false;
   }
-  *out = std::move(v);
+  v.blank = false;
   return true;
 }
 

@@ -26,6 +26,8 @@ namespace kavro::text {
 // The text of a value; *quote says whether the field is text-like (quoted
 // in delimited files), *right_align whether it is a number.
 std::string format_value(const FieldSpec &f, const Value &v, bool *quote, bool *right_align);
+// The same into *out, whose storage is reused from record to record.
+void format_value(const FieldSpec &f, const Value &v, std::string *out, bool *quote, bool *right_align);
 
 // Parses text into a value of the field's type; false when the text is no
 // value of that type.

@@ -69,7 +69,13 @@ bool TextWriter::open(const std::string &path, const TextOptions &options, std::
 
 std::string TextWriter::format(const std::vector<TextCell> &cells) const {
   std::string line;
+  append_record(cells, &line);
+  return line;
+}
+
+void TextWriter::append_record(const std::vector<TextCell> &cells, std::string *out) const {
   if (opt_.fixed) {
+    std::string line;
     for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
       const TextColumn &col = columns_[i];
       if (col.width == 0) continue;
@@ -84,25 +90,31 @@ std::string TextWriter::format(const std::vector<TextCell> &cells) const {
     }
     size_t n = line.size();
     while (n > 0 && line[n - 1] == ' ') --n;
-    line.resize(n);
-    return line;
+    out->append(line, 0, n);
+    return;
   }
   for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) line.push_back(opt_.separator);
+    if (i > 0) out->push_back(opt_.separator);
     const TextCell &c = cells[i];
     bool q = opt_.quote && (opt_.quote_all || c.quote);
     if (!q) {
-      line += c.text;
+      *out += c.text;
       continue;
     }
-    line.push_back(*opt_.quote);
-    for (char ch : c.text) {
-      line.push_back(ch);
-      if (ch == *opt_.quote) line.push_back(ch);
+    const char quote = *opt_.quote;
+    out->push_back(quote);
+    for (size_t from = 0;;) {
+      size_t at = c.text.find(quote, from);
+      if (at == std::string::npos) {
+        out->append(c.text, from, std::string::npos);
+        break;
+      }
+      out->append(c.text, from, at + 1 - from);
+      out->push_back(quote); // a quote inside is doubled
+      from = at + 1;
     }
-    line.push_back(*opt_.quote);
+    out->push_back(quote);
   }
-  return line;
 }
 
 bool TextWriter::write(const std::vector<TextCell> &cells, std::string *err) {
@@ -110,7 +122,7 @@ bool TextWriter::write(const std::vector<TextCell> &cells, std::string *err) {
     if (err) *err = "text file is not open for writing";
     return false;
   }
-  out_ += format(cells);
+  append_record(cells, &out_);
   out_ += "\r\n";
   if (out_.size() >= kFlushAt) return flush_buffer(err);
   return true;

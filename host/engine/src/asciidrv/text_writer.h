@@ -39,6 +39,8 @@ class TextWriter {
   std::string format(const std::vector<TextCell> &cells) const;
 
  private:
+  // Appends the record's line (without its end) to *out.
+  void append_record(const std::vector<TextCell> &cells, std::string *out) const;
   bool flush_buffer(std::string *err);
 
   fileio::TempFile tmp_;
