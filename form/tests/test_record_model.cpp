@@ -447,10 +447,11 @@ class MasterDetailModel : public RecordModel {
     own_.stepOn(own_.rows.empty() ? std::nullopt : std::optional<int32_t>(own_.rows.begin()->first));
   }
   void finishTree(bool posting) {
-    if (own_.locked)
+    if (own_.locked) {
       posting ? post() : cancel();
-    else if (masterHeld_)
+    } else if (masterHeld_) {
       EXPECT_EQ(FMcancelRecordEdit(doc_, master_, 0), 0) << trail_.str();
+    }
     masterHeld_ = false;
   }
   void otherAddOrder() {
@@ -482,7 +483,7 @@ class MasterDetailModel : public RecordModel {
     EXPECT_EQ((master_->state & RS_LOCKED) != 0, own_.locked || masterHeld_)
         << "the master is locked with its detail " << trail_.str();
     EXPECT_EQ(number(master_, 1), customer());
-    if (own_.locked || own_.where == TableModel::On) EXPECT_EQ(number(k_, 1), customer()) << trail_.str();
+    if (own_.locked || own_.where == TableModel::On) { EXPECT_EQ(number(k_, 1), customer()) << trail_.str(); }
   }
   void checkOrders() {
     keepOrders();
