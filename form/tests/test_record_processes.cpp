@@ -48,9 +48,11 @@ class TwoProcesses : public DataFixture {
 TEST_F(TwoProcesses, TheOtherProcessHoldsTheRecordThenThisOneEditsItsPost) {
   FILE *first = edit("--set Name=Alpha", 3);
   ASSERT_NE(first, nullptr);
+  // Wait until it holds the lock (a line of its own among what it prints).
   char line[256] = {0};
-  ASSERT_NE(std::fgets(line, sizeof line, first), nullptr);
-  EXPECT_STREQ(line, "Datensatz gesperrt.\n");
+  std::string before;
+  while (std::fgets(line, sizeof line, first) && std::string(line) != "Datensatz gesperrt.\n") before += line;
+  ASSERT_STREQ(line, "Datensatz gesperrt.\n") << before;
 
   EXPECT_EQ(FMFIELDPUT(k_, 3, "Bonn"), ENGERR_LOCKED);
   EXPECT_FALSE(k_->state & RS_LOCKED);
