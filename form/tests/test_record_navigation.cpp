@@ -140,7 +140,10 @@ TEST_F(Navigation, TheScrollThumbMovesInProportion) {
   EXPECT_EQ(FMSEQNO(k), 100);
 }
 
-TEST_F(Navigation, TheRowWindowKeepsTheCurrentRowReachable) {
+// With sequence numbers (native) the engine answers; without (dBASE) a
+// refresh snapshot steps back and puts the cursor where it stood.
+TEST_P(Numbers, TheRowWindowKeepsTheCurrentRowReachable) {
+  createTables({}, GetParam());
   addCustomers(customers(2));
   TABLELINK *k = open();
   k->rowCount = 4;
@@ -149,8 +152,15 @@ TEST_F(Navigation, TheRowWindowKeepsTheCurrentRowReachable) {
   EXPECT_TRUE(k->state & RS_WINDOWSET);
   EXPECT_EQ(k->toldRow, 1);
   EXPECT_EQ(FMrowsBelowCurrent(k), 0);
+  EXPECT_EQ(number(k, 1), 20) << "the snapshot put the cursor back";
+  EXPECT_FALSE(k->state & RS_SNAPSHOT);
   ASSERT_EQ(FMFIRSTRECORD(k), 0);
   EXPECT_EQ(FMrowsBelowCurrent(k), 1);
+  EXPECT_EQ(number(k, 1), 10);
+  int16_t moved = 0;
+  EXPECT_EQ(FMMOVERECORD(k, 1, &moved), 0);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(number(k, 1), 20);
 }
 
 // The bookends taken before an edit tell where the posted record went.
