@@ -32,7 +32,7 @@ bool convert(const SRVTABLEFIELD *t, bool toNative, char *dst, const char *src, 
     std::memcpy(dst, src, length);
     return true;
   }
-  auto fn = toNative ? SRV_ENGINE_ENTRY(EngAnsiToNative) : SRV_ENGINE_ENTRY(EngNativeToAnsi);
+  auto fn = toNative ? ENGINE_ENTRY(EngAnsiToNative) : ENGINE_ENTRY(EngNativeToAnsi);
   if (!fn) {
     *error = ENGERR_NOENGINE;
     return false;
@@ -50,7 +50,7 @@ uint16_t SrvFieldGet(const SRVTABLEFIELD *t, uint16_t field, const void *record,
   if (flags) *flags = 1;
   if (!t || !t->cursor || !record || !out) return SRVERR_FAILED;
   if (t->type == ENG_FLD_BLOB) return ENGERR_NOTSUPPORTED;
-  auto get = SRV_ENGINE_ENTRY(EngGetFieldValue);
+  auto get = ENGINE_ENTRY(EngGetFieldValue);
   if (!get) return ENGERR_NOENGINE;
   size_t size = t->length ? t->length : 1;
   std::vector<char> value(size + 1, 0);
@@ -75,7 +75,7 @@ uint16_t SrvFieldGet(const SRVTABLEFIELD *t, uint16_t field, const void *record,
 uint16_t SrvFieldPut(const SRVTABLEFIELD *t, uint16_t field, void *record, const void *value) {
   if (!t || !t->cursor || !record) return SRVERR_FAILED;
   if (t->type == ENG_FLD_BLOB) return ENGERR_NOTSUPPORTED;
-  auto put = SRV_ENGINE_ENTRY(EngPutFieldValue);
+  auto put = ENGINE_ENTRY(EngPutFieldValue);
   if (!put) return ENGERR_NOENGINE;
   ENGCUR cursor = static_cast<ENGCUR>(t->cursor);
   if (!value || !isText(t)) return put(cursor, field, record, value);
@@ -90,7 +90,7 @@ uint16_t SrvFieldPut(const SRVTABLEFIELD *t, uint16_t field, void *record, const
 
 uint16_t SrvPrepareRecord(void *cursor, void *record) {
   if (!cursor || !record) return 0;
-  auto close = SRV_ENGINE_ENTRY(EngCloseBlob);
+  auto close = ENGINE_ENTRY(EngCloseBlob);
   if (!close) return ENGERR_NOENGINE;
   close(static_cast<ENGCUR>(cursor), record, 0);
   return 0;
