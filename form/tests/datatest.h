@@ -137,6 +137,10 @@ class DataFixture : public formtest::FormFixture {
         {{"Kundennr", ENG_FLD_INT32}, {"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 25}},
         {engtest::primaryKey(2)}};
     if (kind == "dbase") {
+      // dBASE numbers have a width: eleven digits hold any long integer.
+      for (auto *t : {&kunden, &auftrag})
+        for (auto &f : t->fields)
+          if (f.type == ENG_FLD_INT32) f.size = 11;
       kunden.indexes.clear(), auftrag.indexes.clear();
       kunden.name = kunden_ = "KUNDEN.DBF";
       auftrag.name = auftrag_ = "AUFTRAG.DBF";
@@ -169,9 +173,6 @@ class DataFixture : public formtest::FormFixture {
     }
     EngCloseCursor(&c);
   }
-  // Skips a test whose table does not hold the records just added (this
-  // engine's dBASE tables keep only part of a run of inserts).
-  bool holds(size_t n) { return stored("KUNDEN").size() == n; }
   void addOrders(std::initializer_list<std::pair<int32_t, int32_t>> rows) {
     ENGCUR c = nullptr;
     ASSERT_EQ(engtest::openTable(db_, auftrag_, &c), 0);

@@ -94,15 +94,40 @@ TEST_F(Navigation, MovesWithoutACursorOrBufferAreRefused) {
   EXPECT_EQ(FMNUMBERRECORDS(nullptr), 0);
 }
 
-// Sequence numbers and counts, from the engine (native) and by counting
-// on a clone (dBASE), also while a new record is pending.
-class Numbers : public DataFixture, public ::testing::WithParamInterface<const char *> {};
+// Sequence numbers and counts, from the engine and by counting on a clone
+// (a table whose cursor reports no sequence numbers), also while a new
+// record is pending.
+class Numbers : public DataFixture, public ::testing::WithParamInterface<const char *> {
+ protected:
+  TABLELINK *opened() {
+    TABLELINK *k = open();
+    if (std::string(GetParam()) == "stepping") k->props.seqNums = 0;
+    return k;
+  }
+};
+
+// Without engine numbers the count comes from a clone once per position.
+TEST_F(Navigation, ACountedCountIsKeptUntilTheLinkIsRepositioned) {
+  addCustomers(customers(7));
+  TABLELINK *k = open();
+  k->props.seqNums = 0;
+  ASSERT_EQ(FMFIRSTRECORD(k), 0);
+  EXPECT_EQ(FMNUMBERRECORDS(k), 7);
+  EngTestFailNext("EngCloneCursor", ENGERR_NOMEMORY, 5);
+  EXPECT_EQ(FMNUMBERRECORDS(k), 7) << "kept: no clone needed";
+  ASSERT_EQ(FMMOVEBOF(k), 0);
+  EXPECT_EQ(FMNUMBERRECORDS(k), -1) << "repositioned, and the clone cannot be made";
+  EXPECT_EQ(FMSEQNO(k), 0);
+  ASSERT_EQ(FMFIRSTRECORD(k), 0);
+  EXPECT_EQ(FMSEQNO(k), -1) << "unknown, not a wrong number";
+  EngTestFailNext("EngCloneCursor", 0, 0);
+  EXPECT_EQ(FMNUMBERRECORDS(k), 7);
+  EXPECT_EQ(FMSEQNO(k), 1);
+}
 
 TEST_P(Numbers, PositionAndCountAgreeWithTheTable) {
-  createTables({}, GetParam());
   addCustomers(customers(7));
-  if (!holds(7)) GTEST_SKIP() << "the engine kept " << stored("KUNDEN").size() << " of 7 inserts";
-  TABLELINK *k = open();
+  TABLELINK *k = opened();
   EXPECT_EQ(FMNUMBERRECORDS(k), 7);
   ASSERT_EQ(FMFIRSTRECORD(k), 0);
   int16_t moved = 0;
@@ -125,7 +150,7 @@ TEST_P(Numbers, PositionAndCountAgreeWithTheTable) {
   EXPECT_TRUE(posted().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Numbers, ::testing::Values("native", "dbase"));
+INSTANTIATE_TEST_SUITE_P(Kinds, Numbers, ::testing::Values("engine", "stepping"));
 
 TEST_F(Navigation, TheScrollThumbMovesInProportion) {
   Rows rows;
@@ -143,10 +168,8 @@ TEST_F(Navigation, TheScrollThumbMovesInProportion) {
 // With sequence numbers (native) the engine answers; without (dBASE) a
 // refresh snapshot steps back and puts the cursor where it stood.
 TEST_P(Numbers, TheRowWindowKeepsTheCurrentRowReachable) {
-  createTables({}, GetParam());
   addCustomers(customers(2));
-  if (!holds(2)) GTEST_SKIP() << "the engine kept " << stored("KUNDEN").size() << " of 2 inserts";
-  TABLELINK *k = open();
+  TABLELINK *k = opened();
   k->rowCount = 4;
   ASSERT_EQ(FMLASTRECORD(k), 0);
   EXPECT_EQ(k->currentRow, 1) << "two records fill rows 0 and 1 of four";
@@ -247,29 +270,5 @@ TEST_P(OddCounts, ACountTheEngineCannotGiveIsUnknown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, OddCounts, ::testing::Values(0xFFFFFFFFu, 0x80000000u, 0xFFFFFFF0u));
-
-} // namespace
-
-namespace {
-
-// Without engine numbers the count comes from a clone once per position.
-TEST_F(Navigation, ACountedCountIsKeptUntilTheLinkIsRepositioned) {
-  createTables({}, "dbase");
-  addCustomers(customers(7));
-  if (!holds(7)) GTEST_SKIP() << "the engine kept " << stored("KUNDEN").size() << " of 7 inserts";
-  TABLELINK *k = open();
-  ASSERT_EQ(FMFIRSTRECORD(k), 0);
-  EXPECT_EQ(FMNUMBERRECORDS(k), 7);
-  EngTestFailNext("EngCloneCursor", ENGERR_NOMEMORY, 5);
-  EXPECT_EQ(FMNUMBERRECORDS(k), 7) << "kept: no clone needed";
-  ASSERT_EQ(FMMOVEBOF(k), 0);
-  EXPECT_EQ(FMNUMBERRECORDS(k), -1) << "repositioned, and the clone cannot be made";
-  EXPECT_EQ(FMSEQNO(k), 0);
-  ASSERT_EQ(FMFIRSTRECORD(k), 0);
-  EXPECT_EQ(FMSEQNO(k), -1) << "unknown, not a wrong number";
-  EngTestFailNext("EngCloneCursor", 0, 0);
-  EXPECT_EQ(FMNUMBERRECORDS(k), 7);
-  EXPECT_EQ(FMSEQNO(k), 1);
-}
 
 } // namespace
