@@ -8,6 +8,7 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
@@ -464,6 +465,7 @@ void FMinstallFormSlots() {
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
   FMinstallWindowSlots();
+  FMinstallDesignInputSlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {

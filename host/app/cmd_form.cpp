@@ -11,6 +11,8 @@
 // form show reads a document file and prints every object's class, name,
 // rectangle (twips, in its container) and stored properties, then the
 // data model.
+#include "form_host.h"
+
 #include <cvhost/command.h>
 
 #include "form_engine.h"
@@ -389,3 +391,6 @@ int demoDrawObject(CvHost &host) {
 } // namespace
 
 CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);
+
+bool cvStartFormEngine(CvHost &host) { return startEngine(host); }
+uint16_t cvFormFileKind(const std::string &path) { return kindOfFile(path); }

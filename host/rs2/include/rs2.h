@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" {
 
@@ -367,6 +368,27 @@ void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out);
 // Nonzero when a child of object overlaps the form rectangle r.
 int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
 
+// ---- text objects ---------------------------------------------------------------
+// The text class keeps one text per object (1252 bytes). Its save and load
+// slots take the clipboard's text formats as their mode:
+//   RS2TF_PLAIN  plain text, the rest of the stream
+//   RS2TF_NATIVE the native rich text: word 1, word flags (1 = read from
+//                RTF), dword length n, n bytes
+//   RS2TF_RTF    Rich Text Format; reading keeps its text (groups of
+//                destinations such as font and colour tables are left out,
+//                \par and \line end a line, \'hh and \uN are characters)
+// Reading refuses a native record whose length does not fit (0x8418).
+enum { RS2TF_PLAIN = 3, RS2TF_NATIVE = 4, RS2TF_RTF = 5 };
+struct SRVSTREAM;
+void Rs2SetObjectText(void *object, const char *text, size_t length);
+// The text of a text object ("" when it has none), its length in *length.
+const char *Rs2GetObjectText(const void *object, size_t *length);
+// Reads the object's text from the stream in a format; with a language
+// driver (the engine's ENGLDOBJ) plain text is OEM text of the driver's
+// code page (850 for an ANSI driver) and becomes 1252. *out gets the
+// number of bytes read. Only objects of the text class read (0x8102).
+uint16_t Rs2LoadTextObject(void *object, SRVSTREAM *stream, uint16_t format, const void *ld, uint16_t *out);
+
 // ---- file categories ------------------------------------------------------------
 // The extensions of a file category (design type 1 form, 2 report, 4 script,
 // 5 library) as a "; "-separated list: position 0 the design kept with its
@@ -465,3 +487,5 @@ template <class F> inline F Rs2ParentSlot(const OBJCLASS *cls, int k) {
 }
 inline RS2OBJECT *Rs2Head(void *object) { return static_cast<RS2OBJECT *>(object); }
 inline const RS2OBJECT *Rs2Head(const void *object) { return static_cast<const RS2OBJECT *>(object); }
+// Plain text (1252) of an RTF text: the conversion of RS2TF_RTF.
+std::string Rs2RtfToText(const char *rtf, size_t length);

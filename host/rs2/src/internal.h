@@ -54,6 +54,7 @@ struct State {
   RS2DPIPROC dpiResolver = nullptr;
   std::unordered_map<const void *, std::string> names; // object names (property 35)
   std::unordered_map<const void *, int> busy;          // objects language code runs on
+  std::unordered_map<const void *, std::string> texts; // text of text objects (1252)
   std::vector<TreeEntry> pendingTree;                  // object tree read, applied after the objects
   bool sessionStarted = false;
   bool rootsRegistered = false;
@@ -62,5 +63,7 @@ struct State {
 State &state();
 void ensureRoots();
 bool isDocument(const void *object);
+// The text class's load and save slots (text_object.cpp).
+void installTextSlots(OBJCLASS &cls);
 
 } // namespace rs2
