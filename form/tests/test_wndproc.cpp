@@ -323,7 +323,7 @@ class PropertyCommand : public WndProc {
     g_dialogAnswer = 1;
     g_sets.clear();
     static const RS2DISPLAYHOOKS hooks{[](void *) { return 1; }, nullptr, nullptr,
-                                       [](void *, uint16_t, RS2PROPCOMMAND *out) -> uint16_t {
+                                       [](uintptr_t, uint16_t, RS2PROPCOMMAND *out) -> uint16_t {
                                          *out = g_decoded;
                                          return g_decodeError;
                                        },

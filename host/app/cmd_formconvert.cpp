@@ -7,7 +7,7 @@
 // result is saved to OUT as a document container. A file that already is
 // of the kind asked for is refused with the engine's message (0x8512 for a
 // design that cannot become a report, 0x8507 for one that is no report).
-#include "form_host.h"
+#include "form_engine.h"
 
 #include <cvhost/command.h>
 

@@ -22,6 +22,9 @@ struct RS2DOCREC {
   uintptr_t dc;    // the mapped DC
 };
 
+// The host's decoder of property-menu commands (display hooks): 0x8102 without one.
+extern "C" uint16_t Rs2DecodeHostPropertyCommand(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out);
+
 namespace rs2 {
 
 // One object of a read object tree: its container's number and the head

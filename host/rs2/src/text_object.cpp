@@ -46,6 +46,7 @@ uint16_t textSave(void *self, void *stream, uint16_t mode) {
   const char *text = Rs2GetObjectText(self, &n);
   switch (mode) {
   case RS2TF_PLAIN: return n ? SrvStreamWrite(st, text, n) : 0;
+  default: // a document file keeps the text as the native record
   case RS2TF_NATIVE: {
     uint8_t head[8] = {uint8_t(kNativeVersion), 0, 0, 0, uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16),
                        uint8_t(n >> 24)};
@@ -71,13 +72,21 @@ uint16_t textSave(void *self, void *stream, uint16_t mode) {
     rtf += "}";
     return SrvStreamWrite(st, rtf.data(), rtf.size());
   }
-  default: return 0;
   }
 }
 
+// In a document file (any other mode) the text is the native record; an
+// object written without one has no text.
 uint16_t textLoad(void *self, void *stream, uint16_t mode) {
   uint16_t out = 0;
-  return Rs2LoadTextObject(self, static_cast<SRVSTREAM *>(stream), mode, nullptr, &out);
+  auto *st = static_cast<SRVSTREAM *>(stream);
+  if (mode != RS2TF_PLAIN && mode != RS2TF_RTF && mode != RS2TF_NATIVE) {
+    uint32_t left =
+        SrvStreamRecordDepth(st) ? SrvStreamRecordRemaining(st) : SrvStreamSize(st) - SrvStreamTell(st);
+    if (!left) return 0;
+    mode = RS2TF_NATIVE;
+  }
+  return Rs2LoadTextObject(self, st, mode, nullptr, &out);
 }
 
 int hexValue(char c) {

@@ -135,11 +135,12 @@ void SrvSetOutputDevice(uint16_t kind, int32_t dpiX, int32_t dpiY) {
 }
 
 namespace {
-int g_printerReady = 0;
+int g_printerReady = 1; // the print device (PDF output) is there unless a test says otherwise
 int32_t g_printerEdges[4] = {0, 0, 0, 0};
 } // namespace
 
 int SrvPrinterReady(void) { return g_printerReady; }
+void SrvSetPrinterReady(int ready) { g_printerReady = ready ? 1 : 0; }
 
 uint16_t SrvPageSetup(HWND, int32_t edges[4]) {
   if (!g_printerReady) return SRVERR_NODEVICEINFO;
