@@ -195,7 +195,7 @@ uint16_t fieldPassOne(FORMMGR *d, TABLELINK *l, const char *argument) {
   b->byNumber = matchesByNumber(l) ? 1 : 0;
   FieldPass pass{d, l};
   if (argument || !b->byNumber || l->props.restructVersion != b->restructVersion) {
-    if (b->told) std::memset(b->told, 0, b->count);
+    if (b->told && b->count) std::memset(b->told, 0, b->count);
     FMcollectDataRefs(d, checkReference, &pass);
     l->flags3 &= static_cast<uint16_t>(~TL3_REFOUND);
     FMpurgeDeletedObjects(d);
