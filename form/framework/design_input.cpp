@@ -23,6 +23,8 @@
 
 namespace {
 
+FMINPUTHOOKS g_hooks{};
+
 HWND hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 template <class F> F slot(const void *o, int k) { return Rs2Slot<F>(Rs2Head(o)->cls, k); }
 bool isDoc(const void *o) { return o && (Rs2Head(o)->objFlags & OF_DOCUMENT); }
@@ -192,7 +194,7 @@ void paintBuffered(FORMMGR *d, HDC paintDc, const RECT &r) {
   FillRect(mem, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   d->dc = reinterpret_cast<uintptr_t>(mem);
   d->dcNesting = 1;
-  Rs2SetDeviceMapping(d, d->dc, d->zoom);
+  Rs2SetDeviceMapping(d, d->dc, FMdeviceScale(d));
   int32_t dev[4] = {r.left, r.top, r.right, r.bottom}, tw[4];
   Rs2DeviceToForm(d, tw, dev, 2);
   RS2RECT twips{tw[0], tw[1], tw[2], tw[3]};
@@ -319,7 +321,10 @@ void FMSHOWCURSOR(void *document, uint16_t show) {
 
 // ---- the window's input ----------------------------------------------------------------------
 
+void FMsetInputHooks(const FMINPUTHOOKS *hooks) { g_hooks = hooks ? *hooks : FMINPUTHOOKS{}; }
+
 void FMmouseDispatch(FORMMGR *d, uint16_t keys, RS2POINT device, uint16_t event) {
+  if (g_hooks.mouse) return g_hooks.mouse(d, keys, device, event);
   if (!d) return;
   if ((buttonOf(event) & ME_RIGHT) && !isActiveDocument(d)) return;
   FMGETDC(d);
@@ -369,6 +374,7 @@ void FMmouseMove(FORMMGR *d, uint16_t keys, RS2POINT device) {
 }
 
 void FMkeyDispatch(FORMMGR *d, uint16_t vk, uint16_t ch, uint32_t keyData) {
+  if (g_hooks.key) return g_hooks.key(d, vk, ch, keyData);
   if (!d) return;
   if (vk && clipboardKey(d, vk, keyData)) return;
   if (vk == VK_SHIFT || vk == VK_CONTROL || (d->captureFlags & MS_CAPTURED) || !IsWindow(hwnd(d->window)))
@@ -379,6 +385,7 @@ void FMkeyDispatch(FORMMGR *d, uint16_t vk, uint16_t ch, uint32_t keyData) {
 }
 
 void FMpaint(FORMMGR *d) {
+  if (g_hooks.paint) return g_hooks.paint(d);
   if (!d) return;
   HWND w = hwnd(d->window);
   PAINTSTRUCT ps;

@@ -446,7 +446,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     uint16_t e = Rs2ParentSlot<RS2_SETPROP>(&FormClass, FO_setProperty)(self, prop, w, value);
     if (e) return e;
     Rs2FrameRelayout(d);
-    FMZOOM(d, d->zoom);
+    FMZOOM(d, int16_t(d->zoom));
     changed = true;
     break;
   }

@@ -138,20 +138,16 @@ FM_PENDING uint16_t CHECKFORCANCEL(FORMMGR *output) { return 0; }
 FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId) {
   return 0;
 }
-FM_PENDING uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag) { return 0; }
 FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
 FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
-FM_PENDING void FMupdateExtent(FORMMGR *document) {}
-FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}
 FM_PENDING void FMarrangePages(FORMMGR *document) {}
 FM_PENDING void FMclearSelection(FORMMGR *document) {}
 FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
 FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
-FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam) {}
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation) { return 0; }
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
@@ -180,7 +176,6 @@ FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 // ---- data mode and the property menu (fmservices.h) -------------------------------
 FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }
 FM_PENDING void FOBSETLINK2CURRENT(void *) {}
-FM_PENDING void FMapplyPropertyCommand(void *, uintptr_t, uint16_t) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------
 // Without the table-link layer no link resolves and none relates to another.

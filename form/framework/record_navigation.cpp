@@ -681,8 +681,12 @@ void *FMsaveBookmark(TABLELINK *l) {
 uint16_t FMdocumentMoveRecord(FORMMGR *d, void *object, TABLELINK *l, int32_t row, int16_t n,
                               uint16_t flags) {
   if (!l) return 0;
+  // The data mode's document class moves the records; the form class's own
+  // slot only answers for design mode and reports, so without the data
+  // mode's the link moves here.
   RS2PROC slot = d ? Rs2ResolveSlot(Rs2Head(d)->cls, SLOT_Form_moveRecord) : nullptr;
-  if (slot) return reinterpret_cast<FM_MOVERECORD>(slot)(d, object, l, row, n, flags);
+  if (slot && slot != FormClass.slots[SLOT_Form_moveRecord])
+    return reinterpret_cast<FM_MOVERECORD>(slot)(d, object, l, row, n, flags);
   if (flags & MV_FIRST) return FMFIRSTRECORD(l);
   if (flags & MV_LAST) return FMLASTRECORD(l);
   if (flags & MV_BOF) return FMMOVEBOF(l);

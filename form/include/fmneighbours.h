@@ -156,12 +156,12 @@ void FOdesignModeStatus(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
 __attribute__((visibility("default"))) void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
-void FMZOOM(FORMMGR *document, uint16_t zoom);
+int32_t FMZOOM(FORMMGR *document, int16_t mode);
 void FMarrangePages(FORMMGR *document);
 void FMclearSelection(FORMMGR *document);
 int FMgroupInfo(FORMMGR *document);
 uint16_t FMgroupSelection(FORMMGR *document, uint16_t group);
-void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
+uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 void FMsetupGrid(FORMMGR *document);
 // Clipboard: 0 when the operation (0 cut, 1 copy, 2 paste) is possible, else its error.
 uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);

@@ -24,6 +24,7 @@
 #include <cvhost/command.h>
 
 #include "table_codec.h"
+#include "form_engine.h"
 
 #include <cvwform.h>
 #include <datamodel.h>
@@ -42,11 +43,7 @@
 
 namespace {
 
-bool startForms(CvHost &host) {
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
-  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
-}
+bool startForms(CvHost &host) { return cvStartFormEngine(host); }
 
 std::string ansiOf(const std::string &utf8) {
   char ansi[SRV_MAXPATH];

@@ -762,6 +762,41 @@ SRVAPI int SrvChooseDirectory(SRVDIRCHOICE *request);
  * it over its owner. */
 SRVAPI void SrvInitDialog(HWND dialog);
 
+/* ------------------------------------------------------------------ */
+/* Document windows of a desktop and the page of its printer           */
+/* ------------------------------------------------------------------ */
+/* Kind of a listed window (SrvAddWindow) that is a document's window. */
+#define SRVWIN_DOCUMENT 3
+/* Lists a document window with the desktop of `desktop` (kind
+ * SRVWIN_DOCUMENT); SrvRemoveDocumentWindow takes it out again. */
+SRVAPI uint16_t SrvAddDocumentWindow(HWND desktop, HWND window);
+/* Makes the window the desktop's current document window (null clears). */
+SRVAPI void SrvActivateDocumentWindow(HWND desktop, HWND window);
+SRVAPI HWND SrvActiveDocumentWindow(HWND desktop);
+/* Nonzero when the desktop lists the window as a document's display. */
+SRVAPI int SrvDesktopKeepsDocument(HWND desktop, HWND window);
+/* The outermost window that holds `window` below the desktop's frame and
+ * its MDI client (the MDI child of a document), or the window itself. */
+SRVAPI HWND SrvDocumentWindowOf(HWND window);
+/* Nonzero while the host is busy with a window (never here: 0). */
+SRVAPI int SrvWindowBusy(HWND window);
+
+/* The page of the desktop's printer: kind 2, size and unprintable edges in
+ * twips; the printable rectangle is the page less the edges. The stand-in
+ * printer is a US Letter page (12240 x 15840 twips) without edges. */
+typedef struct SRVPAGELAYOUT {
+  uint16_t kind;         /* 2 printer page, 0 screen */
+  int32_t width, height; /* twips */
+  int32_t reserved[2];
+  int32_t edge[4];      /* unprintable borders: left, top, right, bottom */
+  int32_t printable[4]; /* left, top, right, bottom */
+} SRVPAGELAYOUT;
+/* Nonzero when a printer is set up (the stand-in always has one). */
+SRVAPI int SrvPrinterReady(void);
+SRVAPI void SrvSetPrinterReady(int ready); /* tests */
+/* Fills the page record of the host's printer; 0, or SRVERR_FAILED for null. */
+SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
+
 #ifdef __cplusplus
 }
 #endif
