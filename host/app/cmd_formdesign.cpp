@@ -48,7 +48,7 @@ void printPlaces(CvHost &host, const RS2OBJECT *o, int depth) {
 int runFormDesign(CvHost &host, const CvArgs &args) {
   std::string file = args.operand(0), script = args.get("script", ""), out = args.get("save", "");
   std::string png = args.get("png", "");
-  if (!CvInstallAnswerFile(script.c_str())) return CV_EXIT_USAGE;
+  if (!cvUseAnswerScript(script)) return CV_EXIT_USAGE;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   char ansi[SRV_MAXPATH];
   SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);

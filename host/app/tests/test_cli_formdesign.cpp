@@ -1,6 +1,6 @@
 // cvhost form design: a script's clicks and drags select, move and size the
-// objects of a document in its design window, the name dialog met on the
-// way is answered by the script's dialog line, and the design is saved;
+// objects of a document in its design window, the dialogs met on the
+// way are answered by the script's answer lines, and the design is saved;
 // a line naming a missing object or a bad script stops with exit code 2
 // and saves nothing.
 #include "cli_fixture.h"
@@ -43,6 +43,17 @@ TEST_F(FormDesignCli, ARubberBandSelectsWhatItHolds) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("\"Rahmen\" (720, 720, 3600, 2160) ausgewählt"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\"Klein\" (5040, 720, 6480, 2160) ausgewählt"), std::string::npos) << r.out;
+}
+
+TEST_F(FormDesignCli, DialogsOnTheWayTakeTheScriptsAnswers) {
+  // The go-to-page dialog: 0 is refused with a box, then 1 is taken.
+  write("s.txt", "command 7455\n"
+                 "dialog 215 | set 218 \"0\" | press OK | next | set 218 \"1\" | press OK\n"
+                 "box \"Seitennnumer\" -> OK\n");
+  CvhostResult r = run("form design Entwurf.fsv --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("1 oder gr\xC3\xB6\xC3\x9F"), std::string::npos) << "the box is printed: " << r.out;
+  EXPECT_NE(r.out.find("(Antwortdatei)"), std::string::npos) << r.out;
 }
 
 TEST_F(FormDesignCli, AMissingObjectOrABadLineStopsTheScript) {
