@@ -26,6 +26,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 namespace {
@@ -105,6 +108,37 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
   return rc == CV_EXIT_OK ? shown : rc;
 }
 
+// Demo: a script moves and sizes objects of a sample form in its design
+// window; the edited design is saved and pictured.
+int demoFormScript(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string file = host.workdir() + "/skript.fsv", script = host.workdir() + "/skript.txt";
+  std::string saved = host.workdir() + "/skript2.fsv", png = dir + "/form-design-script.png";
+  std::FILE *f = std::fopen(script.c_str(), "w");
+  if (!f) return host.fail(SRVERR_WRITE, script);
+  std::fputs("# move the left box, size the ellipse, select the header with a band\n"
+             "click \"Links\"\n"
+             "drag \"Links\" to +0,720\n"
+             "click \"Rund\"\n"
+             "drag \"Rund\" bottomright to +1440,720\n"
+             "drag 180,180 to 4860,1260\n",
+             f);
+  std::fclose(f);
+  std::vector<std::vector<std::string>> steps = {
+      {"form", "new", file, "--object", "Box:360,360,4320,720:Kopf", "--object",
+       "Box:360,1440,2160,1080:Links", "--object", "Ellipse:2880,1440,1800,1080:Rund"},
+      {"form", "design", file, "--script", script, "--save", saved, "--png", png},
+  };
+  for (const auto &words : steps) {
+    std::string line = "  >";
+    for (const std::string &word : words) line += " " + word;
+    host.out(line);
+    if (int rc = cvRunCommand(host, words)) return rc;
+  }
+  return CV_EXIT_OK;
+}
+
 } // namespace
 
 CV_HOST_COMMAND_SPEC("form design",
@@ -117,3 +151,5 @@ CV_HOST_COMMAND_SPEC("form design",
                           cvRequired(cvText("script", "SKRIPT", "Eingaben und Antworten (docs/answers.md)")),
                           cvText("save", "ZIEL", "den Entwurf danach in diese Datei speichern"),
                           cvText("png", "BILD", "das Fenster danach als PNG-Datei")}});
+CV_DEMO_STEP(835, "Formulare: ein Skript verschiebt und vergrößert Objekte im Entwurfsfenster",
+             demoFormScript);
