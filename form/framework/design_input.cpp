@@ -23,8 +23,6 @@
 
 namespace {
 
-FMINPUTHOOKS g_hooks{};
-
 HWND hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 template <class F> F slot(const void *o, int k) { return Rs2Slot<F>(Rs2Head(o)->cls, k); }
 bool isDoc(const void *o) { return o && (Rs2Head(o)->objFlags & OF_DOCUMENT); }
@@ -321,10 +319,7 @@ void FMSHOWCURSOR(void *document, uint16_t show) {
 
 // ---- the window's input ----------------------------------------------------------------------
 
-void FMsetInputHooks(const FMINPUTHOOKS *hooks) { g_hooks = hooks ? *hooks : FMINPUTHOOKS{}; }
-
 void FMmouseDispatch(FORMMGR *d, uint16_t keys, RS2POINT device, uint16_t event) {
-  if (g_hooks.mouse) return g_hooks.mouse(d, keys, device, event);
   if (!d) return;
   if ((buttonOf(event) & ME_RIGHT) && !isActiveDocument(d)) return;
   FMGETDC(d);
@@ -378,7 +373,6 @@ void FMmouseMove(FORMMGR *d, uint16_t keys, RS2POINT device) {
 }
 
 void FMkeyDispatch(FORMMGR *d, uint16_t vk, uint16_t ch, uint32_t keyData) {
-  if (g_hooks.key) return g_hooks.key(d, vk, ch, keyData);
   if (!d) return;
   if (vk && clipboardKey(d, vk, keyData)) return;
   if (vk == VK_SHIFT || vk == VK_CONTROL || (d->captureFlags & MS_CAPTURED) || !IsWindow(hwnd(d->window)))
@@ -389,7 +383,6 @@ void FMkeyDispatch(FORMMGR *d, uint16_t vk, uint16_t ch, uint32_t keyData) {
 }
 
 void FMpaint(FORMMGR *d) {
-  if (g_hooks.paint) return g_hooks.paint(d);
   if (!d) return;
   HWND w = hwnd(d->window);
   PAINTSTRUCT ps;

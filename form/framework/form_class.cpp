@@ -167,6 +167,8 @@ int Form_destroy(void *self) {
   FMCLEARUNDOSTACK(d);
   if (d->auxObject) Rs2DestroyObject(d->auxObject);
   d->auxObject = nullptr;
+  if (d->outputHoldBox) Rs2DestroyObject(d->outputHoldBox);
+  d->outputHoldBox = nullptr;
   if (d->captureFlags & CF_CAPTURE) {
     ReleaseCapture();
     d->captureFlags &= ~CF_CAPTURE;
@@ -278,6 +280,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->searchContext = nullptr;
   c->oleContainer = nullptr;
   c->auxObject = nullptr;
+  c->outputHoldBox = nullptr;
   c->auxWindows[0] = c->auxWindows[1] = 0;
   c->activeObject = c->scrollingObject = c->dataModeObject = c->inspectedObject = nullptr;
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;

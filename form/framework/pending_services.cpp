@@ -126,9 +126,7 @@ FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
 FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
 FM_PENDING VTFIELD *JOVNEWVTF(TABLELINK *link) { return nullptr; }
 FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
-FM_PENDING uint16_t RMDESIGNMODE(FORMMGR *report) { return 0; }
 FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
-FM_PENDING void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift) {}
 FM_PENDING void RMfreePageTable(FORMMGR *output) {}
 FM_PENDING void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative) {}
 FM_PENDING void *RMrecordBandSortList(FORMOBJ *section) { return nullptr; }

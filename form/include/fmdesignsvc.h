@@ -142,14 +142,6 @@ uint16_t FOfilterPropertyMenuSlot(void *self, uint16_t a, uint16_t b, uint16_t p
 // ---- design-mode input (the entries the window calls: fmdesign.h) ----------------------------
 typedef uint16_t (*FO_KEYDOWN)(void *self, uint16_t vk, uint16_t ch, uint32_t keyData);              // 8
 typedef uint16_t (*FO_TRACKMOUSE)(void *self, uint16_t event, const RS2POINT *point, uint16_t keys); // 9
-// Tests of the window procedure see what it dispatches: while a hook is
-// set, the entry hands its call to the hook instead of doing its work.
-struct FMINPUTHOOKS {
-  void (*mouse)(FORMMGR *document, uint16_t keys, RS2POINT device, uint16_t event);
-  void (*key)(FORMMGR *document, uint16_t vk, uint16_t ch, uint32_t keyData);
-  void (*paint)(FORMMGR *document);
-};
-void FMsetInputHooks(const FMINPUTHOOKS *hooks); // null: none
 // Installs the Form class's key slot (registration).
 void FMinstallDesignInputSlots();
 

@@ -28,7 +28,7 @@ typedef void *(*FO_HITTEST)(void *self, const RS2POINT *point);                 
 typedef uint16_t (*FO_UPDATELAYOUT)(void *self);                                           // 11
 typedef void (*FO_SIZECHANGED)(void *self, void *arg);                                     // 12
 typedef uint32_t (*FO_COMMAND)(void *self, uint16_t command, void *param);                 // 20
-typedef uint16_t (*FO_CLIPBOARD)(void *self, uint16_t a, uint16_t b, uint16_t c);          // 21
+typedef uint16_t (*FO_CLIPBOARD)(void *self, uint16_t *offers, uint16_t operation);        // 21
 typedef uint16_t (*FO_CANEMBED)(void *container, void *object, uint16_t entering);         // 27
 typedef void (*FO_GETINNERRECT)(void *self, RS2RECT *rect);                                // 31
 typedef uint16_t (*FO_MAKEVISIBLE)(void *self, const RS2RECT *rect, RS2RECT *device);      // 33

@@ -131,6 +131,10 @@ struct FORMMGR {
   uint16_t trackMode;   // tracking mode word (0 none, 4 sizing the current object)
   RS2RECT currentRect;  // form rectangle of the current object when it became current
   uint16_t inputFlags;  // IF_*
+  // Fields: the page-count fields of a report in design, and the holding
+  // Box of report-output skeletons (made on first use, destroyed with the document).
+  int32_t pageCountFields;
+  void *outputHoldBox;
 };
 
 // inputFlags bits.

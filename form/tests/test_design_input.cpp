@@ -38,6 +38,14 @@ uint16_t answerActivate(void *self, uint16_t on, uint16_t, uint16_t) {
   if (!on) FMobj(self)->selFlags &= ~SEL_CURRENT;
   return g_activateAnswer;
 }
+// Whether the clipboard can take or give the selection, as the test wants
+// it (the link wraps the design code's calls, see form/CMakeLists.txt).
+uint16_t g_clipboardAnswer = 0;
+std::vector<uint16_t> g_clipboardOps;
+extern "C" uint16_t __wrap_FMCUTCOPYPASTE(FORMMGR *, uint16_t op) {
+  g_clipboardOps.push_back(op);
+  return g_clipboardAnswer;
+}
 std::vector<uint16_t> g_tracked;
 uint16_t recordTrack(void *, uint16_t event, const RS2POINT *, uint16_t) {
   g_tracked.push_back(event);
@@ -69,6 +77,7 @@ class Input : public FormFixture {
     probe_.slots[FO_trackMouse] = slotOf(recordTrack);
     ASSERT_EQ(Rs2RegisterClass(&probe_, "InputProbe"), 0);
     g_messages.clear(), g_scrolls.clear(), g_tracked.clear(), g_activateAnswer = 0;
+    g_clipboardAnswer = 0, g_clipboardOps.clear();
   }
   void TearDown() override {
     CvTestResetKeyState();
@@ -178,6 +187,14 @@ TEST_F(Input, ClipboardKeysSendTheirCommands) {
       EXPECT_TRUE(g_messages.empty()) << "a plain key is no clipboard key";
     }
   }
+  EXPECT_EQ(g_clipboardOps, (std::vector<uint16_t>{0, 0, 1, 1, 2, 2})) << "cut, copy and paste are asked first";
+  // A refused cut sends no command.
+  g_messages.clear();
+  g_clipboardAnswer = FMERR_NOSELECTION;
+  CvTestResetKeyState();
+  CvTestSetKeyState(VK_CONTROL, TRUE, FALSE);
+  FMkeyDispatch(doc_, 'X', 0, 0);
+  EXPECT_TRUE(g_messages.empty());
 }
 
 TEST_F(Input, PageKeysScrollTheSelectedObjectThatScrollsThatWay) {

@@ -113,7 +113,7 @@ TEST_F(HostConventions, CtrlCLeavesNothingHalfWritten) {
   } cases[] = {{"import --sep ';' big.txt NEU.DB", 300},
                {"table load L.DB big.tsv", 300},
                {"export BIG.DB out.txt", 120},
-               {"export --yes --type wk1 BIG.DB out.wk1", 40}};
+               {"export --yes --type wk1 BIG.DB out.wk1", 25}}; // a WK1 sheet stops at 8,192 rows: tens of ms
   for (const auto &[args, afterMs] : cases) {
     // The shell ends in exec, so the signal reaches cvhost itself.
     std::string cmd = command(args, env()) + " >/dev/null 2>&1";

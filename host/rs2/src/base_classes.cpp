@@ -198,6 +198,7 @@ OBJCLASS &textClass() {
     k.classSize = RS2_OBJECT_CLASS_SIZE;
     k.flags = 0x0801;
     k.curVersion = k.oldestRead = k.oldestReader = 1;
+    rs2::installTextSlots(k);
     return k;
   }();
   return c;
