@@ -66,6 +66,11 @@ struct CvHostOptions {
  * button, as with --yes (the demo, which replaces its own sample files). */
 void cvConfirmQuestions(bool yes);
 
+/* A command's own answer script (cvhost form design --script): installed
+ * as --answers is, its boxes printed and decided by the same rules. False
+ * (the reason printed) when the script cannot be read. */
+bool cvUseAnswerScript(const std::string &path);
+
 /* The options every command takes (before or after its name). */
 const std::vector<CvOption> &cvGlobalOptions();
 
