@@ -66,6 +66,9 @@ TEST_F(CvhostConfig, RefusalsLeaveTheFileAsItWas) {
   };
   for (const Case &c : cases) EXPECT_EQ(cvhost(c.args), c.rc) << c.args << "\n" << out_;
   EXPECT_EQ(std::filesystem::file_size(path("win/KAVRO.CFG")), size);
+  // A file that is not there is named as missing, not as a bad format.
+  EXPECT_EQ(cvhost("config merge " + path("missing.cfg")), 1);
+  EXPECT_NE(out_.find("missing.cfg gibt es nicht"), std::string::npos) << out_;
 }
 
 TEST_F(CvhostConfig, FileOptionAndMergeWorkOnNamedFiles) {

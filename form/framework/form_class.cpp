@@ -155,6 +155,8 @@ int Form_destroy(void *self) {
     freeString(d->ownedStrings[1]);
     freeString(d->tableName);
   }
+  SrvFree(d->focusOrder);
+  d->focusOrder = nullptr;
   ExeReleaseDocument(d);
   Rs2FreeDocumentRecord(d->rs2Doc);
   d->rs2Doc = nullptr;
@@ -503,7 +505,7 @@ FMAPI uint16_t FMSCROLLING(void *document, const RS2POINT *point, uint16_t phase
   uint16_t zone = d->scrollState & 0x000F;
   switch (phase) {
   case 0:
-    if (design && d->activeObject && d->activeObject != scroller) FMACTIVATE(d, d->activeObject, 0);
+    if (design && d->activeObject && d->activeObject != scroller) FMACTIVATE(d, nullptr, 0, nullptr);
     if (!design && d->dataModeObject && d->dataModeObject != scroller)
       LSnotifySelection(FMobj(d->dataModeObject), 0);
     if (!scrollerIsDoc) FMclearSelection(d);

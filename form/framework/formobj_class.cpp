@@ -14,6 +14,7 @@
 // stream errors pass through unchanged.
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmdesignsvc.h"
 #include "fmobject.h"
 #include "fmservices.h"
 
@@ -402,37 +403,6 @@ uint16_t FO_clipboard_(void *, uint16_t, uint16_t, uint16_t) { return 0; }
 
 // Moving (zone 1) or resizing (a handle) a rectangle by a delta; the
 // dragging layer refines this with grid and limits.
-uint16_t FO_dragRect_(void *self, uint16_t zone, const RS2POINT *delta, RS2RECT *out) {
-  RS2RECT r;
-  Rs2GetObjectRect(self, &r);
-  int32_t dx = delta ? delta->x : 0, dy = delta ? delta->y : 0;
-  if (zone == ZONE_BODY) Rs2OffsetRect(&r, dx, dy);
-  if (zone == ZONE_TOPLEFT || zone == ZONE_LEFT || zone == ZONE_BOTTOMLEFT) r.left += dx;
-  if (zone == ZONE_TOPRIGHT || zone == ZONE_RIGHT || zone == ZONE_BOTTOMRIGHT) r.right += dx;
-  if (zone == ZONE_TOPLEFT || zone == ZONE_TOP || zone == ZONE_TOPRIGHT) r.top += dy;
-  if (zone == ZONE_BOTTOMLEFT || zone == ZONE_BOTTOM || zone == ZONE_BOTTOMRIGHT) r.bottom += dy;
-  if (out) *out = r;
-  return 0;
-}
-
-// Selection modes: 0 off, 1 selected, 3 selected and marked.
-uint16_t FO_select_(void *self, uint16_t mode) {
-  FORMOBJ *o = FMobj(self);
-  uint16_t was = o->selFlags & SEL_SELECTED;
-  o->selFlags &= ~(SEL_SELECTED | SEL_MARKED);
-  if (mode & 1) o->selFlags |= SEL_SELECTED;
-  if ((mode & 3) == 3) o->selFlags |= SEL_MARKED;
-  FORMMGR *d = FOdocumentOf(o);
-  if (d && was != (o->selFlags & SEL_SELECTED)) {
-    if (mode & 1) {
-      d->lastSelected = o;
-      ++d->selectedCount;
-    } else if (d->selectedCount) {
-      --d->selectedCount;
-    }
-  }
-  return 0;
-}
 
 template <class F> RS2PROC P(F f) { return reinterpret_cast<RS2PROC>(f); }
 
@@ -491,8 +461,10 @@ void FOinstallSlots() {
   c.slots[FO_hitTestZone] = P(FO_hitTestZone_);
   c.slots[FO_setZoneCursor] = P(FO_setZoneCursor_);
   c.slots[FO_activate] = P(FO_activate_);
-  c.slots[FO_dragRect] = P(FO_dragRect_);
-  c.slots[FO_select] = P(FO_select_);
+  c.slots[FO_dragRect] = P(FOdragRectSlot);
+  c.slots[FO_select] = P(FOBSELECT);
+  c.slots[FO_moveFocus] = P(FOmoveFocusSlot);
+  c.slots[FO_filterPropertyMenu] = P(FOfilterPropertyMenuSlot);
   c.slots[FO_notify] = P(FOnotifySlot);
   c.slots[FO_detachFromDocument] = P(FOdetachSlot);
   c.slots[FO_attachToDocument] = P(FOattachSlot);

@@ -206,7 +206,7 @@ uint16_t setProp(FORMOBJ *o, uint16_t prop, uint16_t flags, void *value) {
   case FOP_SELECTED:
     if (auto s = own<FO_SELECT>(o, FO_select)) {
       if (word()) {
-        if (d && d->activeObject != o) FMACTIVATE(d, nullptr, 0);
+        if (d && d->activeObject != o) FMACTIVATE(d, nullptr, 0, nullptr);
         s(o, 3);
       } else {
         s(o, 0);

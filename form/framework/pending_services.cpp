@@ -154,7 +154,6 @@ FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMupdateExtent(FORMMGR *document) {}
 FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}
-FM_PENDING void FMACTIVATE(FORMMGR *document, void *object, uint16_t on) {}
 FM_PENDING void FMarrangePages(FORMMGR *document) {}
 FM_PENDING void FMclearSelection(FORMMGR *document) {}
 FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }

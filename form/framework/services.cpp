@@ -356,6 +356,8 @@ void FMmarkLayoutDirty(FORMMGR *d, void *object) {
     x->orderList = nullptr;
     for (RS2OBJECT *c = Rs2Head(o)->firstChild; c; c = c->next) stack.push_back(c);
   }
+  SrvFree(d->focusOrder);
+  d->focusOrder = nullptr;
   d->docFlags2 |= DF2_FOCUSSTALE;
 }
 

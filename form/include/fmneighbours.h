@@ -10,6 +10,7 @@
 // already be created, saved, loaded and destroyed.
 #pragma once
 
+#include "fmdesign.h"
 #include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -154,7 +155,6 @@ void FMDIRTYDESIGN(FORMMGR *document);
 void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
 void FMZOOM(FORMMGR *document, uint16_t zoom);
-void FMACTIVATE(FORMMGR *document, void *object, uint16_t on);
 void FMarrangePages(FORMMGR *document);
 void FMclearSelection(FORMMGR *document);
 int FMgroupInfo(FORMMGR *document);

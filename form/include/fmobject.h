@@ -23,20 +23,20 @@
 struct SRVSTREAM;
 
 // ---- typed slots of an object class ---------------------------------------------
-typedef uint16_t (*FO_DRAW)(void *self, const RS2RECT *rect);                                    // 6
-typedef void *(*FO_HITTEST)(void *self, const RS2POINT *point);                                  // 7
-typedef uint16_t (*FO_UPDATELAYOUT)(void *self);                                                 // 11
-typedef void (*FO_SIZECHANGED)(void *self, void *arg);                                           // 12
-typedef uint32_t (*FO_COMMAND)(void *self, uint16_t command, void *param);                       // 20
-typedef uint16_t (*FO_CLIPBOARD)(void *self, uint16_t a, uint16_t b, uint16_t c);                // 21
-typedef uint16_t (*FO_CANEMBED)(void *container, void *object, uint16_t entering);               // 27
-typedef void (*FO_GETINNERRECT)(void *self, RS2RECT *rect);                                      // 31
-typedef uint16_t (*FO_MAKEVISIBLE)(void *self, const RS2RECT *rect, RS2RECT *device);            // 33
-typedef void *(*FO_HITZONE)(void *self, const RS2POINT *formPoint, uint16_t *zone);              // 36
-typedef uint16_t (*FO_ZONECURSOR)(void *self, uint16_t zone);                                    // 37
-typedef uint16_t (*FO_ACTIVATE)(void *self, uint16_t on, uint16_t a, uint16_t b);                // 38
-typedef uint16_t (*FO_DRAGRECT)(void *self, uint16_t zone, const RS2POINT *delta, RS2RECT *out); // 39
-typedef uint16_t (*FO_SELECT)(void *self, uint16_t mode);                                        // 40
+typedef uint16_t (*FO_DRAW)(void *self, const RS2RECT *rect);                              // 6
+typedef void *(*FO_HITTEST)(void *self, const RS2POINT *point);                            // 7
+typedef uint16_t (*FO_UPDATELAYOUT)(void *self);                                           // 11
+typedef void (*FO_SIZECHANGED)(void *self, void *arg);                                     // 12
+typedef uint32_t (*FO_COMMAND)(void *self, uint16_t command, void *param);                 // 20
+typedef uint16_t (*FO_CLIPBOARD)(void *self, uint16_t a, uint16_t b, uint16_t c);          // 21
+typedef uint16_t (*FO_CANEMBED)(void *container, void *object, uint16_t entering);         // 27
+typedef void (*FO_GETINNERRECT)(void *self, RS2RECT *rect);                                // 31
+typedef uint16_t (*FO_MAKEVISIBLE)(void *self, const RS2RECT *rect, RS2RECT *device);      // 33
+typedef void *(*FO_HITZONE)(void *self, const RS2POINT *formPoint, uint16_t *zone);        // 36
+typedef uint16_t (*FO_ZONECURSOR)(void *self, uint16_t zone);                              // 37
+typedef uint16_t (*FO_ACTIVATE)(void *self, uint16_t on, uint16_t a, uint16_t b);          // 38
+typedef uint16_t (*FO_DRAGRECT)(void *self, uint16_t zone, RS2POINT *delta, RS2RECT *out); // 39
+typedef uint16_t (*FO_SELECT)(void *self, uint16_t mode);                                  // 40
 struct NOTIFYPACKET;
 typedef uint32_t (*FO_NOTIFY)(void *self, NOTIFYPACKET *packet); // 42
 typedef void (*FO_DETACH)(void *self);                           // 45

@@ -33,7 +33,7 @@ struct FORMOBJ {
 // The design grid record (27 bytes stored).
 struct FMGRID {
   int32_t originX, originY; // twips
-  uint16_t measure;         // 1 inch, 0 metric
+  uint16_t measure;         // 0 not set up, 1 inches, 2 centimetres
   uint8_t byte;             // kept as read
   uint32_t colour;          // 0x00808080, not used by the grid code
   int32_t stepX, stepY;     // sixteenths of a twip
@@ -117,8 +117,9 @@ struct FORMMGR {
   // The data model's link array (index = link number - 1), owned.
   TABLELINK **links;
   uint16_t linkCount;
-  uint16_t holdCount; // tables the host holds (table protocol)
-  char *tableName;    // owned: the table the document was opened on (LOADFORM), 0 = none
+  uint16_t holdCount;   // tables the host holds (table protocol)
+  char *tableName;      // owned: the table the document was opened on (LOADFORM), 0 = none
+  FORMOBJ **focusOrder; // owned (SrvAlloc): kept field order of the top level, null ended; 0 = none
 };
 
 // foreignStatus bits.

@@ -175,6 +175,11 @@ int remove(Session &s, const std::string &node) {
 int merge(Session &s, const std::string &source) {
   char src[kFileNameLen * 4] = {};
   std::strncpy(src, source.c_str(), sizeof src - 1);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(cvToUtf8(source), ec)) {
+    std::fprintf(stderr, "Die Datei %s gibt es nicht.\n", cvToUtf8(source).c_str());
+    return CV_EXIT_FAILURE;
+  }
   if (IsConfigFile(src) != 0) {
     std::fprintf(stderr, "Fehler %u: %s %s\n", CFGERR_NOTCONFIG, storeErrorText(CFGERR_NOTCONFIG),
                  cvToUtf8(src).c_str());

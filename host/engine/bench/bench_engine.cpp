@@ -1,19 +1,25 @@
 // bench_engine: the engine against SQLite itself, on the same file.
 //
 // A native table of KAVRO_BENCH_ROWS records (default 1,000,000: a 32-bit
-// key equal to the row id, a 20-character name, a number) is created
+// key equal to the row id, a 20-character name with umlauts in an order of
+// its own, a number; a secondary index "Name" on the name) is created
 // through the engine and filled with SQLite in one transaction (set-up, not
-// measured).  Each pair does the same work on both sides:
+// measured; the engine makes the name's index at its first open).  Each
+// pair does the same work on both sides; "ByName" runs the engine's side in
+// the name's order (the language driver's collation):
 //   OpenFirst  open the table and read its first record in key order, then
 //              close (engine: EngOpenTable + EngNextRecord + EngCloseCursor,
 //              the last close dropping everything the engine built; SQLite:
-//              open, the first row by row id, close)
+//              open, the first row by row id, close); the counter
+//              rss_growth_kB is what the process's resident memory grew
+//              by while the cursor stood on the first record
 //   FullPass   open, read every record in key order, close (SQLite: a plain
 //              scan of the table by row id)
 //   Lookup     a record by a random key on an open table (engine: EngSetToKey
 //              + EngNextRecord; SQLite: by row id inside one read transaction)
 //   ReadAfterForeignCommit  the next read after another connection changed
-//              one record (the engine: its orders catch up from the log)
+//              one record (NoSeq: without record properties; else with the
+//              sequence number)
 //   Insert     one record at the end and at the front of the key order, on a
 //              table open exclusively (the engine's job batch: one commit at
 //              close; SQLite: inside one transaction)
@@ -26,6 +32,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -35,6 +42,36 @@
 #include "engbind.h"
 
 namespace {
+
+/* The name of record i: a surname with umlauts and a number, so that the
+ * name's order is neither the key's nor the bytes'. */
+std::string nameOf(int i) {
+  static const char *const surnames[] = {"M\xFCller",
+                                         "Meier",
+                                         "\xD6zt\xFCrk",
+                                         "Schmidt",
+                                         "\xC4rger",
+                                         "Wei\xDF",
+                                         "M\xFCnch",
+                                         "Bauer",
+                                         "\xFC"
+                                         "bel",
+                                         "Gro\xDF"};
+  unsigned h = static_cast<unsigned>(i) * 2654435761u;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%s %08u", surnames[h % 10], (h >> 4) % 100000000u);
+  return buf;
+}
+
+/* Resident memory of the process in kB. */
+long residentKb() {
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 struct Data {
   std::string dir, file;
@@ -60,30 +97,44 @@ Data &data() {
       f[i].type = types[i];
     }
     f[1].units1 = 20;
-    INDEXINFO key{};
-    key.primary = key.unique = 1;
-    key.fldsInKey = 1;
-    key.keyFields[0] = 1;
+    INDEXINFO keys[2] = {};
+    keys[0].primary = keys[0].unique = 1;
+    keys[0].fldsInKey = 1;
+    keys[0].keyFields[0] = 1;
+    std::strcpy(keys[1].name, "Name");
+    keys[1].fldsInKey = 1;
+    keys[1].keyFields[0] = 2;
     ENGTABLEDESC desc{};
     std::strcpy(desc.tableName, "BENCH");
     std::strcpy(desc.driverType, ENG_DRV_NATIVE);
     desc.fieldCount = 3;
     desc.fields = f;
-    desc.indexCount = 1;
-    desc.indexes = &key;
+    desc.indexCount = 2;
+    desc.indexes = keys;
     if (EngCreateTable(x->db, 1, &desc)) std::abort();
     x->file = x->dir + "/BENCH.DB";
     sqlite3 *raw = nullptr;
     if (sqlite3_open(x->file.c_str(), &raw) != SQLITE_OK) std::abort();
     sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
+    /* The name's index orders by the engine's collation, which this
+     * connection lacks: the engine makes it again at its first open. */
+    std::vector<std::string> drop;
+    sqlite3_stmt *q = nullptr;
+    sqlite3_prepare_v2(
+        raw, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'kv\\_key\\_2%' ESCAPE '\\'",
+        -1, &q, nullptr);
+    while (sqlite3_step(q) == SQLITE_ROW)
+      drop.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    for (const std::string &n : drop)
+      sqlite3_exec(raw, ("DROP INDEX " + n).c_str(), nullptr, nullptr, nullptr);
     sqlite3_stmt *ins = nullptr;
     sqlite3_prepare_v2(raw, "INSERT INTO kv_records(rid, c1, c2, c3) VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
-    char name[32];
     for (int i = 1; i <= x->rows; ++i) {
-      std::snprintf(name, sizeof name, "Kunde %08d", i);
+      std::string name = nameOf(i);
       sqlite3_bind_int(ins, 1, i);
       sqlite3_bind_int(ins, 2, i);
-      sqlite3_bind_blob(ins, 3, name, static_cast<int>(std::strlen(name)), SQLITE_STATIC);
+      sqlite3_bind_blob(ins, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_double(ins, 4, i * 1.25);
       sqlite3_step(ins);
       sqlite3_reset(ins);
@@ -91,6 +142,11 @@ Data &data() {
     sqlite3_finalize(ins);
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
+    ENGCUR c = nullptr; /* the first open: the engine's indexes */
+    if (EngOpenTable(x->db, "BENCH", nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE, ENG_SHARE_SHARED,
+                     ENG_XLT_FIELD, 0, nullptr, &c))
+      std::abort();
+    EngCloseCursor(&c);
     return x;
   }();
   return *d;
@@ -99,9 +155,9 @@ Data &data() {
 struct Cursor {
   ENGCUR cur = nullptr;
   std::vector<unsigned char> buf;
-  explicit Cursor(uint16_t share = ENG_SHARE_SHARED) {
-    if (EngOpenTable(data().db, "BENCH", nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE, share,
-                     ENG_XLT_FIELD, 0, nullptr, &cur))
+  explicit Cursor(uint16_t share = ENG_SHARE_SHARED, const char *index = nullptr) {
+    if (EngOpenTable(data().db, "BENCH", nullptr, index, nullptr, 0, ENG_OPEN_READWRITE, share, ENG_XLT_FIELD,
+                     0, nullptr, &cur))
       std::abort();
     CURPROPS p{};
     EngGetCurProps(cur, &p);
@@ -129,15 +185,22 @@ void BM_Sqlite_OpenFirst(benchmark::State &state) {
 }
 BENCHMARK(BM_Sqlite_OpenFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void BM_Engine_OpenFirst(benchmark::State &state) {
+void engineOpenFirst(benchmark::State &state, const char *index) {
   data();
+  long growth = 0;
   for (auto _ : state) {
-    Cursor c;
+    long before = residentKb();
+    Cursor c(ENG_SHARE_SHARED, index);
     if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr)) state.SkipWithError("no first record");
     benchmark::DoNotOptimize(c.buf.data());
+    growth = std::max(growth, residentKb() - before);
   }
+  state.counters["rss_growth_kB"] = static_cast<double>(growth);
 }
+void BM_Engine_OpenFirst(benchmark::State &state) { engineOpenFirst(state, nullptr); }
 BENCHMARK(BM_Engine_OpenFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_Engine_OpenFirstByName(benchmark::State &state) { engineOpenFirst(state, "Name"); }
+BENCHMARK(BM_Engine_OpenFirstByName)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_Sqlite_FullPass(benchmark::State &state) {
   data();
@@ -156,15 +219,18 @@ void BM_Sqlite_FullPass(benchmark::State &state) {
 }
 BENCHMARK(BM_Sqlite_FullPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Engine_FullPass(benchmark::State &state) {
+void engineFullPass(benchmark::State &state, const char *index) {
   data();
   for (auto _ : state) {
-    Cursor c;
+    Cursor c(ENG_SHARE_SHARED, index);
     while (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr) == 0)
       benchmark::DoNotOptimize(c.buf.data());
   }
 }
+void BM_Engine_FullPass(benchmark::State &state) { engineFullPass(state, nullptr); }
 BENCHMARK(BM_Engine_FullPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_Engine_FullPassByName(benchmark::State &state) { engineFullPass(state, "Name"); }
+BENCHMARK(BM_Engine_FullPassByName)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Sqlite_Lookup(benchmark::State &state) {
   sqlite3 *raw = openRaw();
@@ -187,33 +253,47 @@ void BM_Sqlite_Lookup(benchmark::State &state) {
 }
 BENCHMARK(BM_Sqlite_Lookup);
 
-void BM_Engine_Lookup(benchmark::State &state) {
-  Cursor c;
+// A record by key: the key goes into a record buffer, EngSetToKey stands
+// before it and EngNextRecord reads it (the first lookup is not timed:
+// opening costs are OpenFirst's).
+void engineLookup(benchmark::State &state, const char *index) {
+  Cursor c(ENG_SHARE_SHARED, index);
   std::vector<unsigned char> key(c.buf.size());
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> pick(1, data().rows);
+  uint16_t field = index ? 2 : 1;
+  auto put = [&](int i) {
+    if (index) {
+      std::string name = nameOf(i);
+      EngPutFieldValue(c.cur, field, key.data(), name.c_str());
+    } else {
+      int32_t k = i;
+      EngPutFieldValue(c.cur, field, key.data(), &k);
+    }
+  };
   EngBlankRecord(c.cur, key.data());
-  int32_t first = 1;
-  EngPutFieldValue(c.cur, 1, key.data(), &first);
-  EngSetToKey(c.cur, 0, 1, 0, key.data()); // the engine's order is built: opening costs are OpenFirst's
+  put(1);
+  EngSetToKey(c.cur, 0, 1, 0, key.data());
   for (auto _ : state) {
-    int32_t k = pick(rng);
-    EngPutFieldValue(c.cur, 1, key.data(), &k);
+    put(pick(rng));
     EngSetToKey(c.cur, 0, 1, 0, key.data());
-    EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
+    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr)) state.SkipWithError("no record");
     benchmark::DoNotOptimize(c.buf.data());
   }
 }
+void BM_Engine_Lookup(benchmark::State &state) { engineLookup(state, nullptr); }
 BENCHMARK(BM_Engine_Lookup);
+void BM_Engine_LookupByName(benchmark::State &state) { engineLookup(state, "Name"); }
+BENCHMARK(BM_Engine_LookupByName);
 
 // The next read after another connection committed a change of one record
-// (the commit itself is not timed): the engine takes in the changed record
-// from the file's change log, where it used to read the whole table again.
-void BM_Engine_ReadAfterForeignCommit(benchmark::State &state) {
+// (the commit itself is not timed), with or without the record's sequence
+// number.
+void readAfterForeignCommit(benchmark::State &state, bool withSeq) {
   Cursor c;
   EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr);
   uint32_t seq = 0;
-  EngGetSeqNo(c.cur, &seq); // the order is built; the reads below ask for it
+  EngGetSeqNo(c.cur, &seq);
   sqlite3 *other = openRaw();
   sqlite3_stmt *s = nullptr;
   sqlite3_prepare_v2(other, "UPDATE kv_records SET c3 = c3 + 1 WHERE rid = ?", -1, &s, nullptr);
@@ -225,17 +305,21 @@ void BM_Engine_ReadAfterForeignCommit(benchmark::State &state) {
     sqlite3_step(s);
     sqlite3_reset(s);
     state.ResumeTiming();
-    ENGRECPROPS props{}; /* with its sequence number: through the engine's order */
-    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), &props) != 0) {
+    ENGRECPROPS props{};
+    ENGRECPROPS *p = withSeq ? &props : nullptr;
+    if (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), p) != 0) {
       EngMoveToStart(c.cur);
-      EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), &props);
+      EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), p);
     }
     benchmark::DoNotOptimize(props.seqNum);
   }
   sqlite3_finalize(s);
   sqlite3_close(other);
 }
+void BM_Engine_ReadAfterForeignCommit(benchmark::State &state) { readAfterForeignCommit(state, true); }
 BENCHMARK(BM_Engine_ReadAfterForeignCommit)->Unit(benchmark::kMillisecond)->Iterations(20);
+void BM_Engine_ReadAfterForeignCommitNoSeq(benchmark::State &state) { readAfterForeignCommit(state, false); }
+BENCHMARK(BM_Engine_ReadAfterForeignCommitNoSeq)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_Sqlite_Insert(benchmark::State &state) {
   sqlite3 *raw = openRaw();

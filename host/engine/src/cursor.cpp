@@ -11,6 +11,7 @@
  * The record buffer's layout and its conversions are in record_buffer.cpp;
  * a blob field's whole value is reached through the blob methods here.
  */
+#include "cursor_file.h"
 #include "engine.h"
 
 #include "asciidrv/ascii_driver.h"
@@ -66,8 +67,8 @@ ENGRESULT readRow(Cursor *c, uint32_t recNo, Row &row, bool &deleted) {
   return r;
 }
 
-/* The values a linked detail must match, from the master's current record;
- * false when the master stands on no record. */
+} // namespace
+
 bool masterKey(Cursor *c, Row &key) {
   Cursor *m = c->master;
   if (!m || !m->self || m->pos != Pos::On) return false;
@@ -78,6 +79,8 @@ bool masterKey(Cursor *c, Row &key) {
   for (uint16_t f : c->masterFields) key.push_back(f >= 1 && f <= row.size() ? row[f - 1] : Value());
   return true;
 }
+
+namespace {
 
 ENGRESULT view(Cursor *c, View &v) {
   ENGRESULT err;
@@ -166,14 +169,7 @@ ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, 
       for (auto it = c->blobs.begin(); it != c->blobs.end();)
         it = it->first.first == buf ? c->blobs.erase(it) : std::next(it);
   }
-  if (props) {
-    std::memset(props, 0, sizeof *props);
-    props->seqNum = static_cast<uint32_t>(seqOf(c, v, i));
-    props->recNum = c->table->file->softDeletes() ? e.recNo : props->seqNum;
-    props->deleted = e.deleted ? 1 : 0;
-    auto lk = c->table->recordLocks.find(e.recNo);
-    props->locked = lk != c->table->recordLocks.end() && lk->second == c->session ? 1 : 0;
-  }
+  if (props) fillRecProps(c, e.recNo, static_cast<uint32_t>(seqOf(c, v, i)), e.deleted, props);
   return ENGERR_NONE;
 }
 
@@ -188,8 +184,9 @@ ENGRESULT mToEnd(ENGCUR h) {
   return ENGERR_NONE;
 }
 
-/* Loads a record read straight from the file (streamNext). */
-ENGRESULT deliverRow(Cursor *c, uint32_t recNo, const Row &row, uint16_t lock, void *buf) {
+} // namespace
+
+ENGRESULT loadRecord(Cursor *c, uint32_t recNo, const Row &row, uint16_t lock, void *buf) {
   if (lock == ENG_WRITELOCK) {
     ENGRESULT r = lockRecord(*c->table, recNo, c->session);
     if (r) return r;
@@ -205,50 +202,19 @@ ENGRESULT deliverRow(Cursor *c, uint32_t recNo, const Row &row, uint16_t lock, v
   return ENGERR_NONE;
 }
 
-/* A forward step that asks for no sequence number, on a table whose order
- * is not built: the next record comes straight from the file (native
- * tables in physical order, or in the order of a key the file's index
- * orders as the engine does), so a walk from open through a table builds
- * nothing and holds no copy of it.  False where the order must answer. */
-bool streamNext(Cursor *c, uint16_t lock, void *buf, ENGRECPROPS *props, ENGRESULT &result) {
-  if (props || c->pos == Pos::Eof || c->orderSpec.descending || c->master || c->hasLow || c->hasHigh ||
-      c->isList || !c->table->file || c->table->file->softDeletes())
-    return false;
-  Table &t = *c->table;
-  uint64_t now = t.stamp();
-  for (auto &o : t.orders)
-    if (o->spec.fields == c->orderSpec.fields && o->spec.caseInsensitive == c->orderSpec.caseInsensitive &&
-        !o->spec.descending && o->stamp == now)
-      return false; /* built and current: it is cheaper */
-  uint32_t from = c->pos == Pos::Bof ? 0 : c->posRecNo, found = 0;
-  bool inclusive = c->pos == Pos::Bof || c->beforeCurrent;
-  Row row;
-  ENGRESULT r = c->orderSpec.fields.empty()
-                    ? t.file->readFrom(from, inclusive, found, row)
-                    : t.file->readFromKey(c->orderSpec.fields, c->posKey, from, c->beforeCurrent,
-                                          c->pos == Pos::Bof, found, row);
-  if (r == ENGERR_NOTSUPPORTED) return false;
-  if (r == ENGERR_EOF) {
-    c->pos = Pos::Eof;
-    result = ENGERR_EOF;
-    return true;
-  }
-  if (r) {
-    result = r;
-    return true;
-  }
-  c->pos = Pos::On;
-  c->beforeCurrent = false;
-  c->posKey = t.keyOf(c->orderSpec, row);
-  c->posRecNo = found;
-  c->posHint = SIZE_MAX;
-  result = deliverRow(c, found, row, lock, buf);
-  return true;
+void fillRecProps(Cursor *c, uint32_t recNo, uint32_t seq, bool deleted, ENGRECPROPS *props) {
+  std::memset(props, 0, sizeof *props);
+  props->seqNum = seq;
+  props->recNum = c->table->file->softDeletes() ? recNo : seq;
+  props->deleted = deleted ? 1 : 0;
+  auto lk = c->table->recordLocks.find(recNo);
+  props->locked = lk != c->table->recordLocks.end() && lk->second == c->session ? 1 : 0;
 }
 
+namespace {
+
 ENGRESULT step(Cursor *c, bool forward, uint16_t lock, void *buf, ENGRECPROPS *props) {
-  ENGRESULT streamed;
-  if (forward && streamNext(c, lock, buf, props, streamed)) return streamed;
+  if (FileOrder *fo = fileOrderOf(c)) return fileStep(c, *fo, forward, lock, buf, props);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -301,6 +267,7 @@ ENGRESULT mRead(ENGCUR h, uint16_t lock, void *buf, ENGRECPROPS *props) {
   Cursor *c = cur(h);
   if (c->pos == Pos::Bof) return ENGERR_BOF;
   if (c->pos == Pos::Eof) return ENGERR_EOF;
+  if (FileOrder *fo = fileOrderOf(c)) return fileRead(c, *fo, lock, buf, props);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -381,10 +348,16 @@ bool keyTaken(Cursor *c, const Row &row, uint32_t recNo) {
     spec.fields = ix.fields;
     spec.caseInsensitive = ix.caseInsensitive;
     spec.descending = ix.descending;
+    Row key = t.keyOf(spec, row);
+    if (FileOrder *fo =
+            c->isList ? nullptr : t.file->fileOrder(spec.fields, spec.caseInsensitive, spec.descending)) {
+      bool taken = false;
+      if (fileKeyTaken(c, *fo, spec, key, recNo, taken) == ENGERR_NONE && taken) return true;
+      continue;
+    }
     ENGRESULT err;
     auto o = t.order(spec, err);
     if (!o) continue;
-    Row key = t.keyOf(spec, row);
     size_t i = keyBound(c, *o, key, 0, 0, false);
     for (; i < o->entries.size(); ++i) {
       const OrderEntry &e = o->entries[i];
@@ -436,6 +409,7 @@ ENGRESULT mInsert(ENGCUR h, uint16_t lock, void *buf, uint16_t, uint16_t *out) {
 ENGRESULT currentRecNo(Cursor *c, uint32_t &recNo) {
   if (c->pos == Pos::Bof) return ENGERR_BOF;
   if (c->pos == Pos::Eof) return ENGERR_EOF;
+  if (FileOrder *fo = fileOrderOf(c)) return fileCurrentRecNo(c, *fo, recNo);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -795,6 +769,7 @@ ENGRESULT mSetToKey(ENGCUR h, uint16_t searchCond, uint16_t fields, uint16_t len
   if (!key) return ENGERR_INVALIDPARAM;
   Row k;
   keyFromArg(c, 0, key, k);
+  if (FileOrder *fo = fileOrderOf(c)) return fileSetToKey(c, *fo, k, fields, len, searchCond == 1);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -840,6 +815,7 @@ ENGRESULT mGetSeqNo(ENGCUR h, uint32_t *out) {
   Cursor *c = cur(h);
   if (!out) return ENGERR_INVALIDPARAM;
   if (c->pos != Pos::On) return c->pos == Pos::Bof ? ENGERR_BOF : ENGERR_EOF;
+  if (FileOrder *fo = fileOrderOf(c)) return fileSeqNo(c, *fo, *out);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -852,6 +828,7 @@ ENGRESULT mGetSeqNo(ENGCUR h, uint32_t *out) {
 
 ENGRESULT mGotoSeqNo(ENGCUR h, uint32_t n) {
   Cursor *c = cur(h);
+  if (FileOrder *fo = fileOrderOf(c)) return fileGotoSeqNo(c, *fo, n);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -870,6 +847,7 @@ ENGRESULT mGotoSeqNo(ENGCUR h, uint32_t n) {
 ENGRESULT mRecCount(ENGCUR h, uint32_t *out) {
   Cursor *c = cur(h);
   if (!out) return ENGERR_INVALIDPARAM;
+  if (FileOrder *fo = fileOrderOf(c)) return fileRecCount(c, *fo, *out);
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -931,6 +909,7 @@ ENGRESULT mClose(ENGCUR h) {
   Row().swap(c->savedKey);
   Row().swap(c->lowKey);
   Row().swap(c->highKey);
+  c->window = OrderWindow();
   unregisterCursor(c);
   return result;
 }
@@ -1046,6 +1025,14 @@ ENGRESULT mSetRowWindow(ENGCUR h, uint16_t *before, uint16_t *after) {
   Cursor *c = cur(h);
   uint16_t b = before ? *before : c->rowsBefore;
   uint16_t a = after ? *after : c->rowsAfter;
+  if (FileOrder *fo = fileOrderOf(c)) {
+    if (ENGRESULT r = fileRowWindow(c, *fo, b, a)) return r;
+    c->rowsBefore = b;
+    c->rowsAfter = a;
+    if (before) *before = b;
+    if (after) *after = a;
+    return ENGERR_NONE;
+  }
   View v;
   ENGRESULT r = view(c, v);
   if (r) return r;
@@ -1111,6 +1098,7 @@ ENGRESULT mEndRefresh(ENGCUR h, void *buf) {
 ENGRESULT mRefresh(ENGCUR h) {
   Cursor *c = cur(h);
   for (auto &o : c->table->orders) o->stamp = ~0ull;
+  ++c->table->localWrites;
   checkNotify(c);
   return ENGERR_NONE;
 }
@@ -1305,6 +1293,7 @@ ENGRESULT mSetFieldLayout(ENGCUR h, uint16_t count, const FLDDESC *descs) {
   if (r) return r;
   c->table->fields = c->table->file->fields();
   for (auto &o : c->table->orders) o->stamp = ~0ull;
+  ++c->table->localWrites;
   c->fields = c->table->fields;
   if (ENGRESULT lr = computeLayout(c)) return lr;
   ++c->table->restructVersion;
@@ -1383,7 +1372,10 @@ ENGMETHODTABLE makeBase() {
   return t;
 }
 
-void noteOwnWrite(Cursor *c) { markSeen(c->table.get(), c->session); }
+void noteOwnWrite(Cursor *c) {
+  ++c->table->localWrites;
+  markSeen(c->table.get(), c->session);
+}
 
 } // namespace
 

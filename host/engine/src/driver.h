@@ -108,6 +108,50 @@ struct Collation {
 int compareValues(uint16_t type, const Value &a, const Value &b, bool caseInsensitive,
                   const Collation &collation);
 
+/*
+ * An order a file keeps itself (native tables: an index of the SQLite file)
+ * and reads from any point: the records sorted by key fields, then by record
+ * number.  A cut is a place between two records of the order:
+ *   Start, End                 before the first, after the last record
+ *   BeforeKey, AfterKey        before the first record whose first key.size()
+ *                              key fields are not before key / after the
+ *                              last one whose fields are not after it
+ *   BeforeRecord, AfterRecord  just before / after the record (key, recNo),
+ *                              key holding every key field; the record need
+ *                              not exist
+ * Blank key values (blank) sort before every other value, also in
+ * descending orders after the reversal: blank first ascending, last
+ * descending, as the engine's compareValues does.
+ */
+struct OrderCut {
+  enum Kind : uint8_t { Start, End, BeforeKey, AfterKey, BeforeRecord, AfterRecord };
+  Kind kind = Start;
+  Row key;
+  uint32_t recNo = 0;
+};
+struct OrderRow {
+  uint32_t recNo = 0;
+  Row row; /* the whole record */
+};
+/* One part of a read: up to `limit` records after the cut (forward, in
+ * order) or before it (backward, the nearest first), the first `skip` of
+ * them left out. */
+struct OrderRead {
+  OrderCut cut;
+  bool forward = true;
+  uint32_t skip = 0;
+  uint32_t limit = 1;
+};
+class FileOrder {
+ public:
+  virtual ~FileOrder() = default;
+  /* The parts of one read, each into its own list, all at one state of the
+   * file (one statement); ENGERR_LOCKED when the file could not be read. */
+  virtual ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) = 0;
+  /* Number of records before (forward false) or after the cut. */
+  virtual ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) = 0;
+};
+
 /* An open table file. */
 class TableFile {
  public:
@@ -144,21 +188,12 @@ class TableFile {
     return scanEntries(fn);
   }
   virtual bool changesSince(uint64_t mark, std::vector<uint32_t> &recNos, uint64_t &now) { return false; }
-  /* The first record numbered from recNo on (from recNo + 1 unless
-   * inclusive) in physical order, straight from the file: ENGERR_EOF when
-   * none.  ENGERR_NOTSUPPORTED (default) where the engine walks its own
-   * order instead. */
-  virtual ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) {
-    return ENGERR_NOTSUPPORTED;
-  }
-  /* The same in the ascending order of key fields (1-based; then the record
-   * number): the first record after (key, recNo), at it when inclusive, the
-   * first of all when fromStart.  ENGERR_NOTSUPPORTED (default) where the
-   * file keeps no such order (native: keys of integers and dates, which an
-   * index of the file orders as the engine does) or the key is blank. */
-  virtual ENGRESULT readFromKey(const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
-                                bool inclusive, bool fromStart, uint32_t &found, Row &row) {
-    return ENGERR_NOTSUPPORTED;
+  /* The file's own order of these key fields (empty: physical order), or
+   * null where the engine keeps the order itself.  Owned by the file; valid
+   * while it is open. */
+  virtual FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
+                               bool descending) {
+    return nullptr;
   }
   /* Reads record recNo (1-based) into row (one Value per field). */
   virtual ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) = 0;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,15 @@ constexpr uint32_t kMaxRecordBytes = 0xFFFF; /* CURPROPS recordSize, FLDDESC off
 const ENGLDOBJ *defaultLd();
 const ENGLDOBJ *ldByName(const std::string &name);
 Collation collationFor(const ENGLDOBJ *ld);
+/* The driver of a table whose file names `name` (empty or unknown: the
+ * default driver). */
+const ENGLDOBJ *tableLd(const std::string &name);
+/* The text compare of collationFor on counted bytes (a text stops at a zero
+ * byte, as the driver's compare of zero-terminated text does). */
+int compareLdText(const ENGLDOBJ *ld, const char *a, size_t an, const char *b, size_t bn, bool ci);
+/* The name of a driver's text order as an SQLite collation: one name per
+ * compare, so a file's index names the order it was built in. */
+std::string collationName(const ENGLDOBJ *ld, bool ci);
 std::vector<const ENGLDOBJ *> allLds();
 /* ANSI text to a driver's character set (toNative) or back; n bytes. */
 ENGRESULT convertLdText(const ENGLDOBJ *ld, bool toNative, char *dst, const char *src, size_t n,
@@ -129,6 +139,11 @@ struct Table {
    * are one commit of the file (TableFile::beginBatch).  A table opened
    * exclusively is a job's private table: its first write opens the job
    * batch, which the end-of-edit step and the last close commit. */
+  /* This process's writes (and dropped batches, refreshes): records read
+   * from the file before a change of it are stale even where the file's
+   * stamp did not move (writes inside a batch). */
+  uint64_t localWrites = 0;
+
   int batchDepth = 0;        /* open beginBatch calls */
   bool batchDropped = false; /* an inner endBatch(false): the whole batch is dropped */
   bool jobBatch = false;     /* the job batch holds one level of batchDepth */
@@ -217,6 +232,24 @@ struct BlobState {
   bool dirty = false;
 };
 
+/* Records of an order the file keeps (FileOrder), read around a cursor's
+ * position (cursor_file.cpp): consecutive records of the order as of one
+ * state of the table, so that steps take the next one without a read and
+ * a read after another process's commit re-reads only records around the
+ * position. */
+struct OrderWindow {
+  FileOrder *order = nullptr; /* the order the records are of */
+  uint64_t stamp = 0;         /* table stamp and localWrites they were read at */
+  uint64_t writes = 0;
+  std::deque<OrderRow> rows; /* consecutive records of the order */
+  size_t cur = 0;            /* the cursor's record among them (when on one) */
+  bool toStart = false;      /* rows begin with the first record of the order */
+  bool toEnd = false;        /* rows end with its last record */
+  uint32_t batch = 0;        /* records the next read asks for */
+  uint32_t seq = 0;          /* sequence number of rows[cur] in the view (0: unknown) */
+  Row seqMaster;             /* the master's key the sequence number was counted for */
+};
+
 struct NotifyReg {
   uint16_t kind = 0;
   uintptr_t clientData = 0;
@@ -244,6 +277,7 @@ struct Cursor : ENGLAYERHEAD {
   Row posKey;
   uint32_t posRecNo = 0;
   size_t posHint = 0; /* index of the position in the order, when still valid */
+  OrderWindow window; /* records around the position, in an order the file keeps */
 
   /* Range (EngSetRange) in key values of the current index. */
   bool hasLow = false, hasHigh = false;

@@ -23,6 +23,7 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -46,8 +47,8 @@ bool equalNoCase(const char *a, const std::string &b) {
   return true;
 }
 
-int compareBinary(const std::string &a, const std::string &b, bool ci) {
-  size_t n = std::min(a.size(), b.size());
+int compareBytes(const char *a, size_t an, const char *b, size_t bn, bool ci) {
+  size_t n = std::min(an, bn);
   for (size_t i = 0; i < n; ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
     if (ci) {
@@ -56,7 +57,10 @@ int compareBinary(const std::string &a, const std::string &b, bool ci) {
     }
     if (x != y) return x < y ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return an == bn ? 0 : (an < bn ? -1 : 1);
+}
+int compareBinary(const std::string &a, const std::string &b, bool ci) {
+  return compareBytes(a.data(), a.size(), b.data(), b.size(), ci);
 }
 
 ENGLDOBJ makeLd(uint16_t id, uint16_t cp, uint8_t charSet, const char *name, const char *desc) {
@@ -185,18 +189,75 @@ std::vector<const ENGLDOBJ *> allLds() {
   return v;
 }
 
+const ENGLDOBJ *tableLd(const std::string &name) {
+  const ENGLDOBJ *ld = name.empty() ? nullptr : ldByName(name);
+  return ld ? ld : defaultLd();
+}
+
+namespace {
+
+#ifdef KAVRO_HAVE_KLD01
+/* The library's compare of a driver, or null for the built-in one. */
+LdObject *libraryCompare(const ENGLDOBJ *ld) {
+  auto *obj = ld ? static_cast<LdObject *>(ld->impl) : nullptr;
+  return obj && obj->compare && obj->compareNoCase ? obj : nullptr;
+}
+#endif
+
+/* A zero-terminated copy of n bytes: on the stack for key-sized texts. */
+class TextArg {
+ public:
+  TextArg(const char *p, size_t n) {
+    if (n < sizeof small_) {
+      std::memcpy(small_, p, n);
+      small_[n] = 0;
+      ptr_ = small_;
+    } else {
+      big_.assign(p, n);
+      ptr_ = big_.c_str();
+    }
+  }
+  const char *c_str() const { return ptr_; }
+
+ private:
+  char small_[512];
+  std::string big_;
+  const char *ptr_;
+};
+
+} // namespace
+
+int compareLdText(const ENGLDOBJ *ld, const char *a, size_t an, const char *b, size_t bn, bool ci) {
+#ifdef KAVRO_HAVE_KLD01
+  if (LdObject *obj = libraryCompare(ld)) {
+    TextArg x(a, an), y(b, bn);
+    int r = ci ? obj->compareNoCase(obj, x.c_str(), y.c_str()) : obj->compare(obj, x.c_str(), y.c_str());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+  }
+#endif
+  (void)ld;
+  return compareBytes(a, an, b, bn, ci);
+}
+
+std::string collationName(const ENGLDOBJ *ld, bool ci) {
+  std::string name = "kv_bin";
+#ifdef KAVRO_HAVE_KLD01
+  if (libraryCompare(ld)) {
+    name = "kv_ld_";
+    for (const char *p = ld->name; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  }
+#endif
+  return ci ? name + "_ci" : name;
+}
+
 Collation collationFor(const ENGLDOBJ *ld) {
   Collation c;
 #ifdef KAVRO_HAVE_KLD01
-  if (ld && ld->impl) {
-    auto *obj = static_cast<LdObject *>(ld->impl);
-    if (obj->compare && obj->compareNoCase) {
-      c.compareText = [obj](const std::string &a, const std::string &b, bool ci) {
-        int r = ci ? obj->compareNoCase(obj, a.c_str(), b.c_str()) : obj->compare(obj, a.c_str(), b.c_str());
-        return r < 0 ? -1 : (r > 0 ? 1 : 0);
-      };
-      return c;
-    }
+  if (libraryCompare(ld)) {
+    c.compareText = [ld](const std::string &a, const std::string &b, bool ci) {
+      return compareLdText(ld, a.data(), a.size(), b.data(), b.size(), ci);
+    };
+    return c;
   }
 #endif
   (void)ld;

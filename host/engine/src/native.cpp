@@ -8,6 +8,8 @@
  *   kv_fields(num, name, type, subtype, size, decimals, phys, physSize)
  *   kv_indexes(id, name, prim, uniq, descend, ci, fields)  fields: "1,2"
  *   kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, c1 ... cN)
+ *   kv_key_<fields>[_ci][_d]  an index of every key, in the key's order
+ *     (native_order.h), through which cursors read the table
  *   kv_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, rid)   the change log:
  *     triggers on kv_records add the record number of every insert, update
  *     and delete, whoever writes, so a process whose orders were built at
@@ -31,6 +33,7 @@
  */
 #include "config_tree.h"
 #include "engine.h"
+#include "native_order.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -42,11 +45,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -196,37 +199,6 @@ bool logicalOf(uint16_t phys, uint16_t &type, uint16_t &sub) {
   }
 }
 
-/* Key fields an index of the file orders as the engine does: integers and
- * day numbers (blank = NULL first, then by value, then by row id). */
-bool sqlOrdered(const std::vector<FieldSpec> &fields, const std::vector<uint16_t> &key) {
-  if (key.empty()) return false;
-  for (uint16_t k : key) {
-    if (k < 1 || k > fields.size()) return false;
-    switch (fields[k - 1].type) {
-    case ENG_FLD_INT16:
-    case ENG_FLD_INT32:
-    case ENG_FLD_BOOL:
-    case ENG_FLD_DATE:
-    case ENG_FLD_TIME:
-    case ENG_FLD_UINT16:
-    case ENG_FLD_UINT32: break;
-    default: return false;
-    }
-  }
-  return true;
-}
-/* The file's index of such a key and its column list. */
-std::string keyIndexName(const std::vector<uint16_t> &key) {
-  std::string n = "kv_key";
-  for (uint16_t k : key) n += "_" + std::to_string(k);
-  return n;
-}
-std::string keyColumns(const std::vector<uint16_t> &key) {
-  std::string c;
-  for (uint16_t k : key) c += (c.empty() ? "c" : ", c") + std::to_string(k);
-  return c;
-}
-
 /* Lowest table level that can hold a field of this type. */
 int levelNeeded(const FieldSpec &f) {
   switch (f.type) {
@@ -344,23 +316,43 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
   }
 }
 
+} // namespace
+
+void bindNativeValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v) {
+  bindValue(s, col, f, v);
+}
+void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) { columnValue(s, col, f, v); }
+
+namespace {
+
+/* An order of the file read only after the appends a batch keeps waiting
+ * are in the file, so a cursor sees every record it wrote. */
+class SettledOrder : public FileOrder {
+ public:
+  SettledOrder(FileOrder *order, std::function<ENGRESULT()> settle) : order_(order), settle_(std::move(settle)) {}
+  ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
+    if (ENGRESULT r = settle_()) return r;
+    return order_->read(parts, out);
+  }
+  ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) override {
+    if (ENGRESULT r = settle_()) return r;
+    return order_->count(cut, forward, n);
+  }
+
+ private:
+  FileOrder *order_;
+  std::function<ENGRESULT()> settle_;
+};
+
 class NativeFile : public TableFile {
  private:
-  /* Rows read ahead in a key's order (readFromKey). */
-  struct KeyAhead {
-    std::deque<std::pair<uint32_t, Row>> rows;
-    uint64_t stamp = 0; /* file stamp they were read at */
-    bool valid = false; /* rows run on from (lastKey, lastRec) */
-    bool end = false;   /* and reach the end of the order */
-    Row lastKey;        /* key and record number handed out last */
-    uint32_t lastRec = 0;
-  };
-
  public:
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
-    sqlite3_finalize(fromStmt_);
-    for (auto &k : keyStmts_) sqlite3_finalize(k.second);
+    /* The orders' statements go before the connection. */
+    settled_.clear();
+    keyOrders_.clear();
+    physical_.reset();
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(batchInsertStmt_);
     sqlite3_finalize(setInsertStmt_);
@@ -374,6 +366,7 @@ class NativeFile : public TableFile {
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
+    registerCollations(db_);
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
@@ -451,23 +444,58 @@ class NativeFile : public TableFile {
     }
   }
 
-  /* The file's indexes of keys it orders as the engine does: a writer adds
-   * a missing one (once, for files written before); without one the
-   * engine walks its own order. */
+  /* The file's index of every key (native_order.h): a writer adds a
+   * missing one (once, for files written before) and makes again one of
+   * another statement (another driver's order); without one the engine
+   * keeps the key's order itself. */
   void openKeys() {
+    settled_.clear();
+    physical_ = makeNativeOrder(db_, fields_, nullptr);
+    const ENGLDOBJ *ld = tableLd(ld_);
     for (const IndexSpec &ix : indexes_) {
-      if (ix.descending || !sqlOrdered(fields_, ix.fields)) continue;
-      std::string name = keyIndexName(ix.fields);
-      Stmt st;
-      bool present = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type='index' AND name=?", -1,
-                                        &st.s, nullptr) == SQLITE_OK &&
-                     sqlite3_bind_text(st.s, 1, name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
-                     sqlite3_step(st.s) == SQLITE_ROW;
-      if (!present && !readOnly_)
-        present =
-            exec(db_, "CREATE INDEX IF NOT EXISTS " + name + " ON kv_records(" + keyColumns(ix.fields) + ")");
-      if (present) keyIndexes_.insert(ix.fields);
+      KeyIndexDef def;
+      if (!keyIndexDef(fields_, ix.fields, ix.caseInsensitive, ix.descending, ld, def)) continue;
+      auto spec = std::make_tuple(ix.fields, ix.caseInsensitive, ix.descending);
+      auto have = byName_.find(def.name);
+      if (have != byName_.end()) {
+        keyOrders_[spec] = have->second;
+        continue;
+      }
+      std::string stored;
+      bool present = false, exists = false;
+      {
+        Stmt st;
+        if (sqlite3_prepare_v2(db_, "SELECT sql FROM sqlite_master WHERE type='index' AND name=?", -1, &st.s,
+                               nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st.s, 1, def.name.c_str(), -1, SQLITE_TRANSIENT) == SQLITE_OK &&
+            sqlite3_step(st.s) == SQLITE_ROW) {
+          exists = true;
+          present = textColumn(st.s, 0, stored) && stored == def.create;
+        }
+      }
+      if (!present && !readOnly_) {
+        present = exec(db_, "BEGIN IMMEDIATE;" + (exists ? "DROP INDEX " + def.name + ";" : std::string()) +
+                                def.create + ";COMMIT;");
+        if (!present) exec(db_, "ROLLBACK");
+      }
+      if (!present) continue;
+      auto order = std::shared_ptr<FileOrder>(makeNativeOrder(db_, fields_, &def));
+      byName_[def.name] = order;
+      keyOrders_[spec] = order;
     }
+  }
+
+  FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
+                       bool descending) override {
+    FileOrder *order = physical_.get();
+    if (!keyFields.empty()) {
+      auto it = keyOrders_.find(std::make_tuple(keyFields, caseInsensitive, descending));
+      order = it == keyOrders_.end() ? nullptr : it->second.get();
+    }
+    if (!order) return nullptr;
+    std::unique_ptr<SettledOrder> &settled = settled_[order];
+    if (!settled) settled = std::make_unique<SettledOrder>(order, [this] { return settlePending(); });
+    return settled.get();
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -669,88 +697,6 @@ class NativeFile : public TableFile {
     }
     exec(db_, "RELEASE kv_changes");
     return ok;
-  }
-
-  /* Records are read ahead kReadAhead at a time in one short statement
-   * (no read transaction stays open between calls, so other processes can
-   * commit); the rows read ahead serve while the file's stamp stays. */
-  ENGRESULT readFrom(uint32_t recNo, bool inclusive, uint32_t &found, Row &row) override {
-    if (ENGRESULT r = settlePending()) return r;
-    uint64_t want = static_cast<uint64_t>(recNo) + (inclusive ? 0 : 1);
-    uint64_t stamp = changeStamp();
-    if (stamp != aheadStamp_) ahead_.clear();
-    while (!ahead_.empty() && ahead_.front().first < want) ahead_.pop_front();
-    /* Served from the rows ahead only when they run on from the last one
-     * handed out: a record in between cannot have been skipped. */
-    if (!ahead_.empty() && aheadFrom_ <= want) {
-      found = ahead_.front().first;
-      row = std::move(ahead_.front().second);
-      ahead_.pop_front();
-      aheadFrom_ = uint64_t(found) + 1;
-      return ENGERR_NONE;
-    }
-    if (aheadEnd_ && aheadFrom_ <= want && ahead_.empty() && aheadStamp_ == stamp) return ENGERR_EOF;
-    if (!fromStmt_ &&
-        sqlite3_prepare_v2(db_,
-                           ("SELECT rid, " + cols_ + " FROM kv_records WHERE rid >= ? ORDER BY rid LIMIT " +
-                            std::to_string(kReadAhead))
-                               .c_str(),
-                           -1, &fromStmt_, nullptr) != SQLITE_OK)
-      return ENGERR_NOTSUPPORTED;
-    ahead_.clear();
-    aheadStamp_ = stamp;
-    aheadFrom_ = want;
-    sqlite3_reset(fromStmt_);
-    sqlite3_bind_int64(fromStmt_, 1, static_cast<sqlite3_int64>(want));
-    int rc;
-    while ((rc = sqlite3_step(fromStmt_)) == SQLITE_ROW) {
-      Row r(fields_.size());
-      for (size_t i = 0; i < fields_.size(); ++i)
-        columnValue(fromStmt_, static_cast<int>(i + 1), fields_[i], r[i]);
-      ahead_.emplace_back(static_cast<uint32_t>(sqlite3_column_int64(fromStmt_, 0)), std::move(r));
-    }
-    sqlite3_reset(fromStmt_);
-    if (rc != SQLITE_DONE) {
-      ahead_.clear();
-      aheadStamp_ = 0;
-      return ENGERR_LOCKED;
-    }
-    aheadEnd_ = ahead_.size() < kReadAhead;
-    if (ahead_.empty()) return ENGERR_EOF;
-    found = ahead_.front().first;
-    row = std::move(ahead_.front().second);
-    ahead_.pop_front();
-    aheadFrom_ = uint64_t(found) + 1;
-    return ENGERR_NONE;
-  }
-
-  ENGRESULT readFromKey(const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
-                        bool inclusive, bool fromStart, uint32_t &found, Row &row) override {
-    if (!keyIndexes_.count(keyFields)) return ENGERR_NOTSUPPORTED;
-    if (ENGRESULT r = settlePending()) return r;
-    KeyAhead &a = keyAhead_[keyFields];
-    uint64_t stamp = changeStamp();
-    bool runsOn = !fromStart && !inclusive && a.valid && a.stamp == stamp && recNo == a.lastRec &&
-                  sameKey(key, a.lastKey);
-    if (!runsOn || (a.rows.empty() && !a.end)) {
-      if (!fromStart && !runsOn && key.size() != keyFields.size()) return ENGERR_NOTSUPPORTED;
-      const Row &fromKey = runsOn ? a.lastKey : key;
-      uint32_t fromRec = runsOn ? a.lastRec : recNo;
-      if (!fromStart || runsOn)
-        for (const Value &v : fromKey)
-          if (v.blank) return ENGERR_NOTSUPPORTED; /* NULL keys: the engine's order takes over */
-      ENGRESULT r =
-          fetchKeyed(a, keyFields, fromKey, fromRec, inclusive && !runsOn, fromStart && !runsOn, stamp);
-      if (r) return r;
-    }
-    if (a.rows.empty()) return ENGERR_EOF;
-    found = a.rows.front().first;
-    row = std::move(a.rows.front().second);
-    a.rows.pop_front();
-    a.lastRec = found;
-    a.lastKey.clear();
-    for (uint16_t k : keyFields) a.lastKey.push_back(row[k - 1]);
-    return ENGERR_NONE;
   }
 
   ENGRESULT read(uint32_t recNo, Row &row, bool &deleted) override {
@@ -1060,16 +1006,12 @@ class NativeFile : public TableFile {
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
-  sqlite3_stmt *fromStmt_ = nullptr;           /* readFrom, prepared on first use */
-  static constexpr size_t kReadAhead = 256;    /* rows readFrom reads at once */
-  std::deque<std::pair<uint32_t, Row>> ahead_; /* rows read ahead, in record order */
-  uint64_t aheadStamp_ = 0;                    /* file stamp they were read at */
-  uint64_t aheadFrom_ = 0;                     /* they are every record from here on */
-  bool aheadEnd_ = false;
-  std::set<std::vector<uint16_t>> keyIndexes_;         /* keys with an index of the file */
-  std::map<std::vector<uint16_t>, KeyAhead> keyAhead_; /* readFromKey, per key */
-  std::map<std::string, sqlite3_stmt *> keyStmts_;
-  /* its statements by text */      /* and reach the end of the table */
+  std::unique_ptr<FileOrder> physical_; /* by row id */
+  /* The file's orders of keys, by (fields, case-insensitive, descending);
+   * orders of one index are shared. */
+  std::map<std::tuple<std::vector<uint16_t>, bool, bool>, std::shared_ptr<FileOrder>> keyOrders_;
+  std::map<std::string, std::shared_ptr<FileOrder>> byName_;
+  std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
   sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
   const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;
@@ -1093,58 +1035,7 @@ class NativeFile : public TableFile {
   bool lastAppendExact_ = false;             /* see appendsAsGiven */
   uint64_t batchWrites_ = 0;                 /* writes inside the open batch */
 
-  static bool sameKey(const Row &a, const Row &b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (a[i].blank != b[i].blank || a[i].data != b[i].data) return false;
-    return true;
-  }
-
-  /* Reads the next kReadAhead records of a key's order after (key, recNo)
-   * (at it when inclusive; the first ones when fromStart). */
-  ENGRESULT fetchKeyed(KeyAhead &a, const std::vector<uint16_t> &keyFields, const Row &key, uint32_t recNo,
-                       bool inclusive, bool fromStart, uint64_t stamp) {
-    std::string cols = keyColumns(keyFields);
-    std::string where;
-    if (!fromStart) {
-      std::string qs;
-      for (size_t i = 0; i < keyFields.size(); ++i) qs += "?, ";
-      where = " WHERE (" + cols + ", rid) " + (inclusive ? ">=" : ">") + " (" + qs + "?)";
-    }
-    std::string sql = "SELECT rid, " + cols_ + " FROM kv_records" + where + " ORDER BY " + cols +
-                      ", rid LIMIT " + std::to_string(kReadAhead);
-    sqlite3_stmt *&st = keyStmts_[sql];
-    if (!st && sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
-      return ENGERR_NOTSUPPORTED;
-    sqlite3_reset(st);
-    if (!fromStart) {
-      for (size_t i = 0; i < keyFields.size(); ++i)
-        bindValue(st, static_cast<int>(i + 1), fields_[keyFields[i] - 1], key[i]);
-      sqlite3_bind_int64(st, static_cast<int>(keyFields.size() + 1), recNo);
-    }
-    a.rows.clear();
-    a.valid = false;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      Row r(fields_.size());
-      for (size_t i = 0; i < fields_.size(); ++i) columnValue(st, static_cast<int>(i + 1), fields_[i], r[i]);
-      a.rows.emplace_back(static_cast<uint32_t>(sqlite3_column_int64(st, 0)), std::move(r));
-    }
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE) {
-      a.rows.clear();
-      return ENGERR_LOCKED;
-    }
-    a.stamp = stamp;
-    a.valid = true;
-    a.end = a.rows.size() < kReadAhead;
-    return ENGERR_NONE;
-  }
-
   void countOwnWrite() {
-    ahead_.clear(); /* the rows read ahead may be stale */
-    aheadStamp_ = 0;
-    for (auto &k : keyAhead_) k.second.valid = false;
     if (inBatch_)
       ++batchWrites_;
     else
@@ -1209,6 +1100,7 @@ class NativeDriver : public TableDriver {
     };
     if (sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       return fail(ENGERR_DIRLOCKED);
+    registerCollations(db);
     std::string sql = "BEGIN;"
                       "CREATE TABLE kv_meta(key TEXT PRIMARY KEY, value TEXT);"
                       "CREATE TABLE kv_fields(num INTEGER PRIMARY KEY, name BLOB, type INT, subtype INT, "
@@ -1219,10 +1111,13 @@ class NativeDriver : public TableDriver {
     for (size_t i = 0; i < spec.fields.size(); ++i) cols += ", c" + std::to_string(i + 1);
     sql += "CREATE TABLE kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT" + cols + ");";
     sql += kLogSchema;
-    for (const IndexSpec &ix : spec.indexes)
-      if (!ix.descending && sqlOrdered(spec.fields, ix.fields))
-        sql += "CREATE INDEX IF NOT EXISTS " + keyIndexName(ix.fields) + " ON kv_records(" +
-               keyColumns(ix.fields) + ");";
+    std::set<std::string> keyIndexes;
+    for (const IndexSpec &ix : spec.indexes) {
+      KeyIndexDef def;
+      if (keyIndexDef(spec.fields, ix.fields, ix.caseInsensitive, ix.descending, tableLd(spec.ldName), def) &&
+          keyIndexes.insert(def.name).second)
+        sql += def.create + ";";
+    }
     if (!exec(db, sql)) return fail(ENGERR_DIRLOCKED);
     {
       Stmt st;

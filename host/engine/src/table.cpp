@@ -155,6 +155,7 @@ ENGRESULT Table::endBatch(bool commit) {
   if (--batchDepth > 0) return ENGERR_NONE;
   uint64_t before = stamp();
   bool keep = !batchDropped;
+  ++localWrites; /* records read inside a dropped batch never were */
   ENGRESULT r = file->endBatch(keep);
   uint64_t after = stamp();
   /* Orders that saw every write of the batch stay current across its
@@ -387,9 +388,7 @@ std::shared_ptr<Table> openTable(const std::string &path, const std::string &dri
     t->fields = t->file->fields();
     t->indexes = t->file->indexes();
     if (std::string(driver->name()) == ENG_DRV_DBASE) openProductionIndex(*t);
-    std::string ldn = t->file->ldName();
-    t->ld = ldn.empty() ? defaultLd() : ldByName(ldn);
-    if (!t->ld) t->ld = defaultLd();
+    t->ld = tableLd(t->file->ldName());
     t->collation = collationFor(t->ld);
     if (std::string(driver->name()) != ENG_DRV_ASCII) {
       std::string lck = path + ".LCK";

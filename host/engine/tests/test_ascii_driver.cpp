@@ -11,6 +11,7 @@
 
 #include "asciidrv/ascii_driver.h"
 #include "driver.h"
+#include "driver_values.h"
 
 namespace fs = std::filesystem;
 using namespace kavro;
@@ -20,6 +21,11 @@ namespace {
 using cvtest::slurp;
 using cvtest::spit;
 using cvtest::TempDir;
+using drvtest::as_double;
+using drvtest::as_u32;
+using drvtest::dbl;
+using drvtest::le;
+using drvtest::txt;
 
 FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
                 uint16_t width = 0) {
@@ -31,29 +37,6 @@ FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint1
   f.physType = type;
   f.physSize = width;
   return f;
-}
-
-Value txt(const std::string &s) { return Value{false, s}; }
-Value dbl(double d) {
-  Value v{false, std::string(8, '\0')};
-  std::memcpy(v.data.data(), &d, 8);
-  return v;
-}
-Value le(uint32_t x, size_t n) {
-  Value v{false, std::string(n, '\0')};
-  for (size_t i = 0; i < n; ++i) v.data[i] = char((x >> (8 * i)) & 0xFF);
-  return v;
-}
-double as_double(const Value &v) {
-  double d = 0;
-  std::memcpy(&d, v.data.data(), 8);
-  return d;
-}
-uint32_t as_u32(const Value &v) {
-  uint32_t x = 0;
-  for (size_t i = 0; i < v.data.size() && i < 4; ++i)
-    x |= uint32_t(static_cast<unsigned char>(v.data[i])) << (8 * i);
-  return x;
 }
 
 TableDriver &ascii() {

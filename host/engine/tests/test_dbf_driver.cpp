@@ -12,6 +12,7 @@
 #include "dbf/dbf_driver.h"
 #include "dbf/dbf_file.h"
 #include "driver.h"
+#include "driver_values.h"
 
 namespace fs = std::filesystem;
 using namespace kavro;
@@ -20,6 +21,10 @@ namespace {
 
 using cvtest::slurp;
 using cvtest::TempDir;
+using drvtest::as_double;
+using drvtest::dbl;
+using drvtest::le;
+using drvtest::txt;
 
 FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
                 uint16_t sub = 0) {
@@ -39,23 +44,6 @@ FieldSpec phys(const std::string &name, uint16_t ptype, uint16_t size, uint16_t 
   f.physSize = size;
   f.decimals = dec;
   return f;
-}
-
-Value text(const std::string &s) { return Value{false, s}; }
-Value dbl(double d) {
-  Value v{false, std::string(8, '\0')};
-  std::memcpy(v.data.data(), &d, 8);
-  return v;
-}
-Value le(uint32_t x, size_t n) {
-  Value v{false, std::string(n, '\0')};
-  for (size_t i = 0; i < n; ++i) v.data[i] = char((x >> (8 * i)) & 0xFF);
-  return v;
-}
-double as_double(const Value &v) {
-  double d = 0;
-  std::memcpy(&d, v.data.data(), 8);
-  return d;
 }
 
 TableDriver &dbase() {
@@ -108,10 +96,10 @@ TEST(DbfDriver, RowsRoundTripInEngineForm) {
   }
   EXPECT_TRUE(t->softDeletes());
 
-  Row full = {text("M\x81ller"), dbl(-12),
-              dbl(40000),        dbl(1234.5678),
-              dbl(19.99),        le(730120, 4) /* 2000-01-01 */,
-              le(1, 2),          text("Zeile 1\r\nZeile 2")};
+  Row full = {txt("M\x81ller"), dbl(-12),
+              dbl(40000),       dbl(1234.5678),
+              dbl(19.99),       le(730120, 4) /* 2000-01-01 */,
+              le(1, 2),         txt("Zeile 1\r\nZeile 2")};
   Row blank(8);
   uint32_t r1 = 0, r2 = 0;
   ASSERT_EQ(t->append(full, r1), ENGERR_NONE);
@@ -209,7 +197,7 @@ TEST(DbfDriver, SoftDeleteUndeleteAndRewrite) {
   ASSERT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NONE);
   uint32_t rec;
   for (int i = 1; i <= 3; ++i)
-    ASSERT_EQ(t->append({dbl(i), text("memo " + std::to_string(i))}, rec), ENGERR_NONE);
+    ASSERT_EQ(t->append({dbl(i), txt("memo " + std::to_string(i))}, rec), ENGERR_NONE);
   ASSERT_EQ(t->remove(2), ENGERR_NONE);
   Row row;
   bool deleted = false;
@@ -223,9 +211,9 @@ TEST(DbfDriver, SoftDeleteUndeleteAndRewrite) {
 
   // Rewriting with the same memo keeps its block; a new text gets a new one.
   size_t dbt_size = slurp(dir.file("d.dbt")).size();
-  ASSERT_EQ(t->write(2, {dbl(20), text("memo 2")}), ENGERR_NONE);
+  ASSERT_EQ(t->write(2, {dbl(20), txt("memo 2")}), ENGERR_NONE);
   EXPECT_EQ(slurp(dir.file("d.dbt")).size(), dbt_size);
-  ASSERT_EQ(t->write(2, {dbl(20), text("anders")}), ENGERR_NONE);
+  ASSERT_EQ(t->write(2, {dbl(20), txt("anders")}), ENGERR_NONE);
   EXPECT_GT(slurp(dir.file("d.dbt")).size(), dbt_size);
   ASSERT_EQ(t->read(2, row, deleted), ENGERR_NONE);
   EXPECT_EQ(as_double(row[0]), 20);
@@ -253,8 +241,8 @@ TEST(DbfDriver, ValueThatDoesNotFitLeavesTheTableAlone) {
   uint32_t rec;
   ASSERT_EQ(t->append({dbl(1), Value{}}, rec), ENGERR_NONE);
   std::string dbf_before = slurp(spec.path), dbt_before = slurp(dir.file("v.dbt"));
-  EXPECT_EQ(t->append({dbl(1e9), text("memo")}, rec), ENGERR_INVALIDPARAM);
-  EXPECT_EQ(t->write(1, {dbl(-1e9), text("memo")}), ENGERR_INVALIDPARAM);
+  EXPECT_EQ(t->append({dbl(1e9), txt("memo")}, rec), ENGERR_INVALIDPARAM);
+  EXPECT_EQ(t->write(1, {dbl(-1e9), txt("memo")}), ENGERR_INVALIDPARAM);
   EXPECT_EQ(t->append({le(0, 2), Value{}}, rec), ENGERR_INVALIDPARAM); // not a double
   EXPECT_EQ(slurp(spec.path), dbf_before);
   EXPECT_EQ(slurp(dir.file("v.dbt")), dbt_before);

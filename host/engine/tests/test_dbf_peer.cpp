@@ -14,6 +14,7 @@
 
 #include "dbf/dbf_driver.h"
 #include "driver.h"
+#include "driver_values.h"
 
 namespace fs = std::filesystem;
 using namespace kavro;
@@ -22,6 +23,9 @@ namespace {
 
 using cvtest::slurp;
 using cvtest::TempDir;
+using drvtest::dbl;
+using drvtest::le;
+using drvtest::txt;
 
 // Converts `in` with LibreOffice into dir/out; its profile lives in dir, so
 // nothing depends on $HOME.
@@ -39,17 +43,6 @@ FieldSpec field(const char *name, uint16_t type, uint16_t size = 0, uint16_t sub
   f.size = size;
   f.subType = sub;
   return f;
-}
-Value txt(const std::string &s) { return Value{false, s}; }
-Value dbl(double d) {
-  Value v{false, std::string(8, '\0')};
-  std::memcpy(v.data.data(), &d, 8);
-  return v;
-}
-Value le(uint32_t x, size_t n) {
-  Value v{false, std::string(n, '\0')};
-  for (size_t i = 0; i < n; ++i) v.data[i] = char((x >> (8 * i)) & 0xFF);
-  return v;
 }
 
 } // namespace

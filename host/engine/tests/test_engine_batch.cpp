@@ -66,6 +66,26 @@ TEST_F(Batch, ExclusiveWritesAreOneCommitAtClose) {
   EXPECT_EQ(committed(), 200);
 }
 
+// Appends a batch keeps back for one statement are in every walk of the
+// job's own cursor, whichever order it walks and however it was left.
+TEST_F(Batch, WalksSeeAppendsNotYetWritten) {
+  ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
+  insert(c, 1, 3);
+  auto walk = [&] {
+    std::vector<int32_t> seen;
+    Record r(c);
+    EXPECT_EQ(EngMoveToStart(c), 0);
+    while (EngNextRecord(c, ENG_NOLOCK, r.data(), nullptr) == 0) seen.push_back(r.get<int32_t>(1));
+    return seen;
+  };
+  EXPECT_EQ(walk(), (std::vector<int32_t>{1, 2, 3}));
+  insert(c, 4, 5);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(committed(), 0);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 5);
+}
+
 TEST_F(Batch, EndOfEditStepCommitsAndTheNextWriteStartsAnother) {
   ENGCUR c = open(ENG_SHARE_EXCLUSIVE);
   CURPROPS p{};

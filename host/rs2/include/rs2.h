@@ -89,6 +89,20 @@ struct PROPDESC {
   uint8_t access;   // access flags (bit 0 always set)
 };
 
+// A property's value descriptor (PROPDESC.desc): its flag word, the notice
+// routine through which the property reports its value (code 2 to the
+// property palettes), and for a compound property its parts.
+struct RS2VALUEDESC {
+  uint16_t flags; // RS2VD_*
+  uint16_t (*notice)(uint16_t code, uint16_t prop, void *object, const PROPDESC *entry);
+  uint16_t partCount;     // parts of a compound property, 0 for a simple one
+  const PROPDESC *parts;  // partCount entries
+};
+enum { RS2VD_NOTIFIES = 0x0002, RS2VD_PALETTE = 0x0800 };
+// The parts of a compound property: their count (0 for a simple one) and table.
+uint16_t Rs2CompoundPropCount(const PROPDESC *entry);
+const PROPDESC *Rs2CompoundPropTable(const PROPDESC *entry);
+
 // Property type byte, low 3 bits: how an offset property is stored.
 enum {
   RS2PT_WORD = 0, // 16-bit value
@@ -325,11 +339,25 @@ const char *Rs2GetObjectName(const void *object); // "" when unnamed
 // then anywhere in the document's tree; null when none.
 void *Rs2FindObjectInContainer(void *container, const char *name);
 void *Rs2FindObjectInForm(void *document, const char *name);
+// Names of objects that the user types: letters (ASCII and the letters of
+// code page 1252), digits and '_', not starting with a digit, at most
+// RS2_NAME_MAX - 1 characters. Nonzero when the text is such a name.
+int Rs2IsValidObjectName(const char *name);
+// Renames the object, a child of container: 0, or SRVERR_FAILED when the
+// name is not valid or another child of the container has it (case-blind).
+// The object keeps its old name on failure.
+uint16_t Rs2RenameObject(void *container, void *object, const char *name);
 // The name text of an object into out (size bytes); answers its length.
 int Rs2GetObjectPathName(const void *object, char *out, int size);
 // Language code running on an object: a count the executor raises and lowers.
 void Rs2SetObjectBusy(void *object, int busy);
 int Rs2IsObjectBusy(const void *object);
+// Language code attached to an object (the executor marks the objects of a
+// document whose code has methods for them): a bit of the head's private
+// flags, carried by copies of the head.
+enum { RS2F_HASCODE = 0x0001 };
+int Rs2ObjectHasCode(const void *object);
+void Rs2SetObjectHasCode(void *object, int on);
 // Rectangles: normalised (left <= right, top <= bottom); containment
 // (inner lies wholly in outer).
 void Rs2NormalizeRect(RS2RECT *r);

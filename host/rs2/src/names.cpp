@@ -54,6 +54,36 @@ void *Rs2FindObjectInForm(void *document, const char *name) {
   return ctx.found;
 }
 
+uint16_t Rs2CompoundPropCount(const PROPDESC *entry) {
+  auto *d = entry ? static_cast<const RS2VALUEDESC *>(entry->desc) : nullptr;
+  return d && d->parts ? d->partCount : 0;
+}
+
+const PROPDESC *Rs2CompoundPropTable(const PROPDESC *entry) {
+  auto *d = entry ? static_cast<const RS2VALUEDESC *>(entry->desc) : nullptr;
+  return d ? d->parts : nullptr;
+}
+
+int Rs2IsValidObjectName(const char *name) {
+  if (!name || !*name || std::strlen(name) >= RS2_NAME_MAX) return 0;
+  if (name[0] >= '0' && name[0] <= '9') return 0;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p; ++p) {
+    unsigned char c = *p;
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7) ||
+                  c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F;
+    if (!letter && !(c >= '0' && c <= '9') && c != '_') return 0;
+  }
+  return 1;
+}
+
+uint16_t Rs2RenameObject(void *container, void *object, const char *name) {
+  if (!Rs2IsLiveObject(object) || !Rs2IsValidObjectName(name)) return 0x8102;
+  if (container)
+    for (RS2OBJECT *c = Rs2Head(container)->firstChild; c; c = c->next)
+      if (c != object && strcasecmp(Rs2GetObjectName(c), name) == 0) return 0x8102;
+  return Rs2SetObjectName(object, name);
+}
+
 int Rs2GetObjectPathName(const void *object, char *out, int size) {
   if (!out || size <= 0) return 0;
   const char *n = object ? Rs2GetObjectName(object) : "";
@@ -74,6 +104,16 @@ void Rs2SetObjectBusy(void *object, int busy) {
 }
 
 int Rs2IsObjectBusy(const void *object) { return rs2::state().busy.count(object) ? 1 : 0; }
+
+int Rs2ObjectHasCode(const void *object) {
+  return object && (Rs2Head(object)->rs2Flags & RS2F_HASCODE) ? 1 : 0;
+}
+
+void Rs2SetObjectHasCode(void *object, int on) {
+  if (!object) return;
+  RS2OBJECT *h = Rs2Head(object);
+  h->rs2Flags = static_cast<uint16_t>(on ? h->rs2Flags | RS2F_HASCODE : h->rs2Flags & ~RS2F_HASCODE);
+}
 
 void Rs2NormalizeRect(RS2RECT *r) {
   if (!r) return;

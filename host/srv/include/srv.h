@@ -105,6 +105,19 @@ typedef struct SRVNOTIFYPACKET {
 } SRVNOTIFYPACKET;
 
 typedef struct SRVSESSION SRVSESSION;
+/* One floating property palette of a desktop: in use while inUse is
+ * nonzero; its callback hears of the selected object (code, object, four
+ * zero words, the session's palette table, 0) with the codes of the forms
+ * engine (1 an object is shown, 2 one of its properties, 3 the end of its
+ * properties, 4 it is no longer selected). */
+typedef uint16_t (*SRVPALETTEPROC)(uint16_t code, void *object, uint16_t, uint16_t, uint16_t, uint16_t,
+                                   struct SRVPALETTE *table, uint16_t);
+typedef struct SRVPALETTE {
+  uint16_t inUse;
+  SRVPALETTEPROC callback;
+  void *data; /* the palette's own */
+} SRVPALETTE;
+enum { SRV_PALETTES = 5 };
 /* The error context of a desktop is its session record. */
 typedef struct SRVSESSION SRVERRCTX;
 
@@ -126,6 +139,8 @@ struct SRVSESSION {
    * routine the host calls to show the viewer (null before). */
   uint16_t viewerAvailable;
   void (*showViewer)(HWND window);
+  /* The floating property palettes of the forms engine's desktop. */
+  SRVPALETTE palettes[SRV_PALETTES];
 };
 
 /* The process-wide default session (created on first use). */

@@ -1,0 +1,50 @@
+/*
+ * cursor_file.h - cursors moving in an order the table file keeps itself
+ * (FileOrder: the indexes of a native table), read around the position
+ * (cursor_file.cpp), and what they share with the engine's own cursor
+ * methods (cursor.cpp).
+ *
+ * Each entry takes the cursor and the file's order it moves in and answers
+ * as the method of cursor.cpp over the engine's own order does: the same
+ * positions, ranges, master records, results and codes.
+ */
+#ifndef KAVRO_CURSOR_FILE_H
+#define KAVRO_CURSOR_FILE_H
+
+#include "engine.h"
+
+namespace kavro {
+
+/* The order the file keeps for the cursor's index, or null where the engine
+ * keeps the order itself (dBASE, text, lists, keys SQLite cannot order). */
+FileOrder *fileOrderOf(const Cursor *c);
+
+ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *buf, ENGRECPROPS *props);
+ENGRESULT fileRead(Cursor *c, FileOrder &o, uint16_t lock, void *buf, ENGRECPROPS *props);
+/* The record the cursor stands on, if it still stands at its key. */
+ENGRESULT fileCurrentRecNo(Cursor *c, FileOrder &o, uint32_t &recNo);
+/* Whether a record other than recNo has this key (of the order's key fields). */
+ENGRESULT fileKeyTaken(Cursor *c, FileOrder &o, const OrderSpec &spec, const Row &key, uint32_t recNo,
+                       bool &taken);
+/* Stands before the first record whose key is not before key (after: not at
+ * or before), compared on `fields` key fields, the last one cut to len. */
+ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields, uint16_t len, bool after);
+ENGRESULT fileSeqNo(Cursor *c, FileOrder &o, uint32_t &seq);
+ENGRESULT fileGotoSeqNo(Cursor *c, FileOrder &o, uint32_t n);
+ENGRESULT fileRecCount(Cursor *c, FileOrder &o, uint32_t &n);
+/* Records of the view before and after the position, each up to its cap. */
+ENGRESULT fileRowWindow(Cursor *c, FileOrder &o, uint16_t &before, uint16_t &after);
+
+/* ---- shared with cursor.cpp ------------------------------------------- */
+
+/* The values a linked detail must match, from the master's current record;
+ * false when the master stands on no record. */
+bool masterKey(Cursor *c, Row &key);
+/* Loads a record into the caller's buffer (with the record lock asked for). */
+ENGRESULT loadRecord(Cursor *c, uint32_t recNo, const Row &row, uint16_t lock, void *buf);
+/* The record properties of the record the cursor stands on. */
+void fillRecProps(Cursor *c, uint32_t recNo, uint32_t seq, bool deleted, ENGRECPROPS *props);
+
+} // namespace kavro
+
+#endif /* KAVRO_CURSOR_FILE_H */

@@ -1,0 +1,64 @@
+/*
+ * native_order.h - the orders of a native table as indexes of its SQLite
+ * file, read through prepared statements (native_order.cpp).
+ *
+ * Every key of a native table has an index of the file,
+ * kv_key_<fields>[_ci][_d], over one expression per key field: integers,
+ * dates, times, floats and bytes as their column (SQLite orders them as the
+ * engine does), texts as CAST(cN AS TEXT) COLLATE <the table's language
+ * driver> (the values are stored as BLOB, which no collation orders), all
+ * DESC in a descending index; the row id, which SQLite appends to every
+ * index, orders equal keys as the engine does.  Keys SQLite cannot order so
+ * (BCD) have no index: the engine keeps their order itself.
+ *
+ * A file's index whose statement is not the one this process would write
+ * (another driver's order, a damaged file) is made again at a writable open
+ * and left unused at a read-only one.
+ */
+#ifndef KAVRO_NATIVE_ORDER_H
+#define KAVRO_NATIVE_ORDER_H
+
+#include "driver.h"
+
+#include <eng.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kavro {
+
+/* A value to a statement's parameter and a column to a value, in the
+ * native driver's storage (native.cpp). */
+void bindNativeValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v);
+void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v);
+
+/* Makes every language driver's text order (collationName) known to a
+ * connection: without them SQLite can neither read nor write the file's
+ * indexes of text keys. */
+void registerCollations(sqlite3 *db);
+
+/* The index of an order of the file. */
+struct KeyIndexDef {
+  std::string name;               /* kv_key_<fields>[_ci][_d] */
+  std::string create;             /* the CREATE INDEX statement, as sqlite_master keeps it */
+  std::vector<uint16_t> fields;   /* the key fields, 1-based */
+  std::vector<std::string> exprs; /* the indexed expression of each key field */
+  std::vector<bool> text;         /* whether a key field is compared as text */
+  bool descending = false;
+};
+
+/* The index of an order; false for keys SQLite does not order as the engine
+ * does (BCD, blobs, fields out of range). */
+bool keyIndexDef(const std::vector<FieldSpec> &fields, const std::vector<uint16_t> &key, bool caseInsensitive,
+                 bool descending, const ENGLDOBJ *ld, KeyIndexDef &out);
+
+/* An order of the file read through its index (def), or in physical order
+ * (def null: by row id).  The connection must outlive it. */
+std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, const std::vector<FieldSpec> &fields,
+                                           const KeyIndexDef *def);
+
+} // namespace kavro
+
+#endif /* KAVRO_NATIVE_ORDER_H */
