@@ -14,6 +14,17 @@
 #   OUT=docs/performance.md
 #   ENGINE_ROWS=1000000    rows of the engine's own pairs
 #
+# Same work on both sides: both read the same generated file (or, for the
+# exports and the dump, the same table file, which sqlite3 reads directly);
+# the peer's tables for the imports have the same column types as ours
+# (INTEGER, TEXT, REAL affinities), so sqlite3 converts the values as we do;
+# both run as one transaction (sqlite3's .import, our one commit per job).
+# The machine may be shared: the report gives its load average before and
+# after the runs, and medians of RUNS runs of each side.
+# Memory target: ours at most twice the peer's plus a constant, the constant
+# being our program's own peak on a one-record import (the libraries it
+# maps, whatever the data).
+#
 # Data (fixed seed): an integer key, a text with umlauts (code page 1252 in
 # the delimited file, UTF-8 in the tab-separated one), a decimal number and
 # a German date (dd.mm.yyyy; ISO in the tab-separated file).  The worksheet
@@ -24,9 +35,8 @@
 # (host/engine/bench), run here on 1M rows.
 set -euo pipefail
 
-ARGS="$*"
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ARGS="$*" # the worksheet pairs reuse the positional parameters
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 ROWS=${ROWS:-"200000 2000000"}
 RUNS=${RUNS:-3}
@@ -99,12 +109,21 @@ pair() {
 
 CV="$CVHOST --workdir $WORK"
 COLS="c1, c2, c3, c4"
+PEER_TABLE="CREATE TABLE t(a INTEGER, b TEXT, c REAL, d TEXT)"
+LOAD_START=$(cut -d' ' -f1 /proc/loadavg)
+
+# Our program's own footprint: the peak of a one-record import, the
+# constant of the memory target.
+printf '1,"Käse",1.5,01.02.2003\r\n' | iconv -f UTF-8 -t CP1252 >"$WORK/one.csv"
+for ((k = 0; k < RUNS; ++k)); do
+  run "base: one-record import" ours 1 "rm -f ONE.* one.db" "$CV import --type delimited one.csv ONE"
+done
 for n in $ROWS; do
   echo "$n rows" >&2
   python3 "$WORK/gen.py" "$n" "$WORK/d$n"
   pair "delimited import vs sqlite3 .import" "$n" \
     "rm -f IMP$n.* imp$n.*" "$CV import --type delimited d$n.csv IMP$n" \
-    "rm -f peer.sqlite" "sqlite3 peer.sqlite 'CREATE TABLE t(a, b, c, d)' '.import --csv d$n.csv t'"
+    "rm -f peer.sqlite" "sqlite3 peer.sqlite '$PEER_TABLE' '.import --csv d$n.csv t'"
   # The last import's table is the table of the following pairs.
   db=$(cd "$WORK" && ls | grep -i "^IMP$n\.db$" | head -n 1)
   pair "delimited export vs sqlite3 -csv" "$n" \
@@ -116,7 +135,7 @@ for n in $ROWS; do
   pair "table load vs sqlite3 .import (tabs)" "$n" \
     "rm -f LOAD.*; $CV table create LOAD NR:I NAME:A40 BETRAG:N DATUM:D" \
     "$CV table load LOAD d$n.tsv" \
-    "rm -f peer.sqlite" "sqlite3 peer.sqlite 'CREATE TABLE t(a, b, c, d)' '.mode tabs' '.import --skip 1 d$n.tsv t'"
+    "rm -f peer.sqlite" "sqlite3 peer.sqlite '$PEER_TABLE' '.mode tabs' '.import --skip 1 d$n.tsv t'"
 done
 
 if [ "$HAVE_SSCONVERT" = 1 ]; then
@@ -144,14 +163,16 @@ fi
 
 ENGINE_CSV=$WORK/engine.csv
 if [ -x "$BENCH_ENGINE" ]; then
-  echo "engine (1M rows)" >&2
-  KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=csv >"$ENGINE_CSV" 2>/dev/null || true
+  echo "engine (${ENGINE_ROWS:-1000000} rows, $RUNS repetitions)" >&2
+  (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=csv \
+    --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_CSV" 2>/dev/null) || true
 fi
+LOAD_END=$(cut -d' ' -f1 /proc/loadavg)
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" <<'EOF'
+python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" <<'EOF'
 import csv, os, platform, statistics, sys, time
-results, engine_csv, out, runs, args, engine_rows = sys.argv[1:7]
+results, engine_csv, out, runs, args, engine_rows, load_start, load_end = sys.argv[1:9]
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
@@ -184,36 +205,87 @@ try:
             break
 except OSError:
     pass
+# The time target of each pair (ours / peer at most this), and whether its
+# memory target (ours at most twice the peer's plus our one-record base)
+# applies.
+TARGETS = {
+    "delimited import vs sqlite3 .import": (2.0, True),
+    "delimited export vs sqlite3 -csv": (2.0, True),
+    "table dump vs sqlite3 -separator": (2.0, True),
+    "table load vs sqlite3 .import (tabs)": (2.0, True),
+    "xls import vs ssconvert reading it": (1.0, False),
+    "xls export vs ssconvert writing it": (1.0, False),
+    "wk1 import vs ssconvert reading it": (1.0, False),
+}
+base_key = next((k for k in order if k[0].startswith("base:")), None)
+base_kb = median(rows[base_key]["ours"])[1] if base_key else None
 lines = [
     "# Performance",
     "",
     "Made by `bench/compare.sh %s` (RUNS=%s, ROWS=\"%s\", LOAD_TIMEOUT=%s) on %s, %s, %d cores, %s UTC." % (
         args, runs, os.environ.get("ROWS", "200000 2000000"), os.environ.get("LOAD_TIMEOUT", "120"), platform.node() or "this machine", cpu,
         os.cpu_count() or 0, time.strftime("%Y-%m-%d %H:%M", time.gmtime())),
+    "The machine is shared: its load average (1 minute) was %s when the runs began and %s when they" % (
+        load_start, load_end),
+    "ended, so single runs vary; the figures are medians.",
     "",
     "Whole processes on the same generated file, both sides run in turn; medians of the runs.",
     "Memory is the peak resident set of the process. A time `> N s` is a run stopped at the",
-    "script's time limit.",
+    "script's time limit. The imports' peer tables have the same column types as ours; the exports",
+    "and the dump read the same table file on both sides.",
+    "Target: the time ratio at most the number given; for the four text pairs also our peak",
+    "memory at most twice the peer's plus our program's own peak on a one-record import (%s)." % (
+        fmt_mb(base_kb) if base_kb else "not measured"),
     "",
-    "| operation | rows | ours | ours peak | peer | peer peak | ratio |",
-    "|---|---:|---:|---:|---:|---:|---:|",
+    "| operation | rows | ours | ours peak | peer | peer peak | ratio | target | met |",
+    "|---|---:|---:|---:|---:|---:|---:|---:|---|",
 ]
+times = {}
 for key in order:
     label, n = key
+    if label.startswith("base:"):
+        continue
     o_s, o_kb = median(rows[key]["ours"])
     p_s, p_kb = median(rows[key]["peer"])
-    ratio = "-"
+    times[key] = (o_s, p_s)
+    ratio, met = "-", "-"
+    target, memory = TARGETS.get(label, (None, False))
     if isinstance(o_s, float) and isinstance(p_s, float) and p_s > 0:
         ratio = "%.1f" % (o_s / p_s)
-    lines.append("| %s | %d | %s | %s | %s | %s | %s |" % (label, n, fmt_s(o_s), fmt_mb(o_kb), fmt_s(p_s),
-                                                          fmt_mb(p_kb), ratio))
+        if target:
+            ok = o_s / p_s <= target
+            if memory and o_kb is not None and p_kb is not None and base_kb:
+                ok = ok and o_kb <= 2 * p_kb + base_kb
+            met = "yes" if ok else "no"
+    lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s |" % (
+        label, n, fmt_s(o_s), fmt_mb(o_kb), fmt_s(p_s), fmt_mb(p_kb), ratio,
+        ("%g" % target) if target else "-", met))
+sizes = sorted({n for (label, n) in times if label in TARGETS and TARGETS[label][1]})
+if len(sizes) >= 2:
+    lo, hi = sizes[0], sizes[-1]
+    lines += ["", "Growth from %s to %s rows (%gx the rows): time of the larger run over the smaller." % (
+        format(lo, ","), format(hi, ","), hi / lo), "",
+        "| operation | ours | peer |", "|---|---:|---:|"]
+    for label in TARGETS:
+        a, b = times.get((label, lo)), times.get((label, hi))
+        if not a or not b:
+            continue
+        g = lambda x, y: "%.1fx" % (y / x) if isinstance(x, float) and isinstance(y, float) and x > 0 else "-"
+        lines.append("| %s | %s | %s |" % (label, g(a[0], b[0]), g(a[1], b[1])))
 if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
     text = open(engine_csv, encoding="utf-8").read().splitlines()
     start = next((i for i, l in enumerate(text) if l.startswith("name,")), None)
     if start is not None:
-        bench = {}
+        bench, counters = {}, {}
         for r in csv.DictReader(text[start:]):
-            bench[r["name"].split("/")[0]] = (float(r["real_time"]), r["time_unit"])
+            name = r["name"].split("/")[0]
+            # With repetitions the medians stand for the runs.
+            if r.get("aggregate_name") not in (None, "", "median") and not name.endswith("_median"):
+                continue
+            name = name[:-len("_median")] if name.endswith("_median") else name
+            bench[name] = (float(r["real_time"]), r["time_unit"])
+            if r.get("rss_growth_kB"):
+                counters[name] = float(r["rss_growth_kB"])
         def ns(name):
             v, unit = bench.get(name, (None, "ns"))
             if v is None:
@@ -223,21 +295,35 @@ if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
             if v is None:
                 return "-"
             return "%.1f ms" % (v / 1e6) if v >= 1e6 else ("%.2f us" % (v / 1e3) if v >= 1e3 else "%.0f ns" % v)
-        lines += ["", "## Engine (bench_engine, %s rows, in process)" % format(int(engine_rows), ","), "",
-                  "| pair | engine | SQLite / reference | ratio |", "|---|---:|---:|---:|"]
-        for title, a, b in [("open to first record", "BM_Engine_OpenFirst", "BM_Sqlite_OpenFirst"),
-                            ("full pass from open", "BM_Engine_FullPass", "BM_Sqlite_FullPass"),
-                            ("keyed lookup (SQLite in one read transaction)", "BM_Engine_Lookup",
-                             "BM_Sqlite_Lookup"),
-                            ("next read after another connection's commit (reference: a keyed lookup)",
-                             "BM_Engine_ReadAfterForeignCommit", "BM_Engine_Lookup"),
-                            ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
-                             "BM_Engine_InsertEnd"),
-                            ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd",
-                             "BM_Sqlite_Insert")]:
+        lines += ["", "## Engine (bench_engine, %s rows, in process, median of %s repetitions)" % (
+            format(int(engine_rows), ","), runs), "",
+                  "| pair | engine | SQLite / reference | ratio | target |", "|---|---:|---:|---:|---:|"]
+        for title, a, b, target in [
+                ("open to first record", "BM_Engine_OpenFirst", "BM_Sqlite_OpenFirst", "< 20 ms"),
+                ("open to first record in the name's order", "BM_Engine_OpenFirstByName", "BM_Sqlite_OpenFirst",
+                 "< 20 ms"),
+                ("full pass from open", "BM_Engine_FullPass", "BM_Sqlite_FullPass", "3"),
+                ("full pass in the name's order", "BM_Engine_FullPassByName", "BM_Sqlite_FullPass", "-"),
+                ("keyed lookup (SQLite in one read transaction)", "BM_Engine_Lookup", "BM_Sqlite_Lookup", "2"),
+                ("lookup in the name's order", "BM_Engine_LookupByName", "BM_Sqlite_Lookup", "-"),
+                ("next read after another connection's commit (reference: a keyed lookup)",
+                 "BM_Engine_ReadAfterForeignCommit", "BM_Engine_Lookup", "-"),
+                ("the same without record properties", "BM_Engine_ReadAfterForeignCommitNoSeq",
+                 "BM_Engine_Lookup", "-"),
+                ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
+                 "BM_Engine_InsertEnd", "2"),
+                ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd", "BM_Sqlite_Insert",
+                 "-")]:
             x, y = ns(a), ns(b)
+            if x is None:
+                continue
             r = "%.1f" % (x / y) if x and y else "-"
-            lines.append("| %s | %s | %s | %s |" % (title, show(x), show(y), r))
+            lines.append("| %s | %s | %s | %s | %s |" % (title, show(x), show(y), r, target))
+        for name in ("BM_Engine_OpenFirst", "BM_Engine_OpenFirstByName"):
+            if name in counters:
+                lines.append("")
+                lines.append("Memory the process grew by while a cursor stood on its first record (%s): %.0f kB." % (
+                    name, counters[name]))
 lines += ["", "Targets (issue \"Speed at scale\"): delimited import, `table load`, delimited export and",
           "`table dump` within 2x of sqlite3 in time and memory (plus a constant), linear from 200,000 to",
           "2M rows; worksheet imports and exports faster than ssconvert; engine lookup within 2x of",
