@@ -199,10 +199,16 @@ void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &pa
     char digits[24];
     out->append(digits, std::to_chars(digits, digits + sizeof digits, x).ptr);
   };
+  // Text converted and escaped in one pass (the escaped characters are
+  // ASCII, which a byte below 0x80 stands for in every page it maps alike).
   auto text = [&](const char *bytes, size_t length) {
-    scratch.utf8.clear();
-    page.appendUtf8(bytes, length, &scratch.utf8);
-    appendEscaped(scratch.utf8, out);
+    for (size_t i = 0; i < length; ++i) {
+      std::string_view u = page.utf8Of(static_cast<unsigned char>(bytes[i]));
+      if (u.size() == 1)
+        appendEscaped(u, out);
+      else
+        out->append(u);
+    }
   };
   switch (f.type) {
   case ENG_FLD_ZSTRING: return text((const char *)v.data(), strnlen((const char *)v.data(), f.units1));

@@ -48,7 +48,6 @@ std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage);
 // the storage reused from field to field.
 struct FieldScratch {
   std::vector<unsigned char> value;
-  std::string utf8;
 };
 void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &page, std::string *out,
                      FieldScratch &scratch);

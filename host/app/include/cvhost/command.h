@@ -45,6 +45,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define CV_EXIT_OK      0
@@ -145,6 +146,8 @@ class CvPageText {
   uint16_t codePage() const { return codePage_; }
   /* Appends the UTF-8 text of the page's bytes to *out. */
   void appendUtf8(const char *bytes, size_t length, std::string *out) const;
+  /* The UTF-8 text of one byte. */
+  std::string_view utf8Of(unsigned char b) const { return std::string_view(utf8_[b], utf8Length_[b]); }
   /* The page's bytes of UTF-8 text into *out; false with the message of
    * cvCheckText when the page lacks a character or the text is no UTF-8. */
   bool toPage(const std::string &utf8, std::string *out, std::string *problem) const;
