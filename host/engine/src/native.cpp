@@ -19,6 +19,11 @@
  *     writable open.  A batch (bulk work) writes without logging, with
  *     the connection's triggers off, and logs record number 0 at its
  *     commit: "anything may have changed", so a reader reads the table.
+ *     Its appends are numbered by the driver (the file is the batch's alone
+ *     until the commit) and wait, up to kPendingRows of them, to go into
+ *     the file in one statement; every other read or write of the file, and
+ *     the commit, writes the waiting ones first.  A failed write of them
+ *     fails the rest of the batch, whose commit then rolls it all back.
  * Values: text and bytes as BLOB (the table's own bytes), integers, dates
  * and times as INTEGER, floats and timestamps as REAL, BCD as its 34-byte
  * BLOB, blobs as BLOB; NULL is blank.  The record number is the row id.
