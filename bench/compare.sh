@@ -161,18 +161,19 @@ else
   echo "ssconvert not installed: the worksheet pairs are skipped" >&2
 fi
 
-ENGINE_CSV=$WORK/engine.csv
+ENGINE_JSON=$WORK/engine.json
 if [ -x "$BENCH_ENGINE" ]; then
   echo "engine (${ENGINE_ROWS:-1000000} rows, $RUNS repetitions)" >&2
-  (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=csv \
-    --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_CSV" 2>/dev/null) || true
+  (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=json \
+    --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_JSON" 2>"$WORK/engine.err") ||
+    { echo "compare.sh: bench_engine failed" >&2; tail -n 3 "$WORK/engine.err" >&2; }
 fi
 LOAD_END=$(cut -d' ' -f1 /proc/loadavg)
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" <<'EOF'
-import csv, os, platform, statistics, sys, time
-results, engine_csv, out, runs, args, engine_rows, load_start, load_end = sys.argv[1:9]
+python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" <<'EOF'
+import json, os, platform, statistics, sys, time
+results, engine_json, out, runs, args, engine_rows, load_start, load_end = sys.argv[1:9]
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
@@ -272,19 +273,23 @@ if len(sizes) >= 2:
             continue
         g = lambda x, y: "%.1fx" % (y / x) if isinstance(x, float) and isinstance(y, float) and x > 0 else "-"
         lines.append("| %s | %s | %s |" % (label, g(a[0], b[0]), g(a[1], b[1])))
-if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
-    text = open(engine_csv, encoding="utf-8").read().splitlines()
-    start = next((i for i, l in enumerate(text) if l.startswith("name,")), None)
-    if start is not None:
+engine = None
+try:
+    engine = json.load(open(engine_json, encoding="utf-8"))
+except (OSError, ValueError):
+    pass
+if engine:
+    if True:
         bench, counters = {}, {}
-        for r in csv.DictReader(text[start:]):
-            name = r["name"].split("/")[0]
+        for r in engine.get("benchmarks", []):
             # With repetitions the medians stand for the runs.
-            if r.get("aggregate_name") not in (None, "", "median") and not name.endswith("_median"):
+            if r.get("run_type") == "aggregate" and r.get("aggregate_name") != "median":
                 continue
-            name = name[:-len("_median")] if name.endswith("_median") else name
+            name = r.get("run_name", r["name"]).split("/")[0]
+            if r.get("error_occurred"):
+                continue
             bench[name] = (float(r["real_time"]), r["time_unit"])
-            if r.get("rss_growth_kB"):
+            if "rss_growth_kB" in r:
                 counters[name] = float(r["rss_growth_kB"])
         def ns(name):
             v, unit = bench.get(name, (None, "ns"))
@@ -319,11 +324,12 @@ if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
                 continue
             r = "%.1f" % (x / y) if x and y else "-"
             lines.append("| %s | %s | %s | %s | %s |" % (title, show(x), show(y), r, target))
-        for name in ("BM_Engine_OpenFirst", "BM_Engine_OpenFirstByName"):
-            if name in counters:
-                lines.append("")
-                lines.append("Memory the process grew by while a cursor stood on its first record (%s): %.0f kB." % (
-                    name, counters[name]))
+        grown = ["%s %.0f kB" % (label, counters[name]) for name, label in (
+            ("BM_Engine_OpenFirst", "in key order"), ("BM_Engine_OpenFirstByName", "in the name's order"))
+                 if name in counters]
+        if grown:
+            lines += ["", "Memory the process grew by while a cursor stood on its first record: %s." % (
+                ", ".join(grown))]
 lines += ["", "Targets (issue \"Speed at scale\"): delimited import, `table load`, delimited export and",
           "`table dump` within 2x of sqlite3 in time and memory (plus a constant), linear from 200,000 to",
           "2M rows; worksheet imports and exports faster than ssconvert; engine lookup within 2x of",
