@@ -79,21 +79,24 @@ EOF
 
 # run LABEL SIDE ROWS SETUP COMMAND: one timed run of COMMAND (a shell line,
 # run through `sh -c exec`, so GNU time accounts the program itself) after
-# the untimed SETUP; appends "label side rows seconds kb" to RESULTS.
+# the untimed SETUP; appends "label side rows seconds kb cpu-seconds" to
+# RESULTS (cpu: user plus system time of the process).
 run() {
   local label=$1 side=$2 rows=$3 setup=$4 cmd=$5 t
   (cd "$WORK" && sh -c "$setup") >/dev/null 2>&1 || true
   local rc=0
-  (cd "$WORK" && timeout "$LOAD_TIMEOUT" "$TIME" -f "%e %M" sh -c "exec $cmd" >/dev/null 2>"$WORK/err") || rc=$?
+  (cd "$WORK" && timeout "$LOAD_TIMEOUT" "$TIME" -f "%e %M %U %S" sh -c "exec $cmd" >/dev/null 2>"$WORK/err") || rc=$?
   t=$(tail -n 1 "$WORK/err")
   if [ "$rc" = 124 ]; then
-    printf '%s\t%s\t%s\t>%s\t0\n' "$label" "$side" "$rows" "$LOAD_TIMEOUT" >>"$RESULTS"
-  elif [ "$rc" != 0 ] || ! [[ "$t" =~ ^[0-9.]+\ [0-9]+$ ]]; then
+    printf '%s\t%s\t%s\t>%s\t0\t0\n' "$label" "$side" "$rows" "$LOAD_TIMEOUT" >>"$RESULTS"
+  elif [ "$rc" != 0 ] || ! [[ "$t" =~ ^[0-9.]+\ [0-9]+\ [0-9.]+\ [0-9.]+$ ]]; then
     echo "compare.sh: failed ($rc): $cmd" >&2
     sed -n '1,5p' "$WORK/err" >&2
-    printf '%s\t%s\t%s\tfailed\t0\n' "$label" "$side" "$rows" >>"$RESULTS"
+    printf '%s\t%s\t%s\tfailed\t0\t0\n' "$label" "$side" "$rows" >>"$RESULTS"
   else
-    printf '%s\t%s\t%s\t%s\t%s\n' "$label" "$side" "$rows" "${t% *}" "${t#* }" >>"$RESULTS"
+    read -r wall kb user sys <<<"$t"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$label" "$side" "$rows" "$wall" "$kb" \
+      "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" >>"$RESULTS"
   fi
 }
 
@@ -177,12 +180,13 @@ results, engine_json, out, runs, args, engine_rows, load_start, load_end = sys.a
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
-    label, side, n, secs, kb = line.rstrip("\n").split("\t")
+    label, side, n, secs, kb, cpu = line.rstrip("\n").split("\t")
     key = (label, int(n))
     if key not in rows:
-        rows[key] = {"ours": [], "peer": []}
+        rows[key] = {"ours": [], "peer": [], "ours cpu": [], "peer cpu": []}
         order.append(key)
     rows[key][side].append((secs, int(kb)))
+    rows[key][side + " cpu"].append(float(cpu))
 
 def median(samples):
     if not samples:
@@ -194,6 +198,9 @@ def median(samples):
 
 def fmt_s(v):
     return v if isinstance(v, str) else ("-" if v is None else "%.3f s" % v)
+
+def cpu_median(samples):
+    return statistics.median(samples) if samples and all(samples) else None
 
 def fmt_mb(v):
     return "-" if v is None else "%.0f MB" % (v / 1024)
@@ -238,8 +245,11 @@ lines = [
     "memory at most twice the peer's plus our program's own peak on a one-record import (%s)." % (
         fmt_mb(base_kb) if base_kb else "not measured"),
     "",
-    "| operation | rows | ours | ours peak | peer | peer peak | ratio | target | met |",
-    "|---|---:|---:|---:|---:|---:|---:|---:|---|",
+    "Beside the wall time the table gives the CPU time (user and system) of each side and their",
+    "ratio, which a busy machine disturbs less; the targets are judged on the wall times.",
+    "",
+    "| operation | rows | ours | ours CPU | ours peak | peer | peer CPU | peer peak | ratio | CPU ratio | target | met |",
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
 ]
 times = {}
 for key in order:
@@ -258,9 +268,11 @@ for key in order:
             if memory and o_kb is not None and p_kb is not None and base_kb:
                 ok = ok and o_kb <= 2 * p_kb + base_kb
             met = "yes" if ok else "no"
-    lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s |" % (
-        label, n, fmt_s(o_s), fmt_mb(o_kb), fmt_s(p_s), fmt_mb(p_kb), ratio,
-        ("%g" % target) if target else "-", met))
+    o_cpu, p_cpu = cpu_median(rows[key]["ours cpu"]), cpu_median(rows[key]["peer cpu"])
+    cpu_ratio = "%.1f" % (o_cpu / p_cpu) if o_cpu and p_cpu else "-"
+    lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        label, n, fmt_s(o_s), fmt_s(o_cpu), fmt_mb(o_kb), fmt_s(p_s), fmt_s(p_cpu), fmt_mb(p_kb), ratio,
+        cpu_ratio, ("%g" % target) if target else "-", met))
 sizes = sorted({n for (label, n) in times if label in TARGETS and TARGETS[label][1]})
 if len(sizes) >= 2:
     lo, hi = sizes[0], sizes[-1]
