@@ -357,6 +357,7 @@ class NativeFile : public TableFile {
     /* The orders' statements go before the connection. */
     settled_.clear();
     keyOrders_.clear();
+    byName_.clear(); /* holds the orders too: else their statements keep the connection open */
     physical_.reset();
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(batchInsertStmt_);
