@@ -356,7 +356,7 @@ int cmdDump(CvHost &host, const CvArgs &a) {
   for (const FLDDESC &f : info.fields) header += (header.empty() ? "" : "\t") + escape(info.toUtf8(f.name));
   host.out(header);
   // The records go out in large pieces, each field through one converter.
-  const CvPageText page(info.codePage);
+  const CvPageText &page = cvPageText(info.codePage);
   FieldScratch scratch;
   std::vector<unsigned char> buf(info.props.recordSize + 16);
   std::string lines;
@@ -427,7 +427,7 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
   std::vector<int> columnField;
   if (int rc = loadColumns(std::string(line), args[1], args[0], info, columnField)) return rc;
 
-  const CvPageText page(info.codePage);
+  const CvPageText &page = cvPageText(info.codePage);
   std::vector<std::string> cols;
   std::vector<Cell> cells(columnField.size());
   std::vector<unsigned char> buf(info.props.recordSize + 16);

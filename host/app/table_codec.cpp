@@ -199,15 +199,23 @@ void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &pa
     char digits[24];
     out->append(digits, std::to_chars(digits, digits + sizeof digits, x).ptr);
   };
-  // Text converted and escaped in one pass (the escaped characters are
-  // ASCII, which a byte below 0x80 stands for in every page it maps alike).
+  // Text converted and escaped in one pass, runs of bytes that stand for
+  // themselves at once.
   auto text = [&](const char *bytes, size_t length) {
-    for (size_t i = 0; i < length; ++i) {
-      std::string_view u = page.utf8Of(static_cast<unsigned char>(bytes[i]));
-      if (u.size() == 1)
-        appendEscaped(u, out);
-      else
-        out->append(u);
+    if (scratch.page != &page) {
+      for (unsigned b = 0; b < 256; ++b) {
+        scratch.text[b].clear();
+        appendEscaped(page.utf8Of(static_cast<unsigned char>(b)), &scratch.text[b]);
+        scratch.same[b] = scratch.text[b].size() == 1 && scratch.text[b][0] == char(b);
+      }
+      scratch.page = &page;
+    }
+    for (size_t i = 0; i < length;) {
+      size_t run = i;
+      while (run < length && scratch.same[static_cast<unsigned char>(bytes[run])]) ++run;
+      out->append(bytes + i, run - i);
+      if (run < length) out->append(scratch.text[static_cast<unsigned char>(bytes[run++])]);
+      i = run;
     }
   };
   switch (f.type) {
@@ -253,8 +261,8 @@ void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &pa
 
 std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
   std::string out;
-  FieldScratch scratch;
-  appendFieldText(c, f, buf, CvPageText(codePage), &out, scratch);
+  thread_local FieldScratch scratch;
+  appendFieldText(c, f, buf, cvPageText(codePage), &out, scratch);
   return out;
 }
 
@@ -358,7 +366,7 @@ static bool parseBcd(const std::string &text, uint16_t precision, uint16_t place
 }
 
 bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cell &cell, std::string &error) {
-  return parseCell(f, text, CvPageText(codePage), cell, error);
+  return parseCell(f, text, cvPageText(codePage), cell, error);
 }
 
 bool parseCell(const FLDDESC &f, const std::string &text, const CvPageText &page, Cell &cell,

@@ -48,6 +48,11 @@ std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage);
 // the storage reused from field to field.
 struct FieldScratch {
   std::vector<unsigned char> value;
+  // Each byte's dump text (its UTF-8, escaped) and whether that is the byte
+  // itself, for the page they were made for.
+  const CvPageText *page = nullptr;
+  bool same[256];
+  std::string text[256];
 };
 void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &page, std::string *out,
                      FieldScratch &scratch);

@@ -5,6 +5,9 @@
 #include <cvhost/command.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -89,6 +92,15 @@ bool CvPageText::toPage(const std::string &utf8, std::string *out, std::string *
     i += n;
   }
   return true;
+}
+
+const CvPageText &cvPageText(uint16_t codePage) {
+  static std::mutex lock;
+  static std::map<uint16_t, std::unique_ptr<CvPageText>> pages;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<CvPageText> &page = pages[codePage];
+  if (!page) page = std::make_unique<CvPageText>(codePage);
+  return *page;
 }
 
 bool cvAnsiName(const std::string &utf8, std::string *ansi, std::string *error) {

@@ -159,6 +159,9 @@ class CvPageText {
   std::vector<int16_t> byteOf_; /* code point (BMP) -> byte, -1 where the page has none */
 };
 
+/* The converter of a code page, made at its first use and kept. */
+const CvPageText &cvPageText(uint16_t codePage);
+
 /* Checks that UTF-8 text can be held in a code page: false, with the fault
  * in *problem (German, naming the character and its code point, or the
  * byte that is no UTF-8), when it cannot. Text that passes converts with
