@@ -10,6 +10,7 @@
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "fmwindow.h"
 #include "formrecords.h"
 #include <srv.h>
 
@@ -462,6 +463,7 @@ void FMinstallFormSlots() {
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
+  FMinstallWindowSlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {
@@ -490,7 +492,7 @@ void FMrestackPages(FORMMGR *d, FORMOBJ *page) {
   if (next && posOf(d, next) != posOf(d, self) + extOf(d, self))
     movePage(d, next, posOf(d, self) + extOf(d, self) - posOf(d, next));
   invalidateBelow(d);
-  if (d->zoom > 2) FMZOOM(d, d->zoom);
+  if (int16_t(d->zoom) > 2) FMZOOM(d, int16_t(d->zoom));
   d->objectFlags = saved;
 }
 

@@ -11,6 +11,7 @@
 #include "cvwform.h"
 #include "fmerrors.h"
 #include "fmneighbours.h"
+#include "fmrecord.h"
 
 #include <srv.h>
 #include <windows.h>
@@ -165,17 +166,17 @@ uint16_t FMformGetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   }
   case 139: putWord(value, bit(d->docFlags, DF_SIZETOCONTENT)); return 0;
   case 145: putWord(value, bit(d->runFlags, RF_EDITMODE)); return 0;
-  case 146: putLong(value, FMNUMBERRECORDS(d)); return 0;
-  case 147: putLong(value, FMSEQNO(d)); return 0;
-  case 175: putLong(value, FMRECNO(d)); return 0;
+  case 146: putLong(value, FMNUMBERRECORDS(active)); return 0;
+  case 147: putLong(value, FMSEQNO(active)); return 0;
+  case 175: putLong(value, FMRECNO(active)); return 0;
   case 151: putWord(value, (FMtableFlags(active) & kFlags808) == kFlags808); return 0;
   case 163: putWord(value, bit(FMtableFlags(active), kFlagBit3)); return 0;
   case 166: putWord(value, bit(d->runFlags, RF_FIELDVIEW)); return 0;
   case 167: putWord(value, bit(d->runFlags, RF_MEMOVIEW)); return 0;
   case 209: putWord(value, bit(d->runFlags, RF_PERSISTENTVIEW)); return 0;
   case 179: putWord(value, d->activeObject ? bit(Rs2Head(d->activeObject)->objFlags, 0x0400) : 0); return 0;
-  case 180: putWord(value, FManyLinkInserting(d) ? 1 : 0); return 0;
-  case 186: putWord(value, FMRECDELETED(d) ? 1 : 0); return 0;
+  case 180: putWord(value, FManyLinkInserting(active) ? 1 : 0); return 0;
+  case 186: putWord(value, FMRECDELETED(active) ? 1 : 0); return 0;
   case 189: putWord(value, bit(d->docFlags, DF_DIALOGFORM)); return 0;
   case 190: putWord(value, cond ? bit(ro1, 0x0002) : 0); return 0;
   case 191: putWord(value, cond ? bit(ro1, 0x0001) : 0); return 0;
@@ -445,7 +446,7 @@ uint16_t FMformSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
     uint16_t e = Rs2ParentSlot<RS2_SETPROP>(&FormClass, FO_setProperty)(self, prop, w, value);
     if (e) return e;
     Rs2FrameRelayout(d);
-    FMZOOM(d, d->zoom);
+    FMZOOM(d, int16_t(d->zoom));
     changed = true;
     break;
   }

@@ -38,6 +38,7 @@ FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
 FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
 FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
+FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
 FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}
@@ -79,15 +80,7 @@ FM_PENDING uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uin
 FM_PENDING void FormOLE_setStorage(FORMOBJ *ole, void *storage) {}
 FM_PENDING uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command) { return 0; }
 FM_PENDING int OLE2ISINPLACECTN(FORMMGR *document) { return 0; }
-FM_PENDING uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype,
-                                  void **value, uint16_t *flags, uint16_t readOnly) {
-  return 0;
-}
 FM_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) { return 0; }
-FM_PENDING uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype,
-                                  void *text) {
-  return 0;
-}
 FM_PENDING uint16_t FBREADBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
                                      void **value, uint16_t *flags, uint16_t readOnly) {
   return 0;
@@ -145,28 +138,19 @@ FM_PENDING uint16_t CHECKFORCANCEL(FORMMGR *output) { return 0; }
 FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId) {
   return 0;
 }
-FM_PENDING uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag) { return 0; }
 FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
 FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
-FM_PENDING void FMupdateExtent(FORMMGR *document) {}
-FM_PENDING void FMZOOM(FORMMGR *document, uint16_t zoom) {}
 FM_PENDING void FMarrangePages(FORMMGR *document) {}
 FM_PENDING void FMclearSelection(FORMMGR *document) {}
 FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
 FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
-FM_PENDING void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam) {}
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
-FM_PENDING int32_t FMNUMBERRECORDS(FORMMGR *document) { return 0; }
-FM_PENDING int32_t FMSEQNO(FORMMGR *document) { return 0; }
-FM_PENDING int32_t FMRECNO(FORMMGR *document) { return 0; }
-FM_PENDING int FMRECDELETED(FORMMGR *document) { return 0; }
-FM_PENDING int FManyLinkInserting(FORMMGR *document) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
 FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
@@ -191,7 +175,6 @@ FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 // ---- data mode and the property menu (fmservices.h) -------------------------------
 FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }
 FM_PENDING void FOBSETLINK2CURRENT(void *) {}
-FM_PENDING void FMapplyPropertyCommand(void *, uintptr_t, uint16_t) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------
 // Without the table-link layer no link resolves and none relates to another.

@@ -11,6 +11,7 @@
 // undo list keeps no copies (FMCLONETOUNDOSTACK answers 0).
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmdesign.h"
 #include "fmservices.h"
 
 #include <srv.h>
@@ -91,7 +92,7 @@ uintptr_t FMGETDC(FORMMGR *d) {
   d->dc = reinterpret_cast<uintptr_t>(dc);
   d->dcNesting = 1;
   SrvSetMeasureDevice(0, (d->viewFlags[0] & VF_SCREEN) ? 1 : 2);
-  Rs2SetDeviceMapping(d, d->dc, d->zoom);
+  Rs2SetDeviceMapping(d, d->dc, FMdeviceScale(d));
   return d->dc;
 }
 

@@ -3,6 +3,7 @@
 // class "RT-FormMgr", the five clipboard formats and the provider of the
 // library's error texts. Class registration is a later, separate step.
 #include "cvwform.h"
+#include "fmwindow.h"
 
 #include <windows.h>
 
@@ -25,18 +26,12 @@ int FMloadString(unsigned id, char *buf, int max) {
   return n;
 }
 
-FMAPI LRESULT FORMWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // The document paints its own background.
-  if (message == WM_ERASEBKGND) return 1;
-  return DefWindowProc(window, message, wParam, lParam);
-}
-
 int FMregisterWindowClass(uintptr_t instance) {
   WNDCLASS wc{};
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_GLOBALCLASS;
   wc.lpfnWndProc = FORMWNDPROC;
   wc.cbClsExtra = 0;
-  wc.cbWndExtra = 12;
+  wc.cbWndExtra = FMWND_EXTRA;
   wc.hInstance = reinterpret_cast<HINSTANCE>(instance);
   wc.hIcon = nullptr; // icon resource 1000 once the Windows layer loads icons
   wc.hCursor = nullptr;

@@ -38,6 +38,41 @@ bool keyHas(const INDEXINFO &ix, uint16_t n) {
   return false;
 }
 
+// The records of an engine list (index or validity-check list) of the
+// link's table, for a link without a cursor; fn answers true to stop.
+// Answers the engine's error of opening the list.
+template <class Rec, class Open, class F> uint16_t eachListRecord(TABLELINK *l, Open open, F fn) {
+  char full[TL_FULLNAMEMAX];
+  if (!l->database || FMFULLTABLENAME(l, full, 0) != 0) return FMERR_NOTHING;
+  ENGCUR list = nullptr;
+  if (uint16_t e = open(l->database, full, l->driverType[0] ? l->driverType : nullptr, &list)) return e;
+  CURPROPS p{};
+  EngGetCurProps(list, &p);
+  std::string buf(std::max<size_t>(p.recordSize, sizeof(Rec)), '\0');
+  while (EngNextRecord(list, 0, buf.data(), nullptr) == 0) {
+    Rec r;
+    std::memcpy(&r, buf.data(), sizeof r);
+    if (fn(r)) break;
+  }
+  EngCloseCursor(&list);
+  return 0;
+}
+
+// Every index descriptor of the table in the engine's order (from the
+// cursor, numbers first..count, else from an index list); fn answers true to stop.
+template <class F> uint16_t eachIndex(TABLELINK *l, uint16_t first, F fn) {
+  if (l->cursor) {
+    for (uint16_t i = first; i <= l->props.indexCount; ++i) {
+      INDEXINFO ix{};
+      if (EngGetIndexInfo(l->cursor, i, &ix) != 0) return ENGERR_NOSUCHINDEX;
+      if (fn(ix)) break;
+    }
+    return 0;
+  }
+  return eachListRecord<INDEXINFO>(
+      l, [](ENGDB db, const char *t, const char *d, ENGCUR *c) { return EngOpenIndexList(db, t, d, c); }, fn);
+}
+
 } // namespace
 
 extern "C" {
@@ -170,13 +205,13 @@ int FMISINDEXFIELD(TABLELINK *link, uint16_t n) { return link && n && keyHas(lin
 int FMISKEYFIELD(TABLELINK *link, uint16_t n) {
   if (!link || !n) return 0;
   if (link->index.primary) return keyHas(link->index, n);
-  if (!link->cursor) return 0;
-  for (uint16_t i = 1; i <= link->props.indexCount; ++i) {
-    INDEXINFO ix{};
-    if (EngGetIndexInfo(link->cursor, i, &ix) != 0) return 0;
-    if (keyPartsAreFields(ix)) return keyHas(ix, n);
-  }
-  return 0;
+  int answer = 0;
+  uint16_t e = eachIndex(link, 1, [&](const INDEXINFO &ix) {
+    if (!keyPartsAreFields(ix)) return false;
+    answer = keyHas(ix, n);
+    return true;
+  });
+  return e ? 0 : answer;
 }
 
 int FMISXBASE(TABLELINK *link) {
@@ -194,8 +229,8 @@ int FMisNativeTable(TABLELINK *link) {
 }
 
 uint16_t FMGETINDEXINFO(TABLELINK *link) {
-  if (!link || !link->cursor) return 0;
-  if (FMISXBASE(link)) {
+  if (!link) return 0;
+  if (FMISXBASE(link) && link->cursor) {
     if (!link->index.name[0] && !link->index.tagName[0]) {
       link->index = INDEXINFO{};
       link->keyCount = 0;
@@ -218,18 +253,21 @@ uint16_t FMGETINDEXINFO(TABLELINK *link) {
     link->keyCount = 0;
     return 0;
   }
-  for (uint16_t i = 0; i <= link->props.indexCount; ++i) {
-    INDEXINFO ix{};
-    if (EngGetIndexInfo(link->cursor, i, &ix) != 0) continue;
-    if (keyPartsAreFields(ix) && strcasecmp(ix.name, link->index.name) == 0 &&
-        strcasecmp(ix.tagName, link->index.tagName) == 0) {
-      link->index = ix;
-      link->keyCount = ix.fldsInKey;
-      return 0;
-    }
+  bool found = false;
+  INDEXINFO wanted = link->index;
+  eachIndex(link, 0, [&](const INDEXINFO &ix) {
+    if (!keyPartsAreFields(ix) || strcasecmp(ix.name, wanted.name) != 0 ||
+        strcasecmp(ix.tagName, wanted.tagName) != 0)
+      return false;
+    link->index = ix;
+    link->keyCount = ix.fldsInKey;
+    found = true;
+    return true;
+  });
+  if (!found) {
+    link->index = INDEXINFO{};
+    link->keyCount = 0;
   }
-  link->index = INDEXINFO{};
-  link->keyCount = 0;
   return 0;
 }
 
@@ -244,22 +282,56 @@ void FMfreeVchkDescs(TABLELINK *link) {
 uint16_t FMloadVchkDescs(TABLELINK *link) {
   if (!link) return 0;
   FMfreeVchkDescs(link);
-  if (!link->props.vchkCount || !link->props.fieldCount || !link->cursor) return 0;
+  if (!link->props.vchkCount || !link->props.fieldCount) return 0;
   link->vchks = static_cast<VCHKDESC **>(SrvAlloc(sizeof(VCHKDESC *) * link->props.fieldCount));
   if (!link->vchks) return FMERR_NOMEM;
+  std::memset(link->vchks, 0, sizeof(VCHKDESC *) * link->props.fieldCount);
   link->vchkSlots = link->props.fieldCount;
-  bool stored = false;
-  for (uint16_t i = 1; i <= link->props.vchkCount; ++i) {
-    VCHKDESC v{};
-    if (EngGetVchkDesc(link->cursor, i, &v) != 0) continue;
-    if (v.fieldNum < 1 || v.fieldNum > link->props.fieldCount || link->vchks[v.fieldNum - 1]) continue;
+  bool stored = false, noMemory = false;
+  auto keep = [&](const VCHKDESC &v) {
+    if (v.fieldNum < 1 || v.fieldNum > link->props.fieldCount || link->vchks[v.fieldNum - 1]) return false;
     auto *copy = static_cast<VCHKDESC *>(SrvAlloc(sizeof(VCHKDESC)));
-    if (!copy) return FMERR_NOMEM;
+    if (!copy) return noMemory = true;
     *copy = v;
     link->vchks[v.fieldNum - 1] = copy;
     stored = true;
+    return false;
+  };
+  if (link->cursor) {
+    for (uint16_t i = 1; i <= link->props.vchkCount && !noMemory; ++i) {
+      VCHKDESC v{};
+      if (EngGetVchkDesc(link->cursor, i, &v) == 0) keep(v);
+    }
+  } else {
+    eachListRecord<VCHKDESC>(
+        link,
+        [](ENGDB db, const char *t, const char *d, ENGCUR *c) { return EngOpenVchkList(db, t, d, 0, c); },
+        keep);
+  }
+  if (noMemory) {
+    FMfreeVchkDescs(link);
+    return FMERR_NOMEM;
   }
   if (!stored) FMfreeVchkDescs(link);
+  return FMresolveLookupTables(link);
+}
+
+uint16_t FMresolveLookupTables(TABLELINK *link) {
+  if (!link || !link->vchks) return 0;
+  char full[TL_FULLNAMEMAX];
+  if (FMFULLTABLENAME(link, full, 0) != 0) return 0;
+  std::string dir = full;
+  size_t slash = dir.find_last_of("/\\");
+  dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
+  for (uint16_t i = 0; i < link->vchkSlots; ++i) {
+    VCHKDESC *v = link->vchks[i];
+    if (!v || !v->lookupTable[0]) continue;
+    std::string name = v->lookupTable;
+    // A lookup table lies beside the table unless it names its own place.
+    if (name[0] == ':' || name[0] == '/' || name[0] == '\\' || dir.empty()) continue;
+    std::string path = dir + name;
+    if (path.size() < sizeof v->lookupTable) std::memcpy(v->lookupTable, path.c_str(), path.size() + 1);
+  }
   return 0;
 }
 

@@ -102,6 +102,12 @@ uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request
     for (char &c : newName) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   std::string newFull = newName.empty() ? std::string() : fullOf(request->session, newName.c_str());
+  bool restructured = request->kind == FMTR_STRUCTURE;
+  if (restructured) {
+    // The fields in use are kept so that the reopen re-finds them.
+    FMbuildAllUsedFields(document);
+    document->runFlags |= RF_HELD;
+  }
   bool any = false;
   eachLink(document->dataModel, [&](TABLELINK *l) {
     l->document = document;
@@ -129,9 +135,20 @@ uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request
         SrvFree(fullCopy);
       }
     }
+    if (restructured && !(l->mode & LM_SHARED)) {
+      SrvFree(l->nameList);
+      l->nameList = nullptr;
+      SrvFree(l->fields);
+      l->fields = nullptr;
+      FMfreeVchkDescs(l);
+      SrvFree(l->record);
+      l->record = nullptr;
+      l->mode &= static_cast<uint16_t>(~LM_INFOLOADED);
+    }
     if (--l->holdCount == 0) reopen(l);
   });
   if (any && document->holdCount) --document->holdCount;
+  if (!document->holdCount && (document->runFlags & RF_HELD)) return FMOPENALLTABLES(document);
   return 0;
 }
 

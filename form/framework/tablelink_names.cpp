@@ -9,6 +9,7 @@
 // of its table name) followed by its number when that is non-zero.
 #include "tablelink.h"
 
+#include "fmneighbours.h"
 #include "srv.h"
 
 #include <strings.h>
@@ -296,7 +297,12 @@ uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *new
   }
   char *copy = SrvStrDup(name.c_str());
   if (!copy) return FMERR_NOMEM;
-  FMCLOSETABLE(link);
+  // The fields in use are kept (used-field block) so that the next open
+  // re-finds them in the new table; only this link and its details close.
+  if (uint16_t e = FMdropTableInfo(link)) {
+    SrvFree(copy);
+    return e;
+  }
   SrvFree(link->tableName);
   link->tableName = copy;
   SrvFree(link->fullName);
@@ -363,6 +369,30 @@ uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out)
   }
   *out = l;
   return 0;
+}
+
+} // extern "C"
+
+extern "C" {
+
+void FMsetLinkEditable(void *object, TABLELINK *link, uint16_t editable) {
+  if (!link) return;
+  if (editable) {
+    link->linkFlags &= static_cast<uint16_t>(~TL_NOEDIT);
+    if (link->flags2 & TL2_MAYEDIT) link->flags2 &= static_cast<uint16_t>(~TL2_READONLY);
+    return;
+  }
+  link->linkFlags |= TL_NOEDIT;
+  link->flags2 |= TL2_READONLY;
+  if (!link->document || !(link->state & RS_EOF)) return;
+  // A read-only link cannot stand on the blank record after its end.
+  void *target = object;
+  if (!target) {
+    TABLELINK *top = link;
+    while (top->master && (top->linkFlags & TL_ONETOONE)) top = top->master;
+    target = top->boundRegion;
+  }
+  FDMDOACTION(link->document, target ? target : link->document, ACT_PREV_RECORD);
 }
 
 } // extern "C"

@@ -1,7 +1,10 @@
 // Opening and closing the tables of table links through the engine: the
-// database of the link's alias, the cursor with its read-only retry, the
-// recovery of a missing index (another index of the detail's link fields,
-// else the question whether to open without it) and of a missing table,
+// database of the link's alias, the cursor with its read-only retry and
+// its password question (the runtime's dialog; a refused or cancelled
+// password ends the open with 0x2902), the recovery of a missing index
+// (another index of the detail's link fields, else the question whether
+// to open without it) and of a missing table (the question, then the
+// runtime's file dialog; the chosen table replaces the link's),
 // the table information (cursor properties, field descriptors, validity
 // checks, index descriptor, language driver), the whole data model with
 // its master/detail link modes, the coedit layer and the refresh layer on
@@ -64,6 +67,26 @@ HWND ownerOf(const TABLELINK *l) {
   return l->document ? reinterpret_cast<HWND>(l->document->window) : nullptr;
 }
 
+// The database handle goes back to the runtime and the engine, unless it
+// is a clone source's (never closed here).
+void closeDatabase(TABLELINK *l) {
+  if (!l->database) return;
+  if (!(l->flags3 & TL3_BORROWEDDB)) {
+    SrvCloseDatabase(l->session, l->database);
+    EngCloseDatabase(&l->database);
+  }
+  l->database = 0;
+  l->flags3 &= static_cast<uint16_t>(~TL3_BORROWEDDB);
+}
+
+void markChanged(FORMMGR *d) {
+  if (!d) return;
+  if (d->docFlags & DF_DESIGNMODE)
+    FMDIRTYDESIGN(d);
+  else
+    FMSETCHANGED(d, 1);
+}
+
 int askYesNo(TABLELINK *l, uint16_t error, const char *question) {
   if (l->document) FMpostError(l->document, error, 1);
   char text[300];
@@ -106,6 +129,28 @@ uint16_t findDetailIndex(TABLELINK *l, ENGCUR probe) {
   return ENGERR_EOF;
 }
 
+// The question for a table that does not open, and the choice of another:
+// 1 restarts the open on the chosen table; a refusal or a cancel fails the
+// link (and, for a table, cancels the document's load).
+uint16_t otherTable(TABLELINK *l, uint16_t error, bool cancelLoad) {
+  if (!askYesNo(l, error,
+                "M\xF6"
+                "chten Sie eine andere Tabelle w\xE4"
+                "hlen?")) {
+    l->mode |= LM_OPENFAILED;
+    if (cancelLoad) l->document->docFlags2 |= DF2_LOADCANCELLED;
+    return failedCode(l);
+  }
+  if (!FMchooseOtherTable(l)) {
+    l->mode |= LM_OPENFAILED;
+    if (cancelLoad) l->document->docFlags2 |= DF2_LOADCANCELLED;
+    return FMERR_CANCELLED;
+  }
+  closeDatabase(l);
+  markChanged(l->document);
+  return 1;
+}
+
 uint16_t openCursor(TABLELINK *l, const char *name, uint16_t readOnly, uint16_t exclusive, uint16_t uni) {
   return EngOpenTable(l->database, name, l->driverType[0] ? l->driverType : nullptr, l->index.name,
                       l->index.tagName, l->index.indexId, readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE,
@@ -128,6 +173,7 @@ uint16_t tryOpen(TABLELINK *l, uint16_t flags, bool &indexTried) {
   bool exclusive = (flags & OT_DATA) && (l->linkFlags & TL_EXCLUSIVE);
   char name[TL_FULLNAMEMAX];
   if (uint16_t e = FMFULLTABLENAME(l, name, 1)) return e;
+  if (FMISXBASE(l) && l->index.name[0]) FMindexPathOfTable(name, l->index.name);
   for (;;) {
     uint16_t e = openCursor(l, name, readOnly, exclusive, (flags & OT_UNIDIRECTIONAL) ? 1 : 0);
     if (!e) return 0;
@@ -137,7 +183,11 @@ uint16_t tryOpen(TABLELINK *l, uint16_t flags, bool &indexTried) {
       continue;
     }
     if (flags & OT_NOINTERACTION) return e;
-    if (e == ENGERR_NOTSUFFRIGHTS) return e; // no password entry in this runtime
+    if (e == ENGERR_NOTSUFFRIGHTS) {
+      // The runtime asks; a password it gave the engine is tried at once.
+      if (SrvAskTablePassword(l->session, l->tableName)) continue;
+      return e;
+    }
     if (!l->document) return e;
     if (isIndexError(e) && namesIndex(l)) {
       if (!indexTried) {
@@ -167,15 +217,7 @@ uint16_t tryOpen(TABLELINK *l, uint16_t flags, bool &indexTried) {
       return FMERR_CANCELLED;
     }
     if (!l->used && !(l->mode & LM_INFOLOADED)) return e;
-    // Choosing another table needs the file dialog of the host; a refusal
-    // keeps the document's tables as they are.
-    askYesNo(l, e,
-             "M\xF6"
-             "chten Sie eine andere Tabelle w\xE4"
-             "hlen?");
-    l->mode |= LM_OPENFAILED;
-    l->document->docFlags2 |= DF2_LOADCANCELLED;
-    return failedCode(l);
+    return otherTable(l, e, true);
   }
 }
 
@@ -187,6 +229,23 @@ uint16_t openDatabase(TABLELINK *l) {
   l->ld = nullptr;
   l->flags3 &= static_cast<uint16_t>(~TL3_BORROWEDDB);
   return EngOpenDatabase(dir, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &l->database);
+}
+
+// A named link of a query file's extension is a query link.
+void markQueryLink(TABLELINK *l) {
+  if (!l->tableName || l->query || (l->linkFlags & TL_QUERY) || (l->mode & LM_SERVER)) return;
+  const char *ext = SrvPathExtension(l->tableName);
+  if (*ext && SrvIsExtensionOfKind(SRVKIND_QUERY, ext)) l->linkFlags |= TL_QUERY;
+}
+
+// A query link's answer. This runtime has no query library: a query opens
+// only when the query layer has run it into a cursor; otherwise it fails
+// with 0x8468, and a link that had table information may be pointed at
+// another table (without cancelling the document's load).
+uint16_t tryOpenQuery(TABLELINK *l, uint16_t flags) {
+  uint16_t e = FMERR_QUERYNOTOPEN;
+  if ((flags & OT_NOINTERACTION) || !l->document || (!l->used && !(l->mode & LM_INFOLOADED))) return e;
+  return otherTable(l, e, false);
 }
 
 uint16_t fillDescriptors(TABLELINK *l) {
@@ -208,6 +267,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
   if (l->database && l->cursor) {
     e = fillDescriptors(l);
   } else {
+    markQueryLink(l);
     std::string alias = aliasOf(l->tableName);
     if (!alias.empty() && !SrvAliasDirectory(l->session, alias.c_str())) {
       e = FMERR_UNKNOWNALIAS;
@@ -221,7 +281,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
         e = openDatabase(l);
         if (!e) {
           l->regionRow = 0;
-          e = tryOpen(l, flags, indexTried);
+          e = (l->linkFlags & TL_QUERY) ? tryOpenQuery(l, flags) : tryOpen(l, flags, indexTried);
         }
         if (e != 1) break;
       }
@@ -412,7 +472,19 @@ uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer) {
     link->index = s->index;
     link->mode |= LM_INFOLOADED;
   } else {
-    if (uint16_t e = EngGetCurProps(cursor, &link->props)) return e;
+    CURPROPS now{};
+    if (uint16_t e = EngGetCurProps(cursor, &now)) return e;
+    if (link->fields &&
+        (now.restructVersion != link->props.restructVersion || now.fieldCount != link->props.fieldCount)) {
+      // The table changed since its descriptors were read: they would
+      // misread the record buffer. The fields in use are kept for the
+      // revalidation, then the descriptors are read anew.
+      if (link->document && FMbuildUsedFields(link->document, link) == 0) link->document->runFlags |= RF_HELD;
+      SrvFree(link->fields);
+      link->fields = nullptr;
+      FMfreeVchkDescs(link);
+    }
+    link->props = now;
     if (link->record) {
       void *r = SrvRealloc(link->record, link->props.recordSize);
       if (!r) return FMERR_NOMEM;
@@ -449,14 +521,58 @@ uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer) {
 void FMloadLinkLd(TABLELINK *link) {
   if (!link) return;
   FMreleaseLinkLd(link);
-  if (link->cursor && EngCursorLd(link->cursor, &link->ld) == 0) return;
+  if (link->cursor && EngCursorLd(link->cursor, &link->ld) == 0 && link->ld) return;
   link->ld = nullptr;
+  if (link->query) {
+    // A query names its answer's driver; one got by name is the link's to release.
+    char name[ENG_NAMELEN] = {0};
+    if (EngGetQueryOption(static_cast<ENGQUERY>(link->query), ENG_QUERYOPT_LDNAME, name) == 0 && name[0] &&
+        EngLdByName(name, &link->ld) == 0 && link->ld) {
+      link->flags3 |= TL3_LDBYNAME;
+      return;
+    }
+    link->ld = nullptr;
+  }
+  // The database's driver: the engine's default for the tables of this runtime.
+  link->ld = static_cast<ENGLD>(SrvDefaultLangDriver());
 }
 
 void FMreleaseLinkLd(TABLELINK *link) {
   if (!link) return;
-  link->ld = nullptr; // drivers obtained by name are owned by the query layer
+  if ((link->flags3 & TL3_LDBYNAME) && link->ld) EngReleaseLd(link->ld);
+  link->ld = nullptr;
   link->flags3 &= static_cast<uint16_t>(~TL3_LDBYNAME);
+}
+
+uint16_t FMchooseOtherTable(TABLELINK *link) {
+  if (!link || !link->document) return 0;
+  HWND owner = ownerOf(link);
+  SRVFILEDIALOG *dialog =
+      SrvNewFileDialogRecord(owner, SRV_FILEDLG_TABLES, link->master ? FD_FURTHERTABLE : FD_FIRSTTABLE, 0, 0);
+  if (!dialog) return 0;
+  uint16_t applied = 0;
+  while (SrvOpenFileDialog(link->session, dialog)) {
+    uint16_t e = FMretargetTableLink(link->document, link, dialog->name);
+    if (e == 0) {
+      applied = 1;
+      break;
+    }
+    if (e == FMERR_LINKTABLE) {
+      if (MessageBox(owner,
+                     "Verbindung mit ausgew\xE4"
+                     "hlter Tabelle nicht m\xF6"
+                     "glich. M\xF6"
+                     "chten Sie eine andere Tabelle w\xE4"
+                     "hlen?",
+                     "", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+        continue;
+      break;
+    }
+    FMpostError(link->document, e == FMERR_NOTHING ? uint16_t{FMERR_LINKTABLE} : e, 1);
+    break;
+  }
+  SrvFreeFileDialogRecord(dialog);
+  return applied;
 }
 
 uint16_t FMsetChangeCallbacks(TABLELINK *link, uint16_t on) {
@@ -517,12 +633,26 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   }
   FMNUMBERTABLELINKS(root, document, 0);
   uint16_t e = FMOPENTABLE(root, full ? (OT_RECURSE | OT_DATA) : OT_RECURSE);
-  if (!design && !e) {
+  bool layers = true;
+  if (!e && (document->runFlags & RF_HELD)) {
+    // The links are revalidated against their tables as they are now; a
+    // validation that repaired the model has reopened it itself.
+    e = FMvalidateDataModel(document, document->tableName);
+    if (e) document->docFlags2 |= DF2_LOADCANCELLED;
+    SrvFree(document->tableName);
+    document->tableName = nullptr;
+    if (document->runFlags & RF_HELD)
+      document->runFlags &= static_cast<uint16_t>(~RF_HELD);
+    else
+      layers = false;
+    root = document->dataModel;
+  }
+  if (layers && !design && !e) {
     if (full) e = FMbeginCoedit(root);
     if (!e && root && root->cursor) e = FMtieLinks(root);
   }
-  if (!e && full && !report) e = FMbeginRefresh(document, root);
-  if (e) FMCLOSETABLE(document->dataModel);
+  if (layers && !e && full && !report) e = FMbeginRefresh(document, root);
+  if (layers && e) FMCLOSETABLE(document->dataModel);
   frame.close();
   if (e) dropFailed(document, document->dataModel);
   walkTree(document->dataModel, [](TABLELINK *l) -> uint16_t {

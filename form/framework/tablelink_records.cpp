@@ -87,7 +87,9 @@ std::unordered_map<FORMMGR *, TABLELINK *> &loading() {
 
 TABLELINK *currentLink(FORMMGR *d) {
   auto it = loading().find(d);
-  if (it == loading().end() || !FMisLinkInTree(d->dataModel, it->second)) return nullptr;
+  if (it == loading().end()) return nullptr;
+  // A pasted link is read before it is hung (or merged).
+  if (!(it->second->flags3 & TL3_PASTED) && !FMisLinkInTree(d->dataModel, it->second)) return nullptr;
   return it->second;
 }
 
@@ -114,7 +116,13 @@ Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   put16(b, masterSaved ? l->master->number : 0);
   put16(b, l->linkFlags);
   put16(b, l->index.indexId);
-  putBytes(b, l->index.name, DM_INDEXNAME_BYTES);
+  // A dBASE index file is named relative to its table in the file.
+  char indexName[TL_INDEXNAMEMAX];
+  std::memcpy(indexName, l->index.name, sizeof indexName);
+  indexName[sizeof indexName - 1] = 0;
+  char full[TL_FULLNAMEMAX];
+  if (FMISXBASE(l) && indexName[0] && FMFULLTABLENAME(l, full, 0) == 0) FMrelativeIndexName(full, indexName);
+  putBytes(b, indexName, DM_INDEXNAME_BYTES);
   putBytes(b, l->index.tagName, DM_TAGNAME_BYTES);
   size_t e = l->masterExpr ? std::strlen(l->masterExpr) : 0;
   put16(b, static_cast<uint16_t>(e));
@@ -241,7 +249,6 @@ uint16_t FMsaveDataModel(FORMMGR *document, void *stream) {
 
 uint16_t FMloadTableLinkRecord(FORMMGR *d, const uint8_t *data, uint32_t size, uint16_t version,
                                uint16_t paste) {
-  (void)paste;
   Reader r{data, data + size};
   r.u16(); // the name size: the name is read up to its terminator
   std::string name = r.text();
@@ -327,7 +334,23 @@ uint16_t FMloadTableLinkRecord(FORMMGR *d, const uint8_t *data, uint32_t size, u
     l->linkFlags &= static_cast<uint16_t>(~(TL_ONETOONE | TL_ONETOMANY)), masterNumber = 0;
   l->mode &= static_cast<uint16_t>(~(LM_LINKMODE | LM_LINKED));
   l->state |= RS_VALID;
+  if (paste) {
+    // A pasted link is matched with the model before it is hung (or merged).
+    bool events = d->runFlags & RF_LANGEVENTS;
+    if (events) {
+      l->number = 0;
+      SrvFree(l->rangeTexts);
+      l->rangeTexts = nullptr;
+      l->rangeLength = 0;
+    }
+    l->flags3 |= TL3_PASTED;
+    loading()[d] = l;
+    return 0;
+  }
   hang(d, l, masterNumber);
+  // The tables may have changed since the file was saved: the next open
+  // revalidates the links against them.
+  if (!paste) d->runFlags |= RF_HELD;
   FMNUMBERTABLELINKS(d->dataModel, d, 0);
   // Keep the stored number until the whole model is read: references of
   // the objects name links by it.
@@ -335,6 +358,14 @@ uint16_t FMloadTableLinkRecord(FORMMGR *d, const uint8_t *data, uint32_t size, u
   loading()[d] = l;
   return 0;
 }
+
+TABLELINK *FMlinkBeingLoaded(FORMMGR *document) { return document ? currentLink(document) : nullptr; }
+
+void FMhangLoadedLink(FORMMGR *document, TABLELINK *link, uint16_t masterNumber) {
+  if (document && link) hang(document, link, masterNumber);
+}
+
+void FMendDataModelLoad(FORMMGR *document) { loading().erase(document); }
 
 uint16_t FMloadDataModelRecord(FORMMGR *d, void *, uint16_t tag, const uint8_t *data, uint32_t size,
                                uint16_t version) {
@@ -364,23 +395,14 @@ uint16_t FMloadDataModelRecord(FORMMGR *d, void *, uint16_t tag, const uint8_t *
   }
   case DM_REC_FILTER: {
     uint16_t sizeWord = r.u16();
-    r.u16(); // the filter's field count
-    r.u16(); // field number
+    uint16_t fieldCount = r.u16();
+    uint16_t field = r.u16();
     std::string text = r.text();
     if (!r.ok || sizeWord != text.size() + 7) return FMERR_READ;
-    // Kept as written until the filter layer compiles it: each entry is
-    // a 16-bit entry length (the data's size + 2) and the record's data.
-    size_t add = size_t{size} + 2;
-    if (l->filterRecordsSize + add > 0xFFFF) return FMERR_READ;
-    auto *p = static_cast<uint8_t *>(SrvRealloc(l->filterRecords, l->filterRecordsSize + add));
-    if (!p) return FMERR_NOMEM;
-    l->filterRecords = p;
-    p += l->filterRecordsSize;
-    p[0] = static_cast<uint8_t>(add);
-    p[1] = static_cast<uint8_t>(add >> 8);
-    std::memcpy(p + 2, data, size);
-    l->filterRecordsSize = static_cast<uint16_t>(l->filterRecordsSize + add);
-    return 0;
+    // Kept as text until the filter layer compiles it; the field must be
+    // one of the filter's fields.
+    uint16_t e = FMsetStoredFilterText(l, fieldCount, field, text.c_str());
+    return e == FMERR_NOTHING ? uint16_t(FMERR_READ) : e;
   }
   case DM_REC_LDNAME: {
     std::string text = r.text();

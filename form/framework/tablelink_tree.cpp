@@ -13,6 +13,7 @@
 #include "tablelink.h"
 
 #include "cvwform.h"
+#include "datamodel.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "srv.h"
@@ -396,6 +397,7 @@ uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t markUse
   if (markUsed && document) {
     buildUsedMaps(root);
     markLinkFields(root);
+    FMmarkUsedFields(document);
   }
   return count;
 }

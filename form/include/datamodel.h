@@ -53,6 +53,7 @@ enum : uint16_t {
   DM_RESERVED_BYTES = 45,
   DM_UNUSED_PAIR_OLD = 0x0400,
   DM_VERSION_WRITTEN = 25,
+  DM_CLASSID = 17, // the data-model class in the class-version table
 };
 
 extern "C" {
@@ -60,7 +61,41 @@ uint16_t FMsaveDataModel(FORMMGR *document, void *stream);
 uint16_t FMsaveLinkRecords(TABLELINK *link, void *stream);
 uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
                                uint32_t size, uint16_t version);
-// Record 1 alone: a new link, hung into the document's model.
+// Record 1 alone: a new link, hung into the document's model (paste 1:
+// kept aside as the link being loaded, marked TL3_PASTED, for the paste to
+// match or hang; with language events its number and range are dropped).
 uint16_t FMloadTableLinkRecord(FORMMGR *document, const uint8_t *data, uint32_t size, uint16_t version,
                                uint16_t paste);
+TABLELINK *FMlinkBeingLoaded(FORMMGR *document);
+void FMhangLoadedLink(FORMMGR *document, TABLELINK *link, uint16_t masterNumber);
+void FMendDataModelLoad(FORMMGR *document);
+
+// The data model on the clipboard: a 16-bit count of links, then one group
+// of records per link in numbering order (masters before their details).
+// FMsaveClipDataModel writes the links the objects use (and the links
+// between them); FMsaveDataModelCounted the whole model (0x8102 without
+// links). FMloadClipDataModel reads them into a document: a link of a
+// table the model has already is merged into its match, the others are
+// hung as in a load; then FMcheckPastedLinks revalidates (no questions).
+uint16_t FMsaveClipDataModel(void *const *objects, uint16_t count, TABLELINK *root, void *stream);
+uint16_t FMsaveDataModelCounted(FORMMGR *document, void *stream);
+uint16_t FMloadClipDataModel(FORMMGR *document, void *stream, uint16_t paste);
+uint16_t FMcheckPastedLinks(FORMMGR *document);
+
+// The stored field filters of a link (records 55), one text per field in
+// ascending field order; compiled by the filter layer. An empty text
+// removes the field's filter; a field outside 1..fieldCount is FMERR_READ.
+uint16_t FMsetStoredFilterText(TABLELINK *link, uint16_t fieldCount, uint16_t field, const char *text);
+const char *FMstoredFilterText(const TABLELINK *link, uint16_t field);
+typedef int (*FMFILTERTEXTPROC)(void *data, uint16_t fieldCount, uint16_t field, const char *text);
+int FMenumStoredFilters(const TABLELINK *link, FMFILTERTEXTPROC callback, void *data);
+
+// The data references of objects (a visit, notification 10): proc gets
+// each (link, field number) an object shows; field 0 for a special field
+// or a record region. FMmarkUsedFields marks the references to links of
+// the model, and the fields with a stored filter, in the used-field maps.
+typedef void (*FMDATAREFPROC)(void *data, void *object, TABLELINK *link, uint16_t field);
+void FMcollectDataRefs(FORMMGR *document, FMDATAREFPROC proc, void *data);
+void FMcollectObjectRefs(void *const *objects, uint16_t count, FMDATAREFPROC proc, void *data);
+void FMmarkUsedFields(FORMMGR *document);
 }

@@ -64,6 +64,14 @@ FMDESIGNAPI void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle);
 // Floating property palettes: mode bit 0 = the object is selected.
 FMDESIGNAPI uint16_t FOBREFRESHTEAROFF(void *object, uint16_t value, uint16_t mode);
 
+// The device scale of the document's zoom (1024 = 100 %), as FMZOOM keeps
+// it: what Rs2SetDeviceMapping wants (the zoom word is the mode, -2 .. 5).
+inline uint16_t FMdeviceScale(const FORMMGR *document) {
+  return document && document->zoomScale > 0 && document->zoomScale <= 0xFFFF
+             ? static_cast<uint16_t>(document->zoomScale)
+             : 1024;
+}
+
 // ---- the window's input and painting ------------------------------------------------
 // keys: the MK_ word of the message; device: the client point as received.
 void FMmouseDispatch(FORMMGR *document, uint16_t keys, RS2POINT device, uint16_t event);
@@ -71,7 +79,11 @@ void FMmouseMove(FORMMGR *document, uint16_t keys, RS2POINT device);
 // vk 0 for a character message; keyData the message's lParam.
 void FMkeyDispatch(FORMMGR *document, uint16_t vk, uint16_t ch, uint32_t keyData);
 // The WM_PAINT work (BeginPaint to EndPaint, through the off-screen buffer).
+// A document that shows its grid (view flag VF_SHOWGRID) in design mode
+// has it drawn by FMpaintGrid on the paint DC, over the objects' background.
 void FMpaint(FORMMGR *document);
+// Draws the design grid into the device rectangle rect (form units) of dc.
+void FMpaintGrid(FORMMGR *document, uintptr_t dc, const RS2RECT *rect);
 // wait 1 the hourglass; 0 the arrow and the document's cursor state reset.
 void FMsetWaitCursor(FORMMGR *document, uint16_t wait);
 // The mouse cursor's position in document coordinates.

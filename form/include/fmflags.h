@@ -258,8 +258,15 @@ enum : uint16_t {
   RS_EOF = 0x0004,
   RS_LOCKED = 0x0008,
   RS_SNAPSHOT = 0x0010,
+  RS_REJECTED_A = 0x0020, // the last post was refused with 0x2813
+  RS_REJECTED_B = 0x0040, // the last post was refused with 0x2814
   RS_INTRANS = 0x0080,
+  RS_APPENDING = 0x0100, // the record being inserted was begun after the last record
   RS_INSERTING = 0x0200,
+  RS_ATSTART = 0x0400, // the engine cursor stands at its start position
   RS_CHANGED = 0x0800,
+  RS_POSITIONED = 0x1000, // the position results from a move of the record layer
+  RS_ROWCHANGED = 0x2000, // the current row changed: record regions re-lay their rows
+  RS_WINDOWSET = 0x4000,  // the engine's row window matches the current row
   RS_NOREC = 0x8000,
 };

@@ -147,6 +147,8 @@ uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t st
 uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet);
 uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
 int FDMRECORDLOCKED(FORMMGR *document);
+// Runs a built-in action (ACT_ code) for an object of the document in data mode.
+uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
 void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
@@ -154,12 +156,12 @@ void FOdesignModeStatus(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
 void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
-void FMZOOM(FORMMGR *document, uint16_t zoom);
+int32_t FMZOOM(FORMMGR *document, int16_t mode);
 void FMarrangePages(FORMMGR *document);
 void FMclearSelection(FORMMGR *document);
 int FMgroupInfo(FORMMGR *document);
 uint16_t FMgroupSelection(FORMMGR *document, uint16_t group);
-void FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
+uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 void FMsetupGrid(FORMMGR *document);
 void FMrecomputeWindowStyle(FORMMGR *document);
 uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
@@ -171,11 +173,7 @@ TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document);
 uint16_t FMsaveDataModel(FORMMGR *document, void *stream);
 uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
                                uint32_t size, uint16_t version);
-int32_t FMNUMBERRECORDS(FORMMGR *document);
-int32_t FMSEQNO(FORMMGR *document);
-int32_t FMRECNO(FORMMGR *document);
-int FMRECDELETED(FORMMGR *document);
-int FManyLinkInserting(FORMMGR *document);
+// Record numbers, counts and states of a link: fmrecord.h.
 TABLELINK *FMactiveTable(FORMMGR *document);
 const char *FMmasterTableName(FORMMGR *document);
 uint16_t FMtableDisplayFlags(TABLELINK *link);

@@ -48,7 +48,7 @@ int32_t FMgrabSize(FORMMGR *document);
 extern "C" {
 uint16_t JOVMOVETO(FORMMGR *document, void *object, uint16_t mode); // 0 = the focus moved
 void FOBSETLINK2CURRENT(void *object);
-void FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command);
+uint16_t FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command);
 }
 
 // Design types and their mappings.

@@ -68,6 +68,22 @@ enum : uint16_t {
 };
 // Run-state bits (FORMMGR docFlags2) of a document that opens its data for data mode.
 enum : uint16_t { DF2_OPENFORDATA = 0xA000 };
+// Data-mode run flag (FORMMGR runFlags): the links are to be revalidated
+// at the next FMOPENALLTABLES (the host held a table, a retarget could not
+// keep the used fields).
+enum : uint16_t { RF_HELD = 0x4000 };
+// The built-in action "prior record" (a link made read-only after its end).
+enum : uint16_t { ACT_PREV_RECORD = 3073 };
+// Results of FMPARSETABLEFIELD.
+enum : uint16_t {
+  FMPT_FOUND = 0,
+  FMPT_FIRSTTABLE = 1, // the table text named none: the first table
+  FMPT_NOMODEL = 3,
+  FMPT_NOFIELD = 4,
+  FMPT_NOSUMMARY = 5,
+  FMPT_REPORTOPS = 32, // operators from here on only in reports
+};
+enum : uint16_t { SUMOP_MASK = 0x1F };
 // Notification sent to the document when the model was renumbered.
 enum : uint8_t { NP_MODELRENUMBERED = 8 };
 
@@ -170,6 +186,15 @@ struct TABLELINK {
   char *monikerText;          // owned moniker text, or null
   uint16_t monikerNumber;     // appended to the derived moniker when there is no text
   void *regionBookmark;
+  // Record layer: the row last handed to the engine's row window, and the
+  // row the cached sequence number (cachedPos) was taken at.
+  int16_t toldRow;
+  int16_t cachedPosRow;
+  // Refresh snapshot, valid while the state has RS_SNAPSHOT: link flags,
+  // record state, current row and cached sequence number when it began.
+  uint16_t snapFlags, snapState;
+  int16_t snapRow;
+  int32_t snapPos;
 };
 
 // The table-link entries are the library's exports: the host, the
@@ -239,7 +264,16 @@ int FMISINDEXFIELD(TABLELINK *link, uint16_t n);
 int FMISXBASE(TABLELINK *link);
 int FMisNativeTable(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMGETINDEXINFO(TABLELINK *link);
+// dBASE index file names: full in the table's directory while open,
+// relative to the table in document files (in place, at most 127 bytes).
+enum : uint16_t { TL_INDEXNAMEMAX = 128 };
+uint16_t FMindexPathOfTable(const char *tableFull, char *indexName);
+uint16_t FMrelativeIndexName(const char *tableFull, char *indexName);
 uint16_t FMloadVchkDescs(TABLELINK *link);
+// Makes each lookup table name of the validity checks a full path (beside
+// the link's table unless it names an alias or a path); a path longer than
+// the descriptor's field stays as it was.
+uint16_t FMresolveLookupTables(TABLELINK *link);
 void FMfreeVchkDescs(TABLELINK *link);
 const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n);
 
@@ -266,6 +300,10 @@ uint16_t FMtieLinks(TABLELINK *link);
 uint16_t FMbeginRefresh(FORMMGR *document, TABLELINK *link);
 uint16_t FMsetChangeCallbacks(TABLELINK *link, uint16_t on);
 void FMloadLinkLd(TABLELINK *link);
+// The runtime's file dialog for another table of a link that does not
+// open; 1 when a chosen table was applied (FMretargetTableLink).
+enum : uint16_t { FD_FURTHERTABLE = 1, FD_FIRSTTABLE = 2 };
+uint16_t FMchooseOtherTable(TABLELINK *link);
 void FMreleaseLinkLd(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMSETRANGECURSOR(TABLELINK *link);
 // A copy of a link's index and range, put back (and freed) by FMrestoreRange.
@@ -282,6 +320,23 @@ typedef int (*FMLINKFIELDSPROC)(void *data, const char *detailField, const char 
                                 const char *masterTable);
 int FMENUMTABLELINKFIELDS(FORMMGR *document, const char *table, FMLINKFIELDSPROC callback, void *data);
 uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out);
+// Editable clears TL_NOEDIT (and the read-only bit when TL2_MAYEDIT
+// allows); otherwise both are set and a link standing after its end
+// steps back (ACT_PREV_RECORD) for the object, its record region or the
+// document.
+void FMsetLinkEditable(void *object, TABLELINK *link, uint16_t editable);
+// Revalidation of the model (run by FMOPENALLTABLES while RF_HELD is set):
+// 0, 0x8427 (cancelled; the load-cancelled bit is set) or an open's error.
+// argument: the table the document was opened for (forces every object to
+// re-find its fields), or null.
+uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument);
+uint16_t FMbuildUsedFields(FORMMGR *document, TABLELINK *link);
+uint16_t FMbuildAllUsedFields(FORMMGR *document);
+// Builds the used-field block, sets RF_HELD and drops the table information.
+uint16_t FMdropTableInfo(TABLELINK *link);
+uint16_t FMPARSETABLEFIELD(void *object, const char *tableText, const char *fieldText, uint16_t op,
+                           uint16_t modifiers, uint16_t *linkNumber, uint16_t *fieldNumber,
+                           uint16_t *typeAndSub);
 __attribute__((visibility("default"))) uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
 }
 #pragma GCC visibility pop

@@ -214,3 +214,37 @@ TEST_F(DataModelRecords, CountsThatDoNotFitAreRefused) {
             FMERR_READ)
       << "a filter whose size word is not its text's";
 }
+
+TEST_F(DataModelRecords, FilterRecordsNameAFieldOfTheirFilter) {
+  masterDetail(doc_);
+  std::vector<Rec> recs = saveModel(doc_);
+  const Bytes &link = recs[0].data;
+  ASSERT_EQ(FMloadDataModelRecord(copy_, nullptr, 1, link.data(), static_cast<uint32_t>(link.size()),
+                                  DM_VERSION_WRITTEN),
+            0);
+  struct Case {
+    const char *what;
+    uint16_t count, field;
+    uint16_t result;
+  } cases[] = {
+      {"field 2 of 3", 3, 2, 0},
+      {"field 0", 3, 0, FMERR_READ},
+      {"a field past the filter's count", 3, 4, FMERR_READ},
+      {"field 1 of 3", 3, 1, 0},
+  };
+  for (const Case &c : cases) {
+    Bytes r = cat({words({static_cast<uint16_t>(2 + 7), c.count, c.field}), Bytes{'>', '5', 0}});
+    EXPECT_EQ(FMloadDataModelRecord(copy_, nullptr, DM_REC_FILTER, r.data(), static_cast<uint32_t>(r.size()),
+                                    DM_VERSION_WRITTEN),
+              c.result)
+        << c.what;
+  }
+  TABLELINK *l = copy_->dataModel;
+  EXPECT_STREQ(FMstoredFilterText(l, 2), ">5");
+  // Written back in ascending field order, as records 55 of the group.
+  std::vector<Rec> again = saveModel(copy_);
+  std::vector<uint16_t> fields;
+  for (const Rec &r : again)
+    if (r.tag == DM_REC_FILTER) fields.push_back(static_cast<uint16_t>(r.data[4] | (r.data[5] << 8)));
+  EXPECT_EQ(fields, (std::vector<uint16_t>{1, 2}));
+}

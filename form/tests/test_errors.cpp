@@ -31,9 +31,10 @@ extern "C" uint32_t FMCALLMETHOD(FORMMGR *, void *target, uint16_t eventId, EVEN
   return 0;
 }
 
-// Closing a document's display, recorded.
+// Closing a document's display, recorded: the program is linked with
+// --wrap=JOVDESTROYDISPLAY, so the error code's calls come here.
 static std::vector<uintptr_t> g_closed;
-extern "C" uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t) {
+extern "C" uint16_t __wrap_JOVDESTROYDISPLAY(uintptr_t window, uint16_t) {
   g_closed.push_back(window);
   return 0;
 }

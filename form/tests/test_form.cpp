@@ -25,8 +25,23 @@ struct FrameMessage {
   intptr_t lParam;
 };
 static std::vector<FrameMessage> g_frame;
-extern "C" void FMsendToFrame(FORMMGR *, unsigned message, uintptr_t wParam, intptr_t lParam) {
-  g_frame.push_back({message, wParam, lParam});
+static LRESULT CALLBACK recordFrame(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= 7000 && message < 7100) {
+    g_frame.push_back({message, wParam, lParam});
+    return 0;
+  }
+  return DefWindowProc(w, message, wParam, lParam);
+}
+// A frame window of the document's own that records what it is sent.
+static uintptr_t frameRecorder() {
+  static HWND w = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = recordFrame;
+    wc.lpszClassName = "FrameRecorder";
+    RegisterClass(&wc);
+    return CreateWindow("FrameRecorder", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  }();
+  return reinterpret_cast<uintptr_t>(w);
 }
 
 // The class versions a document file gives: a load-version table as the
@@ -1166,6 +1181,7 @@ uint16_t recordScroll(void *, uint16_t code, int32_t, int32_t, uint16_t) {
 // document's scroll-position record.
 TEST_F(FormDoc, ScrollToPointTellsTheFrame) {
   FORMMGR *d = make();
+  d->frameWindow = frameRecorder();
   auto scroll = Rs2Slot<RS2_SCROLL>(d->head.cls, FO_scroll);
   struct Case {
     uint16_t code;
@@ -1190,6 +1206,7 @@ TEST_F(FormDoc, ScrollToPointTellsTheFrame) {
 // to the frame (wParam 0 in design mode, 1 otherwise).
 TEST_F(FormDoc, OptionTellsTheFrame) {
   FORMMGR *d = make();
+  d->frameWindow = frameRecorder();
   struct Case {
     bool inFrame, modal, design;
     uint16_t value;

@@ -1,6 +1,7 @@
 // Start-up of the library: the document window class, the clipboard formats
 // and the error-text provider.
 #include "cvwform.h"
+#include "fmwindow.h"
 
 #include <srv.h>
 #include <windows.h>
@@ -14,7 +15,7 @@ TEST(FormStartup, RegistersClassFormatsAndTexts) {
   WNDCLASS wc{};
   ASSERT_TRUE(GetClassInfo(nullptr, "RT-FormMgr", &wc));
   EXPECT_EQ(wc.style, 0x400Bu);
-  EXPECT_EQ(wc.cbWndExtra, 12);
+  EXPECT_EQ(wc.cbWndExtra, FMWND_EXTRA) << "the document and the modal link, 8 bytes each from byte 4";
   EXPECT_EQ(wc.cbClsExtra, 0);
   EXPECT_EQ(wc.lpfnWndProc, &FORMWNDPROC);
   const char *names[5] = {"Vostrel Rich Text", "Vostrel Form Object", "Rich Text Format", "Link Source",

@@ -13,6 +13,8 @@
 // data model.
 #include <cvhost/command.h>
 
+#include "form_engine.h"
+
 #include <cvwform.h>
 #include <fmobject.h>
 #include <fmservices.h>
@@ -112,12 +114,7 @@ void printProperties(CvHost &host, void *doc) {
 }
 
 // The forms engine started as the host starts it.
-bool startEngine(CvHost &host) {
-  HWND frame = host.frameWindow();
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
-  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(frame)) != 0;
-}
+bool startEngine(CvHost &host) { return cvStartFormEngine(host); }
 
 // --object CLASS:LEFT,TOP,WIDTH,HEIGHT[:NAME] (twips) puts an object of the
 // class into the document through its own slots.
@@ -249,15 +246,7 @@ void showTree(CvHost &host, void *o, int depth) {
 
 // A plain container starts with its signature; anything else is taken
 // for a code file of the executor.
-uint16_t kindOfFile(const std::string &path) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return 0;
-  char sig[sizeof FMFILE_SIGNATURE] = {};
-  size_t n = std::fread(sig, 1, sizeof sig, f);
-  std::fclose(f);
-  return n == sizeof sig && std::memcmp(sig, FMFILE_SIGNATURE, sizeof sig) == 0 ? FMKIND_CONTAINER
-                                                                                : FMKIND_CODEFILE;
-}
+uint16_t kindOfFile(const std::string &path) { return cvFormFileKind(path); }
 
 int runFormShow(CvHost &host, const CvArgs &args) {
   if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");

@@ -11,17 +11,31 @@
 //     tree: number, moniker, table, kind and master fields, mode word,
 //     index, range and cursor state (for a detail: the records it shows
 //     for the master's first record), then closes them.
+//   form edit FILE --table TABLE --record N --set FIELD=VALUE... [--hold SECONDS]
+//     opens the document's tables in data mode and edits record N (its
+//     sequence number; a detail's among the records of its master's first
+//     record) of the link of TABLE through the record layer, as a form
+//     does: the first put locks the record, the post writes it. With
+//     --hold the record stays locked that many seconds before the post
+//     ("Datensatz gesperrt." is printed when it is). A lock held elsewhere
+//     fails the command with the engine's code and changes nothing.
+//     Values are written as `table dump` writes them.
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 
+#include "table_codec.h"
+#include "form_engine.h"
+
 #include <cvwform.h>
 #include <datamodel.h>
+#include <fmrecord.h>
 #include <formfile.h>
 #include <formloadsave.h>
 #include <rs2.h>
 #include <tablelink.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -29,11 +43,7 @@
 
 namespace {
 
-bool startForms(CvHost &host) {
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
-  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
-}
+bool startForms(CvHost &host) { return cvStartFormEngine(host); }
 
 std::string ansiOf(const std::string &utf8) {
   char ansi[SRV_MAXPATH];
@@ -208,6 +218,87 @@ int runFormTables(CvHost &host, const CvArgs &args) {
   return rc ? rc : shown;
 }
 
+// The values of --set FIELD=VALUE for the link: field number and ANSI
+// bytes (blank: empty text); false after a message.
+bool formPuts(CvHost &host, TABLELINK *l, const std::vector<std::string> &sets,
+              std::vector<std::pair<uint16_t, cvtable::Cell>> &puts) {
+  for (const std::string &v : sets) {
+    size_t eq = v.find('=');
+    uint16_t n = eq == std::string::npos ? 0 : FMFIELDNUMBER(l, ansiOf(v.substr(0, eq)).c_str(), 0);
+    const FLDDESC *f = FMFLDDESC(l, n);
+    std::string error = "unbekanntes Feld";
+    cvtable::Cell cell;
+    if (!f || f->type == ENG_FLD_BLOB || !cvtable::parseCell(*f, v.substr(eq + 1), 1252, cell, error)) {
+      if (f && f->type == ENG_FLD_BLOB) error = "Blob-Felder ändert form edit nicht";
+      host.wrongArgs("--set " + v + ": " + error);
+      return false;
+    }
+    puts.emplace_back(n, cell);
+  }
+  return true;
+}
+
+// Record n of the link, its masters on their first records.
+uint16_t moveToRecord(TABLELINK *l, int32_t n) {
+  TABLELINK *chain[16];
+  int depth = 0;
+  for (TABLELINK *m = l->master; m && depth < 16; m = m->master) chain[depth++] = m;
+  while (depth-- > 0) {
+    if (uint16_t e = FMFIRSTRECORD(chain[depth])) return e;
+    FMSYNCHDETAILS(chain[depth]);
+  }
+  return FMMOVESEQNO(l, n);
+}
+
+int editRecord(CvHost &host, FORMMGR *doc, TABLELINK *l, const CvArgs &args) {
+  std::vector<std::pair<uint16_t, cvtable::Cell>> puts;
+  if (!formPuts(host, l, args.all("set"), puts)) return CV_EXIT_USAGE;
+  uint16_t e = moveToRecord(l, static_cast<int32_t>(args.integer("record", 1)));
+  if (!e && !(l->state & RS_VALID)) e = ENGERR_RECNOTFOUND;
+  if (e) return host.fail(e, args.get("table", ""));
+  for (auto &[n, cell] : puts)
+    if ((e = FMFIELDPUT(l, n, cell.blank ? nullptr : cell.bytes.data()))) {
+      FMcancelRecordEdit(doc, l, 0);
+      return CV_EXIT_FAILURE; // the put posted its error
+    }
+  if (long long hold = args.integer("hold", 0); hold > 0) {
+    host.out("Datensatz gesperrt.");
+    std::fflush(stdout);
+    sleep(static_cast<unsigned>(hold));
+  }
+  if (FMendRecordEdit(doc, l, 0)) {
+    FMcancelRecordEdit(doc, l, 0);
+    return CV_EXIT_FAILURE;
+  }
+  host.out("Datensatz geändert.");
+  return CV_EXIT_OK;
+}
+
+int runFormEdit(CvHost &host, const CvArgs &args) {
+  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = openDocument(host, args.operand(0), false);
+  if (!doc) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
+  }
+  doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+  doc->docFlags2 |= DF2_OPENFORDATA;
+  doc->runFlags |= RF_EDITMODE;
+  uint16_t e = FMOPENALLTABLES(doc);
+  int rc = CV_EXIT_OK;
+  TABLELINK *l = e ? nullptr : FMTABLEFROMNAME(doc, ansiOf(args.get("table", "")).c_str(), 1);
+  if (e)
+    rc = host.fail(e, args.operand(0));
+  else if (!l)
+    rc = host.wrongArgs("--table " + args.get("table", "") + ": nicht im Datenmodell");
+  else
+    rc = editRecord(host, doc, l, args);
+  FMCLOSEALLTABLES(doc);
+  Rs2DestroyObject(doc);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
 int demoMasterDetail(CvHost &host) {
   for (const std::vector<std::string> &words :
        {std::vector<std::string>{"form", "link", "kunden.fsl", "--master", "KUNDEN", "--detail", "AUFTRAG",
@@ -233,4 +324,17 @@ CV_HOST_COMMAND_SPEC("form link", "Tabellen in das Datenmodell einer Dokumentdat
                                                   "verbindende Felder der Detailtabelle"))}});
 CV_HOST_COMMAND_SPEC("form tables", "Tabellen eines Dokuments öffnen und den Verbindungsbaum zeigen",
                      runFormTables, {.operands = "DATEI", .min = 1, .max = 1});
+CV_HOST_COMMAND_SPEC(
+    "form edit", "Einen Datensatz über das Datenmodell eines Dokuments ändern", runFormEdit,
+    {.operands = "DATEI",
+     .min = 1,
+     .max = 1,
+     .options = {cvRequired(cvText("table", "TABELLE", "Tabelle (oder Moniker) im Datenmodell")),
+                 cvInteger("record", "N", 1, 2147483647, "Datensatz mit dieser Nummer ändern (Standard 1)"),
+                 cvRequired(cvRepeat(cvText("set", "FELD=WERT",
+                                            "neuer Wert eines Felds; leer: Feld leeren"))),
+                 cvInteger("hold", "SEKUNDEN", 0, 3600, "den Datensatz so lange gesperrt halten")},
+     .details =
+         "Werte wie bei table dump: Text UTF-8, Zahlen mit '.', Datum JJJJ-MM-TT, logisch True/False.\n"
+         "Eine Sperre an anderer Stelle lässt den Befehl mit dem Code der Engine scheitern.\n"});
 CV_DEMO_STEP(820, "Formulare: KUNDEN und AUFTRAG als Haupt- und Detailtabelle verbinden", demoMasterDetail);

@@ -66,8 +66,10 @@ struct TableDef {
   std::string driver = ENG_DRV_NATIVE;
   std::vector<Field> fields;
   std::vector<INDEXINFO> indexes;
-  std::string level; // "LEVEL" option, empty = none
-  std::string ld;    // "LANGDRIVER" option
+  std::string level;            // "LEVEL" option, empty = none
+  std::string ld;               // "LANGDRIVER" option
+  std::string password;         // master password (native tables)
+  std::vector<VCHKDESC> checks; // validity checks (native tables)
 };
 
 inline ENGRESULT createTable(ENGDB db, const TableDef &t, uint16_t overwrite = 1) {
@@ -79,6 +81,9 @@ inline ENGRESULT createTable(ENGDB db, const TableDef &t, uint16_t overwrite = 1
   d.fields = descs.data();
   d.indexCount = static_cast<uint16_t>(t.indexes.size());
   d.indexes = t.indexes.data();
+  std::strncpy(d.password, t.password.c_str(), sizeof d.password - 1);
+  d.vchkCount = static_cast<uint16_t>(t.checks.size());
+  d.vchks = t.checks.empty() ? nullptr : t.checks.data();
   std::vector<FLDDESC> opts;
   char values[128] = {0};
   uint16_t off = 0;

@@ -279,6 +279,9 @@ typedef struct CURPROPS {
 
 enum { ENG_TT_NATIVE = 1, ENG_TT_DBASE = 2, ENG_TT_ASCII = 3, ENG_TT_LIST = 4 };
 
+/* EngGetQueryOption: the language-driver name of a query's answer (text). */
+enum { ENG_QUERYOPT_LDNAME = 11 };
+
 /* INDEXINFO: index descriptor, 728 bytes.  All zero = no index. */
 typedef struct INDEXINFO {
   char name[128];            /*   0: index name or index file name */
@@ -348,11 +351,17 @@ typedef struct ENGBCD {
  * into the value buffer: "LEVEL" (text "3", "4", "5", "7"; native tables of
  * level 3 and 4 take only text, date, short, number, money and, from 4,
  * blobs, within 255 fields and 1350 bytes keyed / 4000 unkeyed),
- * "LANGDRIVER" (a driver name, e.g. "ANSIINTL", "DEUTSCH", "ascii"). */
+ * "LANGDRIVER" (a driver name, e.g. "ANSIINTL", "DEUTSCH", "ascii").
+ * A native table may carry a master password (only its salted hash is
+ * stored; a cursor then opens only for a session that added the password
+ * with EngAddPassword, else 0x2902) and validity checks, one VCHKDESC per
+ * field (fieldNum 1..fieldCount, each field once, lookup type 0-4), which
+ * EngGetVchkDesc, EngOpenVchkList and CURPROPS vchkCount / FLDDESC
+ * validity report.  Other drivers refuse both with 0x3001. */
 typedef struct ENGTABLEDESC {
   char tableName[ENG_PATHLEN];  /* name or path; extension optional */
   char driverType[ENG_NAMELEN]; /* "CORVANE", "DBASE", "ASCIIDRV" or "" (from the extension) */
-  char password[ENG_NAMELEN];   /* unused by this engine; must be empty */
+  char password[ENG_NAMELEN];   /* native tables: master password ("" none); other drivers: empty */
   uint16_t pack;                /* unused */
   uint16_t fieldCount;
   const uint16_t *fieldOps; /* one operation word per field (1 = add), may be null */
@@ -595,6 +604,8 @@ typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *in
      optParams, cursor))                                                                                     \
   X(7, EngGetCurProps, (ENGCUR cur, CURPROPS * props), (cur, props))                                         \
   X(9, EngGetFieldDescs, (ENGCUR cur, FLDDESC * descs), (cur, descs))                                        \
+  X(10, EngAddPassword, (const char *password), (password))                                                 \
+  X(11, EngDropPassword, (const char *password), (password))                                                \
   X(12, EngCloseCursor, (ENGCUR * cur), (cur))                                                               \
   X(13, EngMoveToStart, (ENGCUR cur), (cur))                                                                 \
   X(14, EngMoveToEnd, (ENGCUR cur), (cur))                                                                   \

@@ -13,6 +13,8 @@
  */
 #include "cursor_file.h"
 #include "engine.h"
+#include "native_security.h"
+#include "structure_version.h"
 
 #include "asciidrv/ascii_driver.h"
 
@@ -1393,6 +1395,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
     if (ix.primary) p->keyFieldCount = static_cast<uint16_t>(ix.fields.size());
   p->recordSize = c->recordSize;
   p->indexCount = static_cast<uint16_t>(t.indexes.size());
+  p->vchkCount = static_cast<uint16_t>(tableChecks(t).size());
   p->bookmarkSize = 16;
   p->stableBookmarks = 1;
   p->openMode = c->readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE;
@@ -1404,7 +1407,7 @@ void fillCurProps(Cursor *c, CURPROPS *p) {
   p->deletedOn = c->showDeleted ? 1 : 0;
   p->refRange = c->hasLow || c->hasHigh ? 1 : 0;
   p->xltMode = c->xltMode;
-  p->restructVersion = static_cast<uint16_t>(t.restructVersion);
+  p->restructVersion = structureVersion(t);
   for (const FieldSpec &f : c->fields)
     if (f.type == ENG_FLD_BLOB) ++p->blobCount;
   p->rightsLevel = c->readOnly ? 3 : 15;
@@ -1434,6 +1437,7 @@ void fillFieldDescs(Cursor *c, FLDDESC *d) {
     x.length = c->slots[i].length;
     x.nullOffset = c->slots[i].nullOffset;
     x.rights = c->readOnly ? 1 : 0;
+    x.validity = fieldHasChecks(*c->table, x.fieldNum) ? 1 : 0;
     if (c->xltMode == ENG_XLT_NONE && c->table->driver) {
       FLDDESC phys;
       if (c->table->driver->toPhysical(x, phys) == ENGERR_NONE) x = phys;

@@ -89,6 +89,8 @@ struct TableSpec {
   uint16_t level = 0;     /* table level; 0: the driver's default */
   std::string ldName;     /* language driver name; empty: default */
   std::string driverType; /* full driver type as given (ASCIIDRV options) */
+  std::string password;   /* native: master password, "" none (only its hash is stored) */
+  std::vector<VCHKDESC> checks; /* native: validity checks, one per field that has them */
 };
 
 struct OpenOptions {
@@ -163,6 +165,13 @@ class TableFile {
   virtual std::string ldName() const { return {}; }
   /* Records that carry a deleted mark instead of being removed (dBASE). */
   virtual bool softDeletes() const { return false; }
+  /* Native tables: the salt and hash of the master password (false: none)
+   * and the validity checks, in field order (native_security.h). */
+  virtual bool passwordRecord(std::string &saltHex, std::string &hashHex) const { return false; }
+  virtual const std::vector<VCHKDESC> &checks() const {
+    static const std::vector<VCHKDESC> none;
+    return none;
+  }
 
   /* Number of physical records, deleted ones included. */
   virtual uint32_t recordCount() = 0;

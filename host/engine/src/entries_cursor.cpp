@@ -9,6 +9,7 @@
  * them all); helpers of this file only are file-local.
  */
 #include "entries_internal.h"
+#include "native_security.h"
 
 #include <srv.h>
 
@@ -33,6 +34,10 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   std::string dt = str(driverType).empty() ? driver->name() : str(driverType);
   auto t = openTable(path, dt, !canWrite, shareMode == ENG_SHARE_EXCLUSIVE, err);
   if (!t) return err;
+  if (ENGRESULT pr = checkTablePassword(*t, st().current)) {
+    releaseTable(t);
+    return pr;
+  }
   Cursor *c = newCursor(t, st().current);
   c->readOnly = readOnly;
   c->exclusive = shareMode == ENG_SHARE_EXCLUSIVE;

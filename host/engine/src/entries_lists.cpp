@@ -7,6 +7,7 @@
  * them all); helpers of this file only are file-local.
  */
 #include "entries_internal.h"
+#include "native_security.h"
 
 namespace kavro {
 
@@ -58,13 +59,11 @@ ENGRESULT kv_EngOpenVchkList(ENGDB db, const char *table, const char *driverType
   ENGRESULT r = openCursor(db, table, driverType, nullptr, nullptr, 0, ENG_OPEN_READONLY, ENG_SHARE_SHARED,
                            ENG_XLT_FIELD, &c);
   if (r) return r;
+  std::vector<std::string> records;
+  r = checkListRecords(c, records);
   slotOf<ENGM_VOID>(c, ENGSLOT_CLOSE)(c);
-  return listCursor(sizeof(VCHKDESC), {}, list);
-}
-
-ENGRESULT kv_EngGetVchkDesc(ENGCUR c, uint16_t, VCHKDESC *) {
-  CURSOR_ENTRY(EngGetVchkDesc, c);
-  return ENGERR_INVALIDPARAM; /* tables carry no validity checks */
+  if (r) return r;
+  return listCursor(sizeof(VCHKDESC), std::move(records), list);
 }
 
 ENGRESULT kv_EngGetRefIntegrity(ENGCUR c, uint16_t, void *) {

@@ -7,6 +7,7 @@
  */
 #include "config_tree.h"
 #include "entries_internal.h"
+#include "native_security.h"
 
 namespace kavro {
 
@@ -46,6 +47,7 @@ ENGRESULT kv_EngCloseSession(ENGSESSION s) {
     }
   }
   st().sessions.erase(s);
+  dropSessionPasswords(s);
   if (st().current == s) st().current = 0;
   return ENGERR_NONE;
 }

@@ -7,6 +7,7 @@
  * them all); helpers of this file only are file-local.
  */
 #include "entries_internal.h"
+#include "native_security.h"
 
 namespace kavro {
 
@@ -68,6 +69,8 @@ ENGRESULT specFromDesc(const ENGTABLEDESC *desc, TableSpec &spec) {
       return ENGERR_INVALIDOPTION;
   }
   if (!spec.ldName.empty() && !ldByName(spec.ldName)) return ENGERR_INVALIDOPTION;
+  spec.password.assign(desc->password, strnlen(desc->password, sizeof desc->password));
+  if (desc->vchks) spec.checks.assign(desc->vchks, desc->vchks + desc->vchkCount);
   return ENGERR_NONE;
 }
 
@@ -85,6 +88,7 @@ ENGRESULT createTable(ENGDB db, bool overwrite, const ENGTABLEDESC *desc, const 
   if (!driver) return ENGERR_INVALIDPARAM;
   /* A text file may start without fields: its layout is set on a cursor. */
   if (spec.fields.empty() && std::string(driver->name()) != ENG_DRV_ASCII) return ENGERR_INVALIDPARAM;
+  if (ENGRESULT sr = checkSecuritySpec(spec, *driver)) return sr;
   if (tableOpenHere(path)) return ENGERR_FILELOCKED;
   spec.path = path;
   spec.driverType = dtype.empty() ? driver->name() : dtype;

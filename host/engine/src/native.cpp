@@ -10,6 +10,8 @@
  *   kv_records(rid INTEGER PRIMARY KEY AUTOINCREMENT, c1 ... cN)
  *   kv_key_<fields>[_ci][_d]  an index of every key, in the key's order
  *     (native_order.h), through which cursors read the table
+ *   kv_meta "pwsalt", "pwhash" and kv_vchks: the master password's hash and
+ *     the validity checks (native_security.h)
  *   kv_log(seq INTEGER PRIMARY KEY AUTOINCREMENT, rid)   the change log:
  *     triggers on kv_records add the record number of every insert, update
  *     and delete, whoever writes, so a process whose orders were built at
@@ -39,6 +41,7 @@
 #include "config_tree.h"
 #include "engine.h"
 #include "native_order.h"
+#include "native_security.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -378,6 +381,7 @@ class NativeFile : public TableFile {
     if (ENGRESULT r = readFields()) return r;
     for (const FieldSpec &f : fields_) hasAutoInc_ = hasAutoInc_ || f.physType == ENG_NAT_AUTOINC;
     if (ENGRESULT r = readIndexes()) return r;
+    if (ENGRESULT r = readChecks(db_, fields_.size(), checks_)) return r;
     openLog();
     openKeys();
     std::string cols;
@@ -552,8 +556,11 @@ class NativeFile : public TableFile {
         level_ = static_cast<uint16_t>(v[0] - '0');
       }
       if (k == "ld") ld_ = hasValue ? v : std::string();
+      if (k == kMetaPwSalt) pwSalt_ = v;
+      if (k == kMetaPwHash) pwHash_ = v;
     }
-    return rc == SQLITE_DONE && formatOk ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
+    bool pwOk = (pwSalt_.empty() && pwHash_.empty()) || passwordRecordValid(pwSalt_, pwHash_);
+    return rc == SQLITE_DONE && formatOk && pwOk ? ENGERR_NONE : ENGERR_INVALIDRECSTRUCT;
   }
 
   /* kv_fields: numbered 1..n without gaps, each a description checkField
@@ -630,6 +637,12 @@ class NativeFile : public TableFile {
   std::vector<IndexSpec> indexes() const override { return indexes_; }
   uint16_t level() const override { return level_; }
   std::string ldName() const override { return ld_; }
+  bool passwordRecord(std::string &saltHex, std::string &hashHex) const override {
+    saltHex = pwSalt_;
+    hashHex = pwHash_;
+    return !pwHash_.empty();
+  }
+  const std::vector<VCHKDESC> &checks() const override { return checks_; }
 
   uint32_t recordCount() override {
     settlePending();
@@ -1027,6 +1040,8 @@ class NativeFile : public TableFile {
   std::string ld_;
   bool readOnly_ = false;
   bool keepHighWater_ = false;               /* file without AUTOINCREMENT: "lastrec" in kv_meta */
+  std::string pwSalt_, pwHash_;              /* master password's salt and hash, empty: none */
+  std::vector<VCHKDESC> checks_;             /* validity checks in field order */
   bool hasLog_ = false;                      /* kv_log and its triggers are in the file */
   uint64_t ownWrites_ = 0;                   /* own commits of the file since it was opened */
   bool inBatch_ = false;                     /* a bulk-write transaction is open */
@@ -1172,6 +1187,7 @@ class NativeDriver : public TableDriver {
         if (sqlite3_step(st.s) != SQLITE_DONE) return fail(ENGERR_INVALIDPARAM);
       }
     }
+    if (!storePassword(db, spec.password) || !storeChecks(db, spec.checks)) return fail(ENGERR_DIRLOCKED);
     if (!exec(db, "COMMIT;")) return fail(ENGERR_DIRLOCKED);
     sqlite3_close(db);
     db = nullptr;

@@ -95,8 +95,8 @@ struct PROPDESC {
 struct RS2VALUEDESC {
   uint16_t flags; // RS2VD_*
   uint16_t (*notice)(uint16_t code, uint16_t prop, void *object, const PROPDESC *entry);
-  uint16_t partCount;     // parts of a compound property, 0 for a simple one
-  const PROPDESC *parts;  // partCount entries
+  uint16_t partCount;    // parts of a compound property, 0 for a simple one
+  const PROPDESC *parts; // partCount entries
 };
 enum { RS2VD_NOTIFIES = 0x0002, RS2VD_PALETTE = 0x0800 };
 // The parts of a compound property: their count (0 for a simple one) and table.
@@ -413,6 +413,45 @@ void Rs2SetDocumentWord(void *document, uint16_t word);
 // Title: at most 127 characters kept; answers the copy or "".
 const char *Rs2GetDocumentTitle(const void *document);
 void Rs2SetDocumentTitle(void *document, const char *title);
+
+// ---- the host's part in a document's display ------------------------------------
+// What the object system asks the host when a document's display opens,
+// closes or takes a frame command. Installed once by the host; each may be
+// null. Without a routine: a close is allowed, no display is opened
+// (SRVERR_FAILED), a frame command is not taken (0) and a property command
+// is not known (0x8102).
+typedef struct RS2PROPCOMMAND {
+  uint16_t property; // property id
+  uint16_t flags;    // RS2PC_*
+  uint16_t word;     // the value, when RS2PC_WORD
+  const char *text;  // the value, when RS2PC_TEXT (at most 255 bytes used)
+  // A dialog that edits the value: answers 1 applied, 0 cancelled, or
+  // RS2PC_REFRESHONLY when it only refreshed the floating palettes.
+  int (*dialog)(void *session, void *value, uint16_t property, void *object);
+} RS2PROPCOMMAND;
+enum {
+  RS2PC_APPLY = 0x0001,    // the command sets a property
+  RS2PC_WORD = 0x0002,     // the value is a word
+  RS2PC_TEXT = 0x0004,     // the value is a text
+  RS2PC_SETTWICE = 0x0008, // set once more before the final set
+  RS2PC_REFRESHONLY = 2,
+};
+typedef struct RS2DISPLAYHOOKS {
+  int (*canClose)(void *document);                                          // nonzero allows
+  uint16_t (*openDocument)(uintptr_t window, void *document, uint16_t how); // 0 when opened
+  int (*frameCommand)(void *document, uint16_t command, intptr_t lParam);   // nonzero when taken
+  uint16_t (*decodePropertyCommand)(void *object, uint16_t command, RS2PROPCOMMAND *out);
+  void (*showCompileError)(void *document);
+} RS2DISPLAYHOOKS;
+void Rs2SetDisplayHooks(const RS2DISPLAYHOOKS *hooks);
+int Rs2CanCloseDocument(void *document);
+uint16_t Rs2OpenDocument(uintptr_t window, void *document, uint16_t how, uint16_t reserved);
+int Rs2FrameCommand(void *document, uint16_t command, intptr_t lParam);
+uint16_t Rs2DecodePropertyCommand(void *object, uint16_t command, RS2PROPCOMMAND *out);
+void Rs2ShowCompileErrorFor(void *document);
+// The document's extent changed (the frame re-reads its scroll ranges).
+void Rs2ObjectResized(void *document);
+unsigned Rs2ObjectResizedCount(void); // tests
 
 } // extern "C"
 

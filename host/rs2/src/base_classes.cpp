@@ -94,6 +94,29 @@ uint16_t defGetProp(void *self, uint16_t prop, uint16_t, void *value) {
   return 0;
 }
 
+// Draw (slot 6): the children, back to front in list order, each whose
+// form rectangle meets the rectangle (form units, null = everything)
+// through its own draw slot, which is given the child's form rectangle.
+uint16_t defDraw(void *self, const RS2RECT *rect) {
+  typedef uint16_t (*DRAW)(void *, const RS2RECT *);
+  for (RS2OBJECT *c = Rs2Head(self)->firstChild; c; c = c->next) {
+    RS2RECT r, cut;
+    Rs2GetObjectFormRect(c, &r);
+    if (rect && !Rs2IntersectRect(&cut, &r, rect) && !Rs2IsRectEmpty(&r)) continue;
+    if (auto draw = reinterpret_cast<DRAW>(Rs2ResolveSlot(c->cls, 6))) draw(c, &r);
+  }
+  return 0;
+}
+
+// Command (slot 20): what an object does not handle goes up to its
+// container, and from the top-level objects to the document.
+uint32_t defCommand(void *self, uint16_t command, void *param) {
+  typedef uint32_t (*COMMAND)(void *, uint16_t, void *);
+  RS2OBJECT *up = Rs2Head(self)->container;
+  auto cmd = up ? reinterpret_cast<COMMAND>(Rs2ResolveSlot(up->cls, 20)) : nullptr;
+  return cmd ? cmd(up, command, param) : 0;
+}
+
 uint16_t defInvalidate(void *, const RS2RECT *) { return 0; }
 uint16_t defRunMode(void *, uint16_t) { return 0; }
 uint16_t defFilterMenu(void *, uint16_t, uint16_t, uint16_t, void *) { return 0; }
@@ -123,10 +146,12 @@ void fillCommon(OBJCLASS &c) {
   c.slots[3] = P(defFixup);
   c.slots[4] = P(defSave);
   c.slots[5] = P(defClone);
+  c.slots[6] = P(defDraw);
   c.slots[14] = P(defSetProp);
   c.slots[15] = P(defGetProp);
   c.slots[16] = P(defInvalidate);
   c.slots[19] = P(defRunMode);
+  c.slots[20] = P(defCommand);
   c.slots[23] = P(defFilterMenu);
   c.slots[28] = P(defInsertChild);
   c.slots[29] = P(defPlaceChild);

@@ -558,6 +558,62 @@ SRVAPI uint16_t SrvToday(int32_t *day);
 SRVAPI uint16_t SrvNow(int32_t *ms);
 
 /* ------------------------------------------------------------------ */
+/* Field values of table records and pictures                          */
+/* ------------------------------------------------------------------ */
+/* What the runtime needs of a caller's table to move one field's value
+ * between the caller and a record buffer: the engine cursor, the table's
+ * language driver (null: the table's text is ANSI) and the field's type
+ * and record length as its descriptor gives them (eng.h FLDDESC). */
+typedef struct SRVTABLEFIELD {
+  void *cursor;    /* the engine cursor (ENGCUR) of the table */
+  const void *ld;  /* language driver of the table (ENGLD), or null */
+  uint16_t type;   /* ENG_FLD_* of the field */
+  uint16_t length; /* bytes of the value in the record (text: size + 1) */
+} SRVTABLEFIELD;
+
+/* Refusals of a field put (the engine's field-check codes). */
+#define SRVERR_TEXTLOSSY   0x920A /* the table's character set lacks a character of the text */
+#define SRVERR_TEXTTOOLONG 0x920B /* the text does not fit the field */
+
+/* Reads field `field` of `record` into out: a text as ANSI (zero-terminated,
+ * at most length bytes with the zero), any other value in the field's own
+ * form. *flags gets bit 0 when the value is blank. BLOB fields are not
+ * moved here (0x3001). Returns 0 or the engine's code. */
+SRVAPI uint16_t SrvFieldGet(const SRVTABLEFIELD *table, uint16_t field, const void *record, void *out,
+                            uint16_t *flags);
+/* Puts a value (null = blank) into field `field` of `record`: a text from
+ * ANSI into the table's character set, refused whole with SRVERR_TEXTLOSSY
+ * when a character has no counterpart and with SRVERR_TEXTTOOLONG when it
+ * does not fit; any other value in the field's own form. The record is left
+ * as it was on every refusal. Returns 0 or the code. */
+SRVAPI uint16_t SrvFieldPut(const SRVTABLEFIELD *table, uint16_t field, void *record, const void *value);
+/* Releases what the engine keeps for a record buffer (its open BLOBs)
+ * before the buffer is read again. */
+SRVAPI uint16_t SrvPrepareRecord(void *cursor, void *record);
+/* Nonzero for the BLOB fields the host keeps as binary objects (engine
+ * type 3 with subtype 23 or 28). */
+SRVAPI int SrvIsBinaryBlobField(uint16_t type, uint16_t subtype);
+
+/* Pictures: a pattern the text of a field must follow. `#` a digit, `?` a
+ * letter, `&` a letter made upper case, `@` any character, `!` any
+ * character made upper case, `;c` the character c itself, `*n` the next
+ * element n times (`*` alone: any number of times), `[...]` an optional
+ * part, `{a,b,...}` one of the alternatives; every other character stands
+ * for itself and is filled in when the text leaves it out. Letters compare
+ * case-blind (1252). SrvApplyPicture writes the completed text into out
+ * (at most SRV_PICTURE_MAX bytes with the zero) and returns its length, or
+ * SRV_PICTURE_BADCHAR (a character the picture does not allow) or
+ * SRV_PICTURE_INCOMPLETE (the text ends before the picture); a malformed
+ * picture is SRV_PICTURE_BADCHAR for every text. `ld` (the table's driver)
+ * is not needed by the 1252 rules; `mode` and `fill` are the caller's
+ * words (mode 9 and fill 1: check the whole text and fill in literals). */
+#define SRV_PICTURE_MAX        256
+#define SRV_PICTURE_BADCHAR    (-1)
+#define SRV_PICTURE_INCOMPLETE (-5)
+SRVAPI int SrvApplyPicture(const void *ld, const char *picture, char *out, const char *text, uint16_t mode,
+                           uint16_t fill);
+
+/* ------------------------------------------------------------------ */
 /* Transfer services: dialogs of a library, tables and language        */
 /* drivers through the database engine                                 */
 /* ------------------------------------------------------------------ */
@@ -599,6 +655,33 @@ SRVAPI uint16_t SrvLockTable(SRVSESSION *session, const char *table, uint32_t da
  * has that alias, else "" (private tables then live in the working
  * directory). */
 SRVAPI const char *SrvPrivateAlias(SRVSESSION *session);
+
+/* The password question of a protected table: a modal dialog (caption
+ * "Kennwort", the password in edit field SRV_PWD_EDIT) owned by the
+ * session's desktop window. A password given is handed to the engine's
+ * session passwords (EngAddPassword) and never kept or logged here.
+ * Answers nonzero when a password was given and the engine took it, 0
+ * when the user cancelled or gave none. */
+#define SRV_PWD_EDIT 101
+SRVAPI uint16_t SrvAskTablePassword(SRVSESSION *session, const char *tableName);
+
+/* The file dialog of a table choice. kind 18 lists tables (".DB" and
+ * ".DBF"); mode 2 chooses the first table of a form, 1 a further one (the
+ * caption says which). SrvOpenFileDialog runs it in the session's working
+ * directory (the owner disabled meanwhile) and answers nonzero with the
+ * chosen path in `name` (1252), 0 when cancelled. The record is freed with
+ * SrvFreeFileDialogRecord. */
+#define SRV_FILEDLG_TABLES 18
+typedef struct SRVFILEDIALOG {
+  HWND owner;
+  uint16_t kind;
+  uint16_t mode;
+  char name[SRV_MAXPATH];
+} SRVFILEDIALOG;
+SRVAPI SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, uint16_t reserved1,
+                                             uint16_t reserved2);
+SRVAPI uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
+SRVAPI void SrvFreeFileDialogRecord(SRVFILEDIALOG *record);
 
 /* The engine's default language driver (ANSI) and the alternate standard
  * driver (the OEM one of its pair); null when the engine has none. */
@@ -678,6 +761,41 @@ SRVAPI int SrvChooseDirectory(SRVDIRCHOICE *request);
 /* Standard preparation of a dialog of a library at WM_INITDIALOG: centres
  * it over its owner. */
 SRVAPI void SrvInitDialog(HWND dialog);
+
+/* ------------------------------------------------------------------ */
+/* Document windows of a desktop and the page of its printer           */
+/* ------------------------------------------------------------------ */
+/* Kind of a listed window (SrvAddWindow) that is a document's window. */
+#define SRVWIN_DOCUMENT 3
+/* Lists a document window with the desktop of `desktop` (kind
+ * SRVWIN_DOCUMENT); SrvRemoveDocumentWindow takes it out again. */
+SRVAPI uint16_t SrvAddDocumentWindow(HWND desktop, HWND window);
+/* Makes the window the desktop's current document window (null clears). */
+SRVAPI void SrvActivateDocumentWindow(HWND desktop, HWND window);
+SRVAPI HWND SrvActiveDocumentWindow(HWND desktop);
+/* Nonzero when the desktop lists the window as a document's display. */
+SRVAPI int SrvDesktopKeepsDocument(HWND desktop, HWND window);
+/* The outermost window that holds `window` below the desktop's frame and
+ * its MDI client (the MDI child of a document), or the window itself. */
+SRVAPI HWND SrvDocumentWindowOf(HWND window);
+/* Nonzero while the host is busy with a window (never here: 0). */
+SRVAPI int SrvWindowBusy(HWND window);
+
+/* The page of the desktop's printer: kind 2, size and unprintable edges in
+ * twips; the printable rectangle is the page less the edges. The stand-in
+ * printer is a US Letter page (12240 x 15840 twips) without edges. */
+typedef struct SRVPAGELAYOUT {
+  uint16_t kind;         /* 2 printer page, 0 screen */
+  int32_t width, height; /* twips */
+  int32_t reserved[2];
+  int32_t edge[4];      /* unprintable borders: left, top, right, bottom */
+  int32_t printable[4]; /* left, top, right, bottom */
+} SRVPAGELAYOUT;
+/* Nonzero when a printer is set up (the stand-in always has one). */
+SRVAPI int SrvPrinterReady(void);
+SRVAPI void SrvSetPrinterReady(int ready); /* tests */
+/* Fills the page record of the host's printer; 0, or SRVERR_FAILED for null. */
+SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
 
 #ifdef __cplusplus
 }

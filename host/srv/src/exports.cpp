@@ -124,7 +124,20 @@ const CvExport kExports[] = {
     {0, "SrvDirectoryExists", (void *)&SrvDirectoryExists},
     {0, "SrvMayChangeWorkDir", (void *)&SrvMayChangeWorkDir},
     {0, "SrvChooseDirectory", (void *)&SrvChooseDirectory},
+    {0, "SrvAskTablePassword", (void *)&SrvAskTablePassword},
+    {0, "SrvNewFileDialogRecord", (void *)&SrvNewFileDialogRecord},
+    {0, "SrvOpenFileDialog", (void *)&SrvOpenFileDialog},
+    {0, "SrvFreeFileDialogRecord", (void *)&SrvFreeFileDialogRecord},
     {0, "SrvInitDialog", (void *)&SrvInitDialog},
+    {0, "SrvAddDocumentWindow", (void *)&SrvAddDocumentWindow},
+    {0, "SrvActivateDocumentWindow", (void *)&SrvActivateDocumentWindow},
+    {0, "SrvActiveDocumentWindow", (void *)&SrvActiveDocumentWindow},
+    {0, "SrvDesktopKeepsDocument", (void *)&SrvDesktopKeepsDocument},
+    {0, "SrvDocumentWindowOf", (void *)&SrvDocumentWindowOf},
+    {0, "SrvWindowBusy", (void *)&SrvWindowBusy},
+    {0, "SrvPrinterReady", (void *)&SrvPrinterReady},
+    {0, "SrvSetPrinterReady", (void *)&SrvSetPrinterReady},
+    {0, "SrvPageLayout", (void *)&SrvPageLayout},
 };
 
 } // namespace

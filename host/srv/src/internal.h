@@ -52,4 +52,12 @@ bool ansiEqualNoCase(const std::string &a, const std::string &b);
 // want to honour SrvTestFailAllocations).
 bool allocationShouldFail();
 
+// The database engine as every client reaches it: the module "KAVRO01"
+// (found loaded, else loaded by its name) and an entry by ordinal; null
+// without the engine (or without the Windows layer). ENGINE_ENTRY(name)
+// gives the entry as its function type (eng.h).
+HINSTANCE engineModule();
+void *engineEntry(uint16_t ordinal);
+#define ENGINE_ENTRY(name) reinterpret_cast<ENGFN_##name *>(srv::engineEntry(ENGORD_##name))
+
 } // namespace srv

@@ -20,11 +20,8 @@
 #include <map>
 #include <string>
 
-namespace {
-
 #ifdef CVSRV_WITH_WIN
-
-HINSTANCE engineModule() {
+HINSTANCE srv::engineModule() {
   static HINSTANCE module = nullptr;
   if (module && GetModuleUsage(module) > 0) return module;
   module = GetModuleHandle("KAVRO01");
@@ -35,13 +32,21 @@ HINSTANCE engineModule() {
   return module;
 }
 
-template <typename Fn> Fn entry(uint16_t ordinal) {
+void *srv::engineEntry(uint16_t ordinal) {
   HINSTANCE module = engineModule();
   if (!module) return nullptr;
-  return reinterpret_cast<Fn>(reinterpret_cast<void *>(GetProcAddress(module, MAKEINTRESOURCE(ordinal))));
+  return reinterpret_cast<void *>(GetProcAddress(module, MAKEINTRESOURCE(ordinal)));
 }
+#else
+HINSTANCE srv::engineModule() { return nullptr; }
+void *srv::engineEntry(uint16_t) { return nullptr; }
+#endif
 
-#define ENGINE_ENTRY(name) entry<ENGFN_##name *>(ENGORD_##name)
+namespace {
+
+#ifdef CVSRV_WITH_WIN
+
+using srv::engineModule;
 
 // The runtime's own database handle of each session, opened for locks
 // asked without one.
@@ -53,6 +58,7 @@ std::map<SRVSESSION *, ENGDB> &ownDatabases() {
 #endif
 
 } // namespace
+
 
 extern "C" {
 

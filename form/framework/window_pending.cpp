@@ -1,0 +1,24 @@
+// Placeholders of the neighbour services the window code calls (declared
+// at the end of fmwindow.h). Each is weak: the code that implements a
+// service defines the strong one. A placeholder does nothing and answers
+// 0 (done) or null, which is what a document in design mode without data
+// mode, pages or conversions needs to open, show and close its window.
+#include "fmwindow.h"
+
+#define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
+
+FM_PENDING uint16_t FDMDATAMODE(FORMMGR *) { return 0; }
+FM_PENDING uint16_t FDMEXITDATAMODE(FORMMGR *, uint16_t) { return 0; }
+FM_PENDING void FDMenableDesktopWindows(FORMMGR *, uint16_t) {}
+FM_PENDING FORMMGR *FMreportToForm(FORMMGR *) { return nullptr; }
+FM_PENDING FORMMGR *FMformToReport(FORMMGR *) { return nullptr; }
+FM_PENDING void FMfitContainer(void *, int32_t) {}
+FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *, uint16_t) { return 0; }
+FM_PENDING uint16_t FMcutCopyPaste(FORMMGR *, uint16_t) { return 0; }
+FM_PENDING void FMshowDeletedRecords(TABLELINK *, uint16_t) {}
+FM_PENDING uint16_t FMtableInUseQuery(FORMMGR *, uintptr_t, intptr_t) { return 0; }
+FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }
+FM_PENDING uint16_t FMWRITETEXTFILE(FORMMGR *, void *, uint16_t) { return 0; }
+FM_PENDING uint16_t FMREADTEXTFILE(FORMMGR *, void *) { return 0; }
+FM_PENDING void FMquickReportFix(FORMMGR *) {}
+FM_PENDING void FMdefaultLayout(FORMMGR *, void *, FMSETUP *) {}

@@ -1,0 +1,261 @@
+// Document windows and design managers: new documents and their page,
+// the "ScrollBarsInForms" setting, opening as a report, giving a document
+// its window, failures of the mode switch, dialogs whose data mode fails,
+// and closing a display.
+#include "windowtest.h"
+
+#include "formloadsave.h"
+
+#include <cstring>
+
+using namespace formtest;
+
+// Data mode as the tests want it: FDMDATAMODE answers g_dataModeError.
+static uint16_t g_dataModeError = 0;
+extern "C" uint16_t FDMDATAMODE(FORMMGR *d) {
+  if (!g_dataModeError) d->docFlags &= ~DF_DESIGNMODE;
+  return g_dataModeError;
+}
+
+namespace {
+
+class DocWindow : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    g_dataModeError = 0;
+  }
+  FORMMGR *newDoc(uint16_t type, FMSETUP *setup = nullptr) {
+    FORMMGR *d = CREATEDESIGNMANAGER(host(), nullptr, 0, type, 0, setup, nullptr);
+    if (d) docs_.push_back(d);
+    return d;
+  }
+};
+
+TEST_F(DocWindow, NewDocumentsAreWindowlessDesignDocumentsOfTheirType) {
+  struct Case {
+    uint16_t type;
+    OBJCLASS *cls;
+    uint16_t designType;
+    bool report;
+  };
+  const Case cases[] = {{DT_FORM, &FormClass, DT_FORM, false},
+                        {DT_REPORT, &ReportClass, DT_REPORT, true},
+                        {DT_MAILMERGE, &ReportClass, DT_REPORT, true},
+                        {DT_SCRIPT, &ScriptClass, DT_SCRIPT, false},
+                        {DT_LIBRARY, &LibraryClass, DT_LIBRARY, false}};
+  for (const Case &c : cases) {
+    FORMMGR *d = newDoc(c.type);
+    ASSERT_NE(d, nullptr) << c.type;
+    EXPECT_EQ(d->head.cls, c.cls) << c.type;
+    EXPECT_EQ(d->designType, c.designType) << c.type;
+    EXPECT_EQ(bool(d->docFlags & DF_REPORT), c.report) << c.type;
+    EXPECT_TRUE(d->docFlags & DF_DESIGNMODE);
+    EXPECT_EQ(d->window, host()) << "the host window is its only window";
+    EXPECT_EQ(d->hostWindow, host());
+  }
+  EXPECT_EQ(CREATEDESIGNMANAGER(host(), nullptr, 0, 9, 0, nullptr, nullptr), nullptr)
+      << "unknown design type";
+}
+
+TEST_F(DocWindow, ScrollBarsInFormsSetting) {
+  struct Case {
+    const char *value; // "" = no such setting
+    uint16_t bits;
+  };
+  const Case cases[] = {{"True", 0x000F}, {"true", 0x000F}, {"TRUE", 0x000F},
+                        {"yes", 0},       {"False", 0},     {"", 0x000F}};
+  for (const Case &c : cases) {
+    setting = c.value;
+    FORMMGR *d = newDoc(DT_FORM);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->viewOptions & 0x000F, c.bits)
+        << "\"" << c.value << "\" (the default keeps the class's bits)";
+  }
+}
+
+TEST_F(DocWindow, ScreenPageIsAtLeastTwoInches) {
+  struct Case {
+    int32_t px, py;
+    int dpi;
+    int32_t w, h;
+  };
+  const Case cases[] = {
+      {100, 100, 96, 2880, 2880},    {960, 480, 96, 14400, 7200},
+      {191, 192, 96, 2880, 2880},    {193, 960, 96, 2895, 14400},
+      {1440, 720, 144, 14400, 7200}, {640, 480, 0, 9600, 7200}, // an unknown resolution counts 96
+  };
+  for (const Case &c : cases) {
+    int32_t w = 0, h = 0;
+    FMscreenPageSize(c.px, c.py, c.dpi, c.dpi, &w, &h);
+    EXPECT_EQ(w, c.w) << c.px << " px";
+    EXPECT_EQ(h, c.h) << c.py << " px";
+  }
+  FORMMGR *d = newDoc(DT_FORM);
+  EXPECT_GE(d->pageW, FM_MINSCREENPAGE);
+  EXPECT_TRUE(d->viewFlags[0] & VF_SCREEN) << "a form without set-up is a screen document";
+  EXPECT_EQ(d->sheetIndex, -1);
+}
+
+TEST_F(DocWindow, ReportPageComesFromThePrinterWhenOneIsReady) {
+  SrvSetPrinterReady(1);
+  FORMMGR *r = newDoc(DT_REPORT);
+  EXPECT_FALSE(r->viewFlags[0] & VF_SCREEN) << "printer document";
+  EXPECT_EQ(r->pageW, 12240);
+  EXPECT_EQ(r->marginL, 720);
+  EXPECT_EQ(r->marginT, 720);
+  EXPECT_EQ(r->marginR, 12240 - 720);
+  EXPECT_EQ(r->marginB, 15840 - 720);
+  SrvSetPrinterReady(0);
+  FORMMGR *s = newDoc(DT_REPORT);
+  EXPECT_TRUE(s->viewFlags[0] & VF_SCREEN) << "no printer: a screen page";
+  SrvSetPrinterReady(1);
+}
+
+TEST_F(DocWindow, SetupRecordGivesPageAndIsFreed) {
+  FORMMGR *first = newDoc(DT_FORM); // binds the session's style sheets once
+  Rs2DestroyObject(first);
+  forget(first);
+  size_t before = SrvAllocatedBlocks();
+  FMSETUP s{};
+  s.page.kind = FMPAGE_PRINTER;
+  s.page.width = 11000, s.page.height = 9000;
+  s.page.edge[0] = 100;
+  s.margins[0] = 500, s.margins[2] = 10500;
+  s.layoutFlags = 0x0003;
+  s.sheetIndex = -1;
+  s.fieldCount = 2;
+  s.fields = static_cast<FMFIELDENTRY *>(SrvAlloc(2 * sizeof(FMFIELDENTRY)));
+  std::memset(s.fields, 0, 2 * sizeof(FMFIELDENTRY));
+  s.fields[1].ownsBuffer = 1;
+  s.fields[1].buffer = SrvAlloc(16);
+  FORMMGR *d = newDoc(DT_FORM, &s);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(d->pageW, 11000);
+  EXPECT_EQ(d->pageH, 9000);
+  EXPECT_EQ(d->edge[0], 100);
+  EXPECT_EQ(d->marginL, 500);
+  EXPECT_EQ(d->marginR, 10500);
+  EXPECT_EQ(d->viewFlags[1], 0x0003) << "the layout flags become the second view word";
+  EXPECT_FALSE(d->viewFlags[0] & VF_SCREEN) << "kind 2: a printer document";
+  EXPECT_EQ(s.fields, nullptr) << "the entries and their buffers are freed";
+  Rs2DestroyObject(d);
+  forget(d);
+  EXPECT_EQ(SrvAllocatedBlocks(), before);
+}
+
+TEST_F(DocWindow, ScriptOrLibraryCannotBeOpenedAsReport) {
+  TempDir dir;
+  for (uint16_t type : {DT_SCRIPT, DT_LIBRARY}) {
+    FORMMGR *d = newDoc(type);
+    std::string file = dir.file(type == DT_SCRIPT ? "prog.ssl" : "bib.lsl");
+    ASSERT_EQ(SAVEFORM(d, file.c_str(), 1), 1);
+    PostedErrors shown;
+    EXPECT_EQ(CREATEDESIGNMANAGER(host(), file.c_str(), FMKIND_CONTAINER, 0, 2, nullptr, nullptr), nullptr);
+    ASSERT_EQ(shown.codes.size(), 1u) << type;
+    EXPECT_EQ(shown.codes[0], FMERR_NOTREPORTABLE);
+    FORMMGR *same = CREATEDESIGNMANAGER(host(), file.c_str(), FMKIND_CONTAINER, 0, 0, nullptr, nullptr);
+    ASSERT_NE(same, nullptr) << "opened as what it is";
+    docs_.push_back(same);
+  }
+}
+
+TEST_F(DocWindow, WindowHoldsTheDocumentAndItsDestructionEndsIt) {
+  HWND w, frame;
+  FORMMGR *d = windowedForm(&w, &frame);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(FMdocumentOfWindow(reinterpret_cast<uintptr_t>(w)), d);
+  EXPECT_EQ(d->window, reinterpret_cast<uintptr_t>(w));
+  EXPECT_EQ(d->frameWindow, reinterpret_cast<uintptr_t>(frame)) << "the parent is the frame";
+  EXPECT_TRUE(d->windowState & WSF_WINDOWCREATED);
+  EXPECT_EQ(count(FRM_DESIGN), 1u) << "design mode tells the frame";
+  EXPECT_TRUE(SrvDesktopKeepsDocument(host_, w));
+  DestroyWindow(frame);
+  EXPECT_FALSE(Rs2IsLiveObject(d));
+  EXPECT_FALSE(SrvDesktopKeepsDocument(host_, w));
+}
+
+// A window whose mode switch fails has its display closed: the answer is
+// 0, not the window of a document that is being destroyed; when the
+// object system keeps the display, the window is the answer.
+TEST_F(DocWindow, FailingModeSwitchClosesTheDisplay) {
+  struct Case {
+    int canClose;
+    bool answered;
+  };
+  for (const Case c : {Case{1, false}, Case{0, true}}) {
+    FORMMGR *d = CREATEDESIGNMANAGER(host(), nullptr, 0, DT_FORM, 0, nullptr, nullptr);
+    g_dataModeError = FMERR_TABLESNOTOPENED;
+    canClose() = c.canClose;
+    PostedErrors shown;
+    HWND frame = frameChild();
+    uintptr_t w = CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(frame), 0, 0, d, 0, nullptr);
+    EXPECT_EQ(w != 0, c.answered) << c.canClose;
+    EXPECT_EQ(bool(d->windowState & WSF_DISPLAYDESTROYED), !c.answered);
+    canClose() = 1;
+    g_dataModeError = 0;
+    pump();
+    if (!c.answered) {
+      EXPECT_FALSE(Rs2IsLiveObject(d)) << "the posted close ended window and document";
+      EXPECT_EQ(GetWindow(frame, GW_CHILD), nullptr) << "no document window left in the frame";
+    }
+    DestroyWindow(frame);
+    EXPECT_FALSE(Rs2IsLiveObject(d));
+  }
+}
+
+TEST_F(DocWindow, DialogWhoseDataModeFailsLeavesNothing) {
+  FORMMGR *d = CREATEDESIGNMANAGER(host(), nullptr, 0, DT_FORM, 0, nullptr, nullptr);
+  g_dataModeError = FMERR_TABLESNOTOPENED;
+  EXPECT_EQ(FMOPENASDIALOG(d, nullptr), 0u);
+  EXPECT_FALSE(Rs2IsLiveObject(d));
+  EXPECT_EQ(FindWindow("RT-FormMgr", nullptr), nullptr);
+  g_dataModeError = 0;
+  FORMMGR *ok = CREATEDESIGNMANAGER(host(), nullptr, 0, DT_FORM, 0, nullptr, nullptr);
+  HWND w = reinterpret_cast<HWND>(FMOPENASDIALOG(ok, nullptr));
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(ok->windowState & WSF_MODAL);
+  EXPECT_TRUE(ok->docFlags2 & DF2_MODAL);
+  EXPECT_FALSE(ok->mouseBusy & MB_DIALOGCREATION) << "cleared at the end";
+  EXPECT_TRUE(IsWindowVisible(w));
+  DestroyWindow(w);
+  EXPECT_FALSE(Rs2IsLiveObject(ok));
+}
+
+TEST_F(DocWindow, DestroyDisplayClosesOnlyWhatItIsAskedFor) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(JOVDESTROYDISPLAY(0, 0), 0) << "no window and no find flag: nothing is closed";
+  EXPECT_FALSE(d->windowState & WSF_DISPLAYDESTROYED);
+  canClose() = 0;
+  EXPECT_EQ(JOVDESTROYDISPLAY(reinterpret_cast<uintptr_t>(w), 0), 0) << "the object system keeps it";
+  EXPECT_FALSE(d->windowState & WSF_DISPLAYDESTROYED);
+  canClose() = 1;
+  EXPECT_EQ(JOVDESTROYDISPLAY(0, 1), 1) << "the find flag finds the window";
+  EXPECT_TRUE(d->windowState & WSF_DISPLAYDESTROYED);
+  EXPECT_FALSE(IsWindowEnabled(w));
+  canClose() = 0;
+  EXPECT_EQ(JOVDESTROYDISPLAY(reinterpret_cast<uintptr_t>(w), 0), 1) << "already destroyed: 1, nothing asked";
+  canClose() = 1;
+  pump();
+  EXPECT_FALSE(IsWindow(w)) << "command 7521 closed the window";
+  EXPECT_FALSE(Rs2IsLiveObject(d));
+}
+
+TEST_F(DocWindow, ModalLinkEndsWithTheDisplay) {
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  HWND waiting = frameChild();
+  auto *link = static_cast<FMMODALLINK *>(SrvAlloc(sizeof(FMMODALLINK)));
+  FMMODALLINK *back = link;
+  *link = FMMODALLINK{host(), nullptr, reinterpret_cast<uintptr_t>(waiting), &back};
+  SetWindowLongPtr(w, FMWND_MODALLINK, reinterpret_cast<LONG_PTR>(link));
+  EXPECT_EQ(JOVEXITMODAL(d), 1);
+  EXPECT_EQ(count(FM_MODALEND), 1u) << "the waiting window is told";
+  EXPECT_EQ(back, nullptr) << "the owner's pointer is cleared";
+  EXPECT_EQ(GetWindowLongPtr(w, FMWND_MODALLINK), 0);
+  EXPECT_EQ(JOVEXITMODAL(d), 0) << "no link any more";
+}
+
+} // namespace

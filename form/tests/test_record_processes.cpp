@@ -1,0 +1,103 @@
+// Two processes editing one record through documents: this test's document
+// on KUNDEN and a cvhost process running `form edit` on a document file of
+// the same table. Whoever locks first keeps the record; the other gets the
+// lock conflict and changes nothing; the first's post lands, and the other
+// then edits the posted record, so nothing either wrote is lost.
+#include "datatest.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using datatest::DataFixture;
+using datatest::Rows;
+
+namespace {
+
+std::string cvhostPath() {
+  const char *b = std::getenv("CV_BUILD_DIR");
+  return std::string(b ? b : ".") + "/bin/cvhost";
+}
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+RunResult finish(FILE *p) {
+  RunResult r;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) r.out += line;
+  int st = pclose(p);
+  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+class TwoProcesses : public DataFixture {
+ protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    if (access(cvhostPath().c_str(), X_OK) != 0) GTEST_SKIP() << "no cvhost at " << cvhostPath();
+    addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
+    host_ = cvhostPath() + " --workdir " + work_->path() + " ";
+    RunResult made = finish(popen((host_ + "form link kunden.fsl --master KUNDEN 2>&1").c_str(), "r"));
+    ASSERT_EQ(made.exitCode, 0) << made.out;
+    k_ = open();
+    ASSERT_EQ(FMFIRSTRECORD(k_), 0);
+    ASSERT_EQ(FMMOVERECORD(k_, 1, nullptr), 0);
+    ASSERT_EQ(number(k_, 1), 20);
+  }
+  FILE *edit(const std::string &sets, int hold) {
+    std::string cmd = host_ + "form edit kunden.fsl --table KUNDEN --record 2 " + sets;
+    if (hold) cmd += " --hold " + std::to_string(hold);
+    return popen((cmd + " 2>&1").c_str(), "r");
+  }
+  std::string host_;
+  TABLELINK *k_ = nullptr;
+};
+
+TEST_F(TwoProcesses, TheOtherProcessHoldsTheRecordThenThisOneEditsItsPost) {
+  FILE *first = edit("--set Name=Alpha", 3);
+  ASSERT_NE(first, nullptr);
+  char line[256] = {0};
+  ASSERT_NE(std::fgets(line, sizeof line, first), nullptr);
+  EXPECT_STREQ(line, "Datensatz gesperrt.\n");
+
+  EXPECT_EQ(FMFIELDPUT(k_, 3, "Bonn"), ENGERR_LOCKED);
+  EXPECT_FALSE(k_->state & RS_LOCKED);
+  EXPECT_EQ(text(k_, 3), "") << "nothing was put";
+  EXPECT_EQ(posted(), (std::vector<uint16_t>{ENGERR_LOCKED}));
+
+  RunResult rest = finish(first);
+  EXPECT_EQ(rest.exitCode, 0) << rest.out;
+  EXPECT_NE(rest.out.find("Datensatz ge"), std::string::npos) << rest.out;
+
+  ASSERT_EQ(FMFIELDPUT(k_, 3, "Bonn"), 0) << "the lock is free after the other's post";
+  EXPECT_EQ(text(k_, 2), "Alpha") << "locking read the posted record";
+  ASSERT_EQ(FMendRecordEdit(doc_, k_, 0), 0);
+  ENGCUR c = nullptr;
+  ASSERT_EQ(engtest::openTable(db_, "KUNDEN", &c), 0);
+  engtest::Record r(c);
+  ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
+  ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
+  EXPECT_EQ(r.text(2), "Alpha");
+  EXPECT_EQ(r.text(3), "Bonn") << "both edits are in the record";
+  EngCloseCursor(&c);
+}
+
+TEST_F(TwoProcesses, ThisProcessHoldsTheRecordAndTheOtherChangesNothing) {
+  ASSERT_EQ(FMFIELDPUT(k_, 2, "Brandt"), 0);
+  RunResult second = finish(edit("--set Name=Gamma", 0));
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.out.find("0x3302"), std::string::npos) << second.out;
+  ASSERT_EQ(FMendRecordEdit(doc_, k_, 0), 0);
+  EXPECT_EQ(stored("KUNDEN"), (Rows{{10, "Abel"}, {20, "Brandt"}, {30, "Cornelius"}}));
+  RunResult third = finish(edit("--set Ort=Bonn", 0));
+  EXPECT_EQ(third.exitCode, 0) << third.out;
+  EXPECT_EQ(stored("KUNDEN")[1].second, "Brandt") << "the later edit keeps the posted name";
+}
+
+} // namespace

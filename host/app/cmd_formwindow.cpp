@@ -1,0 +1,123 @@
+// cvhost form render FILE --png OUT [--zoom PCT]
+//
+// Opens the document file as the host does (CREATEDESIGNMANAGER), gives it
+// its window in design mode (CREATEFORMMGRWINDOW inside a frame window of
+// its own, sized to the objects at the zoom), paints the window with the
+// design grid shown and saves it as a PNG. The window is closed afterwards,
+// which destroys the document. The demo step renders a sample form with a
+// few objects into docs/form-design.png (the folder CV_DOCS_DIR names).
+#include <cvhost/command.h>
+
+#include "form_engine.h"
+
+#include <fmwindow.h>
+#include <formloadsave.h>
+#include <rs2.h>
+#include <srv.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBorder = 360; // twips of paper around the objects
+constexpr int kMinPixels = 120, kMaxPixels = 2400;
+
+int16_t zoomModeOf(const std::string &pct) {
+  if (pct == "25") return ZM_QUARTER;
+  if (pct == "50") return ZM_HALF;
+  if (pct == "200") return ZM_DOUBLE;
+  if (pct == "400") return ZM_FOURFOLD;
+  return ZM_FULL;
+}
+
+// The window's client size in pixels: the objects (or the page) and a
+// border, at the zoom's scale.
+void windowSize(FORMMGR *d, int16_t mode, int *cx, int *cy) {
+  int32_t right, bottom;
+  bool any;
+  FMtopLevelEdges(d, &right, &bottom, &any);
+  if (!any) right = std::min(right, 12240), bottom = std::min(bottom, 7200);
+  int64_t scale = FMzoomScale(mode);
+  int dpi = SrvScreenPixelsPerInch();
+  *cx = std::clamp(int((right + kBorder) * scale * dpi / (1440 * 1024)), kMinPixels, kMaxPixels);
+  *cy = std::clamp(int((bottom + kBorder) * scale * dpi / (1440 * 1024)), kMinPixels, kMaxPixels);
+}
+
+int runFormRender(CvHost &host, const CvArgs &args) {
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  std::string file = args.operand(0), png = args.get("png", "");
+  int16_t mode = zoomModeOf(args.get("zoom", "100"));
+  char ansi[SRV_MAXPATH];
+  SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
+  uint16_t kind = cvFormFileKind(file); // 0 for a missing file, which the reader reports
+  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
+  FORMMGR *d = CREATEDESIGNMANAGER(frame, ansi, kind, 0, 0, nullptr, nullptr);
+  if (!d) {
+    // The reader has shown why (its error frame); nothing more to say.
+    int shown = host.showPendingErrors();
+    return shown ? shown : CV_EXIT_FAILURE;
+  }
+  d->viewFlags[0] |= VF_SHOWGRID | VF_OUTLINES;
+  int cx, cy;
+  windowSize(d, mode, &cx, &cy);
+  std::string title = Rs2GetDocumentTitle(d);
+  HWND outer = CreateWindow("STATIC", title.empty() ? "Formular" : title.c_str(), WS_VISIBLE, 0, 0, cx, cy,
+                            nullptr, nullptr, nullptr, nullptr);
+  if (!outer) {
+    Rs2DestroyObject(d);
+    return host.fail(SRVERR_FAILED, "CreateWindow");
+  }
+  FMWINSETUP setup{WS_CHILD | WS_VISIBLE, 0, 0, int16_t(cx), int16_t(cy)};
+  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
+  HWND w = reinterpret_cast<HWND>(
+      CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(outer), instance, 0, d, FMCW_DESIGN, &setup));
+  if (!w) {
+    DestroyWindow(outer);
+    int shown = host.showPendingErrors();
+    return shown ? shown : host.fail(SRVERR_FAILED, file);
+  }
+  FMZOOM(d, mode);
+  InvalidateRect(w, nullptr, TRUE);
+  UpdateWindow(w);
+  bool saved = CvSaveWindowPng(w, png.c_str());
+  DestroyWindow(outer); // the document goes with its window
+  if (!saved) return host.fail(SRVERR_WRITE, png);
+  host.out("Bild: " + png);
+  return host.showPendingErrors();
+}
+
+// Demo: a sample form with a few objects, rendered in design mode.
+int demoFormDesign(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string file = host.workdir() + "/entwurf.fsl", png = dir + "/form-design.png";
+  std::vector<std::vector<std::string>> steps = {
+      {"form", "new", file, "--object", "Box:360,360,4320,720:Kopf", "--object",
+       "Box:360,1440,2160,1080:Links", "--object", "Ellipse:2880,1440,1800,1080:Rund", "--object",
+       "Line:360,2880,4320,0:Strich"},
+      {"form", "render", file, "--png", png},
+  };
+  for (const auto &words : steps) {
+    std::string line = "  >";
+    for (const std::string &word : words) line += " " + word;
+    host.out(line);
+    if (int rc = cvRunCommand(host, words)) return rc;
+  }
+  return CV_EXIT_OK;
+}
+
+} // namespace
+
+CV_HOST_COMMAND_SPEC("form render", "das Fenster eines Dokuments im Entwurfsmodus als PNG speichern",
+                     runFormRender,
+                     {.operands = "DATEI",
+                      .min = 1,
+                      .max = 1,
+                      .options = {
+                          cvRequired(cvText("png", "BILD", "das Fensterbild in diese PNG-Datei")),
+                          cvChoice("zoom", "25|50|100|200|400", "Vergrößerung in Prozent (Standard: 100)")}});
+CV_DEMO_STEP(830, "Formulare: ein Formular im Entwurfsmodus mit Raster als Bild", demoFormDesign);
