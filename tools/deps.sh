@@ -17,7 +17,7 @@ pkgs=(
   clang-format
   cppcheck
 )
-peers=(gnumeric python3-xlrd python3-dbfread libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers)
+peers=(gnumeric python3-xlrd python3-dbfread libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers libreoffice-writer-nogui)
 
 if [ "${1:-}" = "--peers" ]; then
   pkgs+=("${peers[@]}")

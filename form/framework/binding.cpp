@@ -355,6 +355,7 @@ void FOdetachSlot(void *self) {
   clear(d->scrollingObject);
   clear(d->firstPlaced);
   clear(d->mouseObject);
+  clear(d->lastHit);
   clear(d->selfPainted);
   clear(d->inspectedObject);
   if (d->lastSelected == o) d->lastSelected = nullptr;

@@ -90,8 +90,8 @@ bool addClass(FMSAVEPLAN *plan, OBJCLASS *cls) {
   return true;
 }
 
-bool planObject(PlanWalk &w, RS2OBJECT *o) {
-  if (FMisUnsaved(o)) {
+bool planObject(PlanWalk &w, RS2OBJECT *o, bool root = false) {
+  if (!root && FMisUnsaved(o)) {
     // Not saved, and neither is anything inside it.
     Rs2WalkTree(
         o, 1,
@@ -110,11 +110,13 @@ bool planObject(PlanWalk &w, RS2OBJECT *o) {
 }
 } // namespace
 
-bool FMplanSave(FORMMGR *d, FMSAVEPLAN *plan) {
+bool FMplanSave(FORMMGR *d, FMSAVEPLAN *plan) { return d && FMplanObjects(d, plan); }
+
+bool FMplanObjects(void *root, FMSAVEPLAN *plan) {
   std::memset(plan, 0, sizeof *plan);
-  if (!d) return false;
+  if (!root) return false;
   PlanWalk w{plan};
-  return planObject(w, &d->head);
+  return planObject(w, Rs2Head(root), true);
 }
 
 // ---- writer ---------------------------------------------------------------------------------
@@ -165,7 +167,9 @@ std::vector<uint8_t> classTable(const FMSAVEPLAN *plan) {
   return w.take();
 }
 
-uint16_t writeObjects(SRVSTREAM *st, RS2OBJECT *o, const FMSAVEPLAN *plan) {
+} // namespace
+
+uint16_t FMwriteObjectRecords(SRVSTREAM *st, RS2OBJECT *o, const FMSAVEPLAN *plan) {
   if (!o->saveIndex) return 0;
   uint16_t tag = static_cast<uint16_t>(REC_OBJECT + classIndex(plan, o->cls));
   uint16_t e = inRecord(st, tag, [&]() -> uint16_t {
@@ -174,11 +178,9 @@ uint16_t writeObjects(SRVSTREAM *st, RS2OBJECT *o, const FMSAVEPLAN *plan) {
   });
   if (e) return e;
   for (RS2OBJECT *c = o->firstChild; c; c = c->next)
-    if (uint16_t e2 = writeObjects(st, c, plan)) return e2;
+    if (uint16_t e2 = FMwriteObjectRecords(st, c, plan)) return e2;
   return 0;
 }
-
-} // namespace
 
 uint16_t FMwriteDocumentFile(SRVSTREAM *st, FORMMGR *d, const FMSAVEPLAN *plan) {
   std::vector<uint8_t> h = header();
@@ -190,7 +192,7 @@ uint16_t FMwriteDocumentFile(SRVSTREAM *st, FORMMGR *d, const FMSAVEPLAN *plan) 
   SrvFontTableBeginSave();
   Rs2BeginObjectSectionWrite(d);
   SrvFormatTableBeginSave();
-  uint16_t e = inRecord(st, SECT_OBJECTS, [&] { return writeObjects(st, &d->head, plan); });
+  uint16_t e = inRecord(st, SECT_OBJECTS, [&] { return FMwriteObjectRecords(st, &d->head, plan); });
   Rs2EndObjectTreeWrite(d);
   if (!e) e = inRecord(st, SECT_OBJSYSTEM, [&] { return Rs2WriteObjectSection(st, d); });
   if (!e) e = inRecord(st, SECT_FONTS, [&] { return SrvFontTableWrite(st); });

@@ -406,6 +406,12 @@ void *FMAUTOEMBEDSELF(void *object, uint16_t flags, void *container) {
     Rs2OffsetRect(&fr, -tr.left, -tr.top);
     Rs2SetObjectRect(o, &fr);
     if (auto ins = own<RS2_INSERTCHILD>(taker, FO_insertChild)) ins(taker, o, 1, nullptr, 0);
+    // A selection never holds an object together with one of its containers.
+    for (RS2OBJECT *k = o->head.container; k && !isDoc(k); k = k->container)
+      if (FOisFormObj(k) && (FMobj(k)->selFlags & SEL_SELECTED) && (o->selFlags & SEL_SELECTED)) {
+        if (auto sel = own<FO_SELECT>(o, FO_select)) sel(o, 0);
+        break;
+      }
   }
   return taker;
 }

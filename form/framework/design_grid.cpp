@@ -1,7 +1,7 @@
 // The design grid of a document: its set-up from the measurement system
 // (inches or centimetres, WIN.INI [intl] iMeasure when none is given), the
-// step computed from a fraction of the unit, the snapping of coordinates
-// and the change of the grid origin.
+// step computed from a fraction of the unit, the snapping of coordinates,
+// the change of the grid origin, and the painting of its points.
 //
 // Steps are sixteenths of a twip computed in 16 bits, as the documents
 // store them: a fraction whose interval is 4096 twips or more cannot be
@@ -80,6 +80,42 @@ extern "C" uint16_t FMGRIDCALCULATEINTERVAL(FORMMGR *d) {
 
 int32_t FMgridSnapX(const FORMMGR *d, int32_t x) { return d ? snap(x, d->grid.originX, d->grid.stepX) : x; }
 int32_t FMgridSnapY(const FORMMGR *d, int32_t y) { return d ? snap(y, d->grid.originY, d->grid.stepY) : y; }
+
+namespace {
+
+// The lines of one axis within [from, to): the first line at or after
+// from and the distance between drawn lines, in sixteenths of a twip.
+struct Lines {
+  int64_t first16, step16;
+};
+Lines linesOf(int32_t origin, int32_t step, int32_t from, int32_t devicePerInch16) {
+  int64_t s = uint16_t(step);
+  int64_t k = 1;
+  // A line every k steps, so that drawn lines lie FM_GRID_MINPIXELS apart.
+  while (s * k * devicePerInch16 < int64_t(FM_GRID_MINPIXELS) * 1440 * 16 * 16) ++k;
+  int64_t s16 = s * k;
+  int64_t q = floorDiv(16 * (int64_t(from) - origin) + s16 - 1, s16);
+  return {16 * int64_t(origin) + q * s16, s16};
+}
+
+} // namespace
+
+void FMpaintGrid(FORMMGR *d, uintptr_t dcValue, const RS2RECT *rect) {
+  if (!d || !dcValue || !rect || !uint16_t(d->grid.stepX) || !uint16_t(d->grid.stepY)) return;
+  HDC dc = reinterpret_cast<HDC>(dcValue);
+  int32_t inch[2] = {1440, 1440}, px[2];
+  Rs2FormToDevice(d, px, inch, 1); // device pixels per inch at the zoom
+  if (px[0] <= 0 || px[1] <= 0) return;
+  Lines xs = linesOf(d->grid.originX, d->grid.stepX, rect->left, px[0] * 16);
+  Lines ys = linesOf(d->grid.originY, d->grid.stepY, rect->top, px[1] * 16);
+  COLORREF colour = d->grid.colour & 0x00FFFFFF;
+  for (int64_t y16 = ys.first16; y16 < 16 * int64_t(rect->bottom); y16 += ys.step16)
+    for (int64_t x16 = xs.first16; x16 < 16 * int64_t(rect->right); x16 += xs.step16) {
+      int32_t at[2] = {int32_t(x16 / 16), int32_t(y16 / 16)}, dev[2];
+      Rs2FormToDevice(d, dev, at, 1);
+      SetPixel(dc, dev[0], dev[1], colour);
+    }
+}
 
 uint16_t FMsetGridOrigin(FORMMGR *d, int32_t x, int32_t y, uint16_t refit) {
   if (!d || (x == d->grid.originX && y == d->grid.originY)) return 0;

@@ -13,6 +13,7 @@
 // the one desktop notice; DF2_NONOTIFY marks the change while it runs.
 // Nothing here fails: every call answers 0.
 #include "fmdesignsvc.h"
+#include "fmneighbours.h"
 #include "fmservices.h"
 
 #include <srv.h>
@@ -152,4 +153,9 @@ void FOmarkSelectionPath(void *object, uint16_t on) {
     x->selFlags &= ~SEL_CONTAINSSEL;
     if (boundary) return; // the marker stopped here on its way up
   }
+}
+
+// The document's scrolling and commands clear the whole selection.
+extern "C" void FMclearSelection(FORMMGR *document) {
+  if (document) FOBSELECTALL(document, SELMODE_OFF, 0);
 }

@@ -8,6 +8,7 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
@@ -166,6 +167,8 @@ int Form_destroy(void *self) {
   FMCLEARUNDOSTACK(d);
   if (d->auxObject) Rs2DestroyObject(d->auxObject);
   d->auxObject = nullptr;
+  if (d->outputHoldBox) Rs2DestroyObject(d->outputHoldBox);
+  d->outputHoldBox = nullptr;
   if (d->captureFlags & CF_CAPTURE) {
     ReleaseCapture();
     d->captureFlags &= ~CF_CAPTURE;
@@ -277,6 +280,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->searchContext = nullptr;
   c->oleContainer = nullptr;
   c->auxObject = nullptr;
+  c->outputHoldBox = nullptr;
   c->auxWindows[0] = c->auxWindows[1] = 0;
   c->activeObject = c->scrollingObject = c->dataModeObject = c->inspectedObject = nullptr;
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;
@@ -464,6 +468,7 @@ void FMinstallFormSlots() {
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
   FMinstallWindowSlots();
+  FMinstallDesignInputSlots();
 }
 
 void FMrestackPages(FORMMGR *d, FORMOBJ *page) {

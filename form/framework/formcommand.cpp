@@ -329,7 +329,8 @@ uint16_t FMobjectPropertyMenu(FORMMGR *d, void *object, uint16_t, const RS2POINT
 uint16_t FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command) {
   FORMMGR *d = object ? FOdocumentOf(object) : nullptr;
   RS2PROPCOMMAND c;
-  if (uint16_t e = Rs2DecodePropertyCommand(object, command, &c)) return e;
+  uintptr_t host = d ? d->hostWindow : uintptr_t(SrvDesktopWindowOf(hwnd(window)));
+  if (uint16_t e = Rs2DecodePropertyCommand(host, command, &c)) return e;
   if (!(c.flags & RS2PC_APPLY)) return 0;
   char value[256] = {};
   if (c.flags & RS2PC_TEXT) {

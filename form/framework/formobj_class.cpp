@@ -399,7 +399,7 @@ uint32_t FO_command_(void *self, uint16_t command, void *param) {
   return parent ? parent(self, command, param) : 0;
 }
 
-uint16_t FO_clipboard_(void *, uint16_t, uint16_t, uint16_t) { return 0; }
+uint16_t FO_clipboard_(void *, uint16_t *, uint16_t) { return 0; }
 
 // Moving (zone 1) or resizing (a handle) a rectangle by a delta; the
 // dragging layer refines this with grid and limits.

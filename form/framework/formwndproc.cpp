@@ -142,7 +142,7 @@ LRESULT onEnterIdle(FORMMGR *d, WPARAM why) {
   if (why != MSGF_MENU || GetKeyState(VK_F1) >= 0) return 0;
   RS2PROPCOMMAND decoded;
   uint16_t topic = kNoHelpTopic;
-  if (d->menuItem && !Rs2DecodePropertyCommand(d->rightDownObject, d->menuItem, &decoded))
+  if (d->menuItem && !Rs2DecodePropertyCommand(d->hostWindow, d->menuItem, &decoded))
     topic = uint16_t(d->menuItem + kItemTopicBase);
   SendMessage(hwnd(d->hostWindow), HM_SHOWHELP, 0, topic);
   return 0;

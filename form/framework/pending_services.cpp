@@ -126,9 +126,7 @@ FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
 FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
 FM_PENDING VTFIELD *JOVNEWVTF(TABLELINK *link) { return nullptr; }
 FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
-FM_PENDING uint16_t RMDESIGNMODE(FORMMGR *report) { return 0; }
 FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
-FM_PENDING void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift) {}
 FM_PENDING void RMfreePageTable(FORMMGR *output) {}
 FM_PENDING void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative) {}
 FM_PENDING void *RMrecordBandSortList(FORMOBJ *section) { return nullptr; }
@@ -149,6 +147,7 @@ FM_PENDING void FMclearSelection(FORMMGR *document) {}
 FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
 FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
 FM_PENDING void FMsetupGrid(FORMMGR *document) {}
+FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation) { return 0; }
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
 FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }

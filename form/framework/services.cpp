@@ -4,8 +4,8 @@
 // creating an object of a class from its prototype, the default line
 // thickness, the mapping tables of design types, the changed and
 // needs-compile flags, the undo list of deleted objects, the property menu,
-// switching a document's class, finding the first object of a class,
-// marking the layout dirty and purging deferred deletions.
+// switching a document's class, finding the first object of a class and
+// marking the layout dirty.
 //
 // Nothing here fails loudly: services on a null document do nothing; the
 // undo list keeps no copies (FMCLONETOUNDOSTACK answers 0).
@@ -360,13 +360,6 @@ void FMmarkLayoutDirty(FORMMGR *d, void *object) {
   SrvFree(d->focusOrder);
   d->focusOrder = nullptr;
   d->docFlags2 |= DF2_FOCUSSTALE;
-}
-
-void FMpurgeDeletedObjects(FORMMGR *d) {
-  if (!d) return;
-  for (void *o : objectsOf(d))
-    if (Rs2IsLiveObject(o) && (Rs2Head(o)->objFlags & OF_DEAD) && !Rs2IsObjectBusy(o)) Rs2DestroyObject(o);
-  d->windowState &= ~WSF_DEFERREDDELETE;
 }
 
 int32_t FMgrabSize(FORMMGR *d) {

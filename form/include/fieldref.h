@@ -45,6 +45,7 @@ struct FIELDREF {
   uint8_t sortDescending; // nonzero: a descending sort field of a record band
   SUMMARYENTRY *summary;  // the shared aggregate the reference uses
   const char *picture;    // picture (input mask) text, or null
+  int16_t row;            // row of a record region the reference reads, -1 = the current one
 };
 
 extern "C" {

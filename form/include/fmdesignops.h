@@ -1,6 +1,6 @@
 // fmdesignops.h - design operations on the selection that stand on the
 // document model: grouping and ungrouping (the Group class, id 15), and
-// the selection walk they use.
+// the selection services they use.
 //
 // Grouping needs at least two selected objects that lie side by side in
 // one container that is not the document itself (the objects of one page,
@@ -8,13 +8,15 @@
 // 30 twips wider and higher; its children keep their places on the form
 // (their positions become relative to the group, and back again when the
 // group is dissolved). Dissolving a group puts its children into the
-// group's place in the drawing order, selected.
+// group's place in the drawing order, selected. The selection walk
+// (FOBSELECTALL) is the design services' (fmdesignsvc.h).
 //
 // Errors: SRVERR_FAILED (the selection cannot be grouped), SRVERR_NOMEM
 // (no group could be made), the container's code when it refuses the
 // group, FMERR_BADPROPERTY (a property a group has not).
 #pragma once
 
+#include "fmdesignsvc.h"
 #include "fmobject.h"
 #include "formobj.h"
 
@@ -46,10 +48,3 @@ int FMgroupSummary(FORMMGR *document, FMGROUPSUMMARY *summary);
 uint16_t FMgroupObjects(FORMMGR *document);
 // Dissolves the selected groups: 0, or the code of a failed child move.
 uint16_t FMungroupSelection(FORMMGR *document);
-
-extern "C" {
-// Applies a selection mode to every selected object below object (the
-// object itself passed over); with toggle the mode's second bit flips
-// first where it equals the object's. Never selects unselected objects.
-FOBAPI void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle);
-}

@@ -7,6 +7,7 @@
 // the library's 16-bit codes (fmerrors.h), 0 for success.
 #pragma once
 
+#include "fmdesign.h"
 #include "fmobject.h"
 #include "formobj.h"
 
@@ -29,9 +30,6 @@ constexpr uint16_t VF_SNAPTOGRID = VF_PROP230;
 extern "C" {
 FOBAPI uint16_t FMGRIDCALCULATEINTERVAL(FORMMGR *document);
 }
-// Sets the grid up for a measure (GRID_*). A measure the document already
-// has with a usable step changes nothing.
-void FMgridSetup(FORMMGR *document, uint16_t measure);
 // The step in sixteenths of a twip for a fraction of the measure's unit;
 // 0 when the fraction gives no usable step (zero, negative, or 4096 twips
 // and more, which the 16-bit step cannot hold).
@@ -45,7 +43,15 @@ int32_t FMgridSnapY(const FORMMGR *document, int32_t y);
 // applied again), 0 when it was already there.
 uint16_t FMsetGridOrigin(FORMMGR *document, int32_t x, int32_t y, uint16_t refit);
 
-// ---- selection ----------------------------------------------------------------------
+// FMgridSetup (fmdesign.h): a measure the document already has with a
+// usable step changes nothing.
+// Draws the grid's points into the rectangle (form units) of the device
+// context, mapped as the document maps; points closer than
+// FM_GRID_MINPIXELS device pixels are thinned to every n-th line.
+void FMpaintGrid(FORMMGR *document, uintptr_t dc, const RS2RECT *rect);
+enum : int32_t { FM_GRID_MINPIXELS = 4 };
+
+// ---- selection (FOBSELECT, FOBSELECTALL: fmdesign.h) ------------------------------------
 enum : uint16_t {
   SELMODE_OFF = 0,
   SELMODE_ON = 1,
@@ -53,10 +59,6 @@ enum : uint16_t {
 };
 enum : uint16_t { FMNOTE_SELECTION = 5 };          // desktop notice: an object's selection changed
 enum : uint16_t { WSF_DESELECTINGBELOW = 0x0800 }; // window-state bit while a selection clears below
-extern "C" {
-FOBAPI uint16_t FOBSELECT(void *object, uint16_t mode);
-FOBAPI void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle);
-}
 void FOmarkSelectionPath(void *object, uint16_t on);
 
 // ---- focus movement ----------------------------------------------------------------------
@@ -133,12 +135,17 @@ enum : uint16_t { FOP_FRAMEKIND = 37 };
 enum : uint16_t { PAL_SHOW = 1, PAL_PROPERTY = 2, PAL_END = 3, PAL_DESELECTED = 4 };
 extern "C" {
 FOBAPI uint16_t FONAMEPROPDIALOG(uint16_t owner, uint32_t, char *name, uint32_t, void *object, uint16_t);
-FOBAPI uint16_t FOBREFRESHTEAROFF(void *object, uint16_t value, uint16_t mode);
 FOBAPI uint16_t FOBAPPENDNEXTMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
 FOBAPI uint16_t FOBNEXTDIALOG(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
 }
 // Slot 23 of FormObj.
 uint16_t FOfilterPropertyMenuSlot(void *self, uint16_t a, uint16_t b, uint16_t phase, void *entry);
+
+// ---- design-mode input (the entries the window calls: fmdesign.h) ----------------------------
+typedef uint16_t (*FO_KEYDOWN)(void *self, uint16_t vk, uint16_t ch, uint32_t keyData);              // 8
+typedef uint16_t (*FO_TRACKMOUSE)(void *self, uint16_t event, const RS2POINT *point, uint16_t keys); // 9
+// Installs the Form class's key slot (registration).
+void FMinstallDesignInputSlots();
 
 // ---- field display size ---------------------------------------------------------------------------
 // The size a value of the binding needs in the font, twips (width, height).

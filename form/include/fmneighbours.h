@@ -154,7 +154,7 @@ void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
 void FOdesignModeStatus(FORMMGR *document);
 void FMDIRTYDESIGN(FORMMGR *document);
-void FMSETCHANGED(FORMMGR *document, uint16_t changed);
+__attribute__((visibility("default"))) void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
 int32_t FMZOOM(FORMMGR *document, int16_t mode);
 void FMarrangePages(FORMMGR *document);
@@ -163,6 +163,8 @@ int FMgroupInfo(FORMMGR *document);
 uint16_t FMgroupSelection(FORMMGR *document, uint16_t group);
 uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 void FMsetupGrid(FORMMGR *document);
+// Clipboard: 0 when the operation (0 cut, 1 copy, 2 paste) is possible, else its error.
+uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
 void FMrecomputeWindowStyle(FORMMGR *document);
 uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
 uint16_t AFTERCLONE(void *copy, uint16_t flags);

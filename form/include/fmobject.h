@@ -28,7 +28,7 @@ typedef void *(*FO_HITTEST)(void *self, const RS2POINT *point);                 
 typedef uint16_t (*FO_UPDATELAYOUT)(void *self);                                           // 11
 typedef void (*FO_SIZECHANGED)(void *self, void *arg);                                     // 12
 typedef uint32_t (*FO_COMMAND)(void *self, uint16_t command, void *param);                 // 20
-typedef uint16_t (*FO_CLIPBOARD)(void *self, uint16_t a, uint16_t b, uint16_t c);          // 21
+typedef uint16_t (*FO_CLIPBOARD)(void *self, uint16_t *offers, uint16_t operation);        // 21
 typedef uint16_t (*FO_CANEMBED)(void *container, void *object, uint16_t entering);         // 27
 typedef void (*FO_GETINNERRECT)(void *self, RS2RECT *rect);                                // 31
 typedef uint16_t (*FO_MAKEVISIBLE)(void *self, const RS2RECT *rect, RS2RECT *device);      // 33
@@ -256,7 +256,7 @@ void *FOobjectAtIndex(void *tree, uint16_t position);
 // Moves an object into the innermost container under it: mode 1 find only,
 // 2 find and move, 3 release into the innermost container elsewhere.
 // Answers the container found (or the document), null when none.
-void *FMAUTOEMBEDSELF(void *object, uint16_t mode, void *only);
+__attribute__((visibility("default"))) void *FMAUTOEMBEDSELF(void *object, uint16_t mode, void *only);
 
 // ---- frames, fills and drawing -----------------------------------------------------
 // Frame value: 7 bytes stored {style, colour, thickness in twips}.

@@ -41,7 +41,7 @@ void FMmarkLayoutDirty(FORMMGR *document, void *object);
 void FMpurgeDeletedObjects(FORMMGR *document);
 // The selection handle size of a document in twips: 100 twips in device
 // pixels at its mapping, kept within 4 to 20 pixels.
-int32_t FMgrabSize(FORMMGR *document);
+__attribute__((visibility("default"))) int32_t FMgrabSize(FORMMGR *document);
 
 // Services of data mode and the property menu, called by the objects; the
 // data-mode layer defines them (placeholders answer "done").

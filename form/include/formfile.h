@@ -120,6 +120,12 @@ struct FMSAVEPLAN {
   uint16_t objectCount;
 };
 bool FMplanSave(FORMMGR *document, FMSAVEPLAN *plan);
+// The same numbering and class table for the tree below any root (the
+// root itself numbered first, whatever its flags).
+bool FMplanObjects(void *root, FMSAVEPLAN *plan);
+// One object record (REC_OBJECT + class index) per numbered object of the
+// tree, in walk order.
+uint16_t FMwriteObjectRecords(SRVSTREAM *stream, RS2OBJECT *root, const FMSAVEPLAN *plan);
 // Objects that are not saved: temporary viewers and run-time copies.
 bool FMisUnsaved(const void *object);
 

@@ -125,6 +125,24 @@ struct FORMMGR {
   uint16_t holdCount;   // tables the host holds (table protocol)
   char *tableName;      // owned: the table the document was opened on (LOADFORM), 0 = none
   FORMOBJ **focusOrder; // owned (SrvAlloc): kept field order of the top level, null ended; 0 = none
+  // Design-mode input (design_input.cpp).
+  void *lastHit;        // object last hit: the target of commands while the property menu is open
+  uint16_t lastHitZone; // its hit zone
+  uint16_t trackMode;   // tracking mode word (0 none, 4 sizing the current object)
+  RS2RECT currentRect;  // form rectangle of the current object when it became current
+  uint16_t inputFlags;  // IF_*
+  // Fields: the page-count fields of a report in design, and the holding
+  // Box of report-output skeletons (made on first use, destroyed with the document).
+  int32_t pageCountFields;
+  void *outputHoldBox;
+};
+
+// inputFlags bits.
+enum : uint16_t {
+  IF_DOUBLECLICK = 0x0001,  // the last left click was a double click
+  IF_CLEARSTATUS = 0x0002,  // clear the status text at the next mouse move
+  IF_TRACKDOUBLE = 0x0004,  // a left double click starts tracking like a left down
+  IF_PAINTEDONCE = 0x0008,  // the window was painted at least once
 };
 
 // foreignStatus bits.

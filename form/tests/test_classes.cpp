@@ -122,10 +122,10 @@ TEST_F(FormClasses, EmptySlotResolvesToParent) {
       {&LibraryClass, FO_load, FormClass.slots[FO_load]},      // inherited
       {&ScriptClass, FO_destroy, FormClass.slots[FO_destroy]}, // through FormData
       {&ReportClass, FO_setProperty, FormClass.slots[FO_setProperty]},
-      {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]},          // Form leaves 3 empty
-      {&FieldClass, FO_insertChild, FormObjClass.slots[FO_insertChild]},        // FormObj's default
-      {&FieldClass, FO_invalidate, Rs2ObjectBaseClass()->slots[FO_invalidate]}, // FormObj leaves 16 empty
-      {&FormClass, 43, nullptr},                                                // documents have 43 slots
+      {&FormClass, FO_fixup, Rs2DocumentBaseClass()->slots[FO_fixup]},              // Form leaves 3 empty
+      {&FieldClass, FO_insertChild, FormObjClass.slots[FO_insertChild]},            // FormObj's default
+      {&PageBreakClass, FO_invalidate, Rs2ObjectBaseClass()->slots[FO_invalidate]}, // FormObj leaves 16 empty
+      {&FormClass, 43, nullptr},                                                    // documents have 43 slots
   };
   for (const Case &c : cases)
     EXPECT_EQ(Rs2ResolveSlot(c.cls, c.slot), c.expect) << c.cls->name << " " << c.slot;

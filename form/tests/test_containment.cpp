@@ -26,6 +26,7 @@ TEST_F(Containment, MayEnterOrLeave) {
   FORMOBJ *dead = add(doc_, &BoxClass, 6000, 0, 2000, 2000);
   dead->head.objFlags |= OF_DEAD;
   FORMOBJ *field = add(doc_, &FieldClass, 0, 5000, 2000, 300);
+  field->foFlags |= FOF_CONTAINER; // a new Field takes no objects; this one is made to, to test its label
   FORMOBJ *label = add(field, &BoxClass, 0, 0, 500, 300);
   label->ownerObj = field;
   FORMOBJ *loose = add(doc_, &EllipseClass, 100, 100, 200, 200);

@@ -151,6 +151,11 @@ TEST_F(Selection, SelectAllReMarksButNeverSelects) {
   EXPECT_EQ(doc_->selectedCount, 0);
   EXPECT_EQ(doc_->lastSelected, nullptr);
   EXPECT_EQ(a_->selFlags & SEL_CONTAINSSEL, 0);
+  select(b_, SELMODE_ON);
+  select(c1_, SELMODE_ON);
+  FMclearSelection(doc_);
+  EXPECT_EQ(doc_->selectedCount, 0) << "the document's scrolling clears it all";
+  EXPECT_FALSE(c_->selFlags & SEL_CONTAINSSEL);
 }
 
 TEST_F(Selection, TheMarkerStopsAtASelectionBoundary) {
@@ -170,6 +175,17 @@ TEST_F(Selection, TheCountNeverFallsBelowZero) {
   b_->selFlags |= SEL_SELECTED; // selected behind the document's back
   select(b_, SELMODE_OFF);
   EXPECT_EQ(doc_->selectedCount, 0);
+}
+
+TEST_F(Selection, AnObjectMovedIntoASelectedContainerIsDeselected) {
+  RS2RECT over{4000, 4000, 4500, 4500}; // inside a, clear of its children
+  Rs2SetObjectRect(b_, &over);
+  select(a_, SELMODE_ON);
+  select(b_, SELMODE_ON);
+  ASSERT_EQ(FMAUTOEMBEDSELF(b_, 2, nullptr), a_);
+  EXPECT_EQ(b_->head.container, &a_->head);
+  EXPECT_FALSE(b_->selFlags & SEL_SELECTED);
+  EXPECT_EQ(doc_->selectedCount, 1);
 }
 
 // ---- palettes ---------------------------------------------------------------------------

@@ -5,17 +5,22 @@
 
 using namespace formtest;
 
-// The design-input entries, recorded.
+// The design-input entries as the window procedure calls them, recorded
+// (the link wraps the window code's calls of them, see form/CMakeLists.txt).
 static std::vector<uint16_t> g_mouse;
 static int g_paints = 0;
 static HWND g_nestedPaint = nullptr;
-void FMmouseDispatch(FORMMGR *, uint16_t, RS2POINT, uint16_t event) { g_mouse.push_back(event); }
+extern "C" void __wrap__Z15FMmouseDispatchP7FORMMGRt8RS2POINTt(FORMMGR *, uint16_t, RS2POINT, uint16_t event) {
+  g_mouse.push_back(event);
+}
 struct KeyCall {
   uint16_t vk, ch;
 };
 static std::vector<KeyCall> g_keys;
-void FMkeyDispatch(FORMMGR *, uint16_t vk, uint16_t ch, uint32_t) { g_keys.push_back({vk, ch}); }
-void FMpaint(FORMMGR *d) {
+extern "C" void __wrap__Z13FMkeyDispatchP7FORMMGRttj(FORMMGR *, uint16_t vk, uint16_t ch, uint32_t) {
+  g_keys.push_back({vk, ch});
+}
+extern "C" void __wrap__Z7FMpaintP7FORMMGR(FORMMGR *d) {
   ++g_paints;
   HWND w = reinterpret_cast<HWND>(d->window);
   if (g_nestedPaint) SendMessage(g_nestedPaint, WM_PAINT, 0, 0); // arrives while painting
@@ -318,7 +323,7 @@ class PropertyCommand : public WndProc {
     g_dialogAnswer = 1;
     g_sets.clear();
     static const RS2DISPLAYHOOKS hooks{[](void *) { return 1; }, nullptr, nullptr,
-                                       [](void *, uint16_t, RS2PROPCOMMAND *out) -> uint16_t {
+                                       [](uintptr_t, uint16_t, RS2PROPCOMMAND *out) -> uint16_t {
                                          *out = g_decoded;
                                          return g_decodeError;
                                        },

@@ -11,6 +11,8 @@
 // form show reads a document file and prints every object's class, name,
 // rectangle (twips, in its container) and stored properties, then the
 // data model.
+#include "form_engine.h"
+
 #include <cvhost/command.h>
 
 #include "form_engine.h"
@@ -29,6 +31,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+// cmd_formfield.cpp: what form show prints of a Field.
+void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad);
 
 namespace {
 
@@ -195,6 +200,7 @@ int runFormNew(CvHost &host, const CvArgs &args) {
 void printObjectProperties(CvHost &host, void *o, int depth) {
   auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty);
   std::string pad(4 + 2 * depth, ' ');
+  if (Rs2Head(o)->cls->id == CID_FIELD) return cvPrintFieldProperties(host, o, pad);
   for (const OBJCLASS *c = Rs2Head(o)->cls; c; c = c->parent)
     for (uint16_t i = 0; i < c->propCount && c->props; ++i) {
       const PROPDESC &p = c->props[i];
@@ -389,3 +395,4 @@ int demoDrawObject(CvHost &host) {
 } // namespace
 
 CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);
+

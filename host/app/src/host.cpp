@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -42,6 +43,7 @@ void CvHost::outLines(const std::string &text) {
 #pragma weak CvSetScreenshotDir
 #pragma weak CvSetPrintPdfFile
 #pragma weak CvRegisterHostClasses
+#pragma weak CvShareClipboard
 
 namespace {
 
@@ -54,6 +56,26 @@ std::string defaultWindir() {
     return std::string(xdg) + "/cvhost";
   const char *home = std::getenv("HOME");
   return std::string(home && *home ? home : ".") + "/.config/cvhost";
+}
+
+// The runtime directory of the user's cvhost processes (the shared
+// clipboard lives there): $CV_RUNTIME_DIR, else $XDG_RUNTIME_DIR/cvhost,
+// else /tmp/cvhost-UID.
+std::string runtimeDir() {
+  if (const char *env = std::getenv("CV_RUNTIME_DIR"); env && *env) return env;
+  if (const char *xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && xdg[0] == '/')
+    return std::string(xdg) + "/cvhost";
+  return "/tmp/cvhost-" + std::to_string(::getuid());
+}
+
+// The directory made (owner only) when missing; false unless it is a
+// directory of this user that nobody else may use.
+bool privateDirectory(const std::string &dir) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  struct stat st {};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
+  return ::chmod(dir.c_str(), 0700) == 0;
 }
 
 uint16_t makeDirectory(const std::string &dir) {
@@ -323,6 +345,9 @@ int CommandLine::prepare() {
   // The host's own dialog classes (push button, thermometer) that the
   // libraries' dialog templates name.
   if (&CvRegisterHostClasses) CvRegisterHostClasses(GetModuleHandle(nullptr));
+  // The clipboard is shared with the user's other cvhost processes; a
+  // runtime directory that is not the user's own keeps it private.
+  if (std::string rt = runtimeDir(); &CvShareClipboard && privateDirectory(rt)) CvShareClipboard(rt.c_str());
   return -1;
 }
 

@@ -10,11 +10,12 @@
 //   OpenFirst  open the table and read its first record in key order, then
 //              close (engine: EngOpenTable + EngNextRecord + EngCloseCursor,
 //              the last close dropping everything the engine built; SQLite:
-//              open, the first row by row id, close); the counter
+//              open, the first row by row id, close); the label
 //              rss_growth_kB is what the process's resident memory grew
 //              by while the cursor stood on the first record
 //   FullPass   open, read every record in key order, close (SQLite: a plain
-//              scan of the table by row id)
+//              scan of the table by row id; ByKey, ByName: SQLite walking
+//              the engine's index of the key, of the name)
 //   Lookup     a record by a random key on an open table (engine: EngSetToKey
 //              + EngNextRecord; SQLite: by row id inside one read transaction)
 //   ReadAfterForeignCommit  the next read after another connection changed
@@ -195,7 +196,9 @@ void engineOpenFirst(benchmark::State &state, const char *index) {
     benchmark::DoNotOptimize(c.buf.data());
     growth = std::max(growth, residentKb() - before);
   }
-  state.counters["rss_growth_kB"] = static_cast<double>(growth);
+  /* A label, not a counter: the CSV output takes counters only when every
+   * run has them. */
+  state.SetLabel("rss_growth_kB=" + std::to_string(growth));
 }
 void BM_Engine_OpenFirst(benchmark::State &state) { engineOpenFirst(state, nullptr); }
 BENCHMARK(BM_Engine_OpenFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -218,6 +221,63 @@ void BM_Sqlite_FullPass(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_Sqlite_FullPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// SQLite walking an index of the engine (the name's, the key's), the same
+// work as the engine's pass in that order.  A walk in an index's order compares
+// nothing, so the collation the index names is registered with a stand-in
+// compare only to let SQLite open the index.
+int standInCompare(void *, int an, const void *a, int bn, const void *b) {
+  int r = std::memcmp(a, b, static_cast<size_t>(std::min(an, bn)));
+  return r ? r : an - bn;
+}
+void sqliteIndexWalk(benchmark::State &state, const char *like) {
+  data();
+  for (auto _ : state) {
+    sqlite3 *raw = openRaw();
+    std::string index, expr;
+    sqlite3_stmt *q = nullptr;
+    sqlite3_prepare_v2(
+        raw,
+        (std::string("SELECT name, sql FROM sqlite_master WHERE type='index' AND name LIKE '") + like +
+         "' ESCAPE '\\'")
+            .c_str(),
+        -1, &q, nullptr);
+    if (sqlite3_step(q) == SQLITE_ROW) {
+      index = reinterpret_cast<const char *>(sqlite3_column_text(q, 0));
+      std::string sql = reinterpret_cast<const char *>(sqlite3_column_text(q, 1));
+      size_t open = sql.find('('), close = sql.rfind(')');
+      if (open != std::string::npos && close != std::string::npos)
+        expr = sql.substr(open + 1, close - open - 1);
+    }
+    sqlite3_finalize(q);
+    if (index.empty()) {
+      state.SkipWithError("no index");
+      sqlite3_close(raw);
+      break;
+    }
+    size_t at = expr.find("COLLATE ");
+    if (at != std::string::npos) {
+      std::string collation = expr.substr(at + 8);
+      collation = collation.substr(0, collation.find_first_of(" ,)"));
+      sqlite3_create_collation(raw, collation.c_str(), SQLITE_UTF8, nullptr, standInCompare);
+    }
+    sqlite3_stmt *s = nullptr;
+    std::string sql = "SELECT c1, c2, c3 FROM kv_records INDEXED BY " + index + " ORDER BY " + expr + ", rid";
+    if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &s, nullptr) != SQLITE_OK)
+      state.SkipWithError(sqlite3_errmsg(raw));
+    while (s && sqlite3_step(s) == SQLITE_ROW) {
+      benchmark::DoNotOptimize(sqlite3_column_int(s, 0));
+      benchmark::DoNotOptimize(sqlite3_column_blob(s, 1));
+      benchmark::DoNotOptimize(sqlite3_column_double(s, 2));
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+  }
+}
+void BM_Sqlite_FullPassByName(benchmark::State &state) { sqliteIndexWalk(state, "kv\\_key\\_2%"); }
+BENCHMARK(BM_Sqlite_FullPassByName)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_Sqlite_FullPassByKey(benchmark::State &state) { sqliteIndexWalk(state, "kv\\_key\\_1"); }
+BENCHMARK(BM_Sqlite_FullPassByKey)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void engineFullPass(benchmark::State &state, const char *index) {
   data();

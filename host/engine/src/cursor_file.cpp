@@ -59,6 +59,8 @@ struct View {
   explicit View(Cursor *cur) : c(cur) {
     if (c->master && !masterKey(cur, master)) empty = true;
   }
+  /* Whether the view is the whole order. */
+  bool whole() const { return !c->master && !c->hasLow && !c->hasHigh; }
   int cmp(const Row &key, const Row &bound, uint16_t fields, uint16_t len) const {
     return c->table->compareKeys(c->orderSpec, key, bound, fields, len);
   }
@@ -308,7 +310,16 @@ void standOn(Cursor *c, OrderWindow &w, size_t i, uint32_t seq, const View &v) {
   w.seqMaster = v.master;
   c->pos = Pos::On;
   c->beforeCurrent = false;
-  c->posKey = keyOfRow(c, row);
+  /* In place: a walk reuses the key's storage. */
+  const std::vector<uint16_t> &fields = c->orderSpec.fields;
+  c->posKey.resize(fields.size());
+  for (size_t k = 0; k < fields.size(); ++k) {
+    uint16_t f = fields[k];
+    if (f >= 1 && f <= row.row.size())
+      c->posKey[k] = row.row[f - 1];
+    else
+      c->posKey[k] = Value();
+  }
   c->posRecNo = row.recNo;
   c->posHint = SIZE_MAX;
 }
@@ -341,6 +352,16 @@ ENGRESULT positionRecord(Cursor *c, Row &row) {
   if (c->table->compareKeys(c->orderSpec, c->table->keyOf(c->orderSpec, row), c->posKey, 0, 0) != 0)
     return ENGERR_RECDELETED;
   return ENGERR_NONE;
+}
+
+/* A record read with its key only is read whole before it is handed out. */
+ENGRESULT complete(Cursor *c, OrderRow &r) {
+  if (!r.keysOnly) return ENGERR_NONE;
+  bool deleted = false;
+  ENGRESULT e = c->table->file->read(r.recNo, r.row, deleted);
+  if (e == ENGERR_RECNOTFOUND) e = ENGERR_RECDELETED;
+  if (!e) r.keysOnly = false;
+  return e;
 }
 
 ENGRESULT deliver(Cursor *c, FileOrder &o, const View &v, uint32_t recNo, const Row &row, uint16_t lock,
@@ -400,7 +421,7 @@ ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *b
       r = seed(c, o, w, cutAt(after ? OrderCut::AfterRecord : OrderCut::BeforeRecord, c->posKey, c->posRecNo),
                forward, 0, i, found);
     }
-    if (!r && found) {
+    if (!r && found && !v.whole()) {
       Row key = keyOfRow(c, w.rows[i]);
       if (forward ? v.below(key) : v.above(key)) { /* the position lay outside the view */
         r = forward ? firstInView(c, o, v, w, i, found) : lastInView(c, o, v, w, i, found);
@@ -416,6 +437,7 @@ ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *b
     return forward ? ENGERR_EOF : ENGERR_BOF;
   }
   standOn(c, w, i, seq, v);
+  if (ENGRESULT e = complete(c, w.rows[i])) return e;
   const OrderRow &row = w.rows[i]; /* deliver reads the window, never changes its records */
   return deliver(c, o, v, row.recNo, row.row, lock, buf, props);
 }
@@ -425,6 +447,7 @@ ENGRESULT fileRead(Cursor *c, FileOrder &o, uint16_t lock, void *buf, ENGRECPROP
   if (c->pos == Pos::Eof) return ENGERR_EOF;
   View v(c);
   if (onWindow(c, o)) {
+    if (ENGRESULT e = complete(c, c->window.rows[c->window.cur])) return e;
     const OrderRow &row = c->window.rows[c->window.cur];
     return deliver(c, o, v, row.recNo, row.row, lock, buf, props);
   }
@@ -465,7 +488,8 @@ ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields,
   parts[0].cut = parts[1].cut = cut;
   parts[0].forward = false;
   parts[0].limit = 1;
-  parts[1].limit = grow(w);
+  parts[0].keysOnly = true; /* the record before: its place; read whole when it is read */
+  parts[1].limit = 1;       /* a lookup reads one record; a walk from it reads on */
   std::vector<std::vector<OrderRow>> got;
   if (ENGRESULT r = o.read(parts, got)) return r;
   w.toStart = got[0].empty();
@@ -487,7 +511,7 @@ ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields,
   View v(c);
   bool hasPrev = false;
   if (ENGRESULT e = prev(c, o, w, i, hasPrev)) return e;
-  if (v.empty || !hasPrev || v.below(keyOfRow(c, w.rows[i]))) {
+  if (v.empty || !hasPrev || (!v.whole() && v.below(keyOfRow(c, w.rows[i])))) {
     c->pos = Pos::Bof;
     return ENGERR_NONE;
   }

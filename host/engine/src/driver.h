@@ -133,7 +133,8 @@ struct OrderCut {
 };
 struct OrderRow {
   uint32_t recNo = 0;
-  Row row; /* the whole record */
+  Row row;               /* the whole record */
+  bool keysOnly = false; /* row holds only the key fields' values (the others blank) */
 };
 /* One part of a read: up to `limit` records after the cut (forward, in
  * order) or before it (backward, the nearest first), the first `skip` of
@@ -143,6 +144,7 @@ struct OrderRead {
   bool forward = true;
   uint32_t skip = 0;
   uint32_t limit = 1;
+  bool keysOnly = false; /* the key fields and record numbers are enough (read from the index) */
 };
 class FileOrder {
  public:

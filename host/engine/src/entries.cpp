@@ -19,8 +19,8 @@ EngineState &st() {
 }
 
 std::recursive_mutex &engineMutex() {
-  static std::recursive_mutex m;
-  return m;
+  static auto *m = new std::recursive_mutex(); /* never destroyed: the engine's thread may take it at exit */
+  return *m;
 }
 
 bool liveCursor(ENGCUR c) { return c && st().live.count(c) && c->self == c; }

@@ -57,7 +57,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -81,6 +80,7 @@ const char *kLogSchema =
     "CREATE TRIGGER IF NOT EXISTS kv_log_del AFTER DELETE ON kv_records BEGIN "
     "INSERT INTO kv_log(rid) VALUES(OLD.rid); END;";
 constexpr int64_t kLogKeep = 100000; /* changes the log keeps; more are pruned at a writable open */
+constexpr int64_t kMapBytes = int64_t{1} << 30; /* of a table file SQLite reads through a mapping */
 
 struct Stmt {
   sqlite3_stmt *s = nullptr;
@@ -337,7 +337,8 @@ namespace {
  * are in the file, so a cursor sees every record it wrote. */
 class SettledOrder : public FileOrder {
  public:
-  SettledOrder(FileOrder *order, std::function<ENGRESULT()> settle) : order_(order), settle_(std::move(settle)) {}
+  SettledOrder(FileOrder *order, std::function<ENGRESULT()> settle)
+      : order_(order), settle_(std::move(settle)) {}
   ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
     if (ENGRESULT r = settle_()) return r;
     return order_->read(parts, out);
@@ -362,6 +363,7 @@ class NativeFile : public TableFile {
     keyOrders_.clear();
     byName_.clear(); /* holds the orders too: else their statements keep the connection open */
     physical_.reset();
+    hold_.reset();
     sqlite3_finalize(insertStmt_);
     sqlite3_finalize(batchInsertStmt_);
     sqlite3_finalize(setInsertStmt_);
@@ -375,7 +377,12 @@ class NativeFile : public TableFile {
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
+    /* Pages are read through a mapping of the file (no system call per page
+     * a walk in key order reaches); what is mapped is the file's, not the
+     * process's memory. */
+    exec(db_, "PRAGMA mmap_size=" + std::to_string(kMapBytes));
     registerCollations(db_);
+    hold_ = std::make_unique<ReadHold>(db_);
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
@@ -445,8 +452,10 @@ class NativeFile : public TableFile {
       if (!hasLog_) exec(db_, "ROLLBACK");
       return;
     }
+    /* Two subqueries: max and min of one select would scan the log. */
     Stmt st;
-    if (sqlite3_prepare_v2(db_, "SELECT max(seq) - min(seq) FROM kv_log", -1, &st.s, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db_, "SELECT (SELECT max(seq) FROM kv_log) - (SELECT min(seq) FROM kv_log)", -1,
+                           &st.s, nullptr) == SQLITE_OK &&
         sqlite3_step(st.s) == SQLITE_ROW && sqlite3_column_int64(st.s, 0) > 2 * kLogKeep) {
       sqlite3_reset(st.s);
       exec(db_,
@@ -460,15 +469,16 @@ class NativeFile : public TableFile {
    * keeps the key's order itself. */
   void openKeys() {
     settled_.clear();
-    physical_ = makeNativeOrder(db_, fields_, nullptr);
+    physical_ = makeNativeOrder(db_, *hold_, fields_, nullptr);
     const ENGLDOBJ *ld = tableLd(ld_);
     for (const IndexSpec &ix : indexes_) {
       KeyIndexDef def;
       if (!keyIndexDef(fields_, ix.fields, ix.caseInsensitive, ix.descending, ld, def)) continue;
-      auto spec = std::make_tuple(ix.fields, ix.caseInsensitive, ix.descending);
+      KeyOrder spec{ix.fields, ix.caseInsensitive, ix.descending, nullptr};
       auto have = byName_.find(def.name);
       if (have != byName_.end()) {
-        keyOrders_[spec] = have->second;
+        spec.order = have->second;
+        keyOrders_.push_back(spec);
         continue;
       }
       std::string stored;
@@ -489,9 +499,10 @@ class NativeFile : public TableFile {
         if (!present) exec(db_, "ROLLBACK");
       }
       if (!present) continue;
-      auto order = std::shared_ptr<FileOrder>(makeNativeOrder(db_, fields_, &def));
+      auto order = std::shared_ptr<FileOrder>(makeNativeOrder(db_, *hold_, fields_, &def));
       byName_[def.name] = order;
-      keyOrders_[spec] = order;
+      spec.order = order;
+      keyOrders_.push_back(spec);
     }
   }
 
@@ -499,8 +510,10 @@ class NativeFile : public TableFile {
                        bool descending) override {
     FileOrder *order = physical_.get();
     if (!keyFields.empty()) {
-      auto it = keyOrders_.find(std::make_tuple(keyFields, caseInsensitive, descending));
-      order = it == keyOrders_.end() ? nullptr : it->second.get();
+      order = nullptr;
+      for (const KeyOrder &k : keyOrders_)
+        if (k.fields == keyFields && k.caseInsensitive == caseInsensitive && k.descending == descending)
+          order = k.order.get();
     }
     if (!order) return nullptr;
     std::unique_ptr<SettledOrder> &settled = settled_[order];
@@ -741,6 +754,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT append(const Row &rowIn, uint32_t &recNo) override {
     if (readOnly_ || !insertStmt_) return ENGERR_FILELOCKED;
+    endAllReads();
     lastAppendExact_ = false;
     /* Only a row whose auto-increment field is blank is copied, to take the
      * next number. */
@@ -876,6 +890,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT write(uint32_t recNo, const Row &row) override {
     if (readOnly_ || !updateStmt_) return ENGERR_FILELOCKED;
+    endAllReads();
     if (ENGRESULT r = settlePending()) return r;
     sqlite3_reset(updateStmt_);
     for (size_t i = 0; i < fields_.size(); ++i)
@@ -891,6 +906,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT remove(uint32_t recNo) override {
     if (readOnly_) return ENGERR_FILELOCKED;
+    endAllReads();
     if (ENGRESULT r = settlePending()) return r;
     if (keepHighWater_) return removeKeepingHighWater(recNo);
     Stmt st;
@@ -940,6 +956,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT beginBatch() override {
     if (readOnly_ || inBatch_) return ENGERR_NONE;
+    endAllReads();
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return ENGERR_LOCKED;
     inBatch_ = true;
     batchWrites_ = 0;
@@ -1025,10 +1042,15 @@ class NativeFile : public TableFile {
  private:
   sqlite3 *db_ = nullptr;
   sqlite3_stmt *readStmt_ = nullptr, *insertStmt_ = nullptr, *updateStmt_ = nullptr;
+  std::unique_ptr<ReadHold> hold_;      /* the read transaction kept between reads */
   std::unique_ptr<FileOrder> physical_; /* by row id */
-  /* The file's orders of keys, by (fields, case-insensitive, descending);
-   * orders of one index are shared. */
-  std::map<std::tuple<std::vector<uint16_t>, bool, bool>, std::shared_ptr<FileOrder>> keyOrders_;
+  /* The file's orders of keys; orders of one index are shared. */
+  struct KeyOrder {
+    std::vector<uint16_t> fields;
+    bool caseInsensitive, descending;
+    std::shared_ptr<FileOrder> order;
+  };
+  std::vector<KeyOrder> keyOrders_;
   std::map<std::string, std::shared_ptr<FileOrder>> byName_;
   std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
   sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */

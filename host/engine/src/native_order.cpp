@@ -12,9 +12,8 @@
  *   K1 > ?                            everything after
  * Blank values are NULL, which SQLite puts first: an arm toward smaller
  * values ends with the NULL group, an arm from a blank value toward larger
- * ones is "IS NOT NULL".  The arms of one read run inside one read
- * transaction (when no transaction of the connection is open), so a read
- * sees one state of the file and takes the file's lock once.
+ * ones is "IS NOT NULL".  The arms of one read run inside the connection's
+ * held read transaction (ReadHold), so a read sees one state of the file.
  *
  * Errors: ENGERR_LOCKED when a statement could not be prepared or stepped
  * (another process holds the file, a damaged file).
@@ -23,11 +22,15 @@
 
 #include "engine.h"
 
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace kavro {
 
@@ -75,21 +78,28 @@ bool orderedAsColumn(uint16_t type) {
 /* One arm of a read: a condition and the values bound to it in order. */
 struct Arm {
   std::string where;
-  struct Bind {
-    int keyField = -1; /* index into the key, or -1: the row id */
-    const Value *value = nullptr;
-    int64_t rid = 0;
-  };
-  std::vector<Bind> binds;
+  std::vector<int> binds; /* per parameter: index into the cut's key, or -1: its record number */
+  sqlite3_stmt *rows = nullptr, *keys = nullptr, *count = nullptr; /* prepared on first use */
   void add(const std::string &cond) { where += (where.empty() ? "" : " AND ") + cond; }
 };
 
+/* The arms of reads from one kind of cut: its kind, direction, key length
+ * and which key values are blank. */
+using PlanKey = uint64_t;
+PlanKey planKey(const OrderCut &cut, const Row &key, bool forward) {
+  PlanKey k = static_cast<PlanKey>(cut.kind) | (forward ? 8u : 0u) | (static_cast<PlanKey>(key.size()) << 4);
+  for (size_t i = 0; i < key.size(); ++i)
+    if (key[i].blank) k |= PlanKey{1} << (10 + i);
+  return k;
+}
+
 class NativeOrder : public FileOrder {
  public:
-  NativeOrder(sqlite3 *db, const std::vector<FieldSpec> &fields, const KeyIndexDef *def)
-      : db_(db), fields_(fields) {
+  NativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields, const KeyIndexDef *def)
+      : db_(db), hold_(hold), fields_(fields) {
     if (def) def_ = *def;
     for (size_t i = 0; i < fields_.size(); ++i) cols_ += ", c" + std::to_string(i + 1);
+    for (uint16_t f : def_.fields) keyCols_ += ", c" + std::to_string(f);
     from_ = " FROM kv_records" + (def ? " INDEXED BY " + def_.name : std::string());
   }
   ~NativeOrder() override {
@@ -98,25 +108,23 @@ class NativeOrder : public FileOrder {
 
   ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
     out.assign(parts.size(), {});
-    Transaction txn(*this);
-    if (!txn.ok) return ENGERR_LOCKED;
+    if (!hold_.begin()) return ENGERR_LOCKED;
     for (size_t p = 0; p < parts.size(); ++p) {
       const OrderRead &part = parts[p];
-      Row key = cutKey(part.cut);
-      std::vector<Arm> list;
-      arms(part.cut, key, part.forward, list);
+      Row resized;
+      const Row &key = cutKey(part.cut, resized);
       uint64_t skip = part.skip;
-      for (const Arm &a : list) {
+      for (Arm &a : plan(part.cut, key, part.forward)) {
         if (out[p].size() >= part.limit) break;
         if (skip) {
           uint64_t n = 0;
-          if (!countArm(a, key, n)) return ENGERR_LOCKED;
+          if (!countArm(a, key, part.cut.recNo, n)) return ENGERR_LOCKED;
           if (n <= skip) {
             skip -= n;
             continue;
           }
         }
-        if (!readArm(a, key, part.forward, skip, part.limit - out[p].size(), out[p])) return ENGERR_LOCKED;
+        if (!readArm(a, key, part, skip, part.limit - out[p].size(), out[p])) return ENGERR_LOCKED;
         skip = 0;
       }
     }
@@ -125,43 +133,18 @@ class NativeOrder : public FileOrder {
 
   ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) override {
     n = 0;
-    Transaction txn(*this);
-    if (!txn.ok) return ENGERR_LOCKED;
-    Row key = cutKey(cut);
-    std::vector<Arm> list;
-    arms(cut, key, forward, list);
-    for (const Arm &a : list) {
+    if (!hold_.begin()) return ENGERR_LOCKED;
+    Row resized;
+    const Row &key = cutKey(cut, resized);
+    for (Arm &a : plan(cut, key, forward)) {
       uint64_t k = 0;
-      if (!countArm(a, key, k)) return ENGERR_LOCKED;
+      if (!countArm(a, key, cut.recNo, k)) return ENGERR_LOCKED;
       n += k;
     }
     return ENGERR_NONE;
   }
 
  private:
-  /* One read transaction around the statements of a read, unless the
-   * connection has one open (a batch). */
-  struct Transaction {
-    NativeOrder &o;
-    bool began = false, ok = true;
-    explicit Transaction(NativeOrder &order) : o(order) {
-      if (!sqlite3_get_autocommit(o.db_)) return;
-      ok = o.run("BEGIN");
-      began = ok;
-    }
-    ~Transaction() {
-      if (began) o.run("COMMIT");
-    }
-  };
-
-  bool run(const char *sql) {
-    sqlite3_stmt *s = statement(sql);
-    if (!s) return false;
-    int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    return rc == SQLITE_DONE;
-  }
-
   sqlite3_stmt *statement(const std::string &sql) {
     sqlite3_stmt *&s = stmts_[sql];
     if (!s && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
@@ -174,12 +157,22 @@ class NativeOrder : public FileOrder {
 
   size_t keyCount() const { return def_.exprs.size(); }
 
-  /* The cut's key: every key field for a record cut, at most all for a key cut. */
-  Row cutKey(const OrderCut &cut) const {
-    Row key = cut.key;
-    if (cut.kind == OrderCut::BeforeRecord || cut.kind == OrderCut::AfterRecord || key.size() > keyCount())
-      key.resize(keyCount());
-    return key;
+  /* The cut's key: every key field for a record cut, at most all for a key
+   * cut (in `resized` when it is not the cut's own). */
+  const Row &cutKey(const OrderCut &cut, Row &resized) const {
+    bool record = cut.kind == OrderCut::BeforeRecord || cut.kind == OrderCut::AfterRecord;
+    if (record ? cut.key.size() == keyCount() : cut.key.size() <= keyCount()) return cut.key;
+    resized = cut.key;
+    resized.resize(keyCount());
+    return resized;
+  }
+
+  std::vector<Arm> &plan(const OrderCut &cut, const Row &key, bool forward) {
+    auto it = plans_.find(planKey(cut, key, forward));
+    if (it != plans_.end()) return it->second;
+    std::vector<Arm> &list = plans_[planKey(cut, key, forward)];
+    arms(cut, key, forward, list);
+    return list;
   }
 
   void equal(size_t i, const Row &key, Arm &a) const {
@@ -187,33 +180,31 @@ class NativeOrder : public FileOrder {
       a.add(def_.exprs[i] + " IS NULL");
     } else {
       a.add(def_.exprs[i] + " = ?");
-      a.binds.push_back({static_cast<int>(i), &key[i], 0});
+      a.binds.push_back(static_cast<int>(i));
     }
   }
 
-  /* The arms past key field i's value, the nearest first, after the
-   * equality of the fields before it. */
-  void beyond(size_t i, const Row &key, bool forward, std::vector<Arm> &out) const {
+  /* The arms past key field i's value (at it too when inclusive), the
+   * nearest first, after the equality of the fields before it. */
+  void beyond(size_t i, const Row &key, bool forward, bool inclusive, std::vector<Arm> &out) const {
     bool larger = forward != def_.descending;
     const Value &v = key[i];
     Arm base;
     for (size_t k = 0; k < i; ++k) equal(k, key, base);
-    if (larger) {
-      Arm a = base;
-      if (v.blank) {
-        a.add(def_.exprs[i] + " IS NOT NULL");
-      } else {
-        a.add(def_.exprs[i] + " > ?");
-        a.binds.push_back({static_cast<int>(i), &v, 0});
+    if (v.blank) {
+      /* Blank is the smallest value: larger ones are all others, none is smaller. */
+      if (larger || inclusive) {
+        Arm a = base;
+        if (!(larger && inclusive)) a.add(def_.exprs[i] + (larger ? " IS NOT NULL" : " IS NULL"));
+        out.push_back(std::move(a));
       }
-      out.push_back(std::move(a));
       return;
     }
-    if (v.blank) return; /* nothing is smaller than blank */
     Arm a = base;
-    a.add(def_.exprs[i] + " < ?");
-    a.binds.push_back({static_cast<int>(i), &v, 0});
+    a.add(def_.exprs[i] + (larger ? (inclusive ? " >= ?" : " > ?") : (inclusive ? " <= ?" : " < ?")));
+    a.binds.push_back(static_cast<int>(i));
     out.push_back(std::move(a));
+    if (larger) return;
     Arm nulls = base;
     nulls.add(def_.exprs[i] + " IS NULL");
     out.push_back(std::move(nulls));
@@ -221,13 +212,9 @@ class NativeOrder : public FileOrder {
 
   void arms(const OrderCut &cut, const Row &key, bool forward, std::vector<Arm> &out) const {
     size_t f = key.size();
-    auto prefix = [&] {
-      Arm a;
-      for (size_t i = 0; i < f; ++i) equal(i, key, a);
-      return a;
-    };
-    auto rest = [&] {
-      for (size_t i = f; i-- > 0;) beyond(i, key, forward, out);
+    /* Past the fields from `from` down to the first. */
+    auto rest = [&](size_t from) {
+      for (size_t i = from; i-- > 0;) beyond(i, key, forward, false, out);
     };
     switch (cut.kind) {
     case OrderCut::Start:
@@ -238,17 +225,24 @@ class NativeOrder : public FileOrder {
       return;
     case OrderCut::BeforeKey:
     case OrderCut::AfterKey:
-      if (forward == (cut.kind == OrderCut::BeforeKey)) out.push_back(prefix());
-      rest();
+      if (f == 0) {
+        if (forward == (cut.kind == OrderCut::BeforeKey)) out.emplace_back();
+        return;
+      }
+      /* The records at the key lie on one side of the cut: there the last
+       * field is passed inclusively. */
+      beyond(f - 1, key, forward, forward == (cut.kind == OrderCut::BeforeKey), out);
+      rest(f - 1);
       return;
     case OrderCut::BeforeRecord:
     case OrderCut::AfterRecord: {
-      Arm a = prefix();
+      Arm a;
+      for (size_t i = 0; i < f; ++i) equal(i, key, a);
       bool before = cut.kind == OrderCut::BeforeRecord;
       a.add(std::string("rid ") + (forward ? (before ? ">= ?" : "> ?") : (before ? "< ?" : "<= ?")));
-      a.binds.push_back({-1, nullptr, static_cast<int64_t>(cut.recNo)});
+      a.binds.push_back(-1);
       out.push_back(std::move(a));
-      rest();
+      rest(f);
       return;
     }
     }
@@ -261,42 +255,45 @@ class NativeOrder : public FileOrder {
     return s + (forward ? "rid" : "rid DESC");
   }
 
-  int bindArm(sqlite3_stmt *s, const Arm &a, const Row &key) const {
+  int bindArm(sqlite3_stmt *s, const Arm &a, const Row &key, uint32_t recNo) const {
     int n = 0;
-    for (const Arm::Bind &b : a.binds) {
+    for (int k : a.binds) {
       ++n;
-      if (b.keyField < 0) {
-        sqlite3_bind_int64(s, n, b.rid);
-      } else if (def_.text[static_cast<size_t>(b.keyField)]) {
+      if (k < 0) {
+        sqlite3_bind_int64(s, n, recNo);
+      } else if (def_.text[static_cast<size_t>(k)]) {
         /* Text against text: a BLOB would compare after every text. */
-        sqlite3_bind_text(s, n, b.value->data.data(), static_cast<int>(b.value->data.size()),
-                          SQLITE_TRANSIENT);
+        const std::string &t = key[static_cast<size_t>(k)].data;
+        sqlite3_bind_text(s, n, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
       } else {
-        bindNativeValue(s, n, fields_[def_.fields[static_cast<size_t>(b.keyField)] - 1], *b.value);
+        bindNativeValue(s, n, fields_[def_.fields[static_cast<size_t>(k)] - 1], key[static_cast<size_t>(k)]);
       }
     }
-    (void)key;
     return n;
   }
 
   std::string where(const Arm &a) const { return a.where.empty() ? std::string() : " WHERE " + a.where; }
 
-  bool countArm(const Arm &a, const Row &key, uint64_t &n) {
-    sqlite3_stmt *s = statement("SELECT count(*)" + from_ + where(a));
+  bool countArm(Arm &a, const Row &key, uint32_t recNo, uint64_t &n) {
+    if (!a.count) a.count = statement("SELECT count(*)" + from_ + where(a));
+    sqlite3_stmt *s = a.count;
     if (!s) return false;
-    bindArm(s, a, key);
+    bindArm(s, a, key, recNo);
     int rc = sqlite3_step(s);
     n = rc == SQLITE_ROW ? static_cast<uint64_t>(sqlite3_column_int64(s, 0)) : 0;
     sqlite3_reset(s);
     return rc == SQLITE_ROW;
   }
 
-  bool readArm(const Arm &a, const Row &key, bool forward, uint64_t skip, size_t limit,
+  bool readArm(Arm &a, const Row &key, const OrderRead &part, uint64_t skip, size_t limit,
                std::vector<OrderRow> &out) {
-    sqlite3_stmt *s = statement("SELECT rid" + cols_ + from_ + where(a) + " ORDER BY " + orderBy(forward) +
-                                " LIMIT ? OFFSET ?");
+    /* Keys only: the key columns, which an index of numbers holds itself. */
+    sqlite3_stmt *&s = part.keysOnly ? a.keys : a.rows;
+    if (!s)
+      s = statement("SELECT rid" + (part.keysOnly ? keyCols_ : cols_) + from_ + where(a) + " ORDER BY " +
+                    orderBy(part.forward) + " LIMIT ? OFFSET ?");
     if (!s) return false;
-    int n = bindArm(s, a, key);
+    int n = bindArm(s, a, key, part.cut.recNo);
     sqlite3_bind_int64(s, n + 1, static_cast<sqlite3_int64>(limit));
     sqlite3_bind_int64(s, n + 2, static_cast<sqlite3_int64>(skip));
     int rc;
@@ -304,8 +301,16 @@ class NativeOrder : public FileOrder {
       OrderRow r;
       r.recNo = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
       r.row.resize(fields_.size());
-      for (size_t i = 0; i < fields_.size(); ++i)
-        nativeColumnValue(s, static_cast<int>(i + 1), fields_[i], r.row[i]);
+      if (part.keysOnly) {
+        r.keysOnly = true;
+        for (size_t k = 0; k < def_.fields.size(); ++k) {
+          size_t f = def_.fields[k] - 1u;
+          nativeColumnValue(s, static_cast<int>(k + 1), fields_[f], r.row[f]);
+        }
+      } else {
+        for (size_t i = 0; i < fields_.size(); ++i)
+          nativeColumnValue(s, static_cast<int>(i + 1), fields_[i], r.row[i]);
+      }
       out.push_back(std::move(r));
     }
     sqlite3_reset(s);
@@ -313,10 +318,12 @@ class NativeOrder : public FileOrder {
   }
 
   sqlite3 *db_;
+  ReadHold &hold_;
   std::vector<FieldSpec> fields_;
   KeyIndexDef def_; /* no expressions: physical order */
-  std::string cols_, from_;
+  std::string cols_, keyCols_, from_;
   std::map<std::string, sqlite3_stmt *> stmts_;
+  std::map<PlanKey, std::vector<Arm>> plans_; /* their statements are stmts_' */
 };
 
 } // namespace
@@ -358,9 +365,120 @@ bool keyIndexDef(const std::vector<FieldSpec> &fields, const std::vector<uint16_
   return true;
 }
 
-std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, const std::vector<FieldSpec> &fields,
+std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields,
                                            const KeyIndexDef *def) {
-  return std::make_unique<NativeOrder>(db, fields, def);
+  return std::make_unique<NativeOrder>(db, hold, fields, def);
+}
+
+/* ---- held reads ------------------------------------------------------------ */
+
+namespace {
+
+int64_t nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+} // namespace
+
+/* Every hold of the process and the thread that ends idle ones.  Never
+ * destroyed: the thread outlives the process's static objects.  Lock
+ * order: the engine's mutex before this one; the thread, holding this one,
+ * only tries the engine's. */
+struct HoldRegistry {
+  std::mutex m;
+  std::condition_variable cv;
+  std::set<ReadHold *> holds;
+  bool threadStarted = false;
+
+  static HoldRegistry &get() {
+    static HoldRegistry *r = [] {
+      auto *x = new HoldRegistry();
+      /* A fork while the thread ends a hold would leave the child's locks
+       * held; the child starts a thread of its own. */
+      pthread_atfork([] { get().m.lock(); }, [] { get().m.unlock(); },
+                     [] {
+                       get().m.unlock();
+                       get().threadStarted = false;
+                     });
+      return x;
+    }();
+    return *r;
+  }
+  void startThread() {
+    if (threadStarted) return;
+    threadStarted = true;
+    std::thread([this] { run(); }).detach();
+  }
+  void run() {
+    std::unique_lock<std::mutex> lk(m);
+    for (;;) {
+      bool any = false;
+      for (ReadHold *h : holds) any = any || h->held_;
+      if (!any) {
+        cv.wait(lk);
+        continue;
+      }
+      cv.wait_for(lk, std::chrono::milliseconds(1));
+      int64_t now = nowMs();
+      for (ReadHold *h : holds) {
+        if (!h->held_ || now - h->last_ < ReadHold::kIdleMs) continue;
+        std::unique_lock<std::recursive_mutex> engine(engineMutex(), std::try_to_lock);
+        if (engine.owns_lock()) commit(*h);
+      }
+    }
+  }
+  /* Ends a hold (this mutex held). */
+  static void commit(ReadHold &h) {
+    if (!h.held_) return;
+    h.held_ = false;
+    if (!sqlite3_get_autocommit(h.db_)) sqlite3_exec(h.db_, "COMMIT", nullptr, nullptr, nullptr);
+  }
+};
+
+ReadHold::ReadHold(sqlite3 *db) : db_(db) {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  reg.holds.insert(this);
+}
+
+ReadHold::~ReadHold() {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  HoldRegistry::commit(*this);
+  reg.holds.erase(this);
+}
+
+bool ReadHold::begin() {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  int64_t now = nowMs();
+  if (held_ && sqlite3_get_autocommit(db_)) held_ = false; /* it ended (an error rolled it back) */
+  if (held_ && now - since_ < kMaxHoldMs) {
+    last_ = now;
+    return true;
+  }
+  HoldRegistry::commit(*this);                   /* held long enough: a waiting writer's turn */
+  if (!sqlite3_get_autocommit(db_)) return true; /* inside the connection's own transaction */
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  held_ = true;
+  since_ = last_ = now;
+  reg.startThread();
+  reg.cv.notify_all();
+  return true;
+}
+
+void ReadHold::end() {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  HoldRegistry::commit(*this);
+}
+
+void endAllReads() {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  for (ReadHold *h : reg.holds) HoldRegistry::commit(*h);
 }
 
 } // namespace kavro

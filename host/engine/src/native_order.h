@@ -39,6 +39,42 @@ void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v);
  * indexes of text keys. */
 void registerCollations(sqlite3 *db);
 
+/*
+ * A connection's read transaction, kept open between reads: a walk or a
+ * lookup then takes the file's lock once, not once per read.  While it is
+ * held no other connection can commit to the file, so it ends
+ *   - before any write of this process (endAllReads: every connection's,
+ *     so that two processes writing to each other's tables never wait on
+ *     each other's reads),
+ *   - at the first read after it has been held for kMaxHoldMs, and
+ *   - after kIdleMs without a read, ended by a thread of the engine (under
+ *     the engine's mutex), so that a writer elsewhere waits at most a few
+ *     milliseconds in its busy handler.
+ * A connection inside a transaction of its own (a batch) holds nothing.
+ */
+class ReadHold {
+ public:
+  static constexpr int kIdleMs = 2;
+  static constexpr int kMaxHoldMs = 50;
+
+  explicit ReadHold(sqlite3 *db);
+  ~ReadHold();
+  ReadHold(const ReadHold &) = delete;
+  ReadHold &operator=(const ReadHold &) = delete;
+  /* Before a read: false when no read transaction could be opened. */
+  bool begin();
+  /* Ends the held read transaction, if any. */
+  void end();
+
+ private:
+  friend struct HoldRegistry;
+  sqlite3 *db_;
+  bool held_ = false;
+  int64_t since_ = 0, last_ = 0; /* ms on the steady clock */
+};
+/* Ends the held reads of every connection (before a write). */
+void endAllReads();
+
 /* The index of an order of the file. */
 struct KeyIndexDef {
   std::string name;               /* kv_key_<fields>[_ci][_d] */
@@ -55,8 +91,9 @@ bool keyIndexDef(const std::vector<FieldSpec> &fields, const std::vector<uint16_
                  bool descending, const ENGLDOBJ *ld, KeyIndexDef &out);
 
 /* An order of the file read through its index (def), or in physical order
- * (def null: by row id).  The connection must outlive it. */
-std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, const std::vector<FieldSpec> &fields,
+ * (def null: by row id), its reads inside the connection's held read.
+ * The connection and the hold must outlive it. */
+std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields,
                                            const KeyIndexDef *def);
 
 } // namespace kavro

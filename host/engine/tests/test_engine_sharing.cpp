@@ -149,6 +149,36 @@ TEST_F(Sharing, NoticesFireForOtherSessionsOnly) {
   EngCloseSession(other);
 }
 
+// Another process commits while a cursor stands on a record (which the
+// cursor has just read, so its process holds the file's read lock for a
+// moment): it deletes that record and inserts before and after it.  The
+// record reads as deleted; steps go on from its place in the new order,
+// with the new sequence numbers.
+TEST_F(Sharing, AnotherProcessDeletesTheRecordACursorStandsOn) {
+  Record r(c_);
+  ASSERT_EQ(EngMoveToStart(c_), 0);
+  ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);
+  ASSERT_EQ(EngNextRecord(c_, 0, r.data(), nullptr), 0);
+  ASSERT_EQ(r.get<int32_t>(1), 2);
+  {
+    Peer p(dir_, {"open", "KONTO", "delete", "2", "insert", "0", "insert", "5"});
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(p.line(), "ok") << "step " << k;
+    EXPECT_EQ(p.finish(), 0);
+  }
+  EXPECT_EQ(EngReadRecord(c_, 0, r.data(), nullptr), ENGERR_RECDELETED);
+  ENGRECPROPS props{};
+  ASSERT_EQ(EngNextRecord(c_, 0, r.data(), &props), 0);
+  EXPECT_EQ(r.get<int32_t>(1), 3);
+  EXPECT_EQ(props.seqNum, 3u); // 0, 1, 3, 5
+  ASSERT_EQ(EngPriorRecord(c_, 0, r.data(), &props), 0);
+  EXPECT_EQ(r.get<int32_t>(1), 1);
+  EXPECT_EQ(props.seqNum, 2u);
+  ASSERT_EQ(EngPriorRecord(c_, 0, r.data(), &props), 0);
+  EXPECT_EQ(r.get<int32_t>(1), 0);
+  EXPECT_EQ(EngPriorRecord(c_, 0, r.data(), nullptr), ENGERR_BOF);
+  EXPECT_EQ(count(c_), 4u);
+}
+
 TEST_F(Sharing, AnotherProcessSeesCommitsAndDeletions) {
   ASSERT_EQ(EngSetNotify(c_, 5, 1, 0, nullptr, &onChange), 0);
   {

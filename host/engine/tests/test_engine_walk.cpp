@@ -29,6 +29,9 @@ class Walk : public EngineTest, public ::testing::WithParamInterface<bool> {
     if (keyed()) t.indexes = {primaryKey(1)};
     ASSERT_EQ(createTable(db_, t), 0);
     ASSERT_EQ(sqlite3_open(path("WEG.DB").c_str(), &other_), SQLITE_OK);
+    // The engine keeps its read transaction for a few milliseconds after a
+    // read: another writer waits for it, as every engine process does.
+    sqlite3_busy_timeout(other_, 5000);
     sql("BEGIN");
     for (int i = 1; i <= 1000; ++i)
       sql("INSERT INTO kv_records(c1) VALUES(" + std::to_string(keyOf(i)) + ")");

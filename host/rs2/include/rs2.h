@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" {
 
@@ -367,6 +368,63 @@ void Rs2GetObjectVisibleRect(const void *object, RS2RECT *out);
 // Nonzero when a child of object overlaps the form rectangle r.
 int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
 
+// ---- text objects ---------------------------------------------------------------
+// The text class keeps one text per object (1252 bytes). Its save and load
+// slots take the clipboard's text formats as their mode:
+//   RS2TF_PLAIN  plain text, the rest of the stream
+//   RS2TF_NATIVE the native rich text: word 1, word flags (1 = read from
+//                RTF), dword length n, n bytes
+//   RS2TF_RTF    Rich Text Format; reading keeps its text (groups of
+//                destinations such as font and colour tables are left out,
+//                \par and \line end a line, \'hh and \uN are characters)
+// Reading refuses a native record whose length does not fit (0x8418).
+enum { RS2TF_PLAIN = 3, RS2TF_NATIVE = 4, RS2TF_RTF = 5 };
+struct SRVSTREAM;
+void Rs2SetObjectText(void *object, const char *text, size_t length);
+// The text of a text object ("" when it has none), its length in *length.
+const char *Rs2GetObjectText(const void *object, size_t *length);
+// Reads the object's text from the stream in a format; with a language
+// driver (the engine's ENGLDOBJ) plain text is OEM text of the driver's
+// code page (850 for an ANSI driver) and becomes 1252. *out gets the
+// number of bytes read. Only objects of the text class read (0x8102).
+uint16_t Rs2LoadTextObject(void *object, SRVSTREAM *stream, uint16_t format, const void *ld, uint16_t *out);
+
+// ---- property-menu commands -----------------------------------------------------
+// What a command of the property menu stands for. The menu builder records
+// each entry's command: its category and property id, and its info word
+// (RS2PC_COMMANDENTRY for an entry that is a command of its class rather
+// than a property value); an entry that sets a property also says how
+// (RS2PC_APPLY with a word, a text or a dialog that edits the value).
+typedef struct RS2PROPCOMMAND {
+  uint16_t property; // property id
+  uint16_t flags;    // RS2PC_APPLY, RS2PC_WORD, RS2PC_TEXT, RS2PC_SETTWICE
+  uint16_t word;     // the value, when RS2PC_WORD
+  const char *text;  // the value, when RS2PC_TEXT (at most 255 bytes used)
+  // A dialog that edits the value: answers 1 applied, 0 cancelled, or
+  // RS2PC_REFRESHONLY when it only refreshed the floating palettes.
+  int (*dialog)(void *session, void *value, uint16_t property, void *object);
+  uint16_t category; // the entry's category
+  uint16_t info;     // info word: RS2PC_COMMANDENTRY
+} RS2PROPCOMMAND;
+enum {
+  RS2PC_APPLY = 0x0001,    // flags: the command sets a property
+  RS2PC_WORD = 0x0002,     // flags: the value is a word
+  RS2PC_TEXT = 0x0004,     // flags: the value is a text
+  RS2PC_SETTWICE = 0x0008, // flags: set once more before the final set
+  RS2PC_REFRESHONLY = 2,   // a dialog's answer
+  RS2PC_COMMANDENTRY = 0x0004, // info: a command of the class
+  RS2_PROPCOMMAND_FIRST = 10240,
+  RS2_PROPCOMMAND_LAST = 10539
+};
+// The menu builder records each entry's command (null forgets it); a
+// command outside 10240-10539 is not recorded.
+void Rs2RecordPropertyCommand(uint16_t command, const RS2PROPCOMMAND *entry);
+// What a command of the host window's property menu stands for: 0 with *out
+// filled for a recorded command, else the host's answer (display hooks),
+// else 0x8102.
+uint16_t Rs2DecodePropertyCommand(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out);
+void Rs2ForgetPropertyCommands(void);
+
 // ---- file categories ------------------------------------------------------------
 // The extensions of a file category (design type 1 form, 2 report, 4 script,
 // 5 library) as a "; "-separated list: position 0 the design kept with its
@@ -420,34 +478,17 @@ void Rs2SetDocumentTitle(void *document, const char *title);
 // null. Without a routine: a close is allowed, no display is opened
 // (SRVERR_FAILED), a frame command is not taken (0) and a property command
 // is not known (0x8102).
-typedef struct RS2PROPCOMMAND {
-  uint16_t property; // property id
-  uint16_t flags;    // RS2PC_*
-  uint16_t word;     // the value, when RS2PC_WORD
-  const char *text;  // the value, when RS2PC_TEXT (at most 255 bytes used)
-  // A dialog that edits the value: answers 1 applied, 0 cancelled, or
-  // RS2PC_REFRESHONLY when it only refreshed the floating palettes.
-  int (*dialog)(void *session, void *value, uint16_t property, void *object);
-} RS2PROPCOMMAND;
-enum {
-  RS2PC_APPLY = 0x0001,    // the command sets a property
-  RS2PC_WORD = 0x0002,     // the value is a word
-  RS2PC_TEXT = 0x0004,     // the value is a text
-  RS2PC_SETTWICE = 0x0008, // set once more before the final set
-  RS2PC_REFRESHONLY = 2,
-};
 typedef struct RS2DISPLAYHOOKS {
   int (*canClose)(void *document);                                          // nonzero allows
   uint16_t (*openDocument)(uintptr_t window, void *document, uint16_t how); // 0 when opened
   int (*frameCommand)(void *document, uint16_t command, intptr_t lParam);   // nonzero when taken
-  uint16_t (*decodePropertyCommand)(void *object, uint16_t command, RS2PROPCOMMAND *out);
+  uint16_t (*decodePropertyCommand)(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out);
   void (*showCompileError)(void *document);
 } RS2DISPLAYHOOKS;
 void Rs2SetDisplayHooks(const RS2DISPLAYHOOKS *hooks);
 int Rs2CanCloseDocument(void *document);
 uint16_t Rs2OpenDocument(uintptr_t window, void *document, uint16_t how, uint16_t reserved);
 int Rs2FrameCommand(void *document, uint16_t command, intptr_t lParam);
-uint16_t Rs2DecodePropertyCommand(void *object, uint16_t command, RS2PROPCOMMAND *out);
 void Rs2ShowCompileErrorFor(void *document);
 // The document's extent changed (the frame re-reads its scroll ranges).
 void Rs2ObjectResized(void *document);
@@ -465,3 +506,5 @@ template <class F> inline F Rs2ParentSlot(const OBJCLASS *cls, int k) {
 }
 inline RS2OBJECT *Rs2Head(void *object) { return static_cast<RS2OBJECT *>(object); }
 inline const RS2OBJECT *Rs2Head(const void *object) { return static_cast<const RS2OBJECT *>(object); }
+// Plain text (1252) of an RTF text: the conversion of RS2TF_RTF.
+std::string Rs2RtfToText(const char *rtf, size_t length);

@@ -1,7 +1,7 @@
 // The object system's root classes: the base object class, the base document
 // class and the text class. Their slots are the defaults that every class of
 // the forms engine inherits: creation, destruction of the subtree, cloning,
-// offset properties, child insertion and placement.
+// offset properties, drawing the children, child insertion and placement.
 #include "internal.h"
 
 #include <cstdlib>
@@ -198,6 +198,7 @@ OBJCLASS &textClass() {
     k.classSize = RS2_OBJECT_CLASS_SIZE;
     k.flags = 0x0801;
     k.curVersion = k.oldestRead = k.oldestReader = 1;
+    rs2::installTextSlots(k);
     return k;
   }();
   return c;

@@ -30,11 +30,9 @@ int Rs2FrameCommand(void *document, uint16_t command, intptr_t lParam) {
   return document && g_display.frameCommand ? g_display.frameCommand(document, command, lParam) : 0;
 }
 
-uint16_t Rs2DecodePropertyCommand(void *object, uint16_t command, RS2PROPCOMMAND *out) {
-  if (!out) return kUnknownCommand;
-  *out = RS2PROPCOMMAND{};
+uint16_t Rs2DecodeHostPropertyCommand(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out) {
   if (!g_display.decodePropertyCommand) return kUnknownCommand;
-  return g_display.decodePropertyCommand(object, command, out);
+  return g_display.decodePropertyCommand(hostWindow, command, out);
 }
 
 void Rs2ShowCompileErrorFor(void *document) {

@@ -22,6 +22,9 @@ struct RS2DOCREC {
   uintptr_t dc;    // the mapped DC
 };
 
+// The host's decoder of property-menu commands (display hooks): 0x8102 without one.
+extern "C" uint16_t Rs2DecodeHostPropertyCommand(uintptr_t hostWindow, uint16_t command, RS2PROPCOMMAND *out);
+
 namespace rs2 {
 
 // One object of a read object tree: its container's number and the head
@@ -54,6 +57,7 @@ struct State {
   RS2DPIPROC dpiResolver = nullptr;
   std::unordered_map<const void *, std::string> names; // object names (property 35)
   std::unordered_map<const void *, int> busy;          // objects language code runs on
+  std::unordered_map<const void *, std::string> texts; // text of text objects (1252)
   std::vector<TreeEntry> pendingTree;                  // object tree read, applied after the objects
   bool sessionStarted = false;
   bool rootsRegistered = false;
@@ -62,5 +66,7 @@ struct State {
 State &state();
 void ensureRoots();
 bool isDocument(const void *object);
+// The text class's load and save slots (text_object.cpp).
+void installTextSlots(OBJCLASS &cls);
 
 } // namespace rs2

@@ -57,6 +57,7 @@ void Rs2DestroyObject(void *object) {
   live.erase(object);
   rs2::state().names.erase(object);
   rs2::state().busy.erase(object);
+  rs2::state().texts.erase(object);
   std::free(object);
 }
 

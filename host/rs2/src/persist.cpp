@@ -11,7 +11,9 @@
 // Object-system section: word document word.
 //
 // Reading is bounded by the record: a short entry, a name too long, or a
-// count that does not match the objects gives 0x8480 (tree unreadable).
+// count that does not match the objects gives 0x8480 (tree unreadable). A
+// tree read outside any record (the clipboard container writes it without
+// one) is read entry by entry and bounded by the stream's data.
 #include "internal.h"
 
 #include <srv.h>
@@ -65,6 +67,36 @@ void appendEntry(std::vector<uint8_t> &b, const RS2OBJECT *o) {
   b.insert(b.end(), name.begin(), name.end());
 }
 
+constexpr size_t kEntryFixed = 2 + 16 + 8 + 16 + 2; // an entry without its name
+
+// A tree written without a record around it (the clipboard container):
+// read entry by entry, each read bounded by what the entry announces.
+uint16_t readUnframedTree(SRVSTREAM *stream, std::vector<rs2::TreeEntry> &tree) {
+  uint8_t head[2];
+  if (SrvStreamRead(stream, head, 2)) return kTreeUnreadable;
+  uint16_t n = uint16_t(head[0] | (head[1] << 8));
+  for (uint16_t i = 0; i < n; ++i) {
+    uint8_t fixed[kEntryFixed];
+    if (SrvStreamRead(stream, fixed, sizeof fixed)) break;
+    Reader r{fixed, sizeof fixed};
+    rs2::TreeEntry e;
+    e.container = r.word();
+    e.left = r.longv(), e.top = r.longv(), e.width = r.longv(), e.height = r.longv();
+    e.objFlags = r.word(), e.stateFlags = r.word(), e.layoutFlags = r.word();
+    e.classLayoutFlags = r.word();
+    e.values[0] = r.longv(), e.values[1] = r.longv();
+    e.extentW = r.longv(), e.extentH = r.longv();
+    uint16_t len = r.word();
+    if (len > 255) break;
+    e.name.resize(len);
+    if (len && SrvStreamRead(stream, e.name.data(), len)) break;
+    tree.push_back(std::move(e));
+  }
+  if (tree.size() == n) return 0;
+  tree.clear();
+  return kTreeUnreadable;
+}
+
 } // namespace
 
 extern "C" {
@@ -94,6 +126,7 @@ void Rs2BeginObjectTreeRead(uintptr_t, SRVSTREAM *) { rs2::state().pendingTree.c
 uint16_t Rs2ReadObjectTree(SRVSTREAM *stream, uint16_t) {
   auto &tree = rs2::state().pendingTree;
   tree.clear();
+  if (SrvStreamRecordDepth(stream) == 0) return readUnframedTree(stream, tree);
   uint32_t size = SrvStreamRecordRemaining(stream);
   const void *raw = nullptr;
   if (size && SrvStreamRecordData(stream, size, &raw)) return kTreeUnreadable;

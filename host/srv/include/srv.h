@@ -453,6 +453,13 @@ SRVAPI void SrvSetScreenPixelsPerInch(int ppi);
 SRVAPI uint16_t SrvOutputDeviceKind(HWND host);
 SRVAPI uint16_t SrvOutputDeviceInfo(HWND host, int32_t values[2]);
 SRVAPI void SrvSetOutputDevice(uint16_t kind, int32_t dpiX, int32_t dpiY);
+/* The printer of the host: whether one is ready, and its unprintable
+ * borders (left, top, right, bottom, twips) as the page set-up gives them;
+ * SrvPageSetup answers SRVERR_NODEVICEINFO when no printer is set up.
+ * SrvSetPrinter sets both (the host, and tests). */
+SRVAPI int SrvPrinterReady(void);
+SRVAPI uint16_t SrvPageSetup(HWND host, int32_t edges[4]);
+SRVAPI void SrvSetPrinter(int ready, const int32_t edges[4]);
 
 /* ------------------------------------------------------------------ */
 /* Paths                                                               */
@@ -631,6 +638,7 @@ typedef int (*SRVDLGPROC)(HWND dialog, unsigned message, uintptr_t wParam, intpt
 SRVAPI int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t templateId, HWND owner,
                         SRVDLGPROC proc, intptr_t lParam);
 
+
 /* Opens a table by its full name (driver by the engine: by the name's
  * extension) to read, shared. `driverType` may be null; `reserved` is 0;
  * `flags` 1 keeps the cursor open for the caller. On success 0 with a
@@ -677,11 +685,36 @@ typedef struct SRVFILEDIALOG {
   uint16_t kind;
   uint16_t mode;
   char name[SRV_MAXPATH];
+  /* For a dialog of the caller's template (SrvFileDialogInit ...): */
+  uint16_t *fileType;    /* where the caller stores its file-type word */
+  uint16_t fileTypeWord; /* the word fileType points at to begin with */
+  uint32_t helpTopic;    /* help goes to the owner with this topic */
+  const char *title;     /* caption, or null for the template's */
 } SRVFILEDIALOG;
 SRVAPI SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, uint16_t reserved1,
                                              uint16_t reserved2);
 SRVAPI uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
 SRVAPI void SrvFreeFileDialogRecord(SRVFILEDIALOG *record);
+/* The file dialog record shown in a dialog of the caller's template
+ * (SrvNewFileDialogRecord makes it with fileType pointing at
+ * fileTypeWord). The template has the name field
+ * SRVFD_NAME (and may have the file list SRVFD_LIST); the caller's
+ * dialog procedure hands its messages to the SrvFileDialog calls. The
+ * record of a running dialog is found through the window properties
+ * "FSL" (the record) and "FSH" (set while it is). Kind and mode are the
+ * caller's (file kind 6: text files; mode 1: choose one name). */
+#define SRVFD_NAME 4001
+#define SRVFD_LIST 4002
+/* WM_INITDIALOG: shows the record's name and title, keeps the record. */
+SRVAPI void SrvFileDialogInit(HWND dialog, SRVFILEDIALOG *record);
+/* A command of the dialog. For IDOK the name field becomes the record's
+ * name: 0 when it holds a usable name (the dialog may end), 1 when it does
+ * not (an empty name or a directory: the dialog stays). Other ids: 0. */
+SRVAPI int SrvFileDialogCommand(HWND dialog, uint16_t id, unsigned message, SRVFILEDIALOG *record);
+/* The record of a running dialog (its properties), null when none. */
+SRVAPI SRVFILEDIALOG *SrvFileDialogRecordOf(HWND dialog);
+/* WM_DESTROY: forgets the record. */
+SRVAPI void SrvFileDialogDone(HWND dialog);
 
 /* The engine's default language driver (ANSI) and the alternate standard
  * driver (the OEM one of its pair); null when the engine has none. */

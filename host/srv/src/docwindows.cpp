@@ -16,7 +16,6 @@
 namespace {
 
 std::map<SRVSESSION *, HWND> g_active; // current document window per desktop
-int g_printerReady = 1;
 
 constexpr int32_t kLetterWidth = 12240, kLetterHeight = 15840; // twips
 
@@ -65,8 +64,6 @@ HWND SrvDocumentWindowOf(HWND window) {
 
 int SrvWindowBusy(HWND) { return 0; }
 
-int SrvPrinterReady(void) { return g_printerReady; }
-void SrvSetPrinterReady(int ready) { g_printerReady = ready ? 1 : 0; }
 
 uint16_t SrvPageLayout(HWND, SRVPAGELAYOUT *page) {
   if (!page) return SRVERR_FAILED;

@@ -134,4 +134,24 @@ void SrvSetOutputDevice(uint16_t kind, int32_t dpiX, int32_t dpiY) {
   g_deviceDpi[0] = dpiX, g_deviceDpi[1] = dpiY;
 }
 
+namespace {
+int g_printerReady = 1; // the print device (PDF output) is there unless a test says otherwise
+int32_t g_printerEdges[4] = {0, 0, 0, 0};
+} // namespace
+
+int SrvPrinterReady(void) { return g_printerReady; }
+void SrvSetPrinterReady(int ready) { g_printerReady = ready ? 1 : 0; }
+
+uint16_t SrvPageSetup(HWND, int32_t edges[4]) {
+  if (!g_printerReady) return SRVERR_NODEVICEINFO;
+  if (edges)
+    for (int i = 0; i < 4; ++i) edges[i] = g_printerEdges[i];
+  return 0;
+}
+
+void SrvSetPrinter(int ready, const int32_t edges[4]) {
+  g_printerReady = ready;
+  for (int i = 0; i < 4; ++i) g_printerEdges[i] = edges ? edges[i] : 0;
+}
+
 } // extern "C"

@@ -129,6 +129,7 @@ SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, 
   r->owner = owner;
   r->kind = kind;
   r->mode = mode;
+  r->fileType = &r->fileTypeWord;
   return r;
 }
 

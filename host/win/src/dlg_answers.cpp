@@ -1,11 +1,14 @@
 // The answer-script driver: answers dialogs, message boxes, file and
-// directory dialogs and popup menus from a text file (docs/answers.md).
+// directory dialogs and popup menus from a text file (docs/answers.md),
+// and reads the script's window-input lines (clicks, drags, keys, text,
+// commands) for the program that runs them (CvAnswerScriptInput).
 //
 // Each line is one answer, used once, in file order: a dialog, box, file,
 // dir or menu request takes the first unused line of its kind whose
 // selector matches. Texts are UTF-8 in the file and turned into 1252 here,
 // the code page of everything inside the system.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -187,6 +190,7 @@ struct Script {
   std::string path;
   int errors = 0; // lines found wrong while answering
   std::vector<Answer> answers;
+  std::vector<CvInputStep> input; // window input, in file order
   // A dialog answered in steps ("next"): the actions still to run.
   std::vector<std::pair<HWND, std::vector<Action>>> pending;
 };
@@ -252,7 +256,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
   std::string kind = t[0].s;
   for (char &c : kind) c = (char)fold((unsigned char)c);
   if (t[0].kind != Token::Word) {
-    err = "a line starts with dialog, box, file, dir or menu";
+    err = "a line starts with dialog, box, file, dir, menu or a window input (click, drag, key ...)";
     return false;
   }
   auto selector = [&](size_t k) -> bool {
@@ -349,6 +353,180 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
   }
   err = "unknown kind '" + t[0].s + "'";
   return false;
+}
+
+// ---- window input lines ----------------------------------------------------
+
+bool is_input_kind(const std::string &kind) {
+  return kind == "click" || kind == "dblclick" || kind == "drag" || kind == "key" || kind == "text" ||
+         kind == "command";
+}
+
+// "X,Y" or "+DX,-DY" (the sign makes it an offset).
+bool parse_point(const std::string &w, CvInputTarget &t) {
+  size_t comma = w.find(',');
+  if (comma == std::string::npos || comma == 0 || comma + 1 >= w.size()) return false;
+  char *end = nullptr;
+  std::string xs = w.substr(0, comma), ys = w.substr(comma + 1);
+  long x = strtol(xs.c_str(), &end, 10);
+  if (!end || *end) return false;
+  long y = strtol(ys.c_str(), &end, 10);
+  if (!end || *end) return false;
+  t.point = true;
+  t.relative = xs[0] == '+' || xs[0] == '-';
+  t.x = (int)x, t.y = (int)y;
+  return true;
+}
+
+int zone_named(const std::string &w) {
+  static const char *names[] = {"",      "body",        "topleft", "top",        "topright",
+                                "right", "bottomright", "bottom",  "bottomleft", "left"};
+  for (int i = 1; i < 10; ++i)
+    if (equal_ci(w, names[i])) return i;
+  return 0;
+}
+
+// A target at t[k]: "name" [ZONE], or a point. Answers the next index, 0 on error.
+size_t parse_target(const std::vector<Token> &t, size_t k, CvInputTarget &out, std::string &err) {
+  if (k >= t.size()) {
+    err = "an object (\"name\") or a point X,Y expected";
+    return 0;
+  }
+  if (t[k].kind == Token::Text) {
+    out.object = t[k].s;
+    ++k;
+    if (k < t.size() && t[k].kind == Token::Word && zone_named(t[k].s))
+      out.zone = (unsigned)zone_named(t[k++].s);
+    return k;
+  }
+  if (t[k].kind == Token::Word && parse_point(t[k].s, out)) return k + 1;
+  err = "an object (\"name\") or a point X,Y expected, not '" + t[k].s + "'";
+  return 0;
+}
+
+unsigned key_named(const std::string &w) {
+  static const struct {
+    const char *name;
+    unsigned vk;
+  } keys[] = {{"Tab", 0x09},   {"Enter", 0x0D},  {"Return", 0x0D}, {"Escape", 0x1B},   {"Esc", 0x1B},
+              {"Space", 0x20}, {"PgUp", 0x21},   {"PgDn", 0x22},   {"End", 0x23},      {"Home", 0x24},
+              {"Left", 0x25},  {"Up", 0x26},     {"Right", 0x27},  {"Down", 0x28},     {"Insert", 0x2D},
+              {"Ins", 0x2D},   {"Delete", 0x2E}, {"Del", 0x2E},    {"Backspace", 0x08}};
+  for (const auto &k : keys)
+    if (equal_ci(w, k.name)) return k.vk;
+  if ((w[0] == 'F' || w[0] == 'f') && w.size() > 1) {
+    int n = atoi(w.c_str() + 1);
+    if (n >= 1 && n <= 12 && std::to_string(n) == w.substr(1)) return 0x70 + n - 1;
+  }
+  if (w.size() == 1 && isalnum((unsigned char)w[0])) return (unsigned)toupper((unsigned char)w[0]);
+  return 0;
+}
+
+bool parse_key(const std::string &w, CvInputStep &s, std::string &err) {
+  std::string rest = w;
+  for (;;) {
+    size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 >= rest.size()) break;
+    std::string mod = rest.substr(0, plus);
+    if (equal_ci(mod, "Shift"))
+      s.shift = true;
+    else if (equal_ci(mod, "Ctrl"))
+      s.ctrl = true;
+    else if (equal_ci(mod, "Alt"))
+      s.alt = true;
+    else {
+      err = "unknown modifier '" + mod + "' (Shift, Ctrl, Alt)";
+      return false;
+    }
+    rest = rest.substr(plus + 1);
+  }
+  if (!(s.vk = key_named(rest))) {
+    err = "unknown key '" + rest + "'";
+    return false;
+  }
+  return true;
+}
+
+bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputStep &s, std::string &err) {
+  if (kind == "click" || kind == "dblclick") {
+    s.kind = kind == "click" ? CvInputStep::Click : CvInputStep::DoubleClick;
+    size_t k = parse_target(t, 1, s.from, err);
+    if (!k) return false;
+    if (s.from.relative) {
+      err = "a click needs a point of the document, not an offset";
+      return false;
+    }
+    for (; k < t.size(); ++k) {
+      const std::string &w = t[k].s;
+      if (t[k].kind == Token::Word && equal_ci(w, "right"))
+        s.right = true;
+      else if (t[k].kind == Token::Word && equal_ci(w, "shift"))
+        s.shift = true;
+      else if (t[k].kind == Token::Word && equal_ci(w, "ctrl"))
+        s.ctrl = true;
+      else {
+        err = "right, shift or ctrl expected after the target, not '" + w + "'";
+        return false;
+      }
+    }
+    return true;
+  }
+  if (kind == "drag") {
+    s.kind = CvInputStep::Drag;
+    size_t k = parse_target(t, 1, s.from, err);
+    if (!k) return false;
+    if (s.from.relative) {
+      err = "a drag starts at an object or a point of the document";
+      return false;
+    }
+    if (k >= t.size() || t[k].kind != Token::Word || !equal_ci(t[k].s, "to")) {
+      err = "drag FROM to TO expected";
+      return false;
+    }
+    k = parse_target(t, k + 1, s.to, err);
+    if (!k) return false;
+    for (; k < t.size(); ++k) {
+      if (t[k].kind == Token::Word && equal_ci(t[k].s, "shift"))
+        s.shift = true;
+      else if (t[k].kind == Token::Word && equal_ci(t[k].s, "ctrl"))
+        s.ctrl = true;
+      else {
+        err = "shift or ctrl expected after the drag, not '" + t[k].s + "'";
+        return false;
+      }
+    }
+    return true;
+  }
+  if (kind == "key") {
+    s.kind = CvInputStep::Key;
+    if (t.size() != 2 || t[1].kind != Token::Word) {
+      err = "key NAME expected (Tab, Shift+Tab, Ctrl+C, Delete, F4 ...)";
+      return false;
+    }
+    return parse_key(t[1].s, s, err);
+  }
+  if (kind == "text") {
+    s.kind = CvInputStep::Text;
+    if (t.size() != 2 || t[1].kind != Token::Text) {
+      err = "text \"characters\" expected";
+      return false;
+    }
+    s.text = t[1].s;
+    return true;
+  }
+  s.kind = CvInputStep::Command;
+  if (t.size() == 2 && t[1].kind == Token::Text) {
+    s.text = t[1].s;
+    return true;
+  }
+  char *end = nullptr;
+  long v = t.size() == 2 && t[1].kind == Token::Word ? strtol(t[1].s.c_str(), &end, 10) : 0;
+  if (t.size() != 2 || !end || *end || v <= 0 || v > 0xFFFF) {
+    err = "command ID or command \"Menu|Item\" expected";
+    return false;
+  }
+  s.command = (unsigned)v;
+  return true;
 }
 
 // Runs actions until a "next"; returns the ones left.
@@ -477,6 +655,11 @@ using namespace cvdlg;
 
 int CvAnswerScriptErrors() { return g_script ? g_script->errors : 0; }
 
+const std::vector<CvInputStep> &CvAnswerScriptInput() {
+  static const std::vector<CvInputStep> none;
+  return g_script ? g_script->input : none;
+}
+
 extern "C" BOOL WINAPI CvInstallAnswerFile(LPCSTR path) {
   std::ifstream in(path ? path : "");
   if (!in) {
@@ -495,6 +678,18 @@ extern "C" BOOL WINAPI CvInstallAnswerFile(LPCSTR path) {
       return FALSE;
     }
     if (toks.empty()) continue;
+    std::string kind = toks[0].kind == Token::Word ? toks[0].s : std::string();
+    for (char &c : kind) c = (char)fold((unsigned char)c);
+    if (is_input_kind(kind)) {
+      CvInputStep step;
+      step.line = n;
+      if (!parse_input(toks, kind, step, err)) {
+        fprintf(stderr, "answers: %s:%d: %s\n", path, n, err.c_str());
+        return FALSE;
+      }
+      script->input.push_back(std::move(step));
+      continue;
+    }
     Answer a{};
     a.line = n;
     if (!parse_line(toks, a, err)) {

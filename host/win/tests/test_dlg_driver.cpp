@@ -255,6 +255,74 @@ TEST_F(Driver, BadAnswerScriptsAreRefusedWithTheLine) {
   EXPECT_EQ(a.text, "5 \x80");
 }
 
+TEST_F(Driver, AnswerScriptCarriesWindowInputInFileOrder) {
+  std::string script = write("input.txt", "click \"Rahmen\"\n"
+                                          "dialog 260 | set 261 \"Kunde\" | press OK\n"
+                                          "click 720,1440 right shift\n"
+                                          "dblclick \"Feld\" topleft\n"
+                                          "drag \"Rahmen\" bottomright to +90,-45 ctrl\n"
+                                          "drag 100,100 to \"Ziel\"\n"
+                                          "key Shift+Tab\n"
+                                          "key ctrl+c\n"
+                                          "key F4\n"
+                                          "text \"Müller\"\n"
+                                          "command 7212\n"
+                                          "command \"Ansicht|Raster\"\n");
+  ASSERT_TRUE(CvInstallAnswerFile(script.c_str()));
+  const std::vector<CvInputStep> &in = CvAnswerScriptInput();
+  ASSERT_EQ(in.size(), 11u) << "the dialog line is an answer, not input";
+  EXPECT_EQ(in[0].kind, CvInputStep::Click);
+  EXPECT_EQ(in[0].from.object, "Rahmen");
+  EXPECT_EQ(in[0].from.zone, 1u);
+  EXPECT_EQ(in[0].line, 1);
+  EXPECT_TRUE(in[1].from.point && !in[1].from.relative);
+  EXPECT_EQ(in[1].from.x, 720);
+  EXPECT_EQ(in[1].from.y, 1440);
+  EXPECT_TRUE(in[1].right && in[1].shift && !in[1].ctrl);
+  EXPECT_EQ(in[1].line, 3);
+  EXPECT_EQ(in[2].kind, CvInputStep::DoubleClick);
+  EXPECT_EQ(in[2].from.zone, 2u);
+  EXPECT_EQ(in[3].kind, CvInputStep::Drag);
+  EXPECT_EQ(in[3].from.zone, 6u);
+  EXPECT_TRUE(in[3].to.relative);
+  EXPECT_EQ(in[3].to.x, 90);
+  EXPECT_EQ(in[3].to.y, -45);
+  EXPECT_TRUE(in[3].ctrl);
+  EXPECT_EQ(in[4].to.object, "Ziel");
+  EXPECT_EQ(in[5].vk, 0x09u);
+  EXPECT_TRUE(in[5].shift);
+  EXPECT_EQ(in[6].vk, unsigned('C'));
+  EXPECT_TRUE(in[6].ctrl);
+  EXPECT_EQ(in[7].vk, 0x73u);
+  EXPECT_EQ(in[8].text, "M\xFCller") << "text in 1252";
+  EXPECT_EQ(in[9].command, 7212u);
+  EXPECT_EQ(in[10].text, "Ansicht|Raster");
+  Seen a;
+  EXPECT_EQ(DialogBoxParam(self(), MAKEINTRESOURCE(300), nullptr, FormProc, (LPARAM)&a), IDOK)
+      << "the answers still answer";
+}
+
+TEST_F(Driver, BadWindowInputIsRefusedWithTheLine) {
+  const char *bad[] = {
+      "click\n",                        // target missing
+      "click +10,10\n",                 // an offset is no point of the document
+      "click \"A\" twice\n",            // unknown word
+      "drag \"A\" \"B\"\n",             // 'to' missing
+      "drag +5,5 to 10,10\n",           // starts at an offset
+      "key Hyper+Tab\n",                // unknown modifier
+      "key Tabulator\n",                // unknown key
+      "key F13\n",                      // no such function key
+      "text Müller\n",                  // not quoted
+      "command 0\n",                    // no command 0
+      "command seven\n",                // not a number
+  };
+  int k = 0;
+  for (const char *text : bad) {
+    std::string p = write("badin" + std::to_string(k++) + ".txt", text);
+    EXPECT_FALSE(CvInstallAnswerFile(p.c_str())) << text;
+  }
+}
+
 // ---- file dialogs -----------------------------------------------------
 
 TEST_F(Driver, FileDialogChecksWhatTheDriverAnswers) {

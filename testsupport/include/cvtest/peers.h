@@ -7,6 +7,7 @@
 //
 // Kinds: "soffice" (LibreOffice), "soffice-dbase" (LibreOffice that reads
 // dBASE files: without its dBASE filter it converts them into empty text),
+// "soffice-writer" (LibreOffice with Writer, which writes RTF),
 // "ssconvert", "wks2csv", and "python:MODULE" (a module of /usr/bin/python3).
 // tools/deps.sh --peers installs every one. Results are kept per process,
 // so the LibreOffice probe runs once per test program.
@@ -54,6 +55,23 @@ inline bool sofficeReadsDbase() {
   return csv.find("PEERTEST") != std::string::npos;
 }
 
+// A text converted to RTF by LibreOffice Writer: true when an RTF file
+// comes back (Calc alone writes no RTF).
+inline bool sofficeWritesRtf() {
+  char tmpl[] = "/tmp/peerprobe_XXXXXX";
+  if (!::mkdtemp(tmpl)) return false;
+  std::string dir = tmpl;
+  std::ofstream(dir + "/PROBE.txt", std::ios::binary) << "PEERTEST\n";
+  std::string cmd = "cd '" + dir + "' && HOME='" + dir +
+                    "' timeout 120 soffice -env:UserInstallation=file://" + dir +
+                    "/profile --headless --convert-to rtf PROBE.txt";
+  peerCommandWorks(cmd);
+  std::ifstream in(dir + "/PROBE.rtf", std::ios::binary);
+  std::string rtf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  peerCommandWorks("rm -rf '" + dir + "'");
+  return rtf.rfind("{\\rtf", 0) == 0;
+}
+
 // "" when the peer of that kind is installed, else what is missing and
 // which package brings it.
 inline std::string missingPeer(const std::string &kind) {
@@ -65,10 +83,12 @@ inline std::string missingPeer(const std::string &kind) {
     if (!peerCommandWorks(std::string("command -v ") + name))
       missing = std::string(name) + " is not installed (" + package + ")";
   };
-  if (kind == "soffice" || kind == "soffice-dbase") {
+  if (kind == "soffice" || kind == "soffice-dbase" || kind == "soffice-writer") {
     program("soffice", "libreoffice-calc-nogui");
     if (missing.empty() && kind == "soffice-dbase" && !sofficeReadsDbase())
       missing = "LibreOffice reads no dBASE files: its dBASE filter is missing (libreoffice-base-drivers)";
+    if (missing.empty() && kind == "soffice-writer" && !sofficeWritesRtf())
+      missing = "LibreOffice writes no RTF: its Writer is missing (libreoffice-writer-nogui)";
   } else if (kind == "ssconvert") {
     program("ssconvert", "gnumeric");
   } else if (kind == "wks2csv") {

@@ -707,6 +707,33 @@ int CvMessageBoxDeclineId(UINT style);
  * the box does not have. 0 without a script. */
 int CvAnswerScriptErrors();
 
+/* ---- window input of an answer script -------------------------------- */
+/* Besides answers, a script holds window input (docs/answers.md): clicks
+ * and drags on named objects or at points, keys, typed text and menu
+ * commands. The Windows layer only reads these lines; the program that
+ * runs the script (cvhost form design) carries them out in file order,
+ * while the answer lines answer the dialogs met on the way. */
+struct CvInputTarget {
+  std::string object; /* a named object, or empty for a point */
+  unsigned zone = 1;  /* where on the object: 1 the middle, 2-9 a handle clockwise from the top-left */
+  bool point = false; /* x, y are a point (twips in the document) */
+  bool relative = false; /* x, y are an offset from where the drag started */
+  int x = 0, y = 0;
+};
+struct CvInputStep {
+  enum Kind { Click, DoubleClick, Drag, Key, Text, Command } kind = Click;
+  int line = 0;
+  CvInputTarget from, to; /* Click, DoubleClick: from; Drag: from and to */
+  bool right = false;     /* the right button */
+  bool shift = false, ctrl = false, alt = false;
+  unsigned vk = 0;        /* Key */
+  std::string text;       /* Text (1252), Command by a menu path */
+  unsigned command = 0;   /* Command by id */
+};
+/* The window input of the installed answer script, in file order (empty
+ * without a script). */
+const std::vector<CvInputStep> &CvAnswerScriptInput();
+
 /* What a person would do, for drivers and tests. Each returns false when the
  * control is missing, disabled or of the wrong kind. */
 /* Clicks a button: toggles an auto button, sends BN_CLICKED to its parent

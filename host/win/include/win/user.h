@@ -626,6 +626,14 @@ UINT RegisterClipboardFormat(LPCSTR name);
 int GetClipboardFormatName(UINT format, LPSTR buf, int cchMax);
 HWND GetClipboardOwner(void);
 HWND GetOpenClipboardWindow(void);
+// Shares the clipboard with the other processes that share it in the same
+// directory (the host's runtime directory): the formats held in global
+// memory are kept in DIR/clipboard as well, written when a change is
+// closed (CloseClipboard) and read when another process changed them.
+// Registered formats travel by name; GDI handles (CF_BITMAP, CF_PALETTE)
+// and formats rendered on demand stay with the process that set them.
+// FALSE when the directory cannot be used (the clipboard stays private).
+BOOL CvShareClipboard(LPCSTR directory);
 
 // ---- strings of code page 1252 -----------------------------------------------
 // A pointer argument whose value is below 0x10000 is one character in its

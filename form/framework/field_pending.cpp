@@ -1,0 +1,181 @@
+// Placeholders of the services declared in fieldservices.h. Each is a weak
+// definition that the code implementing the service replaces (the linker
+// takes the strong one); visibility is left to that definition. A
+// placeholder does nothing and answers "nothing done": 0 or null, a blank
+// value, or the refusal named in fieldservices.h.
+#include "fieldservices.h"
+#include "fmdesignsvc.h"
+#include "tablelink.h"
+
+#include <cstring>
+
+#define FF_PENDING     extern "C" __attribute__((weak, visibility("default")))
+#define FF_PENDING_CXX __attribute__((weak))
+
+FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
+  if (out) {
+    std::memcpy(out->formats, FFfield(field)->formats, sizeof out->formats);
+    out->type = FV_TEXT;
+    out->flags = FVF_BLANK | FVF_SHARED;
+    out->data.text = const_cast<char *>("");
+  }
+  return 0;
+}
+FF_PENDING uint16_t FFgetValueText(FORMOBJ *, char *out, int size) {
+  if (out && size > 0) *out = 0;
+  return 0;
+}
+FF_PENDING uint16_t FFsetValueProperty(FORMOBJ *, FIELDVALUE *) { return FMERR_NOACCESS; }
+FF_PENDING uint16_t FFvalueTypeOfBinding(FORMOBJ *field, uint16_t) {
+  const FIELDREF &b = FFfield(field)->binding;
+  return b.kind == FR_UNBOUND ? uint16_t(FV_TEXT) : b.valueType;
+}
+FF_PENDING void FFvalidateFormatId(FORMOBJ *) {}
+FF_PENDING void FFmarkFormats(FORMOBJ *) {}
+FF_PENDING void FFmapFormats(FORMOBJ *) {}
+FF_PENDING int FFformatPropertyApplies(FORMOBJ *, uint16_t, uint16_t) { return 1; }
+FF_PENDING uint16_t FFconvertToText(const FIELDVALUE *value, char *out, int size) {
+  if (!value || !out || size <= 0) return FMERR_NOTHING;
+  if (value->type != FV_TEXT && value->type != FT_TEXT) return FMERR_NOTHING;
+  const char *t = value->data.text ? value->data.text : "";
+  std::strncpy(out, t, size - 1);
+  out[size - 1] = 0;
+  return 0;
+}
+FF_PENDING void FFnotifyValueChanged(FORMOBJ *, uint16_t) {}
+FF_PENDING void FFraiseValueChanged(FORMOBJ *, uint16_t) {}
+FF_PENDING uint16_t FFadaptUnboundEditor(FORMOBJ *, FIELDVALUE *) { return 0; }
+FF_PENDING void *FFvalueObject(FORMOBJ *field) { return FFfield(field)->valueObject; }
+FF_PENDING int FFisEditing(FORMOBJ *field) { return (field->selFlags & SEL_EDITING) ? 1 : 0; }
+FF_PENDING uint16_t FFselectListValue(FORMOBJ *, const FIELDVALUE *) { return 0; }
+FF_PENDING uint16_t FFcheckButtonsFor(FORMOBJ *, const FIELDVALUE *) { return 0; }
+FF_PENDING uint16_t FFcheckButtons(FORMOBJ *, uint16_t) { return 0; }
+FF_PENDING void FFrefreshDisplay(FORMOBJ *) {}
+FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
+  FFfield(field)->displayType = type;
+  return 0;
+}
+FF_PENDING void FFrelayout(FORMOBJ *, uint16_t) {}
+FF_PENDING uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding) {
+  FORMFIELD *f = FFfield(field);
+  const char *picture = f->binding.picture;
+  f->binding = *binding;
+  f->binding.picture = picture;
+  return 0;
+}
+FF_PENDING void FFfreeCalc(FORMOBJ *, uint16_t) {}
+FF_PENDING uint16_t SETUPCALCEDITFIELD(FORMOBJ *, const char *expression) {
+  return expression && *expression ? 0 : FMERR_BADFIELD;
+}
+FF_PENDING uint16_t FFcalcNotify(FORMOBJ *, NOTIFYPACKET *) { return 0; }
+FF_PENDING uint32_t FFcalcUsesLink(FORMOBJ *, TABLELINK *) { return 0; }
+FF_PENDING uint16_t FFcalcEvaluate(FORMOBJ *, uint16_t) { return 0; }
+FF_PENDING int FFdependsOnClock(FORMOBJ *field) {
+  const FIELDREF &b = FFfield(field)->binding;
+  return b.kind == FR_SPECIAL && (b.special == SPF_TIME || b.special == SPF_DATETIME);
+}
+FF_PENDING int FFbindingNeedsRecord(FORMOBJ *field) {
+  const FIELDREF &b = FFfield(field)->binding;
+  return b.kind == FR_SPECIAL && (b.special == SPF_RECNO || b.special == SPF_RECCOUNT);
+}
+FF_PENDING int16_t FFrowOfField(FORMOBJ *field) { return FFfield(field)->binding.row; }
+FF_PENDING uint32_t FFcalcNextOperand(FORMOBJ *, NOTIFYPACKET *) { return 0; }
+FF_PENDING uint32_t FFcalcCheckBinding(FORMOBJ *, uint16_t, uint16_t) { return 0; }
+FF_PENDING uint16_t FFcalcResolveLinks(FORMOBJ *, TABLELINK *) { return 0; }
+FF_PENDING uint32_t FFcalcRemapLinks(FORMOBJ *, TABLELINK *) { return 0; }
+FF_PENDING uint32_t FFvisitOperandLinks(FORMOBJ *, NOTIFYPACKET *) { return 0; }
+FF_PENDING void FFcalcSetOperandField(FORMOBJ *, NOTIFYPACKET *) {}
+FF_PENDING void FFcalcFirstFieldOperand(FORMOBJ *, TABLELINK **link, uint16_t *n, int16_t *row) {
+  if (link) *link = nullptr;
+  if (n) *n = 0;
+  if (row) *row = 0;
+}
+FF_PENDING void FFcalcSetupSummaries(FORMOBJ *) {}
+FF_PENDING void TFrenameColumnHeading(FORMOBJ *) {}
+FF_PENDING uint16_t JOVOPENEDIT(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
+FF_PENDING void JOVCLOSEEDIT(FORMOBJ *) {}
+FF_PENDING uint16_t JOVopenGraphicEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
+FF_PENDING void JOVcloseGraphicEdit(FORMOBJ *) {}
+FF_PENDING uint16_t JOVopenOleEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
+FF_PENDING void JOVcloseOleEdit(FORMOBJ *) {}
+FF_PENDING void JOVDRAWMEMO(FORMOBJ *, FORMOBJ *, uintptr_t, const RS2RECT *) {}
+FF_PENDING void JOVshowGraphicValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
+FF_PENDING void JOVhideGraphicValue(FORMOBJ *) {}
+FF_PENDING void JOVshowOleValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
+FF_PENDING void JOVhideOleValue(FORMOBJ *) {}
+FF_PENDING uint16_t FMsumUnregisterField(FORMOBJ *, TABLELINK *) { return 0; }
+FF_PENDING uint16_t FMsumRegisterField(FORMOBJ *, FIELDREF *, FORMOBJ *) { return 0; }
+FF_PENDING FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *, uint16_t) { return nullptr; }
+FF_PENDING uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *, SRVSESSION *, uint16_t, const char *, void *) {
+  return FMERR_NOTHING;
+}
+FF_PENDING uint16_t FMFIELDFILTERDIALOG(FORMMGR *, TABLELINK *, uint16_t, uintptr_t, uint16_t) { return 0; }
+FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
+FF_PENDING TABLELINK *FMfindLinkLike(TABLELINK *, TABLELINK *link) { return link; }
+FF_PENDING void FDMrequestRepaint(FORMMGR *) {}
+FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }
+FF_PENDING int CTfieldDropTest(FORMOBJ *, FORMOBJ *, uint16_t, uint16_t) { return 0; }
+FF_PENDING uint16_t FTsetText(FORMOBJ *, const char *) { return 0; }
+FF_PENDING void FTfitSize(FORMOBJ *, int32_t) {}
+FF_PENDING uint16_t FTopenMemoBlob(FORMOBJ *, FIELDVALUE *) { return 0; }
+FF_PENDING uint16_t FTloadMemoText(FORMOBJ *, char **text) {
+  if (text) *text = nullptr;
+  return 0;
+}
+FF_PENDING void FTcloseMemoBlob(FIELDVALUE *) {}
+
+// The display size of a binding until the design services give it: the
+// characters by kind and type, 105 twips each, and a line of 225 twips.
+// The characters a table field's value needs by its engine type.
+static int32_t typeChars(const FIELDREF *ref, uint16_t type) {
+  if (type == FT_TEXT && ref->link) {
+    uint16_t len = FMFIELDLENGTH(ref->link, ref->field);
+    return len > 1 ? len - 1 : 1;
+  }
+  switch (type) {
+  case FT_DATE: return 10;
+  case FT_LOGICAL: return 5;
+  case FT_SHORT:
+  case 12: return 6;
+  case FT_LONG:
+  case 13: return 11;
+  case FT_TIME: return 8;
+  case FT_TIMESTAMP: return 19;
+  default: return 12;
+  }
+}
+
+// The characters a value of the binding needs, by kind and type.
+static int32_t displayChars(const FIELDREF *ref) {
+  if (!ref) return 8;
+  switch (ref->kind) {
+  case FR_FIELD: {
+    uint16_t type = ref->valueType == 13 ? 13
+                    : ref->link          ? FMFIELDTYPE(ref->link, ref->field)
+                                         : ref->valueType;
+    if (!ref->summaryOp) return typeChars(ref, type);
+    if (type == 5 || type == 12) return 5;
+    if (type == 6 || type == 13) return 10;
+    return type <= 4 || type == 10 || type == 11 ? typeChars(ref, type) : 12;
+  }
+  case FR_SPECIAL:
+    switch (ref->special) {
+    case SPF_TODAY:
+    case SPF_TIME: return 11;
+    case SPF_TABLENAME:
+      return ref->link && ref->link->tableName ? int32_t(std::strlen(ref->link->tableName)) : 8;
+    case SPF_RECNO:
+    case SPF_RECCOUNT: return 4;
+    case SPF_DATETIME: return 23;
+    default: return 5;
+    }
+  case FR_FORMULA: return 10;
+  default: return 8;
+  }
+}
+
+FF_PENDING_CXX void FMfieldDisplayWidth(int32_t size[2], FORMMGR *, uint16_t, uint32_t, const FIELDREF *ref) {
+  if (!size) return;
+  size[0] = displayChars(ref) * 105;
+  size[1] = 225;
+}

@@ -1,0 +1,85 @@
+// cvhost form convert FILE --to report|form OUT
+//
+// Opens a form as a report or a report as a form, as the host does when a
+// document is opened as the other kind: the document file is read, the
+// forms engine converts it (a form's pages become one record band with
+// page breaks between them; a report's page breaks become pages) and the
+// result is saved to OUT as a document container. A file that already is
+// of the kind asked for is refused with the engine's message (0x8512 for a
+// design that cannot become a report, 0x8507 for one that is no report).
+#include "form_engine.h"
+
+#include <cvhost/command.h>
+
+#include <cvwform.h>
+#include <fmconvert.h>
+#include <fmpages.h>
+#include <formloadsave.h>
+#include <rs2.h>
+
+#include <string>
+
+namespace {
+
+constexpr uint16_t kNotConvertible =
+    0x8512; // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
+
+FORMMGR *load(CvHost &host, const std::string &file) {
+  char ansi[SRV_MAXPATH], full[SRV_MAXPATH];
+  SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
+  uint16_t kind = SrvFullPathName(host.session(), ansi, full) == 0 ? cvFormFileKind(file) : 0;
+  return static_cast<FORMMGR *>(
+      LOADFORM(reinterpret_cast<uintptr_t>(host.frameWindow()), ansi, kind, 0, nullptr));
+}
+
+void summary(CvHost &host, FORMMGR *doc) {
+  if (doc->docFlags & DF_REPORT) {
+    int objects = 0, breaks = 0;
+    if (void *band = FMrecordBand(doc))
+      for (RS2OBJECT *o = Rs2Head(band)->firstChild; o; o = o->next)
+        (o->cls->id == CID_PAGEBREAK ? breaks : objects)++;
+    host.out("Report: " + std::to_string(objects) + " Objekte im Datensatzbereich, " +
+             std::to_string(breaks) + " Seitenumbrüche");
+  } else {
+    host.out("Formular: " + std::to_string(doc->pageCount) + " Seiten");
+  }
+}
+
+int runFormConvert(CvHost &host, const CvArgs &args) {
+  bool toReport = args.get("to", "") == "report";
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = load(host, args.operand(0));
+  if (!doc) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : CV_EXIT_FAILURE;
+  }
+  bool isReport = doc->docFlags & DF_REPORT;
+  if (toReport == isReport || (!isReport && doc->head.cls->id != CID_FORM)) {
+    Rs2DestroyObject(doc);
+    return host.fail(toReport ? kNotConvertible : uint16_t(FMERR_NOTREPORT));
+  }
+  FORMMGR *converted = toReport ? FMformToReport(doc) : FMreportToForm(doc);
+  if (!converted) {
+    Rs2DestroyObject(doc);
+    int shown = host.showPendingErrors();
+    return shown ? shown : CV_EXIT_FAILURE;
+  }
+  summary(host, converted);
+  char out[SRV_MAXPATH];
+  SrvUtf8ToAnsi(args.operand(1).c_str(), out, sizeof out);
+  int rc = SAVEFORM(converted, out, 1) ? CV_EXIT_OK : CV_EXIT_FAILURE;
+  if (!rc) host.out("Gespeichert: " + args.operand(1));
+  Rs2DestroyObject(converted);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
+} // namespace
+
+CV_HOST_COMMAND_SPEC("form convert", "ein Formular als Report oder einen Report als Formular speichern",
+                     runFormConvert,
+                     {.operands = "DATEI AUSGABE",
+                      .min = 2,
+                      .max = 2,
+                      .options = {
+                          cvRequired(cvChoice("to", "report|form", "die Art, in die umgewandelt wird"))}});

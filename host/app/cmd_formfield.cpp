@@ -1,0 +1,201 @@
+// cvhost form add FILE --class field --table TABLE --field FIELD
+//                [--at X,Y] [--display plain|dropdown|list|radio|checkbox|labeled]
+//
+// Adds a Field bound to a table field to a document file (a new form when
+// FILE does not exist) and saves it. The table joins the data model when
+// the model lacks it; it must open, and the field must be one of its
+// fields, else FILE stays as it was. The field goes to X,Y (twips, default
+// 720,720), as wide as its text (at least an inch) and one line high; --display sets its display type (default labeled).
+#include <cvhost/args.h>
+#include <cvhost/command.h>
+
+#include <cvwform.h>
+#include <fieldref.h>
+#include <fmobject.h>
+#include <fmservices.h>
+#include <formfield.h>
+#include <formfile.h>
+#include <formloadsave.h>
+#include <rs2.h>
+#include <tablelink.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Display {
+  const char *word;
+  uint16_t type;
+};
+const Display kDisplays[] = {{"plain", FDT_PLAIN}, {"dropdown", FDT_DROPDOWN}, {"list", FDT_LIST},
+                             {"radio", FDT_RADIO}, {"checkbox", FDT_CHECKBOX}, {"labeled", FDT_LABELED}};
+
+bool startForms(CvHost &host) {
+  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
+  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
+  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
+}
+
+std::string ansiOf(const std::string &utf8) {
+  char ansi[SRV_MAXPATH];
+  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
+  return ansi;
+}
+
+FORMMGR *openDocument(CvHost &host, const std::string &file) {
+  struct stat st {};
+  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
+  if (::stat(file.c_str(), &st) == 0)
+    return static_cast<FORMMGR *>(LOADFORM(frame, ansiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
+  FMCREATEINFO info{frame, host.session(), DT_FORM};
+  return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+}
+
+// The link of the table in the model, hung in as a new root or sibling.
+TABLELINK *tableLink(FORMMGR *doc, const std::string &table) {
+  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
+  if (l) return l;
+  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
+  if (!l) return nullptr;
+  if (!doc->dataModel) {
+    doc->dataModel = l;
+    l->linkFlags |= TL_PRIMARY;
+    FMmakeUniqueMoniker(l, l);
+  } else {
+    FMADDTABLELINK(l, doc->dataModel, 0);
+  }
+  return l;
+}
+
+uint16_t setProperty(void *o, uint16_t id, void *value) {
+  return Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, id, 0, value);
+}
+
+// A new field of the document bound to field n of the link, at the point.
+uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, RS2POINT at, void **made) {
+  void *o = FMCREATEOBJECTOFCLASS(doc, Rs2ClassByName("Field"));
+  if (!o) return SRVERR_NOMEM;
+  FIELDREF ref{};
+  ref.kind = FR_FIELD;
+  ref.link = link;
+  ref.field = n;
+  ref.valueType = FMFIELDTYPE(link, n);
+  ref.row = -1;
+  FIELDREF *p = &ref;
+  uint16_t e = setProperty(o, FFP_BINDING, &p);
+  if (!e) e = setProperty(o, FFP_DISPLAYTYPE, &display);
+  // As wide as the text of the field (other types: 12 characters) in the
+  // character cell of the field's font, one line high.
+  int32_t cell[2] = {105, 225};
+  Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty)(o, FFP_CHARCELL, 0, cell);
+  uint16_t length = FMFIELDLENGTH(link, n);
+  int32_t chars = ref.valueType == FT_TEXT && length > 1 ? length - 1 : 12;
+  RS2RECT r{at.x, at.y, at.x + std::max<int32_t>(chars * cell[0], 1440), at.y + cell[1] + 60};
+  Rs2SetObjectRect(o, &r);
+  auto insert = Rs2Slot<RS2_INSERTCHILD>(doc->head.cls, FO_insertChild);
+  if (!e && (!insert || insert(doc, o, 1, nullptr, 0))) e = SRVERR_FAILED;
+  if (e) {
+    Rs2DestroyObject(o);
+    return e;
+  }
+  char name[ENG_NAMELEN] = {0};
+  FMFIELDNAME(link, n, name);
+  Rs2SetObjectName(o, name);
+  *made = o;
+  return 0;
+}
+
+int runFormAdd(CvHost &host, const CvArgs &args) {
+  const std::string file = args.operand(0), table = ansiOf(args.get("table", "")),
+                    fieldName = ansiOf(args.get("field", "")), displayWord = args.get("display", "labeled");
+  if (args.get("class", "field") != "field") return host.wrongArgs("--class field");
+  RS2POINT at{720, 720};
+  if (args.has("at") && std::sscanf(args.get("at", "").c_str(), "%d,%d", &at.x, &at.y) != 2)
+    return host.wrongArgs("--at X,Y");
+  uint16_t display = FDT_LABELED;
+  for (const Display &d : kDisplays)
+    if (displayWord == d.word) display = d.type;
+  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = openDocument(host, file);
+  if (!doc) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : CV_EXIT_FAILURE;
+  }
+  FMSETTABLESESSION(doc, doc->dataModel);
+  TABLELINK *link = tableLink(doc, table);
+  if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
+  FMSETTABLESESSION(doc, doc->dataModel);
+  int rc = CV_EXIT_OK;
+  uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION);
+  uint16_t n = e ? 0 : FMFIELDNUMBER(link, fieldName.c_str(), 0);
+  void *made = nullptr;
+  if (e)
+    rc = host.fail(e, args.get("table", ""));
+  else if (!n)
+    rc = host.fail(FMERR_BADFIELD, args.get("field", ""));
+  else if ((e = addField(doc, link, n, display, at, &made)))
+    rc = host.fail(e);
+  if (!rc) {
+    RS2RECT r;
+    Rs2GetObjectRect(made, &r);
+    std::string line = "Feld hinzugefügt: " + args.get("table", "") + "." + args.get("field", "") + " (" +
+                       displayWord + ") bei " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (" +
+                       std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top) +
+                       " Twips)";
+    host.out(line);
+  }
+  FMCLOSETABLE(doc->dataModel);
+  if (!rc) {
+    if (SAVEFORM(doc, ansiOf(file).c_str(), 1))
+      host.out("Gespeichert: " + file);
+    else
+      rc = CV_EXIT_FAILURE;
+  }
+  Rs2DestroyObject(doc);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
+} // namespace
+
+// What form show prints of a Field: its binding, display type, picture,
+// colour, frame and font, by name (the class's property table holds the
+// runtime's own value types, which the generic listing does not know).
+void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad) {
+  FORMFIELD *f = FFfield(o);
+  auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty);
+  char text[RS2_NAME_MAX] = {0};
+  char shown[64] = {0};
+  if (LoadString(reinterpret_cast<HINSTANCE>(GetModuleHandle("CVWFORM")), FDT_STRING_BASE + f->displayType,
+                 shown, sizeof shown) <= 0)
+    shown[0] = 0;
+  host.outAnsi((pad + "Anzeige = " + std::to_string(f->displayType) + " " + shown).c_str());
+  const char *kinds[] = {"ungebunden", "Tabellenfeld", "Formel", "Sonderfeld"};
+  std::string binding = kinds[f->binding.kind & 3];
+  if (FOBFIELDNAME(&f->binding, text) == 0 && *text) binding += std::string(" ") + text;
+  if (f->binding.kind == FR_FIELD && get && get(o, FFP_TABLENAME, 0, text) == 0 && *text)
+    binding += std::string(" in ") + text + ", Feld " + std::to_string(f->binding.field);
+  host.outAnsi((pad + "Bindung = " + binding).c_str());
+  if (f->binding.picture) host.outAnsi((pad + "Eingabemaske = \"" + f->binding.picture + "\"").c_str());
+  char line[160];
+  std::snprintf(line, sizeof line, "Farbe = 0x%08X, Rahmen = %u/0x%08X/%d, Schrift = %u/0x%08X", f->colors,
+                f->frame.style, f->frame.colour, f->frame.thickness, f->font.id, f->font.colour);
+  host.out(pad + line);
+}
+
+CV_HOST_COMMAND_SPEC(
+    "form add", "ein an ein Tabellenfeld gebundenes Feld in eine Dokumentdatei setzen und speichern",
+    runFormAdd,
+    {.operands = "DATEI",
+     .min = 1,
+     .max = 1,
+     .options = {cvChoice("class", "field", "Klasse des Objekts (field)"),
+                 cvRequired(cvText("table", "TABELLE", "Tabelle des Feldes (kommt ins Datenmodell)")),
+                 cvRequired(cvText("field", "FELD", "Feld der Tabelle")),
+                 cvText("at", "X,Y", "linke obere Ecke in Twips (Standard 720,720)"),
+                 cvChoice("display", "plain|dropdown|list|radio|checkbox|labeled",
+                          "Anzeigeart (Standard labeled)")}});
