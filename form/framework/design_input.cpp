@@ -192,7 +192,7 @@ void paintBuffered(FORMMGR *d, HDC paintDc, const RECT &r) {
   FillRect(mem, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   d->dc = reinterpret_cast<uintptr_t>(mem);
   d->dcNesting = 1;
-  Rs2SetDeviceMapping(d, d->dc, d->zoom);
+  Rs2SetDeviceMapping(d, d->dc, FMdeviceScale(d));
   int32_t dev[4] = {r.left, r.top, r.right, r.bottom}, tw[4];
   Rs2DeviceToForm(d, tw, dev, 2);
   RS2RECT twips{tw[0], tw[1], tw[2], tw[3]};

@@ -282,7 +282,7 @@ FORMMGR *FMopenDocument(uintptr_t host, const char *file, uint16_t loadMode, uin
   if (openAs == 1 && report) {
     FORMMGR *form = FMreportToForm(d);
     if (!form) {
-      Rs2DestroyObject(d);
+      if (Rs2IsLiveObject(d)) Rs2DestroyObject(d);
       return nullptr;
     }
     d = form;

@@ -9,6 +9,7 @@
 // mode, so a document that cannot leave data mode does not repeat it
 // without end. Unknown commands answer 0.
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmdesign.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
@@ -169,13 +170,13 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
     return uint32_t(FMZOOM(d, int16_t(command - CMD_ZOOM100)));
   switch (command) {
   case CMD_CLOSEDISPLAY: JOVDESTROYDISPLAY(d->window, 0); return 0;
-  case CMD_CUT:
+  case CMD_CUT: FMCLEARUNDOSTACK(d); return FMcutToClipboard(d, nullptr);
   case CMD_PASTE:
-    if (command == CMD_PASTE && tablesHeld(d)) return 0;
+    if (tablesHeld(d)) return 0;
     FMCLEARUNDOSTACK(d);
-    if (command == CMD_PASTE && d->activeObject && !FormOLE_insertObject(d, 0)) return 0;
-    return FMcutCopyPaste(d, command);
-  case CMD_COPY: return FMcutCopyPaste(d, command);
+    if (isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
+    return FMpasteFromClipboard(d, nullptr);
+  case CMD_COPY: return FMcopyToClipboard(d, nullptr);
   case CMD_INSERTLINK: return FormOLE_insertObject(d, 1);
   case CMD_CUTTOFILE:
   case CMD_COPYTOFILE:
@@ -236,11 +237,10 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
     FMupdateMenu(d, lParam ? uintptr_t(lParam) : uintptr_t(GetMenu(hwnd(d->hostWindow))));
     return 0;
   case CMD_SYNCMENU:
-    if (!isDesign(d) && !isReport(d) && (d->windowFlags & FW_NOMENU) && !lParam &&
-        !SrvWindowBusy(hwnd(d->hostWindow)))
-      SendMessage(hwnd(d->hostWindow), HM_SETMDIMENU, d->frameWindow, 0x00010000);
-    else
+    if (isDesign(d) || isReport(d))
       Rs2FrameSyncDocument(d);
+    else if ((d->windowFlags & FW_NOMENU) && !lParam && !SrvWindowBusy(hwnd(d->hostWindow)))
+      SendMessage(hwnd(d->hostWindow), HM_SETMDIMENU, d->frameWindow, 0x00010000);
     return 0;
   case CMD_CLOSEFRAME: {
     HWND target = IsWindow(hwnd(d->frameWindow)) ? hwnd(d->frameWindow) : hwnd(d->window);

@@ -8,6 +8,7 @@
 // Windows layer. The help table lists the 135 command ids that have a topic
 // in the help file; ranges share a topic, three ids depend on the document.
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmneighbours.h"
 #include "fmwindow.h"
 
@@ -76,7 +77,8 @@ FMMENUSTATE clipboardItem(FORMMGR *d, uint16_t item) {
   if (restricted(d)) return en(false);
   if (item == CMD_PASTE && d->holdCount) return en(false);
   bool ok = FMCUTCOPYPASTE(d, uint16_t(item - CMD_CUT)) == 0;
-  if (item == CMD_PASTE && !ok && d->activeObject) ok = FormOLE_insertObject(d, 0xFFFF) == 0;
+  if (item == CMD_PASTE && !ok && d->activeObject && FOisKind(d->activeObject, CID_OLE))
+    ok = FormOLE_insertObject(d, 0xFFFF) == 0;
   return en(ok);
 }
 

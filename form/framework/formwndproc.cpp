@@ -236,7 +236,7 @@ LRESULT Form_WndProc(void *document, HWND w, UINT m, WPARAM wParam, LPARAM lPara
   case HM_SHOWCOMPILEERROR: Rs2ShowCompileErrorFor(d); return 0;
   case HM_FRAMECOMMAND: return onFrameCommand(d, w, wParam, lParam);
   case HM_QUERYDOCUMENT: return 1;
-  case HM_STATUSTEXT: d->windowFlags |= FW_CLEARSTATUS; return 0;
+  case HM_STATUSTEXT: d->inputFlags |= IF_CLEARSTATUS; return 0;
   case FM_REAPPLYEXTENT: reapplyExtent(d); break;
   case FM_TABLEINUSE: return isDesign(d) ? 0 : FMtableInUseQuery(d, wParam, lParam);
   case FM_TABLECHANGING:

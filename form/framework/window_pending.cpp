@@ -13,8 +13,6 @@ FM_PENDING void FDMenableDesktopWindows(FORMMGR *, uint16_t) {}
 FM_PENDING FORMMGR *FMreportToForm(FORMMGR *) { return nullptr; }
 FM_PENDING FORMMGR *FMformToReport(FORMMGR *) { return nullptr; }
 FM_PENDING void FMfitContainer(void *, int32_t) {}
-FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *, uint16_t) { return 0; }
-FM_PENDING uint16_t FMcutCopyPaste(FORMMGR *, uint16_t) { return 0; }
 FM_PENDING void FMshowDeletedRecords(TABLELINK *, uint16_t) {}
 FM_PENDING uint16_t FMtableInUseQuery(FORMMGR *, uintptr_t, intptr_t) { return 0; }
 FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }

@@ -111,7 +111,6 @@ enum : uint16_t {
   FW_CLOSECONFIRMED = 0x0001, // the object system agreed to close once
   FW_PAINTING = 0x0002,       // WM_PAINT is being handled (re-entry guard)
   FW_SIZEPENDING = 0x0004,    // the window-size flag cleared by WM_SIZE
-  FW_CLEARSTATUS = 0x0008,    // clear the status text at the next mouse move
   FW_DBLCLICK = 0x0010,       // the last left click was a double click
   FW_PALETTEPENDING = 0x0020, // a palette change waits for the end of painting
   FW_REPOST7409 = 0x0040,     // command 7409 re-posted once already
@@ -292,8 +291,6 @@ void FDMenableDesktopWindows(FORMMGR *document, uint16_t enable);
 FORMMGR *FMreportToForm(FORMMGR *report);
 FORMMGR *FMformToReport(FORMMGR *form);
 void FMfitContainer(void *container, int32_t below);
-uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
-uint16_t FMcutCopyPaste(FORMMGR *document, uint16_t command);
 void FMshowDeletedRecords(TABLELINK *root, uint16_t show);
 uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
 uint16_t FMTABLEFILTERDLG(FORMMGR *document);

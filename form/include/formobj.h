@@ -62,11 +62,11 @@ struct FORMMGR {
   uintptr_t frameWindow;    // outer window (MDI child or dialog)
   uint16_t zoom;            // zoom mode (signed: -2 .. 5, ZM_*)
   // The window controller's own state.
-  int32_t zoomScale;    // device scale of the zoom, 1024 = 100 % (0 = not yet zoomed: 1024)
-  uintptr_t modalOwner; // window told with 7373 when the display ends, 0 = none
-  uint16_t menuItem;    // property-menu item last selected (WM_MENUSELECT), 0 = none
-  uint16_t windowFlags; // FW_* (fmwindow.h)
-  int32_t pixelW, pixelH;   // one device pixel in twips
+  int32_t zoomScale;      // device scale of the zoom, 1024 = 100 % (0 = not yet zoomed: 1024)
+  uintptr_t modalOwner;   // window told with 7373 when the display ends, 0 = none
+  uint16_t menuItem;      // property-menu item last selected (WM_MENUSELECT), 0 = none
+  uint16_t windowFlags;   // FW_* (fmwindow.h)
+  int32_t pixelW, pixelH; // one device pixel in twips
   int32_t autoScrollDX, autoScrollDY;
   int32_t pageW, pageH;                       // twips [12240, 15840]
   int32_t marginL, marginT, marginR, marginB; // from the page's top-left corner

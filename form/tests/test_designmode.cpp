@@ -63,6 +63,14 @@ TEST_F(DesignMode, ZoomMapsTheDocumentAndTellsTheFrame) {
     int32_t tw[2] = {1440, 1440}, px[2];
     Rs2FormToDevice(d, px, tw, 1);
     EXPECT_EQ(px[0], 96 * c.scale / 1024) << "the device mapping follows the scale";
+    // A held device context maps at the scale, not at the mode word.
+    FMGETDC(d);
+    Rs2FormToDevice(d, px, tw, 1);
+    FMRELEASEDC(d);
+    EXPECT_EQ(px[0], 96 * c.scale / 1024) << "FMGETDC at mode " << c.mode;
+    SendMessage(w, WM_PAINT, 0, 0);
+    Rs2FormToDevice(d, px, tw, 1);
+    EXPECT_EQ(px[0], 96 * c.scale / 1024) << "painting maps at the scale, mode " << c.mode;
   }
 }
 
@@ -294,6 +302,29 @@ TEST_F(DesignMode, GoToPageDialog) {
   ASSERT_FALSE(shownAfterWarning.empty());
   EXPECT_EQ(shownAfterWarning[0], "3") << "the edit shows the count";
   EXPECT_EQ(FMcurrentPageIndex(d), 2) << "the form went to page 2";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DesignMode, SaveFromTheWindowTellsTheStatusLine) {
+  TempDir dir;
+  HWND w;
+  FORMMGR *d = windowedForm(&w);
+  d->objectFlags &= ~(DOF_NOSTATUSTEXT11 | DOF_NOSTATUSTEXT12 | DOF_NOSTATUSTEXT14);
+  FMSETCHANGED(d, 1);
+  std::string file = dir.file("neu.fsl");
+  statusTexts.clear();
+  ASSERT_EQ(FMsaveFromWindow(d, file.c_str(), 0), 0);
+  ASSERT_NE(d->fileName, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(d->fileName)) << d->fileName;
+  EXPECT_FALSE(d->docFlags2 & DF2_CHANGED) << "marked unchanged";
+  EXPECT_NE(std::find(statusTexts.begin(), statusTexts.end(), "Formular erfolgreich gespeichert."),
+            statusTexts.end());
+  EXPECT_EQ(FMsaveFromWindow(d, nullptr, 1), 0) << "again under its name";
+  PostedErrors shown;
+  EXPECT_EQ(FMsaveFromWindow(d, (dir.file("no/such/dir/x.fsl")).c_str(), 0), FMERR_WRITE);
 }
 
 } // namespace

@@ -98,7 +98,8 @@ TEST_F(DocWindow, ScreenPageIsAtLeastTwoInches) {
 }
 
 TEST_F(DocWindow, ReportPageComesFromThePrinterWhenOneIsReady) {
-  SrvSetPrinterReady(1);
+  const int32_t edges[4] = {0, 0, 0, 0};
+  SrvSetPrinter(1, edges);
   FORMMGR *r = newDoc(DT_REPORT);
   EXPECT_FALSE(r->viewFlags[0] & VF_SCREEN) << "printer document";
   EXPECT_EQ(r->pageW, 12240);
@@ -106,10 +107,9 @@ TEST_F(DocWindow, ReportPageComesFromThePrinterWhenOneIsReady) {
   EXPECT_EQ(r->marginT, 720);
   EXPECT_EQ(r->marginR, 12240 - 720);
   EXPECT_EQ(r->marginB, 15840 - 720);
-  SrvSetPrinterReady(0);
+  SrvSetPrinter(0, edges);
   FORMMGR *s = newDoc(DT_REPORT);
   EXPECT_TRUE(s->viewFlags[0] & VF_SCREEN) << "no printer: a screen page";
-  SrvSetPrinterReady(1);
 }
 
 TEST_F(DocWindow, SetupRecordGivesPageAndIsFreed) {
@@ -256,6 +256,87 @@ TEST_F(DocWindow, ModalLinkEndsWithTheDisplay) {
   EXPECT_EQ(back, nullptr) << "the owner's pointer is cleared";
   EXPECT_EQ(GetWindowLongPtr(w, FMWND_MODALLINK), 0);
   EXPECT_EQ(JOVEXITMODAL(d), 0) << "no link any more";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DocWindow, WindowSizeFollowsTheObjectsAndTheStyle) {
+  FORMMGR *d = newDoc(DT_FORM);
+  while (d->head.firstChild) Rs2DestroyObject(d->head.firstChild);
+  add(d, &BoxClass, 0, 0, 2880, 1440); // 192 x 96 pixels
+  struct Case {
+    uint32_t style;
+    int cx, cy;
+  };
+  const int cap = GetSystemMetrics(SM_CYCAPTION), vs = GetSystemMetrics(SM_CXVSCROLL),
+            hs = GetSystemMetrics(SM_CYHSCROLL), fx = GetSystemMetrics(SM_CXFRAME),
+            fy = GetSystemMetrics(SM_CYFRAME), dfx = GetSystemMetrics(SM_CXDLGFRAME),
+            dfy = GetSystemMetrics(SM_CYDLGFRAME);
+  const Case cases[] = {
+      {WS_CHILD, 192, 96},
+      {WS_CHILD | WS_CAPTION, 192 + 2 * dfx, 96 + cap + 2 * dfy}, // a caption comes with a border
+      {WS_CHILD | WS_VSCROLL | WS_HSCROLL, 192 + vs, 96 + hs},
+      {WS_CHILD | WS_THICKFRAME, 192 + 2 * fx, 96 + 2 * fy},
+  };
+  for (const Case &c : cases) {
+    FMWINSETUP s{c.style, int16_t(FMWS_COMPUTE), int16_t(FMWS_COMPUTE), int16_t(FMWS_COMPUTE),
+                 int16_t(FMWS_COMPUTE)};
+    FMWINSIZEANDSTYLE(d, &s, 0, 0);
+    EXPECT_EQ(s.cx, c.cx) << std::hex << c.style;
+    EXPECT_EQ(s.cy, c.cy) << std::hex << c.style;
+    EXPECT_EQ(s.x, (GetSystemMetrics(SM_CXSCREEN) - s.cx) / 2) << "an unset position centres the window";
+  }
+  FMWINSETUP given{WS_CHILD, 10, 20, 300, 400};
+  FMWINSIZEANDSTYLE(d, &given, 0, 0);
+  EXPECT_EQ(given.cx, 300) << "a given size stays";
+  EXPECT_EQ(given.x, 10);
+  add(d, &BoxClass, 0, 0, 1440 * 100, 1440 * 100);
+  FMWINSETUP big{WS_CHILD, int16_t(FMWS_COMPUTE), 0, int16_t(FMWS_COMPUTE), int16_t(FMWS_COMPUTE)};
+  d->docFlags |= DF_SIZETOCONTENT;
+  FMWINSIZEANDSTYLE(d, &big, 0, 0);
+  EXPECT_EQ(big.cx, GetSystemMetrics(SM_CXSCREEN)) << "cut to the screen";
+  EXPECT_EQ(big.cy, GetSystemMetrics(SM_CYSCREEN));
+}
+
+TEST_F(DocWindow, StyleFollowsScrollBarsAndDialogOption) {
+  FORMMGR *d = newDoc(DT_FORM);
+  d->viewOptions = 0x0004;
+  uint32_t s = FMWINSTYLE(d, uint16_t(FMWS_COMPUTESTYLE), 0);
+  EXPECT_TRUE(s & WS_HSCROLL);
+  EXPECT_FALSE(s & WS_VSCROLL);
+  EXPECT_TRUE(s & WS_CHILD);
+  EXPECT_FALSE(s & FMWS_COMPUTESTYLE);
+  d->docFlags |= DF_DIALOGFORM;
+  d->viewOptions = 0;
+  s = FMWINSTYLE(d, 0, 0);
+  EXPECT_FALSE(s & WS_CHILD);
+  EXPECT_TRUE(s & WS_CAPTION) << "a dialog form has a caption and a system menu";
+}
+
+TEST_F(DocWindow, LoadDialogShowsAFormFileAsAModalDialog) {
+  TempDir dir;
+  FORMMGR *made = newDoc(DT_FORM);
+  std::string file = dir.file("dlg.fsv");
+  ASSERT_EQ(SAVEFORM(made, file.c_str(), 1), 1);
+  FORMMGR *d = JOVLOADDIALOG(file.c_str(), nullptr, nullptr, nullptr, host());
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->runFlags & RF_HOSTWINDOW);
+  EXPECT_FALSE(d->docFlags2 & DF2_CHANGED) << "marked unchanged";
+  EXPECT_TRUE(d->windowState & WSF_MODAL);
+  HWND w = reinterpret_cast<HWND>(d->window);
+  EXPECT_TRUE(IsWindow(w));
+  DestroyWindow(w);
+  EXPECT_FALSE(Rs2IsLiveObject(d));
+  EXPECT_EQ(JOVLOADDIALOG(dir.file("fehlt.fsv").c_str(), nullptr, nullptr, nullptr, host()), nullptr);
+}
+
+TEST_F(DocWindow, QuickReportNeedsADesktopAndATable) {
+  size_t live = Rs2LiveObjectCount();
+  EXPECT_EQ(NEWJOVREPORT(0, "KUNDEN.DB"), SRVERR_FAILED) << "no desktop";
+  EXPECT_NE(NEWJOVREPORT(host(), "GIBTESNICHT.DB"), 0) << "a table that does not open";
+  EXPECT_EQ(Rs2LiveObjectCount(), live) << "nothing is left behind";
 }
 
 } // namespace

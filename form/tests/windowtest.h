@@ -87,8 +87,9 @@ class WindowFixture : public FormFixture {
     return n;
   }
 
-  std::vector<HostRecord> records; // host and frame messages received
-  std::string setting;             // the value of a setting read, "" = not found
+  std::vector<HostRecord> records;      // host and frame messages received
+  std::string setting;                  // the value of a setting read, "" = not found
+  std::vector<std::string> statusTexts; // HM_SETSTATUSTEXT texts
   HWND host_ = nullptr;
 
  private:
@@ -107,6 +108,7 @@ class WindowFixture : public FormFixture {
       return 1;
     }
     case HM_QUERYHOSTVALUE: return 0;
+    case HM_SETSTATUSTEXT: f->statusTexts.push_back(lp ? reinterpret_cast<const char *>(lp) : ""); return 1;
     case HM_SHOWHELP:
     case HM_FRAMECOMMAND: f->records.push_back({m, wp, lp}); return m == HM_FRAMECOMMAND ? HM_NOTHANDLED : 1;
     default:

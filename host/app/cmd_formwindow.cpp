@@ -94,7 +94,7 @@ int runFormRender(CvHost &host, const CvArgs &args) {
 int demoFormDesign(CvHost &host) {
   const char *docs = std::getenv("CV_DOCS_DIR");
   std::string dir = docs && *docs ? std::string(docs) : host.workdir();
-  std::string file = host.workdir() + "/entwurf.fsl", png = dir + "/form-design.png";
+  std::string file = host.workdir() + "/entwurf.fsv", png = dir + "/form-design.png";
   std::vector<std::vector<std::string>> steps = {
       {"form", "new", file, "--object", "Box:360,360,4320,720:Kopf", "--object",
        "Box:360,1440,2160,1080:Links", "--object", "Ellipse:2880,1440,1800,1080:Rund", "--object",

@@ -816,7 +816,7 @@ SRVAPI int SrvWindowBusy(HWND window);
 
 /* The page of the desktop's printer: kind 2, size and unprintable edges in
  * twips; the printable rectangle is the page less the edges. The stand-in
- * printer is a US Letter page (12240 x 15840 twips) without edges. */
+ * printer's page is US Letter (12240 x 15840 twips). */
 typedef struct SRVPAGELAYOUT {
   uint16_t kind;         /* 2 printer page, 0 screen */
   int32_t width, height; /* twips */
@@ -824,10 +824,8 @@ typedef struct SRVPAGELAYOUT {
   int32_t edge[4];      /* unprintable borders: left, top, right, bottom */
   int32_t printable[4]; /* left, top, right, bottom */
 } SRVPAGELAYOUT;
-/* Nonzero when a printer is set up (the stand-in always has one). */
-SRVAPI int SrvPrinterReady(void);
-SRVAPI void SrvSetPrinterReady(int ready); /* tests */
-/* Fills the page record of the host's printer; 0, or SRVERR_FAILED for null. */
+/* Fills the page record of the host's printer (see SrvPrinterReady); 0,
+ * or SRVERR_FAILED for null. */
 SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
 
 #ifdef __cplusplus

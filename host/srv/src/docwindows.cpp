@@ -2,9 +2,9 @@
 //
 // A desktop lists the windows of its documents (SrvAddWindow with kind
 // SRVWIN_DOCUMENT) and remembers which of them is current, so that the
-// host's menus and commands go to that document. The printer is the
-// stand-in's PDF printer: always ready, a US Letter page without
-// unprintable edges. Nothing here fails except on null arguments.
+// host's menus and commands go to that document. The printer's page is a
+// US Letter page with the unprintable edges of the host's printer
+// (SrvPageSetup). Nothing here fails except on null arguments.
 #include "internal.h"
 
 #include <map>
@@ -64,15 +64,17 @@ HWND SrvDocumentWindowOf(HWND window) {
 
 int SrvWindowBusy(HWND) { return 0; }
 
-
 uint16_t SrvPageLayout(HWND, SRVPAGELAYOUT *page) {
   if (!page) return SRVERR_FAILED;
   *page = SRVPAGELAYOUT{};
   page->kind = 2;
   page->width = kLetterWidth;
   page->height = kLetterHeight;
-  page->printable[2] = kLetterWidth;
-  page->printable[3] = kLetterHeight;
+  SrvPageSetup(nullptr, page->edge); // no printer: no edges
+  page->printable[0] = page->edge[0];
+  page->printable[1] = page->edge[1];
+  page->printable[2] = kLetterWidth - page->edge[2];
+  page->printable[3] = kLetterHeight - page->edge[3];
   return SRV_OK;
 }
 

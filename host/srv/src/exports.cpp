@@ -136,7 +136,6 @@ const CvExport kExports[] = {
     {0, "SrvDocumentWindowOf", (void *)&SrvDocumentWindowOf},
     {0, "SrvWindowBusy", (void *)&SrvWindowBusy},
     {0, "SrvPrinterReady", (void *)&SrvPrinterReady},
-    {0, "SrvSetPrinterReady", (void *)&SrvSetPrinterReady},
     {0, "SrvPageLayout", (void *)&SrvPageLayout},
 };
 
