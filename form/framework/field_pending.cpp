@@ -4,13 +4,11 @@
 // placeholder does nothing and answers "nothing done": 0 or null, a blank
 // value, or the refusal named in fieldservices.h.
 #include "fieldservices.h"
-#include "fmdesignsvc.h"
 #include "tablelink.h"
 
 #include <cstring>
 
 #define FF_PENDING     extern "C" __attribute__((weak, visibility("default")))
-#define FF_PENDING_CXX __attribute__((weak))
 
 FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
   if (out) {
@@ -123,59 +121,3 @@ FF_PENDING uint16_t FTloadMemoText(FORMOBJ *, char **text) {
   return 0;
 }
 FF_PENDING void FTcloseMemoBlob(FIELDVALUE *) {}
-
-// The display size of a binding until the design services give it: the
-// characters by kind and type, 105 twips each, and a line of 225 twips.
-// The characters a table field's value needs by its engine type.
-static int32_t typeChars(const FIELDREF *ref, uint16_t type) {
-  if (type == FT_TEXT && ref->link) {
-    uint16_t len = FMFIELDLENGTH(ref->link, ref->field);
-    return len > 1 ? len - 1 : 1;
-  }
-  switch (type) {
-  case FT_DATE: return 10;
-  case FT_LOGICAL: return 5;
-  case FT_SHORT:
-  case 12: return 6;
-  case FT_LONG:
-  case 13: return 11;
-  case FT_TIME: return 8;
-  case FT_TIMESTAMP: return 19;
-  default: return 12;
-  }
-}
-
-// The characters a value of the binding needs, by kind and type.
-static int32_t displayChars(const FIELDREF *ref) {
-  if (!ref) return 8;
-  switch (ref->kind) {
-  case FR_FIELD: {
-    uint16_t type = ref->valueType == 13 ? 13
-                    : ref->link          ? FMFIELDTYPE(ref->link, ref->field)
-                                         : ref->valueType;
-    if (!ref->summaryOp) return typeChars(ref, type);
-    if (type == 5 || type == 12) return 5;
-    if (type == 6 || type == 13) return 10;
-    return type <= 4 || type == 10 || type == 11 ? typeChars(ref, type) : 12;
-  }
-  case FR_SPECIAL:
-    switch (ref->special) {
-    case SPF_TODAY:
-    case SPF_TIME: return 11;
-    case SPF_TABLENAME:
-      return ref->link && ref->link->tableName ? int32_t(std::strlen(ref->link->tableName)) : 8;
-    case SPF_RECNO:
-    case SPF_RECCOUNT: return 4;
-    case SPF_DATETIME: return 23;
-    default: return 5;
-    }
-  case FR_FORMULA: return 10;
-  default: return 8;
-  }
-}
-
-FF_PENDING_CXX void FMfieldDisplayWidth(int32_t size[2], FORMMGR *, uint16_t, uint32_t, const FIELDREF *ref) {
-  if (!size) return;
-  size[0] = displayChars(ref) * 105;
-  size[1] = 225;
-}

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "fieldref.h"
+#include "fmplace.h"
 #include "formfield.h"
 #include "formobj.h"
 #include "tablelink.h"
@@ -105,10 +106,6 @@ void FDMrequestRepaint(FORMMGR *document);
 int LSisDroppedDown(FORMOBJ *list);
 // Crosstab and record regions.
 int CTfieldDropTest(FORMOBJ *crosstab, FORMOBJ *field, uint16_t context, uint16_t flag);
-// Report output: 0, 0x8550 (the device excludes the object) or 0x8501
-// (it does not fit in the available height and may neither grow nor split).
-__attribute__((visibility("default"))) uint16_t CAN_INSTANTIATE(void *object, void *container,
-                                                                int32_t available);
 // FastText (report output): text, font, fit, memo.
 uint16_t FTsetText(FORMOBJ *fastText, const char *text);
 void FTfitSize(FORMOBJ *fastText, int32_t height);

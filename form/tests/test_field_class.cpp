@@ -6,6 +6,7 @@
 #include "fieldservices.h"
 #include "formfield.h"
 #include "formfile.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -16,7 +17,7 @@ using namespace formtest;
 
 namespace {
 
-class FieldClassTest : public FormFixture {
+class FieldClassTest : public fieldtest::FieldFixture {
  protected:
   FORMFIELD *field(void *container, int32_t w = 2880, int32_t h = 360) {
     return FFfield(add(container, &FieldClass, 720, 720, w, h));
@@ -51,14 +52,6 @@ class FieldClassTest : public FormFixture {
     if (d) docs_.push_back(d);
     return d;
   }
-  TABLELINK *model(FORMMGR *d, const char *table) {
-    TABLELINK *m = FMCREATETABLELINK(session_, table);
-    m->linkFlags |= TL_PRIMARY;
-    d->dataModel = m;
-    FMSETTABLESESSION(d, m);
-    FMNUMBERTABLELINKS(m, d, 0);
-    return m;
-  }
 };
 
 TEST_F(FieldClassTest, ANewFieldHasTheDefaultsOfItsClass) {
@@ -81,6 +74,10 @@ TEST_F(FieldClassTest, ANewFieldHasTheDefaultsOfItsClass) {
 // others become (magnification is stored from version 2 on, so every
 // readable version has it).
 TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
+  // The parts of the record in stored order.
+  const Bytes font = cat({words({7}), {0x11, 0, 0, 0}, {1}}), colors = {0x20, 0, 0, 0};
+  const Bytes frame = cat({{2, 0x30, 0, 0, 0}, words({45})}), pattern = {0x40, 0, 0, 0, 3};
+  const Bytes raster = {0x86, 0, 0xEE, 0}, five = words({1, 2, 3, 4, 5});
   struct Case {
     uint16_t version;
     Bytes data;
@@ -91,7 +88,7 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
     uint32_t raster;
   } cases[] = {
       {3,
-       cat({words({7}), {0x11, 0, 0, 0}, {1}, words({42}), {0x20, 0, 0, 0}, words({100})}),
+       cat({font, words({42}), colors, words({100})}),
        42,
        42,
        SRVFMT_TIME,
@@ -100,7 +97,7 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
        0,
        0x00CC0020},
       {4,
-       cat({words({7}), {0x11, 0, 0, 0}, {1}, words({1, 2, 3}), {0x20, 0, 0, 0}, words({80})}),
+       cat({font, words({1, 2, 3}), colors, words({80})}),
        1,
        2,
        3,
@@ -108,35 +105,9 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
        {0, 0xFFFFFFFF, 15},
        0,
        0x00CC0020},
-      {9,
-       cat({words({7}),
-            {0x11, 0, 0, 0},
-            {1},
-            words({1, 2, 3, 4, 5}),
-            {0x20, 0, 0, 0},
-            words({90}),
-            {2, 0x30, 0, 0, 0},
-            words({45}),
-            {0x40, 0, 0, 0, 3}}),
-       1,
-       2,
-       3,
-       90,
-       {2, 0x30, 45},
-       3,
-       0x00CC0020},
+      {9, cat({font, five, colors, words({90}), frame, pattern}), 1, 2, 3, 90, {2, 0x30, 45}, 3, 0x00CC0020},
       {12,
-       cat({words({7}),
-            {0x11, 0, 0, 0},
-            {1},
-            words({1, 2, 3, 4, 5}),
-            {0x20, 0, 0, 0},
-            words({90}),
-            {2, 0x30, 0, 0, 0},
-            words({45}),
-            {0x40, 0, 0, 0, 3},
-            {0x86, 0, 0xEE, 0},
-            words({0xABCD})}),
+       cat({font, five, colors, words({90}), frame, pattern, raster, words({0xABCD})}),
        1,
        2,
        3,
@@ -145,16 +116,7 @@ TEST_F(FieldClassTest, TheLookRecordIsReadByItsStoredVersion) {
        3,
        0x00EE0086},
       {13,
-       cat({words({7}),
-            {0x11, 0, 0, 0},
-            {1},
-            words({1, 2, 3, 4, 5}),
-            {0x20, 0, 0, 0},
-            words({90}),
-            {2, 0x30, 0, 0, 0},
-            words({45}),
-            {0x40, 0, 0, 0, 3},
-            {0x86, 0, 0xEE, 0}}),
+       cat({font, five, colors, words({90}), frame, pattern, raster}),
        1,
        2,
        3,
@@ -221,8 +183,8 @@ TEST_F(FieldClassTest, CountedRecordsAreCheckedAgainstTheirRecord) {
 
 // What a design save writes after FormObj's records, by binding kind.
 TEST_F(FieldClassTest, TheSaveWritesTheRecordsOfTheBindingKind) {
-  FORMMGR *d = makeDoc();
-  TABLELINK *kunden = model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
+  TABLELINK *kunden = d->dataModel;
   struct Case {
     const char *what;
     uint8_t kind;
@@ -250,8 +212,7 @@ TEST_F(FieldClassTest, TheSaveWritesTheRecordsOfTheBindingKind) {
 }
 
 TEST_F(FieldClassTest, ADocumentRoundTripKeepsBindingChildAndPicture) {
-  FORMMGR *d = makeDoc();
-  model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
   FORMFIELD *bound = field(d);
   bound->binding.kind = FR_FIELD;
   bound->binding.link = d->dataModel;
@@ -291,8 +252,7 @@ TEST_F(FieldClassTest, ADocumentRoundTripKeepsBindingChildAndPicture) {
 }
 
 TEST_F(FieldClassTest, ALinkNumberTheDocumentLacksUnbindsTheField) {
-  FORMMGR *d = makeDoc();
-  model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
   TABLELINK *foreign = FMCREATETABLELINK(session_, "LIEFERANT");
   foreign->number = 5;
   FORMFIELD *f = field(d);
@@ -317,8 +277,8 @@ TEST_F(FieldClassTest, ALinkNumberTheDocumentLacksUnbindsTheField) {
 // fix-up, and its block is dropped either way.
 TEST_F(FieldClassTest, AStoredFilterThatCannotBeAppliedIsReported) {
   PostedErrors posted;
-  FORMMGR *d = makeDoc();
-  TABLELINK *kunden = model(d, "KUNDEN");
+  FORMMGR *d = docWithModel("KUNDEN");
+  TABLELINK *kunden = d->dataModel;
   FORMFIELD *f = field(d);
   f->binding.kind = FR_FIELD;
   f->binding.field = 2;

@@ -3,6 +3,7 @@
 // that already has a result, ditto and text commands without an editor.
 #include "fieldservices.h"
 #include "formfield.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -10,14 +11,13 @@ using namespace formtest;
 
 namespace {
 
-class FieldEvents : public FormFixture {
+class FieldEvents : public fieldtest::FieldFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
-    doc_ = makeDoc();
+    FieldFixture::SetUp();
+    doc_ = docWithModel("KUNDEN");
     doc_->docFlags &= ~DF_DESIGNMODE;
-    link_ = FMCREATETABLELINK(session_, "KUNDEN");
-    doc_->dataModel = link_;
+    link_ = doc_->dataModel;
   }
   FORMFIELD *field(uint16_t display = FDT_PLAIN) {
     auto *f = FFfield(add(doc_, &FieldClass, 0, 0, 2880, 360));

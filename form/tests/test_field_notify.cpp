@@ -5,6 +5,7 @@
 // repaint marks the value out of date).
 #include "fieldservices.h"
 #include "formfield.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -14,29 +15,23 @@ using namespace formtest;
 
 namespace {
 
-class FieldNotify : public FormFixture {
+class FieldNotify : public fieldtest::FieldFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
-    doc_ = makeDoc();
-    master_ = FMCREATETABLELINK(session_, "KUNDEN");
-    master_->linkFlags |= TL_PRIMARY;
+    FieldFixture::SetUp();
+    doc_ = docWithModel("KUNDEN");
+    master_ = doc_->dataModel;
     detail_ = FMCREATETABLELINK(session_, "AUFTRAG");
     FMADDTABLELINK(detail_, master_, TL_ONETOMANY);
     other_ = FMCREATETABLELINK(session_, "LIEFERANT");
-    doc_->dataModel = master_;
-    FMSETTABLESESSION(doc_, master_);
   }
   void TearDown() override {
-    FormFixture::TearDown(); // the fields that point at other_ go first
+    FieldFixture::TearDown(); // the fields that point at other_ go first
     FMFREETABLELINK(other_);
   }
   FORMFIELD *bound(TABLELINK *link, uint16_t field, int16_t row = 0) {
-    auto *f = FFfield(add(doc_, &FieldClass, 0, 0, 1440, 360));
+    FORMFIELD *f = boundField(doc_, FR_FIELD, link, field);
     f->displayType = FDT_PLAIN;
-    f->binding.kind = FR_FIELD;
-    f->binding.link = link;
-    f->binding.field = field;
     f->binding.row = row;
     return f;
   }

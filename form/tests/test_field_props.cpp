@@ -4,6 +4,7 @@
 // itself (72 entries), the rebinding properties and the clipboard formats.
 #include "fieldservices.h"
 #include "formfield.h"
+#include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
 
@@ -20,13 +21,12 @@ const char *bindName(Bind b) {
   return names[b];
 }
 
-class FieldProps : public FormFixture {
+class FieldProps : public fieldtest::FieldFixture {
  protected:
   void SetUp() override {
-    FormFixture::SetUp();
-    doc_ = makeDoc();
-    link_ = FMCREATETABLELINK(session_, "KUNDEN");
-    link_->linkFlags |= TL_PRIMARY;
+    FieldFixture::SetUp();
+    doc_ = docWithModel("KUNDEN");
+    link_ = doc_->dataModel;
     const struct {
       const char *name;
       uint16_t type, sub, units;
@@ -44,9 +44,6 @@ class FieldProps : public FormFixture {
       d.subType = defs[i].sub;
       d.units1 = defs[i].units;
     }
-    doc_->dataModel = link_;
-    FMSETTABLESESSION(doc_, link_);
-    FMNUMBERTABLELINKS(link_, doc_, 0);
   }
   FORMFIELD *field(Bind b) {
     auto *f = FFfield(add(doc_, &FieldClass, 720, 720, 2880, 360));
