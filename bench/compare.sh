@@ -14,6 +14,17 @@
 #   OUT=docs/performance.md
 #   ENGINE_ROWS=1000000    rows of the engine's own pairs
 #
+# Same work on both sides: both read the same generated file (or, for the
+# exports and the dump, the same table file, which sqlite3 reads directly);
+# the peer's tables for the imports have the same column types as ours
+# (INTEGER, TEXT, REAL affinities), so sqlite3 converts the values as we do;
+# both run as one transaction (sqlite3's .import, our one commit per job).
+# The machine may be shared: the report gives its load average before and
+# after the runs, and medians of RUNS runs of each side.
+# Memory target: ours at most twice the peer's plus a constant, the constant
+# being our program's own peak on a one-record import (the libraries it
+# maps, whatever the data).
+#
 # Data (fixed seed): an integer key, a text with umlauts (code page 1252 in
 # the delimited file, UTF-8 in the tab-separated one), a decimal number and
 # a German date (dd.mm.yyyy; ISO in the tab-separated file).  The worksheet
@@ -24,9 +35,8 @@
 # (host/engine/bench), run here on 1M rows.
 set -euo pipefail
 
-ARGS="$*"
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
 ARGS="$*" # the worksheet pairs reuse the positional parameters
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 ROWS=${ROWS:-"200000 2000000"}
 RUNS=${RUNS:-3}
@@ -69,21 +79,24 @@ EOF
 
 # run LABEL SIDE ROWS SETUP COMMAND: one timed run of COMMAND (a shell line,
 # run through `sh -c exec`, so GNU time accounts the program itself) after
-# the untimed SETUP; appends "label side rows seconds kb" to RESULTS.
+# the untimed SETUP; appends "label side rows seconds kb cpu-seconds" to
+# RESULTS (cpu: user plus system time of the process).
 run() {
   local label=$1 side=$2 rows=$3 setup=$4 cmd=$5 t
   (cd "$WORK" && sh -c "$setup") >/dev/null 2>&1 || true
   local rc=0
-  (cd "$WORK" && timeout "$LOAD_TIMEOUT" "$TIME" -f "%e %M" sh -c "exec $cmd" >/dev/null 2>"$WORK/err") || rc=$?
+  (cd "$WORK" && timeout "$LOAD_TIMEOUT" "$TIME" -f "%e %M %U %S" sh -c "exec $cmd" >/dev/null 2>"$WORK/err") || rc=$?
   t=$(tail -n 1 "$WORK/err")
   if [ "$rc" = 124 ]; then
-    printf '%s\t%s\t%s\t>%s\t0\n' "$label" "$side" "$rows" "$LOAD_TIMEOUT" >>"$RESULTS"
-  elif [ "$rc" != 0 ] || ! [[ "$t" =~ ^[0-9.]+\ [0-9]+$ ]]; then
+    printf '%s\t%s\t%s\t>%s\t0\t0\n' "$label" "$side" "$rows" "$LOAD_TIMEOUT" >>"$RESULTS"
+  elif [ "$rc" != 0 ] || ! [[ "$t" =~ ^[0-9.]+\ [0-9]+\ [0-9.]+\ [0-9.]+$ ]]; then
     echo "compare.sh: failed ($rc): $cmd" >&2
     sed -n '1,5p' "$WORK/err" >&2
-    printf '%s\t%s\t%s\tfailed\t0\n' "$label" "$side" "$rows" >>"$RESULTS"
+    printf '%s\t%s\t%s\tfailed\t0\t0\n' "$label" "$side" "$rows" >>"$RESULTS"
   else
-    printf '%s\t%s\t%s\t%s\t%s\n' "$label" "$side" "$rows" "${t% *}" "${t#* }" >>"$RESULTS"
+    read -r wall kb user sys <<<"$t"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\n' "$label" "$side" "$rows" "$wall" "$kb" \
+      "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" >>"$RESULTS"
   fi
 }
 
@@ -99,12 +112,21 @@ pair() {
 
 CV="$CVHOST --workdir $WORK"
 COLS="c1, c2, c3, c4"
+PEER_TABLE="CREATE TABLE t(a INTEGER, b TEXT, c REAL, d TEXT)"
+LOAD_START=$(cut -d' ' -f1 /proc/loadavg)
+
+# Our program's own footprint: the peak of a one-record import, the
+# constant of the memory target.
+printf '1,"Käse",1.5,01.02.2003\r\n' | iconv -f UTF-8 -t CP1252 >"$WORK/one.csv"
+for ((k = 0; k < RUNS; ++k)); do
+  run "base: one-record import" ours 1 "rm -f ONE.* one.db" "$CV import --type delimited one.csv ONE"
+done
 for n in $ROWS; do
   echo "$n rows" >&2
   python3 "$WORK/gen.py" "$n" "$WORK/d$n"
   pair "delimited import vs sqlite3 .import" "$n" \
     "rm -f IMP$n.* imp$n.*" "$CV import --type delimited d$n.csv IMP$n" \
-    "rm -f peer.sqlite" "sqlite3 peer.sqlite 'CREATE TABLE t(a, b, c, d)' '.import --csv d$n.csv t'"
+    "rm -f peer.sqlite" "sqlite3 peer.sqlite '$PEER_TABLE' '.import --csv d$n.csv t'"
   # The last import's table is the table of the following pairs.
   db=$(cd "$WORK" && ls | grep -i "^IMP$n\.db$" | head -n 1)
   pair "delimited export vs sqlite3 -csv" "$n" \
@@ -116,7 +138,7 @@ for n in $ROWS; do
   pair "table load vs sqlite3 .import (tabs)" "$n" \
     "rm -f LOAD.*; $CV table create LOAD NR:I NAME:A40 BETRAG:N DATUM:D" \
     "$CV table load LOAD d$n.tsv" \
-    "rm -f peer.sqlite" "sqlite3 peer.sqlite 'CREATE TABLE t(a, b, c, d)' '.mode tabs' '.import --skip 1 d$n.tsv t'"
+    "rm -f peer.sqlite" "sqlite3 peer.sqlite '$PEER_TABLE' '.mode tabs' '.import --skip 1 d$n.tsv t'"
 done
 
 if [ "$HAVE_SSCONVERT" = 1 ]; then
@@ -142,25 +164,29 @@ else
   echo "ssconvert not installed: the worksheet pairs are skipped" >&2
 fi
 
-ENGINE_CSV=$WORK/engine.csv
+ENGINE_JSON=$WORK/engine.json
 if [ -x "$BENCH_ENGINE" ]; then
-  echo "engine (1M rows)" >&2
-  KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=csv >"$ENGINE_CSV" 2>/dev/null || true
+  echo "engine (${ENGINE_ROWS:-1000000} rows, $RUNS repetitions)" >&2
+  (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=json \
+    --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_JSON" 2>"$WORK/engine.err") ||
+    { echo "compare.sh: bench_engine failed" >&2; tail -n 3 "$WORK/engine.err" >&2; }
 fi
+LOAD_END=$(cut -d' ' -f1 /proc/loadavg)
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_CSV" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" <<'EOF'
-import csv, os, platform, statistics, sys, time
-results, engine_csv, out, runs, args, engine_rows = sys.argv[1:7]
+python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" <<'EOF'
+import json, os, platform, statistics, sys, time
+results, engine_json, out, runs, args, engine_rows, load_start, load_end = sys.argv[1:9]
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
-    label, side, n, secs, kb = line.rstrip("\n").split("\t")
+    label, side, n, secs, kb, cpu = line.rstrip("\n").split("\t")
     key = (label, int(n))
     if key not in rows:
-        rows[key] = {"ours": [], "peer": []}
+        rows[key] = {"ours": [], "peer": [], "ours cpu": [], "peer cpu": []}
         order.append(key)
     rows[key][side].append((secs, int(kb)))
+    rows[key][side + " cpu"].append(float(cpu))
 
 def median(samples):
     if not samples:
@@ -173,6 +199,9 @@ def median(samples):
 def fmt_s(v):
     return v if isinstance(v, str) else ("-" if v is None else "%.3f s" % v)
 
+def cpu_median(samples):
+    return statistics.median(samples) if samples and all(samples) else None
+
 def fmt_mb(v):
     return "-" if v is None else "%.0f MB" % (v / 1024)
 
@@ -184,36 +213,96 @@ try:
             break
 except OSError:
     pass
+# The time target of each pair (ours / peer at most this), and whether its
+# memory target (ours at most twice the peer's plus our one-record base)
+# applies.
+TARGETS = {
+    "delimited import vs sqlite3 .import": (2.0, True),
+    "delimited export vs sqlite3 -csv": (2.0, True),
+    "table dump vs sqlite3 -separator": (2.0, True),
+    "table load vs sqlite3 .import (tabs)": (2.0, True),
+    "xls import vs ssconvert reading it": (1.0, False),
+    "xls export vs ssconvert writing it": (1.0, False),
+    "wk1 import vs ssconvert reading it": (1.0, False),
+}
+base_key = next((k for k in order if k[0].startswith("base:")), None)
+base_kb = median(rows[base_key]["ours"])[1] if base_key else None
 lines = [
     "# Performance",
     "",
     "Made by `bench/compare.sh %s` (RUNS=%s, ROWS=\"%s\", LOAD_TIMEOUT=%s) on %s, %s, %d cores, %s UTC." % (
         args, runs, os.environ.get("ROWS", "200000 2000000"), os.environ.get("LOAD_TIMEOUT", "120"), platform.node() or "this machine", cpu,
         os.cpu_count() or 0, time.strftime("%Y-%m-%d %H:%M", time.gmtime())),
+    "The machine is shared: its load average (1 minute) was %s when the runs began and %s when they" % (
+        load_start, load_end),
+    "ended, so single runs vary; the figures are medians.",
     "",
     "Whole processes on the same generated file, both sides run in turn; medians of the runs.",
     "Memory is the peak resident set of the process. A time `> N s` is a run stopped at the",
-    "script's time limit.",
+    "script's time limit. The imports' peer tables have the same column types as ours; the exports",
+    "and the dump read the same table file on both sides.",
+    "Target: the time ratio at most the number given; for the four text pairs also our peak",
+    "memory at most twice the peer's plus our program's own peak on a one-record import (%s)." % (
+        fmt_mb(base_kb) if base_kb else "not measured"),
     "",
-    "| operation | rows | ours | ours peak | peer | peer peak | ratio |",
-    "|---|---:|---:|---:|---:|---:|---:|",
+    "Beside the wall time the table gives the CPU time (user and system) of each side and their",
+    "ratio, which a busy machine disturbs less; the targets are judged on the wall times.",
+    "",
+    "| operation | rows | ours | ours CPU | ours peak | peer | peer CPU | peer peak | ratio | CPU ratio | target | met |",
+    "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
 ]
+times = {}
 for key in order:
     label, n = key
+    if label.startswith("base:"):
+        continue
     o_s, o_kb = median(rows[key]["ours"])
     p_s, p_kb = median(rows[key]["peer"])
-    ratio = "-"
+    times[key] = (o_s, p_s)
+    ratio, met = "-", "-"
+    target, memory = TARGETS.get(label, (None, False))
     if isinstance(o_s, float) and isinstance(p_s, float) and p_s > 0:
         ratio = "%.1f" % (o_s / p_s)
-    lines.append("| %s | %d | %s | %s | %s | %s | %s |" % (label, n, fmt_s(o_s), fmt_mb(o_kb), fmt_s(p_s),
-                                                          fmt_mb(p_kb), ratio))
-if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
-    text = open(engine_csv, encoding="utf-8").read().splitlines()
-    start = next((i for i, l in enumerate(text) if l.startswith("name,")), None)
-    if start is not None:
-        bench = {}
-        for r in csv.DictReader(text[start:]):
-            bench[r["name"].split("/")[0]] = (float(r["real_time"]), r["time_unit"])
+        if target:
+            ok = o_s / p_s <= target
+            if memory and o_kb is not None and p_kb is not None and base_kb:
+                ok = ok and o_kb <= 2 * p_kb + base_kb
+            met = "yes" if ok else "no"
+    o_cpu, p_cpu = cpu_median(rows[key]["ours cpu"]), cpu_median(rows[key]["peer cpu"])
+    cpu_ratio = "%.1f" % (o_cpu / p_cpu) if o_cpu and p_cpu else "-"
+    lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
+        label, n, fmt_s(o_s), fmt_s(o_cpu), fmt_mb(o_kb), fmt_s(p_s), fmt_s(p_cpu), fmt_mb(p_kb), ratio,
+        cpu_ratio, ("%g" % target) if target else "-", met))
+sizes = sorted({n for (label, n) in times if label in TARGETS and TARGETS[label][1]})
+if len(sizes) >= 2:
+    lo, hi = sizes[0], sizes[-1]
+    lines += ["", "Growth from %s to %s rows (%gx the rows): time of the larger run over the smaller." % (
+        format(lo, ","), format(hi, ","), hi / lo), "",
+        "| operation | ours | peer |", "|---|---:|---:|"]
+    for label in TARGETS:
+        a, b = times.get((label, lo)), times.get((label, hi))
+        if not a or not b:
+            continue
+        g = lambda x, y: "%.1fx" % (y / x) if isinstance(x, float) and isinstance(y, float) and x > 0 else "-"
+        lines.append("| %s | %s | %s |" % (label, g(a[0], b[0]), g(a[1], b[1])))
+engine = None
+try:
+    engine = json.load(open(engine_json, encoding="utf-8"))
+except (OSError, ValueError):
+    pass
+if engine:
+    if True:
+        bench, counters = {}, {}
+        for r in engine.get("benchmarks", []):
+            # With repetitions the medians stand for the runs.
+            if r.get("run_type") == "aggregate" and r.get("aggregate_name") != "median":
+                continue
+            name = r.get("run_name", r["name"]).split("/")[0]
+            if r.get("error_occurred"):
+                continue
+            bench[name] = (float(r["real_time"]), r["time_unit"])
+            if "rss_growth_kB" in r:
+                counters[name] = float(r["rss_growth_kB"])
         def ns(name):
             v, unit = bench.get(name, (None, "ns"))
             if v is None:
@@ -223,21 +312,40 @@ if os.path.exists(engine_csv) and os.path.getsize(engine_csv):
             if v is None:
                 return "-"
             return "%.1f ms" % (v / 1e6) if v >= 1e6 else ("%.2f us" % (v / 1e3) if v >= 1e3 else "%.0f ns" % v)
-        lines += ["", "## Engine (bench_engine, %s rows, in process)" % format(int(engine_rows), ","), "",
-                  "| pair | engine | SQLite / reference | ratio |", "|---|---:|---:|---:|"]
-        for title, a, b in [("open to first record", "BM_Engine_OpenFirst", "BM_Sqlite_OpenFirst"),
-                            ("full pass from open", "BM_Engine_FullPass", "BM_Sqlite_FullPass"),
-                            ("keyed lookup (SQLite in one read transaction)", "BM_Engine_Lookup",
-                             "BM_Sqlite_Lookup"),
-                            ("next read after another connection's commit (reference: a keyed lookup)",
-                             "BM_Engine_ReadAfterForeignCommit", "BM_Engine_Lookup"),
-                            ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
-                             "BM_Engine_InsertEnd"),
-                            ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd",
-                             "BM_Sqlite_Insert")]:
+        lines += ["", "## Engine (bench_engine, %s rows, in process, median of %s repetitions)" % (
+            format(int(engine_rows), ","), runs), "",
+                  "| pair | engine | SQLite / reference | ratio | target |", "|---|---:|---:|---:|---:|"]
+        for title, a, b, target in [
+                ("open to first record", "BM_Engine_OpenFirst", "BM_Sqlite_OpenFirst", "< 20 ms"),
+                ("open to first record in the name's order", "BM_Engine_OpenFirstByName", "BM_Sqlite_OpenFirst",
+                 "< 20 ms"),
+                ("full pass from open", "BM_Engine_FullPass", "BM_Sqlite_FullPass", "3"),
+                ("full pass in the name's order", "BM_Engine_FullPassByName", "BM_Sqlite_FullPass", "-"),
+                ("full pass in key order vs SQLite walking the key's index", "BM_Engine_FullPass",
+                 "BM_Sqlite_FullPassByKey", "-"),
+                ("full pass in the name's order vs SQLite walking the name's index",
+                 "BM_Engine_FullPassByName", "BM_Sqlite_FullPassByName", "-"),
+                ("keyed lookup (SQLite in one read transaction)", "BM_Engine_Lookup", "BM_Sqlite_Lookup", "2"),
+                ("lookup in the name's order", "BM_Engine_LookupByName", "BM_Sqlite_Lookup", "-"),
+                ("next read after another connection's commit (reference: a keyed lookup)",
+                 "BM_Engine_ReadAfterForeignCommit", "BM_Engine_Lookup", "-"),
+                ("the same without record properties", "BM_Engine_ReadAfterForeignCommitNoSeq",
+                 "BM_Engine_Lookup", "-"),
+                ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
+                 "BM_Engine_InsertEnd", "2"),
+                ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd", "BM_Sqlite_Insert",
+                 "-")]:
             x, y = ns(a), ns(b)
+            if x is None:
+                continue
             r = "%.1f" % (x / y) if x and y else "-"
-            lines.append("| %s | %s | %s | %s |" % (title, show(x), show(y), r))
+            lines.append("| %s | %s | %s | %s | %s |" % (title, show(x), show(y), r, target))
+        grown = ["%s %.0f kB" % (label, counters[name]) for name, label in (
+            ("BM_Engine_OpenFirst", "in key order"), ("BM_Engine_OpenFirstByName", "in the name's order"))
+                 if name in counters]
+        if grown:
+            lines += ["", "Memory the process grew by while a cursor stood on its first record: %s." % (
+                ", ".join(grown))]
 lines += ["", "Targets (issue \"Speed at scale\"): delimited import, `table load`, delimited export and",
           "`table dump` within 2x of sqlite3 in time and memory (plus a constant), linear from 200,000 to",
           "2M rows; worksheet imports and exports faster than ssconvert; engine lookup within 2x of",

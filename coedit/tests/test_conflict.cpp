@@ -4,6 +4,8 @@
 // here shows the old value until the first posts, then the new one.
 #include "coedtest.h"
 
+#include <cvtest/programs.h>
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -13,27 +15,9 @@ using namespace coedtest;
 
 namespace {
 
-std::string cvhostPath() {
-  const char *b = std::getenv("CV_BUILD_DIR");
-  return std::string(b ? b : ".") + "/bin/cvhost";
-}
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-// Runs a command with stderr into stdout; the exit code and all it printed.
-RunResult run(const std::string &cmd) {
-  RunResult r;
-  FILE *p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) r.out += line;
-  int st = pclose(p);
-  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using cvtest::cvhostPath;
+using cvtest::run;
+using cvtest::RunResult;
 
 class CoeditTwoProcesses : public Layered {};
 

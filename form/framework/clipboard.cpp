@@ -334,6 +334,16 @@ uint16_t FMpasteFromClipboard(FORMMGR *d, void *object) {
   return report(d, obj, FMmapInternalError(e, FMERR_NOPASTE));
 }
 
+// The document window's commands 151 (cut), 152 (copy) and 153 (paste).
+extern "C" uint16_t FMcutCopyPaste(FORMMGR *d, uint16_t command) {
+  switch (command) {
+  case CLIPCMD_CUT: return FMcutToClipboard(d, nullptr);
+  case CLIPCMD_COPY: return FMcopyToClipboard(d, nullptr);
+  case CLIPCMD_PASTE: return FMpasteFromClipboard(d, nullptr);
+  default: return 0;
+  }
+}
+
 uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top) {
   if (!d || !top) return SRVERR_FAILED;
   void *container =

@@ -165,11 +165,12 @@ void FMsetLinkTreeDocument(TABLELINK *link, FORMMGR *document) {
   }
 }
 
-void FMfitContainer(void *container) {
+extern "C" __attribute__((visibility("default"))) void FMfitContainer(void *container, int32_t below) {
+  if (!container) return;
   int32_t bottom = 0;
   for (RS2OBJECT *c = Rs2Head(container)->firstChild; c; c = c->next)
     bottom = std::max(bottom, c->top + c->height);
-  Rs2Head(container)->height = bottom + FMCONVERT_FIT_BELOW;
+  Rs2Head(container)->height = bottom + below;
   FOfitToChildren(container);
 }
 
@@ -202,7 +203,7 @@ void FMapplyClassRestrictions(FORMMGR *d, void *root) {
   }
 }
 
-FORMMGR *FMformToReport(FORMMGR *form) {
+extern "C" __attribute__((visibility("default"))) FORMMGR *FMformToReport(FORMMGR *form) {
   if (!form) return nullptr;
   FORMMGR *r = newDocument(form, &ReportClass, DT_REPORT);
   if (!r) {
@@ -216,6 +217,16 @@ FORMMGR *FMformToReport(FORMMGR *form) {
   r->viewFlags[0] &= ~(VF_PAGESFREE | VF_PAGESACROSS);
   r->viewFlags[1] = static_cast<uint16_t>((r->viewFlags[1] & ~(0x2000 | 0x0001)) | 0x0200 | 0x4000);
   r->designType = DT_REPORT;
+  // A screen form becomes a printer report when a printer is ready.
+  bool printer = SrvPrinterReady();
+  if (printer && (form->viewFlags[0] & VF_SCREEN)) {
+    SRVPAGELAYOUT page{};
+    page.kind = 2;
+    if (SrvPageLayout(reinterpret_cast<HWND>(r->hostWindow), &page) == 0) {
+      r->viewFlags[0] &= ~VF_SCREEN;
+      r->pageW = page.width, r->pageH = page.height;
+    }
+  }
   if (RMDESIGNMODE(r)) {
     Rs2DestroyObject(r);
     return nullptr;
@@ -247,7 +258,7 @@ FORMMGR *FMformToReport(FORMMGR *form) {
   int32_t formLeft = form->marginL, formTop = form->marginT;
   Rs2DestroyObject(form);
   fitMargins(r, x, formLeft, formTop);
-  FMfitContainer(band);
+  FMfitContainer(band, FMCONVERT_FIT_BELOW);
   restackBands(band);
   FMapplyClassRestrictions(r, band);
   uint16_t saved = r->windowState;
@@ -285,7 +296,7 @@ bool splitAt(FORMMGR *form, int32_t distance) {
 
 } // namespace
 
-FORMMGR *FMreportToForm(FORMMGR *report) {
+extern "C" __attribute__((visibility("default"))) FORMMGR *FMreportToForm(FORMMGR *report) {
   if (!report) return nullptr;
   void *band = FMrecordBand(report);
   if (!band) {

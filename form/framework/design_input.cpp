@@ -343,7 +343,11 @@ void FMmouseDispatch(FORMMGR *d, uint16_t keys, RS2POINT device, uint16_t event)
   bool leftUp = event == (ME_LEFT | ME_UP) || (trackDouble && event == (ME_LEFT | ME_AFTERDOUBLE));
   if (leftUp && autoScrolling(d)) FMSCROLLING(d, &p, 2);
   if (event == (ME_RIGHT | ME_DOWN) && !(d->captureFlags & MS_NOLASTHIT))
-    if (auto hit = slot<FO_HITTEST>(d, FO_hitTest)) d->lastHit = hit(d, &p);
+    if (auto hit = slot<FO_HITTEST>(d, FO_hitTest)) {
+      // The target of the property menu's commands (Form_command).
+      d->lastHit = hit(d, &p);
+      d->rightDownObject = d->lastHit;
+    }
   if (!(d->objectFlags & DOF_DESTROYING))
     FMsendToFrame(d, FMMSG_MOUSE, d->captureFlags & MS_TOFRAME, MAKELPARAM(device.x, device.y));
   FMRELEASEDC(d);

@@ -11,14 +11,17 @@
 #include "cvwform.h"
 #include "fmclipboard.h"
 #include "fmdesign.h"
+#include "fmdesignops.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
+#include "fmpages.h"
 #include "tablelink.h"
 
 #include <hostmsg.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -170,13 +173,13 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
     return uint32_t(FMZOOM(d, int16_t(command - CMD_ZOOM100)));
   switch (command) {
   case CMD_CLOSEDISPLAY: JOVDESTROYDISPLAY(d->window, 0); return 0;
-  case CMD_CUT: FMCLEARUNDOSTACK(d); return FMcutToClipboard(d, nullptr);
+  case CMD_CUT:
   case CMD_PASTE:
-    if (tablesHeld(d)) return 0;
+    if (command == CMD_PASTE && tablesHeld(d)) return 0;
     FMCLEARUNDOSTACK(d);
-    if (isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
-    return FMpasteFromClipboard(d, nullptr);
-  case CMD_COPY: return FMcopyToClipboard(d, nullptr);
+    if (command == CMD_PASTE && isKind(d->activeObject, CID_OLE) && !FormOLE_insertObject(d, 0)) return 0;
+    return FMcutCopyPaste(d, command);
+  case CMD_COPY: return FMcutCopyPaste(d, command);
   case CMD_INSERTLINK: return FormOLE_insertObject(d, 1);
   case CMD_CUTTOFILE:
   case CMD_COPYTOFILE:
@@ -220,13 +223,7 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
   case CMD_LASTPAGE: return FMgoToPage(d, 32767, 1);
   case CMD_NEXTPAGE:
   case CMD_PREVPAGE: {
-    int32_t current = 1;
-    int32_t n = 0;
-    for (RS2OBJECT *o = d->head.firstChild; o; o = o->next)
-      if (Rs2IsKindOf(o->cls, &PageClass)) {
-        ++n;
-        if (FMobj(o)->selFlags & SEL_CURRENT) current = n;
-      }
+    int32_t current = std::max<int32_t>(1, FMcurrentPageIndex(d));
     return FMgoToPage(d, command == CMD_NEXTPAGE ? current + 1 : current - 1, 1);
   }
   case CMD_GOTOPAGE: return FMgoToPageDialog(d);
@@ -252,6 +249,7 @@ uint32_t Form_command(void *self, uint16_t command, void *param) {
   case CMD_CLOSE: return closeDocument(d);
   default: break;
   }
+  if (uint32_t r = 0; FMdesignOpsCommand(d, command, &r)) return r;
   if ((command & 0xFFF0) >= 0xF000 && (command & 0xFFF0) <= 0xF150)
     SrvPostMessage(hwnd(d->frameWindow), WM_SYSCOMMAND, command, lParam);
   return 0;

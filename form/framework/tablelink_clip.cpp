@@ -220,6 +220,36 @@ uint16_t FMsaveClipDataModel(void *const *objects, uint16_t count, TABLELINK *ro
   return e;
 }
 
+void FMmergeClipUsedFields(FORMMGR *document, TABLELINK *before) {
+  if (!document || !before) return;
+  eachLink(document->dataModel, [before](TABLELINK *l) {
+    TABLELINK *was = FMresolveObjectLink(before, l);
+    if (!was || !was->used || !was->used->count) return;
+    if (!l->used) {
+      l->used = static_cast<USEDFIELDS *>(SrvAlloc(sizeof(USEDFIELDS)));
+      if (!l->used) return;
+      std::memset(l->used, 0, sizeof *l->used);
+      l->used->restructVersion = was->used->restructVersion;
+      std::memcpy(l->used->ldName, was->used->ldName, sizeof l->used->ldName);
+    }
+    USEDFIELDS *u = l->used;
+    for (uint16_t i = 0; i < was->used->count; ++i) {
+      const FLDDESC &d = was->used->descs[i];
+      bool have = false;
+      for (uint16_t k = 0; k < u->count && !have; ++k) have = u->descs[k].offset == d.offset;
+      if (have) continue;
+      auto *descs = static_cast<FLDDESC *>(SrvRealloc(u->descs, sizeof(FLDDESC) * (u->count + 1u)));
+      if (!descs) return;
+      u->descs = descs;
+      auto *told = static_cast<uint8_t *>(SrvRealloc(u->told, u->count + 1u));
+      if (!told) return;
+      u->told = told;
+      u->descs[u->count] = d;
+      u->told[u->count++] = 0;
+    }
+  });
+}
+
 uint16_t FMsaveDataModelCounted(FORMMGR *document, void *stream) {
   if (!document || !document->dataModel) return FMERR_NOTHING;
   uint16_t n = FMNUMBERTABLELINKS(document->dataModel, document, 0);

@@ -234,7 +234,7 @@ TABLELINK *FMfindLinkByName(TABLELINK *tree, const char *text, uint16_t mode) {
     }
     if ((mode & 0x20) && l->monikerText) return false;
     if (mode & 0x04) {
-      if (FMFULLTABLENAME(l, buf, 0)) return false;
+      if ((mode & 0x08) ? FMlinkTableName(l, buf, 0) : FMFULLTABLENAME(l, buf, 0)) return false;
       name = buf;
     } else {
       const char *n = shownName(l);
@@ -266,13 +266,8 @@ TABLELINK *FMTABLEFROMNAME(FORMMGR *document, const char *name, uint16_t useMoni
 TABLELINK *FMresolveObjectLink(TABLELINK *root, TABLELINK *link) {
   if (!link) return nullptr;
   if (FMisLinkInTree(root, link)) return link;
-  char moniker[32];
-  FMGETTABLEMONICKER(link, moniker);
-  if (TABLELINK *l = FMfindLinkByName(root, moniker, 0x10)) return l;
-  const char *name = shownName(link);
-  for (uint16_t mode : {0x20, 0x00, 0x02, 0x01, 0x03})
-    if (TABLELINK *l = name ? FMfindLinkByName(root, name, mode) : nullptr) return l;
-  return nullptr;
+  if (TABLELINK *l = FMfindLinkByMoniker(root, link)) return l;
+  return FMfindLinkByTableName(root, link);
 }
 
 uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *newName) {

@@ -21,6 +21,9 @@
 #include "cvcoedit.h"
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmobject.h"
+#include "fmrecord.h"
+#include "fmservices.h"
 #include "srv.h"
 
 #include <windows.h>
@@ -94,7 +97,7 @@ int askYesNo(TABLELINK *l, uint16_t error, const char *question) {
                 "Fehler beim \xD6"
                 "ffnen von %s.\n%s",
                 l->tableName ? l->tableName : "", question);
-  return MessageBox(ownerOf(l), text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+  return MessageBox(ownerOf(l), text, nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // An index of a detail whose key fields hold every detail field of the
@@ -432,8 +435,15 @@ void dropFailed(FORMMGR *d, TABLELINK *l) {
     dropFailed(d, l->oneToMany);
     if (l->mode & LM_OPENFAILED) {
       FMunlinkTableLink(&d->dataModel, l);
-      FMFREETABLELINK(l);
       FMNUMBERTABLELINKS(d->dataModel, d, 0);
+      // The objects let go of the link before it goes.
+      for (uint8_t type : {NP_LINKSREMOVED, NP_AFTERREMOVAL}) {
+        NOTIFYPACKET p{};
+        p.type = type;
+        p.answer = l;
+        FMNOTIFY(d, &p);
+      }
+      FMFREETABLELINK(l);
     }
     l = next;
   }
@@ -564,7 +574,7 @@ uint16_t FMchooseOtherTable(TABLELINK *link) {
                      "glich. M\xF6"
                      "chten Sie eine andere Tabelle w\xE4"
                      "hlen?",
-                     "", MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+                     nullptr, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
         continue;
       break;
     }
@@ -655,14 +665,29 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   if (layers && e) FMCLOSETABLE(document->dataModel);
   frame.close();
   if (e) dropFailed(document, document->dataModel);
-  walkTree(document->dataModel, [](TABLELINK *l) -> uint16_t {
+  FMfreeUsedFieldBlocks(document->dataModel);
+  return e;
+}
+
+void FMfreeUsedFieldBlocks(TABLELINK *link) {
+  walkTree(link, [](TABLELINK *l) -> uint16_t {
     if (l->mode & LM_INFOLOADED) {
       FMfreeUsedFields(l->used);
       l->used = nullptr;
     }
     return 0;
   });
-  return e;
+}
+
+uint16_t FMOPENALLLINKS(TABLELINK *link) {
+  if (!link) return 0;
+  if (uint16_t e = FMOPENTABLE(link, OT_RECURSE | OT_DATA)) return e;
+  // Only this link's subtree is tied, not its following siblings.
+  TABLELINK *next = link->next;
+  link->next = nullptr;
+  uint16_t e = FMtieLinks(link);
+  link->next = next;
+  return e ? e : FMFIRSTRECORD(link);
 }
 
 uint16_t FMCLOSEALLTABLES(FORMMGR *document) {

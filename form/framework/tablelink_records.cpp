@@ -93,9 +93,14 @@ TABLELINK *currentLink(FORMMGR *d) {
   return it->second;
 }
 
-// The used descriptors in field order, each with its field number in the offset word.
+// The used descriptors in field order, each with its field number in the
+// offset word. A link whose table was not opened since it was read keeps
+// the ones it was read with, so that saving it again loses none.
+bool keptUsed(const TABLELINK *l) { return !(l->mode & LM_INFOLOADED) && l->used && l->used->count; }
+
 std::vector<FLDDESC> usedDescs(const TABLELINK *l) {
   std::vector<FLDDESC> v;
+  if (keptUsed(l)) return std::vector<FLDDESC>(l->used->descs, l->used->descs + l->used->count);
   if (!(l->mode & LM_INFOLOADED) || !l->usedMap || !l->fields) return v;
   for (uint16_t i = 0; i < l->props.fieldCount; ++i)
     if (l->usedMap[i]) {
@@ -135,7 +140,7 @@ Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   put16(b, r);
   putBytes(b, l->rangeTexts, r);
   uint16_t c = static_cast<uint16_t>(std::min<size_t>(used.size(), TL_USEDMAX));
-  put16(b, c ? l->props.restructVersion : 0);
+  put16(b, c ? (keptUsed(l) ? l->used->restructVersion : l->props.restructVersion) : 0);
   put16(b, c);
   putBytes(b, used.data(), c * sizeof(FLDDESC));
   size_t dlen = std::strlen(l->driverType);
@@ -227,9 +232,10 @@ uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
     if (uint16_t e = writeRecord(stream, DM_REC_FILTER, Bytes(p + 2, p + entry))) return e;
     p += entry;
   }
-  if (l->props.ldName[0]) {
+  const char *ldName = keptUsed(l) ? l->used->ldName : l->props.ldName;
+  if (ldName[0]) {
     Bytes b;
-    putBytes(b, l->props.ldName, strnlen(l->props.ldName, ENG_NAMELEN - 1));
+    putBytes(b, ldName, strnlen(ldName, ENG_NAMELEN - 1));
     b.push_back(0);
     if (uint16_t e = writeRecord(stream, DM_REC_LDNAME, b)) return e;
   }

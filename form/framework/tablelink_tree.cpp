@@ -150,6 +150,18 @@ bool cloneOwnedBuffers(TABLELINK *c, const TABLELINK *s) {
   c->masterExpr = dupText(s->masterExpr);
   c->queryText = dupText(s->queryText);
   c->filterRecords = dupBlock(s->filterRecords, s->filterRecordsSize);
+  if (s->used) {
+    // The used fields go along (a new flag array; the driver object is got anew by name).
+    c->used = static_cast<USEDFIELDS *>(SrvAlloc(sizeof(USEDFIELDS)));
+    if (!c->used) return false;
+    *c->used = *s->used;
+    c->used->ld = nullptr;
+    c->used->checked = nullptr;
+    c->used->descs = s->used->count ? dupBlock(s->used->descs, s->used->count) : nullptr;
+    c->used->told = static_cast<uint8_t *>(SrvAlloc(s->used->count ? s->used->count : 1));
+    if (c->used->told) std::memset(c->used->told, 0, s->used->count);
+    if ((s->used->count && !c->used->descs) || !c->used->told) return false;
+  }
   c->vchks = nullptr;
   if (s->vchks && s->vchkSlots) {
     c->vchks = static_cast<VCHKDESC **>(SrvAlloc(sizeof(VCHKDESC *) * s->vchkSlots));

@@ -38,7 +38,12 @@
 namespace {
 
 enum : uint16_t { kRepaired = 31, kNothing = 32 };
-enum : uint8_t { kFieldMoved = 22, kFieldRetyped = 20, kLinksRemoved = 6, kAfterRemoval = 11 };
+enum : uint8_t {
+  kFieldMoved = NP_FIELDMOVED,
+  kFieldRetyped = NP_FIELDRETYPED,
+  kLinksRemoved = NP_LINKSREMOVED,
+  kAfterRemoval = NP_AFTERREMOVAL
+};
 
 uint16_t merge(uint16_t a, uint16_t b) {
   if (a == FMERR_CANCELLED || b == FMERR_CANCELLED) return FMERR_CANCELLED;
@@ -52,7 +57,7 @@ bool silent(const FORMMGR *d) { return !d || !d->window; }
 bool askOk(FORMMGR *d, const std::string &text) {
   HWND owner = reinterpret_cast<HWND>(d->window);
   if (!IsWindow(owner)) owner = nullptr;
-  return MessageBox(owner, text.c_str(), "", MB_OKCANCEL | MB_ICONEXCLAMATION) != IDCANCEL;
+  return MessageBox(owner, text.c_str(), nullptr, MB_OKCANCEL | MB_ICONEXCLAMATION) != IDCANCEL;
 }
 
 template <class F> uint16_t walkAll(TABLELINK *l, F f) {
@@ -190,7 +195,7 @@ uint16_t fieldPassOne(FORMMGR *d, TABLELINK *l, const char *argument) {
   b->byNumber = matchesByNumber(l) ? 1 : 0;
   FieldPass pass{d, l};
   if (argument || !b->byNumber || l->props.restructVersion != b->restructVersion) {
-    std::memset(b->told, 0, b->count);
+    if (b->told && b->count) std::memset(b->told, 0, b->count);
     FMcollectDataRefs(d, checkReference, &pass);
     l->flags3 &= static_cast<uint16_t>(~TL3_REFOUND);
     FMpurgeDeletedObjects(d);
@@ -231,6 +236,7 @@ uint16_t linkPassOne(FORMMGR *d, TABLELINK *l, bool ask) {
     return FMERR_CANCELLED;
   }
   if (!m->used || !l->used) return kNothing;
+  if (!l->masterFields || !l->detailFields) return 0;
   for (uint8_t i = 0; i < l->pairCount; ++i) {
     uint16_t &mf = l->masterFields[i], &df = l->detailFields[i];
     if (!mf || !df) continue;
@@ -469,13 +475,7 @@ uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument) {
     else if (fields == kRepaired || links == kRepaired)
       result = repair(document, true);
   }
-  walkAll(document->dataModel, [](TABLELINK *l) -> uint16_t {
-    if (l->mode & LM_INFOLOADED) {
-      FMfreeUsedFields(l->used);
-      l->used = nullptr;
-    }
-    return 0;
-  });
+  FMfreeUsedFieldBlocks(document->dataModel);
   return result;
 }
 

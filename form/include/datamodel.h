@@ -81,6 +81,10 @@ uint16_t FMsaveClipDataModel(void *const *objects, uint16_t count, TABLELINK *ro
 uint16_t FMsaveDataModelCounted(FORMMGR *document, void *stream);
 uint16_t FMloadClipDataModel(FORMMGR *document, void *stream, uint16_t paste);
 uint16_t FMcheckPastedLinks(FORMMGR *document);
+// After a paste: each link that a copy of the model made before the paste
+// (before) also has takes the used fields that copy kept and it lacks, so
+// that a merge with the clipboard's link loses none.
+void FMmergeClipUsedFields(FORMMGR *document, TABLELINK *before);
 
 // The stored field filters of a link (records 55), one text per field in
 // ascending field order; compiled by the filter layer. An empty text

@@ -58,6 +58,7 @@ enum : uint16_t {
   CLIP_OFFER_WORDS = 13, // words of an offer list
 };
 enum : uint16_t { CLIPOP_CUT = 0, CLIPOP_COPY = 1, CLIPOP_PASTE = 2 };
+enum : uint16_t { CLIPCMD_CUT = 151, CLIPCMD_COPY = 152, CLIPCMD_PASTE = 153 }; // the window's commands
 enum : uint16_t {
   FMERR_NOCUT = 0x8413,       // "Auswahl kann nicht ... ausgeschnitten werden."
   FMERR_NOCOPY = 0x8414,      // "Auswahl kann nicht ... kopiert werden."
@@ -88,6 +89,8 @@ FOBAPI uint16_t FMLOADNATIVERICHTEXT(FORMMGR *document, SRVSTREAM *stream, void 
 uint16_t FMcutToClipboard(FORMMGR *document, void *object);
 uint16_t FMcopyToClipboard(FORMMGR *document, void *object);
 uint16_t FMpasteFromClipboard(FORMMGR *document, void *object);
+// The window's commands: cut, copy or paste of the current object.
+extern "C" uint16_t FMcutCopyPaste(FORMMGR *document, uint16_t command);
 
 // The container writer: count objects of one document (a single object
 // that is not a Band is written as it is; several, or a Band's children,

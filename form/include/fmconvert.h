@@ -33,16 +33,19 @@ enum : uint16_t {
   CR_STRING_FORM = 358,   // "%s aus der Zwischenablage ist in einem Formular nicht erlaubt."
 };
 
-// Visible to the host program, which opens documents as the other kind.
-#define FMCVAPI __attribute__((visibility("default")))
-FMCVAPI FORMMGR *FMformToReport(FORMMGR *form);
-FMCVAPI FORMMGR *FMreportToForm(FORMMGR *report);
+// Visible to the host program, which opens documents as the other kind
+// (the definitions carry the export visibility).
+extern "C" {
+FORMMGR *FMformToReport(FORMMGR *form);
+FORMMGR *FMreportToForm(FORMMGR *report);
+// A container reaches `below` twips below its lowest child.
+void FMfitContainer(void *container, int32_t below);
+}
 // Gives every link of the tree (siblings, one-to-one and one-to-many lists) the document.
 void FMsetLinkTreeDocument(TABLELINK *link, FORMMGR *document);
 // The objects a document of this kind may not hold are reported and destroyed.
 void FMapplyClassRestrictions(FORMMGR *document, void *root);
 // The kind byte of a Band, and the report's first top-level band of kind 0.
+#define FMCVAPI __attribute__((visibility("default")))
 FMCVAPI uint8_t FMbandKind(const void *band);
 FMCVAPI void *FMrecordBand(FORMMGR *report);
-// A container reaches FMCONVERT_FIT_BELOW twips below its lowest child.
-void FMfitContainer(void *container);

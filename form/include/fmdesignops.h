@@ -48,3 +48,11 @@ int FMgroupSummary(FORMMGR *document, FMGROUPSUMMARY *summary);
 uint16_t FMgroupObjects(FORMMGR *document);
 // Dissolves the selected groups: 0, or the code of a failed child move.
 uint16_t FMungroupSelection(FORMMGR *document);
+
+// The document's menu commands of these operations (Form_command passes
+// them on): true when the command was one of them, its result in *result.
+enum : uint16_t {
+  FMCMD_GROUP = 7201,   // group the selection, or dissolve the selected group
+  FMCMD_NEWPAGE = 7404, // add a page to a form
+};
+bool FMdesignOpsCommand(FORMMGR *document, uint16_t command, uint32_t *result);

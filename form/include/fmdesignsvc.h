@@ -45,10 +45,8 @@ uint16_t FMsetGridOrigin(FORMMGR *document, int32_t x, int32_t y, uint16_t refit
 
 // FMgridSetup (fmdesign.h): a measure the document already has with a
 // usable step changes nothing.
-// Draws the grid's points into the rectangle (form units) of the device
-// context, mapped as the document maps; points closer than
-// FM_GRID_MINPIXELS device pixels are thinned to every n-th line.
-void FMpaintGrid(FORMMGR *document, uintptr_t dc, const RS2RECT *rect);
+// FMpaintGrid (fmdesign.h) thins the grid's points to every n-th line when
+// they would lie closer than FM_GRID_MINPIXELS device pixels.
 enum : int32_t { FM_GRID_MINPIXELS = 4 };
 
 // ---- selection (FOBSELECT, FOBSELECTALL: fmdesign.h) ------------------------------------

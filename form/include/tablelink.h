@@ -3,7 +3,9 @@
 // handles and table information of each link, the flag words, the tree
 // operations (create, free, hang, unhang, number, clone), the field
 // information of a link, the display texts of field references, table
-// names and monikers, and opening and closing tables through the engine.
+// names and monikers, opening and closing tables through the engine (with
+// the password, index and other-table recovery), the revalidation of a
+// model against tables that changed, and the host's table protocol.
 //
 // A link is on the root chain (master null, no kind bit) or in exactly one
 // child list of its master (one kind bit, TL_ONETOONE or TL_ONETOMANY,
@@ -86,6 +88,14 @@ enum : uint16_t {
 enum : uint16_t { SUMOP_MASK = 0x1F };
 // Notification sent to the document when the model was renumbered.
 enum : uint8_t { NP_MODELRENUMBERED = 8 };
+// Notifications of links taken out of the model (the packet's answer: the
+// link, or the model's root after a repair), and of what validation found.
+enum : uint8_t {
+  NP_LINKSREMOVED = 6,
+  NP_AFTERREMOVAL = 11,
+  NP_FIELDRETYPED = 20,
+  NP_FIELDMOVED = 22, // new field number in the value word
+};
 
 // Open flags of FMOPENTABLE.
 enum : uint16_t {
@@ -226,6 +236,8 @@ uint16_t FMCREATETABLELINKFROMCURSOR(uintptr_t window, ENGDB database, ENGCUR cu
 uint16_t FMDESTROYTABLELINK(TABLELINK *link);
 void FMdropSharedLinks(FORMMGR *document);
 void FMfreeUsedFields(USEDFIELDS *used);
+// Frees the used-field blocks of every link of the tree that has table information.
+void FMfreeUsedFieldBlocks(TABLELINK *link);
 
 // ---- names and monikers -------------------------------------------------------------------------------------
 enum : uint16_t { TL_FULLNAMEMAX = 144, TL_MONIKERMAX = 31 };
@@ -244,6 +256,17 @@ TABLELINK *FMfindLinkByName(TABLELINK *tree, const char *text, uint16_t mode);
 __attribute__((visibility("default"))) TABLELINK *FMTABLEFROMNAME(FORMMGR *document, const char *name,
                                                                   uint16_t useMoniker);
 uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *newName);
+// The name the engine knows a link's table by: a server table's own name
+// (converted with the link's driver when convert), else its full name.
+uint16_t FMlinkTableName(TABLELINK *link, char *out144, uint16_t convert);
+// A link of another model matched in this one: by moniker, by table name
+// (null when none), or (FMfindLinkLike) the given link when none matches.
+TABLELINK *FMfindLinkByMoniker(TABLELINK *root, TABLELINK *link);
+TABLELINK *FMfindLinkByTableName(TABLELINK *root, TABLELINK *link);
+TABLELINK *FMfindLinkLike(TABLELINK *root, TABLELINK *link);
+// 1 when an object of the document shows link or a link below it.
+int FMwalkObjectsForLink(FORMMGR *document, TABLELINK *link);
+TABLELINK *FMcreateTableLinkForReport(SRVSESSION *session, const char *name);
 
 // ---- field information ------------------------------------------------------------------------------------------
 const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n);
@@ -286,6 +309,10 @@ struct FMTABLEREQUEST {
   SRVSESSION *session;
 };
 uint16_t FMholdTableForHost(FORMMGR *document, const FMTABLEREQUEST *request);
+// The host's question (FM_TABLEINUSE, lParam the request): FMTR_INUSE
+// when a link of the model shows the table, else 0.
+enum : uint16_t { FMTR_INUSE = 1 };
+uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
 uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request);
 
 // ---- opening and closing ------------------------------------------------------------------------------------------
@@ -293,6 +320,9 @@ __attribute__((visibility("default"))) uint16_t FMOPENTABLE(TABLELINK *link, uin
 __attribute__((visibility("default"))) uint16_t FMCLOSETABLE(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMOPENALLTABLES(FORMMGR *document);
 __attribute__((visibility("default"))) uint16_t FMCLOSEALLTABLES(FORMMGR *document);
+// Opens a link and its details (with the data flag), ties them and moves
+// the link to its first record; the first error.
+__attribute__((visibility("default"))) uint16_t FMOPENALLLINKS(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor,
                                                                uint16_t wantBuffer);
 uint16_t FMbeginCoedit(TABLELINK *link);

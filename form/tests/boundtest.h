@@ -1,7 +1,8 @@
 // Objects bound to table fields for the data-model tests: Field objects
-// whose notify slot answers a visit (notification 10) with their (link,
-// field) and records what the validation tells them (22 the new field
-// number, 20 the type changed, 12 the field is missing: the binding goes).
+// whose notify slot answers request 3 with their link and a visit
+// (notification 10) with their (link, field), and records what the validation tells them (22 the new field
+// number, 20 the type changed, 12 the field is missing: the binding goes;
+// 6: links left the model, and its link may be one of them).
 // BoundObjects installs the slot for its lifetime.
 #pragma once
 
@@ -32,6 +33,7 @@ inline uint32_t boundNotify(void *self, NOTIFYPACKET *p) {
   auto it = bound().find(self);
   if (it == bound().end()) return Rs2Slot<FO_NOTIFY>(&FormObjClass, FO_notify)(self, p);
   switch (p->type) {
+  case NP_DATAMODEL: p->answer = it->second.link; return 0;
   case NP_VISIT:
     if (it->second.link) {
       p->answer = it->second.link;
@@ -47,6 +49,13 @@ inline uint32_t boundNotify(void *self, NOTIFYPACKET *p) {
   case NP_GIVEUP:
     told()[self].push_back("undefined");
     it->second.link = nullptr;
+    return 0;
+  case NP_LINKSREMOVED:
+    // Links left the model: an object whose link is no longer in it lets go.
+    if (it->second.link && !FMisLinkInTree(FOdocumentOf(self)->dataModel, it->second.link)) {
+      told()[self].push_back("link removed");
+      it->second.link = nullptr;
+    }
     return 0;
   default: return 0;
   }

@@ -122,7 +122,8 @@ class DataFixture : public formtest::FormFixture {
     FormFixture::TearDown();
     work_.reset();
   }
-  // (Re)creates both tables; extra validity checks go with KUNDEN.
+  // (Re)creates both tables, native or ("dbase") dBASE; extra validity
+  // checks go with KUNDEN.
   void createTables(std::vector<VCHKDESC> kundenChecks, std::string kind) {
     const char *driver = kind == "dbase" ? ENG_DRV_DBASE : ENG_DRV_NATIVE;
     engtest::TableDef kunden{
@@ -135,7 +136,15 @@ class DataFixture : public formtest::FormFixture {
         driver,
         {{"Kundennr", ENG_FLD_INT32}, {"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 25}},
         {engtest::primaryKey(2)}};
-    if (kind == "dbase") kunden.indexes.clear(), auftrag.indexes.clear();
+    if (kind == "dbase") {
+      // dBASE numbers have a width: eleven digits hold any long integer.
+      for (auto *t : {&kunden, &auftrag})
+        for (auto &f : t->fields)
+          if (f.type == ENG_FLD_INT32) f.size = 11;
+      kunden.indexes.clear(), auftrag.indexes.clear();
+      kunden.name = kunden_ = "KUNDEN.DBF";
+      auftrag.name = auftrag_ = "AUFTRAG.DBF";
+    }
     ASSERT_EQ(create(kunden, kundenChecks), 0);
     ASSERT_EQ(create(auftrag, {}), 0);
   }
@@ -155,10 +164,9 @@ class DataFixture : public formtest::FormFixture {
   }
   void addCustomers(const Rows &rows) {
     ENGCUR c = nullptr;
-    ASSERT_EQ(engtest::openTable(db_, "KUNDEN", &c), 0);
-    engtest::Record r(c);
+    ASSERT_EQ(engtest::openTable(db_, kunden_, &c), 0);
     for (auto &[key, name] : rows) {
-      r.blank();
+      engtest::Record r(c);
       r.put<int32_t>(1, key);
       r.putText(2, name.c_str());
       ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
@@ -167,7 +175,7 @@ class DataFixture : public formtest::FormFixture {
   }
   void addOrders(std::initializer_list<std::pair<int32_t, int32_t>> rows) {
     ENGCUR c = nullptr;
-    ASSERT_EQ(engtest::openTable(db_, "AUFTRAG", &c), 0);
+    ASSERT_EQ(engtest::openTable(db_, auftrag_, &c), 0);
     engtest::Record r(c);
     for (auto [customer, order] : rows) {
       r.blank();
@@ -179,11 +187,11 @@ class DataFixture : public formtest::FormFixture {
     EngCloseCursor(&c);
   }
   // The data model: KUNDEN, with AUFTRAG tied to it on Kundennr.
-  TABLELINK *model(bool withDetail, const char *master = "KUNDEN") {
-    TABLELINK *m = FMCREATETABLELINK(session_, master);
+  TABLELINK *model(bool withDetail, const char *master = nullptr) {
+    TABLELINK *m = FMCREATETABLELINK(session_, master ? master : kunden_.c_str());
     m->linkFlags |= TL_PRIMARY;
     if (withDetail) {
-      TABLELINK *d = FMCREATETABLELINK(session_, "AUFTRAG");
+      TABLELINK *d = FMCREATETABLELINK(session_, auftrag_.c_str());
       d->pairCount = 1;
       d->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
       d->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
@@ -214,14 +222,19 @@ class DataFixture : public formtest::FormFixture {
   }
   // What a table holds, read through a cursor of its own: key and text of
   // field 2 (KUNDEN: Name) or the order number (AUFTRAG) per record.
-  Rows stored(const char *table) {
+  Rows stored(const std::string &table) {
     Rows rows;
     ENGCUR c = nullptr;
-    EXPECT_EQ(engtest::openTable(db_, table, &c), 0);
+    EXPECT_EQ(engtest::openTable(db_,
+                                 table == "KUNDEN"    ? kunden_
+                                 : table == "AUFTRAG" ? auftrag_
+                                                      : table,
+                                 &c),
+              0);
     if (!c) return rows;
     engtest::Record r(c);
     while (EngNextRecord(c, 0, r.data(), nullptr) == 0) {
-      bool orders = std::string(table) == "AUFTRAG";
+      bool orders = table == "AUFTRAG";
       rows.emplace_back(r.get<int32_t>(1), orders ? std::to_string(r.get<int32_t>(2)) : r.text(2));
     }
     EngCloseCursor(&c);
@@ -231,6 +244,7 @@ class DataFixture : public formtest::FormFixture {
 
   std::unique_ptr<cvtest::WorkDir> work_;
   ENGDB db_ = 0;
+  std::string kunden_ = "KUNDEN", auftrag_ = "AUFTRAG"; // the tables' names (dBASE: with extension)
   FORMMGR *doc_ = nullptr;
   std::unique_ptr<formtest::PostedErrors> errors_;
 };

@@ -13,7 +13,7 @@ namespace {
 
 struct Convert : FormFixture {
   void TearDown() override {
-    SrvSetPrinter(0, nullptr);
+    SrvSetPrinter(1, nullptr); // the stand-in printer again, without borders
     FormFixture::TearDown();
   }
   FORMMGR *form(int pages) {

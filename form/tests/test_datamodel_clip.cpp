@@ -7,6 +7,7 @@
 #include "boundtest.h"
 #include "datamodel.h"
 #include "formfile.h"
+#include "tablelinktest.h"
 
 #include <cstring>
 #include <memory>
@@ -16,6 +17,44 @@
 using namespace formtest;
 
 namespace {
+
+// The data model of the objects copied, as the clipboard holds it.
+struct Copied {
+  uint16_t count = 0;
+  std::vector<std::pair<uint16_t, Bytes>> records;
+  Bytes all;
+};
+Copied copyObjects(std::vector<void *> objects, TABLELINK *root) {
+  SRVSTREAM *st = nullptr;
+  EXPECT_EQ(SrvStreamOpenMemory(&st, nullptr, 0, SRVSTREAM_WRITE), 0);
+  EXPECT_EQ(FMsaveClipDataModel(objects.data(), static_cast<uint16_t>(objects.size()), root, st), 0);
+  const void *data = nullptr;
+  size_t size = 0;
+  SrvStreamMemoryData(st, &data, &size);
+  Copied c;
+  c.all.assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
+  SrvStreamClose(st);
+  c.count = static_cast<uint16_t>(c.all[0] | (c.all[1] << 8));
+  for (size_t p = 2; p + 4 <= c.all.size();) {
+    uint16_t tag = static_cast<uint16_t>(c.all[p] | (c.all[p + 1] << 8));
+    uint16_t len = static_cast<uint16_t>(c.all[p + 2] | (c.all[p + 3] << 8));
+    c.records.push_back(
+        {tag, Bytes(c.all.begin() + static_cast<long>(p + 4), c.all.begin() + static_cast<long>(p + len))});
+    p += len;
+  }
+  return c;
+}
+uint16_t pasteInto(FORMMGR *d, const Bytes &bytes) {
+  FMLOADVERSIONS versions{};
+  versions.met[DM_CLASSID] = true;
+  versions.stored[DM_CLASSID] = versions.current[DM_CLASSID] = DM_VERSION_WRITTEN;
+  FmLoadVersionScope scope(&versions);
+  SRVSTREAM *st = nullptr;
+  EXPECT_EQ(SrvStreamOpenMemory(&st, bytes.data(), bytes.size(), SRVSTREAM_READ), 0);
+  uint16_t e = FMloadClipDataModel(d, st, 1);
+  SrvStreamClose(st);
+  return e;
+}
 
 class ClipModel : public FormFixture {
  protected:
@@ -70,42 +109,8 @@ class ClipModel : public FormFixture {
     boundtest::bound()[o] = {l, field};
     return o;
   }
-  struct Copied {
-    uint16_t count = 0;
-    std::vector<std::pair<uint16_t, Bytes>> records;
-    Bytes all;
-  };
-  Copied copy(std::vector<void *> objects) {
-    SRVSTREAM *st = nullptr;
-    EXPECT_EQ(SrvStreamOpenMemory(&st, nullptr, 0, SRVSTREAM_WRITE), 0);
-    EXPECT_EQ(FMsaveClipDataModel(objects.data(), static_cast<uint16_t>(objects.size()), kunden_, st), 0);
-    const void *data = nullptr;
-    size_t size = 0;
-    SrvStreamMemoryData(st, &data, &size);
-    Copied c;
-    c.all.assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
-    SrvStreamClose(st);
-    c.count = static_cast<uint16_t>(c.all[0] | (c.all[1] << 8));
-    for (size_t p = 2; p + 4 <= c.all.size();) {
-      uint16_t tag = static_cast<uint16_t>(c.all[p] | (c.all[p + 1] << 8));
-      uint16_t len = static_cast<uint16_t>(c.all[p + 2] | (c.all[p + 3] << 8));
-      c.records.push_back(
-          {tag, Bytes(c.all.begin() + static_cast<long>(p + 4), c.all.begin() + static_cast<long>(p + len))});
-      p += len;
-    }
-    return c;
-  }
-  uint16_t paste(FORMMGR *d, const Bytes &bytes) {
-    FMLOADVERSIONS versions{};
-    versions.met[DM_CLASSID] = true;
-    versions.stored[DM_CLASSID] = versions.current[DM_CLASSID] = DM_VERSION_WRITTEN;
-    FmLoadVersionScope scope(&versions);
-    SRVSTREAM *st = nullptr;
-    EXPECT_EQ(SrvStreamOpenMemory(&st, bytes.data(), bytes.size(), SRVSTREAM_READ), 0);
-    uint16_t e = FMloadClipDataModel(d, st, 1);
-    SrvStreamClose(st);
-    return e;
-  }
+  Copied copy(std::vector<void *> objects) { return copyObjects(objects, kunden_); }
+  uint16_t paste(FORMMGR *d, const Bytes &bytes) { return pasteInto(d, bytes); }
   // Fields of record 1: table name, link number, master number, pair count, used count.
   struct LinkRec {
     std::string name;
@@ -236,6 +241,65 @@ TEST_F(ClipModel, PasteRefusesGroupsThatDoNotHold) {
     Rs2DestroyObject(target_);
     target_ = nullptr;
   }
+}
+
+// Pasted links on real tables: checked without questions and opened.
+class PasteOnTables : public tltest::TableLinkFixture {};
+
+TEST_F(PasteOnTables, PastedLinksAreCheckedAndOpened) {
+  boundtest::BoundObjects objects;
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  FORMOBJ *o = add(doc_, &FieldClass, 0, 0, 10, 10);
+  boundtest::bound()[o] = {m->oneToMany, 3};
+  Copied got = copyObjects({o}, m);
+  ASSERT_EQ(got.count, 1) << "the detail alone";
+  FORMMGR *target = makeDoc();
+  target->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+  target->window = 1; // would ask, were it not a paste
+  ASSERT_EQ(pasteInto(target, got.all), 0);
+  ASSERT_NE(target->dataModel, nullptr);
+  EXPECT_EQ(FMcheckPastedLinks(target), 0);
+  target->window = 0;
+  EXPECT_NE(target->dataModel->cursor, nullptr);
+  EXPECT_EQ(target->dataModel->master, nullptr) << "pasted without its master: a root link";
+  EXPECT_TRUE(questions_.empty());
+  FMfreeDataModel(target);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipModel, MergedLinksKeepTheUsedFieldsTheyHadBefore) {
+  model(doc_);
+  Copied got = copy({bound(auftrag_, 3)});
+  target_ = makeDoc();
+  TABLELINK *own = FMCREATETABLELINK(session_, "AUFTRAG.DB");
+  target_->dataModel = own;
+  FMSETTABLESESSION(target_, own);
+  own->used = static_cast<USEDFIELDS *>(SrvAlloc(sizeof(USEDFIELDS)));
+  std::memset(own->used, 0, sizeof *own->used);
+  FLDDESC kept{};
+  std::strcpy(kept.name, "Auftragsnr");
+  kept.offset = 2;
+  own->used->descs = static_cast<FLDDESC *>(SrvAlloc(sizeof kept));
+  own->used->descs[0] = kept;
+  own->used->told = static_cast<uint8_t *>(SrvAlloc(1));
+  own->used->told[0] = 0;
+  own->used->count = 1;
+  TABLELINK *before = CLONETABLELINK(own, nullptr, CL_MODEL);
+  ASSERT_NE(before, nullptr);
+  ASSERT_EQ(paste(target_, got.all), 0);
+  ASSERT_EQ(target_->dataModel, own) << "merged into the model's link";
+  ASSERT_NE(own->used, nullptr);
+  EXPECT_EQ(own->used->count, 1) << "the clipboard's block: Artikel";
+  FMmergeClipUsedFields(target_, before);
+  ASSERT_EQ(own->used->count, 2);
+  EXPECT_STREQ(own->used->descs[1].name, "Auftragsnr");
+  FMmergeClipUsedFields(target_, before);
+  EXPECT_EQ(own->used->count, 2) << "a field is taken once";
+  FMFREETABLELINK(before);
 }
 
 } // namespace

@@ -248,3 +248,62 @@ TEST_F(DataModelRecords, FilterRecordsNameAFieldOfTheirFilter) {
     if (r.tag == DM_REC_FILTER) fields.push_back(static_cast<uint16_t>(r.data[4] | (r.data[5] << 8)));
   EXPECT_EQ(fields, (std::vector<uint16_t>{1, 2}));
 }
+
+TEST_F(DataModelRecords, GroupRecordBytes) {
+  TABLELINK *m = FMCREATETABLELINK(session_, "K.DB");
+  m->props.fieldCount = 2;
+  std::strcpy(m->props.ldName, "ANSIINTL");
+  ASSERT_EQ(FMPUTTABLEMONICKER(m, m, "kunden"), 0);
+  ASSERT_EQ(FMsetStoredFilterText(m, 2, 2, ">5"), 0);
+  doc_->dataModel = m;
+  std::vector<Rec> recs = saveModel(doc_);
+  std::vector<std::pair<uint16_t, Bytes>> want = {
+      {DM_REC_MONIKER, Bytes{'k', 'u', 'n', 'd', 'e', 'n', 0}},
+      {DM_REC_FILTER, cat({words({9, 2, 2}), Bytes{'>', '5', 0}})},
+      {DM_REC_LDNAME, Bytes{'A', 'N', 'S', 'I', 'I', 'N', 'T', 'L', 0}},
+      {DM_REC_END, {}},
+  };
+  ASSERT_EQ(recs.size(), want.size() + 1);
+  EXPECT_EQ(recs[0].tag, DM_REC_LINK);
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(recs[i + 1].tag, want[i].first) << i;
+    EXPECT_EQ(recs[i + 1].data, want[i].second) << "record " << want[i].first;
+  }
+  ASSERT_EQ(loadModel(copy_, recs, DM_VERSION_WRITTEN), 0);
+  TABLELINK *l = copy_->dataModel;
+  ASSERT_NE(l, nullptr);
+  EXPECT_STREQ(l->monikerText, "kunden");
+  EXPECT_STREQ(FMstoredFilterText(l, 2), ">5");
+  ASSERT_NE(l->used, nullptr);
+  EXPECT_STREQ(l->used->ldName, "ANSIINTL");
+}
+
+TEST_F(DataModelRecords, ALinkNotOpenedSinceItWasReadKeepsItsUsedFields) {
+  TABLELINK *m = FMCREATETABLELINK(session_, "WIDE.DB");
+  m->props.fieldCount = 3;
+  m->props.restructVersion = 77;
+  std::strcpy(m->props.ldName, "DEUTSCH");
+  m->fields = static_cast<FLDDESC *>(SrvAlloc(3 * sizeof(FLDDESC)));
+  std::memset(m->fields, 0, 3 * sizeof(FLDDESC));
+  for (uint16_t i = 0; i < 3; ++i) std::snprintf(m->fields[i].name, 32, "F%u", i + 1);
+  m->mode |= LM_INFOLOADED;
+  TABLELINK *d = FMCREATETABLELINK(session_, "DET.DB");
+  d->pairCount = 1;
+  d->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
+  d->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
+  d->masterFields[0] = 3;
+  d->detailFields[0] = 0;
+  FMADDTABLELINK(d, m, TL_ONETOMANY);
+  m->linkFlags |= TL_PRIMARY; // as a read model's root has it
+  doc_->dataModel = m;
+  std::vector<Rec> first = saveModel(doc_);
+  ASSERT_EQ(loadModel(copy_, first, DM_VERSION_WRITTEN), 0);
+  TABLELINK *read = copy_->dataModel;
+  ASSERT_NE(read->used, nullptr);
+  EXPECT_EQ(read->used->count, 1);
+  EXPECT_FALSE(read->mode & LM_INFOLOADED) << "its table was not opened";
+  std::vector<Rec> again = saveModel(copy_);
+  ASSERT_EQ(again.size(), first.size());
+  for (size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(again[i].data, first[i].data) << "record " << first[i].tag;
+}

@@ -366,3 +366,31 @@ TEST_F(Editing, AMemoIsReadAndWrittenThroughTheRecord) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Editing, AskingForALockedBufferLocksOrSaysWhyNot) {
+  TABLELINK *k = onSecond();
+  {
+    OtherSession other(db_);
+    ASSERT_EQ(other.rename(20, "Bauer", true), 0);
+    EXPECT_EQ(FMVALIDBUFFER(k, 1), ENGERR_LOCKED);
+    EXPECT_FALSE(k->state & RS_LOCKED);
+  }
+  EXPECT_EQ(FMVALIDBUFFER(k, 1), 0);
+  EXPECT_TRUE(k->state & RS_LOCKED);
+  EXPECT_EQ(coedMode(k), COED_MODE_EDIT);
+  // A buffer of the caller's is read as it is, wherever the link stands.
+  std::vector<uint8_t> copy(static_cast<uint8_t *>(k->record),
+                            static_cast<uint8_t *>(k->record) + k->props.recordSize);
+  ASSERT_EQ(FMcancelRecordEdit(doc_, k, 0), 0);
+  ASSERT_EQ(FMMOVEBOF(k), 0);
+  char name[32] = {0};
+  uint16_t flags = 0;
+  EXPECT_EQ(FMFIELDGET(k, 2, copy.data(), name, &flags), 0);
+  EXPECT_STREQ(name, "Berg");
+  EXPECT_EQ(FMFIELDGET(k, 2, nullptr, name, &flags), 0);
+  EXPECT_TRUE(flags & FR_BLANK) << "no current record";
+}
+
+} // namespace

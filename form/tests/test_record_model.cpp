@@ -483,9 +483,7 @@ class MasterDetailModel : public RecordModel {
     EXPECT_EQ((master_->state & RS_LOCKED) != 0, own_.locked || masterHeld_)
         << "the master is locked with its detail " << trail_.str();
     EXPECT_EQ(number(master_, 1), customer());
-    if (own_.locked || own_.where == TableModel::On) {
-      EXPECT_EQ(number(k_, 1), customer()) << trail_.str();
-    }
+    if (own_.locked || own_.where == TableModel::On) { EXPECT_EQ(number(k_, 1), customer()) << trail_.str(); }
   }
   void checkOrders() {
     keepOrders();

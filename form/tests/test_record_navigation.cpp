@@ -94,14 +94,40 @@ TEST_F(Navigation, MovesWithoutACursorOrBufferAreRefused) {
   EXPECT_EQ(FMNUMBERRECORDS(nullptr), 0);
 }
 
-// Sequence numbers and counts, from the engine (native) and by counting
-// on a clone (dBASE), also while a new record is pending.
-class Numbers : public DataFixture, public ::testing::WithParamInterface<const char *> {};
+// Sequence numbers and counts, from the engine and by counting on a clone
+// (a table whose cursor reports no sequence numbers), also while a new
+// record is pending.
+class Numbers : public DataFixture, public ::testing::WithParamInterface<const char *> {
+ protected:
+  TABLELINK *opened() {
+    TABLELINK *k = open();
+    if (std::string(GetParam()) == "stepping") k->props.seqNums = 0;
+    return k;
+  }
+};
 
-TEST_P(Numbers, PositionAndCountAgreeWithTheTable) {
-  createTables({}, GetParam());
+// Without engine numbers the count comes from a clone once per position.
+TEST_F(Navigation, ACountedCountIsKeptUntilTheLinkIsRepositioned) {
   addCustomers(customers(7));
   TABLELINK *k = open();
+  k->props.seqNums = 0;
+  ASSERT_EQ(FMFIRSTRECORD(k), 0);
+  EXPECT_EQ(FMNUMBERRECORDS(k), 7);
+  EngTestFailNext("EngCloneCursor", ENGERR_NOMEMORY, 5);
+  EXPECT_EQ(FMNUMBERRECORDS(k), 7) << "kept: no clone needed";
+  ASSERT_EQ(FMMOVEBOF(k), 0);
+  EXPECT_EQ(FMNUMBERRECORDS(k), -1) << "repositioned, and the clone cannot be made";
+  EXPECT_EQ(FMSEQNO(k), 0);
+  ASSERT_EQ(FMFIRSTRECORD(k), 0);
+  EXPECT_EQ(FMSEQNO(k), -1) << "unknown, not a wrong number";
+  EngTestFailNext("EngCloneCursor", 0, 0);
+  EXPECT_EQ(FMNUMBERRECORDS(k), 7);
+  EXPECT_EQ(FMSEQNO(k), 1);
+}
+
+TEST_P(Numbers, PositionAndCountAgreeWithTheTable) {
+  addCustomers(customers(7));
+  TABLELINK *k = opened();
   EXPECT_EQ(FMNUMBERRECORDS(k), 7);
   ASSERT_EQ(FMFIRSTRECORD(k), 0);
   int16_t moved = 0;
@@ -124,10 +150,9 @@ TEST_P(Numbers, PositionAndCountAgreeWithTheTable) {
   EXPECT_TRUE(posted().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, Numbers, ::testing::Values("native", "dbase"));
+INSTANTIATE_TEST_SUITE_P(Kinds, Numbers, ::testing::Values("engine", "stepping"));
 
 TEST_F(Navigation, TheScrollThumbMovesInProportion) {
-  createTables({}, "dbase");
   Rows rows;
   for (int i = 1; i <= 100; ++i) rows.emplace_back(i, "N");
   addCustomers(rows);
@@ -140,17 +165,26 @@ TEST_F(Navigation, TheScrollThumbMovesInProportion) {
   EXPECT_EQ(FMSEQNO(k), 100);
 }
 
-TEST_F(Navigation, TheRowWindowKeepsTheCurrentRowReachable) {
+// With sequence numbers (native) the engine answers; without (dBASE) a
+// refresh snapshot steps back and puts the cursor where it stood.
+TEST_P(Numbers, TheRowWindowKeepsTheCurrentRowReachable) {
   addCustomers(customers(2));
-  TABLELINK *k = open();
+  TABLELINK *k = opened();
   k->rowCount = 4;
   ASSERT_EQ(FMLASTRECORD(k), 0);
   EXPECT_EQ(k->currentRow, 1) << "two records fill rows 0 and 1 of four";
   EXPECT_TRUE(k->state & RS_WINDOWSET);
   EXPECT_EQ(k->toldRow, 1);
   EXPECT_EQ(FMrowsBelowCurrent(k), 0);
+  EXPECT_EQ(number(k, 1), 20) << "the snapshot put the cursor back";
+  EXPECT_FALSE(k->state & RS_SNAPSHOT);
   ASSERT_EQ(FMFIRSTRECORD(k), 0);
   EXPECT_EQ(FMrowsBelowCurrent(k), 1);
+  EXPECT_EQ(number(k, 1), 10);
+  int16_t moved = 0;
+  EXPECT_EQ(FMMOVERECORD(k, 1, &moved), 0);
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(number(k, 1), 20);
 }
 
 // The bookends taken before an edit tell where the posted record went.
@@ -200,5 +234,41 @@ TEST_F(Navigation, AMasterMoveReTiesItsDetail) {
   EXPECT_EQ(FMSYNCHDETAILS(k), 0);
   EXPECT_TRUE(a->state & (RS_NOREC | RS_EOF)) << "customer 30 has no orders";
 }
+
+} // namespace
+
+namespace {
+
+// An engine whose record count is no count: -1, or beyond 31 bits.
+uint32_t g_count = 0;
+ENGRESULT oddCount(ENGCUR, uint32_t *out) {
+  *out = g_count;
+  return 0;
+}
+
+class OddCounts : public DataFixture, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(OddCounts, ACountTheEngineCannotGiveIsUnknown) {
+  addCustomers(customers(3));
+  TABLELINK *k = open();
+  ENGMETHOD m[ENG_METHOD_SLOTS] = {};
+  m[ENGSLOT_RECCOUNT] = reinterpret_cast<ENGMETHOD>(&oddCount);
+  ASSERT_EQ(EngPushCursorLayer(&k->cursor, 2, 78, m, 0), 0);
+  g_count = GetParam();
+  EXPECT_EQ(FMNUMBERRECORDS(k), -1);
+  k->rowCount = 5;
+  ASSERT_EQ(FMFIRSTRECORD(k), 0);
+  int16_t below = FMrowsBelowCurrent(k);
+  EXPECT_GE(below, 0) << "never a negative or wrapped row count";
+  EXPECT_LE(below, 4);
+  ASSERT_EQ(FMLASTRECORD(k), 0);
+  EXPECT_GE(k->currentRow, 0);
+  EXPECT_LE(k->currentRow, 4);
+  EXPECT_EQ(FMMOVERECORD(k, 1, nullptr), ENGERR_EOF);
+  EXPECT_EQ(FMsetEngineRowWindow(k, RW_FROMLAST), 0);
+  EXPECT_GE(k->toldRow, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, OddCounts, ::testing::Values(0xFFFFFFFFu, 0x80000000u, 0xFFFFFFF0u));
 
 } // namespace

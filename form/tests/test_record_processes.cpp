@@ -5,7 +5,8 @@
 // then edits the posted record, so nothing either wrote is lost.
 #include "datatest.h"
 
-#include <sys/wait.h>
+#include <cvtest/programs.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,24 +18,9 @@ using datatest::Rows;
 
 namespace {
 
-std::string cvhostPath() {
-  const char *b = std::getenv("CV_BUILD_DIR");
-  return std::string(b ? b : ".") + "/bin/cvhost";
-}
-
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-};
-
-RunResult finish(FILE *p) {
-  RunResult r;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) r.out += line;
-  int st = pclose(p);
-  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using cvtest::cvhostPath;
+using cvtest::finishRun;
+using cvtest::RunResult;
 
 class TwoProcesses : public DataFixture {
  protected:
@@ -43,7 +29,7 @@ class TwoProcesses : public DataFixture {
     if (access(cvhostPath().c_str(), X_OK) != 0) GTEST_SKIP() << "no cvhost at " << cvhostPath();
     addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
     host_ = cvhostPath() + " --workdir " + work_->path() + " ";
-    RunResult made = finish(popen((host_ + "form link kunden.fsl --master KUNDEN 2>&1").c_str(), "r"));
+    RunResult made = finishRun(popen((host_ + "form link kunden.fsl --master KUNDEN 2>&1").c_str(), "r"));
     ASSERT_EQ(made.exitCode, 0) << made.out;
     k_ = open();
     ASSERT_EQ(FMFIRSTRECORD(k_), 0);
@@ -62,16 +48,18 @@ class TwoProcesses : public DataFixture {
 TEST_F(TwoProcesses, TheOtherProcessHoldsTheRecordThenThisOneEditsItsPost) {
   FILE *first = edit("--set Name=Alpha", 3);
   ASSERT_NE(first, nullptr);
+  // Wait until it holds the lock (a line of its own among what it prints).
   char line[256] = {0};
-  ASSERT_NE(std::fgets(line, sizeof line, first), nullptr);
-  EXPECT_STREQ(line, "Datensatz gesperrt.\n");
+  std::string before;
+  while (std::fgets(line, sizeof line, first) && std::string(line) != "Datensatz gesperrt.\n") before += line;
+  ASSERT_STREQ(line, "Datensatz gesperrt.\n") << before;
 
   EXPECT_EQ(FMFIELDPUT(k_, 3, "Bonn"), ENGERR_LOCKED);
   EXPECT_FALSE(k_->state & RS_LOCKED);
   EXPECT_EQ(text(k_, 3), "") << "nothing was put";
   EXPECT_EQ(posted(), (std::vector<uint16_t>{ENGERR_LOCKED}));
 
-  RunResult rest = finish(first);
+  RunResult rest = finishRun(first);
   EXPECT_EQ(rest.exitCode, 0) << rest.out;
   EXPECT_NE(rest.out.find("Datensatz ge"), std::string::npos) << rest.out;
 
@@ -90,12 +78,12 @@ TEST_F(TwoProcesses, TheOtherProcessHoldsTheRecordThenThisOneEditsItsPost) {
 
 TEST_F(TwoProcesses, ThisProcessHoldsTheRecordAndTheOtherChangesNothing) {
   ASSERT_EQ(FMFIELDPUT(k_, 2, "Brandt"), 0);
-  RunResult second = finish(edit("--set Name=Gamma", 0));
+  RunResult second = finishRun(edit("--set Name=Gamma", 0));
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_NE(second.out.find("0x3302"), std::string::npos) << second.out;
   ASSERT_EQ(FMendRecordEdit(doc_, k_, 0), 0);
   EXPECT_EQ(stored("KUNDEN"), (Rows{{10, "Abel"}, {20, "Brandt"}, {30, "Cornelius"}}));
-  RunResult third = finish(edit("--set Ort=Bonn", 0));
+  RunResult third = finishRun(edit("--set Ort=Bonn", 0));
   EXPECT_EQ(third.exitCode, 0) << third.out;
   EXPECT_EQ(stored("KUNDEN")[1].second, "Brandt") << "the later edit keeps the posted name";
 }

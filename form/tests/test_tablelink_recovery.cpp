@@ -3,6 +3,7 @@
 // asked without interaction), another table chosen through the file
 // dialog for a table that is gone, and the exact order of the calls that
 // close a layered, tied master/detail model.
+#include "boundtest.h"
 #include "tablelinktest.h"
 
 #include <dlfcn.h>
@@ -99,6 +100,23 @@ TEST_F(TableRecovery, PasswordOfAProtectedTable) {
   }
 }
 
+TEST_F(TableRecovery, AnAnswerScriptGivesThePassword) {
+  protectedTable();
+  std::string script = work_->path() + "/answers.txt";
+  std::FILE *f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("dialog \"Kennwort\" | set 101 \"Geheim\" | press OK\n", f);
+  std::fclose(f);
+  ASSERT_TRUE(CvInstallAnswerFile(script.c_str()));
+  TABLELINK *l = FMCREATETABLELINK(session_, "GEHEIM");
+  doc_->dataModel = l;
+  FMSETTABLESESSION(doc_, l);
+  EXPECT_EQ(FMOPENTABLE(l, OT_DATA), 0);
+  FMCLOSETABLE(l);
+  EngDropPassword("Geheim");
+  EXPECT_EQ(FMOPENTABLE(l, OT_DATA), ENGERR_NOTSUFFRIGHTS) << "the script's line is used up: OK with no text";
+}
+
 TEST_F(TableRecovery, RefusedPasswordLeavesTheWholeModelClosed) {
   protectedTable();
   TABLELINK *m = masterDetail();
@@ -159,6 +177,35 @@ TEST_F(TableRecovery, AnotherTableForOneThatIsGone) {
     FMfreeDataModel(doc_);
     fs::rename(work_->path() + "/KUNDEN2.DB", work_->path() + "/KUNDEN.DB");
   }
+}
+
+TEST_F(TableRecovery, LinksWhoseOpenFailedLeaveTheModelAndTheirObjects) {
+  boundtest::BoundObjects objects;
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  FMCLOSEALLTABLES(doc_);
+  TABLELINK *gone = FMCREATETABLELINK(session_, "WEG");
+  gone->mode |= LM_INFOLOADED; // it had table information: the user is asked
+  FMADDTABLELINK(gone, m, 0);
+  FMSETTABLESESSION(doc_, m);
+  FORMOBJ *onGone = add(doc_, &FieldClass, 0, 0, 10, 10), *onMaster = add(doc_, &FieldClass, 0, 0, 10, 10);
+  boundtest::bound()[onGone] = {gone, 1};
+  boundtest::bound()[onMaster] = {m, 1};
+  answer_ = IDNO;
+  EXPECT_EQ(FMOPENALLTABLES(doc_), FMERR_TABLESNOTOPENED);
+  EXPECT_EQ(m->next, nullptr) << "the failed link is dropped";
+  EXPECT_EQ(boundtest::told()[onGone], std::vector<std::string>{"link removed"});
+  EXPECT_TRUE(boundtest::told()[onMaster].empty());
+  EXPECT_EQ(doc_->linkCount, 2);
+}
+
+TEST_F(TableRecovery, OpenAllLinksOpensAndTiesASubtree) {
+  TABLELINK *m = masterDetail();
+  EXPECT_EQ(FMOPENALLLINKS(m), 0);
+  EXPECT_NE(m->cursor, nullptr);
+  EXPECT_TRUE(m->oneToMany->mode & LM_LINKED);
+  EXPECT_EQ(m->oneToMany->mode & (LM_COEDIT | LM_REFRESH), 0) << "no layers: that is the data mode's";
+  EXPECT_EQ(m->props.openMode, ENG_OPEN_READWRITE);
 }
 
 TEST_F(TableRecovery, QueryLinkOfAQueryFile) {

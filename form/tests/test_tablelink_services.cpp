@@ -236,3 +236,41 @@ TEST(DbaseIndexNames, RelativeInFilesFullWhileOpen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinkServices, LinksFoundForObjectsAndTheHost) {
+  boundtest::BoundObjects objects;
+  SrvSetWorkingDirectory(session_, "/daten");
+  TABLELINK *m = FMCREATETABLELINK(session_, "KUNDEN.DB");
+  TABLELINK *d = FMCREATETABLELINK(session_, "AUFTRAG.DB");
+  FMADDTABLELINK(d, m, TL_ONETOMANY);
+  TABLELINK *other = FMCREATETABLELINK(session_, "ARTIKEL.DB");
+  FMADDTABLELINK(other, m, 0);
+  doc_->dataModel = m;
+  FMSETTABLESESSION(doc_, m);
+  // A link of another model, by moniker and by table name.
+  TABLELINK *foreign = FMCREATETABLELINK(session_, "AUFTRAG.DB");
+  EXPECT_EQ(FMfindLinkByMoniker(m, foreign), d);
+  EXPECT_EQ(FMfindLinkByTableName(m, foreign), d);
+  EXPECT_EQ(FMfindLinkLike(m, d), d) << "a link of the model is itself";
+  TABLELINK *stranger = FMCREATETABLELINK(session_, "FREMD.DB");
+  EXPECT_EQ(FMfindLinkByTableName(m, stranger), nullptr);
+  EXPECT_EQ(FMfindLinkLike(m, stranger), stranger);
+  // Objects that show a link or a link below it.
+  FORMOBJ *o = add(doc_, &FieldClass, 0, 0, 10, 10);
+  boundtest::bound()[o] = {d, 1};
+  EXPECT_EQ(FMwalkObjectsForLink(doc_, d), 1);
+  EXPECT_EQ(FMwalkObjectsForLink(doc_, m), 1) << "the detail lies below the master";
+  EXPECT_EQ(FMwalkObjectsForLink(doc_, other), 0);
+  // The host's question.
+  FMTABLEREQUEST inUse{"/daten/artikel.db", nullptr, 0, session_};
+  FMTABLEREQUEST notUsed{"/daten/fremd.db", nullptr, 0, session_};
+  EXPECT_EQ(FMtableInUseQuery(doc_, 0, reinterpret_cast<intptr_t>(&inUse)), FMTR_INUSE);
+  EXPECT_EQ(FMtableInUseQuery(doc_, 0, reinterpret_cast<intptr_t>(&notUsed)), 0);
+  for (TABLELINK *l : {foreign, stranger}) FMFREETABLELINK(l);
+  doc_->dataModel = nullptr;
+  FMFREETABLELINK(m);
+}
+
+} // namespace

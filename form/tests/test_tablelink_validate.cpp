@@ -138,3 +138,30 @@ TEST_F(Validation, DetailWhoseLinkFieldIsGoneBecomesARootLink) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Validation, RetargetedLinkRefindsItsFieldsInTheNewTable) {
+  engtest::TableDef other{"KUNDEN2",
+                          ENG_DRV_NATIVE,
+                          {{"Name", ENG_FLD_ZSTRING, 20}, {"Kundennr", ENG_FLD_INT32}},
+                          {engtest::primaryKey(1)}};
+  ASSERT_EQ(engtest::createTable(db_, other), 0);
+  TABLELINK *m = FMCREATETABLELINK(session_, "KUNDEN");
+  TABLELINK *sibling = FMCREATETABLELINK(session_, "AUFTRAG");
+  FMADDTABLELINK(sibling, m, 0);
+  doc_->dataModel = m;
+  FMSETTABLESESSION(doc_, m);
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  void *name = bind(m, 2);
+  ASSERT_EQ(FMretargetTableLink(doc_, m, "KUNDEN2.DB"), 0);
+  EXPECT_EQ(m->cursor, nullptr);
+  EXPECT_NE(sibling->cursor, nullptr) << "only the retargeted link closes";
+  EXPECT_TRUE(doc_->runFlags & RF_HELD) << "the next open revalidates";
+  EXPECT_TRUE(doc_->docFlags2 & DF2_CHANGED);
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  EXPECT_EQ(boundtest::told()[name], std::vector<std::string>{"field 1"});
+  EXPECT_EQ(m->props.fieldCount, 2);
+}
+
+} // namespace

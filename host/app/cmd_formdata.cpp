@@ -303,6 +303,8 @@ int demoMasterDetail(CvHost &host) {
   for (const std::vector<std::string> &words :
        {std::vector<std::string>{"form", "link", "kunden.fsl", "--master", "KUNDEN", "--detail", "AUFTRAG",
                                  "--on", "Kundennr=Kundennr"},
+        std::vector<std::string>{"form", "edit", "kunden.fsl", "--table", "KUNDEN", "--record", "1", "--set",
+                                 "Ort=Bonn"},
         std::vector<std::string>{"form", "tables", "kunden.fsl"}}) {
     std::string line = "  >";
     for (const std::string &w : words) line += " " + w;
@@ -337,4 +339,6 @@ CV_HOST_COMMAND_SPEC(
      .details =
          "Werte wie bei table dump: Text UTF-8, Zahlen mit '.', Datum JJJJ-MM-TT, logisch True/False.\n"
          "Eine Sperre an anderer Stelle lässt den Befehl mit dem Code der Engine scheitern.\n"});
-CV_DEMO_STEP(820, "Formulare: KUNDEN und AUFTRAG als Haupt- und Detailtabelle verbinden", demoMasterDetail);
+CV_DEMO_STEP(820,
+             "Formulare: KUNDEN und AUFTRAG als Haupt- und Detailtabelle verbinden, einen Datensatz ändern",
+             demoMasterDetail);

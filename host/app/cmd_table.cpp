@@ -35,6 +35,8 @@ namespace {
 using namespace cvtable;
 
 std::string toUtf8(const std::string &s) { return cvToUtf8(s); }
+
+constexpr size_t kOutPiece = 1 << 16; // bytes of dump text written at once
 std::string toAnsi(const std::string &s) { return cvToAnsi(s); }
 
 std::string upper(std::string s) {
@@ -177,46 +179,61 @@ bool parseFieldSpec(const std::string &spec, FLDDESC &d, std::string &error) {
   return ok;
 }
 
-// Appends rows of cells; on a failed insert the records added so far are
-// deleted again, so the table keeps what it had. Returns the engine code.
-uint16_t appendRows(ENGCUR c, const TableInfo &info, const std::vector<int> &columnField,
-                    const std::vector<std::vector<Cell>> &rows, size_t &failedRow) {
-  std::vector<unsigned char> buf(info.props.recordSize + 16);
-  std::vector<std::vector<unsigned char>> added;
+// Puts a record's cells into buf and inserts it; answers the engine code.
+uint16_t insertCells(ENGCUR c, const TableInfo &info, const std::vector<int> &columnField,
+                     const std::vector<Cell> &cells, std::vector<unsigned char> &buf) {
+  EngBlankRecord(c, buf.data());
   uint16_t rc = 0;
-  for (size_t r = 0; r < rows.size() && !rc; ++r) {
-    EngBlankRecord(c, buf.data());
-    std::vector<std::pair<uint16_t, const std::string *>> blobs;
-    for (size_t col = 0; col < columnField.size() && !rc; ++col) {
-      const FLDDESC &f = info.fields[columnField[col]];
-      const Cell &cell = rows[r][col];
-      if (cell.blank) continue;
-      if (f.type == ENG_FLD_BLOB)
-        blobs.emplace_back(f.fieldNum, &cell.bytes);
-      else
-        rc = EngPutFieldValue(c, f.fieldNum, buf.data(), cell.bytes.data());
-    }
-    for (auto &b : blobs) {
-      if (rc) break;
-      rc = EngOpenBlob(c, buf.data(), b.first, ENG_OPEN_READWRITE);
-      if (!rc) rc = EngWriteBlob(c, buf.data(), b.first, 0, (uint32_t)b.second->size(), b.second->data());
-      EngCloseBlob(c, buf.data(), b.first);
-    }
-    if (!rc) rc = EngInsertRecord(c, 0, buf.data());
-    if (rc) {
-      failedRow = r;
-      break;
-    }
-    std::vector<unsigned char> bm(info.props.bookmarkSize);
-    EngGetBookmark(c, bm.data());
-    added.push_back(std::move(bm));
+  for (size_t col = 0; col < columnField.size() && !rc; ++col) {
+    const FLDDESC &f = info.fields[columnField[col]];
+    if (cells[col].blank || f.type == ENG_FLD_BLOB) continue;
+    rc = EngPutFieldValue(c, f.fieldNum, buf.data(), cells[col].bytes.data());
   }
-  if (rc) {
-    for (auto &bm : added)
-      if (EngGotoBookmark(c, bm.data()) == 0) EngDeleteRecord(c, nullptr);
+  for (size_t col = 0; col < columnField.size() && !rc; ++col) {
+    const FLDDESC &f = info.fields[columnField[col]];
+    if (cells[col].blank || f.type != ENG_FLD_BLOB) continue;
+    const std::string &data = cells[col].bytes;
+    rc = EngOpenBlob(c, buf.data(), f.fieldNum, ENG_OPEN_READWRITE);
+    if (!rc) rc = EngWriteBlob(c, buf.data(), f.fieldNum, 0, (uint32_t)data.size(), data.data());
+    EngCloseBlob(c, buf.data(), f.fieldNum);
   }
-  return rc;
+  return rc ? rc : EngInsertRecord(c, 0, buf.data());
 }
+
+// The lines of a file one after another, each without its line end.
+class LineReader {
+ public:
+  explicit LineReader(const std::string &path) : f_(std::fopen(path.c_str(), "rb")) {
+    if (f_) std::setvbuf(f_, nullptr, _IOFBF, 1 << 20);
+  }
+  ~LineReader() {
+    if (f_) std::fclose(f_);
+    std::free(line_);
+  }
+  bool open() const { return f_ != nullptr; }
+  // False at the end of the file (or on a read error: failed()).
+  bool next(std::string_view &line) {
+    ssize_t n = ::getline(&line_, &size_, f_);
+    if (n < 0) return false;
+    size_t len = size_t(n);
+    if (len && line_[len - 1] == '\n') --len;
+    line = std::string_view(line_, len);
+    return true;
+  }
+  bool failed() const { return std::ferror(f_) != 0; }
+  // Whether the file ends here.
+  bool atEnd() {
+    int c = std::fgetc(f_);
+    if (c == EOF) return true;
+    std::ungetc(c, f_);
+    return false;
+  }
+
+ private:
+  FILE *f_;
+  char *line_ = nullptr;
+  size_t size_ = 0;
+};
 
 // ---- commands ----------------------------------------------------------------
 
@@ -338,24 +355,59 @@ int cmdDump(CvHost &host, const CvArgs &a) {
   std::string header;
   for (const FLDDESC &f : info.fields) header += (header.empty() ? "" : "\t") + escape(info.toUtf8(f.name));
   host.out(header);
+  // The records go out in large pieces, each field through one converter.
+  const CvPageText &page = cvPageText(info.codePage);
+  FieldScratch scratch;
   std::vector<unsigned char> buf(info.props.recordSize + 16);
+  std::string lines;
   EngMoveToStart(cur.c);
   uint16_t rc;
   while ((rc = EngNextRecord(cur.c, 0, buf.data(), nullptr)) == 0) {
-    std::string line;
-    for (size_t i = 0; i < info.fields.size(); ++i)
-      line += (i ? "\t" : "") + fieldText(cur.c, info.fields[i], buf.data(), info.codePage);
-    host.out(line);
+    for (size_t i = 0; i < info.fields.size(); ++i) {
+      if (i) lines.push_back('\t');
+      appendFieldText(cur.c, info.fields[i], buf.data(), page, &lines, scratch);
+    }
+    lines.push_back('\n');
+    if (lines.size() >= kOutPiece) {
+      host.outLines(lines);
+      lines.clear();
+    }
   }
+  host.outLines(lines);
   if (rc != ENGERR_EOF) return host.fail(rc, args[0]);
   return CV_EXIT_OK;
 }
 
+// The columns of a load file's header line: the field of each, or the exit
+// code after the error was printed.
+int loadColumns(const std::string &header, const std::string &file, const std::string &table,
+                const TableInfo &info, std::vector<int> &columnField) {
+  for (const std::string &name : splitTabs(header)) {
+    std::string raw;
+    unescape(name, raw);
+    std::string want = upper(cvToCodePage(info.codePage, raw));
+    int found = -1;
+    for (size_t i = 0; i < info.fields.size(); ++i)
+      if (upper(info.fields[i].name) == want) found = (int)i;
+    if (found < 0 || std::count(columnField.begin(), columnField.end(), found)) {
+      std::fprintf(stderr, "%s: Feld \"%s\" gibt es in %s nicht (oder doppelt).\n", file.c_str(), raw.c_str(),
+                   table.c_str());
+      return CV_EXIT_FAILURE;
+    }
+    columnField.push_back(found);
+  }
+  return CV_EXIT_OK;
+}
+
+// The records are added one by one as the file is read, all in the job of
+// the exclusive open: nothing of them is in the table until the close
+// commits them, and a line that does not fit, a refused insert or Ctrl-C
+// drops them all, so a failed load adds nothing.
 int cmdLoad(CvHost &host, const CvArgs &a) {
   const std::vector<std::string> &args = a.operands();
   if (int rc = 0; !tableName(host, args[0], &rc)) return rc;
-  std::ifstream in(args[1], std::ios::binary);
-  if (!in) {
+  LineReader in(args[1]);
+  if (!in.open()) {
     std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", args[1].c_str());
     return CV_EXIT_FAILURE;
   }
@@ -366,58 +418,60 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
   TableInfo info;
   if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, args[0]);
 
-  std::string line;
-  if (!std::getline(in, line)) {
+  std::string_view line;
+  if (!in.next(line)) {
     std::fprintf(stderr, "%s: Kopfzeile fehlt.\n", args[1].c_str());
     return CV_EXIT_FAILURE;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::vector<int> columnField;
-  for (const std::string &name : splitTabs(line)) {
-    std::string raw;
-    unescape(name, raw);
-    std::string want = upper(cvToCodePage(info.codePage, raw));
-    int found = -1;
-    for (size_t i = 0; i < info.fields.size(); ++i)
-      if (upper(info.fields[i].name) == want) found = (int)i;
-    if (found < 0 || std::count(columnField.begin(), columnField.end(), found)) {
-      std::fprintf(stderr, "%s: Feld \"%s\" gibt es in %s nicht (oder doppelt).\n", args[1].c_str(),
-                   raw.c_str(), args[0].c_str());
-      return CV_EXIT_FAILURE;
-    }
-    columnField.push_back(found);
-  }
-  // Everything is checked before anything is added.
-  std::vector<std::vector<Cell>> rows;
-  size_t lineNo = 1;
-  while (std::getline(in, line)) {
+  if (int rc = loadColumns(std::string(line), args[1], args[0], info, columnField)) return rc;
+
+  const CvPageText &page = cvPageText(info.codePage);
+  std::vector<std::string> cols;
+  std::vector<Cell> cells(columnField.size());
+  std::vector<unsigned char> buf(info.props.recordSize + 16);
+  std::string error;
+  size_t lineNo = 1, added = 0;
+  // Everything the job wrote goes; the table stays as it was.
+  auto refuse = [&]() {
+    EngSetProperty(cur.c, ENG_PROP_DROPJOB, 1);
+    return CV_EXIT_FAILURE;
+  };
+  while (in.next(line)) {
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() && in.peek() == EOF) break;
-    std::vector<std::string> cols = splitTabs(line);
-    if (cols.size() != columnField.size()) {
-      std::fprintf(stderr, "%s, Zeile %zu: %zu statt %zu Werte.\n", args[1].c_str(), lineNo, cols.size(),
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() && in.atEnd()) break;
+    size_t n = splitTabsInto(line, &cols);
+    if (n != columnField.size()) {
+      std::fprintf(stderr, "%s, Zeile %zu: %zu statt %zu Werte.\n", args[1].c_str(), lineNo, n,
                    columnField.size());
-      return CV_EXIT_FAILURE;
+      return refuse();
     }
-    std::vector<Cell> row(cols.size());
-    for (size_t i = 0; i < cols.size(); ++i) {
-      std::string error;
-      if (!parseCell(info.fields[columnField[i]], cols[i], info.codePage, row[i], error)) {
+    for (size_t i = 0; i < n; ++i) {
+      const FLDDESC &f = info.fields[columnField[i]];
+      if (!parseCell(f, cols[i], page, cells[i], error)) {
         std::fprintf(stderr, "%s, Zeile %zu, Feld %s: %s\n", args[1].c_str(), lineNo,
-                     info.toUtf8(info.fields[columnField[i]].name).c_str(), error.c_str());
-        return CV_EXIT_FAILURE;
+                     info.toUtf8(f.name).c_str(), error.c_str());
+        return refuse();
       }
     }
-    rows.push_back(std::move(row));
+    if (uint16_t rc = insertCells(cur.c, info, columnField, cells, buf)) {
+      refuse();
+      return host.fail(rc, args[1] + ", Zeile " + std::to_string(lineNo));
+    }
+    ++added;
   }
-  size_t failedRow = 0;
-  if (uint16_t rc = appendRows(cur.c, info, columnField, rows, failedRow))
-    return host.fail(rc, args[1] + ", Zeile " + std::to_string(failedRow + 2));
+  if (in.failed()) {
+    std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", args[1].c_str());
+    return refuse();
+  }
+  // Ctrl-C after the last record still drops them all.
+  if (SrvInterruptRequested()) return refuse();
   // The records become durable together when the cursor closes.
   if (uint16_t rc = EngCloseCursor(&cur.c)) return host.fail(rc, args[0]);
   cur.c = nullptr;
-  host.out(std::to_string(rows.size()) + " Datensätze an " + args[0] + " angefügt.");
+  host.out(std::to_string(added) + " Datensätze an " + args[0] + " angefügt.");
   return CV_EXIT_OK;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,20 +39,24 @@ std::string typeText(const FLDDESC &f) {
 
 // ---- values as text --------------------------------------------------------
 
-std::string escape(const std::string &s) {
-  std::string out;
+void appendEscaped(std::string_view s, std::string *out) {
   for (char c : s) {
     if (c == '\t')
-      out += "\\t";
+      *out += "\\t";
     else if (c == '\n')
-      out += "\\n";
+      *out += "\\n";
     else if (c == '\\')
-      out += "\\\\";
+      *out += "\\\\";
     else if (c == '\r')
-      out += "\\r";
+      *out += "\\r";
     else
-      out += c;
+      out->push_back(c);
   }
+}
+
+std::string escape(const std::string &s) {
+  std::string out;
+  appendEscaped(s, &out);
   return out;
 }
 
@@ -74,13 +79,19 @@ bool unescape(const std::string &s, std::string &out) {
   return true;
 }
 
-std::string shortestDouble(double v) {
+void appendShortestDouble(double v, std::string *out) {
   // Plain digits for ordinary magnitudes, else the exponent form.
   char buf[400];
   bool plain = std::fabs(v) < 1e15 && (v == 0 || std::fabs(v) >= 1e-6);
   auto r = std::to_chars(buf, buf + sizeof buf, v,
                          plain ? std::chars_format::fixed : std::chars_format::scientific);
-  return std::string(buf, r.ptr);
+  out->append(buf, r.ptr);
+}
+
+std::string shortestDouble(double v) {
+  std::string out;
+  appendShortestDouble(v, &out);
+  return out;
 }
 
 static std::string bcdText(const ENGBCD &b) {
@@ -129,51 +140,108 @@ static bool binaryBlob(const FLDDESC &f) {
   return f.type == ENG_FLD_BLOB && f.subType != ENG_SUB_MEMO && f.subType != ENG_SUB_FMTMEMO;
 }
 
-static std::string dateText(ENGDATE d) {
-  uint16_t m = 0, day = 0;
-  int16_t y = 0;
-  if (EngDecodeDate(d, &m, &day, &y)) return "?";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, m, day);
-  return buf;
-}
-static std::string timeText(ENGTIME t) {
-  uint16_t h = 0, m = 0, s = 0;
-  if (EngDecodeTime(t, &h, &m, &s)) return "?";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", h, m, s);
-  return buf;
+// Digits of v, at least `width` of them (v >= 0).
+static void appendDigits(unsigned v, int width, std::string *out) {
+  char buf[16];
+  char *p = buf + sizeof buf;
+  do {
+    *--p = char('0' + v % 10);
+    v /= 10;
+    --width;
+  } while (v || width > 0);
+  out->append(p, buf + sizeof buf);
 }
 
-std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
-  std::vector<unsigned char> v(f.length + 64, 0);
+static void appendDate(ENGDATE d, std::string *out) {
+  uint16_t m = 0, day = 0;
+  int16_t y = 0;
+  if (EngDecodeDate(d, &m, &day, &y)) {
+    out->push_back('?');
+    return;
+  }
+  if (y < 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", y, m, day);
+    *out += buf;
+    return;
+  }
+  appendDigits(unsigned(y), 4, out);
+  out->push_back('-');
+  appendDigits(m, 2, out);
+  out->push_back('-');
+  appendDigits(day, 2, out);
+}
+
+static void appendTime(ENGTIME t, std::string *out) {
+  uint16_t h = 0, m = 0, s = 0;
+  if (EngDecodeTime(t, &h, &m, &s)) {
+    out->push_back('?');
+    return;
+  }
+  appendDigits(h, 2, out);
+  out->push_back(':');
+  appendDigits(m, 2, out);
+  out->push_back(':');
+  appendDigits(s, 2, out);
+}
+
+void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &page, std::string *out,
+                     FieldScratch &scratch) {
+  std::vector<unsigned char> &v = scratch.value;
+  v.assign(size_t(f.length) + 64, 0);
   uint16_t blank = 0;
-  if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return "";
+  if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return;
   auto as = [&](auto x) {
     std::memcpy(&x, v.data(), sizeof x);
     return x;
   };
+  auto number = [&](auto x) {
+    char digits[24];
+    out->append(digits, std::to_chars(digits, digits + sizeof digits, x).ptr);
+  };
+  // Text converted and escaped in one pass, runs of bytes that stand for
+  // themselves at once.
+  auto text = [&](const char *bytes, size_t length) {
+    if (scratch.page != &page) {
+      for (unsigned b = 0; b < 256; ++b) {
+        scratch.text[b].clear();
+        appendEscaped(page.utf8Of(static_cast<unsigned char>(b)), &scratch.text[b]);
+        scratch.same[b] = scratch.text[b].size() == 1 && scratch.text[b][0] == char(b);
+      }
+      scratch.page = &page;
+    }
+    for (size_t i = 0; i < length;) {
+      size_t run = i;
+      while (run < length && scratch.same[static_cast<unsigned char>(bytes[run])]) ++run;
+      out->append(bytes + i, run - i);
+      if (run < length) out->append(scratch.text[static_cast<unsigned char>(bytes[run++])]);
+      i = run;
+    }
+  };
   switch (f.type) {
-  case ENG_FLD_ZSTRING:
-    return escape(cvFromCodePage(
-        codePage, std::string((const char *)v.data(), strnlen((const char *)v.data(), f.units1))));
-  case ENG_FLD_INT16: return std::to_string(as(int16_t()));
-  case ENG_FLD_INT32: return std::to_string(as(int32_t()));
-  case ENG_FLD_BOOL: return as(int16_t()) ? "True" : "False";
-  case ENG_FLD_FLOAT: return shortestDouble(as(double()));
-  case ENG_FLD_BCD: return bcdText(as(ENGBCD()));
-  case ENG_FLD_DATE: return dateText(as(ENGDATE()));
-  case ENG_FLD_TIME: return timeText(as(ENGTIME()));
+  case ENG_FLD_ZSTRING: return text((const char *)v.data(), strnlen((const char *)v.data(), f.units1));
+  case ENG_FLD_INT16: return number(as(int16_t()));
+  case ENG_FLD_INT32: return number(as(int32_t()));
+  case ENG_FLD_BOOL: *out += as(int16_t()) ? "True" : "False"; return;
+  case ENG_FLD_FLOAT: return appendShortestDouble(as(double()), out);
+  case ENG_FLD_BCD: *out += bcdText(as(ENGBCD())); return;
+  case ENG_FLD_DATE: return appendDate(as(ENGDATE()), out);
+  case ENG_FLD_TIME: return appendTime(as(ENGTIME()), out);
   case ENG_FLD_TIMESTAMP: {
     ENGDATE d = 0;
     ENGTIME t = 0;
-    if (EngDecodeTimestamp(as(double()), &d, &t)) return "?";
-    return dateText(d) + " " + timeText(t);
+    if (EngDecodeTimestamp(as(double()), &d, &t)) {
+      out->push_back('?');
+      return;
+    }
+    appendDate(d, out);
+    out->push_back(' ');
+    return appendTime(t, out);
   }
-  case ENG_FLD_BYTES: return hex(std::string((const char *)v.data(), f.units1));
+  case ENG_FLD_BYTES: *out += hex(std::string((const char *)v.data(), f.units1)); return;
   case ENG_FLD_BLOB: {
     uint16_t rc = EngOpenBlob(c, buf, f.fieldNum, ENG_OPEN_READONLY);
-    if (rc && rc != ENGERR_BLOBOPENED) return "";
+    if (rc && rc != ENGERR_BLOBOPENED) return;
     uint32_t size = 0;
     EngBlobSize(c, buf, f.fieldNum, &size);
     std::string data(size, '\0');
@@ -181,27 +249,67 @@ std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) 
     if (size) EngReadBlob(c, buf, f.fieldNum, 0, size, data.data(), &got);
     data.resize(got);
     EngCloseBlob(c, buf, f.fieldNum);
-    return binaryBlob(f) ? hex(data) : escape(cvFromCodePage(codePage, data));
+    if (binaryBlob(f))
+      *out += hex(data);
+    else
+      text(data.data(), data.size());
+    return;
   }
-  default: return "";
+  default: return;
   }
+}
+
+std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage) {
+  std::string out;
+  thread_local FieldScratch scratch;
+  appendFieldText(c, f, buf, cvPageText(codePage), &out, scratch);
+  return out;
+}
+
+// The number of the n digits at p, or -1.
+static int digitsAt(const std::string &s, size_t p, size_t n) {
+  int v = 0;
+  for (size_t i = p; i < p + n; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
 }
 
 static bool parseDate(const std::string &s, ENGDATE &d) {
   int y, m, day;
   char tail;
-  if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3) return false;
+  // The dump's own form read directly, any other as sscanf reads it.
+  if (s.size() == 10 && s[4] == '-' && s[7] == '-' && (y = digitsAt(s, 0, 4)) >= 0 &&
+      (m = digitsAt(s, 5, 2)) >= 0 && (day = digitsAt(s, 8, 2)) >= 0) {
+  } else if (std::sscanf(s.c_str(), "%4d-%2d-%2d%c", &y, &m, &day, &tail) != 3) {
+    return false;
+  }
   return EngEncodeDate((uint16_t)m, (uint16_t)day, (int16_t)y, &d) == 0;
 }
 static bool parseTime(const std::string &s, ENGTIME &t) {
   int h, m, sec;
   char tail;
-  if (std::sscanf(s.c_str(), "%2d:%2d:%2d%c", &h, &m, &sec, &tail) != 3) return false;
+  if (s.size() == 8 && s[2] == ':' && s[5] == ':' && (h = digitsAt(s, 0, 2)) >= 0 &&
+      (m = digitsAt(s, 3, 2)) >= 0 && (sec = digitsAt(s, 6, 2)) >= 0) {
+  } else if (std::sscanf(s.c_str(), "%2d:%2d:%2d%c", &h, &m, &sec, &tail) != 3) {
+    return false;
+  }
   if (h < 0 || m < 0 || sec < 0) return false;
   return EngEncodeTime((uint16_t)h, (uint16_t)m, (uint16_t)sec, &t) == 0;
 }
 static bool parseNumber(const std::string &s, double &v) {
   if (s.empty()) return false;
+  // Plain decimals (what the dump writes for ordinary magnitudes) directly.
+  size_t digits = 0, dots = 0, other = 0;
+  for (size_t i = s[0] == '-' ? 1 : 0; i < s.size(); ++i)
+    s[i] >= '0' && s[i] <= '9' ? ++digits : s[i] == '.' ? ++dots : ++other;
+  if (digits && dots <= 1 && !other) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    // (Values strtod reports out of range, subnormal ones too, are left to it.)
+    if (r.ec == std::errc() && r.ptr == s.data() + s.size() && (v == 0 || std::fabs(v) >= DBL_MIN))
+      return std::isfinite(v);
+  }
   char *end = nullptr;
   errno = 0;
   v = std::strtod(s.c_str(), &end);
@@ -217,10 +325,9 @@ bool parseInteger(const std::string &s, long long lo, long long hi, long long &v
 
 // Text into the table's code page; a character the page lacks is refused
 // rather than stored as '?'.
-static bool inCodePage(uint16_t codePage, const std::string &utf8, std::string &out, std::string &error) {
-  if (!cvCheckText(codePage, utf8, &error)) return false; // names the character
-  out = cvToCodePage(codePage, utf8);
-  return true;
+static bool inCodePage(const CvPageText &page, const std::string &utf8, std::string &out,
+                       std::string &error) {
+  return page.toPage(utf8, &out, &error); // the message names the character
 }
 
 // Decimal text ("-12.50") as a BCD value of precision digits with places
@@ -259,7 +366,14 @@ static bool parseBcd(const std::string &text, uint16_t precision, uint16_t place
 }
 
 bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cell &cell, std::string &error) {
-  cell = Cell();
+  return parseCell(f, text, cvPageText(codePage), cell, error);
+}
+
+bool parseCell(const FLDDESC &f, const std::string &text, const CvPageText &page, Cell &cell,
+               std::string &error) {
+  // The cell keeps its storage: a load parses every record into the same cells.
+  cell.blank = true;
+  cell.bytes.clear();
   if (text.empty()) return true;
   cell.blank = false;
   auto put = [&](auto x) { cell.bytes.assign((const char *)&x, sizeof x); };
@@ -268,8 +382,12 @@ bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cel
   switch (f.type) {
   case ENG_FLD_ZSTRING: {
     std::string raw;
-    if (!unescape(text, raw)) break;
-    if (!inCodePage(codePage, raw, cell.bytes, error)) return false;
+    const std::string *plain = &text;
+    if (text.find('\\') != std::string::npos) {
+      if (!unescape(text, raw)) break;
+      plain = &raw;
+    }
+    if (!inCodePage(page, *plain, cell.bytes, error)) return false;
     if (cell.bytes.size() > f.units1) {
       error = "Text zu lang";
       return false;
@@ -339,14 +457,29 @@ bool parseCell(const FLDDESC &f, const std::string &text, uint16_t codePage, Cel
       if (!unhex(text, cell.bytes)) break;
     } else {
       std::string raw;
-      if (!unescape(text, raw)) break;
-      if (!inCodePage(codePage, raw, cell.bytes, error)) return false;
+      const std::string *plain = &text;
+      if (text.find('\\') != std::string::npos) {
+        if (!unescape(text, raw)) break;
+        plain = &raw;
+      }
+      if (!inCodePage(page, *plain, cell.bytes, error)) return false;
     }
     return true;
   default: break;
   }
   error = "Ungültiger Wert \"" + text + "\" für " + typeText(f);
   return false;
+}
+
+size_t splitTabsInto(std::string_view line, std::vector<std::string> *values) {
+  size_t n = 0;
+  for (size_t p = 0;; ++n) {
+    size_t t = line.find('\t', p);
+    if (n == values->size()) values->emplace_back();
+    (*values)[n].assign(line.substr(p, t == std::string_view::npos ? std::string_view::npos : t - p));
+    if (t == std::string_view::npos) return n + 1;
+    p = t + 1;
+  }
 }
 
 std::vector<std::string> splitTabs(const std::string &line) {

@@ -13,6 +13,7 @@
 // copied without losing values.
 #include "internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -320,6 +321,23 @@ struct LineMachine {
     failure = code;
     st = S_FAILED;
   }
+  // Inside a value (quoted or not), the bytes up to the next one that
+  // matters to the state (line end, quote, for an unquoted value also the
+  // separator) are taken at once, as step() would take them one by one.
+  // Answers where that byte is (end when the chunk has none).
+  size_t takeRun(const char *buf, size_t i, size_t end) {
+    const char q = r->quote, sep = r->separator;
+    size_t j = i;
+    if (st == S_QUOTED) {
+      while (j < end && buf[j] != '\n' && buf[j] != q) ++j;
+    } else {
+      while (j < end && buf[j] != '\n' && buf[j] != sep && !(q && buf[j] == q)) ++j;
+      if (j > i) wasQuoted = false;
+    }
+    size_t room = value.size() < sc.limit ? sc.limit - value.size() : 0;
+    value.append(buf + i, std::min(j - i, room));
+    return j;
+  }
 
   // The first line: how many fields every record has.
   void begin(Chunk &ch, size_t i) {
@@ -439,8 +457,10 @@ uint16_t scanFile(FILE *f, char *buf, LineMachine &m) {
     first = false;
     buf[got] = 0;
     Chunk ch{buf, got, got < kChunk && std::feof(f) != 0};
-    for (size_t i = 0; i < got && m.st != S_FAILED; ++i)
+    for (size_t i = 0; i < got && m.st != S_FAILED; ++i) {
+      if ((m.st == S_QUOTED || m.st == S_UNQUOTED) && (i = m.takeRun(buf, i, got)) == got) break;
       while (m.step(buf[i], ch, i) && m.st != S_FAILED) {}
+    }
     if (m.st == S_FAILED) break;
   }
   m.finish();

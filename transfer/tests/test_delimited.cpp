@@ -119,6 +119,21 @@ TEST_F(TrDelimitedImport, LongValuesAreCut) {
   ASSERT_EQ(d.rows.size(), 1u);
 }
 
+// The scan reads the file in chunks: a value, quoted or not, that runs
+// across the end of one is taken whole, whichever byte the end falls on.
+TEST_F(TrDelimitedImport, ValuesAcrossTheScansChunksAreWhole) {
+  for (size_t shift = 1; shift <= 26; ++shift) {
+    SCOPED_TRACE(shift);
+    std::string text = std::string(shift, 'y') + ";31.12.1999\r\n";
+    for (int i = 0; i < 700; ++i) text += "\"abcdefghij\";31.12.1999\r\n";
+    ASSERT_EQ(importText(text), 0) << ::testing::PrintToString(codes());
+    TableDump d = dumpTable(path("T.DB"));
+    EXPECT_EQ(sigs(d), "A" + std::to_string(std::max<size_t>(10, shift)) + ",D");
+    EXPECT_EQ(d.rows.size(), 701u);
+    std::remove(path("T.DB").c_str());
+  }
+}
+
 TEST_F(TrDelimitedImport, ValuesCutForDbase) {
   ASSERT_EQ(importText(std::string(300, 'x') + "\n", "T.DBF"), 0);
   EXPECT_EQ(sigs(dumpTable(path("T.DBF"))), "A254");

@@ -27,6 +27,16 @@
 
 namespace fs = std::filesystem;
 
+void CvHost::outLines(const std::string &text) {
+  // A host that takes lines one by one gets them one by one.
+  for (size_t from = 0; from < text.size();) {
+    size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    out(text.substr(from, end - from));
+    from = end + 1;
+  }
+}
+
 // Services of the Windows layer that the global options switch on. They are
 // referenced weakly, so the host also runs on a layer built without them.
 #pragma weak CvInstallAnswerFile
@@ -113,6 +123,7 @@ class Host final : public CvHost {
     std::fputs(text.c_str(), stdout);
     std::fputc('\n', stdout);
   }
+  void outLines(const std::string &text) override { std::fwrite(text.data(), 1, text.size(), stdout); }
   void outAnsi(const char *text) override { out(cvToUtf8(text ? text : "")); }
   void note(const std::string &text) override {
     if (opts.verbose && !text.empty()) std::fprintf(stderr, "%s\n", text.c_str());

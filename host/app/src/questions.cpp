@@ -101,3 +101,9 @@ void cvInstallBoxRules(bool yes) {
 const std::vector<std::string> &cvDeclinedBoxes() { return declined(); }
 
 void cvConfirmQuestions(bool yes) { g_yes = yes; }
+
+bool cvUseAnswerScript(const std::string &path) {
+  if (!CvInstallAnswerFile(path.c_str())) return false;
+  cvInstallBoxRules(g_yes);
+  return true;
+}

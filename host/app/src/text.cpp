@@ -5,6 +5,9 @@
 #include <cvhost/command.h>
 
 #include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 
 namespace {
 
@@ -51,6 +54,53 @@ bool cvCheckText(uint16_t codePage, const std::string &utf8, std::string *proble
     i += n;
   }
   return true;
+}
+
+CvPageText::CvPageText(uint16_t codePage) : codePage_(codePage), byteOf_(0x10000, -1) {
+  // The lowest byte of a code point wins, as in the runtime's own table.
+  for (unsigned b = 256; b-- > 0;) {
+    std::string one = cvFromCodePage(codePage, std::string(1, char(b)));
+    utf8Length_[b] = uint8_t(one.size() < 4 ? one.size() : 4);
+    for (size_t k = 0; k < utf8Length_[b]; ++k) utf8_[b][k] = one[k];
+    uint32_t cp = 0;
+    if (!one.empty() && sequence(one, 0, &cp) == one.size() && cp < byteOf_.size()) byteOf_[cp] = int16_t(b);
+  }
+}
+
+void CvPageText::appendUtf8(const char *bytes, size_t length, std::string *out) const {
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80 && utf8Length_[b] == 1 && utf8_[b][0] == char(b))
+      out->push_back(char(b));
+    else
+      out->append(utf8_[b], utf8Length_[b]);
+  }
+}
+
+bool CvPageText::toPage(const std::string &utf8, std::string *out, std::string *problem) const {
+  out->clear();
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    size_t n = sequence(utf8, i, &cp);
+    if (n == 0 || cp >= byteOf_.size() || byteOf_[cp] < 0) {
+      // Not in the page, or no UTF-8: the check says what is wrong.
+      if (!cvCheckText(codePage_, utf8, problem)) return false;
+      *out = cvToCodePage(codePage_, utf8);
+      return true;
+    }
+    out->push_back(char(byteOf_[cp]));
+    i += n;
+  }
+  return true;
+}
+
+const CvPageText &cvPageText(uint16_t codePage) {
+  static std::mutex lock;
+  static std::map<uint16_t, std::unique_ptr<CvPageText>> pages;
+  std::lock_guard<std::mutex> hold(lock);
+  std::unique_ptr<CvPageText> &page = pages[codePage];
+  if (!page) page = std::make_unique<CvPageText>(codePage);
+  return *page;
 }
 
 bool cvAnsiName(const std::string &utf8, std::string *ansi, std::string *error) {

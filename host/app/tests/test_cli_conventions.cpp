@@ -105,16 +105,12 @@ TEST_F(HostConventions, CtrlCLeavesNothingHalfWritten) {
   ASSERT_EQ(run("import --sep ';' big.txt BIG.DB", env()).code, 0);
   ASSERT_EQ(run("table create L.DB N:I T:A20", env()).code, 0);
   const std::vector<std::string> before = files();
-  // Each signal comes while the work runs (imports and loads take seconds,
-  // exports a few tenths), after cvhost has started.
-  struct Case {
-    const char *args;
-    int afterMs;
-  } cases[] = {{"import --sep ';' big.txt NEU.DB", 300},
-               {"table load L.DB big.tsv", 300},
-               {"export BIG.DB out.txt", 120},
-               {"export --yes --type wk1 BIG.DB out.wk1", 25}}; // a WK1 sheet stops at 8,192 rows: tens of ms
-  for (const auto &[args, afterMs] : cases) {
+  // Each signal comes while the work runs: as soon as the job has made its
+  // first file (its build table or file, lock or journal), so that also a
+  // job of a few tenths of a second is caught in the middle.
+  const char *cases[] = {"import --sep ';' big.txt NEU.DB", "table load L.DB big.tsv",
+                         "export BIG.DB out.txt", "export --yes --type wk1 BIG.DB out.wk1"};
+  for (const char *args : cases) {
     // The shell ends in exec, so the signal reaches cvhost itself.
     std::string cmd = command(args, env()) + " >/dev/null 2>&1";
     pid_t pid = fork();
@@ -124,7 +120,8 @@ TEST_F(HostConventions, CtrlCLeavesNothingHalfWritten) {
       execl("/bin/sh", "sh", "-c", cmd.c_str(), nullptr);
       _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    for (int waited = 0; files() == before && waited < 5000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -1,6 +1,7 @@
 // cvhost form link and form tables: a KUNDEN/AUFTRAG master/detail model
 // saved into a form file, loaded and opened with the detail ranged to the
-// master's key; wrong field pairs leave the file as it was.
+// master's key; wrong field pairs leave the file as it was; a detail whose
+// link field left its table is untied only when the question is confirmed.
 #include "cli_fixture.h"
 
 namespace {
@@ -50,4 +51,17 @@ TEST_F(HostFormData, WrongUseLeavesTheFileAlone) {
     EXPECT_EQ(read("k.fsl"), before) << c.args;
   }
   EXPECT_NE(run("form tables fehlt.fsl", env()).code, 0);
+}
+
+TEST_F(HostFormData, ADetailWhoseLinkFieldIsGoneIsUntiedOnlyWhenConfirmed) {
+  ASSERT_EQ(run("form link k.fsl --master KUNDEN --detail AUFTRAG --on Kundennr=Kundennr", env()).code, 0);
+  std::filesystem::remove(std::filesystem::path(dir) / "AUFTRAG.DB");
+  ASSERT_EQ(run("table create AUFTRAG.DB Artikel:A20 Auftragsnr:I --key 1", env()).code, 0);
+  CvhostResult r = run("form tables k.fsl", env());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Verbindung bezieht sich auf Feld Kundennr."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("nicht bestätigt"), std::string::npos) << r.out;
+  r = run("--yes form tables k.fsl", env());
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("  2 auftrag AUFTRAG.DB\n"), std::string::npos) << "a root link now\n" << r.out;
 }

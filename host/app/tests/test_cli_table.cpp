@@ -100,6 +100,36 @@ TEST_F(TableCommand, BadInputIsRefusedAndAddsNothing) {
   }
 }
 
+// A load adds its records as it reads them; a line refused after many
+// good ones takes them all back, in either kind of table: the table keeps
+// its records, and a dBASE file gains no deleted ones either.
+TEST_F(TableCommand, LateRefusalTakesBackEveryAddedRecord) {
+  struct Case {
+    const char *create, *table, *list;
+  } cases[] = {
+      {"table create N Nr:I Notiz:M --key 1", "N", "N.DB\tCORVANE\t1\n"},
+      {"table create D.DBF Nr:N Notiz:M --kind dbase", "D.DBF", "D.DBF\tDBASE\t1\n"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    ASSERT_EQ(run(c.create), 0) << errors();
+    ASSERT_EQ(run(std::string("table load ") + c.table + " " + file("ok.txt", "Nr\tNotiz\n1\talt\n")), 0)
+        << errors();
+    std::string before, text = "Nr\tNotiz\n";
+    ASSERT_EQ(run(std::string("table dump ") + c.table, &before), 0);
+    for (int i = 2; i <= 100; ++i) text += std::to_string(i) + "\tMemo " + std::to_string(i) + "\n";
+    text += "kaputt\tx\n";
+    EXPECT_EQ(run(std::string("table load ") + c.table + " " + file("bad.txt", text)), 1);
+    EXPECT_NE(errors().find("Zeile 101"), std::string::npos) << errors();
+    std::string after, list;
+    ASSERT_EQ(run(std::string("table dump ") + c.table, &after), 0);
+    EXPECT_EQ(after, before);
+    ASSERT_EQ(run("table list", &list), 0);
+    EXPECT_NE(list.find(c.list), std::string::npos) << list;
+    fs::remove(dir_ + "/" + (std::string(c.table) == "N" ? "N.DB" : "D.DBF"));
+  }
+}
+
 TEST_F(TableCommand, CreationArgumentsAndErrors) {
   EXPECT_EQ(run("table create"), 2);
   EXPECT_EQ(run("table create X Nr"), 2);   // no type

@@ -206,6 +206,11 @@ enum { ENG_CMP_BEFORE = -1, ENG_CMP_EQUAL = 0, ENG_CMP_AFTER = 1, ENG_CMP_NOTCOM
 #define ENG_PROP_XLTMODE      0x00050005u /* value: translation mode */
 #define ENG_PROP_SOFTDELETEON 0x00050009u /* value: 1 show deleted records */
 #define ENG_PROP_QUOTEALL     0x03050000u /* text driver: value 1 quotes every field on write */
+/* Value 1 drops the job's writes to a table opened exclusively (every
+ * write since the open or the last end-of-edit step, none of which is in
+ * the file yet): the table reads as before them.  The cursor is to be
+ * positioned anew.  A table not opened exclusively: ENGERR_NOTSUPPORTED. */
+#define ENG_PROP_DROPJOB 0x7F000001u
 
 /* Driver type names. */
 #define ENG_DRV_NATIVE "CORVANE"

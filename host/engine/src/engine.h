@@ -155,6 +155,8 @@ struct Table {
   ENGRESULT beforeWrite();
   /* Commits the job batch, if one is open. */
   ENGRESULT commitJob();
+  /* Drops the job batch, if one is open: its writes never reach the file. */
+  ENGRESULT dropJob();
   std::shared_ptr<Order> order(const OrderSpec &spec, ENGRESULT &err);
   int compareKeys(const OrderSpec &spec, const Row &a, const Row &b, uint16_t fields,
                   uint16_t partialLen) const;

@@ -40,7 +40,7 @@ Cursor *baseOf(ENGCUR c) {
 
 bool plannedFailure(const char *entry, ENGRESULT &code) {
   auto &p = st().planned;
-  if (p.empty()) return false;
+  if (p.empty()) return false; /* the usual case, asked at every entry: no name made */
   auto it = p.find(entry);
   if (it == p.end()) return false;
   code = it->second.first;

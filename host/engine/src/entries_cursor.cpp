@@ -379,6 +379,13 @@ ENGRESULT kv_EngRestoreCursorState(ENGCUR c, void *buf) {
 
 ENGRESULT kv_EngSetProperty(ENGCUR c, uint32_t prop, uint32_t value) {
   CURSOR_ENTRY(EngSetProperty, c);
+  /* The job's writes belong to the table, whatever layers the cursor has. */
+  if (prop == ENG_PROP_DROPJOB) {
+    Cursor *b = baseOf(c);
+    if (!b || !b->table) return ENGERR_INVALIDHNDL;
+    if (!b->table->exclusiveOwner) return ENGERR_NOTSUPPORTED;
+    return value ? b->table->dropJob() : ENGRESULT{ENGERR_NONE};
+  }
   return CALL(c, ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY, prop, value);
 }
 

@@ -21,6 +21,11 @@
  *     writable open.  A batch (bulk work) writes without logging, with
  *     the connection's triggers off, and logs record number 0 at its
  *     commit: "anything may have changed", so a reader reads the table.
+ *     Its appends are numbered by the driver (the file is the batch's alone
+ *     until the commit) and wait, up to kPendingRows of them, to go into
+ *     the file in one statement; every other read or write of the file, and
+ *     the commit, writes the waiting ones first.  A failed write of them
+ *     fails the rest of the batch, whose commit then rolls it all back.
  * Values: text and bytes as BLOB (the table's own bytes), integers, dates
  * and times as INTEGER, floats and timestamps as REAL, BCD as its 34-byte
  * BLOB, blobs as BLOB; NULL is blank.  The record number is the row id.
@@ -356,7 +361,7 @@ class NativeFile : public TableFile {
     /* The orders' statements go before the connection. */
     settled_.clear();
     keyOrders_.clear();
-    byName_.clear();
+    byName_.clear(); /* holds the orders too: else their statements keep the connection open */
     physical_.reset();
     hold_.reset();
     sqlite3_finalize(insertStmt_);

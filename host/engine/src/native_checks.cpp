@@ -33,6 +33,51 @@ bool checkValid(const VCHKDESC &v, size_t fieldCount) {
 
 const Cursor *baseCursorOf(ENGCUR c) { return baseOf(c); }
 
+/* The stored form of a VCHKDESC: its fields in order, numbers
+ * little-endian, the 1038 bytes of the engine's record layout. */
+constexpr size_t kStoredCheck = 1038;
+
+void put16(std::string &b, uint16_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>(v >> 8);
+}
+uint16_t get16(const uint8_t *&p) {
+  uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+  p += 2;
+  return v;
+}
+template <size_t N, class T> void putBytes(std::string &b, const T (&a)[N]) {
+  b.append(reinterpret_cast<const char *>(a), N);
+}
+template <size_t N, class T> void getBytes(const uint8_t *&p, T (&a)[N]) {
+  std::memcpy(a, p, N);
+  p += N;
+}
+
+std::string storedCheck(const VCHKDESC &v) {
+  std::string b;
+  for (uint16_t w : {v.fieldNum, v.required, v.hasMin, v.hasMax, v.hasDefault}) put16(b, w);
+  putBytes(b, v.minVal);
+  putBytes(b, v.maxVal);
+  putBytes(b, v.defaultVal);
+  putBytes(b, v.picture);
+  put16(b, v.lookupType);
+  putBytes(b, v.lookupTable);
+  return b;
+}
+
+VCHKDESC checkFromStored(const uint8_t *p) {
+  VCHKDESC v{};
+  for (uint16_t *w : {&v.fieldNum, &v.required, &v.hasMin, &v.hasMax, &v.hasDefault}) *w = get16(p);
+  getBytes(p, v.minVal);
+  getBytes(p, v.maxVal);
+  getBytes(p, v.defaultVal);
+  getBytes(p, v.picture);
+  v.lookupType = get16(p);
+  getBytes(p, v.lookupTable);
+  return v;
+}
+
 } // namespace
 
 ENGRESULT checkSecuritySpec(const TableSpec &spec, const TableDriver &driver) {
@@ -54,8 +99,9 @@ bool storeChecks(sqlite3 *db, const std::vector<VCHKDESC> &checks) {
   bool ok = true;
   for (const VCHKDESC &v : checks) {
     sqlite3_reset(s);
+    std::string stored = storedCheck(v);
     sqlite3_bind_int(s, 1, v.fieldNum);
-    sqlite3_bind_blob(s, 2, &v, sizeof v, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(s, 2, stored.data(), static_cast<int>(stored.size()), SQLITE_TRANSIENT);
     ok = ok && sqlite3_step(s) == SQLITE_DONE;
   }
   sqlite3_finalize(s);
@@ -71,12 +117,11 @@ ENGRESULT readChecks(sqlite3 *db, size_t fieldCount, std::vector<VCHKDESC> &out)
   ENGRESULT r = ENGERR_NONE;
   int rc;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-    VCHKDESC v;
-    if (sqlite3_column_type(s, 1) != SQLITE_BLOB || sqlite3_column_bytes(s, 1) != sizeof v) {
+    if (sqlite3_column_type(s, 1) != SQLITE_BLOB || sqlite3_column_bytes(s, 1) != int{kStoredCheck}) {
       r = ENGERR_INVALIDRECSTRUCT;
       break;
     }
-    std::memcpy(&v, sqlite3_column_blob(s, 1), sizeof v);
+    VCHKDESC v = checkFromStored(static_cast<const uint8_t *>(sqlite3_column_blob(s, 1)));
     if (!checkValid(v, fieldCount) || v.fieldNum != sqlite3_column_int(s, 0)) {
       r = ENGERR_INVALIDRECSTRUCT;
       break;

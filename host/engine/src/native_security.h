@@ -9,8 +9,9 @@
  *   kv_meta "pwhash"  PBKDF2-HMAC-SHA256 of the password, kPwIterations
  *                     rounds, 32 bytes, hex; the password itself is never
  *                     written and never kept beyond the session's list
- *   kv_vchks(field INTEGER PRIMARY KEY, desc BLOB)  one VCHKDESC (1038
- *                     bytes, eng.h) per field that has checks
+ *   kv_vchks(field INTEGER PRIMARY KEY, desc BLOB)  one VCHKDESC per field
+ *                     that has checks: its fields in order (eng.h), numbers
+ *                     little-endian, 1038 bytes
  * A damaged entry (a hash of the wrong length, a check of a field the table
  * lacks, a lookup type above 4, an unterminated text) refuses the file
  * (ENGERR_INVALIDRECSTRUCT), as every other descriptor does.

@@ -183,6 +183,12 @@ ENGRESULT Table::commitJob() {
   return endBatch(true);
 }
 
+ENGRESULT Table::dropJob() {
+  if (!jobBatch) return ENGERR_NONE;
+  jobBatch = false;
+  return endBatch(false);
+}
+
 Row Table::keyOf(const OrderSpec &spec, const Row &row) const {
   Row key;
   key.reserve(spec.fields.size());

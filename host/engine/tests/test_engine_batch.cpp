@@ -175,6 +175,23 @@ TEST_F(Batch, WaitingAppendsAreReadAndKeepTheirNumbers) {
   sqlite3_close(db);
 }
 
+// A job's writes can be dropped before its commit, waiting appends and
+// those already in the file alike; the next write starts a new job.  Only a
+// table opened exclusively has a job to drop.
+TEST_F(Batch, DroppedJobLeavesTheTableAsItWas) {
+  ENGCUR c = open(ENG_SHARE_SHARED);
+  insert(c, 1, 2);
+  EXPECT_EQ(EngSetProperty(c, ENG_PROP_DROPJOB, 1), ENGERR_NOTSUPPORTED);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  c = open(ENG_SHARE_EXCLUSIVE);
+  insert(c, 3, 50);
+  ASSERT_EQ(EngSetProperty(c, ENG_PROP_DROPJOB, 1), 0);
+  EXPECT_EQ(count(c), 2u);
+  insert(c, 3, 4); // the keys are free again
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 4);
+}
+
 // A job killed before its close leaves the table as it was.
 TEST_F(Batch, KilledJobLeavesTheOldState) {
   ENGCUR c = open(ENG_SHARE_SHARED);

@@ -453,13 +453,14 @@ SRVAPI void SrvSetScreenPixelsPerInch(int ppi);
 SRVAPI uint16_t SrvOutputDeviceKind(HWND host);
 SRVAPI uint16_t SrvOutputDeviceInfo(HWND host, int32_t values[2]);
 SRVAPI void SrvSetOutputDevice(uint16_t kind, int32_t dpiX, int32_t dpiY);
-/* The printer of the host: whether one is ready, and its unprintable
- * borders (left, top, right, bottom, twips) as the page set-up gives them;
- * SrvPageSetup answers SRVERR_NODEVICEINFO when no printer is set up.
- * SrvSetPrinter sets both (the host, and tests). */
-SRVAPI int SrvPrinterReady(void);
+/* The unprintable borders (left, top, right, bottom, twips) of the host's
+ * printer as the page set-up gives them; SRVERR_NODEVICEINFO when no
+ * printer is ready (SrvPrinterReady). SrvSetPrinter sets whether one is
+ * ready and its borders (the host, and tests). */
 SRVAPI uint16_t SrvPageSetup(HWND host, int32_t edges[4]);
 SRVAPI void SrvSetPrinter(int ready, const int32_t edges[4]);
+/* Nonzero when the host's printer is ready (PDF output: by default). */
+SRVAPI int SrvPrinterReady(void);
 
 /* ------------------------------------------------------------------ */
 /* Paths                                                               */

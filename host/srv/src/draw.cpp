@@ -140,7 +140,6 @@ int32_t g_printerEdges[4] = {0, 0, 0, 0};
 } // namespace
 
 int SrvPrinterReady(void) { return g_printerReady; }
-void SrvSetPrinterReady(int ready) { g_printerReady = ready ? 1 : 0; }
 
 uint16_t SrvPageSetup(HWND, int32_t edges[4]) {
   if (!g_printerReady) return SRVERR_NODEVICEINFO;

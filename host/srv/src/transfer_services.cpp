@@ -59,7 +59,6 @@ std::map<SRVSESSION *, ENGDB> &ownDatabases() {
 
 } // namespace
 
-
 extern "C" {
 
 int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t templateId, HWND owner, SRVDLGPROC proc,

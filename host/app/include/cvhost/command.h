@@ -42,8 +42,10 @@
 #include <cvhost/args.h>
 #include <srv.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define CV_EXIT_OK      0
@@ -66,6 +68,11 @@ struct CvHostOptions {
  * button, as with --yes (the demo, which replaces its own sample files). */
 void cvConfirmQuestions(bool yes);
 
+/* A command's own answer script (cvhost form design --script): installed
+ * as --answers is, its boxes printed and decided by the same rules. False
+ * (the reason printed) when the script cannot be read. */
+bool cvUseAnswerScript(const std::string &path);
+
 /* The options every command takes (before or after its name). */
 const std::vector<CvOption> &cvGlobalOptions();
 
@@ -87,7 +94,10 @@ class CvHost {
 
   /* Output. Texts given as std::string are UTF-8; "Ansi" texts are 1252
      * bytes of the system (converted to UTF-8 here). */
-  virtual void out(const std::string &text) = 0;  /* stdout, a line */
+  virtual void out(const std::string &text) = 0; /* stdout, a line */
+  /* stdout, text of whole lines (each with its '\n') as it is: bulk output
+   * (a table dump) in large pieces. */
+  virtual void outLines(const std::string &text);
   virtual void outAnsi(const char *text) = 0;     /* stdout, a line */
   virtual void note(const std::string &text) = 0; /* stderr when --verbose */
   /* Prints "Fehler 0xCODE: <German text>" (and the detail, if any) on
@@ -131,6 +141,31 @@ inline std::string cvToCodePage(uint16_t codePage, const std::string &utf8, bool
 }
 inline std::string cvToAnsi(const std::string &utf8) { return cvToCodePage(1252, utf8); }
 inline std::string cvToUtf8(const std::string &ansi) { return cvFromCodePage(1252, ansi); }
+
+/* One code page's text to and from UTF-8 through tables made once from the
+ * conversions above: the same results, for text converted value by value
+ * (a table's dump and load). */
+class CvPageText {
+ public:
+  explicit CvPageText(uint16_t codePage);
+  uint16_t codePage() const { return codePage_; }
+  /* Appends the UTF-8 text of the page's bytes to *out. */
+  void appendUtf8(const char *bytes, size_t length, std::string *out) const;
+  /* The UTF-8 text of one byte. */
+  std::string_view utf8Of(unsigned char b) const { return std::string_view(utf8_[b], utf8Length_[b]); }
+  /* The page's bytes of UTF-8 text into *out; false with the message of
+   * cvCheckText when the page lacks a character or the text is no UTF-8. */
+  bool toPage(const std::string &utf8, std::string *out, std::string *problem) const;
+
+ private:
+  uint16_t codePage_;
+  char utf8_[256][4]; /* each byte's character */
+  uint8_t utf8Length_[256];
+  std::vector<int16_t> byteOf_; /* code point (BMP) -> byte, -1 where the page has none */
+};
+
+/* The converter of a code page, made at its first use and kept. */
+const CvPageText &cvPageText(uint16_t codePage);
 
 /* Checks that UTF-8 text can be held in a code page: false, with the fault
  * in *problem (German, naming the character and its code point, or the

@@ -6,8 +6,10 @@
 // columns. A text file has no stored structure: its fields are the layout
 // the caller sets (EngSetFieldLayout); until then a delimited file offers
 // as many text fields (FELD001, ...) as its first record has values, of
-// width 255, and a fixed file none. Reading is sequential with an index of
-// record starts, so record numbers still reach any record; writing only
+// width 255, and a fixed file none. Reading by record number goes through
+// an index of record starts, made as far as the reads reach; a walk of the
+// whole file (a record copy) streams it, parsing each record once and
+// keeping no index, so it holds one record whatever the file's size. Writing only
 // appends, into a temporary file that replaces the text file when it is
 // flushed or closed. Properties: 0x03050000 quotes every field on write.
 #pragma once

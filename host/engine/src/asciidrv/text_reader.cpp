@@ -82,6 +82,20 @@ int TextReader::get() {
   return c;
 }
 
+size_t TextReader::take_run(std::string *value, int stop1, int stop2) {
+  const size_t from = pos_;
+  size_t i = pos_;
+  while (i < len_) {
+    const int b = static_cast<unsigned char>(buf_[i]);
+    if (b == stop1 || b == stop2) break;
+    if (b == '\n') ++cur_line_;
+    ++i;
+  }
+  value->append(buf_.data() + from, i - from);
+  pos_ = i;
+  return i - from;
+}
+
 ReadResult TextReader::next(std::vector<std::string> *fields, std::string *err) {
   if (!fd_.valid()) {
     fields->clear();
@@ -189,7 +203,8 @@ ReadResult TextReader::next_delimited(std::vector<std::string> *fields, size_t *
           break; // value ends; c is the byte after the closing quote
         }
         value.push_back(char(c));
-        if (++total > max_line_) return too_long();
+        total += 1 + take_run(&value, quote, quote);
+        if (total > max_line_) return too_long();
       }
       // after the closing quote: up to the separator or the line end
       bool skip_line = false;
@@ -201,7 +216,8 @@ ReadResult TextReader::next_delimited(std::vector<std::string> *fields, size_t *
       // unquoted value
       while (c >= 0 && c != sep && c != '\n') {
         value.push_back(char(c));
-        if (++total > max_line_) return too_long();
+        total += 1 + take_run(&value, sep, '\n');
+        if (total > max_line_) return too_long();
         c = get();
       }
       if (c != sep && !value.empty() && value.back() == '\r') value.pop_back();

@@ -54,6 +54,10 @@ class TextReader {
  private:
   int get(); // next byte or -1 at the end; -2 on a read error
   void unget() { --pos_; }
+  // Appends the buffered bytes from the read position up to the first that
+  // is stop1 or stop2 (or the buffer's end) to *value, as get() would hand
+  // them out one by one (line ends counted); answers how many.
+  size_t take_run(std::string *value, int stop1, int stop2);
   ReadResult next_delimited(std::vector<std::string> *fields, size_t *count, std::string *err);
   ReadResult next_fixed(std::vector<std::string> *fields, size_t *count, std::string *err);
   // The next value's string in fields (emptied), counted in *count.

@@ -69,14 +69,18 @@ void number_text(double v, int places, std::string *out) {
     out->assign(from, r.ptr);
     return;
   }
+  double mag = std::fabs(v);
+  if (mag == 0 || (mag < 1e15 && mag >= 1e-6)) { // plain in any case
+    out->assign(buf, std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed).ptr);
+    return;
+  }
   r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
   // The shortest digits and the decimal exponent, as %g judges them.
   char *e = std::find(buf, r.ptr, 'e');
   int digits = int(std::count_if(buf, e, [](char c) { return c >= '0' && c <= '9'; }));
   int exponent = 0;
   std::from_chars(e + 1 + (e[1] == '+'), r.ptr, exponent); // to_chars ends no text with a NUL
-  double mag = std::fabs(v);
-  bool plain = (exponent >= -4 && exponent < digits) || (mag < 1e15 && mag >= 1e-6);
+  bool plain = exponent >= -4 && exponent < digits;
   if (plain) r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
   out->assign(buf, r.ptr);
 }

@@ -1,0 +1,38 @@
+// The project's programs as other tests run them: the path of the built
+// cvhost (CTest sets CV_BUILD_DIR for every test) and running a command
+// line with its output, stderr included, and its exit code.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace cvtest {
+
+inline std::string cvhostPath() {
+  const char *b = std::getenv("CV_BUILD_DIR");
+  return std::string(b ? b : ".") + "/bin/cvhost";
+}
+
+struct RunResult {
+  int exitCode = -1; // -1 when the program did not end normally
+  std::string out;   // stdout and stderr
+};
+
+// Reads what a program started with popen prints until it ends.
+inline RunResult finishRun(FILE *p) {
+  RunResult r;
+  if (!p) return r;
+  char line[512];
+  while (std::fgets(line, sizeof line, p)) r.out += line;
+  int st = pclose(p);
+  r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+// Runs a command line (stderr into stdout) to its end.
+inline RunResult run(const std::string &cmd) { return finishRun(popen((cmd + " 2>&1").c_str(), "r")); }
+
+} // namespace cvtest
