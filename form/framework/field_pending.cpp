@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#define FF_PENDING     extern "C" __attribute__((weak, visibility("default")))
+#define FF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
 FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
   if (out) {

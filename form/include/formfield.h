@@ -265,8 +265,8 @@ enum : uint16_t { FF_SEVERITY_ERROR = 1 }; // severity of the errors a field rep
 // ---- report output -----------------------------------------------------------------
 // FMERR_NOFIT and FMERR_NOTHERE (not for this output device): fmplace.h.
 enum : uint16_t {
-  FMERR_NOOUTPUT = 0x8551,     // nothing to place
-  FF_REPORT_NODATA = 0x0800,   // FORMMGR reportOptions[0]: the report is printed without data
+  FMERR_NOOUTPUT = 0x8551,   // nothing to place
+  FF_REPORT_NODATA = 0x0800, // FORMMGR reportOptions[0]: the report is printed without data
 };
 // Slot 41 as the report engine calls it: (design object, continuation or
 // null, available height, position x and y, output container, object out,

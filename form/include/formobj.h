@@ -139,10 +139,10 @@ struct FORMMGR {
 
 // inputFlags bits.
 enum : uint16_t {
-  IF_DOUBLECLICK = 0x0001,  // the last left click was a double click
-  IF_CLEARSTATUS = 0x0002,  // clear the status text at the next mouse move
-  IF_TRACKDOUBLE = 0x0004,  // a left double click starts tracking like a left down
-  IF_PAINTEDONCE = 0x0008,  // the window was painted at least once
+  IF_DOUBLECLICK = 0x0001, // the last left click was a double click
+  IF_CLEARSTATUS = 0x0002, // clear the status text at the next mouse move
+  IF_TRACKDOUBLE = 0x0004, // a left double click starts tracking like a left down
+  IF_PAINTEDONCE = 0x0008, // the window was painted at least once
 };
 
 // foreignStatus bits.

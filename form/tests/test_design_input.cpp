@@ -187,7 +187,8 @@ TEST_F(Input, ClipboardKeysSendTheirCommands) {
       EXPECT_TRUE(g_messages.empty()) << "a plain key is no clipboard key";
     }
   }
-  EXPECT_EQ(g_clipboardOps, (std::vector<uint16_t>{0, 0, 1, 1, 2, 2})) << "cut, copy and paste are asked first";
+  EXPECT_EQ(g_clipboardOps, (std::vector<uint16_t>{0, 0, 1, 1, 2, 2}))
+      << "cut, copy and paste are asked first";
   // A refused cut sends no command.
   g_messages.clear();
   g_clipboardAnswer = FMERR_NOSELECTION;

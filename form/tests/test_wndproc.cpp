@@ -10,7 +10,8 @@ using namespace formtest;
 static std::vector<uint16_t> g_mouse;
 static int g_paints = 0;
 static HWND g_nestedPaint = nullptr;
-extern "C" void __wrap__Z15FMmouseDispatchP7FORMMGRt8RS2POINTt(FORMMGR *, uint16_t, RS2POINT, uint16_t event) {
+extern "C" void __wrap__Z15FMmouseDispatchP7FORMMGRt8RS2POINTt(FORMMGR *, uint16_t, RS2POINT,
+                                                               uint16_t event) {
   g_mouse.push_back(event);
 }
 struct KeyCall {

@@ -395,4 +395,3 @@ int demoDrawObject(CvHost &host) {
 } // namespace
 
 CV_DEMO_STEP(810, "Formulare: ein Rechteck mit Auswahlmarken und ein leeres Objekt zeichnen", demoDrawObject);
-

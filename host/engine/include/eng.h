@@ -604,8 +604,8 @@ typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *in
      optParams, cursor))                                                                                     \
   X(7, EngGetCurProps, (ENGCUR cur, CURPROPS * props), (cur, props))                                         \
   X(9, EngGetFieldDescs, (ENGCUR cur, FLDDESC * descs), (cur, descs))                                        \
-  X(10, EngAddPassword, (const char *password), (password))                                                 \
-  X(11, EngDropPassword, (const char *password), (password))                                                \
+  X(10, EngAddPassword, (const char *password), (password))                                                  \
+  X(11, EngDropPassword, (const char *password), (password))                                                 \
   X(12, EngCloseCursor, (ENGCUR * cur), (cur))                                                               \
   X(13, EngMoveToStart, (ENGCUR cur), (cur))                                                                 \
   X(14, EngMoveToEnd, (ENGCUR cur), (cur))                                                                   \

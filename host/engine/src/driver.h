@@ -86,10 +86,10 @@ struct TableSpec {
   std::string path; /* full path with extension */
   std::vector<FieldSpec> fields;
   std::vector<IndexSpec> indexes;
-  uint16_t level = 0;     /* table level; 0: the driver's default */
-  std::string ldName;     /* language driver name; empty: default */
-  std::string driverType; /* full driver type as given (ASCIIDRV options) */
-  std::string password;   /* native: master password, "" none (only its hash is stored) */
+  uint16_t level = 0;           /* table level; 0: the driver's default */
+  std::string ldName;           /* language driver name; empty: default */
+  std::string driverType;       /* full driver type as given (ASCIIDRV options) */
+  std::string password;         /* native: master password, "" none (only its hash is stored) */
   std::vector<VCHKDESC> checks; /* native: validity checks, one per field that has them */
 };
 

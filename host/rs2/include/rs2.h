@@ -407,11 +407,11 @@ typedef struct RS2PROPCOMMAND {
   uint16_t info;     // info word: RS2PC_COMMANDENTRY
 } RS2PROPCOMMAND;
 enum {
-  RS2PC_APPLY = 0x0001,    // flags: the command sets a property
-  RS2PC_WORD = 0x0002,     // flags: the value is a word
-  RS2PC_TEXT = 0x0004,     // flags: the value is a text
-  RS2PC_SETTWICE = 0x0008, // flags: set once more before the final set
-  RS2PC_REFRESHONLY = 2,   // a dialog's answer
+  RS2PC_APPLY = 0x0001,        // flags: the command sets a property
+  RS2PC_WORD = 0x0002,         // flags: the value is a word
+  RS2PC_TEXT = 0x0004,         // flags: the value is a text
+  RS2PC_SETTWICE = 0x0008,     // flags: set once more before the final set
+  RS2PC_REFRESHONLY = 2,       // a dialog's answer
   RS2PC_COMMANDENTRY = 0x0004, // info: a command of the class
   RS2_PROPCOMMAND_FIRST = 10240,
   RS2_PROPCOMMAND_LAST = 10539

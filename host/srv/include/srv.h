@@ -639,7 +639,6 @@ typedef int (*SRVDLGPROC)(HWND dialog, unsigned message, uintptr_t wParam, intpt
 SRVAPI int SrvRunDialog(HINSTANCE instance, uint16_t reserved, uint16_t templateId, HWND owner,
                         SRVDLGPROC proc, intptr_t lParam);
 
-
 /* Opens a table by its full name (driver by the engine: by the name's
  * extension) to read, shared. `driverType` may be null; `reserved` is 0;
  * `flags` 1 keeps the cursor open for the caller. On success 0 with a

@@ -304,17 +304,17 @@ TEST_F(Driver, AnswerScriptCarriesWindowInputInFileOrder) {
 
 TEST_F(Driver, BadWindowInputIsRefusedWithTheLine) {
   const char *bad[] = {
-      "click\n",                        // target missing
-      "click +10,10\n",                 // an offset is no point of the document
-      "click \"A\" twice\n",            // unknown word
-      "drag \"A\" \"B\"\n",             // 'to' missing
-      "drag +5,5 to 10,10\n",           // starts at an offset
-      "key Hyper+Tab\n",                // unknown modifier
-      "key Tabulator\n",                // unknown key
-      "key F13\n",                      // no such function key
-      "text Müller\n",                  // not quoted
-      "command 0\n",                    // no command 0
-      "command seven\n",                // not a number
+      "click\n",              // target missing
+      "click +10,10\n",       // an offset is no point of the document
+      "click \"A\" twice\n",  // unknown word
+      "drag \"A\" \"B\"\n",   // 'to' missing
+      "drag +5,5 to 10,10\n", // starts at an offset
+      "key Hyper+Tab\n",      // unknown modifier
+      "key Tabulator\n",      // unknown key
+      "key F13\n",            // no such function key
+      "text Müller\n",        // not quoted
+      "command 0\n",          // no command 0
+      "command seven\n",      // not a number
   };
   int k = 0;
   for (const char *text : bad) {

@@ -714,9 +714,9 @@ int CvAnswerScriptErrors();
  * runs the script (cvhost form design) carries them out in file order,
  * while the answer lines answer the dialogs met on the way. */
 struct CvInputTarget {
-  std::string object; /* a named object, or empty for a point */
-  unsigned zone = 1;  /* where on the object: 1 the middle, 2-9 a handle clockwise from the top-left */
-  bool point = false; /* x, y are a point (twips in the document) */
+  std::string object;    /* a named object, or empty for a point */
+  unsigned zone = 1;     /* where on the object: 1 the middle, 2-9 a handle clockwise from the top-left */
+  bool point = false;    /* x, y are a point (twips in the document) */
   bool relative = false; /* x, y are an offset from where the drag started */
   int x = 0, y = 0;
 };
@@ -726,9 +726,9 @@ struct CvInputStep {
   CvInputTarget from, to; /* Click, DoubleClick: from; Drag: from and to */
   bool right = false;     /* the right button */
   bool shift = false, ctrl = false, alt = false;
-  unsigned vk = 0;        /* Key */
-  std::string text;       /* Text (1252), Command by a menu path */
-  unsigned command = 0;   /* Command by id */
+  unsigned vk = 0;      /* Key */
+  std::string text;     /* Text (1252), Command by a menu path */
+  unsigned command = 0; /* Command by id */
 };
 /* The window input of the installed answer script, in file order (empty
  * without a script). */
