@@ -88,12 +88,6 @@ void appendShortestDouble(double v, std::string *out) {
   out->append(buf, r.ptr);
 }
 
-std::string shortestDouble(double v) {
-  std::string out;
-  appendShortestDouble(v, &out);
-  return out;
-}
-
 static std::string bcdText(const ENGBCD &b) {
   int precision = std::min<int>(b.precision, 64), places = std::min<int>(b.signPlaces & 0x3F, precision);
   std::string digits;

@@ -35,8 +35,7 @@ std::vector<std::string> splitTabs(const std::string &line);
 // The values of a line into *values (their storage reused); answers how many.
 size_t splitTabsInto(std::string_view line, std::vector<std::string> *values);
 
-// The shortest decimal text that reads back as v.
-std::string shortestDouble(double v);
+// Appends the shortest decimal text that reads back as v.
 void appendShortestDouble(double v, std::string *out);
 // Whole text of an integer in [lo, hi]; false otherwise.
 bool parseInteger(const std::string &s, long long lo, long long hi, long long &v);
