@@ -19,4 +19,4 @@ FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }
 FM_PENDING uint16_t FMWRITETEXTFILE(FORMMGR *, void *, uint16_t) { return 0; }
 FM_PENDING uint16_t FMREADTEXTFILE(FORMMGR *, void *) { return 0; }
 FM_PENDING void FMquickReportFix(FORMMGR *) {}
-FM_PENDING void FMdefaultLayout(FORMMGR *, void *, FMSETUP *) {}
+FM_PENDING void FMdefaultLayout(const VTLIST *, uint16_t, FORMOBJ *, TABLELINK *) {}
