@@ -27,7 +27,7 @@ FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
 FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING void FFnameFromBinding(FORMOBJ *field) {}
+FM_PENDING uint16_t FFnameFromBinding(FORMOBJ *field) { return 0; }
 FM_PENDING void FFopenEditor(FORMOBJ *field) {}
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
   return 0;
