@@ -479,8 +479,8 @@ uint16_t Rs2GetMethodEvents(const void *object, uint16_t *ids, uint16_t max);
 void Rs2ClearMethodTexts(void *object);
 // Whether the document takes source text (a live document): 0, or SRVERR_FAILED.
 uint16_t Rs2PrepareScript(void *document);
-// A count that grows with every change of a method text of the document's
-// objects (the executor tells current code by it).
+// A count that grows with every change of a method text (of any object;
+// the document argument is kept for callers that ask per document).
 uint32_t Rs2MethodTextGeneration(const void *document);
 
 // ---- sessions and documents -------------------------------------------------
