@@ -24,7 +24,7 @@ ENGRESULT kv_EngActivateFilter(ENGCUR, ENGFILTER) {
   return ENGERR_NOTSUPPORTED;
 }
 
-ENGRESULT kv_EngNewQuery(ENGDB, const char *, ENGQUERY *) {
+ENGRESULT kv_EngNewQuery(ENGDB, const char *, uint16_t, ENGQUERY *) {
   ENTRY(EngNewQuery);
   return ENGERR_NOTSUPPORTED;
 }
