@@ -317,7 +317,6 @@ enum {
   ENG_QUERYOPT_DATEFMT = 2,  /* ENG_QUERY_DATEFMT_SIZE bytes: separator text (4 bytes), then 5 order bytes */
   ENG_QUERYOPT_NUMFMT = 3,   /* ENG_QUERY_NUMFMT_SIZE bytes: decimal point, thousands separator, 2 bytes */
   ENG_QUERYOPT_KIND = 4,     /* get only: uint16_t query kind */
-  ENG_QUERYOPT_SQL = 5,      /* get only: the prepared statement's SQL text (parameters as ?NNN) */
   ENG_QUERYOPT_LDNAME = 11   /* get only: the language-driver name of the answer (text, ENG_NAMELEN) */
 };
 enum { ENG_QUERY_NUMFMT_SIZE = 4, ENG_QUERY_DATEFMT_SIZE = 9 };
