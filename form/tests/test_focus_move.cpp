@@ -13,6 +13,8 @@
 #include "fmevents.h"
 #include "formtest.h"
 
+#include <exe_lang.h>
+
 #include <windows.h>
 
 #include <functional>
@@ -395,3 +397,48 @@ TEST_F(FocusMove, ShiftTabRemembersThePreviousObjectWithinOneRecord) {
 }
 
 } // namespace
+
+// The document's code written in the application language: a field that
+// may not be left while it is empty refuses the move, and a document-wide
+// method sees the event first.
+class FocusWithCode : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    d_ = makeDoc(&FormDataClass);
+    d_->docFlags &= ~DF_DESIGNMODE;
+    d_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+    for (FORMOBJ **o : {&a_, &b_}) {
+      *o = add(d_, &BoxClass, 0, 0, 100, 100);
+      (*o)->head.objFlags |= OF_HITOUTSIDEDESIGN;
+    }
+  }
+  void TearDown() override {
+    ExeDetachDocument(d_);
+    Rs2SetMethodHook(nullptr);
+    FormFixture::TearDown();
+  }
+  void attach() {
+    EXEERROR err{};
+    ASSERT_EQ(ExeCompileAndAttach(d_, &err), 0) << err.message;
+  }
+  FORMMGR *d_ = nullptr;
+  FORMOBJ *a_ = nullptr, *b_ = nullptr;
+};
+
+TEST_F(FocusWithCode, AMethodThatRefusesToDepartKeepsTheFocus) {
+  ASSERT_EQ(Rs2SetMethodText(a_, JOVEV_CANDEPART, "refuse"), 0);
+  attach();
+  ASSERT_EQ(JOVMOVETO(d_, a_, JOVMR_ORDINARY), 0);
+  EXPECT_EQ(JOVMOVETO(d_, b_, JOVMR_ORDINARY), EXE_REFUSED);
+  EXPECT_EQ(d_->activeObject, a_);
+  EXPECT_EQ(JOVcanLeaveAll(d_), EXE_REFUSED) << "leaving data mode asks the same method";
+}
+
+TEST_F(FocusWithCode, TheDocumentsMethodDecidesFirst) {
+  ASSERT_EQ(Rs2SetMethodText(b_, JOVEV_CANARRIVE, "allow"), 0);
+  ASSERT_EQ(Rs2SetMethodText(d_, JOVEV_CANARRIVE, "refuse 4660"), 0);
+  attach();
+  EXPECT_EQ(JOVMOVETO(d_, b_, JOVMR_ORDINARY), 4660);
+  EXPECT_EQ(d_->activeObject, nullptr);
+}
