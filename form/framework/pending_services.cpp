@@ -155,16 +155,10 @@ FM_PENDING void ExeReleaseDocument(void *document) {}
 FM_PENDING void ExeFreeCodeHandle(void *handle) {}
 FM_PENDING void SRCHEND(void *searchContext) {}
 
-// Events go straight to the target through the object system.
-FM_PENDING uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet) {
-  return Rs2DispatchEvent(target ? target : document, eventId, packet);
-}
-
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 
 // ---- data mode and the property menu (fmservices.h) -------------------------------
-FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }
 FM_PENDING void FOBSETLINK2CURRENT(void *) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------

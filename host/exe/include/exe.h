@@ -5,7 +5,9 @@
 // Layout (little-endian):
 //   16 bytes  signature "CVEXE CODE FILE" and a zero
 //   word      format version (EXE_CODEFILE_VERSION)
-//   word      flags: EXEF_DELIVERED (compiled-only, the methods' texts left out)
+//   word      flags: EXEF_DELIVERED (a delivered design, not to be designed;
+//             its code part still holds the method texts, which are the
+//             only form of code the executor compiles from)
 //   dword     length of the design stream, then its bytes
 //   dword     length of the code, then its bytes
 //   dword     FNV-1a checksum of everything before it

@@ -112,7 +112,8 @@ struct EXEHOSTCALLS {
   // The value of a field for a method running on self in document: name a
   // field or field object ("Name"), table the table part of a qualified name
   // ("Kunden" of Kunden.Name) or null. 0, EXEERR_UNKNOWNNAME, or the host's error.
-  uint16_t (*getField)(void *ctx, void *document, void *self, const char *table, const char *name, EXEVALUE *out);
+  uint16_t (*getField)(void *ctx, void *document, void *self, const char *table, const char *name,
+                       EXEVALUE *out);
   // Sets the field so named to the value. 0 or an error (which ends the method).
   uint16_t (*setField)(void *ctx, void *document, void *self, const char *table, const char *name,
                        const EXEVALUE *value);
@@ -176,8 +177,8 @@ EXEAPI int ExeHasMethod(const EXEPROGRAM *program, const void *object, uint16_t 
 // becomes nonzero when the method answered the event (refuse, allow or
 // dodefault). 0, or the run error (err filled; the packet's result is then
 // that code and the event counts as handled).
-EXEAPI uint16_t ExeRunMethod(EXEPROGRAM *program, void *object, uint16_t eventId, EVENTPACKET *packet, int *handled,
-                             EXEERROR *err);
+EXEAPI uint16_t ExeRunMethod(EXEPROGRAM *program, void *object, uint16_t eventId, EVENTPACKET *packet,
+                             int *handled, EXEERROR *err);
 // The last run error of the document's methods (code 0 when none); the
 // forms engine reads it when a method's result is an executor error.
 EXEAPI const EXEERROR *ExeLastRunError(void);
@@ -238,7 +239,8 @@ EXEAPI uint16_t ExeEvalExprGroup(EXEEXPR *expr, uint16_t group, const EXERESOLVE
 // appearance (kind, group and id of each).
 EXEAPI uint16_t ExeExprGroupCount(const EXEEXPR *expr);
 EXEAPI uint16_t ExeExprOperandCount(const EXEEXPR *expr);
-EXEAPI uint16_t ExeExprOperand(const EXEEXPR *expr, uint16_t index, uint16_t *kind, uint16_t *group, uint32_t *id);
+EXEAPI uint16_t ExeExprOperand(const EXEEXPR *expr, uint16_t index, uint16_t *kind, uint16_t *group,
+                               uint32_t *id);
 // Nonzero when the value counts as true in a condition: a true logical, a
 // nonzero number, a non-empty text, a date; blank values are false.
 EXEAPI int ExeValueIsTrue(const EXEVALUE *value);

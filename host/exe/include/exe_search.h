@@ -33,9 +33,9 @@
 #include <stdint.h>
 
 enum : uint16_t {
-  EXE_NOTFOUND = 1,         // locate result: no record matches
-  EXE_SOURCE_END = 0x887E,  // what a source's move answers past either end
-  EXE_MAX_PATTERN = 255,    // bytes of a pattern
+  EXE_NOTFOUND = 1,        // locate result: no record matches
+  EXE_SOURCE_END = 0x887E, // what a source's move answers past either end
+  EXE_MAX_PATTERN = 255,   // bytes of a pattern
 };
 
 // Locate flags. The forms engine starts a search with 3 and continues with 2.
@@ -78,4 +78,5 @@ EXEAPI int ExeIsPattern(const EXESEARCH *search, const char *text);
 // position). 0, or EXEERR_ARGS before any locate.
 EXEAPI uint16_t ExeSearchPosition(const EXESEARCH *search, uint32_t *position);
 // The matcher alone: nonzero when text (length bytes) matches the pattern.
-EXEAPI int ExeMatchPattern(const char *pattern, const char *text, size_t length, int ignoreCase, int extended);
+EXEAPI int ExeMatchPattern(const char *pattern, const char *text, size_t length, int ignoreCase,
+                           int extended);
