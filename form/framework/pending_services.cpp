@@ -24,11 +24,10 @@ FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t op
 FM_PENDING FORMOBJ *FFcreateLabel(FORMOBJ *field) { return nullptr; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
-FM_PENDING FORMOBJ *FFfindEditRegion(FORMOBJ *field) { return nullptr; }
 FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
 FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING void FFnameFromBinding(FORMOBJ *field) {}
+FM_PENDING uint16_t FFnameFromBinding(FORMOBJ *field) { return 0; }
 FM_PENDING void FFopenEditor(FORMOBJ *field) {}
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
   return 0;
@@ -142,14 +141,7 @@ FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
-FM_PENDING void FMarrangePages(FORMMGR *document) {}
-FM_PENDING void FMclearSelection(FORMMGR *document) {}
-FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
-FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
-FM_PENDING void FMsetupGrid(FORMMGR *document) {}
-FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation) { return 0; }
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
-FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
 FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }

@@ -39,7 +39,7 @@ FORMOBJ *FFfindEditRegion(FORMOBJ *field);
 uint16_t FFgetFormatId(FORMOBJ *field);
 uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 int FFmustCloseEdit(FORMOBJ *field);
-void FFnameFromBinding(FORMOBJ *field);
+uint16_t FFnameFromBinding(FORMOBJ *field); // 1 when named (fflabel.h)
 void FFopenEditor(FORMOBJ *field);
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
 uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);

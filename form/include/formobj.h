@@ -135,6 +135,9 @@ struct FORMMGR {
   // Box of report-output skeletons (made on first use, destroyed with the document).
   int32_t pageCountFields;
   void *outputHoldBox;
+  // Data mode (fmdatamode.h).
+  struct FDMMODALSTATE *modalState; // owned while the form runs modally and desktop windows are disabled
+  void *deferredObject;             // object whose repaint waits for a held key; the scroll-zone object
 };
 
 // inputFlags bits.

@@ -74,8 +74,9 @@ enum : uint16_t { DF2_OPENFORDATA = 0xA000 };
 // at the next FMOPENALLTABLES (the host held a table, a retarget could not
 // keep the used fields).
 enum : uint16_t { RF_HELD = 0x4000 };
-// The built-in action "prior record" (a link made read-only after its end).
-enum : uint16_t { ACT_PREV_RECORD = 3073 };
+// The built-in action "prior record" (ACT_PREV_RECORD, a link made
+// read-only after its end) is one of the action codes.
+#include "fmactions.h"
 // Results of FMPARSETABLEFIELD.
 enum : uint16_t {
   FMPT_FOUND = 0,

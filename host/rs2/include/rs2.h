@@ -458,6 +458,31 @@ uint16_t Rs2WriteObjectSection(SRVSTREAM *stream, void *document);
 uint16_t Rs2ReadObjectSection(SRVSTREAM *stream, uint16_t version);
 void Rs2EndObjectSectionRead(void *document);
 
+// ---- method texts -----------------------------------------------------------------
+// The source texts of an object's language methods, one per event id (the
+// JOVEV_ ids; 24 the expression of a calculated field, 25 a script's run
+// method). The object system keeps them (1252 text), frees them with the
+// object and copies them with it when it is cloned; the language executor
+// compiles them. A text is at most RS2_METHOD_TEXT_MAX bytes.
+enum { RS2_METHOD_TEXT_MAX = 65500, RS2_METHOD_EVENTS = 64 };
+// Sets (copies) the text of the object's method for the event; null or ""
+// removes it. 0, or SRVERR_FAILED for a dead object, an event id of
+// RS2_METHOD_EVENTS or more, or a text beyond the limit (the old text stays).
+uint16_t Rs2SetMethodText(void *object, uint16_t eventId, const char *text);
+// The text of the method, or null when the object has none for the event.
+// Valid until the text is set again or the object is destroyed.
+const char *Rs2GetMethodText(const void *object, uint16_t eventId);
+// The event ids the object has method texts for, ascending, into ids (at
+// most max); answers how many there are (which may exceed max).
+uint16_t Rs2GetMethodEvents(const void *object, uint16_t *ids, uint16_t max);
+// Removes every method text of the object.
+void Rs2ClearMethodTexts(void *object);
+// Whether the document takes source text (a live document): 0, or SRVERR_FAILED.
+uint16_t Rs2PrepareScript(void *document);
+// A count that grows with every change of a method text (of any object;
+// the document argument is kept for callers that ask per document).
+uint32_t Rs2MethodTextGeneration(const void *document);
+
 // ---- sessions and documents -------------------------------------------------
 uint16_t Rs2StartSession(uintptr_t hostWindow);
 int Rs2SessionStarted(void);
