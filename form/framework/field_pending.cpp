@@ -14,7 +14,7 @@ FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
   if (out) {
     std::memcpy(out->formats, FFfield(field)->formats, sizeof out->formats);
     out->type = FV_TEXT;
-    out->flags = FVF_BLANK | FVF_SHARED;
+    out->flags = FVF_BLANK;
     out->data.text = const_cast<char *>("");
   }
   return 0;
