@@ -10,6 +10,9 @@
 // extent with a margin of at most FFL_MARGIN_MAX below and to the right.
 // A labeled field whose edit region has gone becomes a plain field.
 //
+// The field takes the needed rectangle whether that is larger or smaller
+// than its own (it follows its contents).
+//
 // Nothing is laid out while the user drags or sizes the field itself, for
 // a prototype, for a field directly inside a document or for one without
 // the fit bit. Inside a table-frame row a field never becomes narrower.
@@ -27,6 +30,7 @@
 #include "formfield.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -177,7 +181,9 @@ extern "C" void FFrelayout(FORMOBJ *field, uint16_t full) {
   Rs2GetObjectRect(field, &now);
   RS2RECT need{now.left, now.top, now.left + w, now.top + h};
   if (inTableRow(p)) need.right = std::max(need.right, now.right);
-  if (Rs2RectContainsRect(&need, &now)) return;
+  // The field follows its contents both ways: only a rectangle that is
+  // already the needed one is left alone.
+  if (std::memcmp(&need, &now, sizeof need) == 0) return;
   placeAt(d, field, need, kDocBehaviourPlace);
   if (!(field->selFlags & SEL_TYPECHANGING)) FMAUTOEMBEDSELF(field, kEmbedMode, p);
 }
