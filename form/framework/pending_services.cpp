@@ -23,7 +23,6 @@ FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void
 FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
-FM_PENDING FORMOBJ *FFfindEditRegion(FORMOBJ *field) { return nullptr; }
 FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
 FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
@@ -139,14 +138,7 @@ FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
-FM_PENDING void FMarrangePages(FORMMGR *document) {}
-FM_PENDING void FMclearSelection(FORMMGR *document) {}
-FM_PENDING int FMgroupInfo(FORMMGR *document) { return 0; }
-FM_PENDING uint16_t FMgroupSelection(FORMMGR *document, uint16_t group) { return 0; }
-FM_PENDING void FMsetupGrid(FORMMGR *document) {}
-FM_PENDING uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation) { return 0; }
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
-FM_PENDING uint16_t AFTERCLONE(void *copy, uint16_t flags) { return 0; }
 FM_PENDING TABLELINK *FMactiveTable(FORMMGR *document) { return nullptr; }
 FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
@@ -160,16 +152,10 @@ FM_PENDING void ExeReleaseDocument(void *document) {}
 FM_PENDING void ExeFreeCodeHandle(void *handle) {}
 FM_PENDING void SRCHEND(void *searchContext) {}
 
-// Events go straight to the target through the object system.
-FM_PENDING uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet) {
-  return Rs2DispatchEvent(target ? target : document, eventId, packet);
-}
-
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 
 // ---- data mode and the property menu (fmservices.h) -------------------------------
-FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }
 FM_PENDING void FOBSETLINK2CURRENT(void *) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------

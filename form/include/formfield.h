@@ -263,9 +263,9 @@ uint16_t FFreadFilterRecord(FORMFIELD *field, const uint8_t *data, size_t size);
 enum : uint16_t { FF_SEVERITY_ERROR = 1 }; // severity of the errors a field reports (FMERROR)
 
 // ---- report output -----------------------------------------------------------------
-// FMERR_NOFIT and FMERR_NOTHERE (not for this output device): fmplace.h.
+// FMERR_NOFIT, FMERR_NOTHERE (not for this output device) and FMERR_NOOUTPUT
+// (nothing to place): fmplace.h.
 enum : uint16_t {
-  FMERR_NOOUTPUT = 0x8551,   // nothing to place
   FF_REPORT_NODATA = 0x0800, // FORMMGR reportOptions[0]: the report is printed without data
 };
 // Slot 41 as the report engine calls it: (design object, continuation or

@@ -188,18 +188,7 @@ int runFormNew(CvHost &host, const CvArgs &args) {
     printTree(host, &doc->head, 0);
     printProperties(host, doc);
   }
-  int rc = CV_EXIT_OK;
-  if (!file.empty()) {
-    char ansi[SRV_MAXPATH];
-    SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
-    if (SAVEFORM(doc, ansi, 1))
-      host.out("Gespeichert: " + file);
-    else
-      rc = CV_EXIT_FAILURE;
-  }
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, file.empty() ? CV_EXIT_OK : cvSaveForm(host, doc, file));
 }
 
 // The stored properties of an object: every entry of its class's property

@@ -380,6 +380,21 @@ int64_t nowMs() {
       .count();
 }
 
+/* Settling pending seeks (the engine's mutex held): their reads keep the
+ * holds they find open, so that they see the state the seeks saw. */
+bool g_settling = false;
+
+/* Settles the pending seeks before a held read ends; m is the registry's
+ * lock, released meanwhile (the settling reads take it). */
+void settleBeforeEnd(std::unique_lock<std::mutex> *m) {
+  if (g_settling || !seeksPending()) return;
+  if (m) m->unlock();
+  g_settling = true;
+  settleAllSeeks();
+  g_settling = false;
+  if (m) m->lock();
+}
+
 } // namespace
 
 /* Every hold of the process and the thread that ends idle ones.  Never
@@ -422,10 +437,14 @@ struct HoldRegistry {
       }
       cv.wait_for(lk, std::chrono::milliseconds(1));
       int64_t now = nowMs();
-      for (ReadHold *h : holds) {
-        if (!h->held_ || now - h->last_ < ReadHold::kIdleMs) continue;
+      std::vector<ReadHold *> idle;
+      for (ReadHold *h : holds)
+        if (h->held_ && now - h->last_ >= ReadHold::kIdleMs) idle.push_back(h);
+      for (ReadHold *h : idle) {
         std::unique_lock<std::recursive_mutex> engine(engineMutex(), std::try_to_lock);
-        if (engine.owns_lock()) commit(*h);
+        if (!engine.owns_lock()) continue;
+        settleBeforeEnd(&lk); /* holds change only under the engine's mutex */
+        if (holds.count(h)) commit(*h);
       }
     }
   }
@@ -452,12 +471,16 @@ ReadHold::~ReadHold() {
 
 bool ReadHold::begin() {
   HoldRegistry &reg = HoldRegistry::get();
-  std::lock_guard<std::mutex> lk(reg.m);
+  std::unique_lock<std::mutex> lk(reg.m);
   int64_t now = nowMs();
   if (held_ && sqlite3_get_autocommit(db_)) held_ = false; /* it ended (an error rolled it back) */
-  if (held_ && now - since_ < kMaxHoldMs) {
+  if (held_ && (now - since_ < kMaxHoldMs || g_settling)) {
     last_ = now;
     return true;
+  }
+  if (held_) {
+    settleBeforeEnd(&lk);
+    now = nowMs();
   }
   HoldRegistry::commit(*this);                   /* held long enough: a waiting writer's turn */
   if (!sqlite3_get_autocommit(db_)) return true; /* inside the connection's own transaction */
@@ -476,6 +499,7 @@ void ReadHold::end() {
 }
 
 void endAllReads() {
+  settleBeforeEnd(nullptr);
   HoldRegistry &reg = HoldRegistry::get();
   std::lock_guard<std::mutex> lk(reg.m);
   for (ReadHold *h : reg.holds) HoldRegistry::commit(*h);
