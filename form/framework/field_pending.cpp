@@ -53,7 +53,6 @@ FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
   FFfield(field)->displayType = type;
   return 0;
 }
-FF_PENDING void FFrelayout(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding) {
   FORMFIELD *f = FFfield(field);
   const char *picture = f->binding.picture;
