@@ -144,12 +144,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void *ExeCreateCodeContext(void *document) { return nullptr; }
-FM_PENDING void ExeFreeCodeContext(void *context) {}
-FM_PENDING void ExeSyncState(void *document) {}
-FM_PENDING void ExeStopDocumentCode(void *document) {}
-FM_PENDING void ExeReleaseDocument(void *document) {}
-FM_PENDING void ExeFreeCodeHandle(void *handle) {}
 FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.
