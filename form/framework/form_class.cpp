@@ -467,6 +467,7 @@ void FMinstallFormSlots() {
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
+  FMinstallScriptSlots();
   FMinstallWindowSlots();
   FMinstallDesignInputSlots();
 }
