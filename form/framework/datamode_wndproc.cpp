@@ -252,9 +252,9 @@ LRESULT hostMessage(FORMMGR *d, HWND w, UINT m, WPARAM wp, LPARAM lp, bool *hand
 
 } // namespace
 
-LRESULT FDMwindowProc(void *document, HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  FORMMGR *d = FMdoc(document);
-  if (!d) return DefWindowProc(w, m, wp, lp);
+namespace {
+
+LRESULT dispatch(FORMMGR *d, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
   case WM_DESTROY:
     if (FMdocumentOfWindow(reinterpret_cast<uintptr_t>(w)) == d) {
@@ -302,6 +302,19 @@ LRESULT FDMwindowProc(void *document, HWND w, UINT m, WPARAM wp, LPARAM lp) {
   bool handled = false;
   LRESULT r = hostMessage(d, w, m, wp, lp, &handled);
   return handled ? r : design(d, w, m, wp, lp);
+}
+
+} // namespace
+
+LRESULT FDMwindowProc(void *document, HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  FORMMGR *d = FMdoc(document);
+  if (!d) return DefWindowProc(w, m, wp, lp);
+  LRESULT r = dispatch(d, w, m, wp, lp);
+  // A leave or close asked while code ran is started once the event is over.
+  if (m != WM_DESTROY && FMdocumentOfWindow(reinterpret_cast<uintptr_t>(w)) == d && Rs2IsLiveObject(d) &&
+      !(d->docFlags & DF_DESIGNMODE))
+    FMCHECKCLOSE(d);
+  return r;
 }
 
 uint32_t FDMmenuEvent(FORMMGR *d, UINT message, uint16_t command, LPARAM param) {

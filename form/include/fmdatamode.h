@@ -299,6 +299,8 @@ void FDMclearStatus(FORMMGR *document);
 void FDMresetRowWindows(TABLELINK *root);
 
 // ---- the data-mode window ------------------------------------------------------------------
+// Fills the slots of FormData (registration): its constructor and window procedure.
+void FMinstallFormDataSlots();
 // FormData's window procedure (slot 38); what it does not handle goes to
 // Form's (the design procedure).
 LRESULT FDMwindowProc(void *document, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
