@@ -14,7 +14,7 @@ FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
   if (out) {
     std::memcpy(out->formats, FFfield(field)->formats, sizeof out->formats);
     out->type = FV_TEXT;
-    out->flags = FVF_BLANK | FVF_SHARED;
+    out->flags = FVF_BLANK;
     out->data.text = const_cast<char *>("");
   }
   return 0;
@@ -53,7 +53,6 @@ FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
   FFfield(field)->displayType = type;
   return 0;
 }
-FF_PENDING void FFrelayout(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding) {
   FORMFIELD *f = FFfield(field);
   const char *picture = f->binding.picture;

@@ -21,13 +21,11 @@ FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void
   return 0;
 }
 FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
-FM_PENDING FORMOBJ *FFcreateLabel(FORMOBJ *field) { return nullptr; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
 FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING uint16_t FFnameFromBinding(FORMOBJ *field) { return 0; }
 FM_PENDING void FFopenEditor(FORMOBJ *field) {}
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
   return 0;
@@ -123,7 +121,6 @@ FM_PENDING void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], con
                                 uint16_t one) {}
 FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
 FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
-FM_PENDING VTFIELD *JOVNEWVTF(TABLELINK *link) { return nullptr; }
 FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
 FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
 FM_PENDING void RMfreePageTable(FORMMGR *output) {}
