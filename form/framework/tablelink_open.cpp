@@ -17,6 +17,7 @@
 // the link is closed again. Index recovery tries each candidate once; a
 // failed open of one link closes that link only.
 #include "tablelink.h"
+#include "fmfilter.h"
 
 #include "cvcoedit.h"
 #include "cvwform.h"
@@ -291,6 +292,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
       if (e == 1) e = FMERR_TABLESNOTOPENED;
       if (!e) e = FMGETTABLEINFO(l, l->cursor, 0);
       if (!e && (flags & OT_DATA)) e = FMSETRANGECURSOR(l);
+      if (!e && (flags & OT_DATA)) e = FLopenLinkFilters(l);
       if (!e && (flags & OT_DATA) && !l->record && l->props.recordSize) {
         l->record = SrvAlloc(l->props.recordSize);
         if (!l->record) e = FMERR_NOMEM;

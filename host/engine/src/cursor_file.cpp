@@ -387,7 +387,8 @@ ENGRESULT deliver(Cursor *c, FileOrder &o, const View &v, uint32_t recNo, const 
 } // namespace
 
 FileOrder *fileOrderOf(const Cursor *c) {
-  if (c->isList || !c->table || !c->table->file) return nullptr;
+  /* A filtered cursor moves in the engine's own order (filters.cpp). */
+  if (c->isList || !c->table || !c->table->file || c->filtered) return nullptr;
   return c->table->file->fileOrder(c->orderSpec.fields, c->orderSpec.caseInsensitive,
                                    c->orderSpec.descending);
 }

@@ -1,6 +1,6 @@
 /*
  * entries_unbuilt.cpp - entries the engine offers by ordinal but does not
- * build: filters and queries answer "operation not offered".
+ * build: queries answer "operation not offered".
  *
  * Entries are kv_<entry> in namespace kavro (entries_internal.h declares
  * them all); helpers of this file only are file-local.
@@ -8,21 +8,6 @@
 #include "entries_internal.h"
 
 namespace kavro {
-
-ENGRESULT kv_EngAddFilter(ENGCUR, uint32_t, uint16_t, uint16_t, const void *, void *, ENGFILTER *) {
-  ENTRY(EngAddFilter);
-  return ENGERR_NOTSUPPORTED;
-}
-
-ENGRESULT kv_EngDropFilter(ENGCUR, ENGFILTER) {
-  ENTRY(EngDropFilter);
-  return ENGERR_NOTSUPPORTED;
-}
-
-ENGRESULT kv_EngActivateFilter(ENGCUR, ENGFILTER) {
-  ENTRY(EngActivateFilter);
-  return ENGERR_NOTSUPPORTED;
-}
 
 ENGRESULT kv_EngNewQuery(ENGDB, const char *, ENGQUERY *) {
   ENTRY(EngNewQuery);
