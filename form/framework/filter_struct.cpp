@@ -465,6 +465,9 @@ uint16_t FLUSERRESTRUCTUREFILTER(HWND window, FILTERSTRUCT *old, TABLELINK *link
 
 uint16_t FLopenLinkFilters(TABLELINK *link) {
   if (!link) return 0;
+  // While the document's tables are held, the stored texts wait for the
+  // revalidation, which re-finds their fields (FMOPENALLTABLES calls again).
+  if (!link->filter && heldTables(link)) return 0;
   if (!link->filter && link->filterRecords && link->filterRecordsSize) {
     // The texts saved with the document become the link's structure.
     FILTERSTRUCT *s = FLGETFILTERSTRUCT(link, FL_LINKFIELDCOUNT);

@@ -650,7 +650,9 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
     // The links are revalidated against their tables as they are now; a
     // validation that repaired the model has reopened it itself.
     e = FMvalidateDataModel(document, document->tableName);
-    if (e) document->docFlags2 |= DF2_LOADCANCELLED;
+    // Only the user's cancel ends the load for good; another failure (a
+    // table that could not be opened this time) leaves a later open free.
+    if (e == FMERR_CANCELLED) document->docFlags2 |= DF2_LOADCANCELLED;
     SrvFree(document->tableName);
     document->tableName = nullptr;
     if (document->runFlags & RF_HELD)
@@ -659,6 +661,9 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
       layers = false;
     root = document->dataModel;
   }
+  // The filters saved with the document, now that their fields are re-found.
+  if (full && !e)
+    e = walkTree(root, [](TABLELINK *l) -> uint16_t { return l->cursor ? FLopenLinkFilters(l) : 0; });
   if (layers && !design && !e) {
     if (full) e = FMbeginCoedit(root);
     if (!e && root && root->cursor) e = FMtieLinks(root);
