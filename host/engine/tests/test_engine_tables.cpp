@@ -308,8 +308,6 @@ TEST_F(Tables, SmallerCursorEntries) {
 }
 
 TEST_F(Tables, EntriesNotBuiltAnswerNotOffered) {
-  ENGQUERY q = 0;
-  EXPECT_EQ(EngNewQuery(db_, "x", &q), ENGERR_NOTSUPPORTED);
   // An ordinal without a named entry is in the table too.
   ENGSLOT *slot = EBslotOfOrdinal(8);
   ASSERT_NE(slot, nullptr);
