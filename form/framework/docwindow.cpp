@@ -55,8 +55,7 @@ OBJCLASS *classOfType(uint16_t type) {
 
 void freeFields(FMSETUP *s) {
   if (!s || !s->fields) return;
-  for (uint16_t i = 0; i < s->fieldCount; ++i)
-    if (s->fields[i].ownsBuffer) SrvFree(s->fields[i].buffer);
+  for (uint16_t i = 0; i < s->fieldCount; ++i) SrvFree(s->fields[i].refs);
   SrvFree(s->fields);
   s->fields = nullptr;
   s->fieldCount = 0;
@@ -145,7 +144,8 @@ void makeDefaultLayout(FORMMGR *d, FMSETUP *s) {
   Rs2DeviceToForm(d, tw, one, 1);
   d->pixelW = tw[0], d->pixelH = tw[1];
   FMRELEASEDC(d);
-  FMdefaultLayout(d, container, s);
+  VTLIST fields{s->fieldCount, s->fields};
+  FMdefaultLayout(&fields, s->layoutFlags, static_cast<FORMOBJ *>(container), d->dataModel);
   if (d->docFlags & DF_REPORT) {
     FMfitContainer(container, kReportFit);
     TOGGLEBANDLABLES(d);
@@ -582,14 +582,13 @@ FMWINAPI uint16_t NEWJOVREPORT(uintptr_t window, const char *table) {
   s.margins[0] = s.margins[1] = kPrinterMargin;
   s.margins[2] = s.page.width - kPrinterMargin, s.margins[3] = s.page.height - kPrinterMargin;
   s.sheetIndex = -1;
-  uint16_t count = link->props.fieldCount;
-  if (count) {
-    s.fields = static_cast<FMFIELDENTRY *>(SrvAlloc(sizeof(FMFIELDENTRY) * count));
-    if (s.fields) {
-      std::memset(s.fields, 0, sizeof(FMFIELDENTRY) * count);
-      for (uint16_t i = 0; i < count; ++i) s.fields[i].words[1] = uint16_t(i + 1);
-      s.fieldCount = count;
-    }
+  s.layoutFlags = DL_QUICKREPORT;
+  s.fields = static_cast<FMFIELDENTRY *>(SrvAlloc(sizeof(FMFIELDENTRY)));
+  if (s.fields && FMfieldEntryOfLink(link, s.fields) == 0) {
+    s.fieldCount = 1;
+  } else {
+    SrvFree(s.fields);
+    s.fields = nullptr;
   }
   FORMMGR *report = CREATEDESIGNMANAGER(word(desktop), nullptr, 0, DT_REPORT, 2, &s, nullptr);
   if (!report) {

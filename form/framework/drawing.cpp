@@ -299,12 +299,6 @@ void FOinvertHighlight(void *object, const RS2RECT *rect) {
 
 // ---- field references ------------------------------------------------------------
 
-extern "C" __attribute__((weak, visibility("default"))) int
-FMfieldRefDisplayName(const FIELDREF *, char *buffer, int size, uint16_t) {
-  if (buffer && size > 0) buffer[0] = 0;
-  return 0;
-}
-
 FOBAPI uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer) {
   if (!buffer) return SRVERR_FAILED;
   buffer[0] = 0;

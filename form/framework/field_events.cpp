@@ -44,10 +44,6 @@ enum : uint16_t {
   VK_INSERT_ = 45,
   KEYMOD_ALT = 0x80,
   KEYMODS_ANY = 0x8C,
-  ACT_LIST_SELECT = 2585,
-  ACT_TOGGLE_INSERT = 2576,
-  ACT_FIELD_PROPERTIES = 2577,
-  ACT_DITTO = 3098,
   CMD_OPENEDITOR = 7462,
   MOVE_BYCLICK = 1,
   BUTTONZONE = 360, // twips of a drop-down field's button

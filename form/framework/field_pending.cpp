@@ -14,7 +14,7 @@ FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
   if (out) {
     std::memcpy(out->formats, FFfield(field)->formats, sizeof out->formats);
     out->type = FV_TEXT;
-    out->flags = FVF_BLANK | FVF_SHARED;
+    out->flags = FVF_BLANK;
     out->data.text = const_cast<char *>("");
   }
   return 0;
@@ -53,7 +53,6 @@ FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
   FFfield(field)->displayType = type;
   return 0;
 }
-FF_PENDING void FFrelayout(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding) {
   FORMFIELD *f = FFfield(field);
   const char *picture = f->binding.picture;
@@ -103,13 +102,8 @@ FF_PENDING void JOVshowOleValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
 FF_PENDING void JOVhideOleValue(FORMOBJ *) {}
 FF_PENDING uint16_t FMsumUnregisterField(FORMOBJ *, TABLELINK *) { return 0; }
 FF_PENDING uint16_t FMsumRegisterField(FORMOBJ *, FIELDREF *, FORMOBJ *) { return 0; }
-FF_PENDING FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *, uint16_t) { return nullptr; }
-FF_PENDING uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *, SRVSESSION *, uint16_t, const char *, void *) {
-  return FMERR_NOTHING;
-}
 FF_PENDING uint16_t FMFIELDFILTERDIALOG(FORMMGR *, TABLELINK *, uint16_t, uintptr_t, uint16_t) { return 0; }
 FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
-FF_PENDING TABLELINK *FMfindLinkLike(TABLELINK *, TABLELINK *link) { return link; }
 FF_PENDING void FDMrequestRepaint(FORMMGR *) {}
 FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }
 FF_PENDING int CTfieldDropTest(FORMOBJ *, FORMOBJ *, uint16_t, uint16_t) { return 0; }

@@ -196,6 +196,13 @@ FORMMGR *readCodeFile(const std::string &path, uintptr_t window, const char *tab
     d = readStream(st, window, table);
     SrvStreamClose(st);
   }
+  // The code part: the method texts of the document's objects (empty in
+  // files written before methods were kept). A damaged part refuses the file.
+  if (d && ExeCodeData(cf, &data, &size) == 0 && ExeApplyMethodTexts(d, data, size)) {
+    Rs2DestroyObject(d);
+    d = nullptr;
+    postTo(window, FMERR_READ, 1);
+  }
   ExeCloseCodeFile(cf);
   return d;
 }
@@ -214,6 +221,16 @@ uint16_t designBytes(FORMMGR *d, std::vector<uint8_t> *out) {
     if (!e) out->assign(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + size);
   }
   SrvStreamClose(st);
+  return e;
+}
+
+// Writes the design and the document's method texts as a code file.
+uint16_t writeCodeFile(FORMMGR *d, const char *path, const std::vector<uint8_t> &design, uint16_t flags) {
+  uint8_t *code = nullptr;
+  size_t codeSize = 0;
+  uint16_t e = ExeEncodeMethodTexts(d, &code, &codeSize);
+  if (!e) e = ExeWriteCodeFile(path, design.data(), design.size(), code, codeSize, flags);
+  ExeFreeBytes(code);
   return e;
 }
 
@@ -334,7 +351,7 @@ FMAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite) {
   }
   std::vector<uint8_t> design;
   uint16_t e = designBytes(d, &design);
-  if (!e) e = ExeWriteCodeFile(d->fileName, design.data(), design.size(), nullptr, 0, 0);
+  if (!e) e = writeCodeFile(d, d->fileName, design, 0);
   if (e) {
     FMpostError(d, e == FMERR_TOOMANYCLASSES ? FMERR_TOOMANYCLASSES : FMERR_WRITE, 1);
     return 0;
@@ -404,7 +421,7 @@ FMAPI uint16_t FMDELIVERTODLL(uintptr_t window, void *document, const char *file
     std::string target = withExtension(d->fileName ? d->fileName : fileName, ext);
     std::vector<uint8_t> design;
     e = designBytes(d, &design);
-    if (!e) e = ExeWriteCodeFile(target.c_str(), design.data(), design.size(), nullptr, 0, EXEF_DELIVERED);
+    if (!e) e = writeCodeFile(d, target.c_str(), design, EXEF_DELIVERED);
   }
   if (e) {
     FmErrorFrame frame(d);

@@ -235,7 +235,7 @@ uint16_t walkChild(Placing &p, uint16_t i, FOLAYOUTENTRY &e) {
       K = nullptr;
       freeData(child, N, 1);
       N = nullptr;
-      r = FMERR_OUTSIDE;
+      r = FMERR_NOOUTPUT;
       stop = cutWarning(p.D);
     } else if (k->left + k->width > UW) {
       k->width = UW - k->left;
@@ -250,14 +250,14 @@ uint16_t walkChild(Placing &p, uint16_t i, FOLAYOUTENTRY &e) {
     Rs2DestroyObject(K);
     K = nullptr;
     p.adjust(i, child, nullptr, e.y, e.x);
-    r = FMERR_OUTSIDE;
+    r = FMERR_NOOUTPUT;
   } else if (r == 0) {
     p.placed.push_back({K, e.order});
     BK = H(K)->top + H(K)->height;
     int32_t right = H(K)->left + H(K)->width;
     p.usedW = std::max(p.usedW, right);
     p.adjust(i, child, K, BK, right);
-  } else if (r == FMERR_NOTHERE || r == FMERR_OUTSIDE) {
+  } else if (r == FMERR_NOTHERE || r == FMERR_NOOUTPUT) {
     p.adjust(i, child, nullptr, e.y, e.x);
   } else if (r != FMERR_NOFIT) {
     return r;

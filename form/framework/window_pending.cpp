@@ -10,13 +10,7 @@
 FM_PENDING uint16_t FDMDATAMODE(FORMMGR *) { return 0; }
 FM_PENDING uint16_t FDMEXITDATAMODE(FORMMGR *, uint16_t) { return 0; }
 FM_PENDING void FDMenableDesktopWindows(FORMMGR *, uint16_t) {}
-FM_PENDING FORMMGR *FMreportToForm(FORMMGR *) { return nullptr; }
-FM_PENDING FORMMGR *FMformToReport(FORMMGR *) { return nullptr; }
-FM_PENDING void FMfitContainer(void *, int32_t) {}
 FM_PENDING void FMshowDeletedRecords(TABLELINK *, uint16_t) {}
-FM_PENDING uint16_t FMtableInUseQuery(FORMMGR *, uintptr_t, intptr_t) { return 0; }
 FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }
-FM_PENDING uint16_t FMWRITETEXTFILE(FORMMGR *, void *, uint16_t) { return 0; }
-FM_PENDING uint16_t FMREADTEXTFILE(FORMMGR *, void *) { return 0; }
 FM_PENDING void FMquickReportFix(FORMMGR *) {}
-FM_PENDING void FMdefaultLayout(FORMMGR *, void *, FMSETUP *) {}
+FM_PENDING void FMdefaultLayout(const VTLIST *, uint16_t, FORMOBJ *, TABLELINK *) {}

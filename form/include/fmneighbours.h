@@ -11,9 +11,12 @@
 #pragma once
 
 #include "fmdesign.h"
+#include "fmevents.h"
 #include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
+
+#include <rs2value.h>
 
 #include <cstdint>
 
@@ -21,7 +24,6 @@ struct FIELDREF;     // 55-byte reference from an object to data
 struct SUMMARYENTRY; // shared engine aggregate
 struct VTFIELD;      // field list of one table link in a virtual tuple
 struct STYLESHEET;   // style sheet of prototype objects
-struct FIELDVALUE;   // typed value of a Field's value property
 struct NOTIFYPACKET; // request packet of FO_notify
 
 extern "C" {
@@ -38,7 +40,7 @@ FORMOBJ *FFfindEditRegion(FORMOBJ *field);
 uint16_t FFgetFormatId(FORMOBJ *field);
 uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 int FFmustCloseEdit(FORMOBJ *field);
-void FFnameFromBinding(FORMOBJ *field);
+uint16_t FFnameFromBinding(FORMOBJ *field); // 1 when named (fflabel.h)
 void FFopenEditor(FORMOBJ *field);
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
 uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);
@@ -144,7 +146,7 @@ uint16_t CHECKFORCANCEL(FORMMGR *output);
 uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId);
 
 // ---- framework and data-mode services used by the document class ----------------------------------
-uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet);
+// Language events and focus movement (FMCALLMETHOD, JOVMOVETO ...): fmevents.h.
 uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
 int FDMRECORDLOCKED(FORMMGR *document);
 // Runs a built-in action (ACT_ code) for an object of the document in data mode.

@@ -13,8 +13,8 @@
 // Results of slot 41: 0 placed (a continuation list may come back),
 // FMERR_NOFIT (0x8501: nothing of it fits, try the next page), FMERR_NOTHERE
 // (0x8550: not on this device), FMERR_STOPPED (0x8502: cancelled or stopped
-// on a print warning), SRVERR_NOMEM. FMERR_OUTSIDE (0x8551) is internal: a
-// child placed outside the usable width was dropped.
+// on a print warning), SRVERR_NOMEM. FMERR_NOOUTPUT (0x8551) is internal: the object
+// placed nothing (no output, or it lay outside the usable width and was dropped).
 #pragma once
 
 #include "fmobject.h"
@@ -41,7 +41,8 @@ enum : uint16_t {
   FMERR_NOFIT = 0x8501,   // "Der Report enthält ein Objekt, das nicht auf eine Seite paßt."
   FMERR_STOPPED = 0x8502, // "Reportabbruch durch den Benutzer."
   FMERR_NOTHERE = 0x8550, // not on this output device (internal)
-  FMERR_OUTSIDE = 0x8551, // placed outside the usable width and dropped (internal)
+  FMERR_NOOUTPUT =
+      0x8551, // nothing placed on this page: no output, or dropped outside the usable width (internal)
 };
 enum : uint16_t {
   RPF_PRINTDEVICE = 0x0002,     // run flag of a report document: the run's device is the printer

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "fieldref.h"
+#include "fmlayout.h"
 #include "fmobject.h"
 #include "fmpages.h"
 #include "formobj.h"
@@ -42,11 +43,9 @@ enum : int { FMWND_DOCUMENT = 4, FMWND_MODALLINK = 12, FMWND_EXTRA = 20 };
 FORMMGR *FMdocumentOfWindow(uintptr_t window);
 
 // ---- set-up record of a new document (CREATEDESIGNMANAGER) ---------------------------
-struct FMFIELDENTRY {  // 10 bytes stored
-  uint16_t words[2];   // word 0, 1 as the default layout reads them
-  uint16_t ownsBuffer; // nonzero: the entry owns buffer
-  void *buffer;        // SrvAlloc'ed, freed with the entries
-};
+// The field entries are VTFIELD records (fmlayout.h): a table link, a
+// count and that many FIELDREF records (SrvAlloc'ed, freed with the entries).
+typedef VTFIELD FMFIELDENTRY; // 10 bytes stored
 struct FMSETUP {
   TABLELINK *dataModel; // 0: data model to attach, or null
   uint16_t fieldCount;  // 4
@@ -297,5 +296,4 @@ uint16_t FMTABLEFILTERDLG(FORMMGR *document);
 uint16_t FMWRITETEXTFILE(FORMMGR *document, void *object, uint16_t deleteAfter);
 uint16_t FMREADTEXTFILE(FORMMGR *document, void *object);
 void FMquickReportFix(FORMMGR *report);
-void FMdefaultLayout(FORMMGR *document, void *container, FMSETUP *setup);
 }

@@ -127,8 +127,8 @@ TEST_F(DocWindow, SetupRecordGivesPageAndIsFreed) {
   s.fieldCount = 2;
   s.fields = static_cast<FMFIELDENTRY *>(SrvAlloc(2 * sizeof(FMFIELDENTRY)));
   std::memset(s.fields, 0, 2 * sizeof(FMFIELDENTRY));
-  s.fields[1].ownsBuffer = 1;
-  s.fields[1].buffer = SrvAlloc(16);
+  s.fields[1].count = 1;
+  s.fields[1].refs = static_cast<FIELDREF *>(SrvAlloc(sizeof(FIELDREF)));
   FORMMGR *d = newDoc(DT_FORM, &s);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->pageW, 11000);

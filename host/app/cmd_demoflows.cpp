@@ -11,51 +11,36 @@
 
 namespace {
 
-// Runs one registered command with its words and arguments; the command
-// prints its own results and errors.
-int run(CvHost &host, const std::vector<std::string> &words) {
-  std::string line = "  >";
-  for (const std::string &w : words) line += " " + w;
-  host.out(line);
-  return cvRunCommand(host, words);
-}
-
-int runAll(CvHost &host, const std::vector<std::vector<std::string>> &steps) {
-  for (const auto &words : steps)
-    if (int rc = run(host, words)) return rc;
-  return CV_EXIT_OK;
-}
-
 int demoSheets(CvHost &host) {
   const std::string dir = host.workdir() + "/";
-  return runAll(host, {
-                          {"export", "--type", "xls", "--names", "KUNDEN.DB", dir + "kunden.xls"},
-                          {"export", "--type", "wk1", "--names", "KUNDEN.DB", dir + "kunden.wk1"},
-                          {"sheet", "ranges", dir + "kunden.xls"},
-                          {"import", "--type", "xls", "--names", dir + "kunden.xls", "KUNDXLS.DB"},
-                          {"import", "--type", "wk1", "--names", dir + "kunden.wk1", "KUNDWK1.DB"},
-                          {"table", "info", "KUNDXLS.DB"},
-                      });
+  return cvRunCommands(host, {
+                                 {"export", "--type", "xls", "--names", "KUNDEN.DB", dir + "kunden.xls"},
+                                 {"export", "--type", "wk1", "--names", "KUNDEN.DB", dir + "kunden.wk1"},
+                                 {"sheet", "ranges", dir + "kunden.xls"},
+                                 {"import", "--type", "xls", "--names", dir + "kunden.xls", "KUNDXLS.DB"},
+                                 {"import", "--type", "wk1", "--names", dir + "kunden.wk1", "KUNDWK1.DB"},
+                                 {"table", "info", "KUNDXLS.DB"},
+                             });
 }
 
 int demoNotebook(CvHost &host) {
   const std::string dir = host.workdir() + "/";
-  return runAll(host, {
-                          {"export", "--type", "wb1", "--names", "KUNDEN.DB", dir + "kunden.wb1"},
-                          {"sheet", "ranges", dir + "kunden.wb1"},
-                          {"import", "--type", "wb1", "--names", dir + "kunden.wb1", "KUNDWB1.DB"},
-                          {"export", "--type", "dos-table", "KUNDEN.DB", "KUNDDOS.DB"},
-                          {"table", "info", "KUNDDOS.DB"},
-                      });
+  return cvRunCommands(host, {
+                                 {"export", "--type", "wb1", "--names", "KUNDEN.DB", dir + "kunden.wb1"},
+                                 {"sheet", "ranges", dir + "kunden.wb1"},
+                                 {"import", "--type", "wb1", "--names", dir + "kunden.wb1", "KUNDWB1.DB"},
+                                 {"export", "--type", "dos-table", "KUNDEN.DB", "KUNDDOS.DB"},
+                                 {"table", "info", "KUNDDOS.DB"},
+                             });
 }
 
 int demoCoedit(CvHost &host) {
-  return runAll(host, {
-                          {"table", "edit", "KUNDEN.DB", "--key", "1", "--set", "Ort=Berlin"},
-                      });
+  return cvRunCommands(host, {
+                                 {"table", "edit", "KUNDEN.DB", "--key", "1", "--set", "Ort=Berlin"},
+                             });
 }
 
-int demoForm(CvHost &host) { return run(host, {"form", "new", "--kind", "form"}); }
+int demoForm(CvHost &host) { return cvRunCommands(host, {{"form", "new", "--kind", "form"}}); }
 
 } // namespace
 

@@ -43,24 +43,6 @@
 
 namespace {
 
-bool startForms(CvHost &host) { return cvStartFormEngine(host); }
-
-std::string ansiOf(const std::string &utf8) {
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
-  return ansi;
-}
-
-FORMMGR *openDocument(CvHost &host, const std::string &file, bool mayCreate) {
-  struct stat st {};
-  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
-  if (::stat(file.c_str(), &st) == 0)
-    return static_cast<FORMMGR *>(LOADFORM(frame, ansiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
-  if (!mayCreate) return nullptr;
-  FMCREATEINFO info{frame, host.session(), DT_FORM};
-  return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
-}
-
 std::string hex4(unsigned v) {
   char b[8];
   std::snprintf(b, sizeof b, "0x%04X", v);
@@ -71,8 +53,8 @@ std::string hex4(unsigned v) {
 bool fieldPair(TABLELINK *m, TABLELINK *d, const std::string &text, uint16_t &mf, uint16_t &df) {
   size_t eq = text.find('=');
   if (eq == std::string::npos) return false;
-  mf = FMFIELDNUMBER(m, ansiOf(text.substr(0, eq)).c_str(), 0);
-  df = FMFIELDNUMBER(d, ansiOf(text.substr(eq + 1)).c_str(), 0);
+  mf = FMFIELDNUMBER(m, cvAnsiOf(text.substr(0, eq)).c_str(), 0);
+  df = FMFIELDNUMBER(d, cvAnsiOf(text.substr(eq + 1)).c_str(), 0);
   return mf && df;
 }
 
@@ -80,16 +62,16 @@ int runFormLink(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), master = args.get("master", ""), detail = args.get("detail", "");
   std::vector<std::string> pairs = args.all("on");
   if (detail.empty() != pairs.empty()) return host.wrongArgs("--detail TABLE --on MASTERFELD=DETAILFELD");
-  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = openDocument(host, file, true);
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = cvLoadOrNewForm(host, file, true);
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
   }
   FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *m = FMTABLEFROMNAME(doc, ansiOf(master).c_str(), 1);
+  TABLELINK *m = FMTABLEFROMNAME(doc, cvAnsiOf(master).c_str(), 1);
   if (!m) {
-    m = FMCREATETABLELINK(doc->sessionRecord, ansiOf(master).c_str());
+    m = FMCREATETABLELINK(doc->sessionRecord, cvAnsiOf(master).c_str());
     if (!m) return host.fail(SRVERR_NOMEM);
     if (!doc->dataModel) {
       doc->dataModel = m;
@@ -107,7 +89,7 @@ int runFormLink(CvHost &host, const CvArgs &args) {
     FMCLOSETABLE(doc->dataModel);
     if (e) rc = host.fail(e, master);
   } else {
-    TABLELINK *d = FMCREATETABLELINK(doc->sessionRecord, ansiOf(detail).c_str());
+    TABLELINK *d = FMCREATETABLELINK(doc->sessionRecord, cvAnsiOf(detail).c_str());
     if (!d) return host.fail(SRVERR_NOMEM);
     FMADDTABLELINK(d, m, TL_ONETOMANY);
     FMSETTABLESESSION(doc, doc->dataModel);
@@ -125,15 +107,8 @@ int runFormLink(CvHost &host, const CvArgs &args) {
     FMCLOSETABLE(doc->dataModel);
     if (e && !rc) rc = host.fail(e, detail);
   }
-  if (!rc) {
-    if (SAVEFORM(doc, ansiOf(file).c_str(), 1))
-      host.out("Datenmodell gespeichert: " + file);
-    else
-      rc = CV_EXIT_FAILURE;
-  }
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  if (!rc) rc = cvSaveForm(host, doc, file, "Datenmodell gespeichert");
+  return cvCloseForm(host, doc, rc);
 }
 
 std::string rangeText(const TABLELINK *l) {
@@ -173,7 +148,7 @@ void printLink(CvHost &host, TABLELINK *l, int depth) {
     host.outAnsi(line.c_str());
     std::string info(4 + 2 * depth, ' ');
     info += "Modus " + hex4(l->mode) + ", Index ";
-    info += l->index.primary ? "Primärindex" : l->index.name[0] ? ansiOf(l->index.name) : "keiner";
+    info += l->index.primary ? "Primärindex" : l->index.name[0] ? cvAnsiOf(l->index.name) : "keiner";
     info += ", Bereich " + rangeText(l) + ", Cursor ";
     if (!l->cursor)
       info += "geschlossen";
@@ -191,8 +166,8 @@ void printLink(CvHost &host, TABLELINK *l, int depth) {
 }
 
 int runFormTables(CvHost &host, const CvArgs &args) {
-  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = openDocument(host, args.operand(0), false);
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false);
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
@@ -224,7 +199,7 @@ bool formPuts(CvHost &host, TABLELINK *l, const std::vector<std::string> &sets,
               std::vector<std::pair<uint16_t, cvtable::Cell>> &puts) {
   for (const std::string &v : sets) {
     size_t eq = v.find('=');
-    uint16_t n = eq == std::string::npos ? 0 : FMFIELDNUMBER(l, ansiOf(v.substr(0, eq)).c_str(), 0);
+    uint16_t n = eq == std::string::npos ? 0 : FMFIELDNUMBER(l, cvAnsiOf(v.substr(0, eq)).c_str(), 0);
     const FLDDESC *f = FMFLDDESC(l, n);
     std::string error = "unbekanntes Feld";
     cvtable::Cell cell;
@@ -275,8 +250,8 @@ int editRecord(CvHost &host, FORMMGR *doc, TABLELINK *l, const CvArgs &args) {
 }
 
 int runFormEdit(CvHost &host, const CvArgs &args) {
-  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = openDocument(host, args.operand(0), false);
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false);
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
@@ -286,7 +261,7 @@ int runFormEdit(CvHost &host, const CvArgs &args) {
   doc->runFlags |= RF_EDITMODE;
   uint16_t e = FMOPENALLTABLES(doc);
   int rc = CV_EXIT_OK;
-  TABLELINK *l = e ? nullptr : FMTABLEFROMNAME(doc, ansiOf(args.get("table", "")).c_str(), 1);
+  TABLELINK *l = e ? nullptr : FMTABLEFROMNAME(doc, cvAnsiOf(args.get("table", "")).c_str(), 1);
   if (e)
     rc = host.fail(e, args.operand(0));
   else if (!l)
@@ -300,18 +275,11 @@ int runFormEdit(CvHost &host, const CvArgs &args) {
 }
 
 int demoMasterDetail(CvHost &host) {
-  for (const std::vector<std::string> &words :
-       {std::vector<std::string>{"form", "link", "kunden.fsl", "--master", "KUNDEN", "--detail", "AUFTRAG",
-                                 "--on", "Kundennr=Kundennr"},
-        std::vector<std::string>{"form", "edit", "kunden.fsl", "--table", "KUNDEN", "--record", "1", "--set",
-                                 "Ort=Bonn"},
-        std::vector<std::string>{"form", "tables", "kunden.fsl"}}) {
-    std::string line = "  >";
-    for (const std::string &w : words) line += " " + w;
-    host.out(line);
-    if (int rc = cvRunCommand(host, words)) return rc;
-  }
-  return CV_EXIT_OK;
+  return cvRunCommands(
+      host, {{"form", "link", "kunden.fsl", "--master", "KUNDEN", "--detail", "AUFTRAG", "--on",
+              "Kundennr=Kundennr"},
+             {"form", "edit", "kunden.fsl", "--table", "KUNDEN", "--record", "1", "--set", "Ort=Bonn"},
+             {"form", "tables", "kunden.fsl"}});
 }
 
 } // namespace

@@ -53,12 +53,7 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
   std::string png = args.get("png", "");
   if (!cvUseAnswerScript(script)) return CV_EXIT_USAGE;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
-  uint16_t kind = cvFormFileKind(file);
-  if (!kind) return host.fail(SRVERR_FAILED, file);
-  FORMMGR *d = CREATEDESIGNMANAGER(reinterpret_cast<uintptr_t>(host.frameWindow()), ansi, kind, 0, 0, nullptr,
-                                   nullptr);
+  FORMMGR *d = cvOpenDesignManager(host, file);
   if (!d) {
     int shown = host.showPendingErrors();
     return shown ? shown : host.fail(SRVERR_FAILED, file);
@@ -72,10 +67,7 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
     return host.fail(SRVERR_FAILED, "CreateWindow");
   }
   cvAttachDesignFrame(frame, d);
-  FMWINSETUP setup{WS_CHILD | WS_VISIBLE, 0, 0, int16_t(kWindowWidth), int16_t(kWindowHeight)};
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  HWND w = reinterpret_cast<HWND>(
-      CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(frame), instance, 0, d, FMCW_DESIGN, &setup));
+  HWND w = cvCreateFormWindow(frame, d, FMCW_DESIGN, kWindowWidth, kWindowHeight);
   if (!w) {
     DestroyWindow(frame);
     int shown = host.showPendingErrors();
@@ -94,14 +86,7 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
       else
         host.out("Bild: " + png);
     }
-    if (rc == CV_EXIT_OK && !out.empty()) {
-      char target[SRV_MAXPATH];
-      SrvUtf8ToAnsi(out.c_str(), target, sizeof target);
-      if (SAVEFORM(d, target, 1))
-        host.out("Gespeichert: " + out);
-      else
-        rc = CV_EXIT_FAILURE; // the save posted its error, shown below
-    }
+    if (rc == CV_EXIT_OK && !out.empty()) rc = cvSaveForm(host, d, out); // a failure's error is shown below
   }
   if (IsWindow(frame)) DestroyWindow(frame); // the document goes with its window
   int shown = host.showPendingErrors();
@@ -130,13 +115,7 @@ int demoFormScript(CvHost &host) {
        "Box:360,1440,2160,1080:Links", "--object", "Ellipse:2880,1440,1800,1080:Rund"},
       {"form", "design", file, "--script", script, "--save", saved, "--png", png},
   };
-  for (const auto &words : steps) {
-    std::string line = "  >";
-    for (const std::string &word : words) line += " " + word;
-    host.out(line);
-    if (int rc = cvRunCommand(host, words)) return rc;
-  }
-  return CV_EXIT_OK;
+  return cvRunCommands(host, steps);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 
+#include "form_engine.h"
+
 #include <cvwform.h>
 #include <fieldref.h>
 #include <fmobject.h>
@@ -18,8 +20,6 @@
 #include <formloadsave.h>
 #include <rs2.h>
 #include <tablelink.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,27 +33,6 @@ struct Display {
 };
 const Display kDisplays[] = {{"plain", FDT_PLAIN}, {"dropdown", FDT_DROPDOWN}, {"list", FDT_LIST},
                              {"radio", FDT_RADIO}, {"checkbox", FDT_CHECKBOX}, {"labeled", FDT_LABELED}};
-
-bool startForms(CvHost &host) {
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
-  return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
-}
-
-std::string ansiOf(const std::string &utf8) {
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
-  return ansi;
-}
-
-FORMMGR *openDocument(CvHost &host, const std::string &file) {
-  struct stat st {};
-  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
-  if (::stat(file.c_str(), &st) == 0)
-    return static_cast<FORMMGR *>(LOADFORM(frame, ansiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
-  FMCREATEINFO info{frame, host.session(), DT_FORM};
-  return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
-}
 
 // The link of the table in the model, hung in as a new root or sibling.
 TABLELINK *tableLink(FORMMGR *doc, const std::string &table) {
@@ -110,8 +89,8 @@ uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, R
 }
 
 int runFormAdd(CvHost &host, const CvArgs &args) {
-  const std::string file = args.operand(0), table = ansiOf(args.get("table", "")),
-                    fieldName = ansiOf(args.get("field", "")), displayWord = args.get("display", "labeled");
+  const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", "")),
+                    fieldName = cvAnsiOf(args.get("field", "")), displayWord = args.get("display", "labeled");
   if (args.get("class", "field") != "field") return host.wrongArgs("--class field");
   RS2POINT at{720, 720};
   if (args.has("at") && std::sscanf(args.get("at", "").c_str(), "%d,%d", &at.x, &at.y) != 2)
@@ -119,8 +98,8 @@ int runFormAdd(CvHost &host, const CvArgs &args) {
   uint16_t display = FDT_LABELED;
   for (const Display &d : kDisplays)
     if (displayWord == d.word) display = d.type;
-  if (!startForms(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = openDocument(host, file);
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *doc = cvLoadOrNewForm(host, file, true);
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
@@ -149,15 +128,8 @@ int runFormAdd(CvHost &host, const CvArgs &args) {
     host.out(line);
   }
   FMCLOSETABLE(doc->dataModel);
-  if (!rc) {
-    if (SAVEFORM(doc, ansiOf(file).c_str(), 1))
-      host.out("Gespeichert: " + file);
-    else
-      rc = CV_EXIT_FAILURE;
-  }
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  if (!rc) rc = cvSaveForm(host, doc, file);
+  return cvCloseForm(host, doc, rc);
 }
 
 } // namespace

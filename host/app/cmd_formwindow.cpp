@@ -51,11 +51,7 @@ int runFormRender(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   std::string file = args.operand(0), png = args.get("png", "");
   int16_t mode = zoomModeOf(args.get("zoom", "100"));
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
-  uint16_t kind = cvFormFileKind(file); // 0 for a missing file, which the reader reports
-  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
-  FORMMGR *d = CREATEDESIGNMANAGER(frame, ansi, kind, 0, 0, nullptr, nullptr);
+  FORMMGR *d = cvOpenDesignManager(host, file); // a missing file is reported by the reader
   if (!d) {
     // The reader has shown why (its error frame); nothing more to say.
     int shown = host.showPendingErrors();
@@ -71,10 +67,7 @@ int runFormRender(CvHost &host, const CvArgs &args) {
     Rs2DestroyObject(d);
     return host.fail(SRVERR_FAILED, "CreateWindow");
   }
-  FMWINSETUP setup{WS_CHILD | WS_VISIBLE, 0, 0, int16_t(cx), int16_t(cy)};
-  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
-  HWND w = reinterpret_cast<HWND>(
-      CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(outer), instance, 0, d, FMCW_DESIGN, &setup));
+  HWND w = cvCreateFormWindow(outer, d, FMCW_DESIGN, cx, cy);
   if (!w) {
     DestroyWindow(outer);
     int shown = host.showPendingErrors();
@@ -101,13 +94,7 @@ int demoFormDesign(CvHost &host) {
        "Line:360,2880,4320,0:Strich"},
       {"form", "render", file, "--png", png},
   };
-  for (const auto &words : steps) {
-    std::string line = "  >";
-    for (const std::string &word : words) line += " " + word;
-    host.out(line);
-    if (int rc = cvRunCommand(host, words)) return rc;
-  }
-  return CV_EXIT_OK;
+  return cvRunCommands(host, steps);
 }
 
 } // namespace

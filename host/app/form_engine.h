@@ -1,16 +1,22 @@
-// form_engine.h - what every `cvhost form` command does first: start the
-// forms engine as the host does (FMINITINSTANCE once per task, then class
-// registration) and tell a document container file from a code file.
+// form_engine.h - what every `cvhost form` command does first and last:
+// start the forms engine as the host does (FMINITINSTANCE once per task,
+// then class registration), tell a document container file from a code
+// file, open a document (with or without its window) and save it.
 #pragma once
 
 #include <cvhost/command.h>
 
 #include <cvwform.h>
+#include <fmwindow.h>
 #include <formfile.h>
 #include <formloadsave.h>
+#include <rs2.h>
+#include <srv.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 
 // false when the window class or the classes could not be registered.
@@ -30,4 +36,57 @@ inline uint16_t cvFormFileKind(const std::string &path) {
   std::fclose(f);
   return n == sizeof sig && std::memcmp(sig, FMFILE_SIGNATURE, sizeof sig) == 0 ? FMKIND_CONTAINER
                                                                                 : FMKIND_CODEFILE;
+}
+
+// The runtime's 1252 spelling of a UTF-8 command-line text.
+inline std::string cvAnsiOf(const std::string &utf8) {
+  char ansi[SRV_MAXPATH];
+  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
+  return ansi;
+}
+
+// Opens a document file as the host does (CREATEDESIGNMANAGER on the
+// file's kind). Null when it cannot be read; the reader's errors are then
+// pending in the host's error display.
+inline FORMMGR *cvOpenDesignManager(CvHost &host, const std::string &file) {
+  return CREATEDESIGNMANAGER(reinterpret_cast<uintptr_t>(host.frameWindow()), cvAnsiOf(file).c_str(),
+                             cvFormFileKind(file), 0, 0, nullptr, nullptr);
+}
+
+// The document's window (mode FMCW_DESIGN or the data-mode one) as a child
+// of parent, cx x cy pixels. Null when it could not be made (errors pending).
+inline HWND cvCreateFormWindow(HWND parent, FORMMGR *d, uint16_t mode, int cx, int cy) {
+  FMWINSETUP setup{WS_CHILD | WS_VISIBLE, 0, 0, int16_t(cx), int16_t(cy)};
+  uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
+  return reinterpret_cast<HWND>(
+      CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(parent), instance, 0, d, mode, &setup));
+}
+
+// Saves the document under file as a container (SAVEFORM) and prints
+// "<done>: file"; CV_EXIT_FAILURE when the save failed (its error pending).
+inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const char *done = "Gespeichert") {
+  if (!SAVEFORM(doc, cvAnsiOf(file).c_str(), 1)) return CV_EXIT_FAILURE;
+  host.out(std::string(done) + ": " + file);
+  return CV_EXIT_OK;
+}
+
+// The end of a command on a document: the document goes, pending errors
+// are shown; the command's own failure code wins over the display's.
+inline int cvCloseForm(CvHost &host, FORMMGR *doc, int rc) {
+  Rs2DestroyObject(doc);
+  int shown = host.showPendingErrors();
+  return rc ? rc : shown;
+}
+
+// A document container file read by LOADFORM, or, when the file does not
+// exist and mayCreate is set, a new empty form. Null when the file cannot
+// be read (the reader's errors pending) or does not exist and may not be made.
+inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayCreate) {
+  struct stat st {};
+  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
+  if (::stat(file.c_str(), &st) == 0)
+    return static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
+  if (!mayCreate) return nullptr;
+  FMCREATEINFO info{frame, host.session(), DT_FORM};
+  return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
 }

@@ -102,3 +102,13 @@ int cvRunCommand(CvHost &host, const std::vector<std::string> &words) {
     return host.usage("cvhost " + cmd->name + ": " + error + "\nAufruf: " + cvUsageLine(*cmd));
   return cmd->run(host, args);
 }
+
+int cvRunCommands(CvHost &host, const std::vector<std::vector<std::string>> &steps) {
+  for (const std::vector<std::string> &words : steps) {
+    std::string line = "  >";
+    for (const std::string &w : words) line += " " + w;
+    host.out(line);
+    if (int rc = cvRunCommand(host, words)) return rc;
+  }
+  return CV_EXIT_OK;
+}

@@ -5,7 +5,9 @@
 // Layout (little-endian):
 //   16 bytes  signature "CVEXE CODE FILE" and a zero
 //   word      format version (EXE_CODEFILE_VERSION)
-//   word      flags: EXEF_DELIVERED (compiled-only, the methods' texts left out)
+//   word      flags: EXEF_DELIVERED (a delivered design, not to be designed;
+//             its code part still holds the method texts, which are the
+//             only form of code the executor compiles from)
 //   dword     length of the design stream, then its bytes
 //   dword     length of the code, then its bytes
 //   dword     FNV-1a checksum of everything before it
@@ -54,3 +56,26 @@ EXEAPI uint16_t ExeWriteCodeFile(const char *path, const void *design, size_t de
 // The bytes of a code file in memory (what ExeWriteCodeFile writes).
 EXEAPI size_t ExeEncodeCodeFile(const void *design, size_t designSize, const void *code, size_t codeSize,
                                 uint16_t flags, uint8_t *out, size_t outSize);
+
+// ---- the code part: a document's method texts -----------------------------------
+// The code the forms engine keeps in a code file is the method texts of the
+// document and its objects (rs2's Rs2GetMethodText):
+//   8 bytes   "CVEXEMT" and a zero
+//   word      version (EXE_METHODS_VERSION), word entry count
+//   per entry: word object number (position in a depth-first walk of the
+//             document, the document itself 0), word event id, word name
+//             length n, n bytes of the object's name, dword text length t,
+//             t bytes of text (1252)
+// Reading takes number 0 for the document and finds every other object by
+// its name when it has one that the document knows, else by its number. An empty code part is a document without code
+// (files written before methods were kept).
+enum : uint16_t { EXE_METHODS_VERSION = 1 };
+inline constexpr char EXE_METHODS_SIGNATURE[] = "CVEXEMT";
+// The code part of the document: 0 and *data (free with ExeFreeBytes) and
+// *size; a document without method texts gives no bytes (*data null, *size 0).
+EXEAPI uint16_t ExeEncodeMethodTexts(void *document, uint8_t **data, size_t *size);
+EXEAPI void ExeFreeBytes(void *data);
+// Gives the document's objects the method texts of a code part. 0; or
+// EXEERR_BADFILE for a damaged part or one naming an object the document
+// does not have, in which case no text is applied.
+EXEAPI uint16_t ExeApplyMethodTexts(void *document, const void *data, size_t size);

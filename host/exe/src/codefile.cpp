@@ -1,11 +1,16 @@
 // The executor's code file: encoding, checked decoding, and writing through
-// a temporary file that replaces the target only when it is complete. See
-// exe.h for the layout and the meaning of each error.
+// a temporary file that replaces the target only when it is complete; and
+// its code part, the method texts of a document's objects. See exe.h for
+// both layouts and the meaning of each error.
 #include "exe.h"
 
+#include <rs2.h>
 #include <srv.h>
 
+#include <strings.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +36,39 @@ void put32(std::vector<uint8_t> &b, uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
 }
 uint32_t get32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
+
+int collect(void *object, void *ctx) {
+  static_cast<std::vector<void *> *>(ctx)->push_back(object);
+  return 0;
+}
+
+// The document and its objects in depth-first order (the document 0).
+std::vector<void *> objectsOf(void *document) {
+  std::vector<void *> all;
+  Rs2WalkTree(document, 1, collect, &all);
+  return all;
+}
+
+// One method text read from a code part, with the object it belongs to.
+struct MethodEntry {
+  void *object;
+  uint16_t eventId;
+  std::string text;
+};
+
+// The object an entry names: number 0 is the document; else the one at
+// its number when the names agree, else the first of that name, else (no
+// name) the one at its number.
+void *findEntryObject(const std::vector<void *> &all, uint16_t number, const std::string &name) {
+  void *at = number < all.size() ? all[number] : nullptr;
+  if (number == 0) return at;
+  if (name.empty()) return at && !*Rs2GetObjectName(at) ? at : nullptr;
+  if (at && strcasecmp(Rs2GetObjectName(at), name.c_str()) == 0) return at;
+  for (void *o : all)
+    if (strcasecmp(Rs2GetObjectName(o), name.c_str()) == 0) return o;
+  return nullptr;
+}
 
 std::vector<uint8_t> encode(const void *design, size_t ds, const void *code, size_t cs, uint16_t flags) {
   std::vector<uint8_t> b(EXE_SIGNATURE, EXE_SIGNATURE + sizeof EXE_SIGNATURE);
@@ -142,6 +180,86 @@ uint16_t ExeWriteCodeFile(const char *path, const void *design, size_t ds, const
     std::remove(temp.c_str());
     return EXEERR_WRITE;
   }
+  return 0;
+}
+
+} // extern "C"
+
+extern "C" {
+
+uint16_t ExeEncodeMethodTexts(void *document, uint8_t **data, size_t *size) {
+  if (!data || !size) return EXEERR_WRITE;
+  *data = nullptr;
+  *size = 0;
+  if (!Rs2IsLiveObject(document)) return EXEERR_WRITE;
+  std::vector<void *> all = objectsOf(document);
+  std::vector<uint8_t> b(EXE_METHODS_SIGNATURE, EXE_METHODS_SIGNATURE + sizeof EXE_METHODS_SIGNATURE);
+  put16(b, EXE_METHODS_VERSION);
+  put16(b, 0);
+  uint32_t count = 0;
+  for (size_t i = 0; i < all.size() && i <= 0xFFFF; ++i) {
+    uint16_t ids[RS2_METHOD_EVENTS];
+    uint16_t n = Rs2GetMethodEvents(all[i], ids, RS2_METHOD_EVENTS);
+    const char *name = Rs2GetObjectName(all[i]);
+    size_t nameLen = std::strlen(name);
+    for (uint16_t k = 0; k < n && k < RS2_METHOD_EVENTS; ++k) {
+      const char *text = Rs2GetMethodText(all[i], ids[k]);
+      if (!text) continue;
+      size_t t = std::strlen(text);
+      put16(b, uint16_t(i));
+      put16(b, ids[k]);
+      put16(b, uint16_t(nameLen));
+      b.insert(b.end(), name, name + nameLen);
+      put32(b, uint32_t(t));
+      b.insert(b.end(), text, text + t);
+      ++count;
+    }
+  }
+  if (count == 0) return 0;
+  if (count > 0xFFFF || b.size() >= EXE_MAX_PART) return EXEERR_WRITE;
+  b[sizeof EXE_METHODS_SIGNATURE + 2] = uint8_t(count);
+  b[sizeof EXE_METHODS_SIGNATURE + 3] = uint8_t(count >> 8);
+  auto *out = static_cast<uint8_t *>(std::malloc(b.size()));
+  if (!out) return EXEERR_NOMEM;
+  std::memcpy(out, b.data(), b.size());
+  *data = out;
+  *size = b.size();
+  return 0;
+}
+
+void ExeFreeBytes(void *data) { std::free(data); }
+
+uint16_t ExeApplyMethodTexts(void *document, const void *data, size_t size) {
+  if (!Rs2IsLiveObject(document)) return EXEERR_BADFILE;
+  if (size == 0) return 0;
+  const auto *p = static_cast<const uint8_t *>(data);
+  const size_t head = sizeof EXE_METHODS_SIGNATURE + 4;
+  if (!p || size < head || std::memcmp(p, EXE_METHODS_SIGNATURE, sizeof EXE_METHODS_SIGNATURE) ||
+      get16(p + sizeof EXE_METHODS_SIGNATURE) != EXE_METHODS_VERSION)
+    return EXEERR_BADFILE;
+  uint16_t count = get16(p + sizeof EXE_METHODS_SIGNATURE + 2);
+  std::vector<void *> all = objectsOf(document);
+  std::vector<MethodEntry> entries;
+  size_t at = head;
+  for (uint16_t i = 0; i < count; ++i) {
+    if (size - at < 6) return EXEERR_BADFILE;
+    uint16_t number = get16(p + at), eventId = get16(p + at + 2), nameLen = get16(p + at + 4);
+    at += 6;
+    if (size - at < size_t(nameLen) + 4) return EXEERR_BADFILE;
+    std::string name(reinterpret_cast<const char *>(p + at), nameLen);
+    at += nameLen;
+    uint32_t t = get32(p + at);
+    at += 4;
+    if (t > size - at || t > RS2_METHOD_TEXT_MAX || eventId >= RS2_METHOD_EVENTS) return EXEERR_BADFILE;
+    std::string text(reinterpret_cast<const char *>(p + at), t);
+    at += t;
+    if (text.find('\0') != std::string::npos) return EXEERR_BADFILE;
+    void *object = findEntryObject(all, number, name);
+    if (!object) return EXEERR_BADFILE;
+    entries.push_back({object, eventId, std::move(text)});
+  }
+  if (at != size) return EXEERR_BADFILE;
+  for (const MethodEntry &e : entries) Rs2SetMethodText(e.object, e.eventId, e.text.c_str());
   return 0;
 }
 

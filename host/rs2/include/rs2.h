@@ -188,11 +188,22 @@ struct EVENTPACKET {
       uint8_t flags;
       const char *text;
     } status;
+    const void *value; // value packet: the sender's typed value
     uint8_t raw[48];
   } u;
 };
 
-enum { RS2PK_PLAIN = 0, RS2PK_STATUS = 7 };
+// Packet kinds and the sizes of their stored form.
+enum {
+  RS2PK_PLAIN = 0,  // 32 bytes: nothing beyond the head
+  RS2PK_MOVE = 1,   // 36: the final target of the move
+  RS2PK_MOUSE = 2,  // 44: point in twips relative to the target, key state, inside flag
+  RS2PK_KEY = 3,    // 42: virtual key, character, modifiers, key-message parameter
+  RS2PK_ACTION = 4, // 38: action code, argument
+  RS2PK_MENU = 5,   // 38: command id, message parameter
+  RS2PK_VALUE = 6,  // 36: the value
+  RS2PK_STATUS = 7, // 48: a typed value (type 8 text)
+};
 
 // ---- typed slot signatures ------------------------------------------------
 typedef void *(*RS2_CREATE)(void *self, void *ctx, uint16_t a, uint16_t b);                          // 0
@@ -257,6 +268,15 @@ const EVENTDESC *Rs2FindEventEntry(const OBJCLASS *cls, uint16_t eventId);
 void Rs2InitEventPacket(EVENTPACKET *packet);
 // A status packet: the reason as sub-kind and a text value (type 8).
 void Rs2InitStatusPacket(EVENTPACKET *packet, uint16_t reason, const char *text);
+// The other kinds: each blanks the packet, sets its kind and size and the
+// fields given. A move packet carries the move reason as sub-kind; a key
+// packet the repeat count 1; a menu packet the command's source.
+void Rs2InitMovePacket(EVENTPACKET *packet, uint16_t reason, void *moveTarget);
+void Rs2InitMousePacket(EVENTPACKET *packet, int32_t x, int32_t y, uint16_t keyState);
+void Rs2InitKeyPacket(EVENTPACKET *packet, uint16_t vk, uint16_t ch, uint16_t mods, int32_t lParam);
+void Rs2InitActionPacket(EVENTPACKET *packet, uint16_t code, void *arg);
+void Rs2InitMenuPacket(EVENTPACKET *packet, uint16_t command, int32_t lParam, uint16_t source);
+void Rs2InitValuePacket(EVENTPACKET *packet, const void *value);
 // Runs the language method hook (when set), then the class's handler.
 // An event the receiver's table does not list answers 0.
 uint32_t Rs2DispatchEvent(void *receiver, uint16_t eventId, EVENTPACKET *packet);
@@ -457,6 +477,31 @@ void Rs2BeginObjectSectionWrite(void *document);
 uint16_t Rs2WriteObjectSection(SRVSTREAM *stream, void *document);
 uint16_t Rs2ReadObjectSection(SRVSTREAM *stream, uint16_t version);
 void Rs2EndObjectSectionRead(void *document);
+
+// ---- method texts -----------------------------------------------------------------
+// The source texts of an object's language methods, one per event id (the
+// JOVEV_ ids; 24 the expression of a calculated field, 25 a script's run
+// method). The object system keeps them (1252 text), frees them with the
+// object and copies them with it when it is cloned; the language executor
+// compiles them. A text is at most RS2_METHOD_TEXT_MAX bytes.
+enum { RS2_METHOD_TEXT_MAX = 65500, RS2_METHOD_EVENTS = 64 };
+// Sets (copies) the text of the object's method for the event; null or ""
+// removes it. 0, or SRVERR_FAILED for a dead object, an event id of
+// RS2_METHOD_EVENTS or more, or a text beyond the limit (the old text stays).
+uint16_t Rs2SetMethodText(void *object, uint16_t eventId, const char *text);
+// The text of the method, or null when the object has none for the event.
+// Valid until the text is set again or the object is destroyed.
+const char *Rs2GetMethodText(const void *object, uint16_t eventId);
+// The event ids the object has method texts for, ascending, into ids (at
+// most max); answers how many there are (which may exceed max).
+uint16_t Rs2GetMethodEvents(const void *object, uint16_t *ids, uint16_t max);
+// Removes every method text of the object.
+void Rs2ClearMethodTexts(void *object);
+// Whether the document takes source text (a live document): 0, or SRVERR_FAILED.
+uint16_t Rs2PrepareScript(void *document);
+// A count that grows with every change of a method text (of any object;
+// the document argument is kept for callers that ask per document).
+uint32_t Rs2MethodTextGeneration(const void *document);
 
 // ---- sessions and documents -------------------------------------------------
 uint16_t Rs2StartSession(uintptr_t hostWindow);

@@ -37,6 +37,7 @@ void *defClone(void *self, uint16_t flags, void *arg) {
   h->container = h->next = h->prev = h->firstChild = nullptr;
   h->saveIndex = 0;
   rs2::state().live.insert(copy);
+  rs2::copyMethodTexts(self, copy);
   if (rs2::isDocument(copy)) h->document = nullptr;
   if (!(flags & 0x0001)) {
     for (RS2OBJECT *c = src->firstChild; c; c = c->next) {

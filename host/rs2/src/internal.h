@@ -7,6 +7,7 @@
 
 #include <srv.h> /* result codes: SRVERR_FAILED, SRVERR_NOMEM */
 
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -58,7 +59,10 @@ struct State {
   std::unordered_map<const void *, std::string> names; // object names (property 35)
   std::unordered_map<const void *, int> busy;          // objects language code runs on
   std::unordered_map<const void *, std::string> texts; // text of text objects (1252)
-  std::vector<TreeEntry> pendingTree;                  // object tree read, applied after the objects
+  // Method texts per object, by event id (methods.cpp).
+  std::unordered_map<const void *, std::map<uint16_t, std::string>> methods;
+  uint32_t methodGeneration = 0;      // grows with every change of a method text
+  std::vector<TreeEntry> pendingTree; // object tree read, applied after the objects
   bool sessionStarted = false;
   bool rootsRegistered = false;
 };
@@ -68,5 +72,7 @@ void ensureRoots();
 bool isDocument(const void *object);
 // The text class's load and save slots (text_object.cpp).
 void installTextSlots(OBJCLASS &cls);
+// The clone slot's part: the copy takes the source's method texts (methods.cpp).
+void copyMethodTexts(const void *from, const void *to);
 
 } // namespace rs2

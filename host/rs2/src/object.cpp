@@ -58,6 +58,7 @@ void Rs2DestroyObject(void *object) {
   rs2::state().names.erase(object);
   rs2::state().busy.erase(object);
   rs2::state().texts.erase(object);
+  rs2::state().methods.erase(object);
   std::free(object);
 }
 

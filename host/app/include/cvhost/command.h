@@ -210,6 +210,10 @@ const CvCommandInfo *cvFindCommand(const std::vector<std::string> &args, size_t 
  * line prints the usage and answers CV_EXIT_USAGE). Global options are not
  * taken here. For demo steps that run commands one after another. */
 int cvRunCommand(CvHost &host, const std::vector<std::string> &words);
+/* Runs commands one after another, each printed first as "  > words" the
+ * way a user would type it; stops at the first that does not answer
+ * CV_EXIT_OK and answers its code. */
+int cvRunCommands(CvHost &host, const std::vector<std::vector<std::string>> &steps);
 
 #define CV_HOST_CONCAT2(a, b) a##b
 #define CV_HOST_CONCAT(a, b)  CV_HOST_CONCAT2(a, b)
