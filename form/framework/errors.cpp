@@ -80,7 +80,7 @@ uint16_t FMerrorFrameEnd(FORMMGR *doc) {
       packet.result = code;
       packet.subKind = severity == 1 ? 1 : 2;
       void *target = doc->activeObject ? doc->activeObject : doc;
-      FMCALLMETHOD(doc, target, 28, &packet);
+      FMCALLMETHOD(target, JOVEV_ERROR, &packet);
       SrvErrorReset(ctx);
     }
     // The runtime's frame opened by FMerrorFrameBegin is closed here

@@ -21,7 +21,6 @@ FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
   FFfield(field)->displayType = type;
   return 0;
 }
-FF_PENDING void FFrelayout(FORMOBJ *, uint16_t) {}
 FF_PENDING void FFfreeCalc(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t SETUPCALCEDITFIELD(FORMOBJ *, const char *expression) {
   return expression && *expression ? 0 : FMERR_BADFIELD;
@@ -55,10 +54,6 @@ FF_PENDING void JOVshowOleValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
 FF_PENDING void JOVhideOleValue(FORMOBJ *) {}
 FF_PENDING uint16_t FMsumUnregisterField(FORMOBJ *, TABLELINK *) { return 0; }
 FF_PENDING uint16_t FMsumRegisterField(FORMOBJ *, FIELDREF *, FORMOBJ *) { return 0; }
-FF_PENDING FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *, uint16_t) { return nullptr; }
-FF_PENDING uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *, SRVSESSION *, uint16_t, const char *, void *) {
-  return FMERR_NOTHING;
-}
 FF_PENDING uint16_t FMFIELDFILTERDIALOG(FORMMGR *, TABLELINK *, uint16_t, uintptr_t, uint16_t) { return 0; }
 FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
 FF_PENDING void FDMrequestRepaint(FORMMGR *) {}

@@ -476,13 +476,12 @@ void FOinstallSlots() {
 
 namespace {
 uint32_t broadcast(void *object, EVENTPACKET *packet, uint16_t eventId) {
-  FORMMGR *d = FOdocumentOf(object);
   uint32_t result = 0;
   for (RS2OBJECT *c = Rs2Head(object)->firstChild; c;) {
     RS2OBJECT *next = c->next;
     EVENTPACKET p;
     Rs2InitEventPacket(&p);
-    result = FMCALLMETHOD(d, c, eventId, &p);
+    result = FMCALLMETHOD(c, eventId, &p);
     if (result) break;
     if (eventId == 0) {
       FORMMGR *cd = FOdocumentOf(c);

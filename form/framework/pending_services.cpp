@@ -20,11 +20,9 @@ FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void
   return 0;
 }
 FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
-FM_PENDING FORMOBJ *FFcreateLabel(FORMOBJ *field) { return nullptr; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING uint16_t FFnameFromBinding(FORMOBJ *field) { return 0; }
 FM_PENDING void FFopenEditor(FORMOBJ *field) {}
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
   return 0;
@@ -118,7 +116,6 @@ FM_PENDING void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], con
                                 uint16_t one) {}
 FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
 FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
-FM_PENDING VTFIELD *JOVNEWVTF(TABLELINK *link) { return nullptr; }
 FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
 FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
 FM_PENDING void RMfreePageTable(FORMMGR *output) {}
@@ -150,16 +147,10 @@ FM_PENDING void ExeReleaseDocument(void *document) {}
 FM_PENDING void ExeFreeCodeHandle(void *handle) {}
 FM_PENDING void SRCHEND(void *searchContext) {}
 
-// Events go straight to the target through the object system.
-FM_PENDING uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet) {
-  return Rs2DispatchEvent(target ? target : document, eventId, packet);
-}
-
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
 
 // ---- data mode and the property menu (fmservices.h) -------------------------------
-FM_PENDING uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) { return 0; }
 FM_PENDING void FOBSETLINK2CURRENT(void *) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------

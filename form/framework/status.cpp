@@ -73,7 +73,7 @@ FMAPI uint16_t FMCALLSTATUSREASON(void *document, void *target, const char *text
   setGuard(target, true);
   EVENTPACKET packet;
   Rs2InitStatusPacket(&packet, reason, text);
-  FMCALLMETHOD(doc, target, 29, &packet);
+  FMCALLMETHOD(target, JOVEV_STATUS, &packet);
   setGuard(target, false);
   if (reason == 0) doc->dataModeFlags &= ~DMF_STATUSTEXT;
   return 0;

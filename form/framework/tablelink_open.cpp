@@ -338,6 +338,10 @@ void closeOne(TABLELINK *l) {
   }
   l->mode &= static_cast<uint16_t>(~(LM_REFRESH | LM_LINKED | LM_LINKMODE | LM_COEDIT));
   bool temporary = l->flags3 & TL3_TEMPTABLE;
+  if (l->query && !(l->mode & LM_SHARED)) {
+    ENGQUERY q = static_cast<ENGQUERY>(l->query);
+    EngFreeQuery(&q);
+  }
   l->query = 0;
   FMreleaseLinkLd(l);
   if (l->cursor) EngCloseCursor(&l->cursor);

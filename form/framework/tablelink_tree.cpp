@@ -416,7 +416,7 @@ uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t markUse
 
 void FMappendToLinkArray(FORMMGR *document, TABLELINK *link) {
   if (!document) return;
-  for (; link && !(link->mode & LM_SHARED); link = link->next) {
+  for (; link; link = link->next) {
     auto **array = static_cast<TABLELINK **>(
         SrvRealloc(document->links, sizeof(TABLELINK *) * (document->linkCount + 1u)));
     if (!array) return;
@@ -591,7 +591,22 @@ void FMdropSharedLinks(FORMMGR *document) {
       }
     }
   };
+  struct Any {
+    static bool shared(const TABLELINK *l) {
+      for (; l; l = l->next)
+        if ((l->mode & LM_SHARED) || shared(l->oneToOne) || shared(l->oneToMany)) return true;
+      return false;
+    }
+  };
+  if (!Any::shared(document->dataModel)) return;
+  NOTIFYPACKET p{};
+  p.type = NP_LINKADDED;
+  p.answer = document->dataModel;
+  FOnotify(document, &p);
   Walk::drop(document, &document->dataModel);
+  // The link array held the shared links cloned into the model: it holds
+  // the remaining ones again, at the numbers they had.
+  FMNUMBERTABLELINKS(document->dataModel, document, 0);
 }
 
 void FMfreeDataModel(FORMMGR *document) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "fmdesign.h"
+#include "fmevents.h"
 #include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -145,7 +146,7 @@ uint16_t CHECKFORCANCEL(FORMMGR *output);
 uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId);
 
 // ---- framework and data-mode services used by the document class ----------------------------------
-uint32_t FMCALLMETHOD(FORMMGR *document, void *target, uint16_t eventId, EVENTPACKET *packet);
+// Language events and focus movement (FMCALLMETHOD, JOVMOVETO ...): fmevents.h.
 uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
 int FDMRECORDLOCKED(FORMMGR *document);
 // Runs a built-in action (ACT_ code) for an object of the document in data mode.

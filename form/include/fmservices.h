@@ -8,6 +8,7 @@
 // exists.
 #pragma once
 
+#include "fmevents.h"
 #include "fmobject.h"
 #include "formobj.h"
 
@@ -44,9 +45,9 @@ void FMpurgeDeletedObjects(FORMMGR *document);
 __attribute__((visibility("default"))) int32_t FMgrabSize(FORMMGR *document);
 
 // Services of data mode and the property menu, called by the objects; the
-// data-mode layer defines them (placeholders answer "done").
+// data-mode layer defines them (placeholders answer "done"). JOVMOVETO,
+// the focus move: fmevents.h.
 extern "C" {
-uint16_t JOVMOVETO(FORMMGR *document, void *object, uint16_t mode); // 0 = the focus moved
 void FOBSETLINK2CURRENT(void *object);
 uint16_t FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command);
 }

@@ -28,6 +28,10 @@ struct FORMOBJ {
   void *orderList;    // owned block: layout entries or focus order
   FORMOBJ *tabNext;   // tab successor (property 253)
   FORMOBJ *tabPrev;   // back link of the tab successor
+  // Focus movement in data mode (not stored): the objects a Tab and a
+  // Shift+Tab last moved to from this one, 0 when none (fmevents.h).
+  FORMOBJ *rememberedNext;
+  FORMOBJ *rememberedPrev;
 };
 
 // The design grid record (27 bytes stored).
@@ -116,6 +120,7 @@ struct FORMMGR {
   void *mouseObject;      // object under the mouse
   void *selfPainted;      // object painting itself
   void *firstPlaced;      // first object placed by a default layout run
+  void *lastPlaced;       // last object placed by a default layout run (the chain's end)
   void *leftDownObject;   // object the left button went down on
   void *rightDownObject;  // object the right button went down on
   int64_t fileStamp;      // modification time (ns) of the file when loaded or saved, 0 = none
@@ -138,6 +143,10 @@ struct FORMMGR {
   // Data mode (fmdatamode.h).
   struct FDMMODALSTATE *modalState; // owned while the form runs modally and desktop windows are disabled
   void *deferredObject;             // object whose repaint waits for a held key; the scroll-zone object
+  // Focus movement in data mode (fmevents.h): the move sequence counter
+  // (raised by every forced move; wraps) and the focus-move word (JOVDF_*).
+  uint16_t moveSequence;
+  uint16_t focusMoveFlags;
 };
 
 // inputFlags bits.

@@ -16,7 +16,7 @@
 extern "C" uint16_t FMerrorTextId(ErrorTextRequest *request);
 
 // The language-event delivery, recorded: the error and status paths hand
-// their events to it.
+// their events to it (the program is linked with --wrap=FMCALLMETHOD).
 struct MethodCall {
   void *target;
   uint16_t event;
@@ -25,7 +25,7 @@ struct MethodCall {
   std::string text;
 };
 static std::vector<MethodCall> g_calls;
-extern "C" uint32_t FMCALLMETHOD(FORMMGR *, void *target, uint16_t eventId, EVENTPACKET *packet) {
+extern "C" uint16_t __wrap_FMCALLMETHOD(void *target, uint16_t eventId, EVENTPACKET *packet) {
   g_calls.push_back({target, eventId, packet->result, packet->subKind,
                      eventId == 29 && packet->u.status.text ? packet->u.status.text : ""});
   return 0;

@@ -9,10 +9,11 @@
 
 using namespace formtest;
 
-// The focus layer, as a test drives it: the answer of a focus move.
+// The focus layer, as a test drives it: the answer of a focus move (the
+// program is linked with --wrap=JOVMOVETO).
 static uint16_t g_focusAnswer = 0;
 static int g_focusMoves = 0;
-extern "C" uint16_t JOVMOVETO(FORMMGR *, void *, uint16_t) {
+extern "C" uint16_t __wrap_JOVMOVETO(FORMMGR *, void *, uint16_t) {
   ++g_focusMoves;
   return g_focusAnswer;
 }

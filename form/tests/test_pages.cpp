@@ -101,7 +101,8 @@ TEST_F(Pages, GoingToAPageBeyondTheCountShowsTheLast) {
 TEST_F(Pages, GoingToAPageOutsideDesignAndInReports) {
   FORMMGR *d = form();
   d->docFlags &= ~DF_DESIGNMODE;
-  d->runFlags |= RF_LANGEVENTS;
+  d->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+  FMpageByIndex(d, 1)->obj.head.objFlags |= OF_HITOUTSIDEDESIGN; // the page takes part in data mode
   EXPECT_EQ(FORMPAGEGOTO(d, 7), FMERR_BADPAGE);
   EXPECT_EQ(FORMPAGEGOTO(d, 3), 0) << "the current page: nothing to do";
   EXPECT_EQ(FORMPAGEGOTO(d, 1), 0) << "the focus moves to the page";

@@ -250,6 +250,20 @@ struct OrderWindow {
   Row seqMaster;             /* the master's key the sequence number was counted for */
 };
 
+/* A keyed seek (EngSetToKey) in an order the file keeps, its record before
+ * not read yet (cursor_file.cpp): the cursor stands before the window's
+ * record rows[cur], the first at or after the key, so that the next step
+ * forward reads that record without a second read.  Any other call on the
+ * cursor (settlePosition) first reads the record before and stands on it,
+ * as the seek itself would have; after a commit in between, the seek is
+ * made again from its key. */
+struct PendingSeek {
+  bool active = false;
+  Row key;
+  uint16_t fields = 0, len = 0;
+  bool after = false;
+};
+
 struct NotifyReg {
   uint16_t kind = 0;
   uintptr_t clientData = 0;
@@ -278,6 +292,7 @@ struct Cursor : ENGLAYERHEAD {
   uint32_t posRecNo = 0;
   size_t posHint = 0; /* index of the position in the order, when still valid */
   OrderWindow window; /* records around the position, in an order the file keeps */
+  PendingSeek seek;   /* while active, pos is not yet the position (settlePosition) */
 
   /* Range (EngSetRange) in key values of the current index. */
   bool hasLow = false, hasHigh = false;
@@ -342,6 +357,12 @@ void markSeen(Table *t, uint32_t session);
 void checkNotify(Cursor *c);
 /* Fires the pending notices of every cursor. */
 void pollAll();
+/* Whether a cursor has a pending seek, and every such seek settled
+ * (settlePosition): before the held read its record was read in ends, so
+ * that a change made after it does not move where it stands.  The engine's
+ * mutex held. */
+bool seeksPending();
+void settleAllSeeks();
 
 /* ---- handles (entries.cpp) --------------------------------------------- */
 

@@ -109,6 +109,8 @@ Val special(const Node &n, Frame &f) {
     if (equalsFolded(s, "Ergebnis")) return Val::number(p->result);
     if (equalsFolded(s, "Aktion")) return Val::number(p->u.action.code);
     if (equalsFolded(s, "Taste")) return Val::number(p->u.key.vk);
+    if (equalsFolded(s, "Ziel"))
+      return Val::str(Rs2IsLiveObject(p->target) ? Rs2GetObjectName(p->target) : "");
     if (equalsFolded(s, "Zeichen"))
       return Val::str(p->u.key.ch ? std::string(1, char(p->u.key.ch)) : std::string());
   }

@@ -51,7 +51,7 @@ TEST_F(Methods, DispatchOrderAsATable) {
 TEST_F(Methods, TheDocumentsMethodSeesTheEventFirst) {
   // The document's method answers for its objects: the field's own method
   // and built-in never run.
-  Rs2SetMethodText(doc, kCanDepart, "if @Objekt = \"Formular1\" then\nrefuse\nend if");
+  Rs2SetMethodText(doc, kCanDepart, "if @Objekt = \"Formular1\" and @Ziel = \"Name\" then\nrefuse\nend if");
   Rs2SetMethodText(field, kCanDepart, "message \"Feld\"");
   attach();
   EVENTPACKET p;

@@ -188,11 +188,22 @@ struct EVENTPACKET {
       uint8_t flags;
       const char *text;
     } status;
+    const void *value; // value packet: the sender's typed value
     uint8_t raw[48];
   } u;
 };
 
-enum { RS2PK_PLAIN = 0, RS2PK_STATUS = 7 };
+// Packet kinds and the sizes of their stored form.
+enum {
+  RS2PK_PLAIN = 0,  // 32 bytes: nothing beyond the head
+  RS2PK_MOVE = 1,   // 36: the final target of the move
+  RS2PK_MOUSE = 2,  // 44: point in twips relative to the target, key state, inside flag
+  RS2PK_KEY = 3,    // 42: virtual key, character, modifiers, key-message parameter
+  RS2PK_ACTION = 4, // 38: action code, argument
+  RS2PK_MENU = 5,   // 38: command id, message parameter
+  RS2PK_VALUE = 6,  // 36: the value
+  RS2PK_STATUS = 7, // 48: a typed value (type 8 text)
+};
 
 // ---- typed slot signatures ------------------------------------------------
 typedef void *(*RS2_CREATE)(void *self, void *ctx, uint16_t a, uint16_t b);                          // 0
@@ -257,6 +268,15 @@ const EVENTDESC *Rs2FindEventEntry(const OBJCLASS *cls, uint16_t eventId);
 void Rs2InitEventPacket(EVENTPACKET *packet);
 // A status packet: the reason as sub-kind and a text value (type 8).
 void Rs2InitStatusPacket(EVENTPACKET *packet, uint16_t reason, const char *text);
+// The other kinds: each blanks the packet, sets its kind and size and the
+// fields given. A move packet carries the move reason as sub-kind; a key
+// packet the repeat count 1; a menu packet the command's source.
+void Rs2InitMovePacket(EVENTPACKET *packet, uint16_t reason, void *moveTarget);
+void Rs2InitMousePacket(EVENTPACKET *packet, int32_t x, int32_t y, uint16_t keyState);
+void Rs2InitKeyPacket(EVENTPACKET *packet, uint16_t vk, uint16_t ch, uint16_t mods, int32_t lParam);
+void Rs2InitActionPacket(EVENTPACKET *packet, uint16_t code, void *arg);
+void Rs2InitMenuPacket(EVENTPACKET *packet, uint16_t command, int32_t lParam, uint16_t source);
+void Rs2InitValuePacket(EVENTPACKET *packet, const void *value);
 // Runs the language method hook (when set), then the class's handler.
 // An event the receiver's table does not list answers 0.
 uint32_t Rs2DispatchEvent(void *receiver, uint16_t eventId, EVENTPACKET *packet);

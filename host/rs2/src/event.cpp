@@ -45,6 +45,60 @@ void Rs2InitStatusPacket(EVENTPACKET *packet, uint16_t reason, const char *text)
   packet->u.status.text = text ? text : "";
 }
 
+namespace {
+void initKind(EVENTPACKET *packet, uint16_t kind, uint16_t size) {
+  Rs2InitEventPacket(packet);
+  packet->kind = kind;
+  packet->size = size;
+}
+} // namespace
+
+void Rs2InitMovePacket(EVENTPACKET *packet, uint16_t reason, void *moveTarget) {
+  if (!packet) return;
+  initKind(packet, RS2PK_MOVE, 36);
+  packet->subKind = reason;
+  packet->u.moveTarget = moveTarget;
+}
+
+void Rs2InitMousePacket(EVENTPACKET *packet, int32_t x, int32_t y, uint16_t keyState) {
+  if (!packet) return;
+  initKind(packet, RS2PK_MOUSE, 44);
+  packet->u.mouse.x = x;
+  packet->u.mouse.y = y;
+  packet->u.mouse.keys = keyState;
+}
+
+void Rs2InitKeyPacket(EVENTPACKET *packet, uint16_t vk, uint16_t ch, uint16_t mods, int32_t lParam) {
+  if (!packet) return;
+  initKind(packet, RS2PK_KEY, 42);
+  packet->subKind = 1; // repeat count
+  packet->u.key.vk = vk;
+  packet->u.key.ch = ch;
+  packet->u.key.mods = mods;
+  packet->u.key.lParam = lParam;
+}
+
+void Rs2InitActionPacket(EVENTPACKET *packet, uint16_t code, void *arg) {
+  if (!packet) return;
+  initKind(packet, RS2PK_ACTION, 38);
+  packet->u.action.code = code;
+  packet->u.action.arg = arg;
+}
+
+void Rs2InitMenuPacket(EVENTPACKET *packet, uint16_t command, int32_t lParam, uint16_t source) {
+  if (!packet) return;
+  initKind(packet, RS2PK_MENU, 38);
+  packet->subKind = source;
+  packet->u.menu.id = command;
+  packet->u.menu.lParam = lParam;
+}
+
+void Rs2InitValuePacket(EVENTPACKET *packet, const void *value) {
+  if (!packet) return;
+  initKind(packet, RS2PK_VALUE, 36);
+  packet->u.value = value;
+}
+
 uint32_t Rs2DispatchEvent(void *receiver, uint16_t eventId, EVENTPACKET *packet) {
   if (!receiver || !packet || !Rs2IsLiveObject(receiver)) return 0;
   packet->eventId = eventId;
