@@ -100,21 +100,17 @@ FM_PENDING uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void *record, uint16_t fi
 FM_PENDING FORMOBJ *FRactiveRecordCopy(FORMOBJ *region) { return nullptr; }
 FM_PENDING uint16_t FRdeleteRecord(TABLELINK *link) { return 0; }
 FM_PENDING FORMOBJ *FRfindRecord(FORMOBJ *object) { return nullptr; }
-FM_PENDING FORMOBJ *FRfindRecordContainer(FORMOBJ *object) { return nullptr; }
 FM_PENDING uint16_t FRinsertRecord(TABLELINK *link) { return 0; }
 FM_PENDING FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row) { return nullptr; }
 FM_PENDING uint16_t FRpostRecord(TABLELINK *link, uint16_t flags) { return 0; }
 FM_PENDING FORMOBJ *FRrecordOfCurrentRow(FORMOBJ *record) { return nullptr; }
 FM_PENDING uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link) { return 0; }
-FM_PENDING uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero) { return 0; }
 FM_PENDING void MRsyncCurrentRecord(FORMOBJ *multirecord) {}
-FM_PENDING void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t one) {}
 FM_PENDING int TFcolumnAtX(FORMOBJ *tableFrame, int32_t x, RS2RECT *out) { return 0; }
 FM_PENDING int TFcolumnsInRect(FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in) { return 0; }
 FM_PENDING void TFinvalidateCurrentRow(FORMOBJ *tableFrame) {}
 FM_PENDING void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2],
                                 uint16_t one) {}
-FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
 FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
 FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
 FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
