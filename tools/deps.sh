@@ -16,6 +16,7 @@ pkgs=(
   poppler-utils
   clang-format
   cppcheck
+  bison
 )
 peers=(gnumeric python3-xlrd python3-dbfread libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers libreoffice-writer-nogui)
 

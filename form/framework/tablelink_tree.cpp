@@ -11,6 +11,7 @@
 // the runtime (SrvCloseDatabase per holder): a clone that copied it closes
 // its own share only, never its source's.
 #include "tablelink.h"
+#include "fmfilter.h"
 
 #include "cvwform.h"
 #include "datamodel.h"
@@ -57,6 +58,7 @@ void freeOwned(TABLELINK *l) {
   SrvFree(l->homeTableName);
   SrvFree(l->record);
   SrvFree(l->filterRecords);
+  FLFREEFILTERSTRUCT(l->filter);
 }
 
 uint16_t numberTree(TABLELINK *l, uint16_t n, TABLELINK **array) {
@@ -416,7 +418,7 @@ uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t markUse
 
 void FMappendToLinkArray(FORMMGR *document, TABLELINK *link) {
   if (!document) return;
-  for (; link && !(link->mode & LM_SHARED); link = link->next) {
+  for (; link; link = link->next) {
     auto **array = static_cast<TABLELINK **>(
         SrvRealloc(document->links, sizeof(TABLELINK *) * (document->linkCount + 1u)));
     if (!array) return;
@@ -591,7 +593,22 @@ void FMdropSharedLinks(FORMMGR *document) {
       }
     }
   };
+  struct Any {
+    static bool shared(const TABLELINK *l) {
+      for (; l; l = l->next)
+        if ((l->mode & LM_SHARED) || shared(l->oneToOne) || shared(l->oneToMany)) return true;
+      return false;
+    }
+  };
+  if (!Any::shared(document->dataModel)) return;
+  NOTIFYPACKET p{};
+  p.type = NP_LINKADDED;
+  p.answer = document->dataModel;
+  FOnotify(document, &p);
   Walk::drop(document, &document->dataModel);
+  // The link array held the shared links cloned into the model: it holds
+  // the remaining ones again, at the numbers they had.
+  FMNUMBERTABLELINKS(document->dataModel, document, 0);
 }
 
 void FMfreeDataModel(FORMMGR *document) {

@@ -11,14 +11,13 @@
 #pragma once
 
 #include "fieldref.h"
+#include "fmfilter.h"
 #include "fmplace.h"
 #include "formfield.h"
 #include "formobj.h"
 #include "tablelink.h"
 
 #include <cstdint>
-
-struct FILTERSTRUCT;
 
 extern "C" {
 // ---- values (placeholders: blank value, nothing converted) -----------------------------
@@ -93,9 +92,7 @@ void JOVhideOleValue(FORMOBJ *field);
 // Summaries, filters, links.
 uint16_t FMsumUnregisterField(FORMOBJ *field, TABLELINK *model);
 uint16_t FMsumRegisterField(FORMOBJ *field, FIELDREF *binding, FORMOBJ *record);
-FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *link, uint16_t fieldCount);
-uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVSESSION *session, uint16_t field, const char *text,
-                            void *out);
+// FLGETFILTERSTRUCT and FLSETFLDFILTEREXPR: fmfilter.h.
 uint16_t FMFIELDFILTERDIALOG(FORMMGR *document, TABLELINK *link, uint16_t field, uintptr_t window,
                              uint16_t zero);
 int32_t FMNUMBERRECORDSOFLINK(TABLELINK *link);

@@ -18,8 +18,8 @@
 // Every literal the generator writes into a line is quoted so that a value
 // cannot change the query: a double quote, the value with a backslash before
 // every backslash and double quote, a double quote.  An expression that
-// would be longer than QD_MAXEXPR fails with FMERR_QDTOOMANYFIELDS instead
-// of being cut.  Answer names run "A" .. "Z", then "AA" .. "AZ", "BA" ...
+// would be longer than QD_MAXEXPR fails with ENGERR_QRYEXPRLONG instead of
+// being cut.  Answer names run "A" .. "Z", then "AA" .. "AZ", "BA" ...
 // (FLanswerName), so more than 26 answer fields stay distinct names.
 #pragma once
 
@@ -162,8 +162,9 @@ int FLquoteLiteral(const char *value, char *out, int size);
 void FLanswerName(uint16_t n, char *out);
 // The answer field number a name gives (the inverse of FLanswerName), 0 for no answer name.
 uint16_t FLanswerNumber(const char *name);
+// The query's text (form 80) in a new block of the caller (SrvFree): 1, or 0 on failure.
 uint16_t FLqueryText(ENGQUERY query, char **text);
-uint16_t FLMAKEVTUPLEQUERY(void *section, QUERYDESC **desc, char **text);
+// The query over a document's (FORMMGR) whole link tree, details included.
 uint16_t FLMAKETREEQUERY(void *object, ENGQUERY *query, char **text, uint16_t linkFieldsOnly);
 
 // ---- answer fields ------------------------------------------------------------------------------------------
@@ -171,8 +172,6 @@ uint16_t FLMAPQUERYFIELDTOSOURCE(const QUERYDESC *desc, uint16_t answerField, TA
                                  uint16_t *field, uint16_t *op);
 uint16_t FLMAPFIELDTOQUERYFIELD(const QUERYDESC *desc, TABLELINK *link, uint16_t field, uint16_t op);
 uint16_t FLanswerFieldOf(const QUERYDESC *desc, TABLELINK *link, uint16_t field, uint16_t op);
-uint16_t FLGETRECORDSORT(void *section, uint16_t *fields);
-uint16_t FLISSORTED(void *section, uint16_t *sorted);
 // Translates desc->order (answer positions) into the answer's field numbers by their answer names.
 uint16_t FLmapAnswerNames(QUERYDESC *desc, ENGQUERY query);
 

@@ -11,8 +11,10 @@
 // child list of its master (one kind bit, TL_ONETOONE or TL_ONETOMANY,
 // matching the list). Links are numbered depth-first from 1: a link, its
 // one-to-one list, its one-to-many list, its next sibling. A shallow clone
-// (LM_SHARED) owns none of its buffers, is never numbered and ends the
-// numbering of its sibling chain.
+// (LM_SHARED) owns none of its buffers, is never numbered by a renumbering
+// and ends the numbering of its sibling chain; one cloned into a model for
+// an object (FMcloneLinkIntoModel) is appended to the link array until the
+// shared links are dropped.
 //
 // Results are 16-bit codes: 0, an engine code (eng.h) or an FMERR code
 // below. Every walk accepts a null link.
@@ -89,6 +91,12 @@ enum : uint16_t {
 enum : uint16_t { SUMOP_MASK = 0x1F };
 // Notification sent to the document when the model was renumbered.
 enum : uint8_t { NP_MODELRENUMBERED = 8 };
+// Notification sent to the document when links were cloned into its model
+// for an object (object: the object, answer: the clone) or shared links are
+// about to be dropped (answer: the model's root).
+enum : uint8_t { NP_LINKADDED = 7 };
+// Owner word of a link that belongs to every row of its master.
+enum : uint16_t { TL_ANYOWNER = 0xFFFF };
 // Notifications of links taken out of the model (the packet's answer: the
 // link, or the model's root after a repair), and of what validation found.
 enum : uint8_t {
@@ -236,6 +244,21 @@ uint16_t FMCREATETABLELINKFROMCURSOR(uintptr_t window, ENGDB database, ENGCUR cu
                                      TABLELINK **out);
 uint16_t FMDESTROYTABLELINK(TABLELINK *link);
 void FMdropSharedLinks(FORMMGR *document);
+// A shallow clone of link with its details, hung under the link's master
+// (or after the model's root) of the object's document, numbered at the end
+// of the link array, its owner word the object's identifier; the source's
+// owner word is cleared and the document told (NP_LINKADDED). object: the
+// document or a record copy. 0, FMERR_NOMEM or FMERR_NOTHING.
+uint16_t FMcloneLinkIntoModel(void *object, TABLELINK *link);
+// The owner word a link cloned for the object carries: a record copy's row
+// (its place among the record copies of its container), else TL_ANYOWNER.
+uint16_t FMobjectIdentifier(void *object);
+// 1 when container is on object's container chain; a record copy on the way
+// stands for its owner (the region's master Record), which sets *viaRecord.
+int FMisObjectInside(void *object, void *container, uint16_t *viaRecord);
+// 1 when the Record the object is bound to (its record object) is on its
+// container chain.
+int FMisWithinBoundRecord(void *object);
 void FMfreeUsedFields(USEDFIELDS *used);
 // Frees the used-field blocks of every link of the tree that has table information.
 void FMfreeUsedFieldBlocks(TABLELINK *link);

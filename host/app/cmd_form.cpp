@@ -1,5 +1,7 @@
 // cvhost form new [FILE] [--kind form|report|script|library]
 //                 [--object CLASS:L,T,W,H[:NAME]]... [--print]
+// cvhost form new FILE --table TABLE [--detail TABLE --on M=D]... [--style lines|columns]
+//                 (cmd_formlayout.cpp)
 // cvhost form show FILE
 // cvhost form tools [--save FILE]
 //
@@ -18,6 +20,7 @@
 #include "form_engine.h"
 
 #include <cvwform.h>
+#include <exe_lang.h>
 #include <fmobject.h>
 #include <fmservices.h>
 #include <fmsheets.h>
@@ -28,10 +31,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+// cmd_formlayout.cpp: form new --table designs the document on its tables.
+int cvRunFormNewOnTables(CvHost &host, const CvArgs &args);
 // cmd_formfield.cpp: what form show prints of a Field.
 void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad);
 
@@ -156,6 +162,9 @@ bool addObject(CvHost &host, FORMMGR *doc, const std::string &spec) {
 }
 
 int runFormNew(CvHost &host, const CvArgs &args) {
+  if (args.has("table")) return cvRunFormNewOnTables(host, args);
+  if (args.has("detail") || args.has("on") || args.has("style"))
+    return host.wrongArgs("--detail, --on und --style nur mit --table");
   std::string kind = args.get("kind", "form"), file = args.count() ? args.operand(0) : std::string();
   std::vector<std::string> objects = args.all("object");
   bool print = args.has("print");
@@ -227,6 +236,19 @@ void printObjectProperties(CvHost &host, void *o, int depth) {
     }
 }
 
+// The object's methods: event and number of lines of each text.
+void printMethods(CvHost &host, void *o, int depth) {
+  uint16_t ids[RS2_METHOD_EVENTS];
+  uint16_t n = Rs2GetMethodEvents(o, ids, RS2_METHOD_EVENTS);
+  for (uint16_t i = 0; i < n && i < RS2_METHOD_EVENTS; ++i) {
+    std::string text = Rs2GetMethodText(o, ids[i]);
+    size_t lines = std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+    const char *name = ExeEventName(ids[i]);
+    host.out(std::string(4 + 2 * depth, ' ') + "Methode " + (*name ? name : std::to_string(ids[i])) + " (" +
+             std::to_string(lines) + (lines == 1 ? " Zeile)" : " Zeilen)"));
+  }
+}
+
 void showTree(CvHost &host, void *o, int depth) {
   const RS2OBJECT *h = Rs2Head(o);
   RS2RECT r;
@@ -236,6 +258,7 @@ void showTree(CvHost &host, void *o, int depth) {
           std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
   host.outAnsi(line.c_str());
   printObjectProperties(host, o, depth);
+  printMethods(host, o, depth);
   for (RS2OBJECT *c = h->firstChild; c; c = c->next) showTree(host, c, depth + 1);
 }
 
@@ -271,10 +294,15 @@ CV_HOST_COMMAND_SPEC(
     {.operands = "[DATEI]",
      .min = 0,
      .max = 1,
-     .options = {cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
-                 cvRepeat(cvText("object", "KLASSE:L,O,B,H[:NAME]",
-                                 "ein Objekt der Klasse an diese Stelle (Twips) setzen")),
-                 cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});
+     .options = {
+         cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
+         cvRepeat(cvText("object", "KLASSE:L,O,B,H[:NAME]",
+                         "ein Objekt der Klasse an diese Stelle (Twips) setzen")),
+         cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben"),
+         cvText("table", "TABELLE", "das Dokument auf dieser Tabelle entwerfen (Standardlayout)"),
+         cvRepeat(cvText("detail", "TABELLE", "Detailtabelle (1:n) unter der Tabelle")),
+         cvRepeat(cvText("on", "M=D[,M=D]", "verbindende Felder der Detailtabelle (je --detail eins)")),
+         cvChoice("style", "lines|columns", "Felder in Zeilen (Standard) oder in Spalten")}});
 CV_HOST_COMMAND_SPEC("form show",
                      "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
                      runFormShow, {.operands = "DATEI", .min = 1, .max = 1});

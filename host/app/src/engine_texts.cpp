@@ -20,7 +20,7 @@ namespace {
 
 // Owner bytes (high byte of the code) of the engine's result codes.
 constexpr uint8_t kEngineOwners[] = {0x21, 0x22, 0x25, 0x26, 0x27, 0x28, 0x29,
-                                     0x2A, 0x2C, 0x2D, 0x2F, 0x30, 0x33};
+                                     0x2A, 0x2C, 0x2D, 0x2E, 0x2F, 0x30, 0x33};
 
 uint16_t engineText(ErrorTextRequest *request) {
   if (!request) return 1;

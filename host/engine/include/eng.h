@@ -289,8 +289,13 @@ enum { ENG_TT_NATIVE = 1, ENG_TT_DBASE = 2, ENG_TT_ASCII = 3, ENG_TT_LIST = 4 };
  * into one SQL statement over the tables (the line language and the
  * translation: host/engine/docs/queries.md); EngRunQuery runs it into the
  * answer table named by EngSetQueryAnswer (a native table, replaced when it
- * exists; without a name a private table of the working directory, removed
+ * exists; without a name a private table in TMPDIR, removed
  * with the query), EngRunQueryCursor into a cursor on the answer.
+ *
+ * EngReadQueryText makes a query from the readable text (form 80: the
+ * format of query files, host/engine/docs/queries.md); answer, when not
+ * null, names the answer in place of the text's; *errLine receives the
+ * 1-based line of a refused text (0 otherwise).
  *
  * Answer fields: the checked fields in line order, then one field per
  * "calc" operator in line order; a field may be named with "as NAME".
@@ -324,15 +329,15 @@ enum { ENG_QUERY_NUMFMT_SIZE = 4, ENG_QUERY_DATEFMT_SIZE = 9 };
 enum { ENG_QUERYTEXT_FORM80 = 80 };
 /* Result codes of the query processor (class 0x2E). */
 enum {
-  ENGERR_QRYSYNTAX = 0x2E01,     /* an expression the line language does not have */
-  ENGERR_QRYNOFIELD = 0x2E02,    /* a line names a field its table does not have */
-  ENGERR_QRYEXPRLONG = 0x2E03,   /* an expression longer than ENG_QUERY_MAXEXPR */
-  ENGERR_QRYNOANSWER = 0x2E04,   /* no line checks a field or calculates */
-  ENGERR_QRYEXAMPLE = 0x2E05,    /* an example element used on one line only, or its types differ */
+  ENGERR_QRYSYNTAX = 0x2E01,      /* an expression the line language does not have */
+  ENGERR_QRYNOFIELD = 0x2E02,     /* a line names a field its table does not have */
+  ENGERR_QRYEXPRLONG = 0x2E03,    /* an expression longer than ENG_QUERY_MAXEXPR */
+  ENGERR_QRYNOANSWER = 0x2E04,    /* no line checks a field or calculates */
+  ENGERR_QRYEXAMPLE = 0x2E05,     /* an example element joining values of different kinds */
   ENGERR_QRYNOTPREPARED = 0x2E06, /* run or answer properties before EngPrepareQuery */
-  ENGERR_QRYTYPE = 0x2E07,       /* a constant that is no value of its field's type */
-  ENGERR_QRYORDER = 0x2E08,      /* an order list naming a field the answer does not have */
-  ENGERR_QRYINVALID = 0x2E28     /* lines that give no single answer (a table joined to none) */
+  ENGERR_QRYTYPE = 0x2E07,        /* a constant that is no value of its field's type */
+  ENGERR_QRYORDER = 0x2E08,       /* an order list naming a field the answer does not have */
+  ENGERR_QRYINVALID = 0x2E28      /* lines that give no single answer (a table joined to none) */
 };
 
 /* INDEXINFO: index descriptor, 728 bytes.  All zero = no index. */
@@ -813,8 +818,10 @@ typedef ENGRESULT (*ENGNOTIFYPROC)(uint16_t kind, uintptr_t clientData, void *in
     (ENGCUR * cur, uint16_t kind, uint16_t id, const ENGMETHOD *methods, uint16_t privateSize),              \
     (cur, kind, id, methods, privateSize))                                                                   \
   X(877, EngPopCursorLayer, (ENGCUR * cur), (cur))                                                           \
-  X(902, EngNewQuery, (ENGDB db, const char *name, uint16_t kind, ENGQUERY *query),                     \
-    (db, name, kind, query))                                                                                 \
+  X(901, EngReadQueryText,                                                                                   \
+    (ENGDB db, const char *text, const char *answer, ENGQUERY *query, uint16_t *errLine),                    \
+    (db, text, answer, query, errLine))                                                                      \
+  X(902, EngNewQuery, (ENGDB db, const char *name, uint16_t kind, ENGQUERY *query), (db, name, kind, query)) \
   X(903, EngAddQueryLine,                                                                                    \
     (ENGQUERY query, const char *table, uint16_t w1, uint16_t w2, const char *field, uint16_t occurrence,    \
      uint16_t checkKind, const char *expr),                                                                  \

@@ -34,7 +34,9 @@ struct View {
   size_t lo = 0, hi = 0;
 };
 
-bool visible(const Cursor *c, const OrderEntry &e) { return c->showDeleted || !e.deleted; }
+bool visible(const Cursor *c, const OrderEntry &e) {
+  return (c->showDeleted || !e.deleted) && passesFilters(c, e.row);
+}
 
 /* First entry not before (key, recNo). */
 size_t lowerBound(const Cursor *c, const Order &o, const Row &key, uint32_t recNo) {
@@ -73,7 +75,7 @@ ENGRESULT readRow(Cursor *c, uint32_t recNo, Row &row, bool &deleted) {
 
 bool masterKey(Cursor *c, Row &key) {
   Cursor *m = c->master;
-  if (!m || !m->self || m->pos != Pos::On) return false;
+  if (!m || !m->self || settlePosition(m) || m->pos != Pos::On) return false;
   Row row;
   bool deleted = false;
   if (readRow(m, m->posRecNo, row, deleted)) return false;
@@ -128,12 +130,11 @@ void setOn(Cursor *c, const Order &o, size_t i) {
 }
 
 size_t seqOf(const Cursor *c, const View &v, size_t i) {
-  if (c->showDeleted) return i - v.lo + 1;
+  bool anyDeleted = !c->showDeleted && c->table->file->softDeletes();
+  if (!anyDeleted && !c->filtered) return i - v.lo + 1;
   size_t n = 0;
-  bool anyDeleted = c->table->file->softDeletes();
-  if (!anyDeleted) return i - v.lo + 1;
   for (size_t k = v.lo; k <= i && k < v.hi; ++k)
-    if (!v.order->entries[k].deleted) ++n;
+    if (visible(c, v.order->entries[k])) ++n;
   return n;
 }
 
@@ -178,10 +179,12 @@ ENGRESULT deliver(Cursor *c, const View &v, size_t i, uint16_t lock, void *buf, 
 /* ---- slot methods ------------------------------------------------------ */
 
 ENGRESULT mToStart(ENGCUR h) {
+  cur(h)->seek.active = false;
   cur(h)->pos = Pos::Bof;
   return ENGERR_NONE;
 }
 ENGRESULT mToEnd(ENGCUR h) {
+  cur(h)->seek.active = false;
   cur(h)->pos = Pos::Eof;
   return ENGERR_NONE;
 }
@@ -498,6 +501,7 @@ ENGRESULT mToCursor(ENGCUR h, ENGCUR srcH) {
   Cursor *s = baseOf(srcH);
   if (!s) return ENGERR_INVALIDHNDL;
   if (s->table != c->table) return ENGERR_INVALIDPARAM;
+  if (ENGRESULT r = settlePosition(s)) return r;
   c->pos = s->pos;
   c->beforeCurrent = false;
   c->posRecNo = s->posRecNo;
@@ -809,6 +813,7 @@ ENGRESULT mSetRange(ENGCUR h, uint16_t keySearch, uint16_t f1, uint16_t len1, co
   c->highLen = len2;
   c->lowIncl = incl1 != 0;
   c->highIncl = incl2 != 0;
+  c->seek.active = false;
   c->pos = Pos::Bof;
   return ENGERR_NONE;
 }
@@ -867,6 +872,7 @@ ENGRESULT mGotoRecNo(ENGCUR h, uint32_t n) {
   bool deleted;
   ENGRESULT r = readRow(c, n, row, deleted);
   if (r) return r == ENGERR_RECDELETED ? ENGRESULT{ENGERR_EOF} : r;
+  if (!passesFilters(c, row)) return ENGERR_EOF; /* not in the filtered view */
   c->pos = Pos::On;
   c->beforeCurrent = false;
   c->posRecNo = n;
@@ -1312,63 +1318,76 @@ ENGRESULT mBlobOp(ENGCUR, void *, uint16_t, uint16_t, uint16_t) { return ENGERR_
 ENGRESULT mGetPropsStub(ENGCUR h, CURPROPS *p);
 ENGRESULT mGetFieldDescs(ENGCUR h, FLDDESC *d);
 
+/* A method that first settles a pending seek (settlePosition): every one
+ * that reads or moves the position.  Left as they are: the next step (which
+ * takes the record a seek found), the seek, the moves to the ends and a new
+ * range (which drop it), and the methods on record buffers, properties and
+ * index descriptions only. */
+template <auto F> struct Settled;
+template <class... A, ENGRESULT (*F)(ENGCUR, A...)> struct Settled<F> {
+  static ENGRESULT fn(ENGCUR h, A... a) {
+    if (ENGRESULT r = settlePosition(cur(h))) return r;
+    return F(h, a...);
+  }
+};
+
 ENGMETHODTABLE makeBase() {
   ENGMETHODTABLE t{};
   auto set = [&](int slot, auto fn) { t.slot[slot] = reinterpret_cast<ENGMETHOD>(fn); };
   set(ENGSLOT_GETPROPS, &mGetPropsStub);
   set(ENGSLOT_GETFIELDDESCS, &mGetFieldDescs);
   set(ENGSLOT_NEXT, &mNext);
-  set(ENGSLOT_PRIOR, &mPrior);
-  set(ENGSLOT_READ, &mRead);
-  set(ENGSLOT_MOVEBY, &mMoveBy);
+  set(ENGSLOT_PRIOR, &Settled<&mPrior>::fn);
+  set(ENGSLOT_READ, &Settled<&mRead>::fn);
+  set(ENGSLOT_MOVEBY, &Settled<&mMoveBy>::fn);
   set(ENGSLOT_BLANK, &mBlank);
-  set(ENGSLOT_INSERT, &mInsert);
-  set(ENGSLOT_DELETE, &mDelete);
-  set(ENGSLOT_MODIFY, &mModify);
+  set(ENGSLOT_INSERT, &Settled<&mInsert>::fn);
+  set(ENGSLOT_DELETE, &Settled<&mDelete>::fn);
+  set(ENGSLOT_MODIFY, &Settled<&mModify>::fn);
   set(ENGSLOT_TOSTART, &mToStart);
   set(ENGSLOT_TOEND, &mToEnd);
-  set(ENGSLOT_TOCURSOR, &mToCursor);
-  set(ENGSLOT_GETBOOKMARK, &mGetBookmark);
-  set(ENGSLOT_GOTOBOOKMARK, &mGotoBookmark);
-  set(ENGSLOT_CMPBOOKMARKS, &mCmpBookmarks);
-  set(ENGSLOT_CLONE, &mClone);
-  set(ENGSLOT_SWITCHINDEX, &mSwitchIndex);
+  set(ENGSLOT_TOCURSOR, &Settled<&mToCursor>::fn);
+  set(ENGSLOT_GETBOOKMARK, &Settled<&mGetBookmark>::fn);
+  set(ENGSLOT_GOTOBOOKMARK, &Settled<&mGotoBookmark>::fn);
+  set(ENGSLOT_CMPBOOKMARKS, &Settled<&mCmpBookmarks>::fn);
+  set(ENGSLOT_CLONE, &Settled<&mClone>::fn);
+  set(ENGSLOT_SWITCHINDEX, &Settled<&mSwitchIndex>::fn);
   set(ENGSLOT_GETINDEXINFO, &mGetIndexInfo);
   set(ENGSLOT_SETTOKEY, &mSetToKey);
   set(ENGSLOT_EXTRACTKEY, &mExtractKey);
   set(ENGSLOT_SETRANGE, &mSetRange);
-  set(ENGSLOT_GETSEQNO, &mGetSeqNo);
-  set(ENGSLOT_GOTOSEQNO, &mGotoSeqNo);
-  set(ENGSLOT_RECCOUNT, &mRecCount);
+  set(ENGSLOT_GETSEQNO, &Settled<&mGetSeqNo>::fn);
+  set(ENGSLOT_GOTOSEQNO, &Settled<&mGotoSeqNo>::fn);
+  set(ENGSLOT_RECCOUNT, &Settled<&mRecCount>::fn);
   set(ENGSLOT_CLOSE, &mClose);
   set(ENGSLOT_GETFIELD, &mGetField);
   set(ENGSLOT_PUTFIELD, &mPutField);
-  set(ENGSLOT_READMEMOINREC, &mReadMemoInRec);
+  set(ENGSLOT_READMEMOINREC, &Settled<&mReadMemoInRec>::fn);
   set(ENGSLOT_CHECKFIELD, &mCheckField);
-  set(ENGSLOT_UNDELETE, &mUndelete);
-  set(ENGSLOT_ISRECLOCKED, &mIsRecLocked);
-  set(ENGSLOT_SETROWWINDOW, &mSetRowWindow);
-  set(ENGSLOT_BEGINREFRESH, &mBeginRefresh);
-  set(ENGSLOT_ENDREFRESH, &mEndRefresh);
-  set(ENGSLOT_GETROWWINDOW, &mGetRowWindow);
-  set(ENGSLOT_REFRESH, &mRefresh);
+  set(ENGSLOT_UNDELETE, &Settled<&mUndelete>::fn);
+  set(ENGSLOT_ISRECLOCKED, &Settled<&mIsRecLocked>::fn);
+  set(ENGSLOT_SETROWWINDOW, &Settled<&mSetRowWindow>::fn);
+  set(ENGSLOT_BEGINREFRESH, &Settled<&mBeginRefresh>::fn);
+  set(ENGSLOT_ENDREFRESH, &Settled<&mEndRefresh>::fn);
+  set(ENGSLOT_GETROWWINDOW, &Settled<&mGetRowWindow>::fn);
+  set(ENGSLOT_REFRESH, &Settled<&mRefresh>::fn);
   set(ENGSLOT_CURSORLD, &mCursorLd);
-  set(ENGSLOT_SETPROPERTY, &mSetProperty);
-  set(ENGSLOT_OPENBLOB, &mOpenBlob);
-  set(ENGSLOT_BLOBSIZE, &mBlobSize);
-  set(ENGSLOT_READBLOB, &mReadBlob);
-  set(ENGSLOT_WRITEBLOB, &mWriteBlob);
-  set(ENGSLOT_TRUNCBLOB, &mTruncBlob);
-  set(ENGSLOT_CLOSEBLOB, &mCloseBlob);
-  set(ENGSLOT_GOTORECNO, &mGotoRecNo);
-  set(ENGSLOT_GETRECNO, &mGetRecNo);
-  set(ENGSLOT_LOCKSTEP, &mLockStep);
-  set(ENGSLOT_ENDEDIT, &mEndEdit);
+  set(ENGSLOT_SETPROPERTY, &Settled<&mSetProperty>::fn);
+  set(ENGSLOT_OPENBLOB, &Settled<&mOpenBlob>::fn);
+  set(ENGSLOT_BLOBSIZE, &Settled<&mBlobSize>::fn);
+  set(ENGSLOT_READBLOB, &Settled<&mReadBlob>::fn);
+  set(ENGSLOT_WRITEBLOB, &Settled<&mWriteBlob>::fn);
+  set(ENGSLOT_TRUNCBLOB, &Settled<&mTruncBlob>::fn);
+  set(ENGSLOT_CLOSEBLOB, &Settled<&mCloseBlob>::fn);
+  set(ENGSLOT_GOTORECNO, &Settled<&mGotoRecNo>::fn);
+  set(ENGSLOT_GETRECNO, &Settled<&mGetRecNo>::fn);
+  set(ENGSLOT_LOCKSTEP, &Settled<&mLockStep>::fn);
+  set(ENGSLOT_ENDEDIT, &Settled<&mEndEdit>::fn);
   set(ENGSLOT_BLOBOP, &mBlobOp);
-  set(ENGSLOT_SETPOSSTATE, &mSetPosState);
-  set(ENGSLOT_GETPOSSTATE, &mGetPosState);
+  set(ENGSLOT_SETPOSSTATE, &Settled<&mSetPosState>::fn);
+  set(ENGSLOT_GETPOSSTATE, &Settled<&mGetPosState>::fn);
   set(ENGSLOT_CMPKEYS, &mCmpKeys);
-  set(ENGSLOT_SETFIELDLAYOUT, &mSetFieldLayout);
+  set(ENGSLOT_SETFIELDLAYOUT, &Settled<&mSetFieldLayout>::fn);
   set(ENGSLOT_RECORDOP, &mNotOffered0);
   set(ENGSLOT_FIELDLAYOUTOP, &mFieldLayoutOp);
   return t;

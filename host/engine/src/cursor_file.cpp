@@ -384,16 +384,73 @@ ENGRESULT deliver(Cursor *c, FileOrder &o, const View &v, uint32_t recNo, const 
   return ENGERR_NONE;
 }
 
+/* ---- seeks ------------------------------------------------------------------ */
+
+/* The seek as a whole: the record found and the one before it, in one read
+ * of two parts, the cursor standing on the record before (or at the start
+ * when there is none or it lies before the view). */
+ENGRESULT seekNow(Cursor *c, FileOrder &o, const Row &key, uint16_t fields, uint16_t len, bool after) {
+  bool exact;
+  OrderCut cut = boundCut(c, key, fields, len, after, exact);
+  OrderWindow &w = c->window;
+  resetWindow(c, o, w);
+  std::vector<OrderRead> parts(2);
+  parts[0].cut = parts[1].cut = cut;
+  parts[0].forward = false;
+  parts[0].limit = 1;
+  parts[0].keysOnly = true; /* the record before: its place; read whole when it is read */
+  parts[1].limit = 1;       /* a lookup reads one record; a walk from it reads on */
+  std::vector<std::vector<OrderRow>> got;
+  if (ENGRESULT r = o.read(parts, got)) return r;
+  w.toStart = got[0].empty();
+  w.toEnd = got[1].size() < parts[1].limit;
+  for (OrderRow &r : got[0]) w.rows.push_back(std::move(r));
+  size_t i = w.rows.size();
+  for (OrderRow &r : got[1]) w.rows.push_back(std::move(r));
+  bool found = i < w.rows.size();
+  while (found && !exact) {
+    int r = c->table->compareKeys(c->orderSpec, keyOfRow(c, w.rows[i]), key, fields, len);
+    if (after ? r > 0 : r >= 0) break;
+    if (ENGRESULT e = next(c, o, w, i, found)) return e;
+  }
+  if (!found) {
+    c->pos = Pos::Eof;
+    return ENGERR_NONE;
+  }
+  View v(c);
+  bool hasPrev = false;
+  if (ENGRESULT e = prev(c, o, w, i, hasPrev)) return e;
+  if (v.empty || !hasPrev || (!v.whole() && v.below(keyOfRow(c, w.rows[i])))) {
+    c->pos = Pos::Bof;
+    return ENGERR_NONE;
+  }
+  standOn(c, w, i, 0, v);
+  return ENGERR_NONE;
+}
+
+/* Whether the window still holds a pending seek's record as the table stands. */
+bool seekWindowValid(const Cursor *c, const FileOrder &o) {
+  const OrderWindow &w = c->window;
+  return c->seek.active && w.order == &o && w.stamp == c->table->stamp() &&
+         w.writes == c->table->localWrites && w.cur < w.rows.size();
+}
+
 } // namespace
 
 FileOrder *fileOrderOf(const Cursor *c) {
-  if (c->isList || !c->table || !c->table->file) return nullptr;
+  /* A filtered cursor moves in the engine's own order (filters.cpp). */
+  if (c->isList || !c->table || !c->table->file || c->filtered) return nullptr;
   return c->table->file->fileOrder(c->orderSpec.fields, c->orderSpec.caseInsensitive,
                                    c->orderSpec.descending);
 }
 
 ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *buf, ENGRECPROPS *props) {
-  if (forward && c->pos == Pos::Eof) return ENGERR_EOF;
+  /* After a seek the next step takes the record found, as it was read. */
+  bool seekRecord = forward && seekWindowValid(c, o);
+  if (!seekRecord)
+    if (ENGRESULT e = settlePosition(c)) return e;
+  c->seek.active = false;
+  if (!seekRecord && forward && c->pos == Pos::Eof) return ENGERR_EOF;
   if (!forward && c->pos == Pos::Bof) return ENGERR_BOF;
   View v(c);
   OrderWindow &w = c->window;
@@ -401,7 +458,10 @@ ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *b
   bool found = false;
   uint32_t seq = 0;
   ENGRESULT r = ENGERR_NONE;
-  if (v.empty) {
+  if (seekRecord) {
+    i = w.cur;
+    found = true;
+  } else if (v.empty) {
   } else if (c->pos != Pos::On) {
     r = forward ? firstInView(c, o, v, w, i, found) : lastInView(c, o, v, w, i, found);
     seq = forward ? 1 : 0;
@@ -479,25 +539,20 @@ ENGRESULT fileKeyTaken(Cursor *c, FileOrder &o, const OrderSpec &spec, const Row
 }
 
 ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields, uint16_t len, bool after) {
+  c->seek.active = false;
+  if (!View(c).whole()) return seekNow(c, o, key, fields, len, after);
   bool exact;
   OrderCut cut = boundCut(c, key, fields, len, after, exact);
   OrderWindow &w = c->window;
   resetWindow(c, o, w);
-  /* The record before the cut and those after it, in one read. */
-  std::vector<OrderRead> parts(2);
-  parts[0].cut = parts[1].cut = cut;
-  parts[0].forward = false;
-  parts[0].limit = 1;
-  parts[0].keysOnly = true; /* the record before: its place; read whole when it is read */
-  parts[1].limit = 1;       /* a lookup reads one record; a walk from it reads on */
-  std::vector<std::vector<OrderRow>> got;
-  if (ENGRESULT r = o.read(parts, got)) return r;
-  w.toStart = got[0].empty();
-  w.toEnd = got[1].size() < parts[1].limit;
-  for (OrderRow &r : got[0]) w.rows.push_back(std::move(r));
-  size_t i = w.rows.size();
-  for (OrderRow &r : got[1]) w.rows.push_back(std::move(r));
-  bool found = i < w.rows.size();
+  /* The record found only (a lookup reads one record; a walk from it reads
+   * on): the record before waits for settlePosition. */
+  std::vector<OrderRow> got;
+  if (ENGRESULT r = readCut(o, cut, true, 0, 1, got)) return r;
+  w.toEnd = got.empty();
+  for (OrderRow &r : got) w.rows.push_back(std::move(r));
+  size_t i = 0;
+  bool found = !w.rows.empty();
   while (found && !exact) {
     int r = c->table->compareKeys(c->orderSpec, keyOfRow(c, w.rows[i]), key, fields, len);
     if (after ? r > 0 : r >= 0) break;
@@ -507,16 +562,31 @@ ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields,
     c->pos = Pos::Eof;
     return ENGERR_NONE;
   }
-  /* Stand on the record before it, or before the view when that is outside. */
-  View v(c);
-  bool hasPrev = false;
-  if (ENGRESULT e = prev(c, o, w, i, hasPrev)) return e;
-  if (v.empty || !hasPrev || (!v.whole() && v.below(keyOfRow(c, w.rows[i])))) {
-    c->pos = Pos::Bof;
-    return ENGERR_NONE;
-  }
-  standOn(c, w, i, 0, v);
+  w.cur = i;
+  c->pos = Pos::Bof; /* not the position until settled */
+  c->beforeCurrent = false;
+  c->seek.active = true;
+  c->seek.key = key;
+  c->seek.fields = fields;
+  c->seek.len = len;
+  c->seek.after = after;
   return ENGERR_NONE;
+}
+
+ENGRESULT settlePosition(Cursor *c) {
+  if (!c || !c->seek.active) return ENGERR_NONE;
+  FileOrder *o = fileOrderOf(c);
+  bool valid = o && seekWindowValid(c, *o);
+  PendingSeek s = std::move(c->seek);
+  c->seek = PendingSeek();
+  if (!o) return ENGERR_NONE;
+  if (!valid) return seekNow(c, *o, s.key, s.fields, s.len, s.after); /* the table changed: seek again */
+  OrderWindow &w = c->window;
+  size_t i = w.cur;
+  bool hasPrev = false;
+  if (ENGRESULT e = prev(c, *o, w, i, hasPrev)) return e;
+  if (hasPrev) standOn(c, w, i, 0, View(c));
+  return ENGERR_NONE; /* without a record before: at the start (pos is Bof) */
 }
 
 ENGRESULT fileSeqNo(Cursor *c, FileOrder &o, uint32_t &seq) {

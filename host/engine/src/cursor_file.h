@@ -27,8 +27,15 @@ ENGRESULT fileCurrentRecNo(Cursor *c, FileOrder &o, uint32_t &recNo);
 ENGRESULT fileKeyTaken(Cursor *c, FileOrder &o, const OrderSpec &spec, const Row &key, uint32_t recNo,
                        bool &taken);
 /* Stands before the first record whose key is not before key (after: not at
- * or before), compared on `fields` key fields, the last one cut to len. */
+ * or before), compared on `fields` key fields, the last one cut to len.  In
+ * the whole order (no range, no master) it reads only that record and
+ * leaves the record before to settlePosition (Cursor::seek). */
 ENGRESULT fileSetToKey(Cursor *c, FileOrder &o, const Row &key, uint16_t fields, uint16_t len, bool after);
+/* Resolves a pending seek (Cursor::seek): the cursor then stands on the
+ * record before the one found, or at the start.  Every cursor method but
+ * the next step, the seek itself and those on record buffers only calls it
+ * first, and so does any code that reads another cursor's position. */
+ENGRESULT settlePosition(Cursor *c);
 ENGRESULT fileSeqNo(Cursor *c, FileOrder &o, uint32_t &seq);
 ENGRESULT fileGotoSeqNo(Cursor *c, FileOrder &o, uint32_t n);
 ENGRESULT fileRecCount(Cursor *c, FileOrder &o, uint32_t &n);

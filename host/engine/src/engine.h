@@ -250,10 +250,31 @@ struct OrderWindow {
   Row seqMaster;             /* the master's key the sequence number was counted for */
 };
 
+/* A keyed seek (EngSetToKey) in an order the file keeps, its record before
+ * not read yet (cursor_file.cpp): the cursor stands before the window's
+ * record rows[cur], the first at or after the key, so that the next step
+ * forward reads that record without a second read.  Any other call on the
+ * cursor (settlePosition) first reads the record before and stands on it,
+ * as the seek itself would have; after a commit in between, the seek is
+ * made again from its key. */
+struct PendingSeek {
+  bool active = false;
+  Row key;
+  uint16_t fields = 0, len = 0;
+  bool after = false;
+};
+
 struct NotifyReg {
   uint16_t kind = 0;
   uintptr_t clientData = 0;
   ENGNOTIFYPROC proc = nullptr;
+};
+
+/* A filter on a cursor (EngAddFilter): its own copy of the tree block. */
+struct CursorFilter {
+  ENGFILTER handle = 0;
+  std::vector<uint8_t> tree;
+  bool active = false;
 };
 
 struct Cursor : ENGLAYERHEAD {
@@ -278,6 +299,7 @@ struct Cursor : ENGLAYERHEAD {
   uint32_t posRecNo = 0;
   size_t posHint = 0; /* index of the position in the order, when still valid */
   OrderWindow window; /* records around the position, in an order the file keeps */
+  PendingSeek seek;   /* while active, pos is not yet the position (settlePosition) */
 
   /* Range (EngSetRange) in key values of the current index. */
   bool hasLow = false, hasHigh = false;
@@ -317,6 +339,10 @@ struct Cursor : ENGLAYERHEAD {
   /* Change notices. */
   std::vector<NotifyReg> notifies;
   uint64_t seenStamp = 0;
+
+  /* Filters (filters.cpp); the active ones decide which records the cursor sees. */
+  std::vector<CursorFilter> filters;
+  bool filtered = false; /* some filter is active */
 };
 
 /* The engine's own method table (slots of the base cursor). */
@@ -342,6 +368,28 @@ void markSeen(Table *t, uint32_t session);
 void checkNotify(Cursor *c);
 /* Fires the pending notices of every cursor. */
 void pollAll();
+/* Whether a cursor has a pending seek, and every such seek settled
+ * (settlePosition): before the held read its record was read in ends, so
+ * that a change made after it does not move where it stands.  The engine's
+ * mutex held. */
+bool seeksPending();
+void settleAllSeeks();
+
+/* ---- filters (filter_eval.cpp) ----------------------------------------- */
+
+/* Whether a tree block of `size` bytes can be evaluated on records of these
+ * fields (engfilter.h: every reachable node, offset and value inside the
+ * block, field numbers of the table, depth bounded). */
+bool filterTreeValid(const uint8_t *tree, size_t size, size_t fieldCount);
+/* The tree's value on a record: true only when it is a true logical. */
+bool filterMatches(const Table &t, const std::vector<uint8_t> &tree, const Row &row);
+/* Whether every active filter of the cursor is true on the record. */
+inline bool passesFilters(const Cursor *c, const Row &row) {
+  if (!c->filtered) return true;
+  for (const CursorFilter &f : c->filters)
+    if (f.active && !filterMatches(*c->table, f.tree, row)) return false;
+  return true;
+}
 
 /* ---- handles (entries.cpp) --------------------------------------------- */
 

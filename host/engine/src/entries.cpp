@@ -7,6 +7,7 @@
  * copies, sessions, and the ones not built.
  */
 #include "config_entries.h"
+#include "cursor_file.h"
 #include "entries_internal.h"
 
 namespace kavro {
@@ -91,6 +92,20 @@ void checkNotify(Cursor *c) {
   for (const NotifyReg &r : regs)
     if (r.proc && r.kind == 5) r.proc(r.kind, r.clientData, nullptr);
   if (st().live.count(c)) c->inNotify = false;
+}
+
+bool seeksPending() {
+  for (ENGLAYERHEAD *h : st().live)
+    if (h->kind == ENG_LAYER_BASE && static_cast<Cursor *>(h)->seek.active) return true;
+  return false;
+}
+
+void settleAllSeeks() {
+  std::vector<Cursor *> cs;
+  for (ENGLAYERHEAD *h : st().live)
+    if (h->kind == ENG_LAYER_BASE && static_cast<Cursor *>(h)->seek.active)
+      cs.push_back(static_cast<Cursor *>(h));
+  for (Cursor *c : cs) settlePosition(c); /* a failed read leaves it at the start */
 }
 
 void pollAll() {

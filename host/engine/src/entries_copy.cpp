@@ -6,6 +6,7 @@
  * Entries are kv_<entry> in namespace kavro (entries_internal.h declares
  * them all); helpers of this file only are file-local.
  */
+#include "cursor_file.h"
 #include "entries_internal.h"
 
 #include <srv.h>
@@ -267,6 +268,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   }
   ENGCUR sh = source;
   if (all) CALL0(sh, ENGSLOT_TOSTART, ENGM_VOID);
+  if (ENGRESULT r = settlePosition(s)) return r; /* the copy reads its position */
   std::vector<uint8_t> tbuf(t->recordSize + 1);
   uint32_t n = 0, bad = 0;
   ENGRESULT result = ENGERR_NONE;

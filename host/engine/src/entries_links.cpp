@@ -18,6 +18,7 @@ void unlink(Cursor *d) {
   d->masterFields.clear();
   d->detailFields.clear();
   d->linkExpr.clear();
+  d->seek.active = false;
   d->pos = Pos::Bof;
 }
 
@@ -35,6 +36,7 @@ ENGRESULT link(Cursor *m, Cursor *d, std::vector<uint16_t> mf, std::vector<uint1
   d->masterFields = std::move(mf);
   d->detailFields = std::move(df);
   m->details.insert(d);
+  d->seek.active = false;
   d->pos = Pos::Bof;
   return ENGERR_NONE;
 }

@@ -108,6 +108,7 @@ class NativeOrder : public FileOrder {
 
   ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
     out.assign(parts.size(), {});
+    hold_.preferMapping(!def_.exprs.empty());
     if (!hold_.begin()) return ENGERR_LOCKED;
     for (size_t p = 0; p < parts.size(); ++p) {
       const OrderRead &part = parts[p];
@@ -133,6 +134,7 @@ class NativeOrder : public FileOrder {
 
   ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) override {
     n = 0;
+    hold_.preferMapping(!def_.exprs.empty());
     if (!hold_.begin()) return ENGERR_LOCKED;
     Row resized;
     const Row &key = cutKey(cut, resized);
@@ -380,6 +382,21 @@ int64_t nowMs() {
       .count();
 }
 
+/* Settling pending seeks (the engine's mutex held): their reads keep the
+ * holds they find open, so that they see the state the seeks saw. */
+bool g_settling = false;
+
+/* Settles the pending seeks before a held read ends; m is the registry's
+ * lock, released meanwhile (the settling reads take it). */
+void settleBeforeEnd(std::unique_lock<std::mutex> *m) {
+  if (g_settling || !seeksPending()) return;
+  if (m) m->unlock();
+  g_settling = true;
+  settleAllSeeks();
+  g_settling = false;
+  if (m) m->lock();
+}
+
 } // namespace
 
 /* Every hold of the process and the thread that ends idle ones.  Never
@@ -422,10 +439,14 @@ struct HoldRegistry {
       }
       cv.wait_for(lk, std::chrono::milliseconds(1));
       int64_t now = nowMs();
-      for (ReadHold *h : holds) {
-        if (!h->held_ || now - h->last_ < ReadHold::kIdleMs) continue;
+      std::vector<ReadHold *> idle;
+      for (ReadHold *h : holds)
+        if (h->held_ && now - h->last_ >= ReadHold::kIdleMs) idle.push_back(h);
+      for (ReadHold *h : idle) {
         std::unique_lock<std::recursive_mutex> engine(engineMutex(), std::try_to_lock);
-        if (engine.owns_lock()) commit(*h);
+        if (!engine.owns_lock()) continue;
+        settleBeforeEnd(&lk); /* holds change only under the engine's mutex */
+        if (holds.count(h)) commit(*h);
       }
     }
   }
@@ -438,9 +459,22 @@ struct HoldRegistry {
 };
 
 ReadHold::ReadHold(sqlite3 *db) : db_(db) {
+  applyMapping();
   HoldRegistry &reg = HoldRegistry::get();
   std::lock_guard<std::mutex> lk(reg.m);
   reg.holds.insert(this);
+}
+
+void ReadHold::applyMapping() {
+  std::string sql = "PRAGMA mmap_size=" + std::to_string(mapWanted_ ? kMapBytes : 0);
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) mapped_ = mapWanted_;
+}
+
+void ReadHold::preferMapping(bool on) {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  mapWanted_ = on;
+  if (mapWanted_ != mapped_ && !held_ && sqlite3_get_autocommit(db_)) applyMapping();
 }
 
 ReadHold::~ReadHold() {
@@ -452,15 +486,20 @@ ReadHold::~ReadHold() {
 
 bool ReadHold::begin() {
   HoldRegistry &reg = HoldRegistry::get();
-  std::lock_guard<std::mutex> lk(reg.m);
+  std::unique_lock<std::mutex> lk(reg.m);
   int64_t now = nowMs();
   if (held_ && sqlite3_get_autocommit(db_)) held_ = false; /* it ended (an error rolled it back) */
-  if (held_ && now - since_ < kMaxHoldMs) {
+  if (held_ && (now - since_ < kMaxHoldMs || g_settling)) {
     last_ = now;
     return true;
   }
+  if (held_) {
+    settleBeforeEnd(&lk);
+    now = nowMs();
+  }
   HoldRegistry::commit(*this);                   /* held long enough: a waiting writer's turn */
   if (!sqlite3_get_autocommit(db_)) return true; /* inside the connection's own transaction */
+  if (mapWanted_ != mapped_) applyMapping();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   held_ = true;
   since_ = last_ = now;
@@ -476,6 +515,7 @@ void ReadHold::end() {
 }
 
 void endAllReads() {
+  settleBeforeEnd(nullptr);
   HoldRegistry &reg = HoldRegistry::get();
   std::lock_guard<std::mutex> lk(reg.m);
   for (ReadHold *h : reg.holds) HoldRegistry::commit(*h);

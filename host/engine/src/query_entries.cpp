@@ -122,6 +122,21 @@ ENGRESULT run(QueryRec &r, const std::string &path) {
   return e;
 }
 
+/* The 1-based text line of query line n (0-based) of a query text. */
+int textLineOf(const std::string &text, size_t n) {
+  int lineNo = 0;
+  size_t seen = 0, start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string l = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    start = nl == std::string::npos ? text.size() + 1 : nl + 1;
+    ++lineNo;
+    size_t a = l.find_first_not_of(" \t");
+    if (a != std::string::npos && l[a] == '"' && seen++ == n) return lineNo;
+  }
+  return lineNo;
+}
+
 } // namespace
 
 ENGRESULT kv_EngNewQuery(ENGDB db, const char *name, uint16_t kind, ENGQUERY *query) {
@@ -135,6 +150,39 @@ ENGRESULT kv_EngNewQuery(ENGDB db, const char *name, uint16_t kind, ENGQUERY *qu
   rec->session = st().current;
   rec->name = str(name);
   rec->doc.kind = kind;
+  ENGQUERY h = g_nextQuery++;
+  queries()[h] = std::move(rec);
+  *query = h;
+  return ENGERR_NONE;
+}
+
+ENGRESULT kv_EngReadQueryText(ENGDB db, const char *text, const char *answer, ENGQUERY *query,
+                              uint16_t *errLine) {
+  ENTRY(EngReadQueryText);
+  if (errLine) *errLine = 0;
+  if (!query || !text) return ENGERR_INVALIDPARAM;
+  *query = 0;
+  if (!knownDb(db)) return ENGERR_INVALIDHNDL;
+  QueryDoc doc;
+  int line = 0;
+  ENGRESULT e = parseQueryText(text, doc, &line);
+  for (size_t i = 0; !e && i < doc.lines.size(); ++i) {
+    std::vector<Element> elems;
+    const QueryLine &l = doc.lines[i];
+    if (l.expr.size() > ENG_QUERY_MAXEXPR) e = ENGERR_QRYEXPRLONG;
+    if (!e) e = parseExpression(l.expr, elems);
+    if (e) line = -1 - static_cast<int>(i);
+  }
+  if (!e && doc.lines.size() > ENG_QUERY_MAXLINES) e = ENGERR_INVALIDPARAM;
+  if (e) {
+    if (errLine) *errLine = static_cast<uint16_t>(line < 0 ? textLineOf(text, -1 - line) : line);
+    return e;
+  }
+  auto rec = std::make_unique<QueryRec>();
+  rec->db = db;
+  rec->session = st().current;
+  rec->doc = doc;
+  if (answer) rec->doc.answer = answer;
   ENGQUERY h = g_nextQuery++;
   queries()[h] = std::move(rec);
   *query = h;

@@ -256,7 +256,8 @@ std::string queryText(const QueryDoc &doc) {
   for (const QueryLine &l : doc.lines) {
     t += quoteLiteral(l.table) + " " + std::to_string(l.occurrence) + " " + quoteLiteral(l.field) + " " +
          kCheckWords[l.check <= ENG_CHECK_DESCENDING ? l.check : 0];
-    if (!l.expr.empty()) t += " " + oneLine(l.expr);
+    std::string e = trim(l.expr);
+    if (!e.empty()) t += " " + oneLine(e);
     t += "\n";
   }
   return t;

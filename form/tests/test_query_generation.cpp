@@ -1,0 +1,300 @@
+// Query generation over real engine tables: the lines the generator writes
+// for a virtual tuple, a master/detail tree, summaries, ranges and a
+// descending order, as golden text (the engine's readable form of the
+// lines, the working directory written $DIR), each query's answer compared
+// with the same question asked of SQLite; the description's entry rules;
+// literal quoting, the 255-byte limit and answer names past "Z"; a hostile
+// range value that reaches the answer as data only.
+#include "queryrows.h"
+#include "tablelinktest.h"
+
+#include "fieldref.h"
+#include "fmquery.h"
+
+#include <sqlite3.h>
+
+#include <string>
+
+using namespace formtest;
+using engtest::Rows;
+
+namespace {
+
+class QueryGeneration : public tltest::TableLinkFixture {
+ protected:
+  void SetUp() override {
+    TableLinkFixture::SetUp();
+    ASSERT_EQ(sqlite3_open(":memory:", &ref_), SQLITE_OK);
+    sqlite3_exec(ref_,
+                 "CREATE TABLE kunden(kundennr INTEGER, name TEXT);"
+                 "INSERT INTO kunden VALUES(1, NULL), (2, NULL), (3, NULL);"
+                 "CREATE TABLE auftrag(kundennr INTEGER, auftragsnr INTEGER, artikel TEXT);"
+                 "INSERT INTO auftrag VALUES(1, 10, NULL), (1, 11, NULL), (2, 20, NULL), (2, 21, NULL), (2, "
+                 "22, NULL);",
+                 nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    for (TABLELINK *l : links_) FMFREETABLELINK(l);
+    if (desc_) FLfreeQueryDesc(desc_);
+    sqlite3_close(ref_);
+    TableLinkFixture::TearDown();
+  }
+  TABLELINK *open(const char *name) {
+    TABLELINK *l = FMCREATETABLELINK(session_, name);
+    links_.push_back(l);
+    EXPECT_EQ(FMOPENTABLE(l, OT_DATA), 0) << name;
+    return l;
+  }
+  // The readable text of a prepared query, the working directory as $DIR.
+  std::string text(ENGQUERY q) {
+    char *t = nullptr;
+    EXPECT_EQ(FLqueryText(q, &t), 1);
+    std::string s = t ? t : "";
+    SrvFree(t);
+    std::string dir = work_->path();
+    for (size_t at; (at = s.find(dir)) != std::string::npos;) s.replace(at, dir.size(), "$DIR");
+    return s;
+  }
+  // Generates, names the answer ANTWORT and runs it; the readable text.
+  std::string run(uint16_t mode = 0, const char *copy = nullptr, const std::vector<uint16_t> &order = {}) {
+    ENGQUERY q = 0;
+    uint16_t r = FLgenerateQuery(desc_, 0, &q, db_, mode, copy);
+    EXPECT_EQ(r, 0);
+    if (r) return {};
+    std::string t = text(q);
+    EXPECT_EQ(EngSetQueryAnswer(q, "ANTWORT", static_cast<uint16_t>(order.size()), order.data()), 0);
+    EXPECT_EQ(EngRunQuery(q), 0);
+    EngFreeQuery(&q);
+    return t;
+  }
+  sqlite3 *ref_ = nullptr;
+  QUERYDESC *desc_ = FLnewQueryDesc();
+  std::vector<TABLELINK *> links_;
+};
+
+TEST_F(QueryGeneration, VirtualTupleJoinsTheOneToOneChild) {
+  // AUFTRAG with KUNDEN as its one-to-one detail on Kundennr.
+  TABLELINK *a = FMCREATETABLELINK(session_, "AUFTRAG");
+  TABLELINK *k = FMCREATETABLELINK(session_, "KUNDEN");
+  k->pairCount = 1;
+  k->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
+  k->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
+  k->masterFields[0] = k->detailFields[0] = 1;
+  FMADDTABLELINK(k, a, TL_ONETOONE);
+  links_.push_back(a);
+  ASSERT_EQ(FMOPENTABLE(a, OT_DATA | OT_RECURSE), 0);
+  EXPECT_EQ(FLTOPOFVTUPLE(k), a);
+  ASSERT_EQ(FLvtupleSpec(desc_, a), 0);
+  EXPECT_EQ(desc_->tableCount, 2);
+  EXPECT_EQ(run(), "query 0\n"
+                   "\"$DIR/AUFTRAG.DB\" 1 \"Kundennr\" check _Verbindung1!\n"
+                   "\"$DIR/AUFTRAG.DB\" 1 \"Auftragsnr\" check\n"
+                   "\"$DIR/KUNDEN.DB\" 1 \"Kundennr\" none _Verbindung1\n");
+  EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"),
+            engtest::sqliteRows(ref_, "SELECT a.kundennr, a.auftragsnr FROM auftrag a LEFT JOIN kunden k "
+                                      "ON k.kundennr = a.kundennr ORDER BY 1, 2"));
+  // The answer maps back to its sources.
+  TABLELINK *link = nullptr;
+  uint16_t field = 0, op = 9;
+  ASSERT_EQ(FLMAPQUERYFIELDTOSOURCE(desc_, 2, &link, &field, &op), 0);
+  EXPECT_EQ(link, a);
+  EXPECT_EQ(field, 2);
+  EXPECT_EQ(op, 0);
+  EXPECT_EQ(FLMAPQUERYFIELDTOSOURCE(desc_, 3, &link, &field, &op), FMERR_NOTHING);
+  EXPECT_EQ(FLMAPFIELDTOQUERYFIELD(desc_, a, 2, 0), 2);
+  EXPECT_EQ(FLMAPFIELDTOQUERYFIELD(desc_, k, 1, 0), 0);
+}
+
+TEST_F(QueryGeneration, TreeQueryOfAMasterDetailModel) {
+  masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  doc_->dataModel->oneToMany->usedMap = static_cast<uint8_t *>(SrvAlloc(3));
+  std::memset(doc_->dataModel->oneToMany->usedMap, 0, 3);
+  doc_->dataModel->oneToMany->usedMap[1] = 1; // Auftragsnr
+  ENGQUERY q = 0;
+  char *t = nullptr;
+  ASSERT_EQ(FLMAKETREEQUERY(doc_, &q, &t, 0), 0);
+  std::string s = t;
+  SrvFree(t);
+  EXPECT_EQ(s, "query 0\n"
+               "\"KUNDEN.DB\" 1 \"Kundennr\" check _Verbindung1!\n"
+               "\"AUFTRAG.DB\" 1 \"Auftragsnr\" check\n"
+               "\"AUFTRAG.DB\" 1 \"Kundennr\" none _Verbindung1\n");
+  ASSERT_EQ(EngSetQueryAnswer(q, "ANTWORT", 0, nullptr), 0);
+  ASSERT_EQ(EngRunQuery(q), 0);
+  EngFreeQuery(&q);
+  EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"),
+            engtest::sqliteRows(ref_, "SELECT k.kundennr, a.auftragsnr FROM kunden k LEFT JOIN auftrag a "
+                                      "ON a.kundennr = k.kundennr ORDER BY 1, 2"));
+  // Link fields only: they are the checked fields.
+  ASSERT_EQ(FLMAKETREEQUERY(doc_, nullptr, &t, 1), 0);
+  EXPECT_STREQ(t, "query 0\n"
+                  "\"KUNDEN.DB\" 1 \"Kundennr\" check _Verbindung1!\n"
+                  "\"AUFTRAG.DB\" 1 \"Kundennr\" check _Verbindung1\n");
+  SrvFree(t);
+}
+
+TEST_F(QueryGeneration, SummariesRangesAndDescendingOrder) {
+  TABLELINK *a = open("AUFTRAG");
+  ASSERT_EQ(FLaddQueryTable(desc_, a), 0);
+  ASSERT_EQ(FLaddQueryField(1, 0, 1, QF_DESCENDING, desc_, 0), 0);
+  ASSERT_EQ(FLaddQueryField(2, SUMOP_SUM, 1, 0, desc_, 0), 1);
+  ASSERT_EQ(FLaddQueryField(2, SUMOP_AVERAGE, 1, 0, desc_, 0), 1);
+  EXPECT_EQ(FLaddQueryField(2, SUMOP_AVERAGE, 1, 0, desc_, 0), -1) << "the bit is set already";
+  EXPECT_EQ(FLaddQueryField(2, SUMOP_MIN, 0, 0, desc_, 0), -1) << "no such summary, nothing added";
+  EXPECT_EQ(FLaddQueryField(2, SUMOP_MIN, 0, QF_NOCHECK, desc_, 0), 1);
+  EXPECT_EQ(FLaddQueryField(1, SUMOP_SUM, 1, 0, desc_, 0), -1) << "a plain entry answers no summary";
+  EXPECT_EQ(FLaddQueryField(3, 0, 0, 0, desc_, 0), -1) << "missing and not added";
+  EXPECT_EQ(FLaddQueryField(3, 0, 1, 0, desc_, 5), -1) << "no such table";
+  EXPECT_EQ(FLqueryFieldCount(desc_), 2);
+  EXPECT_EQ(run(QG_ANSWERNAMES),
+            "query 0\n"
+            "\"$DIR/AUFTRAG.DB\" 1 \"Kundennr\" desc as A\n"
+            "\"$DIR/AUFTRAG.DB\" 1 \"Auftragsnr\" none calc sum as B,calc average as C\n");
+  EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"),
+            engtest::sqliteRows(ref_, "SELECT kundennr, CAST(SUM(auftragsnr) AS REAL), AVG(auftragsnr) "
+                                      "FROM auftrag GROUP BY kundennr ORDER BY kundennr DESC"));
+  EXPECT_EQ(FLanswerFieldOf(desc_, a, 2, SUMOP_AVERAGE), 3);
+  EXPECT_EQ(FLMAPFIELDTOQUERYFIELD(desc_, a, 2, SUMOP_SUM), 2);
+}
+
+struct RangeCase {
+  const char *what;
+  std::vector<std::string> texts; // exact values, low, high
+  const char *auftragsnrLine;
+  const char *where;
+};
+
+TEST_F(QueryGeneration, RangeRestrictionsGiveTheRowsTheyName) {
+  const RangeCase cases[] = {
+      {"both bounds", {"2", "20", "21"}, "<= 21, >= 20", "kundennr = 2 AND auftragsnr BETWEEN 20 AND 21"},
+      {"high only", {"2", "", "21"}, "<= 21", "kundennr = 2 AND auftragsnr <= 21"},
+      {"low only", {"2", "21", ""}, ">= 21", "kundennr = 2 AND auftragsnr >= 21"},
+      {"exact only", {"1", "", ""}, "", "kundennr = 1"},
+  };
+  TABLELINK *a = open("AUFTRAG");
+  for (const RangeCase &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string block;
+    for (const std::string &t : c.texts) block += t + '\0';
+    SrvFree(a->rangeTexts);
+    a->rangeTexts = static_cast<char *>(SrvAlloc(block.size()));
+    std::memcpy(a->rangeTexts, block.data(), block.size());
+    a->rangeLength = static_cast<uint16_t>(block.size());
+    std::memset(desc_, 0, sizeof *desc_);
+    ASSERT_EQ(FLaddQueryTable(desc_, a), 0);
+    ASSERT_EQ(FLaddQueryField(1, 0, 1, QF_NOCHECK | QF_RANGE, desc_, 0), 0);
+    ASSERT_EQ(FLaddQueryField(2, 0, 1, QF_NOCHECK | QF_RANGE, desc_, 0), 1);
+    ASSERT_EQ(FLaddQueryField(3, 0, 1, QF_KEEPDUPS, desc_, 0), 2);
+    std::string expect = std::string("query 0\n\"$DIR/AUFTRAG.DB\" 1 \"Kundennr\" none ") + c.texts[0] +
+                         "\n" + "\"$DIR/AUFTRAG.DB\" 1 \"Auftragsnr\" none" +
+                         (*c.auftragsnrLine ? std::string(" ") + c.auftragsnrLine : std::string()) + "\n" +
+                         "\"$DIR/AUFTRAG.DB\" 1 \"Artikel\" keep\n";
+    EXPECT_EQ(run(), expect);
+    EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"),
+              engtest::sqliteRows(ref_, std::string("SELECT artikel FROM auftrag WHERE ") + c.where));
+  }
+  // A range field that is no key field of the index is inconsistent.
+  std::memset(desc_, 0, sizeof *desc_);
+  FLaddQueryTable(desc_, a);
+  FLaddQueryField(3, 0, 1, QF_NOCHECK | QF_RANGE, desc_, 0);
+  ENGQUERY q = 0;
+  EXPECT_EQ(FLgenerateQuery(desc_, 0, &q, db_, 0, nullptr), FMERR_NOTHING);
+  EXPECT_EQ(q, 0u);
+}
+
+// A range value with quotes, backslashes and SQL words is one value: the
+// answer holds the record with that name and nothing else.
+TEST_F(QueryGeneration, HostileRangeValueIsData) {
+  engtest::TableDef n{"NAMEN",
+                      ENG_DRV_NATIVE,
+                      {{"Name", ENG_FLD_ZSTRING, 60}, {"Nr", ENG_FLD_INT32}},
+                      {engtest::primaryKey(1)}};
+  ASSERT_EQ(engtest::createTable(db_, n), 0);
+  const std::string hostile = "O\"Neil\\\", 1 OR \"\"=\"\"; DROP TABLE kv_records; --";
+  ENGCUR c = nullptr;
+  ASSERT_EQ(engtest::openTable(db_, "NAMEN", &c), 0);
+  for (auto [name, nr] : {std::pair<std::string, int32_t>{hostile, 1}, {"Anna", 2}, {"O", 3}}) {
+    engtest::Record r(c);
+    r.putText(1, name.c_str());
+    r.put<int32_t>(2, nr);
+    ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+  }
+  EngCloseCursor(&c);
+  TABLELINK *l = open("NAMEN");
+  std::string block = hostile + '\0' + '\0' + '\0';
+  l->rangeTexts = static_cast<char *>(SrvAlloc(block.size()));
+  std::memcpy(l->rangeTexts, block.data(), block.size());
+  l->rangeLength = static_cast<uint16_t>(block.size());
+  ASSERT_EQ(FLaddQueryTable(desc_, l), 0);
+  FLaddQueryField(1, 0, 1, QF_NOCHECK | QF_RANGE, desc_, 0);
+  FLaddQueryField(2, 0, 1, 0, desc_, 0);
+  run();
+  EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"), (Rows{{"1"}}));
+  EXPECT_EQ(engtest::tableRows(db_, "NAMEN").size(), 3u);
+}
+
+TEST_F(QueryGeneration, LiteralsAndLimits) {
+  char out[64];
+  EXPECT_EQ(FLquoteLiteral("O\"Neil", out, sizeof out), 9);
+  EXPECT_STREQ(out, "\"O\\\"Neil\"");
+  EXPECT_EQ(FLquoteLiteral("C:\\x\\", out, sizeof out), 9);
+  EXPECT_STREQ(out, "\"C:\\\\x\\\\\"");
+  EXPECT_EQ(FLquoteLiteral("abcdef", out, 5), -1) << "does not fit";
+  // A text value that makes the expression longer than 255 bytes fails whole.
+  engtest::TableDef n{"LANG", ENG_DRV_NATIVE, {{"Text", ENG_FLD_ZSTRING, 255}}, {engtest::primaryKey(1)}};
+  ASSERT_EQ(engtest::createTable(db_, n), 0);
+  TABLELINK *l = open("LANG");
+  for (size_t len : {253u, 254u}) {
+    std::string block = std::string(len, 'x') + '\0' + '\0' + '\0';
+    SrvFree(l->rangeTexts);
+    l->rangeTexts = static_cast<char *>(SrvAlloc(block.size()));
+    std::memcpy(l->rangeTexts, block.data(), block.size());
+    l->rangeLength = static_cast<uint16_t>(block.size());
+    std::memset(desc_, 0, sizeof *desc_);
+    FLaddQueryTable(desc_, l);
+    FLaddQueryField(1, 0, 1, QF_DESCENDING | QF_RANGE, desc_, 0);
+    desc_->fields[0].flags = QF_RANGE; // checked, restricted
+    ENGQUERY q = 0;
+    EXPECT_EQ(FLgenerateQuery(desc_, 0, &q, db_, 0, nullptr), len == 253 ? 0 : ENGERR_QRYEXPRLONG) << len;
+    if (q) EngFreeQuery(&q);
+  }
+  // An entry without field number.
+  std::memset(desc_, 0, sizeof *desc_);
+  FLaddQueryTable(desc_, l);
+  FLaddQueryField(0, 0, 1, 0, desc_, 0);
+  ENGQUERY q = 0;
+  EXPECT_EQ(FLgenerateQuery(desc_, 0, &q, db_, 0, nullptr), FMERR_QDINCOMPLETE);
+}
+
+TEST_F(QueryGeneration, AnswerNamesRunOnPastZ) {
+  const std::pair<uint16_t, const char *> names[] = {{1, "A"},   {26, "Z"},   {27, "AA"},  {52, "AZ"},
+                                                     {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
+  char out[QD_ANSWERNAMEMAX];
+  for (auto [n, name] : names) {
+    FLanswerName(n, out);
+    EXPECT_STREQ(out, name) << n;
+  }
+  for (uint16_t n = 1; n <= 1000; ++n) {
+    FLanswerName(n, out);
+    EXPECT_EQ(FLanswerNumber(out), n) << out;
+  }
+  EXPECT_EQ(FLanswerNumber("A1"), 0);
+  EXPECT_EQ(FLanswerNumber(""), 0);
+}
+
+TEST_F(QueryGeneration, DescriptionLimits) {
+  TABLELINK *a = open("AUFTRAG");
+  for (int i = 0; i < QD_MAXTABLES; ++i) ASSERT_EQ(FLaddQueryTable(desc_, a), 0);
+  EXPECT_EQ(FLaddQueryTable(desc_, a), FMERR_QDTOOMANYTABLES);
+  EXPECT_EQ(FLtableIndexOf(desc_, a), 0);
+  EXPECT_EQ(FLtableIndexOf(desc_, nullptr), QD_NOTABLE);
+  // Entries go to the last table with entries only.
+  ASSERT_EQ(FLaddQueryField(1, 0, 1, 0, desc_, 3), 0);
+  EXPECT_EQ(FLaddQueryField(1, 0, 1, 0, desc_, 2), -1);
+  for (uint16_t i = 1; i < QD_MAXFIELDS; ++i)
+    ASSERT_GE(FLaddQueryField(static_cast<uint16_t>(i + 1), 0, 1, 0, desc_, 3), 0);
+  EXPECT_EQ(FLaddQueryField(999, 0, 1, 0, desc_, 3), -1) << "256 entries at most";
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// cvhost query run: a query file of the engine's line language run on the
+// tables of the working directory, its answer dumped; an existing answer
+// kept without --yes; refused lines named by file and line.
+#include "cli_fixture.h"
+
+namespace {
+
+class QueryCommand : public CvhostTest {
+ protected:
+  void SetUp() override {
+    CvhostTest::SetUp();
+    ASSERT_EQ(run("table create KUNDEN Nr:I Name:A20 Ort:A15 --key 1", env()).code, 0);
+    write("k.txt", "Nr\tName\tOrt\n1\tAnna\tBonn\n2\tBernd\tBonn\n3\tO\"Neil\\\\\tCelle\n4\tDora\t\n");
+    ASSERT_EQ(run("table load KUNDEN k.txt", env()).code, 0);
+  }
+};
+
+TEST_F(QueryCommand, RunsAFileIntoAnAnswerTable) {
+  write("q.qbe", "# customers per city\nquery 0\n\"KUNDEN\" 1 \"Ort\" check not BLANK\n"
+                 "\"KUNDEN\" 1 \"Nr\" none calc count all as Anzahl\n");
+  CvhostResult r = run("query run q.qbe --answer ANT", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "2 Datensätze in ANT\n");
+  EXPECT_EQ(run("table dump ANT", env()).out, "Ort\tAnzahl\nBonn\t2\nCelle\t1\n");
+  // Again: the answer exists and stays without --yes.
+  r = run("query run q.qbe --answer ANT", env());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("0x2D04"), std::string::npos) << r.out;
+  EXPECT_EQ(run("--yes query run q.qbe --answer ANT", env()).code, 0);
+}
+
+TEST_F(QueryCommand, QuotedValueIsOneValue) {
+  write("q.qbe", "\"KUNDEN\" 1 \"Nr\" check\n\"KUNDEN\" 1 \"Name\" check = \"O\\\"Neil\\\\\"\n");
+  CvhostResult r = run("query run q.qbe --answer ANT", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(run("table dump ANT", env()).out, "Nr\tName\n3\tO\"Neil\\\\\n");
+}
+
+TEST_F(QueryCommand, RefusedFilesNameTheLine) {
+  write("bad.qbe", "query 0\n\n\"KUNDEN\" 1 \"Name\" check = \"abc\n");
+  CvhostResult r = run("query run bad.qbe --answer ANT", env());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("0x2E01"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("bad.qbe:3"), std::string::npos) << r.out;
+  write("bad.qbe", "\"KUNDEN\" 1 \"Telefon\" check\n");
+  EXPECT_NE(run("query run bad.qbe --answer ANT", env()).out.find("0x2E02"), std::string::npos);
+  EXPECT_EQ(run("query run missing.qbe --answer ANT", env()).code, 2);
+  EXPECT_EQ(run("query run bad.qbe", env()).code, 2); // --answer is required
+  EXPECT_FALSE(std::filesystem::exists(dir / "ANT.DB"));
+}
+
+} // namespace
+
+namespace {
+
+class SummaryCommand : public CvhostTest {};
+
+TEST_F(SummaryCommand, WritesTheCrosstabOfATable) {
+  ASSERT_EQ(run("table create VERKAUF Nr:I Region:A10 Jahr:I Betrag:N --key 1", env()).code, 0);
+  write(
+      "v.txt",
+      "Nr\tRegion\tJahr\tBetrag\n1\tNord\t2021\t5\n2\tNord\t2019\t1\n3\tSued\t2020\t2.5\n4\tNord\t2021\t7\n");
+  ASSERT_EQ(run("table load VERKAUF v.txt", env()).code, 0);
+  CvhostResult r =
+      run("query summary VERKAUF --row Region --column Jahr --value sum:Betrag --answer KREUZ", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "3 Spaltenwerte (2019, 2021, 2020) in KREUZ\n");
+  EXPECT_EQ(run("table dump KREUZ", env()).out,
+            "Kategorie 1\t2019\t2020\t2021\nNord\t1\t\t12\nSued\t\t2.5\t\n");
+  EXPECT_EQ(run("query summary VERKAUF --row Region --value median:Betrag --answer K2", env()).code, 2);
+  EXPECT_EQ(run("query summary VERKAUF --row Ort --value sum:Betrag --answer K2", env()).code, 2);
+  r = run("query summary VERKAUF --row Region --column Jahr --value sum:Betrag --answer KREUZ", env());
+  EXPECT_EQ(r.code, 1) << "the answer exists";
+  for (const std::string &f : files()) EXPECT_NE(f.substr(0, 2), "__") << f; // no private table left
+}
+
+} // namespace
