@@ -123,8 +123,8 @@ struct EXEHOSTCALLS {
   // The action code of an action name (case-blind; "NEXT_FIELD" ...):
   // 0 and *code, or EXEERR_UNKNOWNNAME. Null: only codes by number.
   uint16_t (*actionCode)(void *ctx, const char *name, uint16_t *code);
-  // Raises the action on target (the object the method runs on); answers
-  // the action's result (0 done).
+  // Raises the action on target (the object the method runs on, or the
+  // object the statement names); answers the action's result (0 done).
   uint32_t (*raiseAction)(void *ctx, void *document, void *target, uint16_t code);
   // The built-in handling of the event (what `dodefault` runs). Null: the
   // handler the receiver's class registered for the event (Rs2FindEventEntry).

@@ -6,9 +6,9 @@
 // Statements (keywords case-blind; see docs/language.md):
 //   refuse [code] | allow | dodefault | return
 //   var NAME [= expr] | [set] TARGET = expr
-//   if expr then ... {elseif expr then ...} [else ...] end if
+//   if expr then ... {elseif expr then ...} [else ...] end if  ("else if" = elseif)
 //   while expr [do] ... end while
-//   message expr [, caption] | action NAME | action expr
+//   message expr [, caption] | action NAME [, object] | action expr [, object]
 // Expressions, loosest first: or; and; not; comparison (= <> < <= > >=);
 // & (concatenation); + -; * / mod; unary - +; operands.
 //
@@ -18,6 +18,7 @@
 // deeper than EXE_MAX_DEPTH.
 #include "lang.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace exe {
@@ -175,12 +176,14 @@ class Parser {
       NodeP n = make(N::Action, t);
       const Token &a = peek();
       if (a.kind == Tok::Name && !isKeyword(a) &&
-          (peek(1).kind == Tok::Newline || peek(1).kind == Tok::End)) {
+          (peek(1).kind == Tok::Newline || peek(1).kind == Tok::End || isOp(peek(1), ","))) {
         next();
         n->name = a.text;
+        n->kids.push_back(nullptr); // no code expression
       } else {
         n->kids.push_back(expr());
       }
+      if (acceptOp(",")) n->kids.push_back(expr()); // the object the action is for
       endOfStatement();
       return n;
     }
@@ -219,7 +222,10 @@ class Parser {
     n->kids.push_back(block({"elseif", "else", "end", "endif"}));
     for (;;) {
       const Token &t = peek();
-      if (acceptWord("elseif")) {
+      // "else if" on one line is "elseif".
+      bool elseIf = isWord(t, "else") && isWord(peek(1), "if");
+      if (elseIf) next();
+      if (elseIf ? acceptWord("if") : acceptWord("elseif")) {
         n->kids.push_back(expr());
         expectWord("then");
         endOfStatement();
