@@ -151,6 +151,9 @@ struct EXEPROGRAM; // every method of one document, compiled
 // Checks that a method text compiles (nothing is kept). 0 or EXEERR_SYNTAX
 // (or EXEERR_TOOLONG) with err filled; err may be null.
 EXEAPI uint16_t ExeCheckMethod(const char *text, EXEERROR *err);
+// The same for the text of an event: the calculated field's expression
+// (event 24, every operand name accepted) or a method.
+EXEAPI uint16_t ExeCheckEventText(uint16_t eventId, const char *text, EXEERROR *err);
 // Compiles every method text of the document and its objects (the object
 // system's Rs2GetMethodText of each event the object has; the calculated
 // field's expression, event 24, is compiled as an expression check only).
