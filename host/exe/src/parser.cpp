@@ -19,7 +19,9 @@
 #include "lang.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace exe {
 
@@ -276,20 +278,31 @@ class Parser {
 
   NodeP expr() {
     Depth d(*this, peek());
-    NodeP l = andExpr();
-    while (isWord(peek(), "or")) {
+    return chain(0);
+  }
+
+  // The left-associative levels of binary operators, loosest first; "not"
+  // and the comparisons (which do not chain) stand between "and" and "&".
+  static constexpr const char *kLevels[][3] = {{"or"}, {"and"}, {"&"}, {"+", "-"}, {"*", "/", "mod"}};
+  static constexpr size_t kAfterAnd = 1;
+
+  // The operator of the level that t is, or null.
+  const char *operatorAt(size_t level, const Token &t) const {
+    for (const char *op : kLevels[level])
+      if (op && (std::isalpha(static_cast<unsigned char>(op[0])) ? isWord(t, op) : isOp(t, op))) return op;
+    return nullptr;
+  }
+  NodeP chain(size_t level) {
+    NodeP l = tighter(level);
+    while (const char *op = operatorAt(level, peek())) {
       const Token &t = next();
-      l = binary(std::move(l), t, "or", andExpr());
+      l = binary(std::move(l), t, op, tighter(level));
     }
     return l;
   }
-  NodeP andExpr() {
-    NodeP l = notExpr();
-    while (isWord(peek(), "and")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, "and", notExpr());
-    }
-    return l;
+  NodeP tighter(size_t level) {
+    if (level == kAfterAnd) return notExpr();
+    return level + 1 < std::size(kLevels) ? chain(level + 1) : unary();
   }
   NodeP notExpr() {
     if (isWord(peek(), "not")) {
@@ -302,39 +315,16 @@ class Parser {
     return comparison();
   }
   NodeP comparison() {
-    NodeP l = concat();
-    for (const char *op : {"=", "<>", "<=", ">=", "<", ">"})
+    static constexpr const char *kCompare[] = {"=", "<>", "<=", ">=", "<", ">"};
+    NodeP l = chain(kAfterAnd + 1);
+    for (const char *op : kCompare)
       if (isOp(peek(), op)) {
         const Token &t = next();
-        l = binary(std::move(l), t, op, concat());
-        for (const char *again : {"=", "<>", "<=", ">=", "<", ">"})
+        l = binary(std::move(l), t, op, chain(kAfterAnd + 1));
+        for (const char *again : kCompare)
           if (isOp(peek(), again)) error(peek(), "Vergleiche lassen sich nicht verketten: 'and' verwenden");
         break;
       }
-    return l;
-  }
-  NodeP concat() {
-    NodeP l = additive();
-    while (isOp(peek(), "&")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, "&", additive());
-    }
-    return l;
-  }
-  NodeP additive() {
-    NodeP l = multiplicative();
-    while (isOp(peek(), "+") || isOp(peek(), "-")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, t.text, multiplicative());
-    }
-    return l;
-  }
-  NodeP multiplicative() {
-    NodeP l = unary();
-    while (isOp(peek(), "*") || isOp(peek(), "/") || isWord(peek(), "mod")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, t.kind == Tok::Op ? t.text : "mod", unary());
-    }
     return l;
   }
   NodeP unary() {
