@@ -55,8 +55,7 @@ OBJCLASS *classOfType(uint16_t type) {
 
 void freeFields(FMSETUP *s) {
   if (!s || !s->fields) return;
-  for (uint16_t i = 0; i < s->fieldCount; ++i)
-    SrvFree(s->fields[i].refs);
+  for (uint16_t i = 0; i < s->fieldCount; ++i) SrvFree(s->fields[i].refs);
   SrvFree(s->fields);
   s->fields = nullptr;
   s->fieldCount = 0;

@@ -67,3 +67,11 @@ uint16_t FMfieldEntryOfLink(TABLELINK *link, VTFIELD *out) {
   out->count = n;
   return 0;
 }
+
+extern "C" __attribute__((visibility("default"))) VTFIELD *JOVNEWVTF(TABLELINK *link) {
+  auto *entry = static_cast<VTFIELD *>(SrvAlloc(sizeof(VTFIELD)));
+  if (!entry) return nullptr;
+  if (FMfieldEntryOfLink(link, entry) == 0) return entry;
+  SrvFree(entry);
+  return nullptr;
+}

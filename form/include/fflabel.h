@@ -60,3 +60,20 @@ void FFchildExtent(FORMOBJ *field, int32_t size[2]);
 // binding: 1 when named, else 0.
 uint16_t FFnameFromBinding(FORMOBJ *field);
 }
+
+// Helpers the label and re-layout code share.
+// The frame offsets (l, t, r, b), measured with the nothing-visible bit clear.
+RS2RECT FFframeOffsets(void *object);
+// Nonzero while the user drags or sizes this very object.
+bool FFisTracked(const void *object);
+// The container's visible right edge: its horizontal scroll offset plus its width.
+int32_t FFvisibleRight(const void *container);
+// Gives a label text object its caption (at most FFL_TEXTMAX characters).
+void FFsetLabelText(void *label, const char *text);
+// The character cell width of a label (its property 252) and its line height, twips.
+int32_t FFlabelCharWidth(void *label);
+int32_t FFlabelLineHeight(void *label);
+// Sets a label's width and stops it adjusting to its text (property 90 = 0).
+void FFsetLabelWidth(void *label, int32_t width);
+// Installs the drawing of label texts into the host's text class (at load time).
+void FFinstallLabelSlots();

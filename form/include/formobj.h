@@ -120,6 +120,7 @@ struct FORMMGR {
   void *mouseObject;      // object under the mouse
   void *selfPainted;      // object painting itself
   void *firstPlaced;      // first object placed by a default layout run
+  void *lastPlaced;       // last object placed by a default layout run (the chain's end)
   void *leftDownObject;   // object the left button went down on
   void *rightDownObject;  // object the right button went down on
   int64_t fileStamp;      // modification time (ns) of the file when loaded or saved, 0 = none

@@ -1,5 +1,7 @@
 // cvhost form new [FILE] [--kind form|report|script|library]
 //                 [--object CLASS:L,T,W,H[:NAME]]... [--print]
+// cvhost form new FILE --table TABLE [--detail TABLE --on M=D]... [--style lines|columns]
+//                 (cmd_formlayout.cpp)
 // cvhost form show FILE
 // cvhost form tools [--save FILE]
 //
@@ -34,6 +36,8 @@
 #include <cstring>
 #include <string>
 
+// cmd_formlayout.cpp: form new --table designs the document on its tables.
+int cvRunFormNewOnTables(CvHost &host, const CvArgs &args);
 // cmd_formfield.cpp: what form show prints of a Field.
 void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad);
 
@@ -158,6 +162,9 @@ bool addObject(CvHost &host, FORMMGR *doc, const std::string &spec) {
 }
 
 int runFormNew(CvHost &host, const CvArgs &args) {
+  if (args.has("table")) return cvRunFormNewOnTables(host, args);
+  if (args.has("detail") || args.has("on") || args.has("style"))
+    return host.wrongArgs("--detail, --on und --style nur mit --table");
   std::string kind = args.get("kind", "form"), file = args.count() ? args.operand(0) : std::string();
   std::vector<std::string> objects = args.all("object");
   bool print = args.has("print");
@@ -287,10 +294,15 @@ CV_HOST_COMMAND_SPEC(
     {.operands = "[DATEI]",
      .min = 0,
      .max = 1,
-     .options = {cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
-                 cvRepeat(cvText("object", "KLASSE:L,O,B,H[:NAME]",
-                                 "ein Objekt der Klasse an diese Stelle (Twips) setzen")),
-                 cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben")}});
+     .options = {
+         cvChoice("kind", "form|report|script|library", "Art des Dokuments (Standard: form)"),
+         cvRepeat(cvText("object", "KLASSE:L,O,B,H[:NAME]",
+                         "ein Objekt der Klasse an diese Stelle (Twips) setzen")),
+         cvFlag("print", "Klassen, Objektbaum und Eigenschaften ausgeben"),
+         cvText("table", "TABELLE", "das Dokument auf dieser Tabelle entwerfen (Standardlayout)"),
+         cvRepeat(cvText("detail", "TABELLE", "Detailtabelle (1:n) unter der Tabelle")),
+         cvRepeat(cvText("on", "M=D[,M=D]", "verbindende Felder der Detailtabelle (je --detail eins)")),
+         cvChoice("style", "lines|columns", "Felder in Zeilen (Standard) oder in Spalten")}});
 CV_HOST_COMMAND_SPEC("form show",
                      "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
                      runFormShow, {.operands = "DATEI", .min = 1, .max = 1});
