@@ -28,7 +28,6 @@
 // Result codes of the window code.
 enum : uint16_t {
   FMERR_NOTREPORTABLE = 0x8512, // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
-  FMERR_NOTINDATAMODE = 0x8455, // "Dokument ist nicht im Anzeigemodus."
   FMERR_COMPILE = 0x850C,       // a compile error, shown by the object system
   FMERR_INPLACEACTIVE = 0x8102, // an object is still active in place
 };
@@ -256,7 +255,7 @@ int32_t FMfitScale(int32_t available, int32_t edge);
 // The right and bottom edges of the top-level objects (page size without any).
 __attribute__((visibility("default"))) void FMtopLevelEdges(FORMMGR *document, int32_t *right,
                                                             int32_t *bottom, bool *any);
-void FMupdateExtent(FORMMGR *document);
+extern "C" void FMupdateExtent(FORMMGR *document); // also declared among the services (C linkage)
 FMWINAPI uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 uint16_t FMgoToPageDialog(FORMMGR *document);
 // The go-to-page dialog's check of the entered page: 0 accepted, else the
