@@ -654,9 +654,8 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
     // The links are revalidated against their tables as they are now; a
     // validation that repaired the model has reopened it itself.
     e = FMvalidateDataModel(document, document->tableName);
-    // Only the user's cancel ends the load for good; another failure (a
-    // table that could not be opened this time) leaves a later open free.
-    if (e == FMERR_CANCELLED) document->docFlags2 |= DF2_LOADCANCELLED;
+    // The validation itself marks the load cancelled when the user cancels;
+    // a table that could not be opened this time leaves a later open free.
     SrvFree(document->tableName);
     document->tableName = nullptr;
     if (document->runFlags & RF_HELD)
