@@ -15,7 +15,6 @@
 
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FM_PENDING uint16_t FFbindingType(const FIELDREF *binding, uint16_t *type, uint16_t *subtype) { return 0; }
 FM_PENDING uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open) { return 0; }
 FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op) {
   return 0;
@@ -23,8 +22,6 @@ FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void
 FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
-FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
-FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
 FM_PENDING void FFopenEditor(FORMOBJ *field) {}
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
@@ -34,11 +31,9 @@ FM_PENDING uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full) { return 
 FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
 FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
-FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
 FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
-FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}
 FM_PENDING void LSnotifySelection(FORMOBJ *list, uint16_t flag) {}
 FM_PENDING uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) { return 0; }
 FM_PENDING uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object) { return 0; }
@@ -105,21 +100,17 @@ FM_PENDING uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void *record, uint16_t fi
 FM_PENDING FORMOBJ *FRactiveRecordCopy(FORMOBJ *region) { return nullptr; }
 FM_PENDING uint16_t FRdeleteRecord(TABLELINK *link) { return 0; }
 FM_PENDING FORMOBJ *FRfindRecord(FORMOBJ *object) { return nullptr; }
-FM_PENDING FORMOBJ *FRfindRecordContainer(FORMOBJ *object) { return nullptr; }
 FM_PENDING uint16_t FRinsertRecord(TABLELINK *link) { return 0; }
 FM_PENDING FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row) { return nullptr; }
 FM_PENDING uint16_t FRpostRecord(TABLELINK *link, uint16_t flags) { return 0; }
 FM_PENDING FORMOBJ *FRrecordOfCurrentRow(FORMOBJ *record) { return nullptr; }
 FM_PENDING uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link) { return 0; }
-FM_PENDING uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero) { return 0; }
 FM_PENDING void MRsyncCurrentRecord(FORMOBJ *multirecord) {}
-FM_PENDING void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t one) {}
 FM_PENDING int TFcolumnAtX(FORMOBJ *tableFrame, int32_t x, RS2RECT *out) { return 0; }
 FM_PENDING int TFcolumnsInRect(FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in) { return 0; }
 FM_PENDING void TFinvalidateCurrentRow(FORMOBJ *tableFrame) {}
 FM_PENDING void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2],
                                 uint16_t one) {}
-FM_PENDING void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {}
 FM_PENDING void TFsyncCurrentRow(FORMOBJ *tableFrame) {}
 FM_PENDING uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link) { return 0; }
 FM_PENDING uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag) { return 0; }
@@ -144,12 +135,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void *ExeCreateCodeContext(void *document) { return nullptr; }
-FM_PENDING void ExeFreeCodeContext(void *context) {}
-FM_PENDING void ExeSyncState(void *document) {}
-FM_PENDING void ExeStopDocumentCode(void *document) {}
-FM_PENDING void ExeReleaseDocument(void *document) {}
-FM_PENDING void ExeFreeCodeHandle(void *handle) {}
 FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.

@@ -13,4 +13,3 @@ FM_PENDING void FDMenableDesktopWindows(FORMMGR *, uint16_t) {}
 FM_PENDING void FMshowDeletedRecords(TABLELINK *, uint16_t) {}
 FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }
 FM_PENDING void FMquickReportFix(FORMMGR *) {}
-FM_PENDING void FMdefaultLayout(const VTLIST *, uint16_t, FORMOBJ *, TABLELINK *) {}

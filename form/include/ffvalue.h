@@ -27,6 +27,7 @@
 #include <rs2value.h>
 
 #include <cstdint>
+#include <vector>
 
 // ---- result codes and limits ----------------------------------------------------------------
 enum : uint16_t {
@@ -56,6 +57,14 @@ enum : uint16_t {
   FF_BUTTON_HEIGHT = 360,
   FF_BUTTON_STEP = 100, // twips between generated radio buttons, and above the first
 };
+
+// Document run flag: some field depends on the clock (repainted on the
+// clock tick).
+enum : uint16_t { FF_RF_DEPENDSONCLOCK = 0x8000 };
+
+// Notification of a value change that put nothing into a table (FMNOTIFY;
+// puts send NP_FIELDPUT or NP_INDEXFIELDPUT, fmrecord.h).
+enum : uint8_t { NP_VALUECHANGED = 39 };
 
 extern "C" {
 // ---- reading values ----------------------------------------------------------------------------
@@ -162,6 +171,21 @@ uint16_t FMputTextValue(TABLELINK *link, void *record, uint16_t n, const VALUERE
 uint16_t FMFIELDVALIDVALUEPROP(TABLELINK *link, uint16_t n, const VALUEREC *value);
 // Puts into field n the value it has in the record before the current one.
 uint16_t FMdittoFieldValue(FORMOBJ *field, TABLELINK *link, uint16_t n);
+}
+
+// The record form of a value of field n's value type, for FMFIELDPUT: a
+// BCD field's 34 bytes, a byte field's exact length (in buffer), else the
+// value's own data; null for a value that puts a blank. *error: 0 or the
+// engine's code.
+const void *FMrecordFormOfValue(TABLELINK *link, uint16_t n, const VALUEREC *value,
+                                std::vector<uint8_t> &buffer, uint16_t *error);
+// The value converted to field n's value type into out (a copy when it has
+// it already), with the display format given (0: the value's own): 0,
+// noType when the field has no value type, or the conversion's code.
+uint16_t FMvalueForField(TABLELINK *link, uint16_t n, const VALUEREC *value, VALUEREC *out, uint16_t format,
+                         uint16_t noType);
+
+extern "C" {
 
 // ---- binding changes -----------------------------------------------------------------------------------------
 // Rebinds the field (and in data mode its counterparts in every row of its
@@ -182,4 +206,10 @@ void FFcheckBindingContext(FORMOBJ *field);
 int FFsummaryAllowed(uint16_t fieldType, uint16_t op);
 // Nonzero when the field's enclosing Record is the row of a TableFrame.
 int FFinTableRow(FORMOBJ *field);
+// 1 when the field's value depends on the current time (special fields
+// time, date and time).
+int FFdependsOnClock(FORMOBJ *field);
+// The read-only and memo bits and the text style after a binding change
+// (oldForced: the old binding was read-only by its kind).
+void FFupdateReadOnly(FORMOBJ *field, uint16_t oldForced);
 }

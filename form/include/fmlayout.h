@@ -156,6 +156,10 @@ void FMlayoutFlat(TABLELINK *root, FORMOBJ *container, uint16_t options, uint16_
 // at least 2 and at most most; a row height of 0 or less gives 2.
 int32_t FMtableFrameRows(int32_t rowHeight, int32_t most);
 
+// A new entry of every field of the link (SrvAlloc, its refs too), or null;
+// exported for the host (also declared with the region services).
+extern "C" __attribute__((visibility("default"))) VTFIELD *JOVNEWVTF(TABLELINK *link);
+
 // ---- copies of field lists ------------------------------------------------------------
 // A deep copy of a list (entries and FIELDREF arrays, SrvAlloc), or null
 // without memory; freed with FMfreeFieldList. An empty list copies to an

@@ -100,6 +100,7 @@ enum : uint16_t {
 };
 // valueFlags.
 enum : uint16_t {
+  FVL_READTHROUGH = 0x0001, // the value is read from the data even while an editor is open
   FVL_NOTIFYING = 0x0002,   // a calculated field notifies its dependants
   FVL_STALE = 0x0004,       // display children out of date
   FVL_TEXTEDITOR = 0x0008,  // valueObject is a text editor

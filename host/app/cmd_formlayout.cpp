@@ -26,7 +26,6 @@
 
 #include <cvwform.h>
 #include <fmlayout.h>
-#include <fmneighbours.h>
 #include <fmwindow.h>
 #include <formloadsave.h>
 #include <rs2.h>

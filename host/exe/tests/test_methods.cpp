@@ -269,3 +269,48 @@ TEST(EventNames, ByNameCaseBlind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Methods, TheDocumentsLifeEndsItsCode) {
+  Rs2SetMethodText(field, kArrive, "refuse");
+  EXEPROGRAM *p = nullptr;
+  ASSERT_EQ(ExeCompileCode(doc, &p, nullptr), 0);
+  ASSERT_EQ(ExeAttachDocument(doc, p), 0);
+  void *second = Rs2CreateObject(nullptr, &docClass);
+  EXPECT_EQ(ExeAttachDocument(second, p), EXEERR_ARGS) << "one program, one document";
+  void *ctx = ExeCreateCodeContext(doc);
+  ASSERT_NE(ctx, nullptr);
+  ExeCreateCodeContext(doc); // freed by the release
+  ExeSyncState(doc);
+  ExeStopDocumentCode(doc);
+  EXPECT_EQ(ExeAttachedProgram(doc), nullptr);
+  EXPECT_FALSE(Rs2ObjectHasCode(field));
+  ExeFreeCodeHandle(p); // freed by the stop already: nothing happens
+  ExeFreeCompiledCode(p);
+  attach();
+  ExeReleaseDocument(doc);
+  EXPECT_EQ(ExeAttachedProgram(doc), nullptr);
+  ExeFreeCodeContext(ctx); // released already: nothing happens
+  Rs2DestroyObject(second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Methods, AnActionsAnswerIsErgebnisNotTheEvents) {
+  EXEHOSTCALLS h{};
+  h.message = exetest::hostMessage;
+  h.raiseAction = [](void *, void *, void *, uint16_t code) -> uint32_t { return code == 7 ? 0x845C : 0; };
+  ExeSetHostCalls(&h);
+  Rs2SetMethodText(field, kArrive,
+                   "action 7\nif @Ergebnis <> 0 then\n  message \"nicht m\xF6glich\"\nend if");
+  attach();
+  EVENTPACKET p;
+  EXPECT_EQ(dispatch(field, kArrive, field, &p), 0u);
+  EXPECT_EQ(p.result, 0u);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"message nicht m\xF6glich", "builtin Name 3"}));
+}
+
+} // namespace

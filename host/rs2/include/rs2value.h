@@ -63,6 +63,7 @@ enum : uint8_t {
   RS2VF_STATE04 = 0x04,   // a state bit of the record reader, passed on
   RS2VF_OWNED = 0x08,     // the value owns the text or block its data points to
   RS2VF_EDITFORM = 0x10,  // converted in its edit form (field view)
+  RS2VF_DITTO = 0x10,     // (on a value read by the ditto of a record) supplied by ditto
   RS2VF_PUSHING = 0x20,   // being pushed into a value object
   RS2VF_STATE40 = 0x40,   // a state bit of the record reader, passed on
   RS2VF_READMASK = 0x47,  // the bits a field read's flags word adds

@@ -4,9 +4,9 @@
 // Ownership: a value frees only what RS2VF_OWNED says it owns; a blank
 // text value without data points at a static empty text, never owned.
 //
-// Conversions. Between number types the value goes directly (integers
-// round to the nearest whole number and must fit their type, else
-// SRVERR_RANGE); between date, time and timestamp directly (a date is a
+// Conversions. Between number types the value goes directly (an integer
+// type takes only whole numbers that fit it, else SRVERR_RANGE: nothing is
+// cut off or rounded); between date, time and timestamp directly (a date is a
 // timestamp at midnight, a timestamp's date and time are its parts); every
 // other pair goes through the display text of the runtime's formats
 // (srv.h), so a text is read back only when it is entirely a value of the
@@ -74,6 +74,9 @@ double numberOf(const VALUEREC &v) {
 uint16_t storeNumber(VALUEREC &out, double d) {
   if (!std::isfinite(d)) return SRVERR_RANGE;
   double r = std::nearbyint(d);
+  bool integer = out.type == RS2VT_SHORT || out.type == RS2VT_USHORT || out.type == RS2VT_LONG ||
+                 out.type == RS2VT_ULONG;
+  if (integer && r != d) return SRVERR_RANGE; // a fraction is not cut off
   switch (out.type) {
   case RS2VT_SHORT:
     if (r < -32768 || r > 32767) return SRVERR_RANGE;

@@ -85,6 +85,12 @@ SRVAPI char *SrvStrDup(const char *text);
 /* Test hook: the next `count` allocations (SrvAlloc, SrvRealloc, SrvStrDup)
  * fail as if memory ran out. 0 switches failing off. */
 SRVAPI void SrvTestFailAllocations(unsigned count);
+/* Test hook: after `successes` more allocations succeed, the next one
+ * fails (once); SrvTestAllocationFailPending answers nonzero while that
+ * failure has not happened yet (so a test can tell it ran past every
+ * allocation of the operation). SrvTestFailAllocations(0) switches it off. */
+SRVAPI void SrvTestFailAllocationAfter(unsigned successes);
+SRVAPI int SrvTestAllocationFailPending(void);
 /* Number of blocks currently allocated (for leak checks in tests). */
 SRVAPI size_t SrvAllocatedBlocks(void);
 
