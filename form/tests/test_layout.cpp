@@ -302,6 +302,35 @@ TEST_F(Layout, PageTooSmallForOneFieldDropsEachField) {
   }
 }
 
+// A report band grows for lines of fields that do not fit below each
+// other, but no growth makes room in a band too narrow for a field (a
+// field alone in its container that does not fit is left out).
+TEST_F(Layout, BandGrowsInHeightButNotInWidth) {
+  std::vector<Field> many;
+  static char names[12][8];
+  for (int i = 0; i < 12; ++i) {
+    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
+    many.push_back({names[i], ENG_FLD_ZSTRING, 16});
+  }
+  table("VIELE", many);
+  struct Case {
+    int32_t width, height;
+    size_t placed;
+  } cases[] = {{7200, 300, 12}, {300, 300, 0}};
+  for (const Case &c : cases) {
+    FORMMGR *d = form(c.width, c.height, true);
+    model(d, {"VIELE"});
+    layout(d, DL_SINGLE | DL_FRESH);
+    EXPECT_EQ(fieldsIn(&page_->head).size(), c.placed) << c.width << "x" << c.height;
+    if (c.placed) {
+      EXPECT_GT(page_->head.height, c.height) << "the band grew";
+    }
+    for (FORMOBJ *f : fieldsIn(&page_->head))
+      EXPECT_LE(f->head.top + f->head.height, page_->head.height) << "the band holds its fields";
+    freeEntries();
+  }
+}
+
 TEST_F(Layout, TableFrameRowsByRowHeight) {
   struct Case {
     int32_t row, most, rows;
