@@ -159,6 +159,40 @@ TEST_F(Layout, ManyFieldsNeedASecondColumnOrPage) {
   }
 }
 
+// Columns of a master with details, master first: a long first column is
+// split once for balance although the page would hold it, and the next
+// column stops at the height where the first was split.
+TEST_F(Layout, MasterColumnIsBalancedIntoTwo) {
+  std::vector<Field> fields = {{"Kundennr", ENG_FLD_INT32}};
+  static char names[11][8];
+  for (int i = 0; i < 11; ++i) {
+    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
+    fields.push_back({names[i], ENG_FLD_ZSTRING, 10});
+  }
+  table("GROSS", fields);
+  table("AUFTRAG", kAuftrag);
+  FORMMGR *d = form();
+  model(d, {"GROSS", "AUFTRAG"});
+  layout(d, kForm | DL_COLUMNS);
+  std::vector<FORMOBJ *> f = fieldsIn(&page_->head);
+  ASSERT_GE(f.size(), 12u);
+  std::vector<FORMOBJ *> master(f.begin(), f.begin() + 12);
+  int32_t firstX = master[0]->head.left, top = master[0]->head.top, split = 0;
+  for (FORMOBJ *o : master)
+    if (o->head.left != firstX && !split) {
+      split = 1;
+      EXPECT_EQ(o->head.top, top) << "the second column starts at the top";
+    }
+  EXPECT_TRUE(split) << "the column was split";
+  int32_t lowest = 0;
+  for (FORMOBJ *o : master)
+    if (o->head.left == firstX) lowest = std::max(lowest, o->head.top + o->head.height);
+  for (FORMOBJ *o : master)
+    if (o->head.left != firstX) {
+      EXPECT_LE(o->head.top, lowest) << "later columns stop where the first ended";
+    }
+}
+
 // A long name and a wide field: the label takes the name, the value wraps
 // into several lines and no field takes more than half the usable width.
 TEST_F(Layout, LongNamesAndWideFieldsWrap) {
@@ -322,9 +356,7 @@ TEST_F(Layout, BandGrowsInHeightButNotInWidth) {
     model(d, {"VIELE"});
     layout(d, DL_SINGLE | DL_FRESH);
     EXPECT_EQ(fieldsIn(&page_->head).size(), c.placed) << c.width << "x" << c.height;
-    if (c.placed) {
-      EXPECT_GT(page_->head.height, c.height) << "the band grew";
-    }
+    if (c.placed) { EXPECT_GT(page_->head.height, c.height) << "the band grew"; }
     for (FORMOBJ *f : fieldsIn(&page_->head))
       EXPECT_LE(f->head.top + f->head.height, page_->head.height) << "the band holds its fields";
     freeEntries();
