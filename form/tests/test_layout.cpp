@@ -29,6 +29,17 @@ const std::vector<Field> kAuftrag = {
 
 // ---- golden tables ------------------------------------------------------------------------
 
+// n alphanumeric fields "Feld01".."FeldNN" of the size.
+std::vector<Field> numbered(int n, uint16_t size) {
+  static char names[99][8];
+  std::vector<Field> fields;
+  for (int i = 0; i < n && i < 99; ++i) {
+    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
+    fields.push_back({names[i], ENG_FLD_ZSTRING, size});
+  }
+  return fields;
+}
+
 // The Fields of every top-level object (page or band), one line each:
 // page number, left, top, width, height.
 std::string placed(FORMMGR *d) {
@@ -86,13 +97,7 @@ TEST_F(Layout, FewFieldsInLinesAndInColumns) {
 // 24 fields on a small page: lines fill the page and go on on a second
 // page; columns fill a column, start the next and then the next page.
 TEST_F(Layout, ManyFieldsNeedASecondColumnOrPage) {
-  std::vector<Field> many;
-  static char names[24][8];
-  for (int i = 0; i < 24; ++i) {
-    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
-    many.push_back({names[i], ENG_FLD_ZSTRING, 16});
-  }
-  table("VIELE", many);
+  table("VIELE", numbered(24, 16));
   struct Case {
     uint16_t options;
     int32_t pages;
@@ -164,11 +169,7 @@ TEST_F(Layout, ManyFieldsNeedASecondColumnOrPage) {
 // column stops at the height where the first was split.
 TEST_F(Layout, MasterColumnIsBalancedIntoTwo) {
   std::vector<Field> fields = {{"Kundennr", ENG_FLD_INT32}};
-  static char names[11][8];
-  for (int i = 0; i < 11; ++i) {
-    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
-    fields.push_back({names[i], ENG_FLD_ZSTRING, 10});
-  }
+  for (const Field &f : numbered(11, 10)) fields.push_back(f);
   table("GROSS", fields);
   table("AUFTRAG", kAuftrag);
   FORMMGR *d = form();
@@ -340,13 +341,7 @@ TEST_F(Layout, PageTooSmallForOneFieldDropsEachField) {
 // other, but no growth makes room in a band too narrow for a field (a
 // field alone in its container that does not fit is left out).
 TEST_F(Layout, BandGrowsInHeightButNotInWidth) {
-  std::vector<Field> many;
-  static char names[12][8];
-  for (int i = 0; i < 12; ++i) {
-    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
-    many.push_back({names[i], ENG_FLD_ZSTRING, 16});
-  }
-  table("VIELE", many);
+  table("VIELE", numbered(12, 16));
   struct Case {
     int32_t width, height;
     size_t placed;
