@@ -300,6 +300,33 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
   }
 }
 
+// Flat details: every detail of the tree is a region directly on the
+// page, also a detail's detail; without DL_DETAILS the flat bit changes
+// nothing.
+TEST_F(Layout, FlatDetailsAllGoIntoTheContainer) {
+  table("KUNDEN", kKunden);
+  table("AUFTRAG", kAuftrag);
+  table("POSTEN", {{"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 20}});
+  auto run = [&](uint16_t options) {
+    FORMMGR *d = form();
+    model(d, {"KUNDEN", "AUFTRAG", "POSTEN"}, {0, 0, 1});
+    layout(d, options);
+    std::string out = regions(d);
+    freeEntries();
+    return out;
+  };
+  EXPECT_EQ(run(kForm | DL_FLATDETAILS), "TableFrame 360,1053 6540x1905\n"
+                                         "  Header 0,0 6540x330\n"
+                                         "  Record 0,330 6540x300\n"
+                                         "TableFrame 6947,1053 4320x3405\n"
+                                         "  Header 0,0 4320x330\n"
+                                         "  Record 0,330 4320x300\n");
+  EXPECT_EQ(run((kForm & ~DL_DETAILS) | DL_FLATDETAILS), run(kForm & ~DL_DETAILS));
+  EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x4446\n"
+                        "  Record 47,61 6902x4324\n")
+      << "not flat: the detail with a detail is a multi-record region";
+}
+
 TEST_F(Layout, QuickReportOnTheRecordBand) {
   table("KUNDEN", kKunden);
   FORMMGR *d = form(12240, 600, true);
