@@ -1,9 +1,13 @@
-// The menu-command table of data mode: the commands of the frame menu that
+// The menu-command table of data mode and the names of the actions: the commands of the frame menu that
 // are built-in actions. A menu event the document does not handle itself
 // is looked up here (first match wins) and raised as the action on the
 // menu packet's target. The third word of a row is kept as the table
 // carries it and is not read.
 #include "fmdatamode.h"
+
+#include <strings.h>
+
+#include <cstdlib>
 
 const FDMCOMMANDROW FDMcommandTable[FDM_COMMANDROWS + 1] = {
     {7420, ACT_FIRST_RECORD, 0},
@@ -54,5 +58,132 @@ const FDMCOMMANDROW FDMcommandTable[FDM_COMMANDROWS + 1] = {
 uint16_t FDMactionForCommand(uint16_t command) {
   for (const FDMCOMMANDROW *row = FDMcommandTable; row->command; ++row)
     if (row->command == command) return row->action;
+  return 0;
+}
+
+// The action names a script or the language uses: the ACT_ names without
+// their prefix, compared case-blind.
+const FDMACTIONNAME FDMactionNames[] = {
+    {"MOVE_LEFT", ACT_MOVE_LEFT},
+    {"MOVE_RIGHT", ACT_MOVE_RIGHT},
+    {"MOVE_UP", ACT_MOVE_UP},
+    {"MOVE_DOWN", ACT_MOVE_DOWN},
+    {"MOVE_WORDLEFT", ACT_MOVE_WORDLEFT},
+    {"MOVE_WORDRIGHT", ACT_MOVE_WORDRIGHT},
+    {"MOVE_HOME", ACT_MOVE_HOME},
+    {"MOVE_END", ACT_MOVE_END},
+    {"MOVE_LINESTART", ACT_MOVE_LINESTART},
+    {"MOVE_LINEEND", ACT_MOVE_LINEEND},
+    {"MOVE_TOP", ACT_MOVE_TOP},
+    {"MOVE_BOTTOM", ACT_MOVE_BOTTOM},
+    {"MOVE_PAGETOP", ACT_MOVE_PAGETOP},
+    {"MOVE_FWD3", ACT_MOVE_FWD3},
+    {"MOVE_BACK3", ACT_MOVE_BACK3},
+    {"MOVE_PAGEBOTTOM", ACT_MOVE_PAGEBOTTOM},
+    {"SCROLL_LINELEFT", ACT_SCROLL_LINELEFT},
+    {"SCROLL_LINERIGHT", ACT_SCROLL_LINERIGHT},
+    {"SCROLL_LINEUP", ACT_SCROLL_LINEUP},
+    {"SCROLL_LINEDOWN", ACT_SCROLL_LINEDOWN},
+    {"SCROLL_PAGELEFT", ACT_SCROLL_PAGELEFT},
+    {"SCROLL_PAGERIGHT", ACT_SCROLL_PAGERIGHT},
+    {"SCROLL_PAGEUP", ACT_SCROLL_PAGEUP},
+    {"SCROLL_PAGEDOWN", ACT_SCROLL_PAGEDOWN},
+    {"SCROLL_PAGELEFT2", ACT_SCROLL_PAGELEFT2},
+    {"SCROLL_PAGERIGHT2", ACT_SCROLL_PAGERIGHT2},
+    {"PAGEUP", ACT_PAGEUP},
+    {"PAGEDOWN", ACT_PAGEDOWN},
+    {"DELETE_LEFT", ACT_DELETE_LEFT},
+    {"DELETE_RIGHT", ACT_DELETE_RIGHT},
+    {"DELETE_WORDLEFT", ACT_DELETE_WORDLEFT},
+    {"CLEAR", ACT_CLEAR},
+    {"CUT", ACT_CUT},
+    {"COPY", ACT_COPY},
+    {"PASTE", ACT_PASTE},
+    {"COMMIT_FIELD", ACT_COMMIT_FIELD},
+    {"UNDO_FIELD", ACT_UNDO_FIELD},
+    {"TOGGLE_INSERT", ACT_TOGGLE_INSERT},
+    {"FIELD_PROPERTIES", ACT_FIELD_PROPERTIES},
+    {"CUT_TO_FILE", ACT_CUT_TO_FILE},
+    {"COPY_TO_FILE", ACT_COPY_TO_FILE},
+    {"PASTE_FROM_FILE", ACT_PASTE_FROM_FILE},
+    {"HELP", ACT_HELP},
+    {"FIELDVIEW", ACT_FIELDVIEW},
+    {"FIELDVIEW_ON", ACT_FIELDVIEW_ON},
+    {"FIELDVIEW_OFF", ACT_FIELDVIEW_OFF},
+    {"LIST_SELECT", ACT_LIST_SELECT},
+    {"OLE_ACTION", ACT_OLE_ACTION},
+    {"MEMOVIEW", ACT_MEMOVIEW},
+    {"MEMOVIEW_ON", ACT_MEMOVIEW_ON},
+    {"MEMOVIEW_OFF", ACT_MEMOVIEW_OFF},
+    {"PERSISTVIEW", ACT_PERSISTVIEW},
+    {"PERSISTVIEW_ON", ACT_PERSISTVIEW_ON},
+    {"PERSISTVIEW_OFF", ACT_PERSISTVIEW_OFF},
+    {"OLE_INSERT_LINK", ACT_OLE_INSERT_LINK},
+    {"OLE_PASTE_SPECIAL", ACT_OLE_PASTE_SPECIAL},
+    {"OLE_UPDATE_LINK", ACT_OLE_UPDATE_LINK},
+    {"NEXT_FIELD", ACT_NEXT_FIELD},
+    {"PREV_FIELD", ACT_PREV_FIELD},
+    {"NEXT_GROUP", ACT_NEXT_GROUP},
+    {"PREV_GROUP", ACT_PREV_GROUP},
+    {"ENTER", ACT_ENTER},
+    {"FIELD_FIRST", ACT_FIELD_FIRST},
+    {"FIELD_LAST", ACT_FIELD_LAST},
+    {"FIELD_UP", ACT_FIELD_UP},
+    {"FIELD_DOWN", ACT_FIELD_DOWN},
+    {"FIELD_LEFT", ACT_FIELD_LEFT},
+    {"FIELD_RIGHT", ACT_FIELD_RIGHT},
+    {"NEXT_PAGE", ACT_NEXT_PAGE},
+    {"PREV_PAGE", ACT_PREV_PAGE},
+    {"ROTATE_COLUMNS", ACT_ROTATE_COLUMNS},
+    {"NEXT_RECORD", ACT_NEXT_RECORD},
+    {"PREV_RECORD", ACT_PREV_RECORD},
+    {"NEXT_SET", ACT_NEXT_SET},
+    {"PREV_SET", ACT_PREV_SET},
+    {"FIRST_RECORD", ACT_FIRST_RECORD},
+    {"LAST_RECORD", ACT_LAST_RECORD},
+    {"EDIT_ON", ACT_EDIT_ON},
+    {"EDIT_OFF", ACT_EDIT_OFF},
+    {"LOCK_RECORD", ACT_LOCK_RECORD},
+    {"POST_RECORD", ACT_POST_RECORD},
+    {"CANCEL_RECORD", ACT_CANCEL_RECORD},
+    {"TOGGLE_LOCK", ACT_TOGGLE_LOCK},
+    {"INSERT_RECORD", ACT_INSERT_RECORD},
+    {"DELETE_RECORD", ACT_DELETE_RECORD},
+    {"LOOKUP", ACT_LOOKUP},
+    {"TOGGLE_EDIT", ACT_TOGGLE_EDIT},
+    {"LOCATE_VALUE", ACT_LOCATE_VALUE},
+    {"LOCATE_NEXT", ACT_LOCATE_NEXT},
+    {"LOCATE_REPLACE", ACT_LOCATE_REPLACE},
+    {"LOCATE_RECNO", ACT_LOCATE_RECNO},
+    {"FILTER_TABLES", ACT_FILTER_TABLES},
+    {"POST_KEEPLOCK", ACT_POST_KEEPLOCK},
+    {"SHOWDELETED_ON", ACT_SHOWDELETED_ON},
+    {"SHOWDELETED_OFF", ACT_SHOWDELETED_OFF},
+    {"TOGGLE_SHOWDELETED", ACT_TOGGLE_SHOWDELETED},
+    {"DITTO", ACT_DITTO},
+    {"LOOKUP_FILL", ACT_LOOKUP_FILL},
+    {"NEXT_SET10", ACT_NEXT_SET10},
+    {"PREV_SET10", ACT_PREV_SET10},
+    {"EXIT_RUN", ACT_EXIT_RUN},
+    {"PRINT", ACT_PRINT},
+    {"RECORD_NOTICE", ACT_RECORD_NOTICE},
+    {"TOP_RECORD", ACT_TOP_RECORD},
+    {"BOTTOM_RECORD", ACT_BOTTOM_RECORD},
+    {"UNDELETE_RECORD", ACT_UNDELETE_RECORD},
+    {"TOGGLE_DELETE", ACT_TOGGLE_DELETE},
+    {"FIELD_CONTENT", ACT_FIELD_CONTENT},
+    {"NOTE_MOVED", ACT_NOTE_MOVED},
+    {"NOTE_CHANGED", ACT_NOTE_CHANGED},
+    {"NOTE_RESYNCHED", ACT_NOTE_RESYNCHED},
+    {nullptr, 0},
+};
+
+FDMAPI uint16_t FDMactionCodeByName(const char *name) {
+  if (!name || !*name) return 0;
+  char *end = nullptr;
+  unsigned long number = std::strtoul(name, &end, 10);
+  if (end && !*end) return number > 0 && number <= 0xFFFF ? uint16_t(number) : 0;
+  for (const FDMACTIONNAME *row = FDMactionNames; row->name; ++row)
+    if (strcasecmp(row->name, name) == 0) return row->code;
   return 0;
 }

@@ -9,13 +9,15 @@
 // the callers read.
 //
 // Bounds: events go only to documents whose code is attached (run flag
-// RF_CODEATTACHED), else the packet answers FMERR_NOTRUNNING and nothing
+// RF_CODEATTACHED), else the packet answers FMERR_NOTDATAMODE and nothing
 // is delivered. FMCALLMETHODUI, the entry of other parts' user interface,
-// refuses with JOVERR_LOWSTACK (reported with severity 1) when fewer than
+// refuses with FDMERR_STACK (reported with severity 1) when fewer than
 // JOV_MINSTACK bytes of stack remain, so a method that raises events that
 // raise methods cannot run the task out of stack.
 #include "cvwform.h"
+#include "fmdatamode.h"
 #include "fmevents.h"
+#include "fmrecord.h"
 #include "fmservices.h"
 
 #include <pthread.h>
@@ -73,8 +75,8 @@ uint16_t FMCALLMETHOD(void *object, uint16_t eventId, EVENTPACKET *packet) {
   if (!object || !packet) return 0;
   FORMMGR *d = JOVdocumentOf(object);
   if (!d || !(d->runFlags & RF_CODEATTACHED)) {
-    packet->result = FMERR_NOTRUNNING;
-    return FMERR_NOTRUNNING;
+    packet->result = FMERR_NOTDATAMODE;
+    return FMERR_NOTDATAMODE;
   }
   packet->flags &= ~EPF_FORWARDED;
   packet->target = object;
@@ -85,13 +87,13 @@ uint16_t FMCALLMETHODUI(void *object, uint16_t eventId, EVENTPACKET *packet) {
   if (!object || !packet) return 0;
   FORMMGR *d = JOVdocumentOf(object);
   if (!d || (d->docFlags & DF_DESIGNMODE)) {
-    packet->result = FMERR_NOTRUNNING;
-    return FMERR_NOTRUNNING;
+    packet->result = FMERR_NOTDATAMODE;
+    return FMERR_NOTDATAMODE;
   }
   if (g_stackLeft() < JOV_MINSTACK) {
-    packet->result = JOVERR_LOWSTACK;
-    FMERROR(d, nullptr, JOVERR_LOWSTACK, JOVSEV_ERROR);
-    return JOVERR_LOWSTACK;
+    packet->result = FDMERR_STACK;
+    FMERROR(d, nullptr, FDMERR_STACK, JOVSEV_ERROR);
+    return FDMERR_STACK;
   }
   FMGETDC(d);
   packet->flags = static_cast<uint16_t>((packet->flags | EPF_WITHDC) & ~EPF_FORWARDED);

@@ -274,9 +274,9 @@ void *Field_clone(void *self, uint16_t mode, void *target) {
   c->storedFilter = nullptr;
   c->storedFilterSize = 0;
   c->binding.summary = nullptr;
-  if (c->value.type == FV_TEXT && !(c->value.flags & FVF_SHARED)) {
-    c->value.data.text = SrvStrDup(c->value.data.text);
-    if (!c->value.data.text) FFvalueReset(&c->value);
+  if (c->value.flags & FVF_OWNED) {
+    VALUEREC source = c->value;
+    if (Rs2CopyValue(&c->value, &source)) FFvalueReset(&c->value);
   }
   if (c->frame.thickness == 0) {
     FORMMGR *d = target ? FOdocumentOf(target) : FFdocument(f);
@@ -517,13 +517,13 @@ uint16_t Field_canBind(void *self, void *target, TABLELINK *n, TABLELINK *o, uin
 // ---- helpers ---------------------------------------------------------------------------------
 
 void FFvalueReset(FIELDVALUE *v) {
-  if (v->type == FV_TEXT && !(v->flags & FVF_SHARED)) SrvFree(v->data.text);
+  Rs2FreeValue(v);
   uint16_t formats[5];
   std::memcpy(formats, v->formats, sizeof formats);
   std::memset(v, 0, sizeof *v);
   std::memcpy(v->formats, formats, sizeof formats);
   v->type = FV_TEXT;
-  v->flags = FVF_BLANK | FVF_SHARED;
+  v->flags = FVF_BLANK;
   v->data.text = g_emptyText;
 }
 

@@ -10,37 +10,6 @@
 
 #define FF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FF_PENDING uint16_t FFgetValue(FORMOBJ *field, FIELDVALUE *out) {
-  if (out) {
-    std::memcpy(out->formats, FFfield(field)->formats, sizeof out->formats);
-    out->type = FV_TEXT;
-    out->flags = FVF_BLANK | FVF_SHARED;
-    out->data.text = const_cast<char *>("");
-  }
-  return 0;
-}
-FF_PENDING uint16_t FFgetValueText(FORMOBJ *, char *out, int size) {
-  if (out && size > 0) *out = 0;
-  return 0;
-}
-FF_PENDING uint16_t FFsetValueProperty(FORMOBJ *, FIELDVALUE *) { return FMERR_NOACCESS; }
-FF_PENDING uint16_t FFvalueTypeOfBinding(FORMOBJ *field, uint16_t) {
-  const FIELDREF &b = FFfield(field)->binding;
-  return b.kind == FR_UNBOUND ? uint16_t(FV_TEXT) : b.valueType;
-}
-FF_PENDING void FFvalidateFormatId(FORMOBJ *) {}
-FF_PENDING void FFmarkFormats(FORMOBJ *) {}
-FF_PENDING void FFmapFormats(FORMOBJ *) {}
-FF_PENDING int FFformatPropertyApplies(FORMOBJ *, uint16_t, uint16_t) { return 1; }
-FF_PENDING uint16_t FFconvertToText(const FIELDVALUE *value, char *out, int size) {
-  if (!value || !out || size <= 0) return FMERR_NOTHING;
-  if (value->type != FV_TEXT && value->type != FT_TEXT) return FMERR_NOTHING;
-  const char *t = value->data.text ? value->data.text : "";
-  std::strncpy(out, t, size - 1);
-  out[size - 1] = 0;
-  return 0;
-}
-FF_PENDING void FFnotifyValueChanged(FORMOBJ *, uint16_t) {}
 FF_PENDING void FFraiseValueChanged(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t FFadaptUnboundEditor(FORMOBJ *, FIELDVALUE *) { return 0; }
 FF_PENDING void *FFvalueObject(FORMOBJ *field) { return FFfield(field)->valueObject; }
@@ -48,16 +17,8 @@ FF_PENDING int FFisEditing(FORMOBJ *field) { return (field->selFlags & SEL_EDITI
 FF_PENDING uint16_t FFselectListValue(FORMOBJ *, const FIELDVALUE *) { return 0; }
 FF_PENDING uint16_t FFcheckButtonsFor(FORMOBJ *, const FIELDVALUE *) { return 0; }
 FF_PENDING uint16_t FFcheckButtons(FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING void FFrefreshDisplay(FORMOBJ *) {}
 FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
   FFfield(field)->displayType = type;
-  return 0;
-}
-FF_PENDING uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding) {
-  FORMFIELD *f = FFfield(field);
-  const char *picture = f->binding.picture;
-  f->binding = *binding;
-  f->binding.picture = picture;
   return 0;
 }
 FF_PENDING void FFfreeCalc(FORMOBJ *, uint16_t) {}
@@ -67,15 +28,6 @@ FF_PENDING uint16_t SETUPCALCEDITFIELD(FORMOBJ *, const char *expression) {
 FF_PENDING uint16_t FFcalcNotify(FORMOBJ *, NOTIFYPACKET *) { return 0; }
 FF_PENDING uint32_t FFcalcUsesLink(FORMOBJ *, TABLELINK *) { return 0; }
 FF_PENDING uint16_t FFcalcEvaluate(FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING int FFdependsOnClock(FORMOBJ *field) {
-  const FIELDREF &b = FFfield(field)->binding;
-  return b.kind == FR_SPECIAL && (b.special == SPF_TIME || b.special == SPF_DATETIME);
-}
-FF_PENDING int FFbindingNeedsRecord(FORMOBJ *field) {
-  const FIELDREF &b = FFfield(field)->binding;
-  return b.kind == FR_SPECIAL && (b.special == SPF_RECNO || b.special == SPF_RECCOUNT);
-}
-FF_PENDING int16_t FFrowOfField(FORMOBJ *field) { return FFfield(field)->binding.row; }
 FF_PENDING uint32_t FFcalcNextOperand(FORMOBJ *, NOTIFYPACKET *) { return 0; }
 FF_PENDING uint32_t FFcalcCheckBinding(FORMOBJ *, uint16_t, uint16_t) { return 0; }
 FF_PENDING uint16_t FFcalcResolveLinks(FORMOBJ *, TABLELINK *) { return 0; }

@@ -24,6 +24,10 @@ struct Move {
   bool superseded() const;
   // The document, or x (when given), was destroyed by a handler.
   bool broken(const void *x) const;
+  // Delivers the step's packet to x (below); when a handler destroyed x
+  // while it was the active object, the innermost container of x still
+  // arrived (else the document) becomes the active object instead.
+  uint32_t deliver(void *x, uint16_t eventId, EVENTPACKET *step) const;
   FORMMGR *d;
   uint16_t seq;
 };

@@ -51,6 +51,21 @@ uint32_t deliver(void *x, uint16_t eventId, EVENTPACKET *step) {
   return p.result;
 }
 
+uint32_t Move::deliver(void *x, uint16_t eventId, EVENTPACKET *step) const {
+  void *above = up(x);
+  bool wasActive = d && d->activeObject == x;
+  uint32_t r = fmfocus::deliver(x, eventId, step);
+  if (wasActive && alive(d) && !alive(x) && (!d->activeObject || d->activeObject == x)) {
+    d->activeObject = d;
+    for (void *c = above; c && alive(c); c = up(c))
+      if (has(c, JOVSF_ARRIVED)) {
+        d->activeObject = c;
+        break;
+      }
+  }
+  return r;
+}
+
 } // namespace fmfocus
 
 using namespace fmfocus;
@@ -71,7 +86,7 @@ uint16_t canArrive(const Move &m, void *x, void *common, EVENTPACKET *packet) {
   if (uint16_t r = canArrive(m, up(x), common, packet)) return r;
   if (m.broken(x)) return FMERR_FOCUSREFUSED;
   if (!JOVacceptsFocus(x)) return FMERR_NOTHANDLED;
-  uint16_t r = low(deliver(x, JOVEV_CANARRIVE, packet));
+  uint16_t r = low(m.deliver(x, JOVEV_CANARRIVE, packet));
   if (r) return r;
   return m.superseded() ? uint16_t(FMERR_FOCUSREFUSED) : uint16_t(0);
 }
@@ -86,7 +101,7 @@ uint16_t arrive(const Move &m, void *x, void *common, EVENTPACKET *packet) {
   if (m.superseded() || m.broken(x)) return FMERR_FOCUSREFUSED;
   set(x, JOVSF_ARRIVED);
   m.d->activeObject = x;
-  deliver(x, JOVEV_ARRIVE, packet);
+  m.deliver(x, JOVEV_ARRIVE, packet);
   if (m.broken(x) || m.d->activeObject != x || m.superseded()) return FMERR_FOCUSREFUSED;
   if (JOVwindowHasFocus(m.d)) JOVSETFOCUS(x, nullptr, 0);
   return 0;
@@ -98,7 +113,7 @@ uint16_t removeFocusStep(const Move &m, void *x) {
     set(x, JOVSF_REMOVINGFOCUS);
     EVENTPACKET p;
     Rs2InitEventPacket(&p);
-    uint16_t r = low(deliver(x, JOVEV_REMOVEFOCUS, &p));
+    uint16_t r = low(m.deliver(x, JOVEV_REMOVEFOCUS, &p));
     if (m.broken(x)) return FMERR_FOCUSREFUSED;
     clear(x, JOVSF_REMOVINGFOCUS);
     if (!r && m.superseded()) r = FMERR_FOCUSREFUSED;
@@ -116,7 +131,7 @@ uint16_t departStep(const Move &m, void *x, EVENTPACKET *packet) {
   if (!has(x, JOVSF_ARRIVED) || has(x, JOVSF_DEPARTING)) return 0;
   set(x, JOVSF_DEPARTING);
   clear(x, JOVSF_RETARGETED);
-  uint16_t r = low(deliver(x, JOVEV_DEPART, packet));
+  uint16_t r = low(m.deliver(x, JOVEV_DEPART, packet));
   if (m.broken(x)) return FMERR_FOCUSREFUSED;
   clear(x, JOVSF_DEPARTING);
   if (r) {
@@ -176,8 +191,10 @@ uint16_t moveSteps(const Move &m, void *from, void *target, uint16_t reason) {
   }
   if (!target) return 0;
   JOVARRIVE(target, common, reason);
-  if (m.superseded() && (m.broken(target) || !has(target, JOVSF_ARRIVED))) return FMERR_FOCUSREFUSED;
-  return m.broken(target) ? uint16_t(FMERR_FOCUSREFUSED) : uint16_t(0);
+  // A target that did not arrive (a handler moved the focus elsewhere, or
+  // destroyed it) is no success, superseded by a forced move or not.
+  if (m.broken(target) || !has(target, JOVSF_ARRIVED)) return FMERR_FOCUSREFUSED;
+  return 0;
 }
 
 } // namespace
@@ -212,7 +229,7 @@ uint16_t JOVCANDEPART(void *from, void *common, void *target, uint16_t reason) {
   EVENTPACKET p;
   Rs2InitMovePacket(&p, reason, target ? target : JOVdocumentOf(from));
   for (void *x = from; x && x != common; x = up(x)) {
-    uint16_t r = low(deliver(x, JOVEV_CANDEPART, &p));
+    uint16_t r = low(m.deliver(x, JOVEV_CANDEPART, &p));
     if (r || m.superseded()) return r;
     if (m.broken(x)) return FMERR_FOCUSREFUSED;
   }
@@ -261,7 +278,7 @@ uint16_t JOVSETFOCUS(void *x, void *stop, uint16_t) {
   set(x, JOVSF_KEYFOCUS | JOVSF_SETTINGFOCUS);
   EVENTPACKET p;
   Rs2InitEventPacket(&p);
-  uint16_t r = low(deliver(x, JOVEV_SETFOCUS, &p));
+  uint16_t r = low(Move(JOVdocumentOf(x)).deliver(x, JOVEV_SETFOCUS, &p));
   if (alive(x)) clear(x, JOVSF_SETTINGFOCUS);
   return r;
 }
@@ -272,7 +289,7 @@ uint16_t JOVREMOVEFOCUS(void *x, void *stop) {
     set(x, JOVSF_REMOVINGFOCUS);
     EVENTPACKET p;
     Rs2InitEventPacket(&p);
-    deliver(x, JOVEV_REMOVEFOCUS, &p);
+    Move(JOVdocumentOf(x)).deliver(x, JOVEV_REMOVEFOCUS, &p);
     if (!alive(x)) return FMERR_FOCUSREFUSED;
     clear(x, JOVSF_REMOVINGFOCUS | JOVSF_KEYFOCUS);
   }
@@ -292,7 +309,7 @@ uint16_t JOVcanLeaveAll(FORMMGR *d) {
   Rs2InitMovePacket(&p, JOVMR_LEAVEALL, d);
   void *x = d->activeObject && alive(d->activeObject) ? d->activeObject : d;
   for (; x; x = up(x)) {
-    if (uint16_t r = low(deliver(x, JOVEV_CANDEPART, &p))) return r;
+    if (uint16_t r = low(Move(d).deliver(x, JOVEV_CANDEPART, &p))) return r;
     if (!alive(d) || !alive(x)) return FMERR_FOCUSREFUSED;
   }
   return 0;

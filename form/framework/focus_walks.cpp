@@ -9,13 +9,14 @@
 // that was destroyed, or that belongs to another document, is not used.
 //
 // Answers: 0 moved; FMERR_NOMOVE (0x8456) nothing lies in that direction;
-// FMERR_NOTSUPPORTED (0x845C) for the three-step moves; FMERR_NOTHANDLED
+// FDMERR_UNSUPPORTED (0x845C) for the three-step moves; FMERR_NOTHANDLED
 // (0x8473) the target does not take the focus; any other code is a
 // refusal of an object on the way.
 #include "focus_internal.h"
 
 #include "cvwform.h"
 #include "fmactions.h"
+#include "fmdatamode.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 
@@ -23,49 +24,26 @@ namespace {
 
 using namespace fmfocus;
 
-// Action codes of the moves to the first and to the last object of the
-// focus container (word, line, page, document and field starts and ends).
-enum : uint16_t {
-  ACT_MOVE_WORDLEFT_ = 2052,
-  ACT_MOVE_WORDRIGHT_ = 2053,
-  ACT_MOVE_HOME_ = 2054,
-  ACT_MOVE_END_ = 2055,
-  ACT_MOVE_2056 = 2056,
-  ACT_MOVE_2057 = 2057,
-  ACT_MOVE_TOP_ = 2058,
-  ACT_MOVE_BOTTOM_ = 2059,
-  ACT_MOVE_PAGETOP_ = 2060,
-  ACT_MOVE_FWD3_ = 2061,
-  ACT_MOVE_BACK3_ = 2062,
-  ACT_MOVE_PAGEBOTTOM_ = 2063,
-  ACT_FIELD_FIRST_ = 2821,
-  ACT_FIELD_LAST_ = 2822,
-};
-
-// The first-focus bit of the run-mode flags: while set, field moves use
-// reason JOVMR_FIRSTFOCUS.
-constexpr uint16_t kRunModeFirstFocus = 0x0008;
-
 bool toFirst(uint16_t a) {
   switch (a) {
-  case ACT_MOVE_WORDLEFT_:
-  case ACT_MOVE_HOME_:
-  case ACT_MOVE_2056:
-  case ACT_MOVE_TOP_:
-  case ACT_MOVE_PAGETOP_:
-  case ACT_FIELD_FIRST_: return true;
+  case ACT_MOVE_WORDLEFT:
+  case ACT_MOVE_HOME:
+  case ACT_MOVE_LINESTART:
+  case ACT_MOVE_TOP:
+  case ACT_MOVE_PAGETOP:
+  case ACT_FIELD_FIRST: return true;
   default: return false;
   }
 }
 
 bool toLast(uint16_t a) {
   switch (a) {
-  case ACT_MOVE_WORDRIGHT_:
-  case ACT_MOVE_END_:
-  case ACT_MOVE_2057:
-  case ACT_MOVE_BOTTOM_:
-  case ACT_MOVE_PAGEBOTTOM_:
-  case ACT_FIELD_LAST_: return true;
+  case ACT_MOVE_WORDRIGHT:
+  case ACT_MOVE_END:
+  case ACT_MOVE_LINEEND:
+  case ACT_MOVE_BOTTOM:
+  case ACT_MOVE_PAGEBOTTOM:
+  case ACT_FIELD_LAST: return true;
   default: return false;
   }
 }
@@ -83,7 +61,7 @@ void *usable(FORMMGR *d, FORMOBJ *remembered) {
 }
 
 uint16_t fieldReason(FORMMGR *d) {
-  return (d->runModeFlags & kRunModeFirstFocus) ? JOVMR_FIRSTFOCUS : JOVMR_ORDINARY;
+  return (d->runModeFlags & RMF_FIRSTFOCUS) ? JOVMR_FIRSTFOCUS : JOVMR_ORDINARY;
 }
 
 // Tab (next) and Shift+Tab (previous) from x.
@@ -114,7 +92,7 @@ uint16_t byAction(FORMMGR *d, uint16_t action, void *x) {
     void *p = x ? FOfindFocusContainer(x) : d;
     return moveSlot(p, nullptr, toFirst(action) ? ACT_NEXT_FIELD : ACT_PREV_FIELD);
   }
-  if (action == ACT_MOVE_FWD3_ || action == ACT_MOVE_BACK3_) return FMERR_NOTSUPPORTED;
+  if (action == ACT_MOVE_FWD3 || action == ACT_MOVE_BACK3) return FDMERR_UNSUPPORTED;
   if (action == ACT_NEXT_FIELD || action == ACT_PREV_FIELD) return fieldMove(d, x, action);
   return x ? FOpassActionUp(x, nullptr, action) : moveSlot(d, nullptr, action);
 }

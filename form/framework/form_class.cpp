@@ -444,6 +444,7 @@ extern const PROPDESC FMformProps[];
 extern const uint16_t FMformPropCount;
 
 void FMinstallLibrarySlots();
+extern "C" void FMinstallFormDataSlots(); // fmdatamode.h
 
 void FMinstallFormSlots() {
   OBJCLASS &c = FormClass;
@@ -467,6 +468,8 @@ void FMinstallFormSlots() {
   // A library keeps Form's extent slot explicitly.
   LibraryClass.slots[SLOT_Form_setExtent] = P(Form_setExtent);
   FMinstallLibrarySlots();
+  FMinstallFormDataSlots();
+  FMinstallScriptSlots();
   FMinstallWindowSlots();
   FMinstallDesignInputSlots();
 }

@@ -92,7 +92,7 @@ uint32_t switchMode(FORMMGR *d, intptr_t stay) {
     FMERROR(d, nullptr, FMERR_READONLYDOC, 0);
   } else if (isReport(d)) {
     RMMODECHANGE(d, 0, 1);
-  } else if (!FDMEXITDATAMODE(d, 0)) {
+  } else if (FDMEXITDATAMODE(d, 0)) { // 1: it left data mode
     FMDESIGNMODE(d);
     if (still(window, d) || Rs2IsLiveObject(d)) notifyEvery(d, kNotifyDesignBack);
   }

@@ -15,7 +15,6 @@
 
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FM_PENDING uint16_t FFbindingType(const FIELDREF *binding, uint16_t *type, uint16_t *subtype) { return 0; }
 FM_PENDING uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open) { return 0; }
 FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op) {
   return 0;
@@ -23,8 +22,6 @@ FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void
 FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
-FM_PENDING uint16_t FFgetFormatId(FORMOBJ *field) { return 0; }
-FM_PENDING uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type) { return 0; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
 FM_PENDING void FFopenEditor(FORMOBJ *field) {}
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
@@ -34,11 +31,9 @@ FM_PENDING uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full) { return 
 FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
 FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
-FM_PENDING int FFsummaryAllowed(uint16_t fieldType, uint16_t op) { return 0; }
 FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
-FM_PENDING void FFupdateReadOnly(FORMOBJ *field, uint16_t flag) {}
 FM_PENDING void LSnotifySelection(FORMOBJ *list, uint16_t flag) {}
 FM_PENDING uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) { return 0; }
 FM_PENDING uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object) { return 0; }
@@ -140,12 +135,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void *ExeCreateCodeContext(void *document) { return nullptr; }
-FM_PENDING void ExeFreeCodeContext(void *context) {}
-FM_PENDING void ExeSyncState(void *document) {}
-FM_PENDING void ExeStopDocumentCode(void *document) {}
-FM_PENDING void ExeReleaseDocument(void *document) {}
-FM_PENDING void ExeFreeCodeHandle(void *handle) {}
 FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.

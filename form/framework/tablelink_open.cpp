@@ -17,6 +17,7 @@
 // the link is closed again. Index recovery tries each candidate once; a
 // failed open of one link closes that link only.
 #include "tablelink.h"
+#include "fmfilter.h"
 
 #include "cvcoedit.h"
 #include "cvwform.h"
@@ -291,6 +292,7 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
       if (e == 1) e = FMERR_TABLESNOTOPENED;
       if (!e) e = FMGETTABLEINFO(l, l->cursor, 0);
       if (!e && (flags & OT_DATA)) e = FMSETRANGECURSOR(l);
+      if (!e && (flags & OT_DATA)) e = FLopenLinkFilters(l);
       if (!e && (flags & OT_DATA) && !l->record && l->props.recordSize) {
         l->record = SrvAlloc(l->props.recordSize);
         if (!l->record) e = FMERR_NOMEM;
@@ -652,7 +654,9 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
     // The links are revalidated against their tables as they are now; a
     // validation that repaired the model has reopened it itself.
     e = FMvalidateDataModel(document, document->tableName);
-    if (e) document->docFlags2 |= DF2_LOADCANCELLED;
+    // Only the user's cancel ends the load for good; another failure (a
+    // table that could not be opened this time) leaves a later open free.
+    if (e == FMERR_CANCELLED) document->docFlags2 |= DF2_LOADCANCELLED;
     SrvFree(document->tableName);
     document->tableName = nullptr;
     if (document->runFlags & RF_HELD)
@@ -661,6 +665,9 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
       layers = false;
     root = document->dataModel;
   }
+  // The filters saved with the document, now that their fields are re-found.
+  if (full && !e)
+    e = walkTree(root, [](TABLELINK *l) -> uint16_t { return l->cursor ? FLopenLinkFilters(l) : 0; });
   if (layers && !design && !e) {
     if (full) e = FMbeginCoedit(root);
     if (!e && root && root->cursor) e = FMtieLinks(root);

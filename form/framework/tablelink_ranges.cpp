@@ -56,6 +56,13 @@ uint16_t putText(TABLELINK *l, uint16_t field, void *buf, const std::string &tex
     if (text.empty() || *end) return ENGERR_INVALIDPARAM;
     return EngPutFieldValue(l->cursor, field, buf, &v);
   }
+  case ENG_FLD_DATE: { // written with the default date format
+    uint16_t format = 0;
+    int32_t day = 0;
+    SrvDefaultFormat(SRVFMTKIND_DATE, &format);
+    if (SrvParseDate(text.c_str(), format, &day)) return ENGERR_INVALIDPARAM;
+    return EngPutFieldValue(l->cursor, field, buf, &day);
+  }
   default: return ENGERR_INVALIDPARAM;
   }
 }

@@ -11,6 +11,7 @@
 // the runtime (SrvCloseDatabase per holder): a clone that copied it closes
 // its own share only, never its source's.
 #include "tablelink.h"
+#include "fmfilter.h"
 
 #include "cvwform.h"
 #include "datamodel.h"
@@ -57,6 +58,7 @@ void freeOwned(TABLELINK *l) {
   SrvFree(l->homeTableName);
   SrvFree(l->record);
   SrvFree(l->filterRecords);
+  FLFREEFILTERSTRUCT(l->filter);
 }
 
 uint16_t numberTree(TABLELINK *l, uint16_t n, TABLELINK **array) {

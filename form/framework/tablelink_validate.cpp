@@ -19,6 +19,7 @@
 // only to a document with a window; without one the validation is silent
 // (nothing asked, repairs made).
 #include "datamodel.h"
+#include "fmfilter.h"
 
 #include "cvwform.h"
 #include "fmneighbours.h"
@@ -360,6 +361,12 @@ void markMasterFieldsOfDetails(TABLELINK *l, std::vector<uint8_t> &map) {
 }
 
 } // namespace
+
+// The field of a saved descriptor of the link's used-field block in the
+// table as it is now, or 0 (fmfilter.h).
+extern "C" uint16_t FMrefindSavedField(TABLELINK *link, const FLDDESC *saved) {
+  return link && link->used && saved ? refind(link, link->used, *saved) : 0;
+}
 
 extern "C" {
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "fmactions.h"
+#include "fmevents.h"
 #include "fmflags.h"
 #include "fmrecord.h"
 #include "formobj.h"
@@ -31,19 +32,16 @@
 #define FDMAPI extern "C" __attribute__((visibility("default")))
 
 // ---- result codes of data mode and the actions ------------------------------------
+// fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_TABLEREADONLY 0x8409, FMERR_BADTABLE
+// 0x842C, FMERR_NOTLOCKED 0x845F; fmerrors.h: FMERR_NOTRUNNING 0x8455,
+// FMERR_NOTSUPPORTED 0x845C.
 enum : uint16_t {
-  FDMERR_MEMOEDIT = 0x840C,     // "Memoeditieren ist in diesem Feld nicht möglich."
-  FDMERR_NEEDEDITMODE = 0x8408, // "Zum Editieren der Daten F9 drücken."
-  FDMERR_READONLY = 0x8409,     // "Diese Tabelle kann nicht verändert werden."
-  FDMERR_BADPAGE = 0x842A,      // "Ungültige Seite."
-  FDMERR_SELECTVIEW = 0x842B,   // "Zum Auswählen muß die Feldsicht (F2) aktiviert sein."
-  FDMERR_BADTABLE = 0x842C,     // "Ungültige Tabelle."
-  FDMERR_NOTOLE = 0x8430,       // "Dieses Feld ist kein OLE-Feld."
-  FDMERR_NOROTATE = 0x8431,     // "Spalten können nicht rotiert werden."
-  FDMERR_COMPILE = 0x843B,      // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich."
-  FDMERR_UNSUPPORTED = 0x845C,  // "Aktion wird für dieses Objekt nicht unterstützt"
-  FDMERR_NOTLOCKED = 0x845F,    // "Datensatz ist nicht gesperrt"
-  FDMERR_STACK = 0x8804,        // too little stack left for a method call with user interface
+  FDMERR_MEMOEDIT = 0x840C,   // "Memoeditieren ist in diesem Feld nicht möglich."
+  FDMERR_BADPAGE = 0x842A,    // "Ungültige Seite."
+  FDMERR_SELECTVIEW = 0x842B, // "Zum Auswählen muß die Feldsicht (F2) aktiviert sein."
+  FDMERR_NOTOLE = 0x8430,     // "Dieses Feld ist kein OLE-Feld."
+  FDMERR_NOROTATE = 0x8431,   // "Spalten können nicht rotiert werden."
+  FDMERR_COMPILE = 0x843B,    // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich."
 };
 
 // ---- status and message strings ----------------------------------------------------
@@ -84,18 +82,20 @@ enum : uint16_t {
 // display: forced); fmwindow.h: RMF_DATAWINDOW 0x0800 (the first command is
 // sent even without the keyboard focus).
 enum : uint16_t {
-  RMF_CLOSEGUARD = 0x0004,    // with RMF_CODERUNNING: the system Close command gets through
-  RMF_FIRSTFOCUS = 0x0008,    // the first focus is being set (moves use reason 3)
-  RMF_EVENTSLIVE = 0x0010,    // window input becomes language events
-  RMF_CODERUNNING = 0x0020,   // language code runs (set by the language runtime)
-  RMF_LEAVEPENDING = 0x0080,  // leaving data mode is pending
-  RMF_CLOSEPENDING = 0x0100,  // closing the window is pending
-  RMF_NOFIRSTCMD = 0x0200,    // command 7464 is not sent after entry
-  RMF_FORCELEAVE = 0x0400,    // leaving is forced (commands 120 and 121)
-  RMF_REPAINTPOSTED = 0x1000, // message FDM_DEFERREDPAINT is posted
-  RMF_OPENING = 0x2000,       // the open event is being delivered
-  RMF_MOVINGRECORD = 0x4000,  // a record move is in progress
-  RMF_TABLESOPENED = 0x8000,  // the tables were opened for data mode
+  RMF_CLOSEGUARD = 0x0004,      // with RMF_CODERUNNING: the system Close command gets through
+  RMF_FIRSTFOCUS = 0x0008,      // the first focus is being set (moves use reason 3)
+  RMF_EVENTSLIVE = 0x0010,      // window input becomes language events
+  RMF_CODERUNNING = 0x0020,     // language code runs (set by the language runtime)
+  RMF_LEAVEPENDING = 0x0080,    // leaving data mode is pending
+  RMF_CLOSEPENDING = 0x0100,    // closing the window is pending
+  RMF_NOFIRSTCMD = 0x0200,      // command 7464 is not sent after entry
+  RMF_FORCELEAVE = 0x0400,      // leaving is forced (commands 120 and 121)
+  RMF_REPAINTPOSTED = 0x1000,   // message FDM_DEFERREDPAINT is posted
+  RMF_OPENING = 0x2000,         // the open event is being delivered
+  RMF_MOVINGRECORD = 0x4000,    // a record move is in progress
+  RMF_TABLESOPENED = 0x8000,    // the tables were opened for data mode
+  RMF_FORCED = 0x0001 | 0x0400, // leaving is forced (RMF_LEAVEREQUEST or RMF_FORCELEAVE)
+  RMF_LEAVE_CLEAR = 0x0001 | 0x0004,
   RMF_ENTRY_SET = 0x0008,
   RMF_ENTRY_CLEAR = 0x0001 | 0x0010 | 0x0080 | 0x0100 | 0x0400 | 0x1000 | 0x2000,
 };
@@ -107,6 +107,7 @@ enum : uint16_t {
 enum : uint16_t {
   DMF_KEYHELD = 0x0001,     // a key is held down (auto-repeat)
   DMF_NAVHELD = 0x0002,     // a record-navigation command (7420-7425) is held
+  DMF_PAINTOWED = 0x0004,   // a paint was validated unpainted and is repeated later
   DMF_OWEDVERT = 0x0008,    // repaint of the deferred object owed (0x8000 kind)
   DMF_OWEDHORZ = 0x0010,    // ... (0x4000 kind)
   DMF_REPEAT = 0x0020,      // the held kind was already held
@@ -116,8 +117,17 @@ enum : uint16_t {
   DMF_INKEY = 0x0200,       // a key message is being processed
   DMF_ENTRY_CLEAR = 0x00FF | 0x0200,
 };
-// Kinds of FDMkeyHeld / FDMkeyReleased.
-enum : uint16_t { FDMHELD_KEY = 0x0001, FDMHELD_NAV = 0x0002 };
+// FORMMGR objectFlags: the document is shown in its own dialog window; the
+// document's objects need a refresh before the next paint (FDMrequestRepaint).
+enum : uint16_t { DOF_DIALOGWINDOW = 0x1000, DOF_NEEDSREFRESH = 0x0400 };
+// Kinds of FDMkeyHeld / FDMkeyReleased; FDMdeferRedraw's kinds (scroll directions).
+enum : uint16_t {
+  FDMHELD_KEY = 0x0001,
+  FDMHELD_NAV = 0x0002,
+  FDMHELD_MOUSE = 0x0004,
+  FDMDEFER_VERT = 0x8000,
+  FDMDEFER_HORZ = 0x4000,
+};
 
 // ---- mouse-busy word (FORMMGR mouseBusy) beyond fmflags.h ------------------------------
 enum : uint16_t {
@@ -188,8 +198,7 @@ enum : uint8_t {
 enum : uint32_t { FDM_TIMERID = 1, FDM_TIMERMS = 1000 };
 
 // ---- key maps and the menu-command table -------------------------------------------------
-// Modifier flags of a key packet.
-enum : uint16_t { FDMKEY_SHIFT = 0x0004, FDMKEY_CTRL = 0x0008, FDMKEY_ALT = 0x0080 };
+// Modifier flags of a key packet: fmevents.h's JOVKEY_SHIFT, JOVKEY_CTRL, JOVKEY_ALT.
 // Special answers of a key map.
 enum : uint16_t {
   ACTK_CHAREVENT = 0xFFFE, // deliver the key as the character-key event 18
@@ -219,6 +228,14 @@ extern const FDMKEYMAPROW FDMformKeyMap[];
 extern const FDMKEYMAPROW FDMmemoKeyMap[];
 extern const FDMCOMMANDROW FDMcommandTable[];
 enum : int { FDM_FORMKEYROWS = 39, FDM_MEMOKEYROWS = 13, FDM_COMMANDROWS = 42 };
+// The names of the actions (the ACT_ names without the prefix), ended by a null name.
+struct FDMACTIONNAME {
+  const char *name;
+  uint16_t code;
+};
+extern const FDMACTIONNAME FDMactionNames[];
+// The code of an action name (case-blind) or of a decimal number; 0 when unknown.
+extern "C" FDMAPI uint16_t FDMactionCodeByName(const char *name);
 // The column a combination of modifier flags selects.
 int FDMkeyColumn(uint16_t modifiers);
 // The action of a menu command, 0 when the table has none.
@@ -271,7 +288,7 @@ struct FDMMODALSTATE {
 FDMAPI BOOL FDMENABLEWINDOWCB(HWND window, LPARAM modalState);
 void FDMenableDesktopWindows(FORMMGR *document, uint16_t enable);
 
-// Edit mode (F9): 0 or the error (FDMERR_READONLY when no link is writable).
+// Edit mode (F9): 0 or the error (FMERR_TABLEREADONLY when no link is writable).
 uint16_t FDMenterEditMode(FORMMGR *document);
 uint16_t FDMleaveEditMode(FORMMGR *document, uint16_t force);
 // The data-mode timer's work (every FDM_TIMERMS while a form runs).
@@ -282,6 +299,8 @@ void FDMclearStatus(FORMMGR *document);
 void FDMresetRowWindows(TABLELINK *root);
 
 // ---- the data-mode window ------------------------------------------------------------------
+// Fills the slots of FormData (registration): its constructor and window procedure.
+void FMinstallFormDataSlots();
 // FormData's window procedure (slot 38); what it does not handle goes to
 // Form's (the design procedure).
 LRESULT FDMwindowProc(void *document, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

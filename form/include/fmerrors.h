@@ -41,12 +41,10 @@ enum : uint16_t {
   FMERR_TOOMANYCLASSES =
       0x844A, // "Zu viele Objekte für die Objekthierarchie." (a save needs 50 classes or more)
   FMERR_READONLYDOC = 0x844F,    // "Dieses Dokument kann nicht geändert werden."
-  FMERR_NOTRUNNING = 0x8455,     // "Dokument ist nicht im Anzeigemodus."
   FMERR_NOMOVE = 0x8456,         // "Verlagern in dieser Richtung nicht möglich."
   FMERR_VERSION = 0x8457,        // "Datei kann nicht gelesen werden -- Zu hohe Versionsnummer"
   FMERR_EMBEDDATA = 0x845A,      // the embedded object breaks the data restrictions
   FMERR_EMBEDCONTAINER = 0x845B, // the container takes no objects in or out
-  FMERR_NOTSUPPORTED = 0x845C,   // "Aktion wird für dieses Objekt nicht unterstützt"
   FMERR_FILECHANGED = 0x8461,    // "Die Datei wurde seit ihrem Laden geändert."
   FMERR_FOCUSREFUSED = 0x8471,   // a focus move was refused or superseded (internal)
   FMERR_NOTHANDLED = 0x8473,     // not handled (internal)

@@ -93,17 +93,17 @@ enum : uint16_t {
 // Severity of the error event: 1 error shown as such, 2 a notice that the
 // codes below may leave unshown (internal codes, beginning or end of table).
 enum : uint16_t { JOVSEV_ERROR = 1, JOVSEV_NOTICE = 2 };
-// Modifier flags of a key packet (u.key.mods).
-enum : uint16_t { JOVKEY_SHIFT = 0x0004, JOVKEY_CTRL = 0x0008, JOVKEY_ALT = 0x0080 };
+// Modifier flags of a key packet (u.key.mods): FDMKEY_SHIFT, FDMKEY_CTRL,
+// FDMKEY_ALT (fmdatamode.h).
 
 // ---- result codes -----------------------------------------------------------------------
-// Shown codes are in fmerrors.h: FMERR_NOTRUNNING (0x8455, the document is
-// not in data mode), FMERR_NOTSUPPORTED (0x845C). Internal: FMERR_FOCUSREFUSED
+// FMERR_NOTDATAMODE (0x8455, fmrecord.h): the document is not in data mode,
+// nothing was delivered. FDMERR_STACK (0x8804, fmdatamode.h): fewer than
+// JOV_MINSTACK bytes of stack left. FDMERR_UNSUPPORTED (0x845C): a move by
+// action that no object supports. Internal (fmerrors.h): FMERR_FOCUSREFUSED
 // (0x8471, refused or superseded), FMERR_NOTHANDLED (0x8473, the target or a
-// container does not accept the focus), FMERR_NOTHANDLED2 (0x8487).
-enum : uint16_t {
-  JOVERR_LOWSTACK = 0x8804, // less than JOV_MINSTACK bytes of stack left (FMCALLMETHODUI)
-};
+// container does not accept the focus), FMERR_NOTHANDLED2 (0x8487, not
+// handled; FDMmoveByAction answers FMERR_NOMOVE instead).
 enum : uint32_t { JOV_MINSTACK = 0x3000 }; // 12 288 bytes
 // The largest script source FMMAKESCRIPT takes, in bytes.
 enum : uint32_t { JOV_SCRIPT_MAX = 65500 };
@@ -134,11 +134,11 @@ extern "C" {
 // Delivers the event to the object through its document: 0 for a null object.
 // When the document's code is attached (run flag RF_CODEATTACHED) the packet's
 // forwarded flag is cleared, the object becomes its target and the document
-// is the receiver; otherwise the packet's result becomes FMERR_NOTRUNNING and
+// is the receiver; otherwise the packet's result becomes FMERR_NOTDATAMODE and
 // nothing is delivered. Answers the low word of the packet's result.
 FMEVAPI uint16_t FMCALLMETHOD(void *object, uint16_t eventId, EVENTPACKET *packet);
-// The same for the user interface of other parts: FMERR_NOTRUNNING in design
-// mode; JOVERR_LOWSTACK (reported with severity 1) when the stack is nearly
+// The same for the user interface of other parts: FMERR_NOTDATAMODE in design
+// mode; FDMERR_STACK (reported with severity 1) when the stack is nearly
 // used up; else delivered with the document's DC held and EPF_WITHDC set.
 FMEVAPI uint16_t FMCALLMETHODUI(void *object, uint16_t eventId, EVENTPACKET *packet);
 // Delivers straight to the object as receiver (no code check, no document
@@ -157,11 +157,12 @@ uint16_t FDMopenData(FORMMGR *document);
 // Runs a script document: event JOVEV_RUN with the document as target and
 // receiver (no code check). Answers the low word of the result.
 FMEVAPI uint16_t FMRUNSCRIPT(FORMMGR *document);
-// Builds and saves a script document named name (or unnamed) whose run
-// method is the text of the file at path: 0, SRVERR_NOMEM, or SRVERR_FAILED
-// (no document, no source text taken, the file cannot be read or is larger
-// than JOV_SCRIPT_MAX bytes). The document is destroyed in every case.
-FMEVAPI uint16_t FMMAKESCRIPT(uint16_t session, const char *name, const char *path);
+// Builds and saves a script document of the session (its host window)
+// named name (or unnamed) whose run method is the text of the file at
+// path: 0, SRVERR_NOMEM (no document, no memory), SRVERR_FAILED (no source
+// text taken, the file cannot be read or is larger than JOV_SCRIPT_MAX
+// bytes), or the save's failure. The document is destroyed in every case.
+FMEVAPI uint16_t FMMAKESCRIPT(uintptr_t session, const char *name, const char *path);
 // Exported entries that do nothing; their result carries no meaning.
 FMEVAPI uint16_t FMSCROPENFORM(uint16_t a, uint16_t b, uint16_t c);
 FMEVAPI uint16_t FMSCRSYSCOMMAND(uint16_t a, uint16_t b, uint16_t c);
@@ -207,7 +208,7 @@ int JOVwindowHasFocus(FORMMGR *document);
 uint16_t JOVcanLeaveAll(FORMMGR *document);
 // A focus move by action code (spatial, field, group, first and last)
 // from the object (0: the active object). FMERR_NOMOVE when nothing lies in
-// that direction; FMERR_NOTSUPPORTED for 2061 and 2062.
+// that direction; FDMERR_UNSUPPORTED for 2061 and 2062.
 uint16_t FDMmoveByAction(FORMMGR *document, uint16_t action, void *from);
 // After a Shift+Tab from from to to within one Record or Cell, from
 // remembers to as its previous object.

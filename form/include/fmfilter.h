@@ -57,6 +57,9 @@ enum : uint16_t {
   FF_COMPILING = 0x0002,
 };
 
+// Third flag word of a link: its range was derived from its filter structure.
+enum : uint16_t { TL3_DERIVEDRANGE = 0x0400 };
+
 // FLGETFILTERSTRUCT's field count meaning "the link's own count".
 enum : uint16_t { FL_LINKFIELDCOUNT = 0xFFFF };
 
@@ -139,6 +142,22 @@ uint16_t FLbuildDerivedRange(TABLELINK *link, FILTERSTRUCT *filter, const INDEXI
 // into errors), 0x8102 when a build ends with other than one operand.
 uint16_t FLcompileFilterText(FILTERFIELD *entry, FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t field,
                              const char *text, uint16_t build, uint16_t *errorPos);
+// What a compilation found, without posting it: the result code, the input
+// position of a refusal, the first message's string id (0: none) and text.
+struct FLCOMPILERESULT {
+  uint16_t code;
+  uint16_t position;
+  uint16_t messageId;
+  char message[FL_MESSAGEBUF];
+};
+// Compiles (build 1) or checks a text as FLcompileFilterText does, posting
+// nothing; a built tree goes to *tree (SrvAlloc'ed, the caller's) when tree
+// is given. The result code, also in out->code.
+uint16_t FLexplainFilterText(FILTERSTRUCT *filter, uint16_t field, const char *text, uint16_t build,
+                             FLCOMPILERESULT *out, uint8_t **tree);
+// The tree as an expression text, e.g. (100 < [Nr]) AND (200 > [Nr]); the
+// text's length, or 0 for a block that is no tree.
+uint16_t FLformatFilterTree(const uint8_t *tree, char *out, uint16_t size);
 // Marks used[n - 1] nonzero for every field n the text refers to.
 uint16_t FLcollectFilterFields(FILTERSTRUCT *filter, uint16_t *used, uint16_t field, const char *text);
 uint16_t FLcollectStructFields(FILTERSTRUCT *filter, uint16_t *used);
@@ -150,6 +169,20 @@ char *FLrewriteFilterText(USEDFIELDS *used, FILTERSTRUCT *filter, uint16_t field
 void FLloadFilterKeywords(void);
 // The display-format id the compiler reads constants of a field with (0: none).
 uint16_t FLfieldFormat(FILTERSTRUCT *filter, int16_t field);
+// Turns the link's stored filter texts (document records) into its
+// structure when it has none, and installs the structure on the cursor.
+uint16_t FLopenLinkFilters(TABLELINK *link);
+
+// ---- index lists (index_lists.cpp) -------------------------------------------------------------------------
+// 1 when both descriptors describe the same index (null: no index; both null: 1).
+int FMsameIndex(TABLELINK *link, const INDEXINFO *a, const INDEXINFO *b);
+// The one-line description of an index (at most size - 1 characters).
+void FMindexDescription(TABLELINK *link, const INDEXINFO *index, char *out, uint16_t size);
+
+// The field of a saved descriptor of the link's used-field block in the
+// table as it is now, or 0 (by name; by number, type and subtype where the
+// block allows).
+uint16_t FMrefindSavedField(TABLELINK *link, const FLDDESC *saved);
 // The field of that name among the descriptors saved with the document,
 // re-found in the link's current table: a new SrvAlloc'ed name, or null.
 char *FMrefindFieldName(TABLELINK *link, const char *name, uint16_t flag);

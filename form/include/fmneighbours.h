@@ -16,13 +16,14 @@
 #include "formobj.h"
 #include "rs2.h"
 
+#include <rs2value.h>
+
 #include <cstdint>
 
 struct FIELDREF;     // 55-byte reference from an object to data
 struct SUMMARYENTRY; // shared engine aggregate
 struct VTFIELD;      // field list of one table link in a virtual tuple
 struct STYLESHEET;   // style sheet of prototype objects
-struct FIELDVALUE;   // typed value of a Field's value property
 struct NOTIFYPACKET; // request packet of FO_notify
 
 extern "C" {

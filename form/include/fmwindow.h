@@ -256,7 +256,7 @@ int32_t FMfitScale(int32_t available, int32_t edge);
 // The right and bottom edges of the top-level objects (page size without any).
 __attribute__((visibility("default"))) void FMtopLevelEdges(FORMMGR *document, int32_t *right,
                                                             int32_t *bottom, bool *any);
-void FMupdateExtent(FORMMGR *document);
+extern "C" void FMupdateExtent(FORMMGR *document); // also declared among the services (C linkage)
 FMWINAPI uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 uint16_t FMgoToPageDialog(FORMMGR *document);
 // The go-to-page dialog's check of the entered page: 0 accepted, else the

@@ -35,6 +35,8 @@
 #include "fmplace.h"
 #include "formobj.h"
 
+#include <rs2value.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -43,30 +45,19 @@
 struct SRVSTREAM;
 
 // ---- values ----------------------------------------------------------------------
-// The typed value a Field keeps (unbound and calculated fields) or reads:
-// a type, a flags byte, the display formats and the data (inline for the
-// fixed types, an owned text for type FV_TEXT).
+// The typed value a Field keeps (unbound and calculated fields) or reads
+// is the object system's VALUEREC (rs2value.h); FIELDVALUE is its name here.
+typedef VALUEREC FIELDVALUE;
 enum : uint8_t {
-  FV_NONE = 0,
-  FV_TEXT = 8,      // text: data.text owned (SrvStrDup) unless FVF_SHARED
-  FV_PICTURE = 10,  // a stored picture
-  FV_OLE = 11,      // an OLE object
-  FV_MEMO = 22,     // a memo read as text
-  FV_MEMOBLOB = 21, // a memo read from its blob
-  FV_EDITTEXT = 9,  // editing text
+  FV_NONE = RS2VT_NONE,
+  FV_TEXT = RS2VT_TEXT,        // text: data.text, owned when RS2VF_OWNED
+  FV_EDITTEXT = RS2VT_FMTTEXT, // formatted text
+  FV_PICTURE = RS2VT_GRAPHIC,  // a stored picture
+  FV_OLE = RS2VT_OLE,          // an OLE object
 };
 enum : uint8_t {
-  FVF_BLANK = 0x02,  // the value is blank
-  FVF_SHARED = 0x04, // data.text is the shared empty text, not owned
-};
-struct FIELDVALUE {
-  uint8_t type;        // FV_* or an engine field type
-  uint8_t flags;       // FVF_*
-  uint16_t formats[5]; // display formats: date, number, time, timestamp, logical
-  union {
-    uint8_t raw[10];
-    char *text;
-  } data;
+  FVF_BLANK = RS2VF_BLANK, // the value is blank
+  FVF_OWNED = RS2VF_OWNED, // the value owns its text or block
 };
 // Frees what the value owns and leaves it blank text (the shared empty text).
 void FFvalueReset(FIELDVALUE *value);
@@ -109,6 +100,7 @@ enum : uint16_t {
 };
 // valueFlags.
 enum : uint16_t {
+  FVL_READTHROUGH = 0x0001, // the value is read from the data even while an editor is open
   FVL_NOTIFYING = 0x0002,   // a calculated field notifies its dependants
   FVL_STALE = 0x0004,       // display children out of date
   FVL_TEXTEDITOR = 0x0008,  // valueObject is a text editor

@@ -10,9 +10,10 @@
 
 using namespace formtest;
 
-// Data mode as the tests want it: FDMDATAMODE answers g_dataModeError.
+// Data mode as the tests want it: FDMDATAMODE answers g_dataModeError
+// (the window code's calls are wrapped, see form/CMakeLists.txt).
 static uint16_t g_dataModeError = 0;
-extern "C" uint16_t FDMDATAMODE(FORMMGR *d) {
+extern "C" uint16_t __wrap_FDMDATAMODE(FORMMGR *d) {
   if (!g_dataModeError) d->docFlags &= ~DF_DESIGNMODE;
   return g_dataModeError;
 }

@@ -283,7 +283,9 @@ TEST_F(FieldClassTest, AStoredFilterThatCannotBeAppliedIsReported) {
   f->binding.kind = FR_FIELD;
   f->binding.field = 2;
   f->storedLink = kunden->number;
-  Bytes block = cat({words({6}), {3, 0, '>', '5', 0, 0}});
+  // Written for a table of one field: the field the Field shows (2) is not
+  // one of the filter's fields.
+  Bytes block = cat({words({6}), {1, 0, '>', '5', 0, 0}});
   ASSERT_EQ(FFreadFilterRecord(f, block.data(), block.size()), 0);
   void *objects[] = {d, f};
   FOFIXUPTABLE table{objects, 2};

@@ -26,7 +26,7 @@ std::vector<ActionCall> g_actions;
 } // namespace
 
 // The data mode's action entry, as this test sees it called.
-extern "C" uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) {
+extern "C" uint16_t __wrap_FDMDOACTION(FORMMGR *document, void *object, uint16_t action) {
   g_actions.push_back({document, object, action});
   return 0;
 }

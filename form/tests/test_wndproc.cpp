@@ -29,10 +29,12 @@ extern "C" void __wrap__Z7FMpaintP7FORMMGR(FORMMGR *d) {
   BeginPaint(w, &ps);
   EndPaint(w, &ps);
 }
-// Leaving data mode as the tests want it.
-static uint16_t g_exitError = 0;
-extern "C" uint16_t FDMEXITDATAMODE(FORMMGR *, uint16_t) { return g_exitError; }
-extern "C" uint16_t FDMDATAMODE(FORMMGR *d) {
+// Entering and leaving data mode as the tests want it (the window code's
+// calls are wrapped, see form/CMakeLists.txt): leaving answers 1 (left)
+// unless g_exitRefused is set.
+static uint16_t g_exitRefused = 0;
+extern "C" uint16_t __wrap_FDMEXITDATAMODE(FORMMGR *, uint16_t) { return g_exitRefused ? 0 : 1; }
+extern "C" uint16_t __wrap_FDMDATAMODE(FORMMGR *d) {
   d->docFlags &= ~DF_DESIGNMODE;
   return 0;
 }
@@ -47,7 +49,7 @@ class WndProc : public WindowFixture {
     g_keys.clear();
     g_paints = 0;
     g_nestedPaint = nullptr;
-    g_exitError = 0;
+    g_exitRefused = 0;
   }
   // Runs the queue and counts the posted commands of the window.
   size_t pumpCounting(HWND w, uint16_t command, int limit = 50) {
@@ -165,10 +167,10 @@ TEST_F(WndProc, ModeSwitchBackToDesign) {
   SendMessage(w, WM_COMMAND, CMD_SWITCHMODE, 0);
   EXPECT_FALSE(d->docFlags & DF_DESIGNMODE);
   EXPECT_TRUE(d->runFlags & 0x0020);
-  g_exitError = FMERR_CANCELLED;
+  g_exitRefused = 1;
   SendMessage(w, WM_COMMAND, CMD_SWITCHMODE, 0);
   EXPECT_FALSE(d->docFlags & DF_DESIGNMODE) << "leaving data mode failed: it stays";
-  g_exitError = 0;
+  g_exitRefused = 0;
   records.clear();
   SendMessage(w, WM_COMMAND, CMD_SWITCHMODE, 0);
   EXPECT_TRUE(d->docFlags & DF_DESIGNMODE);

@@ -20,6 +20,7 @@
 #include "form_engine.h"
 
 #include <cvwform.h>
+#include <exe_lang.h>
 #include <fmobject.h>
 #include <fmservices.h>
 #include <fmsheets.h>
@@ -30,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -234,6 +236,19 @@ void printObjectProperties(CvHost &host, void *o, int depth) {
     }
 }
 
+// The object's methods: event and number of lines of each text.
+void printMethods(CvHost &host, void *o, int depth) {
+  uint16_t ids[RS2_METHOD_EVENTS];
+  uint16_t n = Rs2GetMethodEvents(o, ids, RS2_METHOD_EVENTS);
+  for (uint16_t i = 0; i < n && i < RS2_METHOD_EVENTS; ++i) {
+    std::string text = Rs2GetMethodText(o, ids[i]);
+    size_t lines = std::count(text.begin(), text.end(), '\n') + (text.empty() || text.back() == '\n' ? 0 : 1);
+    const char *name = ExeEventName(ids[i]);
+    host.out(std::string(4 + 2 * depth, ' ') + "Methode " + (*name ? name : std::to_string(ids[i])) + " (" +
+             std::to_string(lines) + (lines == 1 ? " Zeile)" : " Zeilen)"));
+  }
+}
+
 void showTree(CvHost &host, void *o, int depth) {
   const RS2OBJECT *h = Rs2Head(o);
   RS2RECT r;
@@ -243,6 +258,7 @@ void showTree(CvHost &host, void *o, int depth) {
           std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
   host.outAnsi(line.c_str());
   printObjectProperties(host, o, depth);
+  printMethods(host, o, depth);
   for (RS2OBJECT *c = h->firstChild; c; c = c->next) showTree(host, c, depth + 1);
 }
 

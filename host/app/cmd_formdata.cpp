@@ -10,7 +10,8 @@
 //     opens all tables of the document for data mode and prints the link
 //     tree: number, moniker, table, kind and master fields, mode word,
 //     index, range and cursor state (for a detail: the records it shows
-//     for the master's first record), then closes them.
+//     for the master's first record) and the field filters, then closes
+//     them.
 //   form edit FILE --table TABLE --record N --set FIELD=VALUE... [--hold SECONDS]
 //     opens the document's tables in data mode and edits record N (its
 //     sequence number; a detail's among the records of its master's first
@@ -28,6 +29,7 @@
 
 #include <cvwform.h>
 #include <datamodel.h>
+#include <fmfilter.h>
 #include <fmrecord.h>
 #include <formfile.h>
 #include <formloadsave.h>
@@ -156,6 +158,13 @@ void printLink(CvHost &host, TABLELINK *l, int depth) {
       info += std::string(l->mode & LM_LINKED ? "verbunden, " : "offen, ") + std::to_string(recordsShown(l)) +
               (l->master ? " Datensätze zum ersten Datensatz der Haupttabelle" : " Datensätze");
     host.out(info);
+    // The field filters of the link (opening made them from the document's texts).
+    for (uint16_t n = 1; n <= l->props.fieldCount; ++n) {
+      const char *text = FLGETFLDFILTEREXPR(l->filter, n);
+      if (!text || !*text) continue;
+      const char *name = FMNAMEOFFIELD(l, n);
+      host.outAnsi((std::string(6 + 2 * depth, ' ') + "Filter " + (name ? name : "?") + ": " + text).c_str());
+    }
     if (l->cursor && l->record && (l->oneToOne || l->oneToMany)) {
       EngMoveToStart(l->cursor);
       EngNextRecord(l->cursor, 0, l->record, nullptr);

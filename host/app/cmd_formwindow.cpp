@@ -1,16 +1,22 @@
-// cvhost form render FILE --png OUT [--zoom PCT]
+// cvhost form render FILE --png OUT [--data [--record N]] [--zoom PCT]
 //
 // Opens the document file as the host does (CREATEDESIGNMANAGER), gives it
 // its window in design mode (CREATEFORMMGRWINDOW inside a frame window of
 // its own, sized to the objects at the zoom), paints the window with the
-// design grid shown and saves it as a PNG. The window is closed afterwards,
+// design grid shown and saves it as a PNG. With --data the window opens in
+// data mode instead: the document's code is compiled, its tables opened,
+// and the fields show record N (its sequence number, default the first) of
+// the master table; a document that cannot enter data mode is reported. The window is closed afterwards,
 // which destroys the document. The demo step renders a sample form with a
 // few objects into docs/form-design.png (the folder CV_DOCS_DIR names).
 #include <cvhost/command.h>
 
 #include "form_engine.h"
 
+#include <fmdatamode.h>
+#include <fmrecord.h>
 #include <fmwindow.h>
+#include <tablelink.h>
 #include <formloadsave.h>
 #include <rs2.h>
 #include <srv.h>
@@ -57,7 +63,8 @@ int runFormRender(CvHost &host, const CvArgs &args) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
   }
-  d->viewFlags[0] |= VF_SHOWGRID | VF_OUTLINES;
+  bool data = args.has("data");
+  if (!data) d->viewFlags[0] |= VF_SHOWGRID | VF_OUTLINES;
   int cx, cy;
   windowSize(d, mode, &cx, &cy);
   std::string title = Rs2GetDocumentTitle(d);
@@ -67,11 +74,18 @@ int runFormRender(CvHost &host, const CvArgs &args) {
     Rs2DestroyObject(d);
     return host.fail(SRVERR_FAILED, "CreateWindow");
   }
-  HWND w = cvCreateFormWindow(outer, d, FMCW_DESIGN, cx, cy);
-  if (!w) {
+  HWND w = cvCreateFormWindow(outer, d, data ? 0 : FMCW_DESIGN, cx, cy);
+  if (!w || (data && (d->docFlags & DF_DESIGNMODE))) {
     DestroyWindow(outer);
     int shown = host.showPendingErrors();
     return shown ? shown : host.fail(SRVERR_FAILED, file);
+  }
+  if (data && args.has("record") && d->dataModel) {
+    uint16_t e = FMMOVESEQNO(d->dataModel, static_cast<int32_t>(args.integer("record", 1)));
+    if (e) {
+      DestroyWindow(outer);
+      return host.fail(e, "--record " + args.get("record", ""));
+    }
   }
   FMZOOM(d, mode);
   InvalidateRect(w, nullptr, TRUE);
@@ -99,12 +113,14 @@ int demoFormDesign(CvHost &host) {
 
 } // namespace
 
-CV_HOST_COMMAND_SPEC("form render", "das Fenster eines Dokuments im Entwurfsmodus als PNG speichern",
-                     runFormRender,
-                     {.operands = "DATEI",
-                      .min = 1,
-                      .max = 1,
-                      .options = {
-                          cvRequired(cvText("png", "BILD", "das Fensterbild in diese PNG-Datei")),
-                          cvChoice("zoom", "25|50|100|200|400", "Vergrößerung in Prozent (Standard: 100)")}});
+CV_HOST_COMMAND_SPEC(
+    "form render", "das Fenster eines Dokuments im Entwurfs- oder Anzeigemodus als PNG speichern",
+    runFormRender,
+    {.operands = "DATEI",
+     .min = 1,
+     .max = 1,
+     .options = {cvRequired(cvText("png", "BILD", "das Fensterbild in diese PNG-Datei")),
+                 cvFlag("data", "im Anzeigemodus auf den Tabellen des Dokuments"),
+                 cvInteger("record", "N", 1, 2147483647, "mit --data: Datensatz N der Haupttabelle zeigen"),
+                 cvChoice("zoom", "25|50|100|200|400", "Vergrößerung in Prozent (Standard: 100)")}});
 CV_DEMO_STEP(830, "Formulare: ein Formular im Entwurfsmodus mit Raster als Bild", demoFormDesign);

@@ -2,6 +2,13 @@
 // line language (host/engine/docs/queries.md) on the tables of the working
 // directory and writes its answer as a native table.
 //
+// cvhost query summary TABLE --row FIELD... [--column FIELD] --value OP:FIELD...
+// --answer TABLE: the summary answer (crosstab) of a graph or crosstab over
+// a table, written as a table: one record per row value, one column per
+// (column value, value field) in the order of the column values. The graph
+// and crosstab objects keep no request of their own yet, so the request is
+// given as fields here.
+//
 // The file is UTF-8 text; the system's text is 1252, so a character 1252
 // lacks is refused before anything runs.  A refused line prints the
 // engine's message with the file's line number; a failed run leaves an
@@ -10,12 +17,17 @@
 #include <cvhost/command.h>
 
 #include <engbind.h>
+#include <fieldref.h>
+#include <fmquery.h>
+#include <tablelink.h>
 
 #include <strings.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -79,8 +91,93 @@ int cmdRun(CvHost &host, const CvArgs &a) {
   return CV_EXIT_OK;
 }
 
+// Summary operators by name.
+uint8_t operatorOf(const std::string &name) {
+  static const char *const ops[] = {"sum", "count", "min", "max", "average", "std", "var"};
+  for (uint8_t i = 0; i < 7; ++i)
+    if (strcasecmp(name.c_str(), ops[i]) == 0) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
+
+struct Summary {
+  TABLELINK *link = nullptr;
+  QUERYDESC *desc = nullptr;
+  char *headings = nullptr;
+  std::vector<FIELDREF> refs;
+  ~Summary() {
+    if (desc) FLcloseTempLink(desc->answerLink, &desc);
+    SrvFree(headings);
+    if (link) FMFREETABLELINK(link);
+  }
+};
+
+// A field reference of the request; false (the error printed) for an unknown field.
+bool addRef(CvHost &host, Summary &s, const std::string &name, uint8_t op, int *rc) {
+  std::string ansi, error;
+  uint16_t n = cvAnsiName(name, &ansi, &error) ? FMFIELDNUMBER(s.link, ansi.c_str(), 0) : 0;
+  if (!n) {
+    *rc = host.wrongArgs(error.empty() ? "Unbekanntes Feld: " + name : error);
+    return false;
+  }
+  FIELDREF r{};
+  r.kind = FR_FIELD;
+  r.link = s.link;
+  r.field = n;
+  r.summaryOp = op;
+  r.row = -1;
+  s.refs.push_back(r);
+  return true;
+}
+
+int cmdSummary(CvHost &host, const CvArgs &a) {
+  std::string table, answer, error;
+  if (!cvAnsiName(a.operand(0), &table, &error) || !cvAnsiName(a.get("answer", ""), &answer, &error))
+    return host.wrongArgs(error);
+  Summary s;
+  s.link = FMCREATETABLELINK(host.session(), table.c_str());
+  if (!s.link) return host.fail(FMERR_NOMEM);
+  if (uint16_t rc = FMOPENTABLE(s.link, OT_DATA)) return host.fail(rc, a.operand(0));
+  int rc = 0;
+  std::vector<std::string> rows = a.all("row"), values = a.all("value");
+  for (const std::string &f : rows)
+    if (!addRef(host, s, f, 0, &rc)) return rc;
+  bool column = a.has("column");
+  if (column && !addRef(host, s, a.get("column"), 0, &rc)) return rc;
+  for (const std::string &v : values) {
+    size_t colon = v.find(':');
+    uint8_t op = colon == std::string::npos ? 0 : operatorOf(v.substr(0, colon));
+    if (!op) return host.wrongArgs("Wert ohne Operator (sum|count|min|max|average|std|var:FELD): " + v);
+    if (!addRef(host, s, v.substr(colon + 1), op, &rc)) return rc;
+  }
+  if (answerExists(host, answer) && !host.options().yes)
+    return host.fail(ENGERR_FILEEXISTS, a.get("answer", "") + " (--yes ersetzt die Antworttabelle)");
+  std::vector<FIELDREF *> request;
+  for (FIELDREF &r : s.refs) request.push_back(&r);
+  uint16_t e =
+      FLmakeSummaryAnswer(nullptr, request.data(), static_cast<uint16_t>(rows.size()), column ? 1 : 0,
+                          static_cast<uint16_t>(values.size()), &s.desc, &s.headings, nullptr);
+  if (!e) e = FLsaveCrosstabTable(answer.c_str(), s.desc);
+  if (e) return host.fail(e, a.operand(0));
+  std::string heads;
+  for (const char *p = s.headings; p && *p; p += std::strlen(p) + 1)
+    heads += (heads.empty() ? "" : ", ") + std::string(p);
+  host.out(std::to_string(s.desc->columnValues) + " Spaltenwerte (" + cvFromCodePage(1252, heads) + ") in " +
+           a.get("answer", ""));
+  return CV_EXIT_OK;
+}
+
 } // namespace
 
+CV_HOST_COMMAND_SPEC(
+    "query summary", "Kreuztabelle (Zusammenfassung) einer Tabelle als Tabelle schreiben", cmdSummary,
+    {.operands = "TABELLE",
+     .min = 1,
+     .max = 1,
+     .options = {cvRepeat(cvText("row", "FELD", "Zeilenfeld (mehrfach)")),
+                 cvText("column", "FELD", "Spaltenfeld"),
+                 cvRequired(cvRepeat(cvText("value", "OP:FELD",
+                                            "Wertfeld mit Operator sum|count|min|max|average|std|var"))),
+                 cvRequired(cvText("answer", "TABELLE", "Name der Antworttabelle"))}});
 CV_HOST_COMMAND_SPEC("query run", "Abfragedatei ausführen, Antwort als Tabelle schreiben", cmdRun,
                      {.operands = "DATEI.qbe",
                       .min = 1,

@@ -317,6 +317,7 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
       for (unsigned char c : s.text) PostMessage(w, WM_CHAR, c, 1);
       CvTestPumpUntilIdle(0);
       break;
+    case CvInputStep::Action: return scriptError(script, s.line, "actions run only in data mode (form run)");
     case CvInputStep::Command:
       if (!s.text.empty()) {
         HWND menuOwner = GetMenu(w) ? w : GetParent(w);

@@ -181,12 +181,14 @@ static void appendTime(ENGTIME t, std::string *out) {
 
 void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &page, std::string *out,
                      FieldScratch &scratch) {
-  std::vector<unsigned char> &v = scratch.value;
-  v.assign(size_t(f.length) + 64, 0);
-  uint16_t blank = 0;
-  if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return;
+  // The value where the descriptor places it in the record buffer (its
+  // blank flag at nullOffset), as EngGetFieldValue would copy it out: one
+  // engine call less per field of a long dump.  A blob's value goes through
+  // the blob entries below.
+  const unsigned char *v = static_cast<const unsigned char *>(buf) + f.offset;
+  if (static_cast<const unsigned char *>(buf)[f.nullOffset]) return;
   auto as = [&](auto x) {
-    std::memcpy(&x, v.data(), sizeof x);
+    std::memcpy(&x, v, sizeof x);
     return x;
   };
   auto number = [&](auto x) {
@@ -213,7 +215,7 @@ void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &pa
     }
   };
   switch (f.type) {
-  case ENG_FLD_ZSTRING: return text((const char *)v.data(), strnlen((const char *)v.data(), f.units1));
+  case ENG_FLD_ZSTRING: return text((const char *)v, strnlen((const char *)v, f.units1));
   case ENG_FLD_INT16: return number(as(int16_t()));
   case ENG_FLD_INT32: return number(as(int32_t()));
   case ENG_FLD_BOOL: *out += as(int16_t()) ? "True" : "False"; return;
@@ -232,7 +234,7 @@ void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &pa
     out->push_back(' ');
     return appendTime(t, out);
   }
-  case ENG_FLD_BYTES: *out += hex(std::string((const char *)v.data(), f.units1)); return;
+  case ENG_FLD_BYTES: *out += hex(std::string((const char *)v, f.units1)); return;
   case ENG_FLD_BLOB: {
     uint16_t rc = EngOpenBlob(c, buf, f.fieldNum, ENG_OPEN_READONLY);
     if (rc && rc != ENGERR_BLOBOPENED) return;

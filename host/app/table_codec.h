@@ -46,7 +46,6 @@ std::string fieldText(ENGCUR c, const FLDDESC &f, void *buf, uint16_t codePage);
 // The same appended to *out, the text converted by page; scratch holds
 // the storage reused from field to field.
 struct FieldScratch {
-  std::vector<unsigned char> value;
   // Each byte's dump text (its UTF-8, escaped) and whether that is the byte
   // itself, for the page they were made for.
   const CvPageText *page = nullptr;

@@ -50,3 +50,28 @@ TEST_F(QueryCommand, RefusedFilesNameTheLine) {
 }
 
 } // namespace
+
+namespace {
+
+class SummaryCommand : public CvhostTest {};
+
+TEST_F(SummaryCommand, WritesTheCrosstabOfATable) {
+  ASSERT_EQ(run("table create VERKAUF Nr:I Region:A10 Jahr:I Betrag:N --key 1", env()).code, 0);
+  write(
+      "v.txt",
+      "Nr\tRegion\tJahr\tBetrag\n1\tNord\t2021\t5\n2\tNord\t2019\t1\n3\tSued\t2020\t2.5\n4\tNord\t2021\t7\n");
+  ASSERT_EQ(run("table load VERKAUF v.txt", env()).code, 0);
+  CvhostResult r =
+      run("query summary VERKAUF --row Region --column Jahr --value sum:Betrag --answer KREUZ", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "3 Spaltenwerte (2019, 2021, 2020) in KREUZ\n");
+  EXPECT_EQ(run("table dump KREUZ", env()).out,
+            "Kategorie 1\t2019\t2020\t2021\nNord\t1\t\t12\nSued\t\t2.5\t\n");
+  EXPECT_EQ(run("query summary VERKAUF --row Region --value median:Betrag --answer K2", env()).code, 2);
+  EXPECT_EQ(run("query summary VERKAUF --row Ort --value sum:Betrag --answer K2", env()).code, 2);
+  r = run("query summary VERKAUF --row Region --column Jahr --value sum:Betrag --answer KREUZ", env());
+  EXPECT_EQ(r.code, 1) << "the answer exists";
+  for (const std::string &f : files()) EXPECT_NE(f.substr(0, 2), "__") << f; // no private table left
+}
+
+} // namespace

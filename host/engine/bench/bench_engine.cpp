@@ -21,6 +21,10 @@
 //   ReadAfterForeignCommit  the next read after another connection changed
 //              one record (NoSeq: without record properties; else with the
 //              sequence number)
+//   FilteredPass  open, install a filter (Betrag > 90% of the largest: a
+//              tenth of the records) and read every matching record in key
+//              order, close; the filter is evaluated on each record in the
+//              engine's own order, which reads the whole table once
 //   Insert     one record at the end and at the front of the key order, on a
 //              table open exclusively (the engine's job batch: one commit at
 //              close; SQLite: inside one transaction)
@@ -41,6 +45,7 @@
 #include <vector>
 
 #include "engbind.h"
+#include "engfilter.h"
 
 namespace {
 
@@ -287,6 +292,45 @@ void engineFullPass(benchmark::State &state, const char *index) {
       benchmark::DoNotOptimize(c.buf.data());
   }
 }
+// The tree of Betrag > value (field 3 compared with a float constant).
+std::vector<uint8_t> betragAbove(double value) {
+  std::vector<uint8_t> t(FT_HEADER_SIZE + FT_ROOTSLOT_SIZE + FN_FIELD_SIZE + FN_BINARY_SIZE + FN_CONST_SIZE +
+                         7 + 8);
+  uint8_t *n = t.data() + FT_HEADER_SIZE;
+  const uint16_t field = FT_ROOTSLOT_SIZE, cmp = field + FN_FIELD_SIZE, cst = cmp + FN_BINARY_SIZE;
+  const uint16_t nodes = cst + FN_CONST_SIZE;
+  uint16_t words[] = {FNC_FIELD, FOP_FIELD,     3, 0, FNC_BINARY, FOP_GT, field, cst, FNC_CONST,
+                      FOP_CONST, ENG_FLD_FLOAT, 8, 7};
+  for (size_t i = 0; i < 4; ++i) FtPutWord(n, uint32_t(field + 2 * i), words[i]);
+  for (size_t i = 0; i < 4; ++i) FtPutWord(n, uint32_t(cmp + 2 * i), words[4 + i]);
+  for (size_t i = 0; i < 5; ++i) FtPutWord(n, uint32_t(cst + 2 * i), words[8 + i]);
+  std::memcpy(n, n + cmp, FN_BINARY_SIZE);
+  std::memcpy(n + nodes, "Betrag", 7);
+  std::memcpy(n + nodes + 7, &value, 8);
+  FtPutWord(t.data(), FT_OFF_SIZE, uint16_t(t.size()));
+  FtPutWord(t.data(), FT_OFF_NODECOUNT, 3);
+  FtPutWord(t.data(), FT_OFF_NODESTART, FT_HEADER_SIZE);
+  FtPutWord(t.data(), FT_OFF_LITSTART, uint16_t(FT_HEADER_SIZE + nodes));
+  return t;
+}
+
+void BM_Engine_FilteredPass(benchmark::State &state) {
+  data();
+  std::vector<uint8_t> tree = betragAbove(data().rows * 1.25 * 0.9);
+  int64_t matched = 0;
+  for (auto _ : state) {
+    Cursor c;
+    ENGFILTER h = 0;
+    if (EngAddFilter(c.cur, FT_ADD_CLIENTDATA, FT_ADD_PRIORITY, FT_ADD_CANABORT, tree.data(), nullptr, &h) ||
+        EngActivateFilter(c.cur, h))
+      std::abort();
+    matched = 0;
+    while (EngNextRecord(c.cur, ENG_NOLOCK, c.buf.data(), nullptr) == 0) ++matched;
+  }
+  state.counters["matched"] = double(matched);
+}
+BENCHMARK(BM_Engine_FilteredPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_Engine_FullPass(benchmark::State &state) { engineFullPass(state, nullptr); }
 BENCHMARK(BM_Engine_FullPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_Engine_FullPassByName(benchmark::State &state) { engineFullPass(state, "Name"); }

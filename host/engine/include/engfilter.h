@@ -77,7 +77,10 @@
 extern "C" {
 #endif
 
-/* Header of a tree block (all words little-endian; read with FtWord). */
+/* Byte offsets and sizes of a tree block (one enumeration, so that offsets
+ * add up in C++): the header (all words little-endian; read with FtWord),
+ * the nodes' sizes and the offsets of their words, the value sizes of the
+ * constant types (a text's size is its length). */
 enum {
   FT_VERSION = 0,
   FT_OFF_VERSION = 0,
@@ -88,7 +91,36 @@ enum {
   FT_HEADER_SIZE = 10,
   FT_ROOTSLOT_SIZE = 12, /* the root slot at the start of the node area */
   FT_MAX_SIZE = 0xFFFF,  /* sizes and offsets are 16-bit */
-  FT_MAX_DEPTH = 500     /* evaluation refuses deeper trees (the parser's stack) */
+  FT_MAX_DEPTH = 500,    /* evaluation refuses deeper trees (the parser's stack) */
+
+  FN_OFF_CLASS = 0,
+  FN_OFF_OP = 2,
+  FN_UNARY_SIZE = 6,
+  FN_UNARY_OPERAND = 4,
+  FN_BINARY_SIZE = 8,
+  FN_BINARY_LEFT = 4,
+  FN_BINARY_RIGHT = 6,
+  FN_COMPARE_SIZE = 12,
+  FN_COMPARE_NOCASE = 4,
+  FN_COMPARE_LENGTH = 6,
+  FN_COMPARE_LEFT = 8,
+  FN_COMPARE_RIGHT = 10,
+  FN_FIELD_SIZE = 8,
+  FN_FIELD_NUMBER = 4,
+  FN_FIELD_NAME = 6,
+  FN_CONST_SIZE = 10,
+  FN_CONST_TYPE = 4,
+  FN_CONST_SIZEWORD = 6,
+  FN_CONST_VALUE = 8,
+
+  FT_SIZE_DATE = 4,
+  FT_SIZE_BOOL = 2,
+  FT_SIZE_INT16 = 2,
+  FT_SIZE_INT32 = 4,
+  FT_SIZE_FLOAT = 8,
+  FT_SIZE_BCD = 34,
+  FT_SIZE_TIME = 4,
+  FT_SIZE_TIMESTAMP = 8
 };
 
 /* Node classes (word 0 of a node). */
@@ -115,41 +147,6 @@ enum {
   FOP_MUL = 18,
   FOP_DIV = 19,
   FOP_MOD = 20
-};
-
-/* Node sizes and the byte offsets of their words. */
-enum {
-  FN_OFF_CLASS = 0,
-  FN_OFF_OP = 2,
-  FN_UNARY_SIZE = 6,
-  FN_UNARY_OPERAND = 4,
-  FN_BINARY_SIZE = 8,
-  FN_BINARY_LEFT = 4,
-  FN_BINARY_RIGHT = 6,
-  FN_COMPARE_SIZE = 12,
-  FN_COMPARE_NOCASE = 4,
-  FN_COMPARE_LENGTH = 6,
-  FN_COMPARE_LEFT = 8,
-  FN_COMPARE_RIGHT = 10,
-  FN_FIELD_SIZE = 8,
-  FN_FIELD_NUMBER = 4,
-  FN_FIELD_NAME = 6,
-  FN_CONST_SIZE = 10,
-  FN_CONST_TYPE = 4,
-  FN_CONST_SIZEWORD = 6,
-  FN_CONST_VALUE = 8
-};
-
-/* Value sizes of the constant types (text: its length). */
-enum {
-  FT_SIZE_DATE = 4,
-  FT_SIZE_BOOL = 2,
-  FT_SIZE_INT16 = 2,
-  FT_SIZE_INT32 = 4,
-  FT_SIZE_FLOAT = 8,
-  FT_SIZE_BCD = 34,
-  FT_SIZE_TIME = 4,
-  FT_SIZE_TIMESTAMP = 8
 };
 
 /* Arguments of EngAddFilter as the forms engine passes them. */

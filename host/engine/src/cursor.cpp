@@ -34,7 +34,9 @@ struct View {
   size_t lo = 0, hi = 0;
 };
 
-bool visible(const Cursor *c, const OrderEntry &e) { return c->showDeleted || !e.deleted; }
+bool visible(const Cursor *c, const OrderEntry &e) {
+  return (c->showDeleted || !e.deleted) && passesFilters(c, e.row);
+}
 
 /* First entry not before (key, recNo). */
 size_t lowerBound(const Cursor *c, const Order &o, const Row &key, uint32_t recNo) {
@@ -128,12 +130,11 @@ void setOn(Cursor *c, const Order &o, size_t i) {
 }
 
 size_t seqOf(const Cursor *c, const View &v, size_t i) {
-  if (c->showDeleted) return i - v.lo + 1;
+  bool anyDeleted = !c->showDeleted && c->table->file->softDeletes();
+  if (!anyDeleted && !c->filtered) return i - v.lo + 1;
   size_t n = 0;
-  bool anyDeleted = c->table->file->softDeletes();
-  if (!anyDeleted) return i - v.lo + 1;
   for (size_t k = v.lo; k <= i && k < v.hi; ++k)
-    if (!v.order->entries[k].deleted) ++n;
+    if (visible(c, v.order->entries[k])) ++n;
   return n;
 }
 
@@ -871,6 +872,7 @@ ENGRESULT mGotoRecNo(ENGCUR h, uint32_t n) {
   bool deleted;
   ENGRESULT r = readRow(c, n, row, deleted);
   if (r) return r == ENGERR_RECDELETED ? ENGRESULT{ENGERR_EOF} : r;
+  if (!passesFilters(c, row)) return ENGERR_EOF; /* not in the filtered view */
   c->pos = Pos::On;
   c->beforeCurrent = false;
   c->posRecNo = n;

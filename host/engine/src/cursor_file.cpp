@@ -438,7 +438,8 @@ bool seekWindowValid(const Cursor *c, const FileOrder &o) {
 } // namespace
 
 FileOrder *fileOrderOf(const Cursor *c) {
-  if (c->isList || !c->table || !c->table->file) return nullptr;
+  /* A filtered cursor moves in the engine's own order (filters.cpp). */
+  if (c->isList || !c->table || !c->table->file || c->filtered) return nullptr;
   return c->table->file->fileOrder(c->orderSpec.fields, c->orderSpec.caseInsensitive,
                                    c->orderSpec.descending);
 }

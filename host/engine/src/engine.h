@@ -270,6 +270,13 @@ struct NotifyReg {
   ENGNOTIFYPROC proc = nullptr;
 };
 
+/* A filter on a cursor (EngAddFilter): its own copy of the tree block. */
+struct CursorFilter {
+  ENGFILTER handle = 0;
+  std::vector<uint8_t> tree;
+  bool active = false;
+};
+
 struct Cursor : ENGLAYERHEAD {
   std::shared_ptr<Table> table;
   bool isList = false; /* a list table: the record buffer is the raw record */
@@ -332,6 +339,10 @@ struct Cursor : ENGLAYERHEAD {
   /* Change notices. */
   std::vector<NotifyReg> notifies;
   uint64_t seenStamp = 0;
+
+  /* Filters (filters.cpp); the active ones decide which records the cursor sees. */
+  std::vector<CursorFilter> filters;
+  bool filtered = false; /* some filter is active */
 };
 
 /* The engine's own method table (slots of the base cursor). */
@@ -363,6 +374,22 @@ void pollAll();
  * mutex held. */
 bool seeksPending();
 void settleAllSeeks();
+
+/* ---- filters (filter_eval.cpp) ----------------------------------------- */
+
+/* Whether a tree block of `size` bytes can be evaluated on records of these
+ * fields (engfilter.h: every reachable node, offset and value inside the
+ * block, field numbers of the table, depth bounded). */
+bool filterTreeValid(const uint8_t *tree, size_t size, size_t fieldCount);
+/* The tree's value on a record: true only when it is a true logical. */
+bool filterMatches(const Table &t, const std::vector<uint8_t> &tree, const Row &row);
+/* Whether every active filter of the cursor is true on the record. */
+inline bool passesFilters(const Cursor *c, const Row &row) {
+  if (!c->filtered) return true;
+  for (const CursorFilter &f : c->filters)
+    if (f.active && !filterMatches(*c->table, f.tree, row)) return false;
+  return true;
+}
 
 /* ---- handles (entries.cpp) --------------------------------------------- */
 

@@ -80,7 +80,6 @@ const char *kLogSchema =
     "CREATE TRIGGER IF NOT EXISTS kv_log_del AFTER DELETE ON kv_records BEGIN "
     "INSERT INTO kv_log(rid) VALUES(OLD.rid); END;";
 constexpr int64_t kLogKeep = 100000; /* changes the log keeps; more are pruned at a writable open */
-constexpr int64_t kMapBytes = int64_t{1} << 30; /* of a table file SQLite reads through a mapping */
 
 struct Stmt {
   sqlite3_stmt *s = nullptr;
@@ -377,12 +376,8 @@ class NativeFile : public TableFile {
     if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
       return ENGERR_FILELOCKED;
     sqlite3_busy_timeout(db_, 5000);
-    /* Pages are read through a mapping of the file (no system call per page
-     * a walk in key order reaches); what is mapped is the file's, not the
-     * process's memory. */
-    exec(db_, "PRAGMA mmap_size=" + std::to_string(kMapBytes));
     registerCollations(db_);
-    hold_ = std::make_unique<ReadHold>(db_);
+    hold_ = std::make_unique<ReadHold>(db_); /* it maps the file (ReadHold::preferMapping) */
     header_ = headerMap(path);
     if (ENGRESULT r = readMeta()) return r;
     if (ENGRESULT r = readFields()) return r;
@@ -676,6 +671,7 @@ class NativeFile : public TableFile {
 
   ENGRESULT scan(const std::function<ENGRESULT(uint32_t, const Row &, bool)> &fn) override {
     if (ENGRESULT r = settlePending()) return r;
+    hold_->preferMapping(false); /* a pass over the file */
     Stmt st;
     if (sqlite3_prepare_v2(db_, ("SELECT rid, " + cols_ + " FROM kv_records ORDER BY rid").c_str(), -1, &st.s,
                            nullptr) != SQLITE_OK)

@@ -108,6 +108,7 @@ class NativeOrder : public FileOrder {
 
   ENGRESULT read(const std::vector<OrderRead> &parts, std::vector<std::vector<OrderRow>> &out) override {
     out.assign(parts.size(), {});
+    hold_.preferMapping(!def_.exprs.empty());
     if (!hold_.begin()) return ENGERR_LOCKED;
     for (size_t p = 0; p < parts.size(); ++p) {
       const OrderRead &part = parts[p];
@@ -133,6 +134,7 @@ class NativeOrder : public FileOrder {
 
   ENGRESULT count(const OrderCut &cut, bool forward, uint64_t &n) override {
     n = 0;
+    hold_.preferMapping(!def_.exprs.empty());
     if (!hold_.begin()) return ENGERR_LOCKED;
     Row resized;
     const Row &key = cutKey(cut, resized);
@@ -457,9 +459,22 @@ struct HoldRegistry {
 };
 
 ReadHold::ReadHold(sqlite3 *db) : db_(db) {
+  applyMapping();
   HoldRegistry &reg = HoldRegistry::get();
   std::lock_guard<std::mutex> lk(reg.m);
   reg.holds.insert(this);
+}
+
+void ReadHold::applyMapping() {
+  std::string sql = "PRAGMA mmap_size=" + std::to_string(mapWanted_ ? kMapBytes : 0);
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) mapped_ = mapWanted_;
+}
+
+void ReadHold::preferMapping(bool on) {
+  HoldRegistry &reg = HoldRegistry::get();
+  std::lock_guard<std::mutex> lk(reg.m);
+  mapWanted_ = on;
+  if (mapWanted_ != mapped_ && !held_ && sqlite3_get_autocommit(db_)) applyMapping();
 }
 
 ReadHold::~ReadHold() {
@@ -484,6 +499,7 @@ bool ReadHold::begin() {
   }
   HoldRegistry::commit(*this);                   /* held long enough: a waiting writer's turn */
   if (!sqlite3_get_autocommit(db_)) return true; /* inside the connection's own transaction */
+  if (mapWanted_ != mapped_) applyMapping();
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
   held_ = true;
   since_ = last_ = now;

@@ -51,6 +51,8 @@ void registerCollations(sqlite3 *db);
  *     the engine's mutex), so that a writer elsewhere waits at most a few
  *     milliseconds in its busy handler.
  * A connection inside a transaction of its own (a batch) holds nothing.
+ * Before a held read ends, the cursors' pending seeks are settled, so that
+ * a change made after a seek never moves where the seek stood.
  */
 class ReadHold {
  public:
@@ -65,11 +67,24 @@ class ReadHold {
   bool begin();
   /* Ends the held read transaction, if any. */
   void end();
+  /* Whether the next reads want the file mapped (PRAGMA mmap_size): reads
+   * in an index's order (lookups, walks by key) reach pages in any order
+   * and gain from the mapping (a walk in the order of a text key takes half
+   * the time); a pass in physical order reads the file from front to back,
+   * is no slower through read calls, and its mapped pages would count as
+   * the process's memory (100 MB for a 2M-record table).  SQLite keeps a
+   * mapped page while a read transaction is open, so a change applies at
+   * the next read transaction begun. */
+  void preferMapping(bool on);
+
+  static constexpr int64_t kMapBytes = int64_t{1} << 30; /* of a file at most */
 
  private:
   friend struct HoldRegistry;
+  void applyMapping(); /* outside a read transaction */
   sqlite3 *db_;
   bool held_ = false;
+  bool mapWanted_ = true, mapped_ = false;
   int64_t since_ = 0, last_ = 0; /* ms on the steady clock */
 };
 /* Ends the held reads of every connection (before a write). */

@@ -46,6 +46,7 @@ namespace kavro {
 namespace {
 
 constexpr size_t kMaxAnswerFields = 255;
+constexpr size_t kMaxAnswerName = 25; /* bytes of a native field name */
 
 std::string upperName(const std::string &s) {
   std::string u;
@@ -311,13 +312,13 @@ const FieldSpec *Builder::fieldOf(size_t alias, const std::string &name, uint16_
 
 void Builder::addAnswer(FieldSpec f, const std::string &name, const std::string &expr,
                         const std::string &orderTerm, bool inDefault, bool desc) {
-  std::string base = name.substr(0, ENG_NAMELEN - 1), n = base;
+  std::string base = name.substr(0, kMaxAnswerName), n = base;
   for (int k = 2;; ++k) {
     bool taken = false;
     for (const FieldSpec &a : plan.answer) taken = taken || upperName(a.name) == upperName(n);
     if (!taken) break;
     std::string suffix = "_" + std::to_string(k);
-    n = base.substr(0, ENG_NAMELEN - 1 - suffix.size()) + suffix;
+    n = base.substr(0, kMaxAnswerName - suffix.size()) + suffix;
   }
   f.name = n;
   f.physType = f.physSize = f.offset = 0;
@@ -634,6 +635,10 @@ ENGRESULT planQuery(const std::string &dir, const QueryDoc &doc, const QueryOpti
       if ((r = b.calcColumn(*calcs[i].first, e))) break;
   if (!r && out.answer.empty()) r = ENGERR_QRYNOANSWER;
   if (!r && out.answer.size() > kMaxAnswerFields) r = ENGERR_TOOMANYFIELDS;
+  /* An answer name the native table refuses ("as" names): refused now. */
+  TableDriver *native = findDriverByName(ENG_DRV_NATIVE);
+  for (size_t i = 0; !r && native && i < out.answer.size(); ++i)
+    if (!native->fieldNameOk(out.answer[i].name)) r = ENGERR_INVALIDFIELDNAME;
   std::string fromSql;
   if (!r) r = b.from(fromSql);
   if (r) {

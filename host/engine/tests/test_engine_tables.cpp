@@ -308,8 +308,6 @@ TEST_F(Tables, SmallerCursorEntries) {
 }
 
 TEST_F(Tables, EntriesNotBuiltAnswerNotOffered) {
-  EXPECT_EQ(EngAddFilter(nullptr, 0, 0, 0, nullptr, nullptr, nullptr), ENGERR_NOTSUPPORTED);
-  EXPECT_EQ(EngDropFilter(nullptr, 0), ENGERR_NOTSUPPORTED);
   // An ordinal without a named entry is in the table too.
   ENGSLOT *slot = EBslotOfOrdinal(8);
   ASSERT_NE(slot, nullptr);

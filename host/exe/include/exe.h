@@ -66,8 +66,8 @@ EXEAPI size_t ExeEncodeCodeFile(const void *design, size_t designSize, const voi
 //             document, the document itself 0), word event id, word name
 //             length n, n bytes of the object's name, dword text length t,
 //             t bytes of text (1252)
-// Reading finds each object by its name when it has one that the document
-// knows, else by its number. An empty code part is a document without code
+// Reading takes number 0 for the document and finds every other object by
+// its name when it has one that the document knows, else by its number. An empty code part is a document without code
 // (files written before methods were kept).
 enum : uint16_t { EXE_METHODS_VERSION = 1 };
 inline constexpr char EXE_METHODS_SIGNATURE[] = "CVEXEMT";

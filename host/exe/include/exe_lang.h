@@ -157,6 +157,8 @@ EXEAPI uint16_t ExeCheckMethod(const char *text, EXEERROR *err);
 // 0 and *program, or the first error (err names object, event, line and
 // column) and no program.
 EXEAPI uint16_t ExeCompileCode(void *document, EXEPROGRAM **program, EXEERROR *err);
+// Frees a program (detaching it first when attached); null or a program
+// freed already does nothing.
 EXEAPI void ExeFreeCompiledCode(EXEPROGRAM *program);
 // Attaches the program to the document: from now on the method hook runs
 // its methods for the document's objects, and those objects are marked as
@@ -182,6 +184,21 @@ EXEAPI uint16_t ExeRunMethod(EXEPROGRAM *program, void *object, uint16_t eventId
 // The last run error of the document's methods (code 0 when none); the
 // forms engine reads it when a method's result is an executor error.
 EXEAPI const EXEERROR *ExeLastRunError(void);
+
+// ---- a document's life ----------------------------------------------------------
+// What the forms engine tells the executor: a code context per document
+// (made at create and clone; freed by ExeFreeCodeContext, or with the
+// document by ExeReleaseDocument), pending work finished (ExeSyncState:
+// none, methods run to their end), the document's code stopped (detached,
+// when a program is attached), the document released at its end, and its
+// code handle (a program of ExeCompileCode) freed; freeing a handle twice
+// or after the release freed it does nothing.
+EXEAPI void *ExeCreateCodeContext(void *document);
+EXEAPI void ExeFreeCodeContext(void *context);
+EXEAPI void ExeSyncState(void *document);
+EXEAPI void ExeStopDocumentCode(void *document);
+EXEAPI void ExeReleaseDocument(void *document);
+EXEAPI void ExeFreeCodeHandle(void *handle);
 
 // The method hook the executor installs into the object system
 // (Rs2SetMethodHook) on its first attach: it runs the receiver's method when

@@ -57,10 +57,12 @@ struct MethodEntry {
   std::string text;
 };
 
-// The object an entry names: the one at its number when the names agree,
-// else the first of that name, else (no name) the one at its number.
+// The object an entry names: number 0 is the document; else the one at
+// its number when the names agree, else the first of that name, else (no
+// name) the one at its number.
 void *findEntryObject(const std::vector<void *> &all, uint16_t number, const std::string &name) {
   void *at = number < all.size() ? all[number] : nullptr;
+  if (number == 0) return at;
   if (name.empty()) return at && !*Rs2GetObjectName(at) ? at : nullptr;
   if (at && strcasecmp(Rs2GetObjectName(at), name.c_str()) == 0) return at;
   for (void *o : all)

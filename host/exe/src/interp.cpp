@@ -106,9 +106,11 @@ Val special(const Node &n, Frame &f) {
   if (equalsFolded(s, "Heute") || equalsFolded(s, "Today")) return callBuiltin(builtinIndex("Today"), {}, n);
   if (p) {
     if (equalsFolded(s, "Ereignis")) return Val::number(c.eventId);
-    if (equalsFolded(s, "Ergebnis")) return Val::number(p->result);
+    if (equalsFolded(s, "Ergebnis")) return Val::number(c.hasLast ? c.lastResult : p->result);
     if (equalsFolded(s, "Aktion")) return Val::number(p->u.action.code);
     if (equalsFolded(s, "Taste")) return Val::number(p->u.key.vk);
+    if (equalsFolded(s, "Ziel"))
+      return Val::str(Rs2IsLiveObject(p->target) ? Rs2GetObjectName(p->target) : "");
     if (equalsFolded(s, "Zeichen"))
       return Val::str(p->u.key.ch ? std::string(1, char(p->u.key.ch)) : std::string());
   }
@@ -253,8 +255,9 @@ void action(const Node &n, Frame &f) {
   }
   if (!c.host || !c.host->raiseAction)
     fail(EXEERR_NOHOST, n.line, n.column, "Aktionen sind hier nicht m\xF6glich");
-  uint32_t r = c.host->raiseAction(c.host->ctx, c.document, c.self, code);
-  if (c.packet && r) c.packet->result = r; // seen as @Ergebnis; the method goes on
+  // The action's answer is @Ergebnis; it does not answer the method's event.
+  c.lastResult = c.host->raiseAction(c.host->ctx, c.document, c.self, code);
+  c.hasLast = true;
 }
 
 Flow exec(const Node &n, Frame &f);
@@ -286,6 +289,8 @@ Flow exec(const Node &n, Frame &f) {
       fail(EXEERR_ARGS, n.line, n.column, "Das Objekt der Methode gibt es nicht mehr");
     uint32_t r = callDefault(c);
     if (r) c.packet->result = r;
+    c.lastResult = c.packet->result;
+    c.hasLast = true;
     c.handled = c.defaulted = true;
     return Flow::Next;
   }

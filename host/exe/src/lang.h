@@ -139,8 +139,10 @@ struct RunCtx {
   EVENTPACKET *packet = nullptr;
   uint16_t eventId = EXE_NO_EVENT;
   const EXERESOLVER *resolver = nullptr;
-  bool handled = false; // the method answered the event
-  bool defaulted = false;
+  bool handled = false;    // the method answered the event
+  bool defaulted = false;  // dodefault ran
+  bool hasLast = false;    // an action or dodefault ran: @Ergebnis is lastResult
+  uint32_t lastResult = 0; // the answer of the last action or dodefault
 };
 Val evalExpr(const Node &n, RunCtx &ctx);
 void runMethod(const Node &block, RunCtx &ctx);

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -46,6 +47,7 @@ namespace {
 EXEHOSTCALLS g_host{};
 bool g_hostSet = false;
 std::unordered_map<const void *, EXEPROGRAM *> g_attached;
+std::unordered_set<EXEPROGRAM *> g_programs; // every program made and not yet freed
 EXEERROR g_lastCompile{};
 EXEERROR g_lastRun{};
 
@@ -120,13 +122,18 @@ void markCode(EXEPROGRAM *p, int on) {
     if (Rs2IsLiveObject(key.first)) Rs2SetObjectHasCode(const_cast<void *>(key.first), on);
 }
 
+void destroy(EXEPROGRAM *p) {
+  g_programs.erase(p);
+  delete p;
+}
+
 void freeProgram(EXEPROGRAM *p) {
   for (auto it = g_attached.begin(); it != g_attached.end(); ++it)
     if (it->second == p) {
       g_attached.erase(it);
       break;
     }
-  delete p;
+  destroy(p);
 }
 
 // The method for (object, event), compiled again when its text changed.
@@ -202,23 +209,26 @@ uint16_t ExeCompileCode(void *document, EXEPROGRAM **program, EXEERROR *err) {
     if (err) *err = g_lastCompile;
     return g_lastCompile.code;
   }
+  g_programs.insert(p);
   *program = p;
   return 0;
 }
 
 void ExeFreeCompiledCode(EXEPROGRAM *program) {
-  if (!program) return;
+  if (!program || !g_programs.count(program)) return; // null, or freed already
   for (const auto &[doc, p] : g_attached)
     if (p == program) markCode(program, 0);
   freeProgram(program);
 }
 
 uint16_t ExeAttachDocument(void *document, EXEPROGRAM *program) {
-  if (!Rs2IsLiveObject(document) || !program) return EXEERR_ARGS;
+  if (!Rs2IsLiveObject(document) || !program || !g_programs.count(program)) return EXEERR_ARGS;
+  for (auto &[doc, p] : g_attached)
+    if (p == program && doc != document) return EXEERR_ARGS; // attached to another document
   auto it = g_attached.find(document);
   if (it != g_attached.end() && it->second != program) {
     markCode(it->second, 0);
-    delete it->second;
+    destroy(it->second);
   }
   program->document = document;
   g_attached[document] = program;
@@ -233,7 +243,7 @@ uint16_t ExeDetachDocument(void *document) {
   EXEPROGRAM *p = it->second;
   g_attached.erase(it);
   markCode(p, 0);
-  delete p;
+  destroy(p);
   return 0;
 }
 

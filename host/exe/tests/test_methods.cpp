@@ -51,7 +51,7 @@ TEST_F(Methods, DispatchOrderAsATable) {
 TEST_F(Methods, TheDocumentsMethodSeesTheEventFirst) {
   // The document's method answers for its objects: the field's own method
   // and built-in never run.
-  Rs2SetMethodText(doc, kCanDepart, "if @Objekt = \"Formular1\" then\nrefuse\nend if");
+  Rs2SetMethodText(doc, kCanDepart, "if @Objekt = \"Formular1\" and @Ziel = \"Name\" then\nrefuse\nend if");
   Rs2SetMethodText(field, kCanDepart, "message \"Feld\"");
   attach();
   EVENTPACKET p;
@@ -266,6 +266,51 @@ TEST(EventNames, ByNameCaseBlind) {
   EXPECT_STREQ(ExeEventName(5), "CanDepart");
   EXPECT_STREQ(ExeEventName(24), "Calc");
   EXPECT_STREQ(ExeEventName(21), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Methods, TheDocumentsLifeEndsItsCode) {
+  Rs2SetMethodText(field, kArrive, "refuse");
+  EXEPROGRAM *p = nullptr;
+  ASSERT_EQ(ExeCompileCode(doc, &p, nullptr), 0);
+  ASSERT_EQ(ExeAttachDocument(doc, p), 0);
+  void *second = Rs2CreateObject(nullptr, &docClass);
+  EXPECT_EQ(ExeAttachDocument(second, p), EXEERR_ARGS) << "one program, one document";
+  void *ctx = ExeCreateCodeContext(doc);
+  ASSERT_NE(ctx, nullptr);
+  ExeCreateCodeContext(doc); // freed by the release
+  ExeSyncState(doc);
+  ExeStopDocumentCode(doc);
+  EXPECT_EQ(ExeAttachedProgram(doc), nullptr);
+  EXPECT_FALSE(Rs2ObjectHasCode(field));
+  ExeFreeCodeHandle(p); // freed by the stop already: nothing happens
+  ExeFreeCompiledCode(p);
+  attach();
+  ExeReleaseDocument(doc);
+  EXPECT_EQ(ExeAttachedProgram(doc), nullptr);
+  ExeFreeCodeContext(ctx); // released already: nothing happens
+  Rs2DestroyObject(second);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Methods, AnActionsAnswerIsErgebnisNotTheEvents) {
+  EXEHOSTCALLS h{};
+  h.message = exetest::hostMessage;
+  h.raiseAction = [](void *, void *, void *, uint16_t code) -> uint32_t { return code == 7 ? 0x845C : 0; };
+  ExeSetHostCalls(&h);
+  Rs2SetMethodText(field, kArrive,
+                   "action 7\nif @Ergebnis <> 0 then\n  message \"nicht m\xF6glich\"\nend if");
+  attach();
+  EVENTPACKET p;
+  EXPECT_EQ(dispatch(field, kArrive, field, &p), 0u);
+  EXPECT_EQ(p.result, 0u);
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"message nicht m\xF6glich", "builtin Name 3"}));
 }
 
 } // namespace

@@ -62,6 +62,7 @@ extern "C" {
 #define SRVERR_BADTIMESTAMP 0x8134 /* text is not a valid timestamp */
 #define SRVERR_RANGE        0x8135 /* value out of the range of its type */
 #define SRVERR_BADFORMAT    0x8136 /* unknown display format id */
+#define SRVERR_BADLOGICAL   0x8137 /* text is not a logical value */
 #define SRVERR_NOFRAME      0xFFFF /* error frame closed that was never opened */
 
 /* Longest path the runtime builds, terminating zero included. Callers of
@@ -84,6 +85,12 @@ SRVAPI char *SrvStrDup(const char *text);
 /* Test hook: the next `count` allocations (SrvAlloc, SrvRealloc, SrvStrDup)
  * fail as if memory ran out. 0 switches failing off. */
 SRVAPI void SrvTestFailAllocations(unsigned count);
+/* Test hook: after `successes` more allocations succeed, the next one
+ * fails (once); SrvTestAllocationFailPending answers nonzero while that
+ * failure has not happened yet (so a test can tell it ran past every
+ * allocation of the operation). SrvTestFailAllocations(0) switches it off. */
+SRVAPI void SrvTestFailAllocationAfter(unsigned successes);
+SRVAPI int SrvTestAllocationFailPending(void);
 /* Number of blocks currently allocated (for leak checks in tests). */
 SRVAPI size_t SrvAllocatedBlocks(void);
 
@@ -533,6 +540,8 @@ SRVAPI int SrvIsExtensionOfKind(uint16_t kind, const char *extension);
 #define SRVFMT_TIME      4 /* 23:59:59 */
 #define SRVFMT_TIMESTAMP 5 /* 31.12.1999 23:59:59 */
 #define SRVFMT_INTEGER   6 /* 1234 (no grouping) */
+#define SRVFMT_LOGICAL   7 /* Wahr / Falsch */
+#define SRVFMT_YESNO     8 /* Ja / Nein */
 
 /* Values: a date is the engine day number (day 1 = 1 January of year 1,
  * proleptic Gregorian; 0 is blank); a time is milliseconds since midnight;
@@ -558,6 +567,27 @@ SRVAPI uint16_t SrvParseLong(const char *text, uint16_t format, int32_t *value);
 SRVAPI uint16_t SrvParseDate(const char *text, uint16_t format, int32_t *day);
 SRVAPI uint16_t SrvParseTime(const char *text, uint16_t format, int32_t *ms);
 SRVAPI uint16_t SrvParseTimestamp(const char *text, uint16_t format, double *timestamp);
+
+/* Logical values (0 false, else true): the words of the format (0 is
+ * SRVFMT_LOGICAL). Parsing takes either pair of words, any case. */
+SRVAPI uint16_t SrvFormatLogical(char *out, int reserved, int16_t value, uint16_t format);
+SRVAPI uint16_t SrvParseLogical(const char *text, uint16_t format, int16_t *value);
+
+/* Which display formats suit which engine field types (eng.h ENG_FLD_*):
+ * number types (5, 6, 7, 8, 12, 13, 14) money, number and integer; date
+ * (2) the date format; time (10) the time format; timestamp (11) the
+ * timestamp format; logical (4) the two logical formats. Nonzero when id
+ * (not 0) suits the type. */
+SRVAPI int SrvIsFormatForType(uint16_t type, uint16_t id);
+/* The type's default format id (money for a number of subtype 21, integer
+ * for the integer types) into *slot; 0 for a type without formats. */
+SRVAPI void SrvDefaultFormatForType(uint16_t type, uint16_t subtype, uint16_t *slot);
+/* Format table of a document file: a format id a saved object uses is
+ * marked (SrvFormatTableMark); after a load a stored id is mapped to the
+ * id of the same format now (SrvFormatTableMap; 0 for an unknown id). The
+ * built-in formats keep their ids. */
+SRVAPI void SrvFormatTableMark(uint16_t id);
+SRVAPI uint16_t SrvFormatTableMap(uint16_t id);
 
 /* Calendar helpers. */
 SRVAPI int32_t SrvDayFromDate(int year, int month, int day);                   /* 0 when invalid */

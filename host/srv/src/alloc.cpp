@@ -1,7 +1,8 @@
 // The runtime's allocator. Blocks are zero-filled (callers rely on it) and
 // carry a small header with their size so that SrvRealloc can zero what it
-// adds. A test hook makes the next allocations fail as if memory ran out,
-// so that callers' 0x8101 paths can be tested.
+// adds. Test hooks make the next allocations, or the one allocation after
+// a number of successful ones, fail as if memory ran out, so that callers'
+// 0x8101 paths can be tested step by step.
 #include "internal.h"
 
 #include <cstddef>
@@ -18,6 +19,7 @@ struct alignas(std::max_align_t) BlockHeader {
 
 constexpr uint32_t kMagic = 0x53727641; // "AvrS"
 unsigned g_failCount = 0;
+long g_failAfter = -1; // SrvTestFailAllocationAfter: successes left before the one failure
 size_t g_blocks = 0;
 
 BlockHeader *headerOf(void *block) {
@@ -28,6 +30,10 @@ BlockHeader *headerOf(void *block) {
 
 namespace srv {
 bool allocationShouldFail() {
+  if (g_failAfter >= 0) {
+    if (g_failAfter-- > 0) return false;
+    return true; // g_failAfter is -1 again: only this one fails
+  }
   if (g_failCount == 0) return false;
   --g_failCount;
   return true;
@@ -80,7 +86,17 @@ char *SrvStrDup(const char *text) {
   return copy;
 }
 
-void SrvTestFailAllocations(unsigned count) { g_failCount = count; }
+void SrvTestFailAllocations(unsigned count) {
+  g_failCount = count;
+  g_failAfter = -1;
+}
+
+void SrvTestFailAllocationAfter(unsigned successes) {
+  g_failCount = 0;
+  g_failAfter = long(successes);
+}
+
+int SrvTestAllocationFailPending(void) { return g_failAfter >= 0; }
 
 size_t SrvAllocatedBlocks(void) { return g_blocks; }
 

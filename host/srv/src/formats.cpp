@@ -376,6 +376,65 @@ uint16_t SrvParseTimestamp(const char *text, uint16_t format, double *timestamp)
   return SRV_OK;
 }
 
+uint16_t SrvFormatLogical(char *out, int, int16_t value, uint16_t format) {
+  if (!out) return SRVERR_FAILED;
+  out[0] = 0;
+  if (format == SRVFMT_DEFAULT) format = SRVFMT_LOGICAL;
+  if (format != SRVFMT_LOGICAL && format != SRVFMT_YESNO) return SRVERR_BADFORMAT;
+  const char *word = format == SRVFMT_YESNO ? (value ? "Ja" : "Nein") : (value ? "Wahr" : "Falsch");
+  put(out, word);
+  return SRV_OK;
+}
+
+uint16_t SrvParseLogical(const char *text, uint16_t format, int16_t *value) {
+  if (format != SRVFMT_DEFAULT && format != SRVFMT_LOGICAL && format != SRVFMT_YESNO) return SRVERR_BADFORMAT;
+  std::string s = trimmed(text);
+  for (char &c : s) c = char(std::tolower((unsigned char)c));
+  int v = s == "wahr" || s == "ja" ? 1 : s == "falsch" || s == "nein" ? 0 : -1;
+  if (v < 0) return SRVERR_BADLOGICAL;
+  if (value) *value = int16_t(v);
+  return SRV_OK;
+}
+
+int SrvIsFormatForType(uint16_t type, uint16_t id) {
+  switch (type) {
+  case 5:
+  case 6:
+  case 7:
+  case 8:
+  case 12:
+  case 13:
+  case 14: return id == SRVFMT_MONEY || id == SRVFMT_NUMBER || id == SRVFMT_INTEGER;
+  case 2: return id == SRVFMT_DATE;
+  case 10: return id == SRVFMT_TIME;
+  case 11: return id == SRVFMT_TIMESTAMP;
+  case 4: return id == SRVFMT_LOGICAL || id == SRVFMT_YESNO;
+  default: return 0;
+  }
+}
+
+void SrvDefaultFormatForType(uint16_t type, uint16_t subtype, uint16_t *slot) {
+  uint16_t id = 0;
+  switch (type) {
+  case 7:
+  case 8:
+  case 14: id = subtype == 21 ? SRVFMT_MONEY : SRVFMT_NUMBER; break;
+  case 5:
+  case 6:
+  case 12:
+  case 13: id = SRVFMT_INTEGER; break;
+  case 2: id = SRVFMT_DATE; break;
+  case 10: id = SRVFMT_TIME; break;
+  case 11: id = SRVFMT_TIMESTAMP; break;
+  case 4: id = SRVFMT_LOGICAL; break;
+  default: break;
+  }
+  if (slot) *slot = id;
+}
+
+void SrvFormatTableMark(uint16_t) {}
+uint16_t SrvFormatTableMap(uint16_t id) { return id <= SRVFMT_YESNO ? id : 0; }
+
 uint16_t SrvToday(int32_t *day) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};

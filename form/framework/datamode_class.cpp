@@ -1,0 +1,24 @@
+// The slots of FormData, the class of a running form: its constructor
+// (Form's, then the document is out of design mode) and its window
+// procedure (FDMwindowProc). Every other slot is Form's.
+#include "cvwform.h"
+#include "fmclasses.h"
+#include "fmdatamode.h"
+
+namespace {
+
+template <class F> RS2PROC P(F f) { return reinterpret_cast<RS2PROC>(f); }
+
+void *FormData_create(void *self, void *ctx, uint16_t a, uint16_t b) {
+  auto parent = Rs2Slot<RS2_CREATE>(&FormClass, FO_create);
+  void *made = parent ? parent(self, ctx, a, b) : self;
+  if (made) FMdoc(made)->docFlags &= uint16_t(~DF_DESIGNMODE);
+  return made;
+}
+
+} // namespace
+
+void FMinstallFormDataSlots() {
+  FormDataClass.slots[FO_create] = P(FormData_create);
+  FormDataClass.slots[SLOT_Form_WndProc] = P(FDMwindowProc);
+}

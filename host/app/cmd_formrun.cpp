@@ -1,0 +1,157 @@
+// cvhost form run FILE --script S [--save OUT]
+//
+// Opens the document file as the host does (CREATEDESIGNMANAGER), gives it
+// its window in data mode (CREATEFORMMGRWINDOW, which compiles the
+// document's code and opens its tables on the first record) and carries out
+// the window input of the script S (docs/answers.md: keys, text, clicks on
+// named objects, menu commands, and `action NAME` lines that raise a
+// built-in action on the active object), while the script's answer lines
+// answer the dialogs met on the way. After each step the record status
+// line is printed: the table, the record's number and count, the mode and
+// the status text.
+//
+// At the end the document leaves data mode, which posts an edited record;
+// when the record cannot be posted (a method refuses, the engine refuses)
+// and no answer line agrees to discard it, the record is not written, the
+// command says so and ends with exit code 1. With --save the design is
+// saved to OUT afterwards (the file itself is left as it was).
+//
+// Exit codes: 0 done; 1 the document could not be opened, could not enter
+// data mode (its compile error with object, event, line and column), could
+// not leave it, or could not be saved; 2 the script cannot be read, a line
+// names an object the document does not have, or an unknown action.
+#include <cvhost/command.h>
+#include <cvhost/frame.h>
+
+#include "design_frame.h"
+#include "form_engine.h"
+
+#include <fmdatamode.h>
+#include <fmrecord.h>
+#include <fmwindow.h>
+#include <rs2.h>
+#include <srv.h>
+#include <tablelink.h>
+#include <win/dialogs.h>
+#include <win/testhooks.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWindowWidth = 800, kWindowHeight = 600; // pixels
+
+// The record status line (1252): table, record n of m, mode, field, status text.
+std::string statusLine(CvHost &host, FORMMGR *d) {
+  std::string line;
+  if (TABLELINK *l = d->dataModel) {
+    line = std::string(l->tableName ? l->tableName : "?");
+    if (l->state & RS_NOREC)
+      line += ": kein Datensatz";
+    else
+      line += ": Datensatz " + std::to_string(FMSEQNO(l)) + " von " + std::to_string(FMNUMBERRECORDS(l));
+    if (l->state & RS_INSERTING) line += ", neu";
+    if (l->state & RS_LOCKED) line += ", gesperrt";
+  } else {
+    line = "ohne Tabellen";
+  }
+  line += d->runFlags & RF_EDITMODE ? " | Editieren" : " | Anzeigen";
+  if (d->activeObject && d->activeObject != d)
+    line += " | Feld \"" + std::string(Rs2GetObjectName(d->activeObject)) + "\"";
+  std::string text = host.frame().statusText(0);
+  if (!text.empty()) line += " | " + text;
+  return line;
+}
+
+// The document of a form window (its window word), null once it is gone.
+FORMMGR *documentOf(HWND w) {
+  return IsWindow(w) ? reinterpret_cast<FORMMGR *>(GetWindowLongPtr(w, FMWND_DOCUMENT)) : nullptr;
+}
+
+int scriptError(const std::string &script, int line, const std::string &what) {
+  std::fprintf(stderr, "answers: %s:%d: %s\n", script.c_str(), line, what.c_str());
+  return CV_EXIT_USAGE;
+}
+
+// One input step on the running document.
+int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &script) {
+  if (s.kind != CvInputStep::Action) return cvRunWindowInput(host, d, {s}, script);
+  uint16_t code = FDMactionCodeByName(s.text.c_str());
+  if (!code) return scriptError(script, s.line, "no action \"" + s.text + "\"");
+  FDMDOACTION(d, nullptr, code);
+  CvTestPumpUntilIdle(0);
+  return CV_EXIT_OK;
+}
+
+// Leaves data mode, posting the edited record; false when it stays.
+bool leaveDataMode(CvHost &host, FORMMGR *d) {
+  if (FDMEXITDATAMODE(d, 0)) return true;
+  host.showPendingErrors();
+  std::fprintf(stderr, "cvhost: Datensatz nicht eingetragen: das Dokument bleibt im Anzeigemodus\n");
+  return false;
+}
+
+int runFormRun(CvHost &host, const CvArgs &args) {
+  std::string file = args.operand(0), script = args.get("script", ""), out = args.get("save", "");
+  if (!cvUseAnswerScript(script)) return CV_EXIT_USAGE;
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  FORMMGR *d = cvOpenDesignManager(host, file);
+  if (!d) {
+    int shown = host.showPendingErrors();
+    return shown ? shown : host.fail(SRVERR_FAILED, file);
+  }
+  std::string title = Rs2GetDocumentTitle(d);
+  HWND outer = CreateWindow("STATIC", title.empty() ? "Formular" : title.c_str(), WS_VISIBLE, 0, 0,
+                            kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr, nullptr);
+  if (!outer) {
+    Rs2DestroyObject(d);
+    return host.fail(SRVERR_FAILED, "CreateWindow");
+  }
+  HWND w = cvCreateFormWindow(outer, d, 0, kWindowWidth, kWindowHeight);
+  if (!w || (d = documentOf(w)) == nullptr ||
+      (d->docFlags & DF_DESIGNMODE)) {
+    if (IsWindow(outer)) DestroyWindow(outer);
+    int shown = host.showPendingErrors();
+    return shown ? shown : host.fail(SRVERR_FAILED, file);
+  }
+  SetFocus(w);
+  CvTestPumpUntilIdle(0);
+  host.outAnsi(("Start: " + statusLine(host, d)).c_str());
+  int rc = CV_EXIT_OK;
+  for (const CvInputStep &s : CvAnswerScriptInput()) {
+    if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
+    if (!IsWindow(w) || documentOf(w) != d)
+      break; // the script closed it
+    host.showPendingErrors();
+    host.outAnsi(("Zeile " + std::to_string(s.line) + ": " + statusLine(host, d)).c_str());
+    if (CvAnswerScriptErrors()) {
+      rc = CV_EXIT_USAGE;
+      break;
+    }
+  }
+  if (IsWindow(w) && documentOf(w) == d) {
+    if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) rc = CV_EXIT_FAILURE;
+    if (rc == CV_EXIT_OK) {
+      FMDESIGNMODE(d);
+      if (!out.empty()) rc = cvSaveForm(host, d, out);
+    }
+  }
+  if (IsWindow(outer)) DestroyWindow(outer); // the document goes with its window (leaving data mode by force)
+  int shown = host.showPendingErrors();
+  return rc == CV_EXIT_OK ? shown : rc;
+}
+
+} // namespace
+
+CV_HOST_COMMAND_SPEC(
+    "form run",
+    "ein Dokument im Anzeigemodus auf seinen Tabellen öffnen und die Eingaben eines Skripts ausführen",
+    runFormRun,
+    {.operands = "DATEI",
+     .min = 1,
+     .max = 1,
+     .options = {cvRequired(cvText("script", "SKRIPT", "Eingaben und Antworten (docs/answers.md)")),
+                 cvText("save", "ZIEL", "den Entwurf danach in diese Datei speichern")}});
