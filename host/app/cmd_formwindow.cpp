@@ -88,6 +88,11 @@ int runFormRender(CvHost &host, const CvArgs &args) {
     }
   }
   FMZOOM(d, mode);
+  // What the window has posted meanwhile (a running document asks for its
+  // refresh pass before it paints) runs first, as in a message loop.
+  MSG msg;
+  for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)
+    DispatchMessage(&msg);
   InvalidateRect(w, nullptr, TRUE);
   UpdateWindow(w);
   bool saved = CvSaveWindowPng(w, png.c_str());
