@@ -21,11 +21,12 @@ struct Seen {
   uint16_t event;
   void *target;
   uint16_t vk, ch, mods;
+  bool forwarded;
 };
 std::vector<Seen> g_seen;
 
 int record(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
-  g_seen.push_back({receiver, event, p->target, 0, 0, 0});
+  g_seen.push_back({receiver, event, p->target, 0, 0, 0, (p->flags & EPF_FORWARDED) != 0});
   if (p->kind == RS2PK_KEY) {
     g_seen.back().vk = p->u.key.vk;
     g_seen.back().ch = p->u.key.ch;
@@ -56,10 +57,12 @@ class DataWindow : public formtest::WindowFixture {
     for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) CvTestSetKeyState(vk, FALSE, FALSE);
     WindowFixture::TearDown();
   }
+  // The document's first look at each event (an event the target passes
+  // up reaches the document a second time, forwarded).
   std::vector<Seen> atDocument(uint16_t event) const {
     std::vector<Seen> out;
     for (const Seen &s : g_seen)
-      if (s.receiver == d_ && s.event == event) out.push_back(s);
+      if (s.receiver == d_ && s.event == event && !s.forwarded) out.push_back(s);
     return out;
   }
   FORMMGR *d_ = nullptr;
