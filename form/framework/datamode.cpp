@@ -18,6 +18,7 @@
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmpages.h"
+#include "fmrecord.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
@@ -84,6 +85,13 @@ void postCompileError(FORMMGR *d, const EXEERROR &err) {
   std::string full = std::string(text) + "\n" + where;
   SrvErrorPostText(d->sessionRecord, FDMERR_COMPILE, 1, full.c_str());
   d->dataModeFlags |= DMF_ERRORPOSTED;
+}
+
+// The tables show their first records (an empty table shows none).
+void showFirstRecords(FORMMGR *d) {
+  for (TABLELINK *l = d->dataModel; l; l = l->next)
+    if (l->cursor && (!(l->state & RS_VALID) || (l->state & (RS_BOF | RS_ATSTART))))
+      FMdocumentMoveRecord(d, nullptr, l, -1, 0, MV_FIRST);
 }
 
 struct Entry {
@@ -200,6 +208,7 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
   if (auto extent = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) extent(d, nullptr, nullptr, 1);
   if (auto refresh = Rs2Slot<RS2_REFRESH>(d->head.cls, SLOT_Form_refresh)) refresh(d);
   entry.takeDC();
+  showFirstRecords(d);
   entry.firstFocus();
   d->runModeFlags &= uint16_t(~RMF_FIRSTFOCUS);
   d->runFlags &= uint16_t(~RF_NOMODALWAIT);
