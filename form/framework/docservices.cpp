@@ -135,14 +135,14 @@ int32_t pagesOf(FORMMGR *d, int32_t *current) {
 
 uint16_t Form_moveRecord(void *self, void *, TABLELINK *, int32_t, int16_t, uint16_t) {
   FORMMGR *d = FMdoc(self);
-  return (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) ? 0 : FMERR_NOTINDATAMODE;
+  return (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) ? 0 : FMERR_NOTDATAMODE;
 }
 
 uint16_t Form_getOperandValue(void *self, FIELDREF *ref, char *buffer, uint16_t *flags) {
   FORMMGR *d = FMdoc(self);
   if (!(d->docFlags & DF_DESIGNMODE)) {
     if (flags) *flags = 1;
-    return FMERR_NOTINDATAMODE;
+    return FMERR_NOTDATAMODE;
   }
   if (!buffer) return SRVERR_FAILED;
   buffer[0] = 0;

@@ -1,6 +1,7 @@
 // Design mode, the zoom (scale table and fit formula), the extent, the
 // messages to the frame window, the go-to-page check and the document
 // services.
+#include "fmrecord.h"
 #include "windowtest.h"
 
 #include <cstring>
@@ -231,7 +232,7 @@ TEST_F(DesignMode, RecordMovesAndOperandsOutsideDataMode) {
     uint16_t docFlags;
     uint16_t result;
   };
-  for (const Case &c : {Case{DF_DESIGNMODE, 0}, Case{DF_REPORT, 0}, Case{0, FMERR_NOTINDATAMODE}}) {
+  for (const Case &c : {Case{DF_DESIGNMODE, 0}, Case{DF_REPORT, 0}, Case{0, FMERR_NOTDATAMODE}}) {
     d->docFlags = c.docFlags;
     EXPECT_EQ(move(d, 0, 0), c.result) << std::hex << c.docFlags;
   }
@@ -240,7 +241,7 @@ TEST_F(DesignMode, RecordMovesAndOperandsOutsideDataMode) {
   char buf[RS2_NAME_MAX] = "x";
   uint16_t flag = 0;
   d->docFlags = 0;
-  EXPECT_EQ(operand(d, nullptr, buf, &flag), FMERR_NOTINDATAMODE);
+  EXPECT_EQ(operand(d, nullptr, buf, &flag), FMERR_NOTDATAMODE);
   EXPECT_EQ(flag, 1);
   d->docFlags = DF_DESIGNMODE;
   EXPECT_EQ(operand(d, nullptr, buf, &flag), SRVERR_FAILED) << "an empty display text";
