@@ -12,6 +12,7 @@
 // design mode; the error is posted to its error context with severity 1
 // (a compile error with its object, event, line and column).
 #include "cvwform.h"
+#include "datamode_internal.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
 #include "fmdesign.h"
@@ -154,6 +155,7 @@ struct Entry {
     FMCLOSEALLTABLES(d);
     if (d->runFlags & RF_RUNCOMMAND)
       if (uint16_t e = FMOPENALLTABLES(d)) return fail(e);
+    FDMinstallLanguageCalls();
     EXEPROGRAM *program = nullptr;
     EXEERROR err{};
     if (ExeCompileCode(d, &program, &err)) {
