@@ -300,21 +300,23 @@ if engine:
             name = r.get("run_name", r["name"]).split("/")[0]
             if r.get("error_occurred"):
                 continue
-            bench[name] = (float(r["real_time"]), r["time_unit"])
+            bench[name] = (float(r["real_time"]), r["time_unit"], float(r["cpu_time"]))
             if "rss_growth_kB" in r:
                 counters[name] = float(r["rss_growth_kB"])
-        def ns(name):
-            v, unit = bench.get(name, (None, "ns"))
+        def ns(name, cpu=False):
+            v, unit, c = bench.get(name, (None, "ns", None))
             if v is None:
                 return None
-            return v * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
+            return (c if cpu else v) * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[unit]
         def show(v):
             if v is None:
                 return "-"
             return "%.1f ms" % (v / 1e6) if v >= 1e6 else ("%.2f us" % (v / 1e3) if v >= 1e3 else "%.0f ns" % v)
         lines += ["", "## Engine (bench_engine, %s rows, in process, median of %s repetitions)" % (
             format(int(engine_rows), ","), runs), "",
-                  "| pair | engine | SQLite / reference | ratio | target |", "|---|---:|---:|---:|---:|"]
+                  "Wall times, and beside them the ratio of the CPU times, which a busy machine disturbs less.",
+                  "",
+                  "| pair | engine | SQLite / reference | ratio | CPU ratio | target |", "|---|---:|---:|---:|---:|---:|"]
         for title, a, b, target in [
                 ("open to first record", "BM_Engine_OpenFirst", "BM_Sqlite_OpenFirst", "< 20 ms"),
                 ("open to first record in the name's order", "BM_Engine_OpenFirstByName", "BM_Sqlite_OpenFirst",
@@ -339,7 +341,9 @@ if engine:
             if x is None:
                 continue
             r = "%.1f" % (x / y) if x and y else "-"
-            lines.append("| %s | %s | %s | %s | %s |" % (title, show(x), show(y), r, target))
+            cx, cy = ns(a, True), ns(b, True)
+            cr = "%.1f" % (cx / cy) if cx and cy else "-"
+            lines.append("| %s | %s | %s | %s | %s | %s |" % (title, show(x), show(y), r, cr, target))
         grown = ["%s %.0f kB" % (label, counters[name]) for name, label in (
             ("BM_Engine_OpenFirst", "in key order"), ("BM_Engine_OpenFirstByName", "in the name's order"))
                  if name in counters]

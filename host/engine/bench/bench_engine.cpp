@@ -425,15 +425,24 @@ BENCHMARK(BM_Engine_ReadAfterForeignCommit)->Unit(benchmark::kMillisecond)->Iter
 void BM_Engine_ReadAfterForeignCommitNoSeq(benchmark::State &state) { readAfterForeignCommit(state, false); }
 BENCHMARK(BM_Engine_ReadAfterForeignCommitNoSeq)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The name's index names the engine's collation: the stand-in compare lets
+// SQLite write it (the inserts are rolled back; its compare is cheaper than
+// the driver's, which favours SQLite's side a little).
 void BM_Sqlite_Insert(benchmark::State &state) {
   sqlite3 *raw = openRaw();
+  sqlite3_collation_needed(raw, nullptr, [](void *, sqlite3 *db, int, const char *name) {
+    sqlite3_create_collation(db, name, SQLITE_UTF8, nullptr, standInCompare);
+  });
   sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt *s = nullptr;
   sqlite3_prepare_v2(raw, "INSERT INTO kv_records(c1, c2, c3) VALUES(?, 'neu', 1.5)", -1, &s, nullptr);
   int32_t next = 2 * data().rows;
   for (auto _ : state) {
     sqlite3_bind_int(s, 1, next++);
-    sqlite3_step(s);
+    if (sqlite3_step(s) != SQLITE_DONE) {
+      state.SkipWithError(sqlite3_errmsg(raw));
+      break;
+    }
     sqlite3_reset(s);
   }
   sqlite3_finalize(s);
