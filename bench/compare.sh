@@ -13,6 +13,8 @@
 #   LOAD_TIMEOUT=120       seconds one run may take before it counts as "> N s"
 #   OUT=docs/performance.md
 #   ENGINE_ROWS=1000000    rows of the engine's own pairs
+#   ENGINE_RUNS=5          repetitions of the engine's pairs (in process, short:
+#                          more of them keep a busy machine's noise out of the median)
 #
 # Same work on both sides: both read the same generated file (or, for the
 # exports and the dump, the same table file, which sqlite3 reads directly);
@@ -40,6 +42,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 ROWS=${ROWS:-"200000 2000000"}
 RUNS=${RUNS:-3}
+ENGINE_RUNS=${ENGINE_RUNS:-5}
 LOAD_TIMEOUT=${LOAD_TIMEOUT:-120}
 OUT=${OUT:-$ROOT/docs/performance.md}
 CVHOST=$BUILD/bin/cvhost
@@ -166,17 +169,17 @@ fi
 
 ENGINE_JSON=$WORK/engine.json
 if [ -x "$BENCH_ENGINE" ]; then
-  echo "engine (${ENGINE_ROWS:-1000000} rows, $RUNS repetitions)" >&2
+  echo "engine (${ENGINE_ROWS:-1000000} rows, $ENGINE_RUNS repetitions)" >&2
   (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=json \
-    --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_JSON" 2>"$WORK/engine.err") ||
+    --benchmark_repetitions="$ENGINE_RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_JSON" 2>"$WORK/engine.err") ||
     { echo "compare.sh: bench_engine failed" >&2; tail -n 3 "$WORK/engine.err" >&2; }
 fi
 LOAD_END=$(cut -d' ' -f1 /proc/loadavg)
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" <<'EOF'
+python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" "$ENGINE_RUNS" <<'EOF'
 import json, os, platform, statistics, sys, time
-results, engine_json, out, runs, args, engine_rows, load_start, load_end = sys.argv[1:9]
+results, engine_json, out, runs, args, engine_rows, load_start, load_end, engine_runs = sys.argv[1:10]
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
@@ -313,7 +316,7 @@ if engine:
                 return "-"
             return "%.1f ms" % (v / 1e6) if v >= 1e6 else ("%.2f us" % (v / 1e3) if v >= 1e3 else "%.0f ns" % v)
         lines += ["", "## Engine (bench_engine, %s rows, in process, median of %s repetitions)" % (
-            format(int(engine_rows), ","), runs), "",
+            format(int(engine_rows), ","), engine_runs), "",
                   "Wall times, and beside them the ratio of the CPU times, which a busy machine disturbs less.",
                   "",
                   "| pair | engine | SQLite / reference | ratio | CPU ratio | target |", "|---|---:|---:|---:|---:|---:|"]
