@@ -115,7 +115,7 @@ Outcome moves(Act &a) {
   if (c >= ACT_SCROLL_LINELEFT && c <= ACT_SCROLL_PAGERIGHT2) return {scroll(a)};
   switch (c) {
   case ACT_MOVE_FWD3:
-  case ACT_MOVE_BACK3: return {FMERR_NOTSUPPORTED};
+  case ACT_MOVE_BACK3: return {FDMERR_UNSUPPORTED};
   case ACT_PAGEUP: return {a.raise(ACT_PREV_SET)};
   case ACT_PAGEDOWN: return {a.raise(ACT_NEXT_SET)};
   case ACT_ENTER: return {a.raise(ACT_NEXT_FIELD)};
@@ -134,8 +134,8 @@ Outcome views(Act &a) {
   case ACT_HELP: FMshowHelp(a.d, a.editMode() ? HELP_EDITMODE : HELP_DATAMODE); return {};
   case ACT_FIELDVIEW:
     return {a.raise(persistent ? ACT_PERSISTVIEW_OFF : field ? ACT_FIELDVIEW_OFF : ACT_FIELDVIEW_ON)};
-  case ACT_FIELDVIEW_ON: return {FMERR_NOTSUPPORTED};
-  case ACT_FIELDVIEW_OFF: return {persistent ? a.raise(ACT_PERSISTVIEW_OFF) : uint16_t(FMERR_NOTSUPPORTED)};
+  case ACT_FIELDVIEW_ON: return {FDMERR_UNSUPPORTED};
+  case ACT_FIELDVIEW_OFF: return {persistent ? a.raise(ACT_PERSISTVIEW_OFF) : uint16_t(FDMERR_UNSUPPORTED)};
   case ACT_OLE_ACTION: return {FDMERR_NOTOLE};
   case ACT_MEMOVIEW: return {a.raise(memo ? ACT_MEMOVIEW_OFF : ACT_MEMOVIEW_ON)};
   case ACT_MEMOVIEW_ON: return {FDMERR_MEMOEDIT};
@@ -154,11 +154,11 @@ Outcome services(Act &a) {
   case ACT_LOOKUP_FILL:
   case ACT_LOCATE_VALUE:
   case ACT_LOCATE_NEXT:
-  case ACT_LOCATE_RECNO: return {FMERR_NOTSUPPORTED}; // lookups and searches: not in this library yet
+  case ACT_LOCATE_RECNO: return {FDMERR_UNSUPPORTED}; // lookups and searches: not in this library yet
   case ACT_LOCATE_REPLACE:
     if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
     a.d->runFlags |= RF_REPLACE;
-    return {FMERR_NOTSUPPORTED};
+    return {FDMERR_UNSUPPORTED};
   case ACT_FILTER_TABLES: return {FMTABLEFILTERDLG(a.d)};
   case ACT_SHOWDELETED_ON:
   case ACT_SHOWDELETED_OFF: {

@@ -1,6 +1,7 @@
 // The export table of the forms engine: every entry the host and the other
 // libraries reach by name. Entries without a fixed ordinal are found by name.
 #include "cvwform.h"
+#include "fmfilter.h"
 
 #include <cvmodule.h>
 
@@ -22,6 +23,7 @@ const CvExport kExports[] = {
     {0, "FMUPDATEMODEWINDOW", reinterpret_cast<void *>(&FMUPDATEMODEWINDOW)},
     {0, "FMFORMATSTATUSLINE", reinterpret_cast<void *>(&FMFORMATSTATUSLINE)},
     {0, "FMSCROLLING", reinterpret_cast<void *>(&FMSCROLLING)},
+    {436, "FMDMLINKTABLES", reinterpret_cast<void *>(&FMDMLINKTABLES)},
 };
 } // namespace
 

@@ -17,6 +17,7 @@
 // be made, when the field's child is a List rather than a label, or when
 // there is neither label nor edit region.
 #include "fflabel.h"
+#include "layout_util.h"
 
 #include "cvwform.h"
 #include "fieldservices.h"
@@ -35,6 +36,8 @@
 
 namespace {
 
+using namespace layoututil;
+
 enum : uint16_t {
   kCloneMode = 7,           // FO_clone mode of copies from prototypes
   kDesignFlagsOff = 0x1008, // foFlags a new label loses
@@ -49,8 +52,6 @@ enum : uint16_t {
   kLabelAdjustBit = 0x0002,  // ... property 90 (adjust to the text)
   kLabelProp131Bit = 0x0004, // ... property 131
 };
-
-template <class F> F slotOf(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
 
 FORMMGR *docOf(const void *o) { return FOdocumentOf(o); }
 
@@ -82,11 +83,6 @@ void *copyChild(FORMMGR *d, void *child) {
   h->document = doc;
   if (FOisFormObj(child)) FMobj(child)->cloneLink = nullptr;
   return copy;
-}
-
-uint16_t insertInto(void *container, void *child) {
-  auto insert = slotOf<RS2_INSERTCHILD>(container, FO_insertChild);
-  return insert ? insert(container, child, 1, nullptr, 0) : uint16_t(FMERR_NOTHING);
 }
 
 RS2RECT innerRect(FORMOBJ *o) {

@@ -21,6 +21,7 @@
 //
 // No errors: a field that cannot be fitted keeps its rectangle.
 #include "fflabel.h"
+#include "layout_util.h"
 
 #include "fieldservices.h"
 #include "fmdesignsvc.h"
@@ -34,6 +35,8 @@
 
 namespace {
 
+using namespace layoututil;
+
 enum : uint16_t {
   kPrototypeState = 0x0020,    // state word: the object is a prototype
   kDocBehaviourPlace = 0x0030, // document behaviour (class layout) flags while a field is placed
@@ -41,8 +44,6 @@ enum : uint16_t {
   kDeadState = 0x0008, // state word: marked for deletion
   kEmbedMode = 2,      // FMAUTOEMBEDSELF: find and move
 };
-
-template <class F> F slotOf(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
 
 void undoHook(FORMMGR *d, FORMOBJ *field) {
   if (d && d->undoList) FMCLONETOUNDOSTACK(d, field);

@@ -12,6 +12,7 @@
 
 #include "cvwform.h"
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -97,3 +98,52 @@ int FMsameIndex(TABLELINK *link, const INDEXINFO *a, const INDEXINFO *b) {
 }
 
 } // extern "C"
+
+extern "C" uint16_t FMindexList(TABLELINK *link, INDEXLIST **out) {
+  if (!out) return FMERR_NOTHING;
+  *out = nullptr;
+  if (!link) return FMERR_NOTHING;
+  bool opened = false;
+  if (!(link->mode & LM_INFOLOADED) || !link->cursor) {
+    if (uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION)) return e;
+    opened = true;
+  }
+  bool noIndexEntry =
+      FMISXBASE(link) || ((link->mode & LM_SERVER) && !link->index.indexId && !link->index.name[0]);
+  uint32_t count = link->props.indexCount + (noIndexEntry ? 1u : 0u);
+  uint16_t e = 0;
+  INDEXLIST *list = nullptr;
+  if (count > FL_MAXINDEXES) {
+    e = FMERR_TOOMANYINDEXES;
+  } else {
+    size_t size = offsetof(INDEXLIST, index) + (count ? count : 1) * sizeof(INDEXINFO);
+    list = static_cast<INDEXLIST *>(SrvAlloc(size));
+    if (!list) e = FMERR_NOMEM;
+  }
+  if (list) {
+    std::memset(list, 0, offsetof(INDEXLIST, index) + sizeof(INDEXINFO));
+    list->link = link;
+    if (noIndexEntry) list->index[list->count++] = INDEXINFO{};
+    for (uint16_t i = 1; !e && i <= link->props.indexCount; ++i) {
+      INDEXINFO ix{};
+      if ((e = EngGetIndexInfo(link->cursor, i, &ix))) break;
+      bool expressionPart = false;
+      for (uint16_t k = 0; k < ix.fldsInKey && k < 16; ++k)
+        expressionPart = expressionPart || ix.keyFields[k] < 1;
+      if (expressionPart || (ix.outOfDate && !ix.maintained)) continue;
+      list->index[list->count++] = ix;
+    }
+    for (uint16_t i = 0; !e && i < list->count; ++i)
+      if (FMsameIndex(link, &list->index[i], &link->index)) {
+        list->position = i;
+        break;
+      }
+  }
+  if (opened) FMCLOSETABLE(link);
+  if (e) {
+    SrvFree(list);
+    return e;
+  }
+  *out = list;
+  return 0;
+}

@@ -20,6 +20,7 @@
 // (posted; the layout still finishes); 0x8102 for a missing link. Errors of
 // one link are collected in one error frame.
 #include "fmlayout.h"
+#include "layout_util.h"
 
 #include "cvwform.h"
 #include "fmneighbours.h"
@@ -32,28 +33,14 @@
 
 namespace {
 
+using namespace layoututil;
+
 enum : int32_t {
   kInch = 1440,
   kTwoInches = 2880,
 };
 
-bool isKind(const void *o, uint16_t id) { return o && Rs2Head(o)->cls && Rs2Head(o)->cls->id == id; }
-
-bool pageLike(const void *container) { return Rs2Head(container)->objFlags & DL_OBJ_PAGELIKE; }
-
 FORMMGR *docOf(const void *o) { return FOdocumentOf(o); }
-
-VTFIELD *entryOf(TABLELINK *link, uint16_t n, VTFIELD *entries) {
-  for (uint16_t i = 0; i < n; ++i)
-    if (entries[i].link == link) return &entries[i];
-  return nullptr;
-}
-
-FORMOBJ *lastPage(FORMMGR *d, FORMOBJ *container) {
-  if (!isKind(container, CID_PAGE)) return container;
-  FMPAGE *p = FMpageByIndex(d, INT32_MAX);
-  return p ? &p->obj : container;
-}
 
 // Notification 17 of a report's container: a region and its record
 // copies, or the container itself and 1.

@@ -16,6 +16,7 @@
 //
 // Errors: 0x8101 when a region cannot be made (posted with severity 1).
 #include "fmlayout.h"
+#include "layout_util.h"
 
 #include "cvwform.h"
 #include "fmneighbours.h"
@@ -33,18 +34,10 @@
 
 namespace {
 
+using namespace layoututil;
+
 enum : uint16_t { kShown = 1 }; // severity 1: the user sees what was left out
 enum : int32_t { kInch = 1440 };
-
-template <class F> F slotOf(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
-
-bool isKind(const void *o, uint16_t id) { return o && Rs2Head(o)->cls && Rs2Head(o)->cls->id == id; }
-bool pageLike(const void *c) { return Rs2Head(c)->objFlags & DL_OBJ_PAGELIKE; }
-
-uint16_t insertInto(void *container, void *child) {
-  auto insert = slotOf<RS2_INSERTCHILD>(container, FO_insertChild);
-  return insert ? insert(container, child, 1, nullptr, 0) : uint16_t(FMERR_NOTHING);
-}
 
 void setChildRect(void *child, const RS2RECT &r) {
   RS2OBJECT *p = Rs2Head(child)->container;
@@ -208,12 +201,6 @@ uint16_t tableDetail(Walk &w, TABLELINK *detail, VTFIELD *entry) {
   return 0;
 }
 
-VTFIELD *entryOf(TABLELINK *link, uint16_t n, VTFIELD *entries) {
-  for (uint16_t i = 0; i < n; ++i)
-    if (entries[i].link == link) return &entries[i];
-  return nullptr;
-}
-
 } // namespace
 
 extern "C" uint16_t FMlayoutDetails(TABLELINK *master, FORMOBJ **container, RS2POINT *origin, RS2POINT gap,
@@ -345,20 +332,15 @@ extern "C" void FMlayoutFlat(TABLELINK *root, FORMOBJ *container, uint16_t optio
   FMerrorFrameBegin(d);
   FORMOBJ *target = container;
   VTFIELD *entry = entryOf(root, count, entries);
-  auto lastPageOf = [&](FORMOBJ *c) -> FORMOBJ * {
-    if (!isKind(c, CID_PAGE)) return c;
-    FMPAGE *p = FMpageByIndex(d, INT32_MAX);
-    return p ? &p->obj : c;
-  };
   if (!(options & DL_SINGLE)) {
     FMlayoutDetails(root, &target, &origin, gap, options, count, entries);
   } else if (options & DL_MASTERFIRST) {
     uint16_t e = entry ? FMlayoutFields(entry, target, &origin, gap, options) : 0;
-    target = lastPageOf(target);
+    target = lastPage(d, target);
     if (!e) FMlayoutDetails(root, &target, &origin, gap, options, count, entries);
   } else {
     uint16_t e = FMlayoutDetails(root, &target, &origin, gap, options, count, entries);
-    if (!e && entry) FMlayoutFields(entry, lastPageOf(target), &origin, gap, options);
+    if (!e && entry) FMlayoutFields(entry, lastPage(d, target), &origin, gap, options);
   }
   FMerrorFrameEnd(d);
   d->objectFlags &= ~DL_DOF_LINKRUNNING;

@@ -19,6 +19,7 @@
 // Errors: 0x8101 when no prototype, field, edit region, label or page can
 // be made (posted; the fields placed so far stay).
 #include "fmlayout.h"
+#include "layout_util.h"
 
 #include "cvwform.h"
 #include "fflabel.h"
@@ -39,18 +40,10 @@
 
 namespace {
 
+using namespace layoututil;
+
 enum : uint16_t { kCloneMode = 7, kShown = 1 }; // severity 1: the user sees what was left out
 enum : int32_t { kEditMin = 100, kEditOverhang = 50 };
-
-template <class F> F slotOf(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
-
-bool isKind(const void *o, uint16_t id) { return o && Rs2Head(o)->cls && Rs2Head(o)->cls->id == id; }
-bool pageLike(const void *c) { return Rs2Head(c)->objFlags & DL_OBJ_PAGELIKE; }
-
-uint16_t insertInto(void *container, void *child) {
-  auto insert = slotOf<RS2_INSERTCHILD>(container, FO_insertChild);
-  return insert ? insert(container, child, 1, nullptr, 0) : uint16_t(FMERR_NOTHING);
-}
 
 void *cloneOf(void *proto) {
   auto clone = slotOf<RS2_CLONE>(proto, FO_clone);

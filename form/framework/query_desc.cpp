@@ -15,11 +15,14 @@
 // index list.
 #include "fmquery.h"
 
+#include "fmfilter.h"
 #include "tablelink.h"
 
 #include <srv.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -178,8 +181,13 @@ uint16_t FLvtupleSpec(QUERYDESC *desc, TABLELINK *link) {
     for (uint16_t f = 1; f <= link->props.fieldCount; ++f)
       if (FMFIELDTYPE(link, f) != ENG_FLD_LOCKINFO) FLaddQueryField(f, 0, 1, QF_KEEPDUPS, desc, table);
   }
-  for (uint16_t f = 1; link->usedMap && f <= link->props.fieldCount; ++f)
-    if (link->usedMap[f - 1] && FMFIELDTYPE(link, f) != ENG_FLD_LOCKINFO)
+  // The fields the document uses and those a filter text of the link names.
+  std::vector<uint16_t> filtered(link->props.fieldCount + 1u, 0);
+  if (link->filter && FLcollectStructFields(link->filter, filtered.data()) != 0)
+    std::fill(filtered.begin(), filtered.end(), 0);
+  for (uint16_t f = 1; f <= link->props.fieldCount; ++f)
+    if (((link->usedMap && link->usedMap[f - 1]) || filtered[f - 1]) &&
+        FMFIELDTYPE(link, f) != ENG_FLD_LOCKINFO)
       FLaddQueryField(f, 0, 1, 0, desc, table);
   if (table > 0)
     if (uint16_t e = joinLinkFields(desc, link, table, QF_NOCHECK)) return e;

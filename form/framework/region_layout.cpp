@@ -16,6 +16,7 @@
 // made; TFbindTable leaves the frame without Record when it runs out of
 // memory (the caller then removes the frame).
 #include "fflabel.h"
+#include "layout_util.h"
 #include "fmdesignsvc.h"
 #include "fmlayout.h"
 #include "fmneighbours.h"
@@ -32,17 +33,12 @@
 
 namespace {
 
+using namespace layoututil;
+
 enum : int32_t {
   kColumnPad = 60, // twips around a column's text
   kHeaderPad = 45, // twips above and below a heading
 };
-
-template <class F> F slotOf(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
-
-uint16_t insertInto(void *container, void *child) {
-  auto insert = slotOf<RS2_INSERTCHILD>(container, FO_insertChild);
-  return insert ? insert(container, child, 1, nullptr, 0) : uint16_t(FMERR_NOTHING);
-}
 
 void setRect(void *o, int32_t left, int32_t top, int32_t width, int32_t height) {
   RS2RECT r{left, top, left + std::max(width, 0), top + std::max(height, 0)};

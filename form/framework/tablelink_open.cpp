@@ -16,6 +16,7 @@
 // document's error frame (0x8427, the user's cancel, is never shown) and
 // the link is closed again. Index recovery tries each candidate once; a
 // failed open of one link closes that link only.
+#include "fmquery.h"
 #include "tablelink.h"
 #include "fmfilter.h"
 
@@ -242,11 +243,12 @@ void markQueryLink(TABLELINK *l) {
   if (*ext && SrvIsExtensionOfKind(SRVKIND_QUERY, ext)) l->linkFlags |= TL_QUERY;
 }
 
-// A query link's answer. This runtime has no query library: a query opens
-// only when the query layer has run it into a cursor; otherwise it fails
+// A query link's answer: the query runs into a private answer table
+// (FLopenQueryAnswer, query_links.cpp); a query that does not run fails
 // with 0x8468, and a link that had table information may be pointed at
 // another table (without cancelling the document's load).
 uint16_t tryOpenQuery(TABLELINK *l, uint16_t flags) {
+  if (FLopenQueryAnswer(l) == 0) return 0;
   uint16_t e = FMERR_QUERYNOTOPEN;
   if ((flags & OT_NOINTERACTION) || !l->document || (!l->used && !(l->mode & LM_INFOLOADED))) return e;
   return otherTable(l, e, false);
@@ -654,9 +656,8 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
     // The links are revalidated against their tables as they are now; a
     // validation that repaired the model has reopened it itself.
     e = FMvalidateDataModel(document, document->tableName);
-    // Only the user's cancel ends the load for good; another failure (a
-    // table that could not be opened this time) leaves a later open free.
-    if (e == FMERR_CANCELLED) document->docFlags2 |= DF2_LOADCANCELLED;
+    // The validation itself marks the load cancelled when the user cancels;
+    // a table that could not be opened this time leaves a later open free.
     SrvFree(document->tableName);
     document->tableName = nullptr;
     if (document->runFlags & RF_HELD)

@@ -183,12 +183,19 @@ uint16_t remapFilters(TABLELINK *l) {
   return result;
 }
 
+// A table that does not open stops the validation. Only the user's cancel
+// (of the open's questions) ends the document's load for good; another
+// failure (a table locked or missing this time) leaves a later open free.
+uint16_t stopForOpen(FORMMGR *d, uint16_t e) {
+  if (e == FMERR_CANCELLED) d->docFlags2 |= DF2_LOADCANCELLED;
+  return FMERR_CANCELLED;
+}
+
 uint16_t fieldPassOne(FORMMGR *d, TABLELINK *l, const char *argument) {
   if (l->linkFlags & TL_INTERNAL) return 0;
-  if ((l->mode & LM_OPENFAILED) || (!l->cursor && FMOPENTABLE(l, 0) != 0)) {
-    d->docFlags2 |= DF2_LOADCANCELLED;
-    return FMERR_CANCELLED;
-  }
+  if (l->mode & LM_OPENFAILED) return stopForOpen(d, FMERR_TABLESNOTOPENED);
+  if (!l->cursor)
+    if (uint16_t e = FMOPENTABLE(l, 0)) return stopForOpen(d, e);
   USEDFIELDS *b = l->used;
   if (!b) return kNothing;
   b->checked = l;
@@ -232,10 +239,8 @@ uint16_t linkPassOne(FORMMGR *d, TABLELINK *l, bool ask) {
   if (!m) return 0;
   if (m->used) m->used->checked = m;
   if (l->mode & LM_TABLEMISSING) return kRepaired;
-  if (!l->cursor && FMOPENTABLE(l, 0) != 0) {
-    d->docFlags2 |= DF2_LOADCANCELLED;
-    return FMERR_CANCELLED;
-  }
+  if (!l->cursor)
+    if (uint16_t e = FMOPENTABLE(l, 0)) return stopForOpen(d, e);
   if (!m->used || !l->used) return kNothing;
   if (!l->masterFields || !l->detailFields) return 0;
   for (uint8_t i = 0; i < l->pairCount; ++i) {

@@ -33,15 +33,16 @@
 
 // ---- result codes of data mode and the actions ------------------------------------
 // fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_TABLEREADONLY 0x8409, FMERR_BADTABLE
-// 0x842C, FMERR_NOTLOCKED 0x845F; fmerrors.h: FMERR_NOTRUNNING 0x8455,
-// FMERR_NOTSUPPORTED 0x845C.
+// 0x842C, FMERR_NOTLOCKED 0x845F, FMERR_NOTDATAMODE 0x8455.
 enum : uint16_t {
-  FDMERR_MEMOEDIT = 0x840C,   // "Memoeditieren ist in diesem Feld nicht möglich."
-  FDMERR_BADPAGE = 0x842A,    // "Ungültige Seite."
-  FDMERR_SELECTVIEW = 0x842B, // "Zum Auswählen muß die Feldsicht (F2) aktiviert sein."
-  FDMERR_NOTOLE = 0x8430,     // "Dieses Feld ist kein OLE-Feld."
-  FDMERR_NOROTATE = 0x8431,   // "Spalten können nicht rotiert werden."
-  FDMERR_COMPILE = 0x843B,    // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich."
+  FDMERR_MEMOEDIT = 0x840C,    // "Memoeditieren ist in diesem Feld nicht möglich."
+  FDMERR_BADPAGE = 0x842A,     // "Ungültige Seite."
+  FDMERR_SELECTVIEW = 0x842B,  // "Zum Auswählen muß die Feldsicht (F2) aktiviert sein."
+  FDMERR_NOTOLE = 0x8430,      // "Dieses Feld ist kein OLE-Feld."
+  FDMERR_NOROTATE = 0x8431,    // "Spalten können nicht rotiert werden."
+  FDMERR_COMPILE = 0x843B,     // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich."
+  FDMERR_UNSUPPORTED = 0x845C, // "Aktion wird für dieses Objekt nicht unterstützt"
+  FDMERR_STACK = 0x8804,       // too little stack left for a method call with user interface
 };
 
 // ---- status and message strings ----------------------------------------------------
@@ -198,7 +199,8 @@ enum : uint8_t {
 enum : uint32_t { FDM_TIMERID = 1, FDM_TIMERMS = 1000 };
 
 // ---- key maps and the menu-command table -------------------------------------------------
-// Modifier flags of a key packet: fmevents.h's JOVKEY_SHIFT, JOVKEY_CTRL, JOVKEY_ALT.
+// Modifier flags of a key packet (u.key.mods).
+enum : uint16_t { FDMKEY_SHIFT = 0x0004, FDMKEY_CTRL = 0x0008, FDMKEY_ALT = 0x0080 };
 // Special answers of a key map.
 enum : uint16_t {
   ACTK_CHAREVENT = 0xFFFE, // deliver the key as the character-key event 18

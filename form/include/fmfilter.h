@@ -179,6 +179,48 @@ int FMsameIndex(TABLELINK *link, const INDEXINFO *a, const INDEXINFO *b);
 // The one-line description of an index (at most size - 1 characters).
 void FMindexDescription(TABLELINK *link, const INDEXINFO *index, char *out, uint16_t size);
 
+// A table's indexes (FMindexList): count, the position of the link's
+// current index (0 when none of them), the link, then count descriptors.
+struct INDEXLIST {
+  uint16_t count;
+  uint16_t position;
+  TABLELINK *link;
+  INDEXINFO index[1]; // count entries
+};
+enum : uint16_t {
+  FL_MAXINDEXES = 88,
+  FMERR_TOOMANYINDEXES = 0x8454, // "Die Anzahl der maximal geöffneten Indizes ist überschritten."
+};
+// The list of the link's indexes (SrvAlloc'ed; free with SrvFree): opens the
+// link for its table information when needed (closing it again); skips
+// descriptors with expression parts and unmaintained out-of-date ones; a
+// dBASE table lists "no index" first. 0x8101, 0x8454 or an engine code.
+uint16_t FMindexList(TABLELINK *link, INDEXLIST **out);
+
+// ---- tying a detail to a master on an index (dm_link_tables.cpp) ---------------------------------------
+enum : uint16_t {
+  FMERR_NOKEYFIELD = 0x8435,   // "Kein Schlüsselfeld in dieser Tabelle."
+  FMERR_NOINDEX = 0x846E,      // "Index nicht vorhanden."
+  FMERR_RUNMODEMODEL = 0x851F, // "Änderung des Datenmodells im Ausführungsmodus nicht möglich."
+  FMLT_TESTNAME = 0x0001,      // FMfieldsCompatible: the field names
+  FMLT_TESTTYPE = 0x0002,      // the field types and lengths
+  FMLT_ANYFIELD = 0x2000,      // a master field number that fits any key field
+  NP_LINKRETIED = 40,          // notification to the document: a detail was tied anew (the master link)
+};
+// Ties (or with no master fields unties) the detail to the master on an
+// index; ordinal 436. 0 or an FMERR code.
+uint16_t FMDMLINKTABLES(FORMMGR *document, const char *master, const char *detail,
+                        const char *const *masterFields, uint16_t masterCount,
+                        const char *const *detailFields, uint16_t detailCount, const char *index,
+                        uint32_t reserved1, uint32_t reserved2);
+void FMcloseLinkModes(TABLELINK *link, uint16_t which);
+uint16_t FMunlinkDetail(FORMMGR *document, TABLELINK *master, TABLELINK *detail);
+const INDEXINFO *FMfindIndexByName(const INDEXLIST *list, const char *name);
+const INDEXINFO *FMfindIndexByFields(const INDEXLIST *list, const char *const *names, uint16_t n);
+uint16_t FMfieldsCompatible(TABLELINK *master, uint16_t masterField, TABLELINK *detail, uint16_t detailField,
+                            uint16_t tests);
+uint16_t FMdetailLinkKind(uint16_t count, TABLELINK *detail);
+
 // The field of a saved descriptor of the link's used-field block in the
 // table as it is now, or 0 (by name; by number, type and subtype where the
 // block allows).

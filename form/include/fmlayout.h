@@ -119,7 +119,7 @@ uint16_t FMlinkDepth(TABLELINK *link);
 // Places every field of the entry; origin in and out. 0 or an error.
 uint16_t FMlayoutFields(VTFIELD *entry, FORMOBJ *container, RS2POINT *origin, RS2POINT gap, uint16_t options);
 // Places one field; answers the next line (y) or column (x), -1 when no
-// object could be made. container may change (a new page).
+// object could be made; *container becomes the new page when one is added.
 int32_t FMplaceField(int twoCol, int32_t *colLimit, int32_t remaining, int columns, int32_t *lineStart,
                      int32_t next, FORMOBJ *editProto, FORMOBJ *fieldProto, RS2POINT *gap, RS2POINT *origin,
                      FORMOBJ **container, const FIELDREF *ref);
@@ -136,7 +136,8 @@ int32_t FMlabelWidth(FORMOBJ *fieldProto, const FIELDREF *ref, FORMMGR *document
 FORMOBJ *FMprototypeField(FORMOBJ *object);
 
 // ---- detail regions (layout_details.cpp) ----------------------------------------------
-// Makes the detail regions of master into the container; origin in and out.
+// Makes the detail regions of master into the container; origin in and
+// out; *container becomes the new page when the details go on on one.
 uint16_t FMlayoutDetails(TABLELINK *master, FORMOBJ **container, RS2POINT *origin, RS2POINT gap,
                          uint16_t options, uint16_t entryCount, VTFIELD *entries);
 // A new Multirecord in the container with its master Record, or null.

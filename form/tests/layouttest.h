@@ -59,10 +59,12 @@ class Layout : public formtest::FormFixture {
     return d;
   }
   // The model: the first table the master, the others its one-to-many
-  // details on field 1.
-  TABLELINK *model(FORMMGR *d, std::vector<std::string> tables) {
+  // details on field 1 (or, with masters, details of the table of that
+  // index).
+  TABLELINK *model(FORMMGR *d, std::vector<std::string> tables, std::vector<size_t> masters = {}) {
     TABLELINK *root = nullptr;
-    for (const std::string &t : tables) {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const std::string &t = tables[i];
       TABLELINK *l = FMCREATETABLELINK(session_, t.c_str());
       if (!root) {
         root = l;
@@ -73,12 +75,16 @@ class Layout : public formtest::FormFixture {
         l->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
         l->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
         l->masterFields[0] = l->detailFields[0] = 1;
-        FMADDTABLELINK(l, root, TL_ONETOMANY);
+        FMADDTABLELINK(l, i < masters.size() ? links_[masters[i]] : root, TL_ONETOMANY);
       }
       links_.push_back(l);
     }
     FMSETTABLESESSION(d, root);
     EXPECT_EQ(FMOPENTABLE(root, OT_RECURSE | OT_NOINTERACTION), 0);
+    for (TABLELINK *l : links_)
+      if (!l->props.fieldCount) {
+        EXPECT_EQ(FMOPENTABLE(l, OT_NOINTERACTION), 0) << l->tableName;
+      }
     for (TABLELINK *l : links_) {
       VTFIELD e{};
       EXPECT_EQ(FMfieldEntryOfLink(l, &e), 0);

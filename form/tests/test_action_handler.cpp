@@ -46,12 +46,12 @@ TEST_F(ActionHandler, RefusalsByFamilyAndModeAreReportedOnce) {
   } cases[] = {
       {2304, false, FDMERR_SELECTVIEW}, // a select variant needs field view
       {ACT_SELECT_LAST, true, FDMERR_SELECTVIEW},
-      {ACT_MOVE_FWD3, false, FMERR_NOTSUPPORTED},
-      {ACT_MOVE_BACK3, false, FMERR_NOTSUPPORTED},
+      {ACT_MOVE_FWD3, false, FDMERR_UNSUPPORTED},
+      {ACT_MOVE_BACK3, false, FDMERR_UNSUPPORTED},
       {ACT_ROTATE_COLUMNS, false, FDMERR_NOROTATE},
       {ACT_OLE_ACTION, false, FDMERR_NOTOLE},
       {ACT_MEMOVIEW_ON, false, FDMERR_MEMOEDIT},
-      {ACT_FIELDVIEW_ON, false, FMERR_NOTSUPPORTED},
+      {ACT_FIELDVIEW_ON, false, FDMERR_UNSUPPORTED},
       {ACT_POST_RECORD, false, FMERR_PRESSF9}, // the edit actions need edit mode
       {ACT_CANCEL_RECORD, false, FMERR_PRESSF9},
       {ACT_INSERT_RECORD, false, FMERR_PRESSF9},
@@ -93,7 +93,7 @@ TEST_F(ActionHandler, ARefusalAfterAnErrorWasPostedIsOnlyStored) {
   packet_.flags = EPF_FORWARDED;
   packet_.target = doc_;
   doc_->dataModeFlags |= DMF_ERRORPOSTED;
-  EXPECT_EQ(FDMactionHandler(doc_, &packet_), FMERR_NOTSUPPORTED);
+  EXPECT_EQ(FDMactionHandler(doc_, &packet_), FDMERR_UNSUPPORTED);
   EXPECT_TRUE(errors_->codes.empty());
 }
 

@@ -1,6 +1,7 @@
 // Design mode, the zoom (scale table and fit formula), the extent, the
 // messages to the frame window, the go-to-page check and the document
 // services.
+#include "fmrecord.h"
 #include "windowtest.h"
 
 #include <cstring>

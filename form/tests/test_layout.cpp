@@ -29,6 +29,17 @@ const std::vector<Field> kAuftrag = {
 
 // ---- golden tables ------------------------------------------------------------------------
 
+// n alphanumeric fields "Feld01".."FeldNN" of the size.
+std::vector<Field> numbered(int n, uint16_t size) {
+  static char names[99][8];
+  std::vector<Field> fields;
+  for (int i = 0; i < n && i < 99; ++i) {
+    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
+    fields.push_back({names[i], ENG_FLD_ZSTRING, size});
+  }
+  return fields;
+}
+
 // The Fields of every top-level object (page or band), one line each:
 // page number, left, top, width, height.
 std::string placed(FORMMGR *d) {
@@ -86,13 +97,7 @@ TEST_F(Layout, FewFieldsInLinesAndInColumns) {
 // 24 fields on a small page: lines fill the page and go on on a second
 // page; columns fill a column, start the next and then the next page.
 TEST_F(Layout, ManyFieldsNeedASecondColumnOrPage) {
-  std::vector<Field> many;
-  static char names[24][8];
-  for (int i = 0; i < 24; ++i) {
-    std::snprintf(names[i], sizeof names[i], "Feld%02d", i + 1);
-    many.push_back({names[i], ENG_FLD_ZSTRING, 16});
-  }
-  table("VIELE", many);
+  table("VIELE", numbered(24, 16));
   struct Case {
     uint16_t options;
     int32_t pages;
@@ -157,6 +162,36 @@ TEST_F(Layout, ManyFieldsNeedASecondColumnOrPage) {
     EXPECT_EQ(d->pageCount, c.pages);
     freeEntries();
   }
+}
+
+// Columns of a master with details, master first: a long first column is
+// split once for balance although the page would hold it, and the next
+// column stops at the height where the first was split.
+TEST_F(Layout, MasterColumnIsBalancedIntoTwo) {
+  std::vector<Field> fields = {{"Kundennr", ENG_FLD_INT32}};
+  for (const Field &f : numbered(11, 10)) fields.push_back(f);
+  table("GROSS", fields);
+  table("AUFTRAG", kAuftrag);
+  FORMMGR *d = form();
+  model(d, {"GROSS", "AUFTRAG"});
+  layout(d, kForm | DL_COLUMNS);
+  std::vector<FORMOBJ *> f = fieldsIn(&page_->head);
+  ASSERT_GE(f.size(), 12u);
+  std::vector<FORMOBJ *> master(f.begin(), f.begin() + 12);
+  int32_t firstX = master[0]->head.left, top = master[0]->head.top, split = 0;
+  for (FORMOBJ *o : master)
+    if (o->head.left != firstX && !split) {
+      split = 1;
+      EXPECT_EQ(o->head.top, top) << "the second column starts at the top";
+    }
+  EXPECT_TRUE(split) << "the column was split";
+  int32_t lowest = 0;
+  for (FORMOBJ *o : master)
+    if (o->head.left == firstX) lowest = std::max(lowest, o->head.top + o->head.height);
+  for (FORMOBJ *o : master)
+    if (o->head.left != firstX) {
+      EXPECT_LE(o->head.top, lowest) << "later columns stop where the first ended";
+    }
 }
 
 // A long name and a wide field: the label takes the name, the value wraps
@@ -265,6 +300,33 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
   }
 }
 
+// Flat details: every detail of the tree is a region directly on the
+// page, also a detail's detail; without DL_DETAILS the flat bit changes
+// nothing.
+TEST_F(Layout, FlatDetailsAllGoIntoTheContainer) {
+  table("KUNDEN", kKunden);
+  table("AUFTRAG", kAuftrag);
+  table("POSTEN", {{"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 20}});
+  auto run = [&](uint16_t options) {
+    FORMMGR *d = form();
+    model(d, {"KUNDEN", "AUFTRAG", "POSTEN"}, {0, 0, 1});
+    layout(d, options);
+    std::string out = regions(d);
+    freeEntries();
+    return out;
+  };
+  EXPECT_EQ(run(kForm | DL_FLATDETAILS), "TableFrame 360,1053 6540x1905\n"
+                                         "  Header 0,0 6540x330\n"
+                                         "  Record 0,330 6540x300\n"
+                                         "TableFrame 6947,1053 4320x3405\n"
+                                         "  Header 0,0 4320x330\n"
+                                         "  Record 0,330 4320x300\n");
+  EXPECT_EQ(run((kForm & ~DL_DETAILS) | DL_FLATDETAILS), run(kForm & ~DL_DETAILS));
+  EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x4446\n"
+                        "  Record 47,61 6902x4324\n")
+      << "not flat: the detail with a detail is a multi-record region";
+}
+
 TEST_F(Layout, QuickReportOnTheRecordBand) {
   table("KUNDEN", kKunden);
   FORMMGR *d = form(12240, 600, true);
@@ -298,6 +360,27 @@ TEST_F(Layout, PageTooSmallForOneFieldDropsEachField) {
     EXPECT_TRUE(d->dataModeFlags & DMF_ERRORPOSTED);
     EXPECT_EQ(std::count(errors_->codes.begin(), errors_->codes.end(), DL_ERR_NOFIELDROOM), 3)
         << "page " << side;
+    freeEntries();
+  }
+}
+
+// A report band grows for lines of fields that do not fit below each
+// other, but no growth makes room in a band too narrow for a field (a
+// field alone in its container that does not fit is left out).
+TEST_F(Layout, BandGrowsInHeightButNotInWidth) {
+  table("VIELE", numbered(12, 16));
+  struct Case {
+    int32_t width, height;
+    size_t placed;
+  } cases[] = {{7200, 300, 12}, {300, 300, 0}};
+  for (const Case &c : cases) {
+    FORMMGR *d = form(c.width, c.height, true);
+    model(d, {"VIELE"});
+    layout(d, DL_SINGLE | DL_FRESH);
+    EXPECT_EQ(fieldsIn(&page_->head).size(), c.placed) << c.width << "x" << c.height;
+    if (c.placed) { EXPECT_GT(page_->head.height, c.height) << "the band grew"; }
+    for (FORMOBJ *f : fieldsIn(&page_->head))
+      EXPECT_LE(f->head.top + f->head.height, page_->head.height) << "the band holds its fields";
     freeEntries();
   }
 }

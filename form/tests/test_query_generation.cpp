@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace formtest;
@@ -132,6 +134,51 @@ TEST_F(QueryGeneration, TreeQueryOfAMasterDetailModel) {
                   "\"KUNDEN.DB\" 1 \"Kundennr\" check _Verbindung1!\n"
                   "\"AUFTRAG.DB\" 1 \"Kundennr\" check _Verbindung1\n");
   SrvFree(t);
+}
+
+TEST_F(QueryGeneration, DetailTopIsRestrictedToItsMastersRecord) {
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  ASSERT_EQ(EngMoveToStart(m->cursor), 0);
+  ASSERT_EQ(EngNextRecord(m->cursor, 0, m->record, nullptr), 0);
+  ASSERT_EQ(EngNextRecord(m->cursor, 0, m->record, nullptr), 0); // customer 2
+  TABLELINK *d = m->oneToMany;
+  ASSERT_EQ(FLaddQueryTable(desc_, d), 0);
+  ASSERT_EQ(FLaddQueryField(1, 0, 1, QF_NOCHECK | QF_DETAILLINK, desc_, 0), 0);
+  ASSERT_EQ(FLaddQueryField(2, 0, 1, 0, desc_, 0), 1);
+  EXPECT_EQ(run(), "query 0\n"
+                   "\"$DIR/AUFTRAG.DB\" 1 \"Kundennr\" none 2\n"
+                   "\"$DIR/AUFTRAG.DB\" 1 \"Auftragsnr\" check\n");
+  EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"),
+            engtest::sqliteRows(ref_, "SELECT auftragsnr FROM auftrag WHERE kundennr = 2 ORDER BY 1"));
+  // A copy of the top table stands for it: no restriction.
+  ENGQUERY q = 0;
+  ASSERT_EQ(FLgenerateQuery(desc_, 0, &q, db_, 0, "AUFTRAG"), 0);
+  EXPECT_EQ(text(q), "query 0\n\"AUFTRAG\" 1 \"Kundennr\" none\n\"AUFTRAG\" 1 \"Auftragsnr\" check\n");
+  EngFreeQuery(&q);
+}
+
+// A link whose table is a query file opens on the query's private answer
+// and gets its own name back at close, the answer deleted.
+TEST_F(QueryGeneration, QueryLinkOpensOnItsAnswer) {
+  std::ofstream(work_->path() + "/ABFRAGE.QBE")
+      << "# orders per customer\n\"AUFTRAG\" 1 \"Kundennr\" check\n"
+         "\"AUFTRAG\" 1 \"Auftragsnr\" none calc count all as Anzahl\n";
+  TABLELINK *l = FMCREATETABLELINK(session_, "ABFRAGE.QBE");
+  links_.push_back(l);
+  ASSERT_EQ(FMOPENTABLE(l, OT_DATA), 0);
+  EXPECT_TRUE(l->linkFlags & TL_QUERY);
+  EXPECT_STREQ(FMNAMEOFFIELD(l, 2), "Anzahl");
+  EXPECT_EQ(
+      engtest::cursorRows(l->cursor),
+      engtest::sqliteRows(ref_, "SELECT kundennr, COUNT(auftragsnr) FROM auftrag GROUP BY 1 ORDER BY 1"));
+  FMCLOSETABLE(l);
+  EXPECT_STREQ(l->tableName, "ABFRAGE.QBE");
+  for (const auto &e : std::filesystem::directory_iterator(work_->path()))
+    EXPECT_NE(e.path().filename().string().substr(0, 3), "__Q") << e.path();
+  // A query file the line language refuses does not open.
+  std::ofstream(work_->path() + "/ABFRAGE.QBE") << "\"AUFTRAG\" 1 \"Kundennr\" check >= \n";
+  EXPECT_EQ(FMOPENTABLE(l, OT_DATA | OT_NOINTERACTION), FMERR_QUERYNOTOPEN);
 }
 
 TEST_F(QueryGeneration, SummariesRangesAndDescendingOrder) {

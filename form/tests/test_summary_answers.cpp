@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <random>
@@ -221,6 +223,18 @@ TEST_F(SummaryAnswers, OneSidedRangesGiveTheRowsTheyName) {
     SrvFree(headings_);
     headings_ = nullptr;
   }
+}
+
+// A query link as the top table: its records are copied first ("__C").
+TEST_F(SummaryAnswers, QueryLinkTopIsCopiedFirst) {
+  std::ofstream(work_->path() + "/PRO_KUNDE.QBE")
+      << "\"AUFTRAG\" 1 \"Kundennr\" check\n\"AUFTRAG\" 1 \"Auftragsnr\" none calc count all as Anzahl\n";
+  link_ = FMCREATETABLELINK(session_, "PRO_KUNDE.QBE");
+  ASSERT_EQ(FMOPENTABLE(link_, OT_DATA), 0);
+  ASSERT_EQ(make({ref(1), ref(2, SUMOP_SUM)}, 1, 0, 1), 0);
+  EXPECT_EQ(crosstab(), (Rows{{"1", "2.000000"}, {"2", "3.000000"}}));
+  for (const auto &e : std::filesystem::directory_iterator(work_->path()))
+    EXPECT_NE(e.path().filename().string().substr(0, 3), "__C") << e.path();
 }
 
 TEST_F(SummaryAnswers, IncompleteRequests) {

@@ -4,8 +4,8 @@
 // TEXTFILE (UTF-8, kept as 1252) becomes the object's method text, an
 // empty TEXTFILE removes the method. NAME names an object of the document,
 // or the document itself ("form" or the document's own name); EVENT is an
-// event name, case-blind (CanDepart, Arrive, Open, Action ...). The text
-// must compile: a compile error is printed with its line and column, the
+// event name, case-blind (CanDepart, Arrive, Open, Action ...; Calc the
+// expression of a calculated field). The text must compile: a compile error is printed with its line and column, the
 // command exits 1 and FILE stays as it was. Otherwise the document is saved
 // as a code file (its design kept together with its methods) through a
 // temporary file that replaces FILE only when complete.
@@ -58,7 +58,7 @@ int runFormCode(CvHost &host, const CvArgs &args) {
   if (text.size() > RS2_METHOD_TEXT_MAX) return host.fail(EXEERR_TOOLONG, textFile);
   if (!text.empty()) {
     EXEERROR err{};
-    if (ExeCheckMethod(text.c_str(), &err)) {
+    if (ExeCheckEventText(eventId, text.c_str(), &err)) {
       char shown[EXE_ERRTEXT_MAX + 64];
       ExeFormatError(&err, shown, sizeof shown);
       return host.fail(err.code, textFile + ": " + utf8Of(shown));

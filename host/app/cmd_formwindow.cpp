@@ -111,6 +111,19 @@ int demoFormDesign(CvHost &host) {
   return cvRunCommands(host, steps);
 }
 
+// Demo: a form on KUNDEN designed by the default layout, rendered in data
+// mode on its second record.
+int demoFormData(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string file = host.workdir() + "/kunden-daten.fsv", png = dir + "/form-data.png";
+  std::vector<std::vector<std::string>> steps = {
+      {"form", "new", file, "--table", "KUNDEN"},
+      {"form", "render", file, "--data", "--record", "2", "--png", png},
+  };
+  return cvRunCommands(host, steps);
+}
+
 } // namespace
 
 CV_HOST_COMMAND_SPEC(
@@ -124,3 +137,4 @@ CV_HOST_COMMAND_SPEC(
                  cvInteger("record", "N", 1, 2147483647, "mit --data: Datensatz N der Haupttabelle zeigen"),
                  cvChoice("zoom", "25|50|100|200|400", "Vergrößerung in Prozent (Standard: 100)")}});
 CV_DEMO_STEP(830, "Formulare: ein Formular im Entwurfsmodus mit Raster als Bild", demoFormDesign);
+CV_DEMO_STEP(840, "Formulare: ein Formular auf KUNDEN im Anzeigemodus als Bild", demoFormData);

@@ -29,8 +29,12 @@ TEST_F(HostFormCode, MethodsAreKeptAcrossSaveAndLoad) {
   EXPECT_NE(r.out.find("Methode gesetzt: Name, Ereignis CanDepart"), std::string::npos) << r.out;
   r = run("form code k.fsl --object form --event Open --text offen.txt", env());
   ASSERT_EQ(r.code, 0) << r.out;
+  write("summe.txt", "Menge * Preis");
+  r = run("form code k.fsl --object Ort --event Calc --text summe.txt", env());
+  ASSERT_EQ(r.code, 0) << "an expression, not a method: " << r.out;
   r = run("form show k.fsl", env());
   ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Methode Calc (1 Zeile)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Methode Open (1 Zeile)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Methode CanDepart (5 Zeilen)"), std::string::npos) << r.out;
   // An empty text removes the method; the others stay.

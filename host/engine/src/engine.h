@@ -352,6 +352,9 @@ Cursor *newCursor(std::shared_ptr<Table> table, uint32_t session);
 /* Lays out the record buffer of c->fields; ENGERR_TOOMANYFIELDS (and no
  * change) when it would exceed kMaxRecordBytes. */
 ENGRESULT computeLayout(Cursor *c);
+/* The same layout for fields of no cursor (a query's answer). */
+ENGRESULT layoutFields(const std::vector<FieldSpec> &fields, bool rawRecord, std::vector<FieldSlot> &slots,
+                       uint16_t &recordSize);
 /* Record buffer <-> row of values. */
 void rowToBuffer(const Cursor *c, const Row &row, void *buf);
 void bufferToRow(const Cursor *c, const void *buf, Row &row);

@@ -300,9 +300,9 @@ ENGRESULT kv_EngQueryAnswerFields(ENGQUERY q, FLDDESC *descs) {
   QUERY_ENTRY(EngQueryAnswerFields, q, r);
   if (!descs) return ENGERR_INVALIDPARAM;
   if (!r->prepared) return ENGERR_QRYNOTPREPARED;
-  Cursor layout;
-  layout.fields = r->answer;
-  if (ENGRESULT e = computeLayout(&layout)) return e;
+  std::vector<FieldSlot> slots;
+  uint16_t size = 0;
+  if (ENGRESULT e = layoutFields(r->answer, false, slots, size)) return e;
   for (size_t i = 0; i < r->answer.size(); ++i) {
     const FieldSpec &f = r->answer[i];
     FLDDESC &d = descs[i];
@@ -313,9 +313,9 @@ ENGRESULT kv_EngQueryAnswerFields(ENGQUERY q, FLDDESC *descs) {
     d.subType = f.subType;
     d.units1 = f.size;
     d.units2 = f.decimals;
-    d.offset = layout.slots[i].offset;
-    d.length = layout.slots[i].length;
-    d.nullOffset = layout.slots[i].nullOffset;
+    d.offset = slots[i].offset;
+    d.length = slots[i].length;
+    d.nullOffset = slots[i].nullOffset;
   }
   return ENGERR_NONE;
 }

@@ -18,20 +18,23 @@
 
 namespace kavro {
 
-ENGRESULT computeLayout(Cursor *c) {
-  if (recordBytes(c->fields, c->isList) > kMaxRecordBytes) return ENGERR_TOOMANYFIELDS;
-  c->slots.assign(c->fields.size(), FieldSlot());
+ENGRESULT layoutFields(const std::vector<FieldSpec> &fields, bool rawRecord, std::vector<FieldSlot> &slots,
+                       uint16_t &recordSize) {
+  if (recordBytes(fields, rawRecord) > kMaxRecordBytes) return ENGERR_TOOMANYFIELDS;
+  slots.assign(fields.size(), FieldSlot());
   uint32_t off = 0;
-  for (size_t i = 0; i < c->fields.size(); ++i) {
-    c->slots[i].offset = static_cast<uint16_t>(off);
-    c->slots[i].length = static_cast<uint16_t>(bufferLength(c->fields[i]));
-    off += c->slots[i].length;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    slots[i].offset = static_cast<uint16_t>(off);
+    slots[i].length = static_cast<uint16_t>(bufferLength(fields[i]));
+    off += slots[i].length;
   }
-  if (!c->isList)
-    for (size_t i = 0; i < c->fields.size(); ++i) c->slots[i].nullOffset = static_cast<uint16_t>(off + i);
-  c->recordSize = static_cast<uint16_t>(recordBytes(c->fields, c->isList));
+  if (!rawRecord)
+    for (size_t i = 0; i < fields.size(); ++i) slots[i].nullOffset = static_cast<uint16_t>(off + i);
+  recordSize = static_cast<uint16_t>(recordBytes(fields, rawRecord));
   return ENGERR_NONE;
 }
+
+ENGRESULT computeLayout(Cursor *c) { return layoutFields(c->fields, c->isList, c->slots, c->recordSize); }
 
 ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
   const char *p = static_cast<const char *>(src);

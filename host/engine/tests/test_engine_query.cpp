@@ -181,6 +181,51 @@ TEST_F(Query, AnswersAgreeWithSqlite) {
   }
 }
 
+// A dBASE table takes part through a copy; a join across drivers.
+TEST_F(Query, DbaseTableJoinsANativeOne) {
+  TableDef d;
+  d.name = "ORTE.DBF";
+  d.driver = ENG_DRV_DBASE;
+  d.fields = {{"ORT", ENG_FLD_ZSTRING, 15}, {"LAND", ENG_FLD_ZSTRING, 10}};
+  ASSERT_EQ(createTable(db_, d), 0);
+  ENGCUR c = nullptr;
+  ASSERT_EQ(openTable(db_, "ORTE.DBF", &c, ENG_DRV_DBASE), 0);
+  for (auto [ort, land] :
+       {std::pair<const char *, const char *>{"Bonn", "NRW"}, {"Celle", "NDS"}, {"Essen", "NRW"}}) {
+    Record r(c);
+    r.putText(1, ort);
+    r.putText(2, land);
+    ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+    refExec(std::string("CREATE TABLE IF NOT EXISTS orte(ort TEXT, land TEXT); INSERT INTO orte VALUES('") +
+            ort + "', '" + land + "')");
+  }
+  EngCloseCursor(&c);
+  ASSERT_EQ(runLines(db_,
+                     {{"KUNDEN", 1, "Ort", 0, "_o"},
+                      {"KUNDEN", 1, "Nr", 0, "calc count all as N"},
+                      {"ORTE.DBF", 1, "ORT", 0, "_o"},
+                      {"ORTE.DBF", 1, "LAND", 1, ""}},
+                     "ANTWORT"),
+            0);
+  EXPECT_EQ(tableRows(db_, "ANTWORT"),
+            sqliteRows(ref_, "SELECT o.land, COUNT(k.nr) FROM kunden k JOIN orte o ON "
+                             "o.ort = k.ort GROUP BY o.land ORDER BY o.land"));
+}
+
+// A protected table answers only a session that holds its password.
+TEST_F(Query, ProtectedTableNeedsItsPassword) {
+  TableDef t;
+  t.name = "GEHEIM";
+  t.fields = {{"Nr", ENG_FLD_INT32}};
+  t.password = "Kennwort";
+  ASSERT_EQ(createTable(db_, t), 0);
+  EngDropPassword("Kennwort");
+  EXPECT_EQ(runLines(db_, {{"GEHEIM", 1, "Nr", 1, ""}}, "ANTWORT"), ENGERR_NOTSUFFRIGHTS);
+  ASSERT_EQ(EngAddPassword("Kennwort"), 0);
+  EXPECT_EQ(runLines(db_, {{"GEHEIM", 1, "Nr", 1, ""}}, "ANTWORT"), 0);
+  EngDropPassword("Kennwort");
+}
+
 TEST_F(Query, StdAndVarAreSampleMoments) {
   ASSERT_EQ(runLines(db_, {{"AUFTRAG", 1, "Betrag", 0, "calc std, calc var"}}, "ANTWORT"), 0);
   Rows got = tableRows(db_, "ANTWORT");

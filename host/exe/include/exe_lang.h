@@ -123,8 +123,8 @@ struct EXEHOSTCALLS {
   // The action code of an action name (case-blind; "NEXT_FIELD" ...):
   // 0 and *code, or EXEERR_UNKNOWNNAME. Null: only codes by number.
   uint16_t (*actionCode)(void *ctx, const char *name, uint16_t *code);
-  // Raises the action on target (the object the method runs on); answers
-  // the action's result (0 done).
+  // Raises the action on target (the object the method runs on, or the
+  // object the statement names); answers the action's result (0 done).
   uint32_t (*raiseAction)(void *ctx, void *document, void *target, uint16_t code);
   // The built-in handling of the event (what `dodefault` runs). Null: the
   // handler the receiver's class registered for the event (Rs2FindEventEntry).
@@ -151,6 +151,9 @@ struct EXEPROGRAM; // every method of one document, compiled
 // Checks that a method text compiles (nothing is kept). 0 or EXEERR_SYNTAX
 // (or EXEERR_TOOLONG) with err filled; err may be null.
 EXEAPI uint16_t ExeCheckMethod(const char *text, EXEERROR *err);
+// The same for the text of an event: the calculated field's expression
+// (event 24, every operand name accepted) or a method.
+EXEAPI uint16_t ExeCheckEventText(uint16_t eventId, const char *text, EXEERROR *err);
 // Compiles every method text of the document and its objects (the object
 // system's Rs2GetMethodText of each event the object has; the calculated
 // field's expression, event 24, is compiled as an expression check only).

@@ -240,7 +240,7 @@ void action(const Node &n, Frame &f) {
   RunCtx &c = f.ctx;
   uint16_t code = 0;
   std::string name = n.name;
-  if (name.empty()) {
+  if (n.kids[0]) {
     Val v = eval(*n.kids[0], f);
     if (v.type == EXEVT_TEXT)
       name = v.text;
@@ -255,8 +255,16 @@ void action(const Node &n, Frame &f) {
   }
   if (!c.host || !c.host->raiseAction)
     fail(EXEERR_NOHOST, n.line, n.column, "Aktionen sind hier nicht m\xF6glich");
+  void *target = c.self;
+  if (n.kids.size() > 1) {
+    std::string object = toText(eval(*n.kids[1], f));
+    target = c.host->findObject ? c.host->findObject(c.host->ctx, c.document, object.c_str())
+                                : Rs2FindObjectInForm(c.document, object.c_str());
+    if (!target)
+      fail(EXEERR_UNKNOWNNAME, n.kids[1]->line, n.kids[1]->column, "Unbekanntes Objekt '" + object + "'");
+  }
   // The action's answer is @Ergebnis; it does not answer the method's event.
-  c.lastResult = c.host->raiseAction(c.host->ctx, c.document, c.self, code);
+  c.lastResult = c.host->raiseAction(c.host->ctx, c.document, target, code);
   c.hasLast = true;
 }
 

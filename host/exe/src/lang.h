@@ -94,7 +94,7 @@ enum class N {
   If,      // kids: cond, block, [cond, block]..., [block] (else)
   While,   // kids[0] cond, kids[1] block
   Message, // kids[0] text, kids[1] optional caption
-  Action,  // name (by name) or kids[0] (by code)
+  Action,  // name (by name, kids[0] null) or kids[0] (by code); kids[1] optional: the object's name
 };
 
 struct Node {

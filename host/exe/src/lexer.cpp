@@ -15,6 +15,8 @@
 #include <cvcalendar.h>
 #include <windows.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 namespace exe {

@@ -6,9 +6,9 @@
 // Statements (keywords case-blind; see docs/language.md):
 //   refuse [code] | allow | dodefault | return
 //   var NAME [= expr] | [set] TARGET = expr
-//   if expr then ... {elseif expr then ...} [else ...] end if
+//   if expr then ... {elseif expr then ...} [else ...] end if  ("else if" = elseif)
 //   while expr [do] ... end while
-//   message expr [, caption] | action NAME | action expr
+//   message expr [, caption] | action NAME [, object] | action expr [, object]
 // Expressions, loosest first: or; and; not; comparison (= <> < <= > >=);
 // & (concatenation); + -; * / mod; unary - +; operands.
 //
@@ -18,7 +18,10 @@
 // deeper than EXE_MAX_DEPTH.
 #include "lang.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <iterator>
 
 namespace exe {
 
@@ -175,12 +178,14 @@ class Parser {
       NodeP n = make(N::Action, t);
       const Token &a = peek();
       if (a.kind == Tok::Name && !isKeyword(a) &&
-          (peek(1).kind == Tok::Newline || peek(1).kind == Tok::End)) {
+          (peek(1).kind == Tok::Newline || peek(1).kind == Tok::End || isOp(peek(1), ","))) {
         next();
         n->name = a.text;
+        n->kids.push_back(nullptr); // no code expression
       } else {
         n->kids.push_back(expr());
       }
+      if (acceptOp(",")) n->kids.push_back(expr()); // the object the action is for
       endOfStatement();
       return n;
     }
@@ -219,7 +224,10 @@ class Parser {
     n->kids.push_back(block({"elseif", "else", "end", "endif"}));
     for (;;) {
       const Token &t = peek();
-      if (acceptWord("elseif")) {
+      // "else if" on one line is "elseif".
+      bool elseIf = isWord(t, "else") && isWord(peek(1), "if");
+      if (elseIf) next();
+      if (elseIf ? acceptWord("if") : acceptWord("elseif")) {
         n->kids.push_back(expr());
         expectWord("then");
         endOfStatement();
@@ -270,20 +278,31 @@ class Parser {
 
   NodeP expr() {
     Depth d(*this, peek());
-    NodeP l = andExpr();
-    while (isWord(peek(), "or")) {
+    return chain(0);
+  }
+
+  // The left-associative levels of binary operators, loosest first; "not"
+  // and the comparisons (which do not chain) stand between "and" and "&".
+  static constexpr const char *kLevels[][3] = {{"or"}, {"and"}, {"&"}, {"+", "-"}, {"*", "/", "mod"}};
+  static constexpr size_t kAfterAnd = 1;
+
+  // The operator of the level that t is, or null.
+  const char *operatorAt(size_t level, const Token &t) const {
+    for (const char *op : kLevels[level])
+      if (op && (std::isalpha(static_cast<unsigned char>(op[0])) ? isWord(t, op) : isOp(t, op))) return op;
+    return nullptr;
+  }
+  NodeP chain(size_t level) {
+    NodeP l = tighter(level);
+    while (const char *op = operatorAt(level, peek())) {
       const Token &t = next();
-      l = binary(std::move(l), t, "or", andExpr());
+      l = binary(std::move(l), t, op, tighter(level));
     }
     return l;
   }
-  NodeP andExpr() {
-    NodeP l = notExpr();
-    while (isWord(peek(), "and")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, "and", notExpr());
-    }
-    return l;
+  NodeP tighter(size_t level) {
+    if (level == kAfterAnd) return notExpr();
+    return level + 1 < std::size(kLevels) ? chain(level + 1) : unary();
   }
   NodeP notExpr() {
     if (isWord(peek(), "not")) {
@@ -296,39 +315,16 @@ class Parser {
     return comparison();
   }
   NodeP comparison() {
-    NodeP l = concat();
-    for (const char *op : {"=", "<>", "<=", ">=", "<", ">"})
+    static constexpr const char *kCompare[] = {"=", "<>", "<=", ">=", "<", ">"};
+    NodeP l = chain(kAfterAnd + 1);
+    for (const char *op : kCompare)
       if (isOp(peek(), op)) {
         const Token &t = next();
-        l = binary(std::move(l), t, op, concat());
-        for (const char *again : {"=", "<>", "<=", ">=", "<", ">"})
+        l = binary(std::move(l), t, op, chain(kAfterAnd + 1));
+        for (const char *again : kCompare)
           if (isOp(peek(), again)) error(peek(), "Vergleiche lassen sich nicht verketten: 'and' verwenden");
         break;
       }
-    return l;
-  }
-  NodeP concat() {
-    NodeP l = additive();
-    while (isOp(peek(), "&")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, "&", additive());
-    }
-    return l;
-  }
-  NodeP additive() {
-    NodeP l = multiplicative();
-    while (isOp(peek(), "+") || isOp(peek(), "-")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, t.text, multiplicative());
-    }
-    return l;
-  }
-  NodeP multiplicative() {
-    NodeP l = unary();
-    while (isOp(peek(), "*") || isOp(peek(), "/") || isWord(peek(), "mod")) {
-      const Token &t = next();
-      l = binary(std::move(l), t, t.kind == Tok::Op ? t.text : "mod", unary());
-    }
     return l;
   }
   NodeP unary() {

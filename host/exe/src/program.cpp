@@ -195,6 +195,18 @@ uint16_t ExeCheckMethod(const char *text, EXEERROR *err) {
   }
 }
 
+uint16_t ExeCheckEventText(uint16_t eventId, const char *text, EXEERROR *err) {
+  if (err) std::memset(err, 0, sizeof *err), err->eventId = eventId;
+  if (!text) return EXEERR_ARGS;
+  try {
+    compileOne(text, eventId);
+    return 0;
+  } catch (const exe::Failure &f) {
+    exe::fillError(err, f, nullptr, eventId);
+    return f.code;
+  }
+}
+
 uint16_t ExeCompileCode(void *document, EXEPROGRAM **program, EXEERROR *err) {
   std::memset(&g_lastCompile, 0, sizeof g_lastCompile);
   if (err) std::memset(err, 0, sizeof *err), err->eventId = EXE_NO_EVENT;

@@ -64,7 +64,8 @@ inline uint16_t hostActionCode(void *, const char *name, uint16_t *code) {
   return EXEERR_UNKNOWNNAME;
 }
 inline uint32_t hostAction(void *, void *, void *target, uint16_t code) {
-  g_log->calls.push_back("action " + std::to_string(code));
+  g_log->calls.push_back("action " + std::to_string(code) +
+                         (target ? std::string(" ") + Rs2GetObjectName(target) : ""));
   return 0;
 }
 

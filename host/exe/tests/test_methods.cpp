@@ -92,15 +92,15 @@ TEST_F(Methods, StatementsReachTheHost) {
                    "Kunden.Ort = \"Bonn \" & i\n"
                    "Menge = n * 2\n"
                    "action NEXT_FIELD\n"
-                   "action 3078\n"
+                   "action 3078, \"Ort\"\n"
                    "if i = 1 then\n  message \"eins\"\nelseif i = 3 then\n  message \"drei\"\nelse\n  "
                    "message \"?\"\nend if\n"
                    "allow");
   attach();
   EVENTPACKET p;
   EXPECT_EQ(dispatch(field, kArrive, field, &p), 0u);
-  EXPECT_EQ(log.calls, (std::vector<std::string>{"set Kunden.Ort=Bonn 3", "set Menge=6", "action 2816",
-                                                 "action 3078", "message drei"}));
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"set Kunden.Ort=Bonn 3", "set Menge=6", "action 2816 Name",
+                                                 "action 3078 Ort", "message drei"}));
 }
 
 TEST_F(Methods, PacketValuesAreSpecialValues) {
@@ -151,6 +151,7 @@ TEST_F(Methods, MethodSyntaxErrors) {
     EXPECT_EQ(err.column, c.column) << c.text << ": " << err.message;
   }
   EXPECT_EQ(ExeCheckMethod("if 1 then\n  allow\nendif\nwhile falsch do\nendwhile", nullptr), 0);
+  EXPECT_EQ(ExeCheckMethod("if 1 then\nelse if 2 then\n  allow\nelse\nend if", nullptr), 0) << "else if";
 }
 
 TEST_F(Methods, RunErrorsAnswerTheEventWithTheirLine) {
@@ -161,6 +162,7 @@ TEST_F(Methods, RunErrorsAnswerTheEventWithTheirLine) {
       {"var a = 1\nvar b = a / 0", EXEERR_DIVZERO, 2},
       {"message Unbekannt", EXEERR_UNKNOWNNAME, 1},
       {"\n\naction GIBTS_NICHT", EXEERR_UNKNOWNNAME, 3},
+      {"action NEXT_FIELD, \"Fehlt\"", EXEERR_UNKNOWNNAME, 1},
       {"Unbekannt = 1", EXEERR_UNKNOWNNAME, 1},
       {"var i = 0\nwhile wahr\n  i = i + 1\nend while", EXEERR_STEPLIMIT, 3},
       {"refuse \"x\"", EXEERR_TYPE, 1},

@@ -1,7 +1,8 @@
 // Language event tables and dispatch. A class's table lists, per event id,
 // the built-in handler and its dispatch kind. Dispatch first offers the
 // event to the language method hook (the executor, when the document has
-// code), then runs the receiver's class handler. Rs2PassEventUp hands the
+// code), then runs the receiver's class handler, unless the method
+// destroyed the receiver. Rs2PassEventUp hands the
 // event to the container; Rs2EventNoDefault does nothing.
 #include "internal.h"
 
@@ -106,6 +107,8 @@ uint32_t Rs2DispatchEvent(void *receiver, uint16_t eventId, EVENTPACKET *packet)
   auto &s = rs2::state();
   uint32_t result = 0;
   if (s.methodHook && s.methodHook(receiver, eventId, packet, &result)) return result;
+  // A method that destroyed its own object leaves no built-in handler to run.
+  if (!Rs2IsLiveObject(receiver)) return result;
   const EVENTDESC *e = Rs2FindEventEntry(Rs2Head(receiver)->cls, eventId);
   if (!e || !e->handler) return 0;
   return e->handler(receiver, packet);

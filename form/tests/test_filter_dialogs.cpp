@@ -1,0 +1,80 @@
+// The field filter dialog on a real table link: a text accepted and applied
+// to the link, a refused text that keeps the dialog open, cancel, and the
+// one-to-one detail that gets no dialog.
+#include "tablelinktest.h"
+
+#include "fieldservices.h"
+#include "fmfilter.h"
+
+#include <string>
+#include <vector>
+
+using namespace formtest;
+
+namespace {
+
+class FieldFilterDialog : public tltest::TableLinkFixture {
+ protected:
+  void SetUp() override {
+    TableLinkFixture::SetUp();
+    CvRegisterHostClasses(nullptr); // the dialog's buttons
+  }
+  void TearDown() override {
+    if (link_) FMFREETABLELINK(link_);
+    TableLinkFixture::TearDown();
+  }
+  // Answers the dialog's rounds with texts in turn: a text is typed and OK
+  // pressed; past the last one Cancel is pressed.
+  void answer(std::vector<std::string> texts) {
+    dialog_ = [this, texts](const CvDialogInfo &info) {
+      captions_.push_back(info.caption);
+      char group[128] = {0};
+      GetDlgItemText(info.hwnd, 219, group, sizeof group);
+      groups_.push_back(group);
+      size_t i = rounds_++;
+      if (i < texts.size()) {
+        CvDriverType(info.hwnd, 220, texts[i].c_str());
+        CvDriverPress(info.hwnd, IDOK);
+        return true; // asked again while the dialog stays open
+      }
+      CvDriverPress(info.hwnd, IDCANCEL);
+      return false;
+    };
+  }
+  TABLELINK *link_ = nullptr;
+  std::vector<std::string> captions_, groups_;
+  size_t rounds_ = 0;
+};
+
+TEST_F(FieldFilterDialog, AcceptedTextIsAppliedToTheLink) {
+  link_ = FMCREATETABLELINK(session_, "AUFTRAG");
+  ASSERT_EQ(FMOPENTABLE(link_, OT_DATA), 0);
+  answer({"> 10"});
+  EXPECT_EQ(FMFIELDFILTERDIALOG(nullptr, link_, 2, 0, 0), 1);
+  ASSERT_EQ(captions_.size(), 1u);
+  EXPECT_EQ(captions_[0], "Feldfilter");
+  EXPECT_EQ(groups_[0], " Filter f\xFCr Auftragsnr:");
+  ASSERT_NE(link_->filter, nullptr);
+  EXPECT_STREQ(FLGETFLDFILTEREXPR(link_->filter, 2), "> 10");
+}
+
+TEST_F(FieldFilterDialog, RefusedTextKeepsTheDialogOpen) {
+  link_ = FMCREATETABLELINK(session_, "AUFTRAG");
+  ASSERT_EQ(FMOPENTABLE(link_, OT_DATA), 0);
+  answer({"<> (("});
+  EXPECT_EQ(FMFIELDFILTERDIALOG(nullptr, link_, 2, 0, 0), 0);
+  EXPECT_EQ(rounds_, 2u) << "asked again after the refusal, then cancelled";
+  EXPECT_EQ(link_->filter, nullptr);
+}
+
+TEST_F(FieldFilterDialog, OneToOneDetailGetsNoDialog) {
+  TABLELINK *m = masterDetail();
+  TABLELINK *d = m->oneToMany;
+  d->linkFlags = static_cast<uint16_t>((d->linkFlags & ~TL_ONETOMANY) | TL_ONETOONE);
+  answer({});
+  EXPECT_EQ(FMFIELDFILTERDIALOG(nullptr, d, 1, 0, 0), 0);
+  EXPECT_EQ(rounds_, 0u);
+  d->linkFlags = static_cast<uint16_t>((d->linkFlags & ~TL_ONETOONE) | TL_ONETOMANY);
+}
+
+} // namespace
