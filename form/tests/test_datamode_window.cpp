@@ -21,7 +21,7 @@ struct Seen {
   uint16_t event;
   void *target;
   uint16_t vk, ch, mods;
-  bool forwarded;
+  bool forwarded; // the delivery came back up to the document
 };
 std::vector<Seen> g_seen;
 
@@ -57,8 +57,6 @@ class DataWindow : public formtest::WindowFixture {
     for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) CvTestSetKeyState(vk, FALSE, FALSE);
     WindowFixture::TearDown();
   }
-  // The document's first look at each event (an event the target passes
-  // up reaches the document a second time, forwarded).
   std::vector<Seen> atDocument(uint16_t event) const {
     std::vector<Seen> out;
     for (const Seen &s : g_seen)
@@ -137,7 +135,7 @@ TEST_F(DataWindow, MouseEnterAndLeaveFollowTheContainerChains) {
   auto sequence = [&] {
     std::vector<std::pair<uint16_t, void *>> out;
     for (const Seen &s : g_seen)
-      if (s.receiver == d_ && (s.event == JOVEV_MOUSEENTER || s.event == JOVEV_MOUSELEAVE))
+      if (s.receiver == d_ && !s.forwarded && (s.event == JOVEV_MOUSEENTER || s.event == JOVEV_MOUSELEAVE))
         out.push_back({s.event, s.target});
     return out;
   };
