@@ -94,6 +94,8 @@ int runFormRender(CvHost &host, const CvArgs &args) {
   for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)
     DispatchMessage(&msg);
   InvalidateRect(w, nullptr, TRUE);
+  // In data mode the objects refresh from the message loop before they paint.
+  for (MSG m; data && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessage(&m);
   UpdateWindow(w);
   bool saved = CvSaveWindowPng(w, png.c_str());
   DestroyWindow(outer); // the document goes with its window
