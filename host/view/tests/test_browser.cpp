@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -175,6 +176,33 @@ TEST_F(Browser, AnEmptyTableChoosesNothing) {
   EXPECT_EQ(CvViewBrowse(nullptr, empty, nullptr, 1, &chosen), CVVIEW_CANCELLED);
   EXPECT_EQ(chosen, 0u);
   EngCloseCursor(&empty);
+}
+
+// The answer script of the command line chooses through the generic
+// dialog lines: a list item by number or text, then OK; or Abbruch.
+TEST_F(Browser, AnswerScriptsChooseARecord) {
+  struct Case {
+    const char *line;
+    uint16_t result;
+    uint32_t chosen;
+  };
+  const Case cases[] = {
+      {"dialog 1300 | select 101 #3 | press OK", 0, 4},
+      {"dialog \"Kunden\" | select 101 \"20 | Kunde 2\" | press OK", 0, 2},
+      {"dialog 1300 | dblclick 101 #4", 0, 5},
+      {"dialog 1300 | press CANCEL", CVVIEW_CANCELLED, 0},
+      {"dialog 1300 | select 101 #2 | press CANCEL", CVVIEW_CANCELLED, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string script = dir_ + "/answers.txt";
+    std::ofstream(script) << c.line << "\n";
+    ASSERT_TRUE(CvInstallAnswerFile(script.c_str()));
+    uint32_t chosen = 0;
+    EXPECT_EQ(CvViewBrowse(nullptr, cur_, "Kunden", 1, &chosen), c.result);
+    EXPECT_EQ(chosen, c.chosen);
+    EXPECT_EQ(CvAnswerScriptErrors(), 0);
+  }
 }
 
 } // namespace
