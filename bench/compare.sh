@@ -13,6 +13,8 @@
 #   LOAD_TIMEOUT=120       seconds one run may take before it counts as "> N s"
 #   OUT=docs/performance.md
 #   ENGINE_ROWS=1000000    rows of the engine's own pairs
+#   ENGINE_RUNS=5          repetitions of the engine's pairs (in process, short:
+#                          more of them keep a busy machine's noise out of the median)
 #
 # Same work on both sides: both read the same generated file (or, for the
 # exports and the dump, the same table file, which sqlite3 reads directly);
@@ -40,6 +42,7 @@ ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=$(cd "${1:-$ROOT/build}" && pwd)
 ROWS=${ROWS:-"200000 2000000"}
 RUNS=${RUNS:-3}
+ENGINE_RUNS=${ENGINE_RUNS:-5}
 LOAD_TIMEOUT=${LOAD_TIMEOUT:-120}
 OUT=${OUT:-$ROOT/docs/performance.md}
 CVHOST=$BUILD/bin/cvhost
@@ -166,17 +169,24 @@ fi
 
 ENGINE_JSON=$WORK/engine.json
 if [ -x "$BENCH_ENGINE" ]; then
-  echo "engine (${ENGINE_ROWS:-1000000} rows, $RUNS repetitions)" >&2
+  echo "engine (${ENGINE_ROWS:-1000000} rows, $ENGINE_RUNS repetitions)" >&2
   (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_ENGINE" --benchmark_format=json \
-    --benchmark_repetitions="$RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_JSON" 2>"$WORK/engine.err") ||
+    --benchmark_repetitions="$ENGINE_RUNS" --benchmark_report_aggregates_only=true >"$ENGINE_JSON" 2>"$WORK/engine.err") ||
     { echo "compare.sh: bench_engine failed" >&2; tail -n 3 "$WORK/engine.err" >&2; }
+fi
+BENCH_QUERY=$BUILD/bin/bench_query
+if [ -x "$BENCH_QUERY" ]; then
+  echo "queries (${ENGINE_ROWS:-1000000} rows, $ENGINE_RUNS repetitions)" >&2
+  (cd "$WORK" && KAVRO_BENCH_ROWS=${ENGINE_ROWS:-1000000} "$BENCH_QUERY" --benchmark_format=json \
+    --benchmark_repetitions="$ENGINE_RUNS" --benchmark_report_aggregates_only=true >"$WORK/query.json" 2>"$WORK/query.err") ||
+    { echo "compare.sh: bench_query failed" >&2; tail -n 3 "$WORK/query.err" >&2; }
 fi
 LOAD_END=$(cut -d' ' -f1 /proc/loadavg)
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" <<'EOF'
+python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" "$ENGINE_RUNS" <<'EOF'
 import json, os, platform, statistics, sys, time
-results, engine_json, out, runs, args, engine_rows, load_start, load_end = sys.argv[1:9]
+results, engine_json, out, runs, args, engine_rows, load_start, load_end, engine_runs = sys.argv[1:10]
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
@@ -290,6 +300,16 @@ try:
     engine = json.load(open(engine_json, encoding="utf-8"))
 except (OSError, ValueError):
     pass
+# The query processor's pair (bench_query, beside bench_engine) joins the
+# engine's results.
+try:
+    queries = json.load(open(os.path.join(os.path.dirname(engine_json), "query.json"), encoding="utf-8"))
+    if engine:
+        engine.setdefault("benchmarks", []).extend(queries.get("benchmarks", []))
+    else:
+        engine = queries
+except (OSError, ValueError):
+    pass
 if engine:
     if True:
         bench, counters = {}, {}
@@ -313,7 +333,7 @@ if engine:
                 return "-"
             return "%.1f ms" % (v / 1e6) if v >= 1e6 else ("%.2f us" % (v / 1e3) if v >= 1e3 else "%.0f ns" % v)
         lines += ["", "## Engine (bench_engine, %s rows, in process, median of %s repetitions)" % (
-            format(int(engine_rows), ","), runs), "",
+            format(int(engine_rows), ","), engine_runs), "",
                   "Wall times, and beside them the ratio of the CPU times, which a busy machine disturbs less.",
                   "",
                   "| pair | engine | SQLite / reference | ratio | CPU ratio | target |", "|---|---:|---:|---:|---:|---:|"]
@@ -333,6 +353,8 @@ if engine:
                  "BM_Engine_ReadAfterForeignCommit", "BM_Engine_Lookup", "-"),
                 ("the same without record properties", "BM_Engine_ReadAfterForeignCommitNoSeq",
                  "BM_Engine_Lookup", "-"),
+                ("filtered pass from open (Betrag > x, a tenth matches) vs the full pass",
+                 "BM_Engine_FilteredPass", "BM_Engine_FullPass", "-"),
                 ("insert at the front vs at the end of the key order", "BM_Engine_InsertFront",
                  "BM_Engine_InsertEnd", "2"),
                 ("insert at the end vs SQLite inside a transaction", "BM_Engine_InsertEnd", "BM_Sqlite_Insert",
@@ -350,6 +372,15 @@ if engine:
         if grown:
             lines += ["", "Memory the process grew by while a cursor stood on its first record: %s." % (
                 ", ".join(grown))]
+        x, y = ns("BM_Engine_Summary"), ns("BM_Sqlite_GroupBy")
+        if x is not None and y:
+            cx, cy = ns("BM_Engine_Summary", True), ns("BM_Sqlite_GroupBy", True)
+            lines += ["", "## Queries (bench_query, %s rows, in process, median of %s repetitions)" % (
+                format(int(engine_rows), ","), engine_runs), "",
+                      "| pair | engine | SQLite | ratio | CPU ratio | target |", "|---|---:|---:|---:|---:|---:|",
+                      "| summary answer (two checked fields, sum and count) into a new answer table vs the same"
+                      " GROUP BY by hand | %s | %s | %.1f | %s | 2 |" % (
+                          show(x), show(y), x / y, "%.1f" % (cx / cy) if cx and cy else "-")]
 lines += ["", "Targets (issue \"Speed at scale\"): delimited import, `table load`, delimited export and",
           "`table dump` within 2x of sqlite3 in time and memory (plus a constant), linear from 200,000 to",
           "2M rows; worksheet imports and exports faster than ssconvert; engine lookup within 2x of",

@@ -21,11 +21,12 @@ struct Seen {
   uint16_t event;
   void *target;
   uint16_t vk, ch, mods;
+  bool forwarded; // the delivery came back up to the document
 };
 std::vector<Seen> g_seen;
 
 int record(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
-  g_seen.push_back({receiver, event, p->target, 0, 0, 0});
+  g_seen.push_back({receiver, event, p->target, 0, 0, 0, (p->flags & EPF_FORWARDED) != 0});
   if (p->kind == RS2PK_KEY) {
     g_seen.back().vk = p->u.key.vk;
     g_seen.back().ch = p->u.key.ch;
@@ -59,7 +60,7 @@ class DataWindow : public formtest::WindowFixture {
   std::vector<Seen> atDocument(uint16_t event) const {
     std::vector<Seen> out;
     for (const Seen &s : g_seen)
-      if (s.receiver == d_ && s.event == event) out.push_back(s);
+      if (s.receiver == d_ && s.event == event && !s.forwarded) out.push_back(s);
     return out;
   }
   FORMMGR *d_ = nullptr;
@@ -134,7 +135,7 @@ TEST_F(DataWindow, MouseEnterAndLeaveFollowTheContainerChains) {
   auto sequence = [&] {
     std::vector<std::pair<uint16_t, void *>> out;
     for (const Seen &s : g_seen)
-      if (s.receiver == d_ && (s.event == JOVEV_MOUSEENTER || s.event == JOVEV_MOUSELEAVE))
+      if (s.receiver == d_ && !s.forwarded && (s.event == JOVEV_MOUSEENTER || s.event == JOVEV_MOUSELEAVE))
         out.push_back({s.event, s.target});
     return out;
   };
