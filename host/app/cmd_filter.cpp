@@ -31,12 +31,6 @@
 
 namespace {
 
-std::string ansiOf(const std::string &utf8) {
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
-  return ansi;
-}
-
 std::string hexLines(const uint8_t *tree) {
   std::string out;
   char b[8];
@@ -61,13 +55,13 @@ int refused(CvHost &host, const std::string &text, const FLCOMPILERESULT &r) {
 
 int runFilterCompile(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  const std::string table = args.operand(0), fieldName = args.operand(1), text = ansiOf(args.operand(2));
-  TABLELINK *link = FMCREATETABLELINK(host.session(), ansiOf(table).c_str());
+  const std::string table = args.operand(0), fieldName = args.operand(1), text = cvAnsiOf(args.operand(2));
+  TABLELINK *link = FMCREATETABLELINK(host.session(), cvAnsiOf(table).c_str());
   if (!link) return host.fail(SRVERR_NOMEM);
   int rc = CV_EXIT_OK;
   if (uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION)) {
     rc = host.fail(e, table);
-  } else if (uint16_t field = FMFIELDNUMBER(link, ansiOf(fieldName).c_str(), 0); !field) {
+  } else if (uint16_t field = FMFIELDNUMBER(link, cvAnsiOf(fieldName).c_str(), 0); !field) {
     rc = host.wrongArgs(fieldName + ": kein Feld von " + table);
   } else if (FILTERSTRUCT *s = FLGETFILTERSTRUCT(link, FL_LINKFIELDCOUNT); !s) {
     rc = host.fail(FMERR_NOMEM);
@@ -122,31 +116,31 @@ uint16_t setFieldFilter(CvHost &host, FORMMGR *doc, TABLELINK *l, uint16_t field
 int runFormFilter(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   const std::string file = args.operand(0), table = args.get("table", ""), fieldName = args.get("field", "");
-  const std::string text = ansiOf(args.get("text", ""));
+  const std::string text = cvAnsiOf(args.get("text", ""));
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return host.fail(SRVERR_NOTFOUND, file);
   uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
-  auto *doc = static_cast<FORMMGR *>(LOADFORM(frame, ansiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
+  auto *doc = static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
   }
   FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *l = FMTABLEFROMNAME(doc, ansiOf(table).c_str(), 1);
+  TABLELINK *l = FMTABLEFROMNAME(doc, cvAnsiOf(table).c_str(), 1);
   int rc = CV_EXIT_OK;
   uint16_t field = 0;
   if (!l) {
     rc = host.wrongArgs("--table " + table + ": nicht im Datenmodell");
   } else if (uint16_t e = FMOPENTABLE(l, OT_NOINTERACTION)) {
     rc = host.fail(e, table);
-  } else if (!(field = FMFIELDNUMBER(l, ansiOf(fieldName).c_str(), 0))) {
+  } else if (!(field = FMFIELDNUMBER(l, cvAnsiOf(fieldName).c_str(), 0))) {
     rc = host.wrongArgs("--field " + fieldName + ": kein Feld von " + table);
   } else if (uint16_t e = setFieldFilter(host, doc, l, field, text, args.get("text", ""), rc); e && !rc) {
     rc = host.fail(e, fieldName);
   }
   if (doc->dataModel) FMCLOSETABLE(doc->dataModel);
   if (!rc) {
-    if (SAVEFORM(doc, ansiOf(file).c_str(), 1))
+    if (SAVEFORM(doc, cvAnsiOf(file).c_str(), 1))
       host.out(text.empty() ? "Filter entfernt: " + file : "Filter gespeichert: " + file);
     else
       rc = CV_EXIT_FAILURE;

@@ -27,12 +27,6 @@
 
 namespace {
 
-std::string ansiOf(const std::string &utf8) {
-  std::vector<char> out(utf8.size() + 1);
-  SrvUtf8ToAnsi(utf8.c_str(), out.data(), out.size());
-  return out.data();
-}
-
 std::string utf8Of(const char *ansi) {
   std::vector<char> out(4 * std::strlen(ansi) + 1);
   SrvAnsiToUtf8(ansi, out.data(), out.size());
@@ -47,14 +41,14 @@ void *objectNamed(FORMMGR *doc, const std::string &name) {
 }
 
 int runFormCode(CvHost &host, const CvArgs &args) {
-  const std::string file = args.operand(0), objectName = ansiOf(args.get("object", "")),
+  const std::string file = args.operand(0), objectName = cvAnsiOf(args.get("object", "")),
                     eventName = args.get("event", ""), textFile = args.get("text", "");
   uint16_t eventId = 0;
   if (ExeEventIdByName(eventName.c_str(), &eventId)) return host.wrongArgs("--event " + eventName);
   std::ifstream in(textFile, std::ios::binary);
   if (!in) return host.fail(EXEERR_NOTFOUND, textFile);
   std::string utf8{std::istreambuf_iterator<char>(in), {}};
-  std::string text = ansiOf(utf8);
+  std::string text = cvAnsiOf(utf8);
   if (text.size() > RS2_METHOD_TEXT_MAX) return host.fail(EXEERR_TOOLONG, textFile);
   if (!text.empty()) {
     EXEERROR err{};

@@ -42,12 +42,6 @@ constexpr uint16_t kFormOptions =
     DL_SINGLE | DL_DETAILTABLES | DL_MASTERFIRST | DL_LABELED | DL_FRESH | DL_DETAILS;
 constexpr int32_t kPrinterMargin = 720;
 
-std::string ansiOf(const std::string &utf8) {
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
-  return ansi;
-}
-
 std::vector<std::string> split(const std::string &text, char by) {
   std::vector<std::string> parts;
   size_t at = 0;
@@ -67,8 +61,8 @@ bool tiePairs(TABLELINK *m, TABLELINK *d, const std::string &text) {
   for (size_t i = 0; i < pairs.size(); ++i) {
     size_t eq = pairs[i].find('=');
     if (eq == std::string::npos) return false;
-    d->masterFields[i] = FMFIELDNUMBER(m, ansiOf(pairs[i].substr(0, eq)).c_str(), 0);
-    d->detailFields[i] = FMFIELDNUMBER(d, ansiOf(pairs[i].substr(eq + 1)).c_str(), 0);
+    d->masterFields[i] = FMFIELDNUMBER(m, cvAnsiOf(pairs[i].substr(0, eq)).c_str(), 0);
+    d->detailFields[i] = FMFIELDNUMBER(d, cvAnsiOf(pairs[i].substr(eq + 1)).c_str(), 0);
     if (!d->masterFields[i] || !d->detailFields[i]) return false;
   }
   return true;
@@ -83,7 +77,7 @@ struct Model {
 };
 
 TABLELINK *newLink(CvHost &host, const std::string &table) {
-  TABLELINK *l = FMCREATETABLELINK(host.session(), ansiOf(table).c_str());
+  TABLELINK *l = FMCREATETABLELINK(host.session(), cvAnsiOf(table).c_str());
   if (l) l->session = host.session();
   return l;
 }
@@ -181,7 +175,7 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   host.out("Entwurf:");
   listObjects(host, doc, 0);
   int rc = CV_EXIT_OK;
-  if (SAVEFORM(doc, ansiOf(file).c_str(), 1))
+  if (SAVEFORM(doc, cvAnsiOf(file).c_str(), 1))
     host.out("Gespeichert: " + file);
   else
     rc = CV_EXIT_FAILURE;

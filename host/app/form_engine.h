@@ -18,6 +18,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <string>
+#include <vector>
 
 // false when the window class or the classes could not be registered.
 inline bool cvStartFormEngine(CvHost &host) {
@@ -38,11 +39,12 @@ inline uint16_t cvFormFileKind(const std::string &path) {
                                                                                 : FMKIND_CODEFILE;
 }
 
-// The runtime's 1252 spelling of a UTF-8 command-line text.
+// The runtime's 1252 spelling of a UTF-8 command-line text, whole (a 1252
+// text is never longer than its UTF-8 form).
 inline std::string cvAnsiOf(const std::string &utf8) {
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(utf8.c_str(), ansi, sizeof ansi);
-  return ansi;
+  std::vector<char> ansi(utf8.size() + 1);
+  SrvUtf8ToAnsi(utf8.c_str(), ansi.data(), ansi.size());
+  return ansi.data();
 }
 
 // Opens a document file as the host does (CREATEDESIGNMANAGER on the
