@@ -136,7 +136,7 @@ TEST_F(DataMode, RecordActionsMoveTheShownRecord) {
   struct Case {
     uint16_t action;
     const char *name;
-  } cases[] = {{ACT_NEXT_RECORD, "Berg"},       {ACT_NEXT_RECORD, "Cornelius"}, {ACT_FIRST_RECORD, "Abel"},
+  } cases[] = {{ACT_NEXT_RECORD, "Berg"},      {ACT_NEXT_RECORD, "Cornelius"}, {ACT_FIRST_RECORD, "Abel"},
                {ACT_LAST_RECORD, "Cornelius"}, {ACT_PREV_RECORD, "Berg"},      {ACT_TOP_RECORD, "Abel"}};
   for (const Case &c : cases) {
     EXPECT_EQ(FDMDOACTION(doc_, nullptr, c.action), 0) << c.action;

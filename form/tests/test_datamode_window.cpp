@@ -79,11 +79,11 @@ TEST_F(DataWindow, KeysBecomePhysicalKeyEventsOfTheActiveObject) {
     uint16_t vk, ch, mods;
   } cases[] = {
       {WM_KEYDOWN, VK_F12, 1, false, false, true, VK_F12, 0, 0},
-      {WM_KEYDOWN, VK_TAB, 1, true, false, true, VK_TAB, 0, FDMKEY_SHIFT},
-      {WM_KEYDOWN, VK_HOME, 1, false, true, true, VK_HOME, 0, FDMKEY_CTRL},
+      {WM_KEYDOWN, VK_TAB, 1, true, false, true, VK_TAB, 0, JOVKEY_SHIFT},
+      {WM_KEYDOWN, VK_HOME, 1, false, true, true, VK_HOME, 0, JOVKEY_CTRL},
       {WM_KEYDOWN, VK_SHIFT, 1, false, false, false, 0, 0, 0}, // a modifier alone is nothing
       {WM_CHAR, 'x', 1, false, false, true, 0, 'x', 0},        // a character: virtual key 0
-      {WM_SYSKEYDOWN, 'F', 1 | (1 << 29), false, false, true, 'F', 0, FDMKEY_ALT},
+      {WM_SYSKEYDOWN, 'F', 1 | (1 << 29), false, false, true, 'F', 0, JOVKEY_ALT},
       {WM_SYSKEYDOWN, VK_NUMPAD5, 1 | (1 << 29), false, false, false, 0, 0, 0}, // Alt+keypad: the window's
       {WM_SYSKEYDOWN, VK_F10, 1, false, false, true, VK_F10, 0, 0},
   };
