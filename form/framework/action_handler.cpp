@@ -71,10 +71,16 @@ void linkOfTarget(Act &a) {
   if (!a.link) a.link = a.d->dataModel;
 }
 
+// A record move (relative unless flags name the first or last record);
+// a focus move asked after it that finds nothing to move to is no error.
 uint16_t moveRecord(Act &a, int16_t n, uint16_t flags) {
   if (!a.link) return FMERR_BADTABLE;
+  if (!flags) flags = MV_RELATIVE;
   uint16_t e = FMdocumentMoveRecord(a.d, a.t == a.d ? nullptr : a.t, a.link, a.row, n, flags);
-  if (!e && a.focusAfter) e = FDMmoveByAction(a.d, a.focusAfter, nullptr);
+  if (!e && a.focusAfter) {
+    e = FDMmoveByAction(a.d, a.focusAfter, nullptr);
+    if (e == FMERR_NOMOVE) e = 0;
+  }
   return e;
 }
 

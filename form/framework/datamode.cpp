@@ -12,12 +12,14 @@
 // design mode; the error is posted to its error context with severity 1
 // (a compile error with its object, event, line and column).
 #include "cvwform.h"
+#include "datamode_internal.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
 #include "fmdesign.h"
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmpages.h"
+#include "fmrecord.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
@@ -86,6 +88,35 @@ void postCompileError(FORMMGR *d, const EXEERROR &err) {
   d->dataModeFlags |= DMF_ERRORPOSTED;
 }
 
+// The tables show their first records (an empty table shows none).
+void showFirstRecords(FORMMGR *d) {
+  for (TABLELINK *l = d->dataModel; l; l = l->next)
+    if (l->cursor && (!(l->state & RS_VALID) || (l->state & (RS_BOF | RS_ATSTART))))
+      FMdocumentMoveRecord(d, nullptr, l, -1, 0, MV_FIRST);
+}
+
+// While data mode opens the tables, FMOPENALLTABLES opens them for data
+// (record buffers, coedit and refresh layers): the document's
+// DF2_OPENFORDATA bits are set for that time and restored afterwards.
+class OpenForData {
+ public:
+  explicit OpenForData(FORMMGR *d) : d_(d), before_(uint16_t(d->docFlags2 & DF2_OPENFORDATA)) {
+    d->docFlags2 |= DF2_OPENFORDATA;
+  }
+  ~OpenForData() { restore(); }
+  void restore() {
+    if (!d_) return;
+    d_->docFlags2 = uint16_t((d_->docFlags2 & ~DF2_OPENFORDATA) | before_);
+    d_ = nullptr;
+  }
+  OpenForData(const OpenForData &) = delete;
+  OpenForData &operator=(const OpenForData &) = delete;
+
+ private:
+  FORMMGR *d_;
+  uint16_t before_;
+};
+
 struct Entry {
   FORMMGR *d;
   bool classSwitched = false;
@@ -124,6 +155,7 @@ struct Entry {
     FMCLOSEALLTABLES(d);
     if (d->runFlags & RF_RUNCOMMAND)
       if (uint16_t e = FMOPENALLTABLES(d)) return fail(e);
+    FDMinstallLanguageCalls();
     EXEPROGRAM *program = nullptr;
     EXEERROR err{};
     if (ExeCompileCode(d, &program, &err)) {
@@ -173,6 +205,8 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
   FMsendToFrame(d, FRM_DESIGN, 1, reinterpret_cast<intptr_t>(d->fileName));
   if (isForm(d)) FMSETTITLE(d, nullptr);
 
+  // The tables open for data (records, layers) while the open event runs.
+  OpenForData forData(d);
   d->runModeFlags |= RMF_OPENING;
   uint16_t e = JOVOPENALL(d);
   d->runModeFlags &= uint16_t(~RMF_OPENING);
@@ -181,6 +215,7 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
     return entry.fail(FMERR_CANCELLED);
   if (!(d->runFlags & RF_LANGEVENTS))
     if (uint16_t open = FDMopenData(d)) return entry.fail(open);
+  forData.restore();
 
   d->runModeFlags |= RMF_EVENTSLIVE;
   if (isForm(d) && d->window) SetTimer(hwnd(d->window), FDM_TIMERID, FDM_TIMERMS, timerProc);
@@ -200,6 +235,7 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
   if (auto extent = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) extent(d, nullptr, nullptr, 1);
   if (auto refresh = Rs2Slot<RS2_REFRESH>(d->head.cls, SLOT_Form_refresh)) refresh(d);
   entry.takeDC();
+  showFirstRecords(d);
   entry.firstFocus();
   d->runModeFlags &= uint16_t(~RMF_FIRSTFOCUS);
   d->runFlags &= uint16_t(~RF_NOMODALWAIT);

@@ -15,3 +15,6 @@ LRESULT FDMpaint(FORMMGR *document, HWND window, WPARAM wParam, LPARAM lParam);
 void FDMdeferredRepaint(FORMMGR *document);
 // Captures the mouse while a button is down, releases it when none is.
 void FDMsetCapture(FORMMGR *document, uint16_t anyButton, uint16_t keyState);
+// Installs the executor's host calls of running documents (fields,
+// messages, actions); done when a document enters data mode.
+void FDMinstallLanguageCalls();

@@ -337,9 +337,9 @@ uint32_t FDMkeyDown(FORMMGR *d, uint16_t vk, LPARAM lp) {
   uint16_t ch = 0;
   if (PeekMessage(&m, hwnd(d->window), WM_CHAR, WM_CHAR, PM_REMOVE)) ch = uint16_t(m.wParam);
   uint16_t mods = 0;
-  if (GetKeyState(VK_SHIFT) < 0) mods |= FDMKEY_SHIFT;
-  if (GetKeyState(VK_CONTROL) < 0) mods |= FDMKEY_CTRL;
-  if (lp & (1 << 29)) mods |= FDMKEY_ALT;
+  if (GetKeyState(VK_SHIFT) < 0) mods |= JOVKEY_SHIFT;
+  if (GetKeyState(VK_CONTROL) < 0) mods |= JOVKEY_CTRL;
+  if (lp & (1 << 29)) mods |= JOVKEY_ALT;
   return FDMkeyEvent(d, vk, ch, mods, lp);
 }
 

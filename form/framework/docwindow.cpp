@@ -389,7 +389,9 @@ FMWINAPI uintptr_t CREATEFORMMGRWINDOW(uintptr_t parent, uintptr_t instance, uin
   SrvErrorBegin(d->sessionRecord);
   uint16_t e = switchMode(d, flags);
   if (e && !reportFailureTolerated(d)) return failWindow(d, w, hwnd(parent));
-  e = FMOPENALLTABLES(d);
+  // A document that entered data mode has opened its tables and shows its
+  // first record; opening them again would lose that position.
+  e = (d->runFlags & RF_LANGEVENTS) ? 0 : FMOPENALLTABLES(d);
   bool cancelled = d->docFlags2 & DF2_LOADCANCELLED;
   if (e == FMERR_CANCELLED && !cancelled) e = 0;
   if (e) {

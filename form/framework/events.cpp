@@ -11,7 +11,7 @@
 // Bounds: events go only to documents whose code is attached (run flag
 // RF_CODEATTACHED), else the packet answers FMERR_NOTDATAMODE and nothing
 // is delivered. FMCALLMETHODUI, the entry of other parts' user interface,
-// refuses with FDMERR_STACK (reported with severity 1) when fewer than
+// refuses with JOVERR_LOWSTACK (reported with severity 1) when fewer than
 // JOV_MINSTACK bytes of stack remain, so a method that raises events that
 // raise methods cannot run the task out of stack.
 #include "cvwform.h"
@@ -91,9 +91,9 @@ uint16_t FMCALLMETHODUI(void *object, uint16_t eventId, EVENTPACKET *packet) {
     return FMERR_NOTDATAMODE;
   }
   if (g_stackLeft() < JOV_MINSTACK) {
-    packet->result = FDMERR_STACK;
-    FMERROR(d, nullptr, FDMERR_STACK, JOVSEV_ERROR);
-    return FDMERR_STACK;
+    packet->result = JOVERR_LOWSTACK;
+    FMERROR(d, nullptr, JOVERR_LOWSTACK, JOVSEV_ERROR);
+    return JOVERR_LOWSTACK;
   }
   FMGETDC(d);
   packet->flags = static_cast<uint16_t>((packet->flags | EPF_WITHDC) & ~EPF_FORWARDED);

@@ -36,16 +36,6 @@
 #include <srv.h>
 #include <windows.h>
 
-// Entries of the data-mode window and actions that are being built at the
-// same time: referenced weakly, so that the document runs without them
-// (each call below checks that the entry is there).
-#pragma weak FDMmouseRoute
-#pragma weak JOVMOUSECLICKED
-#pragma weak JOVMOUSEWITHIN
-#pragma weak JOVDISPATCHKEYPHYSICAL
-#pragma weak FDMactionHandler
-#pragma weak FDMcommandToAction
-
 namespace {
 
 typedef LRESULT (*DOC_WNDPROC)(void *document, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -95,13 +85,13 @@ uint32_t mouseEvent(FORMMGR *d, EVENTPACKET *p) {
   if (!(p->flags & EPF_FORWARDED)) {
     if (id == JOVEV_MOUSEDOWN) d->leftDownObject = p->target;
     if (id == JOVEV_RMOUSEDOWN) d->rightDownObject = p->target;
-    if (FDMmouseRoute) FDMmouseRoute(d, p);
+    FDMmouseRoute(d, p);
     if (id == JOVEV_MOUSEUP && Rs2IsLiveObject(d)) d->leftDownObject = nullptr;
     return p->result;
   }
   if (id != JOVEV_MOUSEUP) return p->result;
   void *pressed = p->target;
-  bool clicked = JOVMOUSECLICKED && JOVMOUSEWITHIN && JOVMOUSECLICKED(pressed) && JOVMOUSEWITHIN(pressed);
+  bool clicked = JOVMOUSECLICKED(pressed) && JOVMOUSEWITHIN(pressed);
   if (!p->result && pressed && pressed != d && clicked) {
     EVENTPACKET click = *p;
     click.result = 0;
@@ -120,7 +110,7 @@ uint32_t openEvent(FORMMGR *d, EVENTPACKET *p) {
 
 // Alt keys and F10 that no action took go to the window's menu handling.
 uint32_t keyChar(FORMMGR *d, EVENTPACKET *p) {
-  if ((p->u.key.mods & FDMKEY_ALT) || p->u.key.vk == VK_F10) {
+  if ((p->u.key.mods & JOVKEY_ALT) || p->u.key.vk == VK_F10) {
     d->mouseBusy |= MB_SYSKEY;
     designProc(d, WM_SYSKEYDOWN, p->u.key.vk, p->u.key.lParam);
   }
@@ -191,7 +181,7 @@ uint32_t menuEvent(FORMMGR *d, EVENTPACKET *p) {
   void *active = d->activeObject;
   if (cmd >= RS2_PROPCOMMAND_FIRST && cmd <= RS2_PROPCOMMAND_LAST && active && active != d)
     return p->result = FMapplyPropertyCommand(active, d->window, cmd);
-  if (FDMcommandToAction && FDMcommandToAction(d, p)) return p->result;
+  if (FDMcommandToAction(d, p)) return p->result;
   if (p->subKind == JOVMS_SYSTEM) return systemCommand(d, p);
   if (p->subKind == JOVMS_COMMAND && (cmd == CMD_OPENEDITOR || cmd == CMD_FIRST)) {
     if (!p->result) p->result = low(designProc(d, WM_COMMAND, cmd, lp));
@@ -207,10 +197,9 @@ uint32_t ownBehaviour(FORMMGR *d, EVENTPACKET *p) {
   case JOVEV_MOUSEENTER:
     if (p->target == d) SetCursor(LoadCursor(nullptr, IDC_ARROW));
     return p->result;
-  case JOVEV_KEYPHYSICAL:
-    return JOVDISPATCHKEYPHYSICAL ? JOVDISPATCHKEYPHYSICAL(p->target ? p->target : d, p) : p->result;
+  case JOVEV_KEYPHYSICAL: return JOVDISPATCHKEYPHYSICAL(p->target ? p->target : d, p);
   case JOVEV_KEYCHAR: return keyChar(d, p);
-  case JOVEV_ACTION: return FDMactionHandler ? FDMactionHandler(d, p) : p->result;
+  case JOVEV_ACTION: return FDMactionHandler(d, p);
   case JOVEV_MENU: return menuEvent(d, p);
   case JOVEV_ERROR: return errorEvent(d, p);
   case JOVEV_STATUS: return statusEvent(d, p);
@@ -252,6 +241,7 @@ extern "C" uint16_t FDMopenData(FORMMGR *d) {
     FMNOTIFY(d, &n);
     d->runFlags |= RF_LANGEVENTS;
   }
+  d->objectFlags &= static_cast<uint16_t>(~DOF_NEEDSREFRESH);
   FDMrequestRepaint(d);
   return 0;
 }

@@ -91,6 +91,14 @@ uint16_t FFsetBinding(FORMOBJ *o, const FIELDREF *next) {
   if (isPageCount(old) && isPageCount(*next) && countsPages(d)) return 0;
   if (sameSpecial(old, *next)) return 0;
   bool keepPicture = next->picture == old.picture;
+  if (old.kind == FR_UNBOUND && next->kind == FR_UNBOUND) {
+    // Unbound again: the kept value and the picture text go, nothing else changes.
+    if (d) FMsumUnregisterField(o, d->dataModel);
+    releaseOld(f, old, false);
+    f->binding.picture = nullptr;
+    f->obj.head.objFlags &= static_cast<uint16_t>(~OF_SHARESDATA);
+    return 0;
+  }
   char *picture = nullptr;
   if (!keepPicture && next->picture && *next->picture) {
     picture = SrvStrDup(next->picture);
@@ -109,7 +117,6 @@ uint16_t FFsetBinding(FORMOBJ *o, const FIELDREF *next) {
   uint16_t readOnly = 0;
   switch (next->kind) {
   case FR_UNBOUND:
-    if (old.kind == FR_UNBOUND) return 0; // the value and picture went; nothing else changes
     f->fieldFlags &= static_cast<uint16_t>(~FFF_READONLY);
     o->recordObj = nullptr;
     break;

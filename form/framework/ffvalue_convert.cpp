@@ -17,6 +17,7 @@
 #include "ffvalue.h"
 
 #include "cvwform.h"
+#include "fmevents.h"
 #include "fmservices.h"
 
 #include <srv.h>
@@ -187,10 +188,39 @@ uint16_t FFsetValueProperty(FORMOBJ *o, FIELDVALUE *value) {
   if (uint16_t e = FFCANEDIT(o, 1)) return e;
   FORMFIELD *f = FFfield(o);
   if (f->eventGuard & FEG_VALUEEVENT) return FFcommitValue(o, value);
+  FORMMGR *d = FFdocument(f);
+  VALUEREC copy;
+  if (uint16_t e = Rs2CopyValue(&copy, value)) return e;
   f->eventGuard |= FEG_VALUEEVENT;
-  uint16_t e = FFcommitValue(o, value);
+  uint16_t e;
+  if (d && (d->runFlags & RF_CODEATTACHED)) {
+    // The document's code sees the value first; the field's own handler of
+    // the event commits it.
+    EVENTPACKET p;
+    Rs2InitValuePacket(&p, &copy);
+    p.target = o;
+    FMCALLMETHOD(o, JOVEV_VALUECHANGING, &p);
+    e = static_cast<uint16_t>(p.result);
+  } else {
+    e = FFcommitValue(o, &copy);
+  }
   f->eventGuard &= static_cast<uint16_t>(~FEG_VALUEEVENT);
+  Rs2FreeValue(&copy);
   return e;
+}
+
+void FFraiseValueChanged(FORMOBJ *o, uint16_t word) {
+  FORMFIELD *f = FFfield(o);
+  if (f->eventGuard & FEG_VALUECHANGED) return;
+  EVENTPACKET p;
+  Rs2InitEventPacket(&p);
+  p.target = o;
+  p.subKind = word;
+  f->eventGuard |= FEG_VALUECHANGED;
+  uint16_t state = FFrefreshValueState(o, 0);
+  std::memcpy(p.u.raw, &state, sizeof state);
+  FMCALLMETHOD(o, JOVEV_VALUECHANGED, &p);
+  f->eventGuard &= static_cast<uint16_t>(~FEG_VALUECHANGED);
 }
 
 void FFnotifyValueChanged(FORMOBJ *o, uint16_t put) {

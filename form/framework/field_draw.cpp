@@ -377,7 +377,34 @@ extern "C" void JOVDRAWTEXT(FORMOBJ *object, uintptr_t dc, const char *text, con
   if (font) DeleteObject(font);
 }
 
+namespace {
+
+// The edit region of a labeled field shows its field's text: the value in
+// data mode, the binding's description in design mode.
+uint16_t EditRegion_draw(void *self, const RS2RECT *rect) {
+  auto parent = Rs2ParentSlot<FO_DRAW>(&EditRegionClass, FO_draw);
+  uint16_t r = parent ? parent(self, rect) : 0;
+  void *owner = Rs2Head(self)->container;
+  if (!rect || !owner || !Rs2IsKindOf(Rs2Head(owner)->cls, &FieldClass)) return r;
+  FORMFIELD *f = FFfield(owner);
+  FORMMGR *d = FFdocument(f);
+  if (!d || (f->fieldFlags & FFF_NOPAINTVALUE)) return r;
+  char text[1024];
+  fieldText(f, text, sizeof text);
+  if (!*text) return r;
+  uintptr_t dc = FMGETDC(d);
+  if (!dc) return r;
+  int32_t dev[4];
+  deviceRect(d, *rect, dev);
+  JOVDRAWTEXT(&f->obj, dc, text, dev);
+  FMRELEASEDC(d);
+  return r;
+}
+
+} // namespace
+
 void FFinstallDrawSlots(OBJCLASS &c) {
+  EditRegionClass.slots[FO_draw] = P(EditRegion_draw);
   c.slots[FO_draw] = P(Field_draw);
   c.slots[FO_hitTest] = P(Field_hitTest);
   c.slots[FO_sizeChanged] = P(Field_sizeChanged);

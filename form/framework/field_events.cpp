@@ -3,7 +3,8 @@
 // focus events (slot 25). Built so far: the arrival check, clicks and the
 // right button, the mouse cursor over a drop-down field's button zone, the
 // keys that open the list or toggle the insert mode, the characters passed
-// up, menu commands and the action dispatch's clipboard-free part. The
+// up, menu commands, the action dispatch's clipboard-free part and the
+// value event (23), which commits the offered value (FFcommitValue). The
 // editing and record services of data mode that the other handlers call
 // (arrive, depart, set and remove focus, the edit sessions) are not there
 // yet: those events answer 0 and leave the packet as it was.
@@ -12,6 +13,8 @@
 // and then does nothing. Results go into the packet and are returned.
 #include "cvwform.h"
 #include "fieldservices.h"
+#include "ffvalue.h"
+#include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
 #include "fmservices.h"
@@ -168,6 +171,13 @@ uint32_t action(FORMFIELD *f, EVENTPACKET *p) {
   return 0;
 }
 
+// Event 23 (a value is about to change): the field takes the offered value.
+uint32_t valueChanging(FORMFIELD *f, EVENTPACKET *p) {
+  auto *value = static_cast<FIELDVALUE *>(const_cast<void *>(p->u.value));
+  p->result = value ? FFcommitValue(&f->obj, value) : uint16_t{FMERR_NOTHING};
+  return p->result;
+}
+
 } // namespace
 
 extern "C" uint32_t FMevent_Field(void *object, EVENTPACKET *p) {
@@ -185,6 +195,7 @@ extern "C" uint32_t FMevent_Field(void *object, EVENTPACKET *p) {
   case EV_CHAR: return characterKey(f, p);
   case EV_MENU: return menuCommand(f, p);
   case EV_ACTION: return action(f, p);
+  case JOVEV_VALUECHANGING: return valueChanging(f, p);
   default: return 0;
   }
 }

@@ -10,17 +10,12 @@
 
 #define FF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FF_PENDING void FFraiseValueChanged(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t FFadaptUnboundEditor(FORMOBJ *, FIELDVALUE *) { return 0; }
 FF_PENDING void *FFvalueObject(FORMOBJ *field) { return FFfield(field)->valueObject; }
 FF_PENDING int FFisEditing(FORMOBJ *field) { return (field->selFlags & SEL_EDITING) ? 1 : 0; }
 FF_PENDING uint16_t FFselectListValue(FORMOBJ *, const FIELDVALUE *) { return 0; }
 FF_PENDING uint16_t FFcheckButtonsFor(FORMOBJ *, const FIELDVALUE *) { return 0; }
 FF_PENDING uint16_t FFcheckButtons(FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING uint16_t FFsetDisplayType(FORMOBJ *field, uint16_t type, uint16_t) {
-  FFfield(field)->displayType = type;
-  return 0;
-}
 FF_PENDING void FFfreeCalc(FORMOBJ *, uint16_t) {}
 FF_PENDING uint16_t SETUPCALCEDITFIELD(FORMOBJ *, const char *expression) {
   return expression && *expression ? 0 : FMERR_BADFIELD;
@@ -56,7 +51,6 @@ FF_PENDING uint16_t FMsumUnregisterField(FORMOBJ *, TABLELINK *) { return 0; }
 FF_PENDING uint16_t FMsumRegisterField(FORMOBJ *, FIELDREF *, FORMOBJ *) { return 0; }
 FF_PENDING uint16_t FMFIELDFILTERDIALOG(FORMMGR *, TABLELINK *, uint16_t, uintptr_t, uint16_t) { return 0; }
 FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
-FF_PENDING void FDMrequestRepaint(FORMMGR *) {}
 FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }
 FF_PENDING int CTfieldDropTest(FORMOBJ *, FORMOBJ *, uint16_t, uint16_t) { return 0; }
 FF_PENDING uint16_t FTsetText(FORMOBJ *, const char *) { return 0; }

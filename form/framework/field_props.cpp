@@ -696,6 +696,7 @@ uint16_t Field_setProperty(void *self, uint16_t id, uint16_t cat, void *v) {
       const char *t = id == FFP_VALUETEXT ? static_cast<const char *>(v)
                                           : (v ? *static_cast<const char *const *>(v) : nullptr);
       text.type = FV_TEXT;
+      text.flags = FVF_OWNED;
       text.data.text = SrvStrDup(t ? t : "");
       if (!text.data.text) return SRVERR_NOMEM;
       value = &text;

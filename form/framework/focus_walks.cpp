@@ -9,7 +9,7 @@
 // that was destroyed, or that belongs to another document, is not used.
 //
 // Answers: 0 moved; FMERR_NOMOVE (0x8456) nothing lies in that direction;
-// FDMERR_UNSUPPORTED (0x845C) for the three-step moves; FMERR_NOTHANDLED
+// FMERR_NOTSUPPORTED (0x845C) for the three-step moves; FMERR_NOTHANDLED
 // (0x8473) the target does not take the focus; any other code is a
 // refusal of an object on the way.
 #include "focus_internal.h"
@@ -92,7 +92,7 @@ uint16_t byAction(FORMMGR *d, uint16_t action, void *x) {
     void *p = x ? FOfindFocusContainer(x) : d;
     return moveSlot(p, nullptr, toFirst(action) ? ACT_NEXT_FIELD : ACT_PREV_FIELD);
   }
-  if (action == ACT_MOVE_FWD3 || action == ACT_MOVE_BACK3) return FDMERR_UNSUPPORTED;
+  if (action == ACT_MOVE_FWD3 || action == ACT_MOVE_BACK3) return FMERR_NOTSUPPORTED;
   if (action == ACT_NEXT_FIELD || action == ACT_PREV_FIELD) return fieldMove(d, x, action);
   return x ? FOpassActionUp(x, nullptr, action) : moveSlot(d, nullptr, action);
 }

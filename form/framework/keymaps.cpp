@@ -90,7 +90,7 @@ const FDMKEYMAPROW FDMmemoKeyMap[FDM_MEMOKEYROWS + 1] = {
 };
 
 int FDMkeyColumn(uint16_t modifiers) {
-  bool shift = modifiers & FDMKEY_SHIFT, ctrl = modifiers & FDMKEY_CTRL, alt = modifiers & FDMKEY_ALT;
+  bool shift = modifiers & JOVKEY_SHIFT, ctrl = modifiers & JOVKEY_CTRL, alt = modifiers & JOVKEY_ALT;
   if (shift) return ctrl ? KMC_SHIFTCTRL : KMC_SHIFT;
   if (ctrl) return alt ? KMC_CTRLALT : KMC_CTRL;
   return alt ? KMC_ALT : KMC_NONE;
@@ -101,7 +101,7 @@ extern "C" uint32_t JOVMAPKEYTOACTION(uint16_t vk, uint16_t character, uint16_t 
   if (const FDMKEYMAPROW *row = find(FDMformKeyMap, vk))
     action = row->action[FDMkeyColumn(modifiers)];
   else
-    action = character >= 32 || (modifiers & FDMKEY_ALT) ? ACTK_CHAREVENT : ACTK_DROP;
+    action = character >= 32 || (modifiers & JOVKEY_ALT) ? ACTK_CHAREVENT : ACTK_DROP;
   return uint32_t(modifiers) << 16 | action;
 }
 

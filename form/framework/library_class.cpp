@@ -3,6 +3,7 @@
 // window procedure and the extent slot (Form's own), and re-raises an error
 // of one of its methods on the object whose code called it.
 #include "cvwform.h"
+#include "fmdatamode.h" // FDMwindowProc
 #include "fmneighbours.h"
 
 #include <hostmsg.h>
@@ -14,11 +15,6 @@ extern "C" {
 // the frame belongs to (both null when no code runs).
 __attribute__((weak, visibility("default"))) void *ExeRunningObject(void) { return nullptr; }
 __attribute__((weak, visibility("default"))) void *ExeFrameObject(void) { return nullptr; }
-// The data-mode window procedure.
-__attribute__((weak, visibility("default"))) LRESULT FDMwindowProc(void *, HWND window, UINT message,
-                                                                   WPARAM wParam, LPARAM lParam) {
-  return DefWindowProc(window, message, wParam, lParam);
-}
 }
 
 namespace {

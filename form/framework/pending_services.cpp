@@ -31,7 +31,6 @@ FM_PENDING uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full) { return 
 FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
 FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
 FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
-FM_PENDING uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action) { return 0; }
 FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
 FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
 FM_PENDING void LSnotifySelection(FORMOBJ *list, uint16_t flag) {}
@@ -125,8 +124,6 @@ FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, 
 }
 FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
 FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
-FM_PENDING void FDMkeyHeld(FORMMGR *document, uint16_t key) {}
-FM_PENDING void FDMkeyReleased(FORMMGR *document, uint16_t key) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}

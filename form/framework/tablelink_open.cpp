@@ -22,6 +22,7 @@
 
 #include "cvcoedit.h"
 #include "cvwform.h"
+#include "fmdatamode.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmrecord.h"
@@ -638,8 +639,11 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   if (document->docFlags2 & DF2_LOADCANCELLED) return FMERR_CANCELLED;
   bool design = document->docFlags & DF_DESIGNMODE;
   bool report = document->docFlags & DF_REPORT;
-  bool full =
-      !design && ((document->runFlags & RF_LANGEVENTS) || report || (document->docFlags2 & DF2_OPENFORDATA));
+  // Full while the data is opened for data mode: the open event is being
+  // delivered or the tables are opened for data mode (run-mode flags).
+  bool forData = document->runModeFlags & (RMF_OPENING | RMF_TABLESOPENED);
+  bool full = !design && ((document->runFlags & RF_LANGEVENTS) || report || forData ||
+                          (document->docFlags2 & DF2_OPENFORDATA));
   TABLELINK *root = document->dataModel;
   FmErrorFrame frame(document);
   FMSETTABLESESSION(document, root);

@@ -7,9 +7,6 @@
 
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FM_PENDING uint16_t FDMDATAMODE(FORMMGR *) { return 0; }
-FM_PENDING uint16_t FDMEXITDATAMODE(FORMMGR *, uint16_t) { return 0; }
-FM_PENDING void FDMenableDesktopWindows(FORMMGR *, uint16_t) {}
 FM_PENDING void FMshowDeletedRecords(TABLELINK *, uint16_t) {}
 FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }
 FM_PENDING void FMquickReportFix(FORMMGR *) {}

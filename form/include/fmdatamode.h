@@ -42,7 +42,6 @@ enum : uint16_t {
   FDMERR_NOROTATE = 0x8431,    // "Spalten können nicht rotiert werden."
   FDMERR_COMPILE = 0x843B,     // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich."
   FDMERR_UNSUPPORTED = 0x845C, // "Aktion wird für dieses Objekt nicht unterstützt"
-  FDMERR_STACK = 0x8804,       // too little stack left for a method call with user interface
 };
 
 // ---- status and message strings ----------------------------------------------------
@@ -199,8 +198,7 @@ enum : uint8_t {
 enum : uint32_t { FDM_TIMERID = 1, FDM_TIMERMS = 1000 };
 
 // ---- key maps and the menu-command table -------------------------------------------------
-// Modifier flags of a key packet (u.key.mods).
-enum : uint16_t { FDMKEY_SHIFT = 0x0004, FDMKEY_CTRL = 0x0008, FDMKEY_ALT = 0x0080 };
+// Modifier flags of a key packet: fmevents.h's JOVKEY_SHIFT, JOVKEY_CTRL, JOVKEY_ALT.
 // Special answers of a key map.
 enum : uint16_t {
   ACTK_CHAREVENT = 0xFFFE, // deliver the key as the character-key event 18

@@ -45,6 +45,7 @@ enum : uint16_t {
   FMERR_VERSION = 0x8457,        // "Datei kann nicht gelesen werden -- Zu hohe Versionsnummer"
   FMERR_EMBEDDATA = 0x845A,      // the embedded object breaks the data restrictions
   FMERR_EMBEDCONTAINER = 0x845B, // the container takes no objects in or out
+  FMERR_NOTSUPPORTED = 0x845C,   // "Aktion wird für dieses Objekt nicht unterstützt"
   FMERR_FILECHANGED = 0x8461,    // "Die Datei wurde seit ihrem Laden geändert."
   FMERR_FOCUSREFUSED = 0x8471,   // a focus move was refused or superseded (internal)
   FMERR_NOTHANDLED = 0x8473,     // not handled (internal)

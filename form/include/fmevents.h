@@ -93,17 +93,19 @@ enum : uint16_t {
 // Severity of the error event: 1 error shown as such, 2 a notice that the
 // codes below may leave unshown (internal codes, beginning or end of table).
 enum : uint16_t { JOVSEV_ERROR = 1, JOVSEV_NOTICE = 2 };
-// Modifier flags of a key packet (u.key.mods): FDMKEY_SHIFT, FDMKEY_CTRL,
-// FDMKEY_ALT (fmdatamode.h).
+// Modifier flags of a key packet (u.key.mods).
+enum : uint16_t { JOVKEY_SHIFT = 0x0004, JOVKEY_CTRL = 0x0008, JOVKEY_ALT = 0x0080 };
 
 // ---- result codes -----------------------------------------------------------------------
 // FMERR_NOTDATAMODE (0x8455, fmrecord.h): the document is not in data mode,
-// nothing was delivered. FDMERR_STACK (0x8804, fmdatamode.h): fewer than
-// JOV_MINSTACK bytes of stack left. FDMERR_UNSUPPORTED (0x845C): a move by
+// nothing was delivered. FMERR_NOTSUPPORTED (0x845C, fmerrors.h): a move by
 // action that no object supports. Internal (fmerrors.h): FMERR_FOCUSREFUSED
 // (0x8471, refused or superseded), FMERR_NOTHANDLED (0x8473, the target or a
 // container does not accept the focus), FMERR_NOTHANDLED2 (0x8487, not
 // handled; FDMmoveByAction answers FMERR_NOMOVE instead).
+enum : uint16_t {
+  JOVERR_LOWSTACK = 0x8804, // fewer than JOV_MINSTACK bytes of stack left (FMCALLMETHODUI)
+};
 enum : uint32_t { JOV_MINSTACK = 0x3000 }; // 12 288 bytes
 // The largest script source FMMAKESCRIPT takes, in bytes.
 enum : uint32_t { JOV_SCRIPT_MAX = 65500 };
@@ -138,7 +140,7 @@ extern "C" {
 // nothing is delivered. Answers the low word of the packet's result.
 FMEVAPI uint16_t FMCALLMETHOD(void *object, uint16_t eventId, EVENTPACKET *packet);
 // The same for the user interface of other parts: FMERR_NOTDATAMODE in design
-// mode; FDMERR_STACK (reported with severity 1) when the stack is nearly
+// mode; JOVERR_LOWSTACK (reported with severity 1) when the stack is nearly
 // used up; else delivered with the document's DC held and EPF_WITHDC set.
 FMEVAPI uint16_t FMCALLMETHODUI(void *object, uint16_t eventId, EVENTPACKET *packet);
 // Delivers straight to the object as receiver (no code check, no document
@@ -208,7 +210,7 @@ int JOVwindowHasFocus(FORMMGR *document);
 uint16_t JOVcanLeaveAll(FORMMGR *document);
 // A focus move by action code (spatial, field, group, first and last)
 // from the object (0: the active object). FMERR_NOMOVE when nothing lies in
-// that direction; FDMERR_UNSUPPORTED for 2061 and 2062.
+// that direction; FMERR_NOTSUPPORTED for 2061 and 2062.
 uint16_t FDMmoveByAction(FORMMGR *document, uint16_t action, void *from);
 // After a Shift+Tab from from to to within one Record or Cell, from
 // remembers to as its previous object.

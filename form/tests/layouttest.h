@@ -82,9 +82,7 @@ class Layout : public formtest::FormFixture {
     FMSETTABLESESSION(d, root);
     EXPECT_EQ(FMOPENTABLE(root, OT_RECURSE | OT_NOINTERACTION), 0);
     for (TABLELINK *l : links_)
-      if (!l->props.fieldCount) {
-        EXPECT_EQ(FMOPENTABLE(l, OT_NOINTERACTION), 0) << l->tableName;
-      }
+      if (!l->props.fieldCount) { EXPECT_EQ(FMOPENTABLE(l, OT_NOINTERACTION), 0) << l->tableName; }
     for (TABLELINK *l : links_) {
       VTFIELD e{};
       EXPECT_EQ(FMfieldEntryOfLink(l, &e), 0);

@@ -124,3 +124,48 @@ TEST_F(ActionHandler, PageMovesGoToTheNeighbouringPage) {
 }
 
 } // namespace
+
+namespace {
+
+struct Delivery {
+  void *receiver;
+  uint16_t event;
+  uint16_t flags;
+};
+std::vector<Delivery> g_deliveries;
+
+int recordDelivery(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
+  g_deliveries.push_back({receiver, event, p->flags});
+  return 0;
+}
+
+// The whole road of an action: FDMDOACTION delivers it to the document
+// first, the document forwards it to the target, the target's class passes
+// what it does not handle up its container chain, and the document's own
+// handling answers.
+TEST_F(ActionHandler, AnActionReachesTheDocumentFirstThenTheTargetThenComesBackUp) {
+  FORMOBJ *box = add(doc_, &BoxClass, 0, 0, 1440, 720);
+  doc_->runFlags |= RF_CODEATTACHED;
+  Rs2SetMethodHook(recordDelivery);
+  g_deliveries.clear();
+  EXPECT_EQ(FDMDOACTION(doc_, box, ACT_MOVE_FWD3), FDMERR_UNSUPPORTED);
+  Rs2SetMethodHook(nullptr);
+  std::vector<void *> receivers;
+  for (const Delivery &d : g_deliveries)
+    if (d.event == JOVEV_ACTION) receivers.push_back(d.receiver);
+  EXPECT_EQ(receivers, (std::vector<void *>{doc_, box, doc_}));
+  ASSERT_EQ(g_deliveries.size(), 3u);
+  EXPECT_FALSE(g_deliveries[0].flags & EPF_FORWARDED);
+  EXPECT_TRUE(g_deliveries[2].flags & EPF_FORWARDED) << "it came back up forwarded";
+  EXPECT_EQ(errors_->codes, std::vector<uint16_t>{FDMERR_UNSUPPORTED}) << "reported once";
+}
+
+TEST_F(ActionHandler, WithoutAttachedCodeNothingIsDelivered) {
+  Rs2SetMethodHook(recordDelivery);
+  g_deliveries.clear();
+  EXPECT_EQ(FDMDOACTION(doc_, nullptr, ACT_MOVE_FWD3), FMERR_NOTDATAMODE);
+  Rs2SetMethodHook(nullptr);
+  EXPECT_TRUE(g_deliveries.empty());
+}
+
+} // namespace

@@ -108,15 +108,11 @@ TEST_F(BindingChanges, FailedOrRefusedRebindingKeepsTheOldBindingWhole) {
           EXPECT_EQ(after.value, before.value);
         } else {
           EXPECT_EQ(after.kind, ref.kind);
-          if (n == NEW_FIELD_PICTURE) {
-            EXPECT_EQ(after.pictureText, "###");
-          }
+          if (n == NEW_FIELD_PICTURE) { EXPECT_EQ(after.pictureText, "###"); }
           if (n == NEW_FIELD_SAMEPICTURE) {
             EXPECT_EQ(after.picture, before.picture); // kept, not freed
           }
-          if (o == OLD_UNBOUND) {
-            EXPECT_EQ(after.value, "");
-          }
+          if (o == OLD_UNBOUND) { EXPECT_EQ(after.value, ""); }
         }
         Rs2DestroyObject(f);
         if (ranThrough || n == NEW_FIELD_NOLINK) break;

@@ -12,11 +12,6 @@ namespace {
 
 class ChoicesFixture : public datatest::DataFixture {
  protected:
-  void addMany(int n) {
-    datatest::Rows rows;
-    for (int i = 1; i <= n; ++i) rows.emplace_back(i, "K" + std::to_string(i));
-    addCustomers(rows);
-  }
   static std::vector<std::string> texts(const VALUELIST &list) {
     std::vector<std::string> out;
     for (uint16_t i = 0; i < list.count; ++i) {
@@ -46,27 +41,32 @@ TEST_F(ChoicesFixture, EveryRecordAsTextInTheFormat) {
   EXPECT_FALSE(noted());
 }
 
-TEST_F(ChoicesFixture, LimitFillsAndNotes) {
-  createTables({}, "dbase"); // dBASE tables take many records quickly
-  addMany(FF_LIST_MAXITEMS);
+TEST_F(ChoicesFixture, FillStopsAtItsRoomAndNotes) {
+  // The count the fill makes room for is the link's record count; a table
+  // that holds more than that (a count grown stale, or more than the
+  // limit) fills the room and tells the user, never writing past it.
+  addCustomers({{1, "Albers"}, {2, "Berg"}, {3, "Claus"}});
   struct Case {
-    int add; // records added before the fill
+    int32_t count;
+    uint16_t filled;
     bool note;
-  } cases[] = {{0, false}, {1, true}};
+  } cases[] = {{3, 3, false}, {2, 2, true}};
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.add);
-    if (c.add) addCustomers({{FF_LIST_MAXITEMS + 1, "zuviel"}});
+    SCOPED_TRACE(c.count);
     posted().clear();
     TABLELINK *l = open();
+    l->props.seqNums = 0; // the count comes from the link's cache
+    l->cachedCount = c.count;
+    ASSERT_EQ(FMNUMBERRECORDS(l), c.count);
     VALUELIST list;
     EXPECT_EQ(FFvalueListFromTable(l, 2, &list, 0), 0);
-    ASSERT_EQ(list.count, FF_LIST_MAXITEMS);
-    EXPECT_STREQ(list.values[0].data.text, "K1");
-    EXPECT_STREQ(list.values[list.count - 1].data.text, "K2500");
+    EXPECT_EQ(list.count, c.filled);
+    EXPECT_STREQ(list.values[0].data.text, "Albers");
     EXPECT_EQ(noted(), c.note);
     Rs2FreeValueList(&list);
     FMfreeDataModel(doc_);
   }
+  EXPECT_EQ(FF_LIST_MAXITEMS, 2500);
 }
 
 TEST_F(ChoicesFixture, UnknownCountEmptyTableAndNoCursor) {

@@ -21,11 +21,12 @@ struct Seen {
   uint16_t event;
   void *target;
   uint16_t vk, ch, mods;
+  bool forwarded; // the delivery came back up to the document
 };
 std::vector<Seen> g_seen;
 
 int record(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
-  g_seen.push_back({receiver, event, p->target, 0, 0, 0});
+  g_seen.push_back({receiver, event, p->target, 0, 0, 0, (p->flags & EPF_FORWARDED) != 0});
   if (p->kind == RS2PK_KEY) {
     g_seen.back().vk = p->u.key.vk;
     g_seen.back().ch = p->u.key.ch;
@@ -59,7 +60,7 @@ class DataWindow : public formtest::WindowFixture {
   std::vector<Seen> atDocument(uint16_t event) const {
     std::vector<Seen> out;
     for (const Seen &s : g_seen)
-      if (s.receiver == d_ && s.event == event) out.push_back(s);
+      if (s.receiver == d_ && s.event == event && !s.forwarded) out.push_back(s);
     return out;
   }
   FORMMGR *d_ = nullptr;
@@ -78,11 +79,11 @@ TEST_F(DataWindow, KeysBecomePhysicalKeyEventsOfTheActiveObject) {
     uint16_t vk, ch, mods;
   } cases[] = {
       {WM_KEYDOWN, VK_F12, 1, false, false, true, VK_F12, 0, 0},
-      {WM_KEYDOWN, VK_TAB, 1, true, false, true, VK_TAB, 0, FDMKEY_SHIFT},
-      {WM_KEYDOWN, VK_HOME, 1, false, true, true, VK_HOME, 0, FDMKEY_CTRL},
+      {WM_KEYDOWN, VK_TAB, 1, true, false, true, VK_TAB, 0, JOVKEY_SHIFT},
+      {WM_KEYDOWN, VK_HOME, 1, false, true, true, VK_HOME, 0, JOVKEY_CTRL},
       {WM_KEYDOWN, VK_SHIFT, 1, false, false, false, 0, 0, 0}, // a modifier alone is nothing
       {WM_CHAR, 'x', 1, false, false, true, 0, 'x', 0},        // a character: virtual key 0
-      {WM_SYSKEYDOWN, 'F', 1 | (1 << 29), false, false, true, 'F', 0, FDMKEY_ALT},
+      {WM_SYSKEYDOWN, 'F', 1 | (1 << 29), false, false, true, 'F', 0, JOVKEY_ALT},
       {WM_SYSKEYDOWN, VK_NUMPAD5, 1 | (1 << 29), false, false, false, 0, 0, 0}, // Alt+keypad: the window's
       {WM_SYSKEYDOWN, VK_F10, 1, false, false, true, VK_F10, 0, 0},
   };
@@ -134,7 +135,7 @@ TEST_F(DataWindow, MouseEnterAndLeaveFollowTheContainerChains) {
   auto sequence = [&] {
     std::vector<std::pair<uint16_t, void *>> out;
     for (const Seen &s : g_seen)
-      if (s.receiver == d_ && (s.event == JOVEV_MOUSEENTER || s.event == JOVEV_MOUSELEAVE))
+      if (s.receiver == d_ && !s.forwarded && (s.event == JOVEV_MOUSEENTER || s.event == JOVEV_MOUSELEAVE))
         out.push_back({s.event, s.target});
     return out;
   };

@@ -160,10 +160,10 @@ TEST_F(Events, TheUserInterfaceVariant) {
   g_stackLeft = JOV_MINSTACK - 1;
   g_reached.clear();
   Rs2InitEventPacket(&p);
-  EXPECT_EQ(FMCALLMETHODUI(a1_, JOVEV_CLICK, &p), FDMERR_STACK);
-  EXPECT_EQ(p.result, FDMERR_STACK);
+  EXPECT_EQ(FMCALLMETHODUI(a1_, JOVEV_CLICK, &p), JOVERR_LOWSTACK);
+  EXPECT_EQ(p.result, JOVERR_LOWSTACK);
   EXPECT_EQ(reached().find("a1"), std::string::npos) << "the click was not delivered: " << reached();
-  EXPECT_EQ(shown.codes, std::vector<uint16_t>{FDMERR_STACK}) << "reported";
+  EXPECT_EQ(shown.codes, std::vector<uint16_t>{JOVERR_LOWSTACK}) << "reported";
   g_stackLeft = JOV_MINSTACK;
   Rs2InitEventPacket(&p);
   EXPECT_EQ(FMCALLMETHODUI(a1_, JOVEV_CLICK, &p), 0) << "exactly the minimum is enough";
@@ -224,7 +224,7 @@ TEST_F(Events, AltKeysAndF10GoToTheMenuHandling) {
     bool menu;
   };
   const Case cases[] = {
-      {'F', FDMKEY_ALT, true}, {VK_F10, 0, true}, {'F', 0, false}, {'F', FDMKEY_CTRL, false}};
+      {'F', JOVKEY_ALT, true}, {VK_F10, 0, true}, {'F', 0, false}, {'F', JOVKEY_CTRL, false}};
   for (const Case &c : cases) {
     d_->mouseBusy = 0;
     EVENTPACKET p;

@@ -324,7 +324,7 @@ TEST_F(FieldClassTest, EnteringDataModeStartsAnUnboundFieldBlank) {
   FORMMGR *d = makeDoc();
   FORMFIELD *f = field(d);
   f->value.type = FV_TEXT;
-  f->value.flags = 0;
+  f->value.flags = FVF_OWNED;
   f->value.data.text = SrvStrDup("alt");
   f->displayType = FDT_OLE;
   f->valueFlags = FVL_SUMMARYOFF | FVL_STALE;

@@ -94,12 +94,13 @@ TEST_F(FieldDraw, DesignModeShowsTheBindingsDescription) {
   f->binding.special = SPF_TODAY;
   draw(f);
   EXPECT_GT(darkIn(10, 10, 210, 40), 20) << "the text \"Heutiges Datum\"";
-  // A labeled field leaves the value to its edit region.
+  // A labeled field leaves the value to its edit region, which paints the
+  // field's text in its own rectangle.
   FORMFIELD *g = field(150, 1200, 3000, 450);
   g->binding = f->binding;
   add(g, &EditRegionClass, 0, 0, 3000, 450);
   draw(g);
-  EXPECT_EQ(darkIn(10, 80, 210, 110), 0);
+  EXPECT_GT(darkIn(10, 80, 210, 110), 20) << "the edit region's text";
 }
 
 TEST_F(FieldDraw, TheInnerRectangleLiesInsideTheFrame) {

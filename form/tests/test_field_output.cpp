@@ -26,7 +26,7 @@ uint16_t namedValue(void *self, uint16_t id, uint16_t cat, void *out) {
   std::memset(v, 0, sizeof *v);
   const char *name = Rs2GetObjectName(self);
   v->type = FV_TEXT;
-  v->flags = *name ? 0 : FVF_BLANK;
+  v->flags = static_cast<uint8_t>(FVF_OWNED | (*name ? 0 : FVF_BLANK));
   v->data.text = SrvStrDup(name);
   return 0;
 }

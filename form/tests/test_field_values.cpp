@@ -126,6 +126,21 @@ TEST_F(FieldValues, UnboundKeepsItsTypeAndRefusalsKeepTheOldValue) {
   }
 }
 
+TEST_F(FieldValues, ValuePropertyCommitsWithAndWithoutTheDocumentsCode) {
+  for (bool code : {false, true}) {
+    SCOPED_TRACE(code);
+    if (code) doc_->runFlags |= RF_CODEATTACHED;
+    FORMFIELD *f = field(FR_UNBOUND);
+    VALUEREC v = textValue("neu");
+    auto set = Rs2Slot<RS2_SETPROP>(f->obj.head.cls, FO_setProperty);
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set(f, FFP_VALUE, 0, &v), 0);
+    Rs2FreeValue(&v);
+    EXPECT_EQ(valueText(f), "neu");
+    EXPECT_FALSE(f->eventGuard & FEG_VALUEEVENT);
+  }
+}
+
 TEST_F(FieldValues, DesignModeReadsTheBindingsDisplayText) {
   TABLELINK *l = openWerte();
   FORMFIELD *f = field(FR_FIELD, l, W_TEXT);

@@ -5,6 +5,7 @@
 
 #include "fieldservices.h"
 #include "fmfilter.h"
+#include "fmwindow.h"
 
 #include <string>
 #include <vector>
@@ -75,6 +76,47 @@ TEST_F(FieldFilterDialog, OneToOneDetailGetsNoDialog) {
   EXPECT_EQ(FMFIELDFILTERDIALOG(nullptr, d, 1, 0, 0), 0);
   EXPECT_EQ(rounds_, 0u);
   d->linkFlags = static_cast<uint16_t>((d->linkFlags & ~TL_ONETOONE) | TL_ONETOMANY);
+}
+
+TEST_F(FieldFilterDialog, TableFilterDialogAppliesTheChangedTables) {
+  TABLELINK *m = masterDetail();
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  std::vector<std::string> tables;
+  int range = -1;
+  dialog_ = [&](const CvDialogInfo &info) {
+    EXPECT_EQ(info.caption, "Tabellen filtern");
+    for (int i = 0;; ++i) {
+      char item[160] = {0};
+      if (SendDlgItemMessage(info.hwnd, 223, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item)) < 0) break;
+      tables.push_back(item);
+    }
+    int lo = 0, hi = 0;
+    GetScrollRange(GetDlgItem(info.hwnd, 220), SB_CTL, &lo, &hi);
+    range = IsWindowVisible(GetDlgItem(info.hwnd, 220)) ? hi : 0;
+    char label[64] = {0};
+    GetDlgItemText(info.hwnd, 226, label, sizeof label);
+    EXPECT_STREQ(label, "Name");
+    CvDriverType(info.hwnd, 227, "Anna");
+    CvDriverPress(info.hwnd, IDOK);
+    return false;
+  };
+  EXPECT_EQ(FMTABLEFILTERDLG(doc_), 1);
+  ASSERT_EQ(tables.size(), 2u);
+  EXPECT_EQ(range, 0) << "two fields need no scroll bar";
+  ASSERT_NE(m->filter, nullptr);
+  EXPECT_STREQ(FLGETFLDFILTEREXPR(m->filter, 2), "Anna");
+  EXPECT_EQ(m->oneToMany->filter, nullptr) << "an unchanged table is left alone";
+}
+
+TEST_F(FieldFilterDialog, ModelOfOneToOneDetailsOnlyShowsNoDialog) {
+  TABLELINK *m = masterDetail();
+  m->linkFlags |= TL_INTERNAL; // the root takes no filter
+  m->oneToMany->linkFlags = static_cast<uint16_t>((m->oneToMany->linkFlags & ~TL_ONETOMANY) | TL_ONETOONE);
+  answer({});
+  EXPECT_EQ(FMTABLEFILTERDLG(doc_), 0);
+  EXPECT_EQ(rounds_, 0u);
+  m->oneToMany->linkFlags = static_cast<uint16_t>((m->oneToMany->linkFlags & ~TL_ONETOONE) | TL_ONETOMANY);
+  m->linkFlags &= static_cast<uint16_t>(~TL_INTERNAL);
 }
 
 } // namespace

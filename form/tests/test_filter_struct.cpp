@@ -265,3 +265,54 @@ TEST_F(FilterStruct, RangeAsFilterTextsEscapesQuotesAndBackslashes) {
 }
 
 } // namespace
+
+namespace {
+
+// A table keyed on a date: the derived range carries the date.
+class DateKeyFilter : public FilterFixture {};
+
+TEST_F(DateKeyFilter, DerivedRangeOfADateKey) {
+  engtest::TableDef t{
+      "DATK", ENG_DRV_NATIVE, {{"Datum", ENG_FLD_DATE}, {"Nr", ENG_FLD_INT32}}, {engtest::primaryKey(1)}};
+  ASSERT_EQ(engtest::createTable(db_, t), 0);
+  ENGCUR c = nullptr;
+  ASSERT_EQ(engtest::openTable(db_, "DATK", &c), 0);
+  engtest::Record r(c);
+  for (int d = 1; d <= 6; ++d) {
+    r.blank();
+    r.put<int32_t>(1, day(d, 5, 2020));
+    r.put<int32_t>(2, d);
+    ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+  }
+  EngCloseCursor(&c);
+  link_ = FMCREATETABLELINK(session_, "DATK");
+  ASSERT_EQ(FMOPENTABLE(link_, OT_DATA), 0);
+  struct Case {
+    const char *text;
+    std::string range;
+    std::vector<int32_t> shown; // Nr
+  } cases[] = {
+      {"> 3.5.2020", std::string("03.05.2020\0\0", 12), {4, 5, 6}},
+      {"= 2.5.2020", std::string("02.05.2020\0\0\0", 13), {2}},
+      {">= 2.5.2020, <= 4.5.2020",
+       std::string("02.05.2020\0"
+                   "04.05.2020\0",
+                   22),
+       {2, 3, 4}},
+  };
+  for (const Case &k : cases) {
+    ASSERT_EQ(applyTexts({{1, k.text}}), 0) << k.text;
+    EXPECT_EQ(rangeOfLink(), k.range) << k.text;
+    std::vector<int32_t> v;
+    EngMoveToStart(link_->cursor);
+    while (EngNextRecord(link_->cursor, 0, link_->record, nullptr) == 0) {
+      int32_t nr = 0;
+      uint16_t blank = 0;
+      EngGetFieldValue(link_->cursor, 2, link_->record, &nr, &blank);
+      v.push_back(nr);
+    }
+    EXPECT_EQ(v, k.shown) << k.text;
+  }
+}
+
+} // namespace

@@ -358,8 +358,8 @@ TEST_F(FocusMove, ARememberedObjectThatIsGoneIsNotUsed) {
 
 TEST_F(FocusMove, ActionsThatNoObjectSupports) {
   startAtA1();
-  EXPECT_EQ(FDMmoveByAction(d_, ACT_MOVE_FWD3, nullptr), FDMERR_UNSUPPORTED);
-  EXPECT_EQ(FDMmoveByAction(d_, ACT_MOVE_BACK3, nullptr), FDMERR_UNSUPPORTED);
+  EXPECT_EQ(FDMmoveByAction(d_, ACT_MOVE_FWD3, nullptr), FMERR_NOTSUPPORTED);
+  EXPECT_EQ(FDMmoveByAction(d_, ACT_MOVE_BACK3, nullptr), FMERR_NOTSUPPORTED);
   EXPECT_EQ(FDMmoveByAction(d_, ACT_MOVE_LEFT, nullptr), FMERR_NOMOVE) << "nothing lies there: not 0x8487";
 }
 

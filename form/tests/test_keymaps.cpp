@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint16_t S = FDMKEY_SHIFT, C = FDMKEY_CTRL, A = FDMKEY_ALT;
+constexpr uint16_t S = JOVKEY_SHIFT, C = JOVKEY_CTRL, A = JOVKEY_ALT;
 
 uint16_t formKey(uint16_t vk, uint16_t mods, uint16_t ch = 0) {
   return JOVMAPKEYTOACTION(vk, ch, mods) & 0xFFFF;

@@ -521,6 +521,36 @@ TEST_F(Layout, LinkDepth) {
   FMFREETABLELINK(a);
 }
 
+// Where new objects go beside existing ones: right while the used width
+// (times 2 or 4 for deeper models) still fits, else below.
+TEST_F(Layout, NextFreeOriginByDepthAndRoom) {
+  TABLELINK *single = FMNEWTABLELINK("A"), *deep = FMNEWTABLELINK("B"), *b = FMNEWTABLELINK("C"),
+            *c = FMNEWTABLELINK("D");
+  FMADDTABLELINK(b, deep, TL_ONETOMANY);
+  FMADDTABLELINK(c, b, TL_ONETOMANY);
+  struct Case {
+    int32_t boxW, childW;
+    TABLELINK *link;
+    int32_t x, y;
+  } cases[] = {
+      {12000, 2000, single, 2100, 144},                                 // right
+      {12000, 2000, deep, 2100, 144},                                   // four times 2100 still fits
+      {12000, 3000, single, 3100, 144}, {12000, 3000, deep, 144, 1100}, // four times 3100 does not: below
+      {3400, 2000, single, 144, 1100},                                  // less than an inch left: below
+  };
+  for (const Case &k : cases) {
+    FORMOBJ *box = add(nullptr, &BoxClass, 0, 0, k.boxW, 12000);
+    add(box, &BoxClass, 0, 0, k.childW, 1000);
+    RS2POINT out{};
+    FMnextFreeOrigin(k.link, RS2POINT{144, 144}, RS2POINT{100, 100}, box, &out);
+    EXPECT_EQ(out.x, k.x) << k.boxW << " " << k.childW;
+    EXPECT_EQ(out.y, k.y) << k.boxW << " " << k.childW;
+    Rs2DestroyObject(box);
+  }
+  FMFREETABLELINK(single);
+  FMFREETABLELINK(deep);
+}
+
 TEST_F(Layout, MarginsAreCappedAndStartInsideThePrintableArea) {
   FORMMGR *d = form(100000, 100000);
   FORMOBJ *box = add(nullptr, &BoxClass, 0, 0, 100000, 100000);

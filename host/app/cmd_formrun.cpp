@@ -111,8 +111,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
     return host.fail(SRVERR_FAILED, "CreateWindow");
   }
   HWND w = cvCreateFormWindow(outer, d, 0, kWindowWidth, kWindowHeight);
-  if (!w || (d = documentOf(w)) == nullptr ||
-      (d->docFlags & DF_DESIGNMODE)) {
+  if (!w || (d = documentOf(w)) == nullptr || (d->docFlags & DF_DESIGNMODE)) {
     if (IsWindow(outer)) DestroyWindow(outer);
     int shown = host.showPendingErrors();
     return shown ? shown : host.fail(SRVERR_FAILED, file);
@@ -123,8 +122,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   int rc = CV_EXIT_OK;
   for (const CvInputStep &s : CvAnswerScriptInput()) {
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
-    if (!IsWindow(w) || documentOf(w) != d)
-      break; // the script closed it
+    if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
     host.outAnsi(("Zeile " + std::to_string(s.line) + ": " + statusLine(host, d)).c_str());
     if (CvAnswerScriptErrors()) {

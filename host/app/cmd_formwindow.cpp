@@ -88,7 +88,14 @@ int runFormRender(CvHost &host, const CvArgs &args) {
     }
   }
   FMZOOM(d, mode);
+  // What the window has posted meanwhile (a running document asks for its
+  // refresh pass before it paints) runs first, as in a message loop.
+  MSG msg;
+  for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)
+    DispatchMessage(&msg);
   InvalidateRect(w, nullptr, TRUE);
+  // In data mode the objects refresh from the message loop before they paint.
+  for (MSG m; data && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessage(&m);
   UpdateWindow(w);
   bool saved = CvSaveWindowPng(w, png.c_str());
   DestroyWindow(outer); // the document goes with its window

@@ -104,9 +104,7 @@ class Filters : public EngineTest, public ::testing::WithParamInterface<Kind> {
     ENGFILTER h = 0;
     EXPECT_EQ(EngAddFilter(c_, FT_ADD_CLIENTDATA, FT_ADD_PRIORITY, FT_ADD_CANABORT, tree.data(), nullptr, &h),
               0);
-    if (activate) {
-      EXPECT_EQ(EngActivateFilter(c_, h), 0);
-    }
+    if (activate) { EXPECT_EQ(EngActivateFilter(c_, h), 0); }
     return h;
   }
   // NR > n

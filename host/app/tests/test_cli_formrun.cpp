@@ -1,0 +1,86 @@
+// cvhost form run and form render --data: a form on KUNDEN runs in data
+// mode, its script's keys and actions move through the records and print
+// the record status line after each step; a method that refuses leaving a
+// field whose value is empty shows its refusal and the record is not
+// posted; the data-mode picture is drawn.
+#include "cli_fixture.h"
+
+namespace {
+
+class FormRunCli : public CvhostTest {
+ protected:
+  void SetUp() override {
+    CvhostTest::SetUp();
+    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
+    write("k.tsv", "Kundennr\tName\n1\tAnna\n2\tBernd\n3\tClara\n");
+    ASSERT_EQ(run("table load KUNDEN.DB k.tsv").code, 0);
+    CvhostResult r = run("form new k.fsl --table KUNDEN");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+  // The records of KUNDEN (the dump's lines after its heading).
+  int records() {
+    CvhostResult r = run("table dump KUNDEN.DB");
+    int lines = 0;
+    for (char c : r.out) lines += c == '\n';
+    return lines - 1;
+  }
+};
+
+TEST_F(FormRunCli, KeysAndActionsMoveThroughTheRecords) {
+  write("s.txt", "key F12\n"
+                 "action NEXT_RECORD\n"
+                 "key Ctrl+Up\n"
+                 "key F9\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Start: KUNDEN.DB: Datensatz 1 von 3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 1: KUNDEN.DB: Datensatz 2 von 3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 3 von 3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 3: KUNDEN.DB: Datensatz 1 von 3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 4: KUNDEN.DB: Datensatz 1 von 3 | Editieren"), std::string::npos) << r.out;
+}
+
+TEST_F(FormRunCli, AnUnknownActionStopsTheScript) {
+  write("s.txt", "action FLY_AWAY\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("no action \"FLY_AWAY\""), std::string::npos) << r.out;
+}
+
+// The form's method refuses to let the focus go while the field Kundennr
+// is empty: a new record (Insert in edit mode) cannot be left, leaving
+// data mode asks whether to discard it, nobody agrees, and KUNDEN keeps
+// its three records.
+TEST_F(FormRunCli, AMethodRefusingAnEmptyFieldKeepsTheRecordUnposted) {
+  write("leer.txt", "if Kundennr = \"\" then\n"
+                    "  message \"Bitte eine Kundennummer eingeben.\", \"Kunden\"\n"
+                    "  refuse\n"
+                    "end if\n");
+  CvhostResult code = run("form code k.fsl --object form --event CanDepart --text leer.txt");
+  ASSERT_EQ(code.code, 0) << code.out;
+  write("s.txt", "key F9\n"
+                 "key Insert\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Bitte eine Kundennummer eingeben."), std::string::npos) << "the refusal is shown\n"
+                                                                                << r.out;
+  EXPECT_NE(r.out.find("verwerfen?"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Datensatz nicht eingetragen"), std::string::npos) << r.out;
+  EXPECT_EQ(records(), 3) << "no record was posted";
+  // Answered Yes, the new record is discarded and the run ends normally.
+  write("s.txt", "key F9\nkey Insert\nbox \"verwerfen\" -> YES\n");
+  r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(records(), 3);
+}
+
+TEST_F(FormRunCli, RenderInDataModeDrawsARecord) {
+  CvhostResult r = run("form render k.fsl --data --record 2 --png d.png");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Bild: d.png"), std::string::npos) << r.out;
+  EXPECT_GT(read("d.png").size(), 100u);
+  EXPECT_NE(run("form render k.fsl --data --record 9 --png e.png").code, 0) << "there is no record 9";
+}
+
+} // namespace
