@@ -6,7 +6,8 @@
 # gtest and benchmark macros, see tools/cppcheck/gtest.cfg), functions
 # declared in a component's public headers (include/ folders: the exports
 # and layer interfaces other programs call), and engine entries reached
-# through the entry table (kv_NAME for an exported NAME). cppcheck does
+# through the entry table (kv_NAME for an exported NAME), and functions a
+# bison grammar's actions call (.y files, which cppcheck does not read). cppcheck does
 # not see a function taken by address (a handler table, `return Fn;`), so a
 # name that stands anywhere without a call after it counts as used.
 # Everything else that cppcheck finds unused is dead code.
@@ -31,6 +32,8 @@ while read -r where name; do
   public="${name#kv_}"
   if grep -qw -- "$public" $headers; then continue; fi
   if grep -rqP --include='*.cpp' --include='*.h' -- "\\b$name\\b(?!\\s*\\()" $dirs; then continue; fi
+  # A grammar's actions (bison .y files) are code cppcheck does not read.
+  if grep -rqw --include='*.y' -- "$name" $dirs; then continue; fi
   dead+=("$where $name")
 done <<<"$report"
 if ((${#dead[@]})); then
