@@ -84,9 +84,7 @@ int runFormCode(CvHost &host, const CvArgs &args) {
     else
       rc = CV_EXIT_FAILURE;
   }
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, rc);
 }
 
 } // namespace

@@ -179,9 +179,7 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
     host.out("Gespeichert: " + file);
   else
     rc = CV_EXIT_FAILURE;
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, rc);
 }
 
 namespace {
