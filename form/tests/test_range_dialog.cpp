@@ -442,4 +442,54 @@ TEST_F(TableFilterSorting, ADetailKeepsItsIndex) {
   EXPECT_EQ(m->oneToMany->filter, nullptr);
 }
 
+// A dBASE table in the table filter dialog: "KEIN INDEX" first, the index
+// file fields enabled, and an index file that cannot be opened refused
+// with 0x8418 while the dialog stays open.
+class DbaseSorting : public tltest::TableLinkFixture {
+ protected:
+  void SetUp() override {
+    TableLinkFixture::SetUp();
+    CvRegisterHostClasses(nullptr);
+    INDEXINFO tag = engtest::secondaryIndex("NAMEN", {2});
+    engtest::TableDef t{"ADR", ENG_DRV_DBASE, {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}}, {tag}};
+    ASSERT_EQ(engtest::createTable(db_, t), 0);
+    link_ = FMCREATETABLELINK(session_, "ADR.DBF");
+    doc_->dataModel = link_;
+    FMSETTABLESESSION(doc_, link_);
+    ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  }
+  TABLELINK *link_ = nullptr;
+};
+
+TEST_F(DbaseSorting, NoIndexComesFirstAndABadIndexFileIsRefused) {
+  std::vector<std::string> items;
+  bool fileEnabled = false;
+  int rounds = 0;
+  dialog_ = [&](const CvDialogInfo &info) {
+    HWND d = info.hwnd;
+    if (rounds++ == 0) {
+      for (int i = 0;; ++i) {
+        char item[160] = {0};
+        if (SendDlgItemMessage(d, 244, LB_GETTEXT, i, reinterpret_cast<LPARAM>(item)) < 0) break;
+        items.push_back(item);
+      }
+      fileEnabled = IsWindowEnabled(GetDlgItem(d, 249));
+      CvDriverType(d, 249, "FEHLT.NDX");
+      CvDriverPress(d, IDOK);
+      return true;
+    }
+    CvDriverPress(d, IDCANCEL);
+    return false;
+  };
+  testing::internal::CaptureStderr(); // the error display without a window prints
+  EXPECT_EQ(FMTABLEFILTERDLG(doc_), 0);
+  std::string shown = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rounds, 2) << "the refused index file keeps the dialog open";
+  ASSERT_GE(items.size(), 2u);
+  EXPECT_EQ(items[0], "KEIN INDEX");
+  EXPECT_EQ(items[1].rfind("NAMEN", 0), 0u) << items[1];
+  EXPECT_TRUE(fileEnabled);
+  EXPECT_NE(shown.find("0x8418"), std::string::npos) << shown;
+}
+
 } // namespace
