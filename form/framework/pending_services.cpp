@@ -23,7 +23,7 @@ FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t op
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING void FFopenEditor(FORMOBJ *field) {}
+FM_PENDING uint16_t FFopenEditor(FORMOBJ *field) { return 0; }
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
   return 0;
 }
@@ -132,7 +132,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
