@@ -33,7 +33,7 @@ void freeField(FILTERFIELD *f) {
   SrvFree(f);
 }
 
-bool heldTables(const TABLELINK *link) { return link->document && (link->document->runFlags & RF_HELD); }
+bool heldTables(const TABLELINK *link) { return link->document && (link->document->heldFlags & RF_HELD); }
 bool derivedRange(const TABLELINK *link) { return (link->flags3 & TL3_DERIVEDRANGE) != 0; }
 
 char *copyBytes(const char *p, size_t n) {
