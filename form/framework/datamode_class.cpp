@@ -1,9 +1,12 @@
 // The slots of FormData, the class of a running form: its constructor
-// (Form's, then the document is out of design mode) and its window
-// procedure (FDMwindowProc). Every other slot is Form's.
+// (Form's, then the document is out of design mode), its window
+// procedure (FDMwindowProc) and its operand values (FormData_operandValue:
+// slot 42, which in Form gives a binding's display text). Every other slot
+// is Form's.
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
+#include "fmrecactions.h"
 
 namespace {
 
@@ -21,4 +24,5 @@ void *FormData_create(void *self, void *ctx, uint16_t a, uint16_t b) {
 void FMinstallFormDataSlots() {
   FormDataClass.slots[FO_create] = P(FormData_create);
   FormDataClass.slots[SLOT_Form_WndProc] = P(FDMwindowProc);
+  FormDataClass.slots[SLOT_Form_getOperandValue] = P(FormData_operandValue);
 }

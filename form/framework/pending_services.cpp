@@ -122,7 +122,6 @@ FM_PENDING uint16_t CHECKFORCANCEL(FORMMGR *output) { return 0; }
 FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId) {
   return 0;
 }
-FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
 FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
