@@ -157,6 +157,9 @@ LRESULT keyDown(FORMMGR *d, HWND w, WPARAM wp, LPARAM lp) {
     return 0;
   }
   if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return 0;
+  // Ctrl+Break: the session notes the user's break for whatever runs, and
+  // the key goes on like any other.
+  if (vk == VK_CANCEL && d->sessionRecord) d->sessionRecord->flags |= SRVSF_BREAK;
   if (d->dataModeFlags & DMF_INKEY) return 0;
   d->dataModeFlags |= DMF_INKEY;
   FDMkeyHeld(d, FDMHELD_KEY);
@@ -240,6 +243,11 @@ LRESULT hostMessage(FORMMGR *d, HWND w, UINT m, WPARAM wp, LPARAM lp, bool *hand
     return 1;
   case FDM_HOST1128: return SendMessage(w, WM_COMMAND, wp ? 7467 : 7466, lp);
   case FDM_HOST1139: return SendMessage(w, WM_COMMAND, wp ? 7469 : 7468, lp);
+  case FDM_ACTIONCOMMAND: {
+    void *object = Rs2ActionForCommand(uint16_t(wp));
+    if (!object || !(d->runFlags & RF_LANGEVENTS)) return 0;
+    return FDMDOACTION(d, object, LOWORD(lp));
+  }
   case FDM_LOCKLOST: {
     auto *l = reinterpret_cast<TABLELINK *>(lp);
     if (!l) return 0;
