@@ -47,8 +47,6 @@ FF_PENDING void JOVshowGraphicValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
 FF_PENDING void JOVhideGraphicValue(FORMOBJ *) {}
 FF_PENDING void JOVshowOleValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
 FF_PENDING void JOVhideOleValue(FORMOBJ *) {}
-FF_PENDING uint16_t FMsumUnregisterField(FORMOBJ *, TABLELINK *) { return 0; }
-FF_PENDING uint16_t FMsumRegisterField(FORMOBJ *, FIELDREF *, FORMOBJ *) { return 0; }
 FF_PENDING uint16_t FMFIELDFILTERDIALOG(FORMMGR *, TABLELINK *, uint16_t, uintptr_t, uint16_t) { return 0; }
 FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
 FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }
