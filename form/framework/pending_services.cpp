@@ -19,7 +19,7 @@ FM_PENDING uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open) { return 0; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING void FFopenEditor(FORMOBJ *field) {}
+FM_PENDING uint16_t FFopenEditor(FORMOBJ *field) { return 0; }
 FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
   return 0;
 }
@@ -128,7 +128,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
