@@ -168,10 +168,12 @@ uint16_t commitEdit(FORMOBJ *field, uint16_t fromEditor, const Family &fam) {
   Rs2InitValue(&v);
   uint16_t e = 0;
   if (fromEditor && !fam.graphic) {
+    // The object keeps its storage; marked owned for the moment, the
+    // field's put makes a copy of its own instead of sharing it.
     void *storage = FormOLE_getStorage(object);
     v.type = fam.valueType;
-    if (!storage) v.flags = RS2VF_BLANK;
-    v.data.blob = static_cast<RS2VALUEBLOB *>(storage); // the object keeps it
+    v.flags = storage ? uint8_t(RS2VF_OWNED) : uint8_t(RS2VF_BLANK);
+    v.data.blob = static_cast<RS2VALUEBLOB *>(storage);
   } else {
     auto get = ownSlot<RS2_GETPROP>(object, FO_getProperty);
     e = get ? get(object, FFP_VALUE, 0, &v) : uint16_t{FMERR_NOTHING};
