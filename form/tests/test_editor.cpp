@@ -255,6 +255,7 @@ TEST_F(Editor, AnEditorDestroyedWithItsContainerLeavesNoPointerBehind) {
 }
 
 TEST_F(Editor, AFieldOffTheFocusPathOpensNoEditor) {
+  name_->obj.head.objFlags &= ~OF_HITOUTSIDEDESIGN; // fields take part from their creation
   run();
   EXPECT_EQ(FFopenEditor(&name_->obj), 0);
   EXPECT_EQ(name_->valueObject, nullptr);
