@@ -16,10 +16,6 @@
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
 FM_PENDING uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open) { return 0; }
-FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op) {
-  return 0;
-}
-FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
 FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
 FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
 FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
