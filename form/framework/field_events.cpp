@@ -157,8 +157,9 @@ uint32_t menuCommand(FORMFIELD *f, EVENTPACKET *p) {
                cmd ? cmd(target, id, reinterpret_cast<void *>(static_cast<intptr_t>(p->u.menu.lParam))) : 0);
 }
 
-// Action (19): ditto needs an editable table field; actions below 2048 and
-// those of the button and labeled types are passed up.
+// Action (19): ditto needs an editable table field; actions below 2048,
+// the record actions (but F7's) and those of the button and labeled types
+// are passed up.
 uint32_t action(FORMFIELD *f, EVENTPACKET *p) {
   uint16_t code = p->u.action.code;
   if (code == ACT_DITTO) {
@@ -166,6 +167,8 @@ uint32_t action(FORMFIELD *f, EVENTPACKET *p) {
     return 0; // the previous record's value comes through the record layer's ditto
   }
   if (code < 2048) return Rs2PassEventUp(f, p);
+  // Records, edit mode, locks, searches and lookups are the document's.
+  if (ACTfamily(code) == ACTF_RECORD && code != ACT_3087) return Rs2PassEventUp(f, p);
   uint16_t t = FFREALDISPLAYTYPE(&f->obj);
   if (t == FDT_RADIO || t == FDT_CHECKBOX || t == FDT_LABELED) return Rs2PassEventUp(f, p);
   return 0;

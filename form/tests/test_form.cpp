@@ -59,7 +59,9 @@ static FMLOADVERSIONS formVersions(uint16_t stored) {
 // What a document's destroy releases besides its records, recorded.
 static std::vector<std::string> g_released;
 static void *g_childAtOleRelease = nullptr;
-extern "C" void SRCHEND(void *) { g_released.push_back("search"); }
+// The search context's end is recorded in place of the search layer's
+// (linked with --wrap): the documents here keep a stand-in pointer.
+extern "C" void __wrap_SRCHEND(void *) { g_released.push_back("search"); }
 extern "C" void ExeFreeCodeHandle(void *) { g_released.push_back("code"); }
 extern "C" void FormOLE_destroyContainer(void *) {
   g_released.push_back(Rs2IsLiveObject(g_childAtOleRelease) ? "ole before the objects" : "ole");
