@@ -162,6 +162,7 @@ uint16_t EditRegion_draw(void *self, const RS2RECT *rect) {
     if (*text) {
       int32_t in[4] = {inner.left, inner.top, inner.right, inner.bottom}, dev[4];
       Rs2FormToDevice(d, dev, in, 2);
+      FFtellDrawnText(&f->obj, text);
       JOVDRAWTEXT(&f->obj, dc, text, dev);
     }
   }

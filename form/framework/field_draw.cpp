@@ -52,6 +52,13 @@ void fieldText(FORMFIELD *f, char *out, int size) {
     FFgetValueText(&f->obj, out, size);
 }
 
+FF_DRAWNTEXT g_drawnText = nullptr;
+void *g_drawnTextContext = nullptr;
+
+void tellDrawnText(FORMFIELD *f, const char *text) {
+  if (g_drawnText) g_drawnText(&f->obj, text, g_drawnTextContext);
+}
+
 void deviceRect(FORMMGR *d, const RS2RECT &r, int32_t out[4]) {
   int32_t in[4] = {r.left, r.top, r.right, r.bottom};
   Rs2FormToDevice(d, out, in, 2);
@@ -72,7 +79,20 @@ void drawValueText(FORMFIELD *f, FORMOBJ *region, uintptr_t dc, RS2RECT inner, u
   if (t == FDT_DROPDOWN) inner.right -= kButtonZone;
   int32_t dev[4];
   deviceRect(FFdocument(f), inner, dev);
+  tellDrawnText(f, text);
   JOVDRAWTEXT(&f->obj, dc, text, dev);
+}
+
+// The memo path paints the value into the edit region and skips the
+// inherited draw; the field's other children (a labeled field's label)
+// still paint themselves, as the inherited draw would paint them.
+void drawChildrenBut(void *self, const void *skipped, const RS2RECT *rect) {
+  for (RS2OBJECT *c = Rs2Head(self)->firstChild; c; c = c->next) {
+    RS2RECT r, cut;
+    Rs2GetObjectFormRect(c, &r);
+    if (c == skipped || (rect && !Rs2IntersectRect(&cut, &r, rect))) continue;
+    if (auto draw = ownSlot<FO_DRAW>(c, FO_draw)) draw(c, &r);
+  }
 }
 
 uint16_t Field_draw(void *self, const RS2RECT *rect) {
@@ -124,6 +144,7 @@ uint16_t Field_draw(void *self, const RS2RECT *rect) {
           (f->binding.kind == FR_UNBOUND || f->binding.kind == FR_FORMULA || isMemoBinding(f))) {
         f->fieldFlags |= FFF_CHILDPAINTS;
         JOVDRAWMEMO(&f->obj, region ? region : &f->obj, dc, &inner);
+        drawChildrenBut(self, region, rect);
         endedEarly = true;
         break;
       }
@@ -348,12 +369,20 @@ void Field_setChildRect(void *self, void *child, const RS2RECT *rect) {
 
 void FFrepaint(FORMFIELD *f, uint16_t mode) { invalidateField(f, nullptr, mode); }
 
+extern "C" void FFtellDrawnText(FORMOBJ *field, const char *text) {
+  if (field && FFisField(field)) tellDrawnText(FFfield(field), text);
+}
+
+extern "C" void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context) {
+  g_drawnText = observer;
+  g_drawnTextContext = observer ? context : nullptr;
+}
+
 RS2RECT FFframeInsets(void *o) {
   RS2RECT r{0, 0, 0, 0};
   if (auto inner = ownSlot<FO_GETINNERRECT>(o, FO_getInnerRect)) inner(o, &r);
   return r;
 }
-
 
 void FFinstallDrawSlots(OBJCLASS &c) {
   c.slots[FO_draw] = P(Field_draw);

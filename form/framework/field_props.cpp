@@ -17,6 +17,7 @@
 // FMERR_BADTABLE (0x842C), FMERR_BADFIELD (0x842D). Value sets that fail in
 // data mode are also reported (FMERROR).
 #include "cvwform.h"
+#include "ffvalue.h"
 #include "fieldservices.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
@@ -417,7 +418,7 @@ uint16_t makeCalculated(FORMFIELD *f, const char *expression, int16_t row) {
   f->obj.recordObj = nullptr;
   if (FFinDataMode(f)) {
     FFvalueReset(&f->value);
-    if (FFdependsOnClock(&f->obj)) d->runFlags |= 0x8000;
+    if (FFdependsOnClock(&f->obj)) d->runFlags |= FF_RF_DEPENDSONCLOCK;
     FFvalidateFormatId(&f->obj);
     FFsetDisplayType(&f->obj, f->displayType, 0);
   }

@@ -118,7 +118,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }

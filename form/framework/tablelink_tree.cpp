@@ -623,6 +623,7 @@ void FMfreeDataModel(FORMMGR *document) {
 
 void FMfreeUsedFields(USEDFIELDS *used) {
   if (!used) return;
+  if (used->ld) EngReleaseLd(used->ld); // got by name for the block's own names
   SrvFree(used->descs);
   SrvFree(used->told);
   SrvFree(used);

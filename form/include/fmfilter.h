@@ -197,6 +197,37 @@ enum : uint16_t {
 // dBASE table lists "no index" first. 0x8101, 0x8454 or an engine code.
 uint16_t FMindexList(TABLELINK *link, INDEXLIST **out);
 
+// Makes the entry equal to the descriptor the list's current position (0 when none is).
+void FMselectListIndex(INDEXLIST *list, const INDEXINFO *index);
+
+// ---- the range dialog (range_dialog.cpp) -------------------------------------------------------------------
+// Dialog 700 "Wertebereich für Index festlegen" edits the explicit range of
+// a filter structure on the structure's index: exact values of the leading
+// key fields and, in range mode, a low and a high value of the next one.
+struct FLRANGEDIALOG {
+  TABLELINK *link;      // the link whose index the range is on
+  FILTERSTRUCT *filter; // the structure whose range the dialog edits
+  HWND owner;           // gets HM_SHOWHELP
+};
+enum : uint16_t {
+  FL_RANGEEMPTYROW = 102,      // a row left empty before a filled one (string 747)
+  FL_RANGEINDEXUNUSABLE = 100, // the chosen index cannot carry a range (string 750)
+  FL_RANGEROWS = 5,            // rows shown; a sixth exact value waits in a hidden row
+  FL_RANGEVALUEMAX = 255,      // characters of one value
+  HELP_RANGEDIALOG = 230,
+};
+// Runs the dialog: 0 (the range is stored in the structure), 0x8427
+// cancelled, 0x842C without a link, 0x8101, or the error that ended it
+// (posted with severity 1 into the window's error context).
+uint16_t FMrangeDialog(FLRANGEDIALOG *state, HWND owner, HWND window);
+// Keep a pointer under a pair of window properties (pair 0 "LPTR"/"HPTR",
+// 1 "LIDX"/"IDX"): its low half under the first name, its high half under
+// the second. Get answers null for window 0 or an unknown pair.
+enum : uint16_t { FL_PROP_STATE = 0, FL_PROP_INDEXLIST = 1 };
+void FMsetPropPair(HWND window, void *pointer, uint16_t pair);
+void *FMgetPropPair(HWND window, uint16_t pair);
+void FMremovePropPair(HWND window, uint16_t pair);
+
 // ---- tying a detail to a master on an index (dm_link_tables.cpp) ---------------------------------------
 enum : uint16_t {
   FMERR_NOKEYFIELD = 0x8435,   // "Kein Schlüsselfeld in dieser Tabelle."

@@ -201,7 +201,7 @@ SRCHAPI SEARCHCTX *SRCHPREPAREBINARY(TABLELINK *link, uint16_t field, const void
 // or goes on (1); SRCHFIND2 passes the executor flags.
 SRCHAPI uint16_t SRCHFIND(SEARCHCTX *context, uint16_t continueFlag);
 SRCHAPI uint16_t SRCHFIND2(SEARCHCTX *context, uint16_t flags);
-SRCHAPI void SRCHEND(void *context);
+// SRCHEND (frees the context) is declared with the document's neighbours, fmneighbours.h.
 // A new search handle over link (the old one freed): 0 or FMERR_NOMEM.
 SRCHAPI uint16_t SRCHUPDATE(SEARCHCTX *context, TABLELINK *link);
 // Frees the handle (the context stays usable after SRCHUPDATE).
@@ -209,10 +209,16 @@ SRCHAPI uint16_t SRCHCLEAR(SEARCHCTX *context);
 // The position the context's last locate left the cursor at (the record's
 // sequence number): 0, or FMERR_NOTHING before any locate.
 uint16_t SRCHposition(const SEARCHCTX *context, uint32_t *position);
+// Brings the context's link (and the links below it) onto the record its
+// last locate found: 0 or the engine's error.
+uint16_t SRCHmoveLinkToMatch(SEARCHCTX *context);
+// The physical number of the record the context's last locate found (0 none).
+uint32_t SRCHmatchRecordNumber(const SEARCHCTX *context);
 // The exact-memo pattern of a text: "^", the text with "\" before every
-// "." and "@", "$"; cut once SRCH_MEMOPATTERNMAX bytes are written. out
-// holds at least SRCH_MEMOPATTERNMAX + 2 bytes.
-void SRCHmemoPattern(const char *text, char *out, bool emptyIsEmpty);
+// ".", "@" and "\", "$"; cut before SRCH_MEMOPATTERNMAX bytes would be
+// passed (an escape pair is never split). out holds at least
+// SRCH_MEMOPATTERNMAX + 2 bytes.
+void SRCHmemoPattern(const char *text, char *out);
 
 // ---- dialogs ---------------------------------------------------------------------------------------
 // host: the host window; owner: the dialog's owner or 0 (the desktop's).

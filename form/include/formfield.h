@@ -394,6 +394,16 @@ void FFsetPicture(FORMFIELD *field, const char *picture);
 void FFrepaint(FORMFIELD *field, uint16_t mode);
 // The field's frame insets: FO_getInnerRect of an all-zero rectangle.
 RS2RECT FFframeInsets(void *object);
+// An observer of the value texts fields paint (a plain or drop-down field's
+// own text, a labeled field's text in its edit region), told the field and
+// the text just before it is drawn; null removes it. One observer at a
+// time; the command line lists what a window shows through it.
+extern "C" {
+typedef void (*FF_DRAWNTEXT)(FORMOBJ *field, const char *text, void *context);
+__attribute__((visibility("default"))) void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context);
+// Tells the observer of a text the field's edit region or memo painter draws.
+void FFtellDrawnText(FORMOBJ *field, const char *text);
+}
 
 extern "C" {
 // The effective display type: 6 for an unlabeled table field on a graphic

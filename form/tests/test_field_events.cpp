@@ -41,6 +41,7 @@ TEST_F(FieldEvents, TheArrivalCheck) {
   } cases[] = {
       {"a field that may take the focus", true, true, false, false, 0},
       {"not a focus object", false, true, false, false, FMERR_NOTHANDLED},
+      {"an object that takes no part in data mode", true, false, false, false, FMERR_NOTHANDLED},
       {"a table field whose table information is missing", true, true, true, false, FMERR_NOTHANDLED},
       {"a table field of a loaded table", true, true, true, true, 0},
   };
@@ -48,14 +49,15 @@ TEST_F(FieldEvents, TheArrivalCheck) {
     SCOPED_TRACE(c.what);
     FORMFIELD *f = field();
     if (!c.focusObject) f->obj.foFlags &= ~FOF_FOCUSOBJECT;
-    if (c.mayFocus) f->obj.head.objFlags |= OF_HITOUTSIDEDESIGN;
+    EXPECT_TRUE(f->obj.head.objFlags & OF_HITOUTSIDEDESIGN) << "every new field takes part in data mode";
+    if (!c.mayFocus) f->obj.head.objFlags &= ~OF_HITOUTSIDEDESIGN;
     if (c.tableField) {
       f->binding.kind = FR_FIELD;
       f->binding.link = link_;
       f->binding.field = 1;
     }
-    link_->linkFlags = c.infoLoaded ? uint16_t(link_->linkFlags | LM_INFOLOADED)
-                                    : uint16_t(link_->linkFlags & ~LM_INFOLOADED);
+    link_->mode =
+        c.infoLoaded ? uint16_t(link_->mode | LM_INFOLOADED) : uint16_t(link_->mode & ~LM_INFOLOADED);
     EVENTPACKET p;
     Rs2InitEventPacket(&p);
     deliver(f, 2, p);
