@@ -5,6 +5,7 @@
 // installed when the document's tables open.
 #include "filtertest.h"
 
+#include "fmrefresh.h"
 #include "formfield.h"
 #include "formobj.h"
 
