@@ -165,7 +165,9 @@ Outcome services(Act &a) {
     if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
     a.d->runFlags |= RF_REPLACE;
     return {FDMERR_UNSUPPORTED};
-  case ACT_FILTER_TABLES: return {FMTABLEFILTERDLG(a.d)};
+  case ACT_FILTER_TABLES: // its end code (1 = OK) is no error; its errors are shown by the dialog
+    FMTABLEFILTERDLG(a.d);
+    return {0};
   case ACT_SHOWDELETED_ON:
   case ACT_SHOWDELETED_OFF: {
     bool on = a.code == ACT_SHOWDELETED_ON;
