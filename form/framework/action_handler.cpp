@@ -171,7 +171,9 @@ Outcome services(Act &a) {
     if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
     a.d->runFlags |= RF_REPLACE;
     return {searchResult(FDMlocate(a.d, a.t, 0))};
-  case ACT_FILTER_TABLES: return {FMTABLEFILTERDLG(a.d)};
+  case ACT_FILTER_TABLES: // its end code (1 = OK) is no error; its errors are shown by the dialog
+    FMTABLEFILTERDLG(a.d);
+    return {0};
   case ACT_EXIT_RUN:
     if ((a.d->objectFlags & DOF_DIALOGWINDOW) || (a.d->docFlags & DF_DELIVERED)) return {FMERR_READONLYDOC};
     SrvPostMessage(hwnd(a.d->window), WM_COMMAND, FDMCMD_LEAVE, 1);
