@@ -123,7 +123,6 @@ FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, 
   return 0;
 }
 FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
-FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
@@ -136,9 +135,6 @@ FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
-
-// ---- data mode and the property menu (fmservices.h) -------------------------------
-FM_PENDING void FOBSETLINK2CURRENT(void *) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------
 // Without the table-link layer no link resolves and none relates to another.
