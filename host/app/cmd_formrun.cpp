@@ -10,8 +10,8 @@
 // file exists), while the script's answer lines answer the dialogs met on
 // the way. After each step the record status
 // line is printed (and flushed, for a host that reads it as it comes): the
-// table, the record's number and count, the mode, the active field with the
-// value it shows, and the status text.
+// table, the record's number and count, the mode, the active field, the
+// status text and the values of the record the form shows.
 //
 // At the end the document leaves data mode, which posts an edited record;
 // when the record cannot be posted (a method refuses, the engine refuses)
@@ -32,9 +32,7 @@
 
 #include "table_codec.h"
 
-#include <fmclasses.h>
 #include <fmdatamode.h>
-#include <formfield.h>
 #include <fmrecord.h>
 #include <fmwindow.h>
 #include <rs2.h>
@@ -57,15 +55,15 @@ constexpr int kWindowWidth = 800, kWindowHeight = 600; // pixels
 constexpr int kWaitSeconds = 30;                       // the longest wait for a file
 constexpr useconds_t kWaitPollMicros = 20000;          // between two polls while waiting
 
-// " = VALUE" of a Field bound to a table field: the value of its link's
-// current record as `table dump` writes it (1252), or nothing.
-std::string valueOf(void *object) {
-  if (Rs2Head(object)->cls->id != CID_FIELD) return "";
-  const FIELDREF &b = FFfield(object)->binding;
-  TABLELINK *l = b.kind == FR_FIELD ? b.link : nullptr;
-  const FLDDESC *f = l ? FMFLDDESC(l, b.field) : nullptr;
-  if (!f || !l->cursor || !l->record || !(l->state & RS_VALID) || (l->state & (RS_BOF | RS_EOF))) return "";
-  return " = \"" + cvToCodePage(1252, cvtable::fieldText(l->cursor, *f, l->record, 1252)) + "\"";
+// " | Werte: V1, V2 ..." of the record the link's buffer holds (what the
+// form shows), as `table dump` writes values (1252); nothing off a record.
+std::string valuesOf(TABLELINK *l) {
+  if (!l->cursor || !l->record || !(l->state & RS_VALID) || (l->state & (RS_BOF | RS_EOF))) return "";
+  std::string out = " | Werte:";
+  for (uint16_t n = 1; n <= l->props.fieldCount; ++n)
+    if (const FLDDESC *f = FMFLDDESC(l, n))
+      out += (n > 1 ? ", " : " ") + cvToCodePage(1252, cvtable::fieldText(l->cursor, *f, l->record, 1252));
+  return out;
 }
 
 // The record status line (1252): table, record n of m, mode, field, status text.
@@ -83,12 +81,11 @@ std::string statusLine(CvHost &host, FORMMGR *d) {
     line = "ohne Tabellen";
   }
   line += d->runFlags & RF_EDITMODE ? " | Editieren" : " | Anzeigen";
-  if (d->activeObject && d->activeObject != d) {
+  if (d->activeObject && d->activeObject != d)
     line += " | Feld \"" + std::string(Rs2GetObjectName(d->activeObject)) + "\"";
-    line += valueOf(d->activeObject);
-  }
   std::string text = host.frame().statusText(0);
   if (!text.empty()) line += " | " + text;
+  if (d->dataModel) line += valuesOf(d->dataModel);
   return line;
 }
 
