@@ -22,6 +22,7 @@
 #include "fmrecactions.h"
 #include "fmrecord.h"
 #include "fmsearch.h"
+#include "fmrefresh.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
@@ -77,8 +78,7 @@ void linkOfTarget(Act &a) {
 // a focus move asked after it that finds nothing to move to is no error.
 uint16_t moveRecord(Act &a, int16_t n, uint16_t flags) {
   if (!a.link) return FMERR_BADTABLE;
-  if (!flags) flags = MV_RELATIVE;
-  uint16_t e = FMdocumentMoveRecord(a.d, a.t == a.d ? nullptr : a.t, a.link, a.row, n, flags);
+  uint16_t e = FDMmoveRecord(a.d, a.t == a.d ? nullptr : a.t, a.link, a.row, n, flags);
   if (!e && a.focusAfter) {
     e = FDMmoveByAction(a.d, a.focusAfter, nullptr);
     if (e == FMERR_NOMOVE) e = 0;
@@ -183,6 +183,7 @@ Outcome services(Act &a) {
     FDMstatusLineThrottled(a.d, 1);
     return {e, 0, true};
   }
+  case ACT_RECORD_NOTICE: return {FDMrecordNotice(a.d, static_cast<TABLELINK *>(a.p->u.action.arg))};
   case ACT_FIELD_CONTENT:
     if (a.link) FDMrereadLink(a.d, a.link, 1, 1, 0);
     Rs2InvalidateObject(a.t, 0, 0);
