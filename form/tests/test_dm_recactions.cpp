@@ -288,10 +288,9 @@ TEST_F(RecActions, CanEditDataLocksOrInserts) {
   EXPECT_TRUE(locked()) << "editing a shown record locks it";
   EXPECT_EQ(FDMCANEDITDATA(name_, 0), 0) << "already locked: nothing more";
   ASSERT_EQ(act(ACT_CANCEL_RECORD, name_), 0);
-  name_->selFlags |= SEL_NOVALIDRECORD; // the empty row after the last record
+  FMMOVEEOF(link_); // the empty row after the last record
   EXPECT_EQ(FDMCANEDITDATA(name_, 0), 0);
   EXPECT_TRUE(link_->state & RS_INSERTING) << "editing the empty row starts a new record";
-  name_->selFlags &= uint16_t(~SEL_NOVALIDRECORD);
   link_->linkFlags |= TL_READONLY;
   ASSERT_EQ(act(ACT_CANCEL_RECORD, name_), 0);
   EXPECT_EQ(FDMCANEDITDATA(name_, 0), FMERR_TABLEREADONLY);

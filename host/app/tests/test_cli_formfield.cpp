@@ -107,7 +107,8 @@ std::string asShown(char type, const std::string &dumped) {
 
 // A labeled and a plain field of each field type, drawn in data mode on
 // the first record: each draws the text of its value that table dump
-// gives (in the display formats); the memo draws no single-line text.
+// gives (in the display formats); a memo kept outside the record draws
+// its mark, not its text.
 TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   // How each field shows (the table's order): '=' as dumped, N a number
   // (also money and BCD), D a date, L logical, @ a timestamp, M a memo.
@@ -130,10 +131,9 @@ TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   ASSERT_EQ(r.code, 0) << r.out;
   std::string expected;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (kinds[i] == 'M') continue;
-    std::string line = "Wert " + names[i] + ": " + asShown(kinds[i], values[i]) + "\n";
+    std::string shown = kinds[i] == 'M' ? "[MEMO] . . . " : asShown(kinds[i], values[i]);
+    std::string line = "Wert " + names[i] + ": " + shown + "\n";
     expected += line + line; // labeled, then plain
   }
   EXPECT_EQ(r.out.substr(0, r.out.find("Bild:")), expected);
-  EXPECT_EQ(r.out.find("Wert Notiz"), std::string::npos) << "a memo shows as a memo, not as one line";
 }
