@@ -22,6 +22,7 @@
 #include "fmrecactions.h"
 #include "fmrecord.h"
 #include "fmsearch.h"
+#include "fmrefresh.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
@@ -77,8 +78,7 @@ void linkOfTarget(Act &a) {
 // a focus move asked after it that finds nothing to move to is no error.
 uint16_t moveRecord(Act &a, int16_t n, uint16_t flags) {
   if (!a.link) return FMERR_BADTABLE;
-  if (!flags) flags = MV_RELATIVE;
-  uint16_t e = FMdocumentMoveRecord(a.d, a.t == a.d ? nullptr : a.t, a.link, a.row, n, flags);
+  uint16_t e = FDMmoveRecord(a.d, a.t == a.d ? nullptr : a.t, a.link, a.row, n, flags);
   if (!e && a.focusAfter) {
     e = FDMmoveByAction(a.d, a.focusAfter, nullptr);
     if (e == FMERR_NOMOVE) e = 0;
@@ -171,7 +171,9 @@ Outcome services(Act &a) {
     if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
     a.d->runFlags |= RF_REPLACE;
     return {searchResult(FDMlocate(a.d, a.t, 0))};
-  case ACT_FILTER_TABLES: return {FMTABLEFILTERDLG(a.d)};
+  case ACT_FILTER_TABLES: // its end code (1 = OK) is no error; its errors are shown by the dialog
+    FMTABLEFILTERDLG(a.d);
+    return {0};
   case ACT_EXIT_RUN:
     if ((a.d->objectFlags & DOF_DIALOGWINDOW) || (a.d->docFlags & DF_DELIVERED)) return {FMERR_READONLYDOC};
     SrvPostMessage(hwnd(a.d->window), WM_COMMAND, FDMCMD_LEAVE, 1);
@@ -181,6 +183,7 @@ Outcome services(Act &a) {
     FDMstatusLineThrottled(a.d, 1);
     return {e, 0, true};
   }
+  case ACT_RECORD_NOTICE: return {FDMrecordNotice(a.d, static_cast<TABLELINK *>(a.p->u.action.arg))};
   case ACT_FIELD_CONTENT:
     if (a.link) FDMrereadLink(a.d, a.link, 1, 1, 0);
     Rs2InvalidateObject(a.t, 0, 0);

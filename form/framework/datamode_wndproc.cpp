@@ -110,13 +110,12 @@ LRESULT command(FORMMGR *d, HWND w, WPARAM wp, LPARAM lp) {
     auto *l = reinterpret_cast<TABLELINK *>(lp);
     if (!l || !linkOfModel(d, l)) return 0;
     l->flags2 &= uint16_t(~TL2_CHANGEPOSTED);
-    if ((l->linkFlags & LM_CHANGEDNOTICE) && (d->runFlags & RF_LANGEVENTS))
-      notifyLink(d, FDMNP_TABLECHANGED, l);
+    if ((l->mode & LM_CHANGEDNOTICE) && (d->runFlags & RF_LANGEVENTS)) notifyLink(d, FDMNP_TABLECHANGED, l);
     return 0;
   }
   case FDMCMD_OTHERNOTICE: {
     auto *l = reinterpret_cast<TABLELINK *>(lp);
-    if (!l || !linkOfModel(d, l) || !(l->linkFlags & LM_OTHERNOTICE)) return 0;
+    if (!l || !linkOfModel(d, l) || !(l->mode & LM_OTHERNOTICE)) return 0;
     l->flags2 &= uint16_t(~TL2_OTHERPOSTED);
     if (d->runFlags & RF_LANGEVENTS) notifyLink(d, FDMNP_OTHERNOTICE, l);
     return 0;
@@ -249,8 +248,12 @@ LRESULT hostMessage(FORMMGR *d, HWND w, UINT m, WPARAM wp, LPARAM lp, bool *hand
     return FDMDOACTION(d, object, LOWORD(lp));
   }
   case FDM_LOCKLOST: {
+    // The locked record vanished during a refresh: its edit is cancelled,
+    // then the link is resynchronised.
     auto *l = reinterpret_cast<TABLELINK *>(lp);
-    if (!l) return 0;
+    if (!l || !linkOfModel(d, l)) return 0;
+    if (l->mode & LM_REFRESHPENDING) FMcancelRecordEdit(d, l, 0);
+    l->mode &= uint16_t(~LM_REFRESHPENDING);
     FDMrereadLink(d, l, 1, 1, 1);
     return 0;
   }

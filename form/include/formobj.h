@@ -149,6 +149,8 @@ struct FORMMGR {
   // (raised by every forced move; wraps) and the focus-move word (JOVDF_*).
   uint16_t moveSequence;
   uint16_t focusMoveFlags;
+  // The tick count (GetTickCount) when the record status line was last drawn (fmrefresh.h).
+  uint32_t statusTick;
 };
 
 // inputFlags bits.
