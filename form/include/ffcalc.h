@@ -10,7 +10,8 @@
 // Operands (names as the expression writes them):
 //   - a field: `Betrag` (the field of that name in the field's own table,
 //     else in the document's first table that has one, else the object so
-//     named), `Auftrag.Betrag` (table by name or moniker), `[Kunden Nr]`;
+//     named), `Auftrag.Betrag` or `[Auftrag.Betrag]` (table by name or
+//     moniker), `[Kunden Nr]`;
 //   - an object: the name of another object of the document (its value,
 //     property 88);
 //   - a summary: `Summe(Betrag)`, `Anzahl(Nr)`, `Summe(Menge * Preis)` -
