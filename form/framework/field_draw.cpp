@@ -55,9 +55,7 @@ void fieldText(FORMFIELD *f, char *out, int size) {
 FF_DRAWNTEXT g_drawnText = nullptr;
 void *g_drawnTextContext = nullptr;
 
-void tellDrawnText(FORMFIELD *f, const char *text) {
-  if (g_drawnText) g_drawnText(&f->obj, text, g_drawnTextContext);
-}
+void tellDrawnText(FORMFIELD *f, const char *text) { FFtellDrawnText(&f->obj, text); }
 
 void deviceRect(FORMMGR *d, const RS2RECT &r, int32_t out[4]) {
   int32_t in[4] = {r.left, r.top, r.right, r.bottom};
@@ -369,8 +367,8 @@ void Field_setChildRect(void *self, void *child, const RS2RECT *rect) {
 
 void FFrepaint(FORMFIELD *f, uint16_t mode) { invalidateField(f, nullptr, mode); }
 
-extern "C" void FFtellDrawnText(FORMOBJ *field, const char *text) {
-  if (field && FFisField(field)) tellDrawnText(FFfield(field), text);
+void FFtellDrawnText(FORMOBJ *field, const char *text) {
+  if (g_drawnText) g_drawnText(field, text, g_drawnTextContext);
 }
 
 extern "C" void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context) {

@@ -16,8 +16,9 @@
 //   - a summary: `Summe(Betrag)`, `Anzahl(Nr)`, `Summe(Menge * Preis)` -
 //     a summary group over its argument, aggregated by the document's
 //     summary registry (fmsummary.h) record by record;
-//   - a special value: `@Seite`, `@Seiten`, `@Datensatz`, `@Datensaetze`,
-//     `@Tabelle`, `@Zeit`; `@Heute` is the executor's own.
+//   - a special value: `@Seite`, `@Seiten`, `@Datensatz`, `@Datensaetze`
+//     (also with the umlaut), `@Tabelle`, `@Felder`, `@Zeit`; `@Heute` is
+//     the executor's own.
 // Summary functions (either name): Summe/Sum, Anzahl/Count, Min/Minimum,
 // Max/Maximum, Mittel/Durchschnitt/Avg/Average, StdAbw/Std, Varianz/Var,
 // Erster/First, Letzter/Last.

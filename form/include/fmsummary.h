@@ -63,8 +63,9 @@ enum : uint16_t {
 struct SUMMARYENTRY {
   SUMMARYENTRY *next;      // next entry of the same link's list
   FORMOBJ **users;         // the objects that show the summary (SrvAlloc, grown with SrvRealloc)
+  FIELDREF **userRefs;     // each user's reference, which points back here (same count)
   uint16_t userCount;      // number of users
-  FIELDREF *reference;     // the reference that defines the summary (operator, link, field)
+  FIELDREF *reference;     // the entry's own copy of the reference that defines it
   FORMOBJ *owner;          // the object that registered the entry first
   SUMAGGREGATE *aggregate; // null while none exists
   uint16_t flags;          // SUMF_*
@@ -132,6 +133,9 @@ uint16_t FMsumFieldLength(const FIELDREF *reference);
 // record being read (operands of calculations read it instead of moving
 // the link); null outside a rescan of link.
 const void *FMsumScanRecord(TABLELINK *link);
+// The entry's value changed: calculated fields among its users must
+// evaluate again (their calculation is marked out of date).
+void FMsumUsersChanged(SUMMARYENTRY *entry);
 // The entries of the link's list (for tests and inspection).
 uint32_t FMsumEntryCount(TABLELINK *link);
 }

@@ -265,6 +265,7 @@ TEST_F(Editor, ObjectsForgetARememberedNeighbourThatGoes) {
 }
 
 TEST_F(Editor, AFieldOffTheFocusPathOpensNoEditor) {
+  name_->obj.head.objFlags &= ~OF_HITOUTSIDEDESIGN; // fields take part from their creation
   run();
   JOVCLOSEEDIT(&name_->obj);
   focus(number_);

@@ -130,10 +130,10 @@ TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   ASSERT_EQ(r.code, 0) << r.out;
   std::string expected;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (kinds[i] == 'M') continue;
-    std::string line = "Wert " + names[i] + ": " + asShown(kinds[i], values[i]) + "\n";
+    // A memo shows the beginning kept in its record, or the memo mark.
+    std::string shown = kinds[i] == 'M' ? std::string("[MEMO] . . . ") : asShown(kinds[i], values[i]);
+    std::string line = "Wert " + names[i] + ": " + shown + "\n";
     expected += line + line; // labeled, then plain
   }
   EXPECT_EQ(r.out.substr(0, r.out.find("Bild:")), expected);
-  EXPECT_EQ(r.out.find("Wert Notiz"), std::string::npos) << "a memo shows as a memo, not as one line";
 }
