@@ -131,7 +131,8 @@ TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   ASSERT_EQ(r.code, 0) << r.out;
   std::string expected;
   for (size_t i = 0; i < names.size(); ++i) {
-    std::string shown = kinds[i] == 'M' ? "[MEMO] . . . " : asShown(kinds[i], values[i]);
+    // A memo shows the beginning kept in its record, or the memo mark.
+    std::string shown = kinds[i] == 'M' ? std::string("[MEMO] . . . ") : asShown(kinds[i], values[i]);
     std::string line = "Wert " + names[i] + ": " + shown + "\n";
     expected += line + line; // labeled, then plain
   }
