@@ -24,6 +24,7 @@
 #include "fieldservices.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
+#include "range_texts.h"
 #include "tablelink.h"
 
 #include <hostmsg.h>
@@ -181,19 +182,13 @@ void FMrangeLayout(HWND dlg) {
 std::vector<std::string> rangeTexts(FILTERSTRUCT *filter, uint16_t *flag) {
   char *text = nullptr;
   uint16_t length = 0;
-  std::vector<std::string> v;
-  if (FLGETORDERRANGE(filter, &text, &length, flag) || !text) return v;
-  for (const char *p = text, *end = text + length; p < end;) {
-    const char *z = static_cast<const char *>(std::memchr(p, 0, static_cast<size_t>(end - p)));
-    if (!z) break;
-    v.emplace_back(p, z);
-    p = z + 1;
-  }
+  if (FLGETORDERRANGE(filter, &text, &length, flag) || !text) return {};
+  std::vector<std::string> v = FMsplitRangeTexts(text, length);
   SrvFree(text);
   return v;
 }
 
-// Fills the rows from the structure's range; false when the dialog cannot run.
+// Fills the rows, the bounds and the two boxes from the structure's range.
 void fillFromRange(HWND dlg, FILTERSTRUCT *filter) {
   uint16_t flag = 0;
   std::vector<std::string> t = rangeTexts(filter, &flag);

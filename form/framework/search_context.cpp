@@ -138,14 +138,18 @@ uint32_t SRCHmatchRecordNumber(const SEARCHCTX *c) {
   return c ? SRCHsourceRecordNumber(static_cast<const SRCHSOURCE *>(c->source)) : 0;
 }
 
-uint16_t SRCHmoveLinkToMatch(SEARCHCTX *c) {
-  auto *source = c ? static_cast<SRCHSOURCE *>(c->source) : nullptr;
-  TABLELINK *l = c ? c->link : nullptr;
-  if (!source || !l || !l->cursor) return FMERR_NOTHING;
-  if (uint16_t e = EngMoveToCursor(l->cursor, SRCHsourceCursor(source))) return e;
+uint16_t SRCHbringLinkTo(TABLELINK *l, ENGCUR cursor) {
+  if (!l || !l->cursor || !cursor) return FMERR_NOTHING;
+  if (uint16_t e = EngMoveToCursor(l->cursor, cursor)) return e;
   FMsetLinkState(l, 0, RS_VALID | RS_WINDOWSET | RS_BOF | RS_EOF | RS_ATSTART);
   FMinvalidateLinksOf(l, l, 1);
   return FMRESYNCHRECORD(l, 0);
+}
+
+uint16_t SRCHmoveLinkToMatch(SEARCHCTX *c) {
+  auto *source = c ? static_cast<SRCHSOURCE *>(c->source) : nullptr;
+  if (!source) return FMERR_NOTHING;
+  return SRCHbringLinkTo(c->link, SRCHsourceCursor(source));
 }
 
 extern "C" {

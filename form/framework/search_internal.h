@@ -33,3 +33,7 @@ uint32_t SRCHsourceRecordNumber(const SRCHSOURCE *source);
 // A typed value as the executor's value; keep holds the text while the
 // executor reads it.
 void SRCHtoExeValue(const VALUEREC &value, EXEVALUE *out, std::string &keep);
+
+// Brings the link (and the links below it) onto the record the cursor
+// stands on and re-reads it there: 0 or the engine's error.
+uint16_t SRCHbringLinkTo(TABLELINK *link, ENGCUR cursor);

@@ -120,6 +120,8 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
 uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
 // Removes the link's structure; the result of EngDropFilter.
 uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
+// FMINHERITFILTER (fmrefresh.h; filter_inherit.cpp): a link takes over
+// another link's index, range and filter.
 // New field number in the link's table of an old field (0: gone).
 typedef uint16_t (*FLFIELDMAPPER)(uintptr_t arg1, uintptr_t arg2, TABLELINK *oldLink, TABLELINK *link,
                                   uint16_t oldField);
@@ -172,6 +174,13 @@ uint16_t FLfieldFormat(FILTERSTRUCT *filter, int16_t field);
 // Turns the link's stored filter texts (document records) into its
 // structure when it has none, and installs the structure on the cursor.
 uint16_t FLopenLinkFilters(TABLELINK *link);
+// A field filter text kept with a Field object of a document (written for
+// a table of fieldCount fields): it joins the link's stored filter texts,
+// which FLopenLinkFilters installs when the table opens; on a link whose
+// table is open (with that field count) it is checked and applied at once.
+// 0, FMERR_READ for a field outside the count, or the check's or apply's code.
+uint16_t FLtakeFieldFilter(TABLELINK *link, uint16_t fieldCount, uint16_t field, const char *text,
+                           SRVERRCTX *errors);
 
 // ---- index lists (index_lists.cpp) -------------------------------------------------------------------------
 // 1 when both descriptors describe the same index (null: no index; both null: 1).

@@ -401,6 +401,8 @@ RS2RECT FFframeInsets(void *object);
 extern "C" {
 typedef void (*FF_DRAWNTEXT)(FORMOBJ *field, const char *text, void *context);
 __attribute__((visibility("default"))) void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context);
+// Tells the observer of a text the field's edit region or memo painter draws.
+void FFtellDrawnText(FORMOBJ *field, const char *text);
 }
 
 extern "C" {

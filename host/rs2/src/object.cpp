@@ -6,6 +6,8 @@
 // hit and may be focused there unless its class or a property clears it.
 #include "internal.h"
 
+#include "rs2edit.h"
+
 #include <cstdlib>
 
 extern "C" {
@@ -58,11 +60,13 @@ void Rs2DestroyObject(void *object) {
     Rs2DestroyObject(child);
   }
   if (h->container) Rs2RemoveChild(h->container, object);
+  rs2::endEditSession(object); // the owner forgets the editor before it goes
   live.erase(object);
   rs2::state().names.erase(object);
   rs2::state().busy.erase(object);
   rs2::state().texts.erase(object);
   rs2::state().methods.erase(object);
+  rs2::dropActionWord(object);
   std::free(object);
 }
 
