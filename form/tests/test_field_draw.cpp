@@ -124,10 +124,15 @@ TEST_F(FieldDraw, AMemoFieldsLabelStillPaints) {
   FORMOBJ *label = add(f, &probe, 0, 0, 900, 450);
   add(f, &EditRegionClass, 900, 0, 2100, 450);
   f->child = label;
+  ASSERT_EQ(Rs2SetTextValue(&f->value, "MMMMMMMM"), 0);
   g_probePaints = 0;
   draw(f);
   EXPECT_EQ(g_probePaints, 1) << "the label paints once";
   EXPECT_TRUE(f->fieldFlags & FFF_CHILDPAINTS) << "the value went the memo way";
+  // The value shows in the edit region (pixels 70 to 210), not over the
+  // label (pixels 10 to 70); the field's top left is at pixel 10, 10.
+  EXPECT_GT(darkIn(72, 10, 210, 40), 20) << "the memo in its edit region";
+  EXPECT_EQ(darkIn(10, 10, 68, 40), 0) << "nothing over the label";
   Rs2DestroyObject(f);
   Rs2UnregisterClass(&probe);
 }
