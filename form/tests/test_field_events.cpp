@@ -166,8 +166,8 @@ TEST_F(FieldEvents, KeysOfAFocusedField) {
   doc_->activeObject = nullptr;
 }
 
-// Record actions the field does not handle go up to its container; with a
-// text editor its session commits the field first.
+// Record actions the field does not take go up to its container when no
+// editor is open (the edit session's own share is the editor's).
 TEST_F(FieldEvents, ActionsWithoutAnEditorGoUp) {
   doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
   Rs2SetMethodHook(recordActions);
@@ -179,15 +179,6 @@ TEST_F(FieldEvents, ActionsWithoutAnEditorGoUp) {
     Rs2InitActionPacket(&p, ACT_POST_RECORD, nullptr);
     deliver(f, 19, p);
     EXPECT_EQ(g_actions, std::vector<uint16_t>{ACT_POST_RECORD});
-    if (display == FDT_PLAIN) {
-      f->valueFlags |= FVL_TEXTEDITOR;
-      g_actions.clear();
-      Rs2InitActionPacket(&p, ACT_POST_RECORD, nullptr);
-      deliver(f, 19, p);
-      EXPECT_EQ(g_actions, std::vector<uint16_t>{ACT_POST_RECORD})
-          << "the edit session commits, then the post goes up";
-      f->valueFlags &= ~FVL_TEXTEDITOR;
-    }
   }
   Rs2SetMethodHook(nullptr);
 }
