@@ -154,42 +154,7 @@ FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *l) {
   return e;
 }
 
-FDMREFRESHAPI uint16_t FMINHERITFILTER(TABLELINK *l, TABLELINK *source, uint16_t copyIndex,
-                                       uint16_t copyRange) {
-  if (!l || !source) return FMERR_BADTABLE;
-  if (copyIndex) l->index = source->index;
-  l->linkFlags &= static_cast<uint16_t>(~TL_FILTERRANGE);
-  l->flags3 &= static_cast<uint16_t>(~TL3_DERIVEDRANGE);
-  if (copyRange) {
-    bool shares = l->mode & LM_SHARED;
-    if (l->rangeTexts != source->rangeTexts && !shares) SrvFree(l->rangeTexts);
-    l->rangeTexts = nullptr;
-    l->rangeLength = 0;
-    if (source->rangeTexts && source->rangeLength) {
-      if (shares) {
-        l->rangeTexts = source->rangeTexts;
-      } else if ((l->rangeTexts = static_cast<char *>(SrvAlloc(source->rangeLength))) != nullptr) {
-        std::memcpy(l->rangeTexts, source->rangeTexts, source->rangeLength);
-      }
-      if (l->rangeTexts) l->rangeLength = source->rangeLength;
-    }
-    l->linkFlags |= static_cast<uint16_t>(source->linkFlags & TL_FILTERRANGE);
-    l->flags3 |= static_cast<uint16_t>(source->flags3 & TL3_DERIVEDRANGE);
-  }
-  if (l->props.fieldCount) {
-    FILTERSTRUCT *theirs = source->filter;
-    if (!theirs || theirs->fieldCount != l->props.fieldCount) {
-      if (l->filter) FLDROPFILTERSTRUCT(l);
-    } else if (l->mode & LM_SHARED) {
-      l->filter = theirs;
-    } else {
-      FLFREEFILTERSTRUCT(l->filter);
-      l->filter = FLGETFILTERSTRUCT(source, FL_LINKFIELDCOUNT);
-    }
-  }
-  FMshowDeletedRecords(l, (source->linkFlags & TL_SHOWDELETED) ? 1 : 0);
-  return 0;
-}
+// FMINHERITFILTER: filter_inherit.cpp (the filter layer).
 
 FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *l, TABLELINK *source, uint16_t flags) {
   if (!l || !source || !source->cursor) return FMERR_BADTABLE;
