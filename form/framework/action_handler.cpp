@@ -21,6 +21,7 @@
 #include "fmpages.h"
 #include "fmrecord.h"
 #include "fmrefresh.h"
+#include "fmsearch.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
@@ -153,18 +154,24 @@ Outcome views(Act &a) {
   }
 }
 
+// What a search action answers: the end of a replace-all is no error.
+uint16_t searchResult(uint16_t e) { return e == SRCH_NOTFOUND ? uint16_t{0} : e; }
+
 // 0x0C: searches, filters, views of deleted records, printing, refresh.
 Outcome services(Act &a) {
   switch (a.code) {
   case ACT_LOOKUP:
   case ACT_LOOKUP_FILL:
-  case ACT_LOCATE_VALUE:
+    if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
+    return {FDMlookupHelp(a.d, static_cast<FORMOBJ *>(a.t), a.code == ACT_LOOKUP ? LK_HELP : LK_MASTER)};
+  case ACT_LOCATE_VALUE: return {searchResult(FDMlocate(a.d, a.t, 0))};
   case ACT_LOCATE_NEXT:
-  case ACT_LOCATE_RECNO: return {FDMERR_UNSUPPORTED}; // lookups and searches: not in this library yet
+    return {searchResult(a.d->searchContext ? FDMlocateNext(a.d, a.t) : FDMlocate(a.d, a.t, 1))};
+  case ACT_LOCATE_RECNO: return {searchResult(FDMlocateRecNo(a.d, a.t))};
   case ACT_LOCATE_REPLACE:
     if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
     a.d->runFlags |= RF_REPLACE;
-    return {FDMERR_UNSUPPORTED};
+    return {searchResult(FDMlocate(a.d, a.t, 0))};
   case ACT_FILTER_TABLES: return {FMTABLEFILTERDLG(a.d)};
   case ACT_SHOWDELETED_ON:
   case ACT_SHOWDELETED_OFF: {

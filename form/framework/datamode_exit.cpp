@@ -15,6 +15,7 @@
 #include "fmevents.h"
 #include "fmrecord.h"
 #include "fmservices.h"
+#include "fmsummary.h"
 #include "fmwindow.h"
 #include "tablelink.h"
 
@@ -79,6 +80,7 @@ FDMAPI uint16_t FDMEXITDATAMODE(FORMMGR *d, uint16_t force) {
   d->activeObject = nullptr;
   d->scrollingObject = d->deferredObject = d->mouseObject = nullptr;
   d->leftDownObject = d->rightDownObject = nullptr;
+  FMsumFreeTree(d->dataModel);
   FMCLOSEALLTABLES(d);
   if (d->dataModel) d->dataModel->flags3 &= uint16_t(~0x0001);
   if (d->runFlags & RF_CODEATTACHED) ExeDetachDocument(d);

@@ -15,6 +15,7 @@
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"
+#include "fmsummary.h"
 #include "fmwindow.h"
 
 namespace {
@@ -62,6 +63,7 @@ LRESULT FDMpaint(FORMMGR *d, HWND w, WPARAM wp, LPARAM lp) {
   }
   d->windowFlags |= FW_PAINTING;
   d->dataModeFlags &= uint16_t(~(DMF_PAINTOWED | DMF_PALETTEOWED));
+  FMsumRescanTree(d->dataModel); // marked summaries are read fresh by this paint
   FMpaint(d);
   if (FMdocumentOfWindow(reinterpret_cast<uintptr_t>(w)) != d) return 0;
   d->windowFlags &= uint16_t(~FW_PAINTING);

@@ -20,7 +20,12 @@
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
+#include "fmrecactions.h"
 #include "fmservices.h"
+
+// The record actions' own leave, when the library has it; until then the
+// least form below does the same steps.
+#pragma weak FDMleaveRecord
 
 namespace {
 
@@ -58,6 +63,7 @@ void refreshSlot(FORMMGR *d) {
 } // namespace
 
 uint16_t DMleaveRecord(FORMMGR *d, void *target, TABLELINK *link, uint16_t keep) {
+  if (FDMleaveRecord && (d->runFlags & RF_CODEATTACHED)) return FDMleaveRecord(d, target, link, keep, nullptr);
   FORMOBJ *f = FFfindActiveField(d);
   if (f && (f->selFlags & SEL_EDITING))
     if (uint16_t e = FDMDOACTION(d, f, ACT_COMMIT_FIELD)) return e;

@@ -17,14 +17,15 @@
 //   number, the record count of the top one-to-one master, the field
 //   count, the page number and count, date and time.
 // The value always leaves filled in: blank on failure, with an empty text
-// where the type has text, so that callers can draw it. Summaries of table
-// fields have no reader in this runtime (FMERR_NOTHING, blank).
+// where the type has text, so that callers can draw it. A summary of a
+// table field reads its entry of the summary registry (FMsumGetValue).
 #include "ffvalue.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmobject.h"
 #include "fmservices.h"
+#include "fmsummary.h"
 
 #include <eng.h>
 #include <srv.h>
@@ -182,7 +183,7 @@ uint16_t FFgetValue(FORMOBJ *o, FIELDVALUE *v) {
     return finish(f, v, e, 0);
   }
   if (b.kind != FR_FIELD || !b.link) return finish(f, v, FMERR_NOTHING, 0);
-  if (FFappliedSummary(f)) return finish(f, v, FMERR_NOTHING, 0);
+  if (FFappliedSummary(f)) return finish(f, v, FMsumGetValue(&b, 0, v), 0);
   e = FFrefreshValueState(o, 0);
   if (!e) {
     FMdocumentMoveRecord(d, o, b.link, FFrowOfField(o), 0, MV_SYNC);

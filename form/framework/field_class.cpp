@@ -218,11 +218,9 @@ void applyStoredFilter(FORMFIELD *f, FORMMGR *d) {
   f->storedFilterSize = 0;
   TABLELINK *link = f->binding.kind == FR_FIELD ? f->binding.link : nullptr;
   if (block && link) {
-    if (!link->filter) link->filter = FLGETFILTERSTRUCT(link, block[0]);
-    uint16_t e = link->filter
-                     ? FLSETFLDFILTEREXPR(link->filter, d ? d->sessionRecord : nullptr, f->binding.field,
-                                          reinterpret_cast<char *>(block + 2), nullptr)
-                     : uint16_t(SRVERR_NOMEM); // no filter structure could be made
+    // The text joins the link's filters, installed when its table opens.
+    uint16_t e = FLtakeFieldFilter(link, block[0], f->binding.field, reinterpret_cast<char *>(block + 2),
+                                   d ? d->sessionRecord : nullptr);
     if (e && d) FMERROR(d, f, e, FF_SEVERITY_ERROR);
   }
   SrvFree(block);

@@ -4,9 +4,9 @@
 // open drop-down list counts as part of the field), repaint requests (the
 // value is marked for refresh), the inner rectangle inside the frame, the
 // visible rectangle, the drag limit of one text line, and the re-layout of
-// a fitting field around its children. Also the two drawing services of
-// the data model the field calls: the text painter (JOVDRAWTEXT) and the
-// display size of a binding (FMfieldDisplayWidth).
+// a fitting field around its children. Also the display size of a
+// binding (FMfieldDisplayWidth). The text painter (JOVDRAWTEXT) is the
+// field editor's (editor_draw.cpp).
 //
 // Rectangles are twips in document coordinates unless a name says device.
 // The drop-down button zone of a drop-down edit field is its rightmost 360
@@ -28,8 +28,6 @@
 namespace {
 
 constexpr int32_t kButtonZone = 360; // twips of a drop-down field's button
-constexpr int kFontPoints = 10;
-constexpr const char *kFontFace = "Liberation Sans";
 
 template <class F> F parentSlot(int slot) { return Rs2ParentSlot<F>(&FieldClass, slot); }
 template <class F> F ownSlot(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)->cls, slot); }
@@ -54,6 +52,11 @@ void fieldText(FORMFIELD *f, char *out, int size) {
     FFgetValueText(&f->obj, out, size);
 }
 
+FF_DRAWNTEXT g_drawnText = nullptr;
+void *g_drawnTextContext = nullptr;
+
+void tellDrawnText(FORMFIELD *f, const char *text) { FFtellDrawnText(&f->obj, text); }
+
 void deviceRect(FORMMGR *d, const RS2RECT &r, int32_t out[4]) {
   int32_t in[4] = {r.left, r.top, r.right, r.bottom};
   Rs2FormToDevice(d, out, in, 2);
@@ -74,7 +77,20 @@ void drawValueText(FORMFIELD *f, FORMOBJ *region, uintptr_t dc, RS2RECT inner, u
   if (t == FDT_DROPDOWN) inner.right -= kButtonZone;
   int32_t dev[4];
   deviceRect(FFdocument(f), inner, dev);
+  tellDrawnText(f, text);
   JOVDRAWTEXT(&f->obj, dc, text, dev);
+}
+
+// The memo path paints the value into the edit region and skips the
+// inherited draw; the field's other children (a labeled field's label)
+// still paint themselves, as the inherited draw would paint them.
+void drawChildrenBut(void *self, const void *skipped, const RS2RECT *rect) {
+  for (RS2OBJECT *c = Rs2Head(self)->firstChild; c; c = c->next) {
+    RS2RECT r, cut;
+    Rs2GetObjectFormRect(c, &r);
+    if (c == skipped || (rect && !Rs2IntersectRect(&cut, &r, rect))) continue;
+    if (auto draw = ownSlot<FO_DRAW>(c, FO_draw)) draw(c, &r);
+  }
 }
 
 uint16_t Field_draw(void *self, const RS2RECT *rect) {
@@ -126,6 +142,7 @@ uint16_t Field_draw(void *self, const RS2RECT *rect) {
           (f->binding.kind == FR_UNBOUND || f->binding.kind == FR_FORMULA || isMemoBinding(f))) {
         f->fieldFlags |= FFF_CHILDPAINTS;
         JOVDRAWMEMO(&f->obj, region ? region : &f->obj, dc, &inner);
+        drawChildrenBut(self, region, rect);
         endedEarly = true;
         break;
       }
@@ -350,61 +367,22 @@ void Field_setChildRect(void *self, void *child, const RS2RECT *rect) {
 
 void FFrepaint(FORMFIELD *f, uint16_t mode) { invalidateField(f, nullptr, mode); }
 
+void FFtellDrawnText(FORMOBJ *field, const char *text) {
+  if (g_drawnText) g_drawnText(field, text, g_drawnTextContext);
+}
+
+extern "C" void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context) {
+  g_drawnText = observer;
+  g_drawnTextContext = observer ? context : nullptr;
+}
+
 RS2RECT FFframeInsets(void *o) {
   RS2RECT r{0, 0, 0, 0};
   if (auto inner = ownSlot<FO_GETINNERRECT>(o, FO_getInnerRect)) inner(o, &r);
   return r;
 }
 
-extern "C" void JOVDRAWTEXT(FORMOBJ *object, uintptr_t dc, const char *text, const int32_t rect[4]) {
-  if (!dc || !text || !rect || rect[2] <= rect[0] || rect[3] <= rect[1]) return;
-  HDC h = reinterpret_cast<HDC>(dc);
-  FORMMGR *d = FOdocumentOf(object);
-  int32_t pt[2] = {0, kFontPoints * 20}, px[2];
-  Rs2FormToDevice(d, px, pt, 1);
-  HFONT font =
-      CreateFont(-std::max<int32_t>(1, px[1]), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, kFontFace);
-  HGDIOBJ old = font ? SelectObject(h, font) : nullptr;
-  uint32_t colour = FFisField(object) ? FFfield(object)->font.colour : 0;
-  SetTextColor(h, colour & 0x00FFFFFF);
-  SetBkMode(h, TRANSPARENT);
-  RECT r{rect[0], rect[1], rect[2], rect[3]};
-  int saved = SaveDC(h);
-  IntersectClipRect(h, r.left, r.top, r.right, r.bottom);
-  DrawText(h, text, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-  RestoreDC(h, saved);
-  if (old) SelectObject(h, old);
-  if (font) DeleteObject(font);
-}
-
-namespace {
-
-// The edit region of a labeled field shows its field's text: the value in
-// data mode, the binding's description in design mode.
-uint16_t EditRegion_draw(void *self, const RS2RECT *rect) {
-  auto parent = Rs2ParentSlot<FO_DRAW>(&EditRegionClass, FO_draw);
-  uint16_t r = parent ? parent(self, rect) : 0;
-  void *owner = Rs2Head(self)->container;
-  if (!rect || !owner || !Rs2IsKindOf(Rs2Head(owner)->cls, &FieldClass)) return r;
-  FORMFIELD *f = FFfield(owner);
-  FORMMGR *d = FFdocument(f);
-  if (!d || (f->fieldFlags & FFF_NOPAINTVALUE)) return r;
-  char text[1024];
-  fieldText(f, text, sizeof text);
-  if (!*text) return r;
-  uintptr_t dc = FMGETDC(d);
-  if (!dc) return r;
-  int32_t dev[4];
-  deviceRect(d, *rect, dev);
-  JOVDRAWTEXT(&f->obj, dc, text, dev);
-  FMRELEASEDC(d);
-  return r;
-}
-
-} // namespace
-
 void FFinstallDrawSlots(OBJCLASS &c) {
-  EditRegionClass.slots[FO_draw] = P(EditRegion_draw);
   c.slots[FO_draw] = P(Field_draw);
   c.slots[FO_hitTest] = P(Field_hitTest);
   c.slots[FO_sizeChanged] = P(Field_sizeChanged);

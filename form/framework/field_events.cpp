@@ -14,6 +14,7 @@
 #include "cvwform.h"
 #include "fieldservices.h"
 #include "ffvalue.h"
+#include "fmdatamode.h"
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
@@ -63,7 +64,7 @@ uint32_t canArrive(FORMFIELD *f, EVENTPACKET *p) {
   bool may = (f->obj.foFlags & FOF_FOCUSOBJECT) && (f->obj.head.objFlags & OF_HITOUTSIDEDESIGN);
   TABLELINK *l = f->binding.link;
   if (may && f->binding.kind == FR_FIELD && l)
-    may = (l->linkFlags & LM_INFOLOADED) && FMFIELDRIGHTS(l, f->binding.field) != 2;
+    may = (l->mode & LM_INFOLOADED) && FMFIELDRIGHTS(l, f->binding.field) != 2;
   if (may && l && !(l->linkFlags & TL_ONETOONE) && f->binding.row > 0)
     may = !FMcheckRowMove(l, static_cast<int16_t>(f->binding.row - l->currentRow));
   return may ? 0 : store(p, FMERR_NOTHANDLED);
@@ -111,7 +112,8 @@ uint32_t rightUp(FORMFIELD *f, EVENTPACKET *p) {
 
 // Physical key (17): Alt+Up or Alt+Down opens a drop-down field's list;
 // Insert without modifiers toggles the insert mode of an open text editor
-// in memo view. Other keys go to the key mapping of data mode.
+// in memo view. Other keys go to the key mapping of data mode
+// (JOVDISPATCHKEYPHYSICAL), which raises their actions.
 uint32_t physicalKey(FORMFIELD *f, EVENTPACKET *p) {
   FORMMGR *d = docOf(f);
   if (!focused(f))
@@ -122,7 +124,7 @@ uint32_t physicalKey(FORMFIELD *f, EVENTPACKET *p) {
   if (vk == VK_INSERT_ && !(mods & KEYMODS_ANY) && (f->valueFlags & FVL_TEXTEDITOR) && d &&
       (d->runFlags & RF_MEMOVIEW))
     return store(p, FDMDOACTION(d, f, ACT_TOGGLE_INSERT));
-  return 0;
+  return JOVDISPATCHKEYPHYSICAL(f, p);
 }
 
 uint32_t characterKey(FORMFIELD *f, EVENTPACKET *p) {
@@ -157,8 +159,9 @@ uint32_t menuCommand(FORMFIELD *f, EVENTPACKET *p) {
                cmd ? cmd(target, id, reinterpret_cast<void *>(static_cast<intptr_t>(p->u.menu.lParam))) : 0);
 }
 
-// Action (19): ditto needs an editable table field; actions below 2048 and
-// those of the button and labeled types are passed up.
+// Action (19): ditto needs an editable table field; actions below 2048,
+// those of the button and labeled types and those no editor is open for
+// are passed up.
 uint32_t action(FORMFIELD *f, EVENTPACKET *p) {
   uint16_t code = p->u.action.code;
   if (code == ACT_DITTO) {
@@ -168,6 +171,9 @@ uint32_t action(FORMFIELD *f, EVENTPACKET *p) {
   if (code < 2048) return Rs2PassEventUp(f, p);
   uint16_t t = FFREALDISPLAYTYPE(&f->obj);
   if (t == FDT_RADIO || t == FDT_CHECKBOX || t == FDT_LABELED) return Rs2PassEventUp(f, p);
+  // The other types run it in their edit session, which passes up what no
+  // open editor takes: without a text editor the action goes up at once.
+  if (!(f->valueFlags & FVL_TEXTEDITOR)) return Rs2PassEventUp(f, p);
   return 0;
 }
 

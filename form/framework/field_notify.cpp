@@ -10,6 +10,7 @@
 // marks the value for refresh (FFrepaint with mode 1). Types not listed go
 // to the inherited slot, whose answer is or-ed into the field's.
 #include "cvwform.h"
+#include "ffvalue.h"
 #include "fieldservices.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
@@ -187,11 +188,11 @@ uint32_t valuesRestart(FORMFIELD *f) {
   if (f->binding.kind == FR_FORMULA) {
     FFvalueReset(&f->value);
     if (!output) FFcalcSetupSummaries(&f->obj);
-    if (FFdependsOnClock(&f->obj) && d) d->runFlags |= 0x8000;
+    if (FFdependsOnClock(&f->obj) && d) d->runFlags |= FF_RF_DEPENDSONCLOCK;
   }
   if (f->binding.kind == FR_SPECIAL &&
       (f->binding.special == SPF_TIME || f->binding.special == SPF_DATETIME) && d)
-    d->runFlags |= 0x8000;
+    d->runFlags |= FF_RF_DEPENDSONCLOCK;
   repaint(f);
   return 0;
 }

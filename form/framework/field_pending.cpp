@@ -10,45 +10,10 @@
 
 #define FF_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FF_PENDING uint16_t FFadaptUnboundEditor(FORMOBJ *, FIELDVALUE *) { return 0; }
-FF_PENDING void *FFvalueObject(FORMOBJ *field) { return FFfield(field)->valueObject; }
-FF_PENDING int FFisEditing(FORMOBJ *field) { return (field->selFlags & SEL_EDITING) ? 1 : 0; }
 FF_PENDING uint16_t FFselectListValue(FORMOBJ *, const FIELDVALUE *) { return 0; }
 FF_PENDING uint16_t FFcheckButtonsFor(FORMOBJ *, const FIELDVALUE *) { return 0; }
 FF_PENDING uint16_t FFcheckButtons(FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING void FFfreeCalc(FORMOBJ *, uint16_t) {}
-FF_PENDING uint16_t SETUPCALCEDITFIELD(FORMOBJ *, const char *expression) {
-  return expression && *expression ? 0 : FMERR_BADFIELD;
-}
-FF_PENDING uint16_t FFcalcNotify(FORMOBJ *, NOTIFYPACKET *) { return 0; }
-FF_PENDING uint32_t FFcalcUsesLink(FORMOBJ *, TABLELINK *) { return 0; }
-FF_PENDING uint16_t FFcalcEvaluate(FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING uint32_t FFcalcNextOperand(FORMOBJ *, NOTIFYPACKET *) { return 0; }
-FF_PENDING uint32_t FFcalcCheckBinding(FORMOBJ *, uint16_t, uint16_t) { return 0; }
-FF_PENDING uint16_t FFcalcResolveLinks(FORMOBJ *, TABLELINK *) { return 0; }
-FF_PENDING uint32_t FFcalcRemapLinks(FORMOBJ *, TABLELINK *) { return 0; }
-FF_PENDING uint32_t FFvisitOperandLinks(FORMOBJ *, NOTIFYPACKET *) { return 0; }
-FF_PENDING void FFcalcSetOperandField(FORMOBJ *, NOTIFYPACKET *) {}
-FF_PENDING void FFcalcFirstFieldOperand(FORMOBJ *, TABLELINK **link, uint16_t *n, int16_t *row) {
-  if (link) *link = nullptr;
-  if (n) *n = 0;
-  if (row) *row = 0;
-}
-FF_PENDING void FFcalcSetupSummaries(FORMOBJ *) {}
 FF_PENDING void TFrenameColumnHeading(FORMOBJ *) {}
-FF_PENDING uint16_t JOVOPENEDIT(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING void JOVCLOSEEDIT(FORMOBJ *) {}
-FF_PENDING uint16_t JOVopenGraphicEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING void JOVcloseGraphicEdit(FORMOBJ *) {}
-FF_PENDING uint16_t JOVopenOleEdit(FORMOBJ *, FORMOBJ *, uint16_t) { return 0; }
-FF_PENDING void JOVcloseOleEdit(FORMOBJ *) {}
-FF_PENDING void JOVDRAWMEMO(FORMOBJ *, FORMOBJ *, uintptr_t, const RS2RECT *) {}
-FF_PENDING void JOVshowGraphicValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
-FF_PENDING void JOVhideGraphicValue(FORMOBJ *) {}
-FF_PENDING void JOVshowOleValue(FORMOBJ *, FORMOBJ *, uint16_t) {}
-FF_PENDING void JOVhideOleValue(FORMOBJ *) {}
-FF_PENDING uint16_t FMsumUnregisterField(FORMOBJ *, TABLELINK *) { return 0; }
-FF_PENDING uint16_t FMsumRegisterField(FORMOBJ *, FIELDREF *, FORMOBJ *) { return 0; }
 FF_PENDING uint16_t FMFIELDFILTERDIALOG(FORMMGR *, TABLELINK *, uint16_t, uintptr_t, uint16_t) { return 0; }
 FF_PENDING int32_t FMNUMBERRECORDSOFLINK(TABLELINK *) { return -1; }
 FF_PENDING int LSisDroppedDown(FORMOBJ *) { return 0; }

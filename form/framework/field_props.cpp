@@ -17,6 +17,7 @@
 // FMERR_BADTABLE (0x842C), FMERR_BADFIELD (0x842D). Value sets that fail in
 // data mode are also reported (FMERROR).
 #include "cvwform.h"
+#include "ffvalue.h"
 #include "fieldservices.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
@@ -402,9 +403,9 @@ uint16_t makeCalculated(FORMFIELD *f, const char *expression, int16_t row) {
   FORMMGR *d = FFdocument(f);
   bool current = d && FFinDataMode(f) && d->activeObject == f;
   if (current) JOVMOVETO(d, f->obj.head.container, 5);
-  uint16_t e = SETUPCALCEDITFIELD(&f->obj, expression);
+  uint16_t accepted = SETUPCALCEDITFIELD(&f->obj, expression); // 1 accepted, 0 refused
   if (current) JOVMOVETO(d, f, 5);
-  if (e) return FMERR_BADFIELD;
+  if (!accepted) return FMERR_BADFIELD;
   if (f->binding.kind == FR_UNBOUND) FFvalueReset(&f->value);
   if (f->binding.kind == FR_SPECIAL && f->binding.special == SPF_PAGECOUNT && d &&
       (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) == (DF_DESIGNMODE | DF_REPORT) && d->pageCountFields > 0)
@@ -417,7 +418,7 @@ uint16_t makeCalculated(FORMFIELD *f, const char *expression, int16_t row) {
   f->obj.recordObj = nullptr;
   if (FFinDataMode(f)) {
     FFvalueReset(&f->value);
-    if (FFdependsOnClock(&f->obj)) d->runFlags |= 0x8000;
+    if (FFdependsOnClock(&f->obj)) d->runFlags |= FF_RF_DEPENDSONCLOCK;
     FFvalidateFormatId(&f->obj);
     FFsetDisplayType(&f->obj, f->displayType, 0);
   }

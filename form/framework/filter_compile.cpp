@@ -18,6 +18,8 @@
 #include "filter_parse.h"
 
 #include "cvwform.h"
+#include "datamodel.h"
+#include "formfield.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -568,10 +570,29 @@ uint16_t FLcollectStructFields(FILTERSTRUCT *filter, uint16_t *used) {
 uint16_t FLfieldFormat(FILTERSTRUCT *filter, int16_t field) {
   if (field < 0 || !filter) return 0;
   if (filter->formats) return field >= 1 && field <= filter->fieldCount ? filter->formats[field - 1] : 0;
-  // The display formats of the document's fields bound to the link: the
-  // field objects keep their own; without a format array the compiler
-  // reads constants with the default formats.
-  return 0;
+  TABLELINK *link = filter->owner;
+  if (!link || !link->document || field < 1) return 0;
+  // The display format of the first Field of the document that shows this
+  // field of the link, for the field's type.
+  int family = FFtypeFamily(FMFIELDTYPE(link, static_cast<uint16_t>(field)));
+  if (family < 0 || family >= 5) return 0;
+  struct Search {
+    TABLELINK *link;
+    uint16_t field;
+    int family;
+    bool found;
+    uint16_t format;
+  } search{link, static_cast<uint16_t>(field), family, false, 0};
+  FMcollectDataRefs(
+      link->document,
+      [](void *data, void *object, TABLELINK *l, uint16_t f) {
+        auto *s = static_cast<Search *>(data);
+        if (s->found || l != s->link || f != s->field || !FFisField(object)) return;
+        s->found = true;
+        s->format = FFfield(object)->formats[s->family];
+      },
+      &search);
+  return search.format;
 }
 
 } // extern "C"

@@ -19,6 +19,7 @@
 // quotes, so that the filter reads back exactly the range's values.
 //
 // Errors: 0x8101 out of memory; the index switch's engine codes.
+#include "range_texts.h"
 #include "fmfilter.h"
 
 #include <cstdio>
@@ -216,18 +217,6 @@ std::string escaped(const std::string &value) {
   return q + "\"";
 }
 
-std::vector<std::string> splitRange(const char *texts, uint16_t length) {
-  std::vector<std::string> v;
-  const char *p = texts, *end = texts + length;
-  while (p && p < end) {
-    const char *z = static_cast<const char *>(std::memchr(p, 0, size_t(end - p)));
-    if (!z) break;
-    v.emplace_back(p, z);
-    p = z + 1;
-  }
-  return v;
-}
-
 } // namespace
 
 extern "C" {
@@ -269,7 +258,7 @@ uint16_t FLbuildDerivedRange(TABLELINK *link, FILTERSTRUCT *filter, const INDEXI
     if (range.empty()) return 0;
     if (!bounded && (!append(range, "") || !append(range, ""))) {
       // The exact values fill the text: drop the last one for the empty bounds.
-      std::vector<std::string> parts = splitRange(range.data(), uint16_t(range.size()));
+      std::vector<std::string> parts = FMsplitRangeTexts(range.data(), uint16_t(range.size()));
       range.clear();
       for (size_t i = 0; i + 1 < parts.size(); ++i) append(range, parts[i]);
       if (range.empty()) return 0;
@@ -367,7 +356,7 @@ uint16_t FLswitchIndexAndRange(TABLELINK *link, FILTERSTRUCT *filter) {
 uint16_t FLrangeToFilters(TABLELINK *link, FILTERSTRUCT *filter, SRVERRCTX *errors) {
   if (!link || !filter || !link->rangeTexts || link->rangeLength < 3) return 0;
   try {
-    std::vector<std::string> texts = splitRange(link->rangeTexts, link->rangeLength);
+    std::vector<std::string> texts = FMsplitRangeTexts(link->rangeTexts, link->rangeLength);
     if (texts.size() < 2) return 0;
     size_t exact = texts.size() - 2;
     auto current = [&](uint16_t field) {

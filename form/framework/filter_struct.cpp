@@ -463,6 +463,20 @@ uint16_t FLUSERRESTRUCTUREFILTER(HWND window, FILTERSTRUCT *old, TABLELINK *link
   return 0;
 }
 
+uint16_t FLtakeFieldFilter(TABLELINK *link, uint16_t fieldCount, uint16_t field, const char *text,
+                           SRVERRCTX *errors) {
+  if (!link || !text) return FMERR_NOTHING;
+  if (!link->cursor || fieldCount != link->props.fieldCount)
+    return FMsetStoredFilterText(link, fieldCount, field, text);
+  // The table is open: the text is applied at once.
+  FILTERSTRUCT *s = FLGETFILTERSTRUCT(link, FL_LINKFIELDCOUNT);
+  if (!s) return FMERR_NOMEM;
+  uint16_t e = FLSETFLDFILTEREXPR(s, errors, field, text, nullptr);
+  if (!e) e = FLAPPLYFILTERSTRUCT(link, link->document, 0, s, nullptr);
+  if (link->filter != s) FLFREEFILTERSTRUCT(s);
+  return e;
+}
+
 uint16_t FLopenLinkFilters(TABLELINK *link) {
   if (!link) return 0;
   // While the document's tables are held, the stored texts wait for the

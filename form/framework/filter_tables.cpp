@@ -13,8 +13,16 @@
 // dialog open with the caret before the failing position. OK applies every
 // changed table's structure (the link owns it from then on); the first
 // failure is posted into the error context and shown, and the dialog stays
-// open. The index and range controls are shown disabled: the index lists
-// and the range dialog of a table are not built in this tree.
+// open.
+//
+// Sorting: a top link shows its indexes (index_lists.cpp) with the chosen
+// one selected; the sort box switches between that index and natural
+// order, a chosen index puts its key fields first (marked " *"), and
+// "Bereich" runs the range dialog (range_dialog.cpp) on an index with key
+// fields. A dBASE table may get another index file (edit 249, taken when OK
+// is pressed with the focus in it; 0x8418 when it cannot be opened). A
+// detail keeps the index it is linked on: its sort controls stay disabled,
+// and so do those of a report's root link, which is read in natural order.
 #include "fmfilter.h"
 
 #include "cvwform.h"
@@ -54,12 +62,21 @@ enum : uint16_t {
   DF_APPLYONLY = 0x0004,
 };
 
-enum : uint16_t { TE_CHANGED = 0x0001, TE_NATURAL = 0x0004, TE_ERROR = 0x0010 };
+enum : uint16_t {
+  TE_CHANGED = 0x0001,
+  TE_ORDERED = 0x0002, // ordered by an index
+  TE_NATURAL = 0x0004, // natural order, no index choice
+  TE_STORING = 0x0008, // a field text is being stored
+  TE_ERROR = 0x0010,
+  ERR_READFILE = 0x8418, // "Fehler beim Lesen der Datei."
+  KEYMARK_MAX = 64,
+};
 
 struct TableEntry {
   TABLELINK *link = nullptr;
   FILTERSTRUCT *copy = nullptr;
   std::vector<uint16_t> fields;
+  INDEXLIST *indexes = nullptr; // the table's indexes, made when the table is first shown
   uint16_t flags = 0;
   uint16_t withText = 0; // fields with a filter text
 };
@@ -110,12 +127,35 @@ bool isDetailLinkField(TABLELINK *l, uint16_t f) {
   return false;
 }
 
+bool filterable(TABLELINK *l, uint16_t f) {
+  return FMFIELDTYPE(l, f) != ENG_FLD_BLOB && FMFIELDRIGHTS(l, f) != 2 && !isDetailLinkField(l, f);
+}
+
+// The index the entry is ordered by, or null in natural order.
+const INDEXINFO *orderIndex(TableEntry &e) {
+  if (!(e.flags & TE_ORDERED) || !e.copy) return nullptr;
+  INDEXINFO *index = nullptr;
+  uint16_t flags = 0;
+  FLGETFILTERINDEX(e.copy, &flags, &index);
+  return index;
+}
+
+bool isKeyField(const INDEXINFO *index, uint16_t f) {
+  for (uint16_t k = 0; index && k < index->fldsInKey && k < 16; ++k)
+    if (index->keyFields[k] == f) return true;
+  return false;
+}
+
+// The key fields of the chosen index first, then the other filterable fields.
 void buildFields(TableEntry &e) {
   if (!e.fields.empty()) return;
+  const INDEXINFO *index = orderIndex(e);
+  for (uint16_t k = 0; index && k < index->fldsInKey && k < 16; ++k)
+    if (index->keyFields[k] >= 1 && index->keyFields[k] <= e.link->props.fieldCount &&
+        filterable(e.link, index->keyFields[k]))
+      e.fields.push_back(index->keyFields[k]);
   for (uint16_t f = 1; f <= e.link->props.fieldCount; ++f)
-    if (FMFIELDTYPE(e.link, f) != ENG_FLD_BLOB && FMFIELDRIGHTS(e.link, f) != 2 &&
-        !isDetailLinkField(e.link, f))
-      e.fields.push_back(f);
+    if (!isKeyField(index, f) && filterable(e.link, f)) e.fields.push_back(f);
 }
 
 std::string listText(const TableEntry &e) {
@@ -143,7 +183,9 @@ void showRows(HWND dlg, TableFilterState &s) {
     ShowWindow(GetDlgItem(dlg, edit), used ? SW_SHOW : SW_HIDE);
     if (!used) continue;
     const char *name = FMNAMEOFFIELD(e.link, e.fields[i]);
-    SetDlgItemText(dlg, label, name ? name : "");
+    std::string shown = name ? name : "";
+    if (isKeyField(orderIndex(e), e.fields[i])) shown += " *";
+    SetDlgItemText(dlg, label, shown.c_str());
     const char *text = e.copy ? FLGETFLDFILTEREXPR(e.copy, e.fields[i]) : nullptr;
     SetDlgItemText(dlg, edit, text ? text : "");
   }
@@ -156,15 +198,96 @@ void showRows(HWND dlg, TableFilterState &s) {
   }
 }
 
+void enable(HWND dlg, int id, bool on) { EnableWindow(GetDlgItem(dlg, id), on ? TRUE : FALSE); }
+
+bool isReportRoot(const TableFilterState &s, const TABLELINK *l) {
+  return s.document && (s.document->docFlags & DF_REPORT) && l == s.document->dataModel;
+}
+
+// Fills list 244 with the entry's index descriptions; the selected row.
+int fillIndexList(HWND dlg, TableEntry &e) {
+  SendDlgItemMessage(dlg, IDC_INDEXES, LB_RESETCONTENT, 0, 0);
+  if (!e.indexes) return -1;
+  for (uint16_t i = 0; i < e.indexes->count; ++i) {
+    char text[128] = {0};
+    FMindexDescription(e.link, &e.indexes->index[i], text, sizeof text);
+    SendDlgItemMessage(dlg, IDC_INDEXES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+  }
+  const INDEXINFO *index = nullptr;
+  if (e.copy) {
+    INDEXINFO *chosen = nullptr;
+    uint16_t flags = 0;
+    FLGETFILTERINDEX(e.copy, &flags, &chosen);
+    index = chosen;
+  }
+  for (uint16_t i = 0; index && i < e.indexes->count; ++i)
+    if (FMsameIndex(e.link, &e.indexes->index[i], index)) {
+      e.indexes->position = i;
+      SendDlgItemMessage(dlg, IDC_INDEXES, LB_SETCURSEL, i, 0);
+      return i;
+    }
+  return -1;
+}
+
+uint16_t indexChoice(TableEntry &e) {
+  uint16_t flags = 0;
+  if (!e.copy || FLGETFILTERINDEX(e.copy, &flags, nullptr)) return FS_NOINDEX;
+  return flags & FS_INDEXMASK;
+}
+
+bool hasKeyFields(const INDEXINFO *i) { return i && i->fldsInKey > 0; }
+
+// The sort state, the index list and the buttons of the selected table.
+void showSorting(HWND dlg, TableFilterState &s) {
+  TableEntry &e = s.tables[s.selected];
+  uint16_t choice = indexChoice(e);
+  bool sorting = choice == FS_KEEPINDEX || choice == FS_OWNINDEX;
+  bool detail = e.link->master != nullptr, report = isReportRoot(s, e.link);
+  if (report || (detail && (e.flags & TE_NATURAL))) sorting = false;
+  if (!detail && !report && !e.indexes) {
+    if (uint16_t err = FMindexList(e.link, &e.indexes)) {
+      SrvErrorPost(s.errors, err, 1);
+      SrvErrorShow(s.errors, 1);
+    }
+  }
+  int row = fillIndexList(dlg, e);
+  if (!detail && !report && row < 0 && e.copy) {
+    // The current index is not among the table's: natural order.
+    FLSETFILTERINDEX(e.copy, FS_LEAVEINDEX, nullptr);
+    sorting = false;
+  }
+  e.flags = static_cast<uint16_t>(sorting ? (e.flags | TE_ORDERED) : (e.flags & ~TE_ORDERED));
+  CheckDlgButton(dlg, IDC_SORT, sorting ? BST_CHECKED : BST_UNCHECKED);
+  bool own = !detail && !report && row >= 0;
+  enable(dlg, IDC_SORT, own);
+  enable(dlg, IDC_INDEXES, own && sorting);
+  enable(dlg, IDC_RANGE, own && sorting && hasKeyFields(orderIndex(e)));
+  bool dbase = own && FMISXBASE(e.link);
+  enable(dlg, IDC_INDEXFILE, dbase);
+  enable(dlg, IDC_INDEXFILELABEL, dbase);
+  if (detail && sorting) {
+    // The index a detail is linked on, described.
+    char text[128] = {0};
+    FMindexDescription(e.link, &e.link->index, text, sizeof text);
+    SendDlgItemMessage(dlg, IDC_INDEXES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessage(dlg, IDC_INDEXES, LB_SETCURSEL, 0, 0);
+  }
+}
+
 void showTable(HWND dlg, TableFilterState &s) {
   TableEntry &e = s.tables[s.selected];
+  showSorting(dlg, s);
   buildFields(e);
   s.top = 0;
-  // Index lists and the range dialog are not built here: natural order only.
-  CheckDlgButton(dlg, IDC_SORT, (e.flags & TE_NATURAL) ? 0 : 1);
-  for (int id : {IDC_SORT, IDC_INDEXES, IDC_RANGE, IDC_INDEXFILE, IDC_INDEXFILELABEL})
-    EnableWindow(GetDlgItem(dlg, id), FALSE);
   showRows(dlg, s);
+}
+
+// A new order for the entry: its field list follows the key fields.
+void reorder(HWND dlg, TableFilterState &s) {
+  TableEntry &e = s.tables[s.selected];
+  e.flags |= TE_CHANGED;
+  e.fields.clear();
+  showTable(dlg, s);
 }
 
 // Stores the text of an edit row; false when the text is refused (the
@@ -221,7 +344,67 @@ void scroll(HWND dlg, TableFilterState &s, int code, int pos) {
   showRows(dlg, s);
 }
 
+// List 244: the chosen index becomes the structure's.
+void selectIndex(HWND dlg, TableFilterState &s) {
+  TableEntry &e = s.tables[s.selected];
+  int sel = static_cast<int>(SendDlgItemMessage(dlg, IDC_INDEXES, LB_GETCURSEL, 0, 0));
+  if (!e.indexes || !e.copy || sel < 0 || sel >= e.indexes->count || !storeAll(dlg, s)) return;
+  e.indexes->position = static_cast<uint16_t>(sel);
+  FLSETFILTERINDEX(e.copy, FS_OWNINDEX, &e.indexes->index[sel]);
+  reorder(dlg, s);
+}
+
+// Box 247: the list's index, or natural order.
+void toggleSort(HWND dlg, TableFilterState &s) {
+  TableEntry &e = s.tables[s.selected];
+  if (!e.copy || !storeAll(dlg, s)) return;
+  if (IsDlgButtonChecked(dlg, IDC_SORT) == BST_CHECKED && e.indexes && e.indexes->count) {
+    uint16_t at = e.indexes->position < e.indexes->count ? e.indexes->position : 0;
+    FLSETFILTERINDEX(e.copy, FS_OWNINDEX, &e.indexes->index[at]);
+  } else {
+    FLSETFILTERINDEX(e.copy, FS_NOINDEX, nullptr);
+  }
+  reorder(dlg, s);
+}
+
+// "Bereich": the range dialog on the entry's structure.
+void editRange(HWND dlg, TableFilterState &s) {
+  TableEntry &e = s.tables[s.selected];
+  if (!e.copy || !storeAll(dlg, s)) return;
+  FLRANGEDIALOG range{e.link, e.copy, s.owner};
+  if (FMrangeDialog(&range, dlg, dlg) == 0) e.flags |= TE_CHANGED;
+  showTable(dlg, s);
+}
+
+// OK with the focus in edit 249: another index file of a dBASE table.
+// True when the edit held a name (the dialog then stays open).
+bool takeIndexFile(HWND dlg, TableFilterState &s) {
+  HWND edit = GetDlgItem(dlg, IDC_INDEXFILE);
+  char name[SRV_MAXPATH] = {0}, engineName[SRV_MAXPATH] = {0};
+  if (GetFocus() != edit || GetWindowText(edit, name, sizeof name) <= 0) return false;
+  TableEntry &e = s.tables[s.selected];
+  SrvNameToEngine(name, engineName);
+  uint16_t err = e.link->cursor ? EngOpenIndexFile(e.link->cursor, engineName, 0) : uint16_t(ERR_READFILE);
+  if (err) err = ERR_READFILE;
+  if (!err) err = EngGetCurProps(e.link->cursor, &e.link->props);
+  if (!err) {
+    SrvFree(e.indexes);
+    e.indexes = nullptr;
+    err = FMindexList(e.link, &e.indexes);
+  }
+  if (err) {
+    SrvErrorPost(s.errors, err, 1);
+    SrvErrorShow(s.errors, 1);
+    return true;
+  }
+  fillIndexList(dlg, e);
+  SetWindowText(edit, "");
+  SetFocus(GetDlgItem(dlg, IDC_INDEXES));
+  return true;
+}
+
 void ok(HWND dlg, TableFilterState &s) {
+  if (takeIndexFile(dlg, s)) return;
   if (!storeAll(dlg, s)) return;
   for (TableEntry &e : s.tables) {
     if (!(e.flags & TE_CHANGED) || !e.copy) continue;
@@ -251,14 +434,19 @@ int tableFilterProc(HWND dlg, unsigned message, uintptr_t wParam, intptr_t lPara
     showTable(dlg, *s);
     return 1;
   case WM_VSCROLL:
-    if (s) scroll(dlg, *s, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+    // wParam the code, the thumb position in the low word of lParam.
+    if (s) scroll(dlg, *s, LOWORD(wParam), static_cast<int16_t>(LOWORD(lParam)));
     return 1;
   case WM_COMMAND: {
-    int id = LOWORD(wParam), code = HIWORD(wParam);
+    // A control's notification code is in the high word of lParam.
+    int id = LOWORD(wParam), code = HIWORD(lParam);
     if (!s) return 0;
     if (id == IDOK) return ok(dlg, *s), 1;
     if (id == IDCANCEL) return EndDialog(dlg, 0), 1;
     if (id == IDC_HELPBUTTON) return SendMessage(s->owner, HM_SHOWHELP, 0, HELP_TABLEFILTER), 1;
+    if (id == IDC_INDEXES && code == LBN_SELCHANGE) return selectIndex(dlg, *s), 1;
+    if (id == IDC_SORT && code == BN_CLICKED) return toggleSort(dlg, *s), 1;
+    if (id == IDC_RANGE && code == BN_CLICKED) return editRange(dlg, *s), 1;
     if (id == IDC_TABLES && code == LBN_SELCHANGE) {
       int sel = static_cast<int>(SendDlgItemMessage(dlg, IDC_TABLES, LB_GETCURSEL, 0, 0));
       if (sel >= 0 && static_cast<size_t>(sel) < s->tables.size() && storeAll(dlg, *s)) {
@@ -293,7 +481,10 @@ uint16_t tableFilterDialog(FORMMGR *document, HWND owner, TABLELINK *root, uint1
   if (!s.tables.empty())
     r = SrvRunDialog(reinterpret_cast<HINSTANCE>(FMinstance), 0, DLG_TABLEFILTER, owner, tableFilterProc,
                      reinterpret_cast<intptr_t>(&s));
-  for (TableEntry &e : s.tables) FLFREEFILTERSTRUCT(e.copy);
+  for (TableEntry &e : s.tables) {
+    FLFREEFILTERSTRUCT(e.copy);
+    SrvFree(e.indexes);
+  }
   if (document && r == 1) FMDIRTYDESIGN(document);
   return r == 1 ? 1 : 0;
 }

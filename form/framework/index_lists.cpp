@@ -97,6 +97,16 @@ int FMsameIndex(TABLELINK *link, const INDEXINFO *a, const INDEXINFO *b) {
   return describe(link, a) == describe(link, b) ? 1 : 0;
 }
 
+void FMselectListIndex(INDEXLIST *list, const INDEXINFO *index) {
+  if (!list) return;
+  list->position = 0;
+  for (uint16_t i = 0; i < list->count; ++i)
+    if (FMsameIndex(list->link, &list->index[i], index)) {
+      list->position = i;
+      return;
+    }
+}
+
 } // extern "C"
 
 extern "C" uint16_t FMindexList(TABLELINK *link, INDEXLIST **out) {

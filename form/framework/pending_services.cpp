@@ -15,24 +15,6 @@
 
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FM_PENDING uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open) { return 0; }
-FM_PENDING uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op) {
-  return 0;
-}
-FM_PENDING uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand) { return 0; }
-FM_PENDING void FFeditModeAction(FORMOBJ *field, uint16_t on) {}
-FM_PENDING FORMOBJ *FFfindActiveField(FORMMGR *document) { return nullptr; }
-FM_PENDING int FFmustCloseEdit(FORMOBJ *field) { return 0; }
-FM_PENDING void FFopenEditor(FORMOBJ *field) {}
-FM_PENDING uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out) {
-  return 0;
-}
-FM_PENDING uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full) { return 0; }
-FM_PENDING void FFrestoreEditState(FORMOBJ *field, void *buffer) {}
-FM_PENDING int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag) { return 0; }
-FM_PENDING void FFsetEditingFlag(FORMOBJ *field, uint16_t on) {}
-FM_PENDING void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force) {}
-FM_PENDING void FFupdateFocusLook(FORMOBJ *field) {}
 FM_PENDING void LSnotifySelection(FORMOBJ *list, uint16_t flag) {}
 FM_PENDING uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) { return 0; }
 FM_PENDING uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object) { return 0; }
@@ -131,7 +113,6 @@ FM_PENDING const char *FMmasterTableName(FORMMGR *document) { return nullptr; }
 FM_PENDING uint16_t FMtableDisplayFlags(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMtableOptionByte(TABLELINK *link) { return 0; }
 FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; }
-FM_PENDING void SRCHEND(void *searchContext) {}
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }

@@ -20,6 +20,7 @@
 // FMERR_QDREJECTED (the engine rejects the lines, class 0x2E code 0x28);
 // ENGERR_QRYEXPRLONG; engine codes pass through. On failure the query is
 // freed and *query is 0.
+#include "range_texts.h"
 #include "fmquery.h"
 
 #include "tablelink.h"
@@ -37,19 +38,6 @@ namespace {
 
 const char *const kCalcTexts[QS_OPERATORS] = {"calc sum",     "calc count all", "calc min", "calc max",
                                               "calc average", "calc std",       "calc var"};
-
-// Range texts of a link: exact values, then the low and the high bound.
-std::vector<std::string> rangeTextsOf(const TABLELINK *l) {
-  std::vector<std::string> v;
-  const char *p = l->rangeTexts, *end = p ? p + l->rangeLength : p;
-  while (p && p < end) {
-    const char *z = static_cast<const char *>(std::memchr(p, 0, static_cast<size_t>(end - p)));
-    if (!z) break;
-    v.emplace_back(p, z);
-    p = z + 1;
-  }
-  return v;
-}
 
 // A value as the line language writes it: quoted text, numbers with '.',
 // dates month/day/year with '/', times h:m:s, "BLANK" for a blank.
@@ -197,7 +185,7 @@ uint16_t Writer::masterRestriction(const QUERYFIELD &e) {
 
 uint16_t Writer::rangeRestriction(const QUERYFIELD &e) {
   TABLELINK *l = d->tables[e.table];
-  std::vector<std::string> texts = rangeTextsOf(l);
+  std::vector<std::string> texts = FMsplitRangeTexts(l->rangeTexts, l->rangeLength);
   uint16_t k = 0;
   while (k < l->index.fldsInKey && k < 16 && l->index.keyFields[k] != e.field) ++k;
   if (k >= l->index.fldsInKey || k >= 16 || texts.size() < 2) return FMERR_NOTHING;

@@ -16,6 +16,8 @@
 #include "fmfilter.h"
 #include "fmrefresh.h"
 #include "fmservices.h"
+#include "fmrecord.h"
+#include "fmsummary.h"
 
 #include <srv.h>
 #include <windows.h>
@@ -31,8 +33,30 @@ template <class F> F own(const void *o, int slot) { return Rs2Slot<F>(Rs2Head(o)
 bool isDoc(const void *o) { return o && (Rs2Head(o)->objFlags & OF_DOCUMENT); }
 HWND hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
 
+// What a change of a link's data means to the summaries of the model: a
+// put (with the record image from before it) updates them, the other
+// changes mark them (24, 25, 36, 41 only those of the links below).
+void summaryAnswer(FORMMGR *d, NOTIFYPACKET *p) {
+  auto *link = static_cast<TABLELINK *>(p->answer);
+  switch (p->type) {
+  case NP_FIELDPUT:
+  case NP_INDEXFIELDPUT: FMsumNotifyTree(d->dataModel, link, p->valueWord, p->object, 0); return;
+  case 24:
+  case 25:
+  case 36:
+  case NP_POSTEDMOVED: FMsumNotifyTree(d->dataModel, link, 0, nullptr, 1); return;
+  case NP_RECORDCANCELLED:
+  case NP_INSERTCANCELLED:
+  case 31:
+  case 38:
+  case 40: FMsumNotifyTree(d->dataModel, link, 0, nullptr, 0); return;
+  default: return;
+  }
+}
+
 // The document's own answer to a request before its objects see it.
 uint32_t documentAnswer(FORMMGR *d, NOTIFYPACKET *p) {
+  if (d->dataModel && p->answer) summaryAnswer(d, p);
   switch (p->type) {
   case NP_DATAMODEL: p->answer = d->dataModel; return 0;
   case NP_DESIGNCHANGED:

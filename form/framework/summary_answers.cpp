@@ -22,6 +22,7 @@
 // FMERR_QDHEADING, FMERR_QDNORECORDS, FMERR_NOMEM, FMERR_NOTHING (a field
 // reference outside the top link's tree); engine codes pass through. Every
 // private table ("__C", "__A") is deleted on every path.
+#include "range_texts.h"
 #include "fmquery.h"
 
 #include "fieldref.h"
@@ -80,18 +81,6 @@ ENGDB openWorkDb(SRVSESSION *session) {
   return db;
 }
 
-std::vector<std::string> rangeTextsOf(const TABLELINK *l) {
-  std::vector<std::string> v;
-  const char *p = l->rangeTexts, *end = p ? p + l->rangeLength : p;
-  while (p && p < end) {
-    const char *z = static_cast<const char *>(std::memchr(p, 0, static_cast<size_t>(end - p)));
-    if (!z) break;
-    v.emplace_back(p, z);
-    p = z + 1;
-  }
-  return v;
-}
-
 // ---- the description ----------------------------------------------------------------------------------------
 
 // Adds a reference's link with its chain of masters up to a present link.
@@ -115,7 +104,7 @@ uint16_t tableFields(QUERYDESC *d, uint16_t t, FIELDREF **req, uint16_t n, uint1
     if (FLaddQueryField(req[i]->field, op, 1, 0, d, t) < 0) return FMERR_NOTHING;
   }
   if (t == 0 && !l->master && l->index.fldsInKey && l->rangeTexts) {
-    std::vector<std::string> texts = rangeTextsOf(l);
+    std::vector<std::string> texts = FMsplitRangeTexts(l->rangeTexts, l->rangeLength);
     if (texts.size() >= 2) {
       size_t exact = texts.size() - 2;
       // A bound on either side restricts the next key field.

@@ -91,11 +91,21 @@ const char *FMNAMEOFFIELD(TABLELINK *link, uint16_t n) {
   return d ? d->name : nullptr;
 }
 
+void FMnameToAnsi(ENGLD ld, const char *name, char *out) {
+  if (!out) return;
+  out[0] = 0;
+  if (!name) return;
+  size_t len = strnlen(name, ENG_NAMELEN - 1);
+  std::memcpy(out, name, len);
+  out[len] = 0;
+  if (ld && len) EngNativeToAnsi(ld, out, out, static_cast<uint32_t>(len), nullptr);
+}
+
 uint16_t FMFIELDNAME(TABLELINK *link, uint16_t n, char *out) {
   if (out) out[0] = 0;
   const FLDDESC *d = FMFLDDESC(link, n);
   if (!d || !out) return FMERR_BADFIELD;
-  std::snprintf(out, ENG_NAMELEN, "%s", d->name);
+  FMnameToAnsi(link->ld, d->name, out);
   return 0;
 }
 
@@ -146,23 +156,30 @@ void FMFIELDTYPESTRING(TABLELINK *link, uint16_t n, char *out) {
 }
 
 uint16_t FMFIELDNUMBER(TABLELINK *link, const char *name, uint16_t fromDriver) {
-  (void)fromDriver; // names are kept in the ANSI set
   if (!link || !name || !link->props.fieldCount) return 0;
   if (!link->nameList && link->fields) {
+    // The names in the ANSI set, upper-cased, each behind its length.
     size_t size = 1;
     for (uint16_t i = 0; i < link->props.fieldCount; ++i) size += 1 + std::strlen(link->fields[i].name);
     link->nameList = static_cast<uint8_t *>(SrvAlloc(size));
     if (!link->nameList) return 0;
     uint8_t *p = link->nameList;
     for (uint16_t i = 0; i < link->props.fieldCount; ++i) {
-      size_t len = std::min<size_t>(std::strlen(link->fields[i].name), kNameMax);
+      char ansi[ENG_NAMELEN];
+      FMnameToAnsi(link->ld, link->fields[i].name, ansi);
+      size_t len = std::min<size_t>(std::strlen(ansi), kNameMax);
       *p++ = static_cast<uint8_t>(len);
       for (size_t k = 0; k < len; ++k)
-        *p++ = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(link->fields[i].name[k])));
+        *p++ = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(ansi[k])));
     }
     *p = 0;
   }
   if (!link->nameList) return 0;
+  char ansi[ENG_NAMELEN];
+  if (fromDriver) {
+    FMnameToAnsi(link->ld, name, ansi);
+    name = ansi;
+  }
   std::string want(name, std::min<size_t>(std::strlen(name), kNameMax));
   for (char &c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const uint8_t *p = link->nameList;

@@ -27,6 +27,7 @@
 #include "fmobject.h"
 #include "fmrecord.h"
 #include "fmservices.h"
+#include "fmwindow.h"
 #include "srv.h"
 
 #include <windows.h>
@@ -626,6 +627,11 @@ uint16_t FMbeginRefresh(FORMMGR *document, TABLELINK *link) {
   return walkTree(link, [document](TABLELINK *l) -> uint16_t {
     if ((l->mode & LM_REFRESH) || !l->cursor) return 0;
     l->document = document;
+    // A document that shows deleted records shows them in every table that
+    // keeps them (a refused property leaves the table as it was).
+    if (document && (document->docFlags & DF_SHOWDELETED) && l->props.softDeletes &&
+        EngSetProperty(l->cursor, ENG_PROP_SOFTDELETEON, 1) == 0)
+      l->props.deletedOn = 1;
     if (uint16_t e = KVIBEGINREFRESH(&l->cursor)) return e;
     l->mode |= LM_REFRESH;
     EngMoveToStart(l->cursor);
@@ -647,6 +653,7 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   TABLELINK *root = document->dataModel;
   FmErrorFrame frame(document);
   FMSETTABLESESSION(document, root);
+  if (root && (root->linkFlags & TL_SHOWDELETED)) document->docFlags |= DF_SHOWDELETED;
   if (report && root) {
     SrvFree(root->rangeTexts);
     root->rangeTexts = nullptr;

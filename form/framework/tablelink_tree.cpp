@@ -17,6 +17,7 @@
 #include "datamodel.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
+#include "fmsummary.h"
 #include "srv.h"
 
 #include <cstring>
@@ -339,6 +340,7 @@ uint16_t FMFREETABLELINK(TABLELINK *link) {
     else
       SrvFree(link->record);
     SrvFree(link->scrollCache);
+    FMsumFreeList(link); // the summaries kept on the link go with it
     if (link->database && !(link->flags3 & TL3_BORROWEDDB)) {
       SrvCloseDatabase(link->session, link->database);
       EngCloseDatabase(&link->database);
@@ -623,6 +625,7 @@ void FMfreeDataModel(FORMMGR *document) {
 
 void FMfreeUsedFields(USEDFIELDS *used) {
   if (!used) return;
+  if (used->ld) EngReleaseLd(used->ld); // got by name for the block's own names
   SrvFree(used->descs);
   SrvFree(used->told);
   SrvFree(used);

@@ -54,6 +54,12 @@ uint16_t merge(uint16_t a, uint16_t b) {
 
 bool silent(const FORMMGR *d) { return !d || !d->window; }
 
+// The block's names are in the table's character set when they were saved
+// under the driver the table has now (or the block names none).
+bool sameLdName(const USEDFIELDS *b, const TABLELINK *l) {
+  return !b->ldName[0] || strcasecmp(b->ldName, l->props.ldName) == 0;
+}
+
 // OK (1) or Cancel (0) of a validation question.
 bool askOk(FORMMGR *d, const std::string &text) {
   HWND owner = reinterpret_cast<HWND>(d->window);
@@ -82,9 +88,24 @@ int blockIndexOf(const USEDFIELDS *b, uint16_t n) {
   return -1;
 }
 
+// The language driver the block's names are written in: the one it names
+// (got by name once, released with the block), else the link's.
+ENGLD blockLd(USEDFIELDS *b, TABLELINK *l) {
+  if (!b->ld && b->ldName[0] && !sameLdName(b, l)) {
+    ENGLD ld = nullptr;
+    if (EngLdByName(b->ldName, &ld) == 0) b->ld = ld;
+  }
+  return b->ld && !sameLdName(b, l) ? b->ld : l->ld;
+}
+
 // The field of a saved descriptor in the link as it is now, or 0.
-uint16_t refind(TABLELINK *l, const USEDFIELDS *b, const FLDDESC &saved) {
-  uint16_t n = FMFIELDNUMBER(l, saved.name, 1);
+uint16_t refind(TABLELINK *l, USEDFIELDS *b, const FLDDESC &saved) {
+  char name[ENG_NAMELEN];
+  TABLELINK *was = b->checked;
+  b->checked = l;
+  FMblockFieldName(b, saved.name, name);
+  b->checked = was;
+  uint16_t n = FMFIELDNUMBER(l, name, 1);
   if (!n && b->byNumber) {
     const FLDDESC *d = FMFLDDESC(l, saved.offset);
     if (d && d->type == saved.type && d->subType == saved.subType) n = saved.offset;
@@ -139,11 +160,13 @@ void checkReference(void *data, void *object, TABLELINK *link, uint16_t field) {
     return;
   }
   if (!silent(p->doc) && !b->told[i]) {
+    char ansi[ENG_NAMELEN];
+    FMnameToAnsi(blockLd(b, l), saved.name, ansi);
     char text[400];
     std::snprintf(text, sizeof text,
                   "Feld %s in Tabelle %s fehlt. Wenn Sie OK w\xE4hlen sind alle davon abh\xE4ngigen Objekte "
                   "undefiniert.",
-                  saved.name, tableText(l).c_str());
+                  ansi, tableText(l).c_str());
     if (!askOk(p->doc, text)) {
       p->doc->docFlags2 |= DF2_LOADCANCELLED;
       p->result = FMERR_CANCELLED;
@@ -374,6 +397,22 @@ extern "C" uint16_t FMrefindSavedField(TABLELINK *link, const FLDDESC *saved) {
 }
 
 extern "C" {
+
+uint16_t FMblockFieldName(USEDFIELDS *block, const char *name, char *out) {
+  if (out) out[0] = 0;
+  if (!block || !block->checked || !name || !out) return FMERR_NOTHING;
+  TABLELINK *l = block->checked;
+  ENGLD from = blockLd(block, l);
+  size_t len = strnlen(name, ENG_NAMELEN - 1);
+  std::memcpy(out, name, len);
+  out[len] = 0;
+  if (from != l->ld && from && len) {
+    // Through the ANSI set into the table's character set.
+    EngNativeToAnsi(from, out, out, static_cast<uint32_t>(len), nullptr);
+    if (l->ld) EngAnsiToNative(l->ld, out, out, static_cast<uint32_t>(std::strlen(out)), nullptr);
+  }
+  return 0;
+}
 
 uint16_t FMbuildUsedFields(FORMMGR *document, TABLELINK *link) {
   if (!link) return FMERR_NOTHING;

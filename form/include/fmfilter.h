@@ -120,6 +120,11 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
 uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
 // Removes the link's structure; the result of EngDropFilter.
 uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
+// The link takes over the source's index (copyIndex) and range (copyRange)
+// and a copy of its filter, shared when the link shares its buffers; a
+// source without a filter for the link's field count leaves it without
+// one. 0, or 0x8101 (filter_inherit.cpp).
+uint16_t FMINHERITFILTER(TABLELINK *link, TABLELINK *source, uint16_t copyIndex, uint16_t copyRange);
 // New field number in the link's table of an old field (0: gone).
 typedef uint16_t (*FLFIELDMAPPER)(uintptr_t arg1, uintptr_t arg2, TABLELINK *oldLink, TABLELINK *link,
                                   uint16_t oldField);
@@ -172,6 +177,13 @@ uint16_t FLfieldFormat(FILTERSTRUCT *filter, int16_t field);
 // Turns the link's stored filter texts (document records) into its
 // structure when it has none, and installs the structure on the cursor.
 uint16_t FLopenLinkFilters(TABLELINK *link);
+// A field filter text kept with a Field object of a document (written for
+// a table of fieldCount fields): it joins the link's stored filter texts,
+// which FLopenLinkFilters installs when the table opens; on a link whose
+// table is open (with that field count) it is checked and applied at once.
+// 0, FMERR_READ for a field outside the count, or the check's or apply's code.
+uint16_t FLtakeFieldFilter(TABLELINK *link, uint16_t fieldCount, uint16_t field, const char *text,
+                           SRVERRCTX *errors);
 
 // ---- index lists (index_lists.cpp) -------------------------------------------------------------------------
 // 1 when both descriptors describe the same index (null: no index; both null: 1).
@@ -196,6 +208,37 @@ enum : uint16_t {
 // descriptors with expression parts and unmaintained out-of-date ones; a
 // dBASE table lists "no index" first. 0x8101, 0x8454 or an engine code.
 uint16_t FMindexList(TABLELINK *link, INDEXLIST **out);
+
+// Makes the entry equal to the descriptor the list's current position (0 when none is).
+void FMselectListIndex(INDEXLIST *list, const INDEXINFO *index);
+
+// ---- the range dialog (range_dialog.cpp) -------------------------------------------------------------------
+// Dialog 700 "Wertebereich für Index festlegen" edits the explicit range of
+// a filter structure on the structure's index: exact values of the leading
+// key fields and, in range mode, a low and a high value of the next one.
+struct FLRANGEDIALOG {
+  TABLELINK *link;      // the link whose index the range is on
+  FILTERSTRUCT *filter; // the structure whose range the dialog edits
+  HWND owner;           // gets HM_SHOWHELP
+};
+enum : uint16_t {
+  FL_RANGEEMPTYROW = 102,      // a row left empty before a filled one (string 747)
+  FL_RANGEINDEXUNUSABLE = 100, // the chosen index cannot carry a range (string 750)
+  FL_RANGEROWS = 5,            // rows shown; a sixth exact value waits in a hidden row
+  FL_RANGEVALUEMAX = 255,      // characters of one value
+  HELP_RANGEDIALOG = 230,
+};
+// Runs the dialog: 0 (the range is stored in the structure), 0x8427
+// cancelled, 0x842C without a link, 0x8101, or the error that ended it
+// (posted with severity 1 into the window's error context).
+uint16_t FMrangeDialog(FLRANGEDIALOG *state, HWND owner, HWND window);
+// Keep a pointer under a pair of window properties (pair 0 "LPTR"/"HPTR",
+// 1 "LIDX"/"IDX"): its low half under the first name, its high half under
+// the second. Get answers null for window 0 or an unknown pair.
+enum : uint16_t { FL_PROP_STATE = 0, FL_PROP_INDEXLIST = 1 };
+void FMsetPropPair(HWND window, void *pointer, uint16_t pair);
+void *FMgetPropPair(HWND window, uint16_t pair);
+void FMremovePropPair(HWND window, uint16_t pair);
 
 // ---- tying a detail to a master on an index (dm_link_tables.cpp) ---------------------------------------
 enum : uint16_t {

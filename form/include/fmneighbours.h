@@ -12,6 +12,7 @@
 
 #include "fmdesign.h"
 #include "fmevents.h"
+#include "fmrecactions.h"
 #include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -41,7 +42,7 @@ uint16_t FFgetFormatId(FORMOBJ *field);
 uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 int FFmustCloseEdit(FORMOBJ *field);
 uint16_t FFnameFromBinding(FORMOBJ *field); // 1 when named (fflabel.h)
-void FFopenEditor(FORMOBJ *field);
+uint16_t FFopenEditor(FORMOBJ *field); // 1 when the field has or got an editor (fmeditor.h)
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
 uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);
 void FFrestoreEditState(FORMOBJ *field, void *buffer);
@@ -148,7 +149,7 @@ uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t st
 // ---- framework and data-mode services used by the document class ----------------------------------
 // Language events and focus movement (FMCALLMETHOD, JOVMOVETO ...): fmevents.h.
 uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
-int FDMRECORDLOCKED(FORMMGR *document);
+// FDMRECORDLOCKED and the other record queries: fmrecactions.h.
 // Runs a built-in action (ACT_ code) for an object of the document in data mode.
 uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
 void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);

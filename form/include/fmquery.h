@@ -29,6 +29,7 @@
 
 struct TABLELINK;
 struct FIELDREF;
+struct FORMOBJ;
 
 // ---- limits -------------------------------------------------------------------------------------------------
 enum : uint16_t {
@@ -135,6 +136,21 @@ struct QDFORMATS {
   uint16_t id[5]; // [0] type 6, [1] types 2-5, [2] type 7, [3] type 15, [4] type 1
 };
 
+// The sort list of a report section's record band, as the report layer's
+// RMrecordBandSortList (fmneighbours.h) answers it: count FIELDREF entries
+// in sort order, a descending one with sortDescending set.
+struct RMSORTLIST {
+  uint16_t count;
+  FIELDREF *entries;
+};
+// A group band of a report section that groups by a field, and whether it
+// sorts that field descending.
+struct FLGROUPSORT {
+  TABLELINK *link;
+  uint16_t field;
+  uint16_t descending;
+};
+
 #pragma GCC visibility push(default)
 extern "C" {
 // ---- descriptions -------------------------------------------------------------------------------------------
@@ -166,6 +182,20 @@ uint16_t FLanswerNumber(const char *name);
 uint16_t FLqueryText(ENGQUERY query, char **text);
 // The query over a document's (FORMMGR) whole link tree, details included.
 uint16_t FLMAKETREEQUERY(void *object, ENGQUERY *query, char **text, uint16_t linkFieldsOnly);
+
+// ---- sorted virtual tuples (query_vtuple.cpp) ------------------------------------------------------------------
+// The query of a link's virtual tuple ordered by a record band's sort list
+// (and descending group fields): the description (handed out when desc is
+// given, else freed) and the prepared query's text (SrvFree; when text is
+// given). kind is the engine's query kind. 0, FMERR_QDDBASEMASTER, 0x8101,
+// FMERR_QDNODATABASE or a generation code.
+uint16_t FLmakeVtupleQuery(TABLELINK *link, uint16_t kind, const RMSORTLIST *sort, const FLGROUPSORT *groups,
+                           uint16_t groupCount, QUERYDESC **desc, char **text);
+// The number of sort fields of a record section's record band; fields (or
+// null) gets each sort entry's field number.
+uint16_t FLGETRECORDSORT(FORMOBJ *section, uint16_t *fields);
+// 0; *flag is 1 when the section's record band has a sort list with an entry.
+uint16_t FLISSORTED(FORMOBJ *section, uint16_t *flag);
 
 // ---- answer fields ------------------------------------------------------------------------------------------
 uint16_t FLMAPQUERYFIELDTOSOURCE(const QUERYDESC *desc, uint16_t answerField, TABLELINK **link,

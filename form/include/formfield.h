@@ -394,14 +394,25 @@ void FFsetPicture(FORMFIELD *field, const char *picture);
 void FFrepaint(FORMFIELD *field, uint16_t mode);
 // The field's frame insets: FO_getInnerRect of an all-zero rectangle.
 RS2RECT FFframeInsets(void *object);
+// An observer of the value texts fields paint (a plain or drop-down field's
+// own text, a labeled field's text in its edit region), told the field and
+// the text just before it is drawn; null removes it. One observer at a
+// time; the command line lists what a window shows through it.
+extern "C" {
+typedef void (*FF_DRAWNTEXT)(FORMOBJ *field, const char *text, void *context);
+__attribute__((visibility("default"))) void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context);
+}
+// Tells the observer (if any) the text a field or its edit region paints.
+void FFtellDrawnText(FORMOBJ *field, const char *text);
 
 extern "C" {
 // The effective display type: 6 for an unlabeled table field on a graphic
 // BLOB, 7 on an OLE BLOB, else the stored display type.
 __attribute__((visibility("default"))) uint16_t FFREALDISPLAYTYPE(FORMOBJ *field);
-// The picture assistant: 0, or 0x8101 when its library is missing or does
-// not load (the library is looked for only in the program's own library
-// directory); a missing entry leaves the picture unchanged.
+// The picture assistant: 0; SRVERR_NOTFOUND when its library is not in the
+// program's own library directory (never looked for by bare name); 0x8101
+// when it is there but does not load. A missing entry or a cancel leave
+// the picture unchanged.
 uint16_t FFpictureAssistant(FORMOBJ *field, uintptr_t hostWindow);
 }
 // The picture assistant loaded from the directory given (or its ../lib):

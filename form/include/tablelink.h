@@ -296,6 +296,14 @@ TABLELINK *FMcreateTableLinkForReport(SRVSESSION *session, const char *name);
 const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n);
 const char *FMNAMEOFFIELD(TABLELINK *link, uint16_t n);
 uint16_t FMFIELDNAME(TABLELINK *link, uint16_t n, char *out32);
+// A name in a table's character set (ld; null: as it is) in the ANSI set,
+// at most 31 characters (out holds ENG_NAMELEN).
+void FMnameToAnsi(ENGLD ld, const char *name, char *out32);
+// A saved descriptor's name (in the character set of the block's language
+// driver, the link's when the block names none) in the character set of
+// the link the block is checked against (block->checked); 0, or
+// FMERR_NOTHING without a link.
+uint16_t FMblockFieldName(USEDFIELDS *block, const char *name, char *out32);
 uint16_t FMFIELDLENGTH(TABLELINK *link, uint16_t n);
 uint16_t FMFIELDTYPE(TABLELINK *link, uint16_t n);
 uint16_t FMFIELDSUBTYPE(TABLELINK *link, uint16_t n);

@@ -69,7 +69,11 @@ TEST_F(Actions, NextGroupInsideAGroupStopBecomesNextField) {
 
 TEST_F(Actions, AnActionNobodyHandlesEndsAtTheDocument) {
   EXPECT_EQ(FOpassActionUp(field_, nullptr, ACT_MOVE_LEFT), FMERR_NOMOVE);
-  EXPECT_EQ(g_offers.size(), 2u) << "both containers were asked";
+  // Both containers were asked on the way up (the document's own walk may
+  // offer the move to its children again: they take part in data mode).
+  ASSERT_GE(g_offers.size(), 2u);
+  EXPECT_EQ(g_offers[0].container, inner_);
+  EXPECT_EQ(g_offers[1].container, outer_);
   inner_->head.layoutFlags &= ~LF_GROUPSTOP;
   EXPECT_EQ(FOfindFocusContainer(field_), outer_) << "the topmost object without a group stop";
 }

@@ -181,6 +181,57 @@ TEST_F(FieldClassTest, CountedRecordsAreCheckedAgainstTheirRecord) {
   EXPECT_EQ(picture, nullptr);
 }
 
+// The records of fixed contents: one short of them is refused and leaves
+// the field as it was; a special field of ids 2 to 5 needs its link byte.
+TEST_F(FieldClassTest, FixedRecordsShorterThanTheirContentsAreRefused) {
+  enum Reader { MAIN, LINK, SPECIAL };
+  struct Case {
+    const char *what;
+    Reader reader;
+    Bytes data;
+    uint16_t code;
+  } cases[] = {
+      {"record 2 whole", MAIN, Bytes(17, 0), 0},
+      {"record 2 a byte short", MAIN, Bytes(16, 0), FMERR_READ},
+      {"record 3 whole", LINK, {1, 2, 0}, 0},
+      {"record 3 without its field number's high byte", LINK, {1, 2}, FMERR_READ},
+      {"record 5 of id 1", SPECIAL, words({SPF_TIME}), 0},
+      {"record 5 of id 3 with its link", SPECIAL, cat({words({SPF_RECNO}), {1}}), 0},
+      {"record 5 of id 3 without its link", SPECIAL, words({SPF_RECNO}), FMERR_READ},
+      {"record 5 without an id", SPECIAL, {3}, FMERR_READ},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FORMFIELD *f = field(nullptr);
+    f->displayType = FDT_LIST;
+    f->binding.field = 9;
+    f->binding.special = SPF_PAGENO;
+    uint16_t e = c.reader == MAIN   ? FFreadMainRecord(f, c.data.data(), c.data.size())
+                 : c.reader == LINK ? FFreadLinkRecord(f, c.data.data(), c.data.size())
+                                    : FFreadSpecialRecord(f, c.data.data(), c.data.size());
+    EXPECT_EQ(e, c.code);
+    if (e) {
+      EXPECT_EQ(f->displayType, FDT_LIST);
+      EXPECT_EQ(f->binding.field, 9);
+      EXPECT_EQ(f->binding.special, SPF_PAGENO);
+    }
+    Rs2DestroyObject(f);
+  }
+}
+
+// Record 2 carries the summary entry's place, but a run-time handle never
+// goes into the file: the place holds 0.
+TEST_F(FieldClassTest, NoRunTimePointerIsWritten) {
+  FORMFIELD *f = field(nullptr);
+  f->binding.kind = FR_FIELD;
+  f->binding.summary = reinterpret_cast<SUMMARYENTRY *>(0x12345678);
+  Bytes main = FFwriteMainRecord(f);
+  ASSERT_EQ(main.size(), size_t{FFREC_MAIN_BYTES});
+  EXPECT_EQ(Bytes(main.begin() + 9, main.begin() + 13), Bytes(4, 0));
+  f->binding.summary = nullptr;
+  Rs2DestroyObject(f);
+}
+
 // What a design save writes after FormObj's records, by binding kind.
 TEST_F(FieldClassTest, TheSaveWritesTheRecordsOfTheBindingKind) {
   FORMMGR *d = docWithModel("KUNDEN");

@@ -13,7 +13,12 @@
 
 #include <pixassist.h>
 
+#include <dlfcn.h>
+
+#include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 using namespace formtest;
@@ -185,6 +190,41 @@ TEST_F(FieldCommands, AMissingAssistantIsReportedAsMissing) {
   EXPECT_EQ(FFrunPictureAssistant(&f->obj, 0, dir.c_str()), SRVERR_NOTFOUND);
   EXPECT_EQ(FFrunPictureAssistant(&f->obj, 0, ""), SRVERR_NOTFOUND) << "never a bare name";
   EXPECT_STREQ(f->binding.picture, "###");
+}
+
+// A file of the assistant's name that is no library does not load (out of
+// memory, as the host reports it); a library without the entry is loaded,
+// left uncalled and freed. Either way the picture stays.
+TEST_F(FieldCommands, AnAssistantThatDoesNotLoadOrLacksItsEntry) {
+  struct Case {
+    const char *what;
+    bool library; // a real shared library (without the entry), else junk
+    uint16_t code;
+  } cases[] = {
+      {"not a library", false, SRVERR_NOMEM},
+      {"a library without CreatePixAssist", true, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::string lib = dir.file(PIXASSIST_FILE);
+    if (c.library) {
+      // The C library's mathematics (a library that surely lacks the entry).
+      Dl_info info{};
+      ASSERT_TRUE(dladdr(reinterpret_cast<void *>(static_cast<double (*)(double)>(&::lgamma)), &info));
+      std::filesystem::copy_file(info.dli_fname, lib);
+    } else {
+      std::ofstream(lib) << "kein Code";
+    }
+    FORMFIELD *f = field(FR_UNBOUND);
+    FFsetPicture(f, "###");
+    answer("AAA"); // would be typed if the dialog came up
+    std::string path = dir.file("");
+    path.pop_back();
+    EXPECT_EQ(FFrunPictureAssistant(&f->obj, 0, path.c_str()), c.code);
+    ASSERT_NE(f->binding.picture, nullptr);
+    EXPECT_STREQ(f->binding.picture, "###");
+  }
 }
 
 TEST_F(FieldCommands, ThePictureCommandRunsTheAssistant) {

@@ -282,13 +282,36 @@ TEST_F(FieldProps, IdsAreRoutedToTheValueObject) {
   struct Case {
     Bind bind;
     uint16_t id;
-    bool reaches; // the value object sees it
-    bool field;   // the field takes it too (its own value changes)
+    bool reaches;      // the value object sees it
+    bool field;        // the field takes it too (its own value changes)
+    uint16_t code = 0; // the set's answer
   } cases[] = {
-      {TABLEFIELD, FFP_COLOR, true, true},     {TABLEFIELD, FFP_MAGNIFY, true, true},
-      {TABLEFIELD, FFP_TEXTSTYLE, true, true}, {UNBOUND, FFP_TEXTSTYLE, true, false},
-      {TABLEFIELD, FFP_RASTEROP, true, true},  {TABLEFIELD, FFP_FITCONTENTS, false, true},
+      // Field and value object, whatever the binding.
+      {TABLEFIELD, FFP_COLOR, true, true},
+      {UNBOUND, FFP_COLOR, true, true},
+      {CALC, FFP_COLOR, true, true},
+      {SPECIAL, FFP_COLOR, true, true},
+      {MEMO, FFP_COLOR, true, true},
+      {TABLEFIELD, FFP_MAGNIFY, true, true},
+      {SPECIAL, FFP_MAGNIFY, true, true},
+      {TABLEFIELD, FFP_RASTEROP, true, true},
+      // The character format: the value object alone while an unbound field
+      // (formatted text) has the focus, else both.
+      {TABLEFIELD, FFP_TEXTSTYLE, true, true},
+      {MEMO, FFP_TEXTSTYLE, true, true},
+      {CALC, FFP_TEXTSTYLE, true, true},
+      {UNBOUND, FFP_TEXTSTYLE, true, false},
+      // Rich text: the value object of formatted text only, nobody else.
+      {UNBOUND, FFP_RICHTEXT, true, false},
+      {TABLEFIELD, FFP_RICHTEXT, false, false, FMERR_NOACCESS},
+      {CALC, FFP_RICHTEXT, false, false, FMERR_NOACCESS},
+      // The value object alone.
       {TABLEFIELD, 153, true, false},
+      {SPECIAL, 152, true, false},
+      {UNBOUND, FFP_EDITOR100, true, false},
+      // The field alone.
+      {TABLEFIELD, FFP_FITCONTENTS, false, true},
+      {CALC, FFP_FITCONTENTS, false, true},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(bindName(c.bind)) + ", property " + std::to_string(c.id));
@@ -303,7 +326,7 @@ TEST_F(FieldProps, IdsAreRoutedToTheValueObject) {
     uint8_t styleBefore = f->textStyle;
     int16_t magBefore = f->magnification;
     uint16_t fitBefore = f->obj.foFlags & FOF_FITCONTENTS;
-    EXPECT_EQ(set(f, c.id, &v), 0);
+    EXPECT_EQ(set(f, c.id, &v), c.code);
     EXPECT_EQ(!g_seen.empty(), c.reaches);
     bool changed = f->colors != before || f->textStyle != styleBefore || f->magnification != magBefore ||
                    f->rasterOp == 2 || (f->obj.foFlags & FOF_FITCONTENTS) != fitBefore;

@@ -4,6 +4,7 @@
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmneighbours.h"
+#include "fmsearch.h"
 #include "formfile.h"
 #include "fmsheets.h"
 #include "formrecords.h"
@@ -59,7 +60,6 @@ static FMLOADVERSIONS formVersions(uint16_t stored) {
 // What a document's destroy releases besides its records, recorded.
 static std::vector<std::string> g_released;
 static void *g_childAtOleRelease = nullptr;
-extern "C" void SRCHEND(void *) { g_released.push_back("search"); }
 extern "C" void ExeFreeCodeHandle(void *) { g_released.push_back("code"); }
 extern "C" void FormOLE_destroyContainer(void *) {
   g_released.push_back(Rs2IsLiveObject(g_childAtOleRelease) ? "ole before the objects" : "ole");
@@ -955,17 +955,22 @@ TEST_F(FormDoc, BitProperties) {
   }
 }
 
-// Destroy ends the search context, frees the code handle, clears the undo
-// list, destroys the auxiliary object, and releases the OLE container only
-// after the objects of the document are gone.
+// Destroy ends the search context (a context left behind is a leak the
+// sanitizer build reports), frees the code handle, clears the undo list,
+// destroys the auxiliary object, and releases the OLE container only after
+// the objects of the document are gone.
 TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
-  static int search, code, ole;
+  static int code, ole;
   FORMMGR *d = make();
   forget(d);
   void *child = Rs2CreateObject(nullptr, &BoxClass);
   ASSERT_EQ(Rs2InsertChild(d, child, nullptr), 0);
   g_childAtOleRelease = child;
-  d->searchContext = &search;
+  auto *search = static_cast<SEARCHCTX *>(SrvAlloc(sizeof(SEARCHCTX)));
+  ASSERT_NE(search, nullptr);
+  std::memset(search, 0, sizeof *search);
+  Rs2InitValue(&search->value);
+  d->searchContext = search;
   d->codeHandle = &code;
   d->oleContainer = &ole;
   d->auxObject = Rs2CreateObject(nullptr, &LineClass);
@@ -974,7 +979,7 @@ TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
   d->undoList = deleted;
   g_released.clear();
   Rs2DestroyObject(d);
-  EXPECT_EQ(g_released, (std::vector<std::string>{"search", "code", "ole"}));
+  EXPECT_EQ(g_released, (std::vector<std::string>{"code", "ole"}));
   EXPECT_FALSE(Rs2IsLiveObject(aux));
   EXPECT_FALSE(Rs2IsLiveObject(deleted)) << "the undo list is cleared";
   EXPECT_FALSE(Rs2IsLiveObject(child));

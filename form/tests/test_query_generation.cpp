@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 using namespace formtest;
@@ -342,6 +343,110 @@ TEST_F(QueryGeneration, DescriptionLimits) {
   for (uint16_t i = 1; i < QD_MAXFIELDS; ++i)
     ASSERT_GE(FLaddQueryField(static_cast<uint16_t>(i + 1), 0, 1, 0, desc_, 3), 0);
   EXPECT_EQ(FLaddQueryField(999, 0, 1, 0, desc_, 3), -1) << "256 entries at most";
+}
+
+} // namespace
+
+namespace {
+
+// The report layer's sort lists of the test's sections (none: no list).
+std::map<FORMOBJ *, RMSORTLIST *> g_sortLists;
+
+} // namespace
+
+extern "C" void *RMrecordBandSortList(FORMOBJ *section) {
+  auto it = g_sortLists.find(section);
+  return it == g_sortLists.end() ? nullptr : it->second;
+}
+
+namespace {
+
+TEST_F(QueryGeneration, ASortedVirtualTupleOrdersItsAnswer) {
+  TABLELINK *a = FMCREATETABLELINK(session_, "AUFTRAG");
+  links_.push_back(a);
+  ASSERT_EQ(FMOPENTABLE(a, OT_DATA), 0);
+  // Sorted by Auftragsnr descending, then Kundennr; a group band on Kundennr
+  // sorts it descending too.
+  FIELDREF refs[2] = {};
+  refs[0].kind = refs[1].kind = FR_FIELD;
+  refs[0].link = refs[1].link = a;
+  refs[0].field = 2;
+  refs[0].sortDescending = 1;
+  refs[1].field = 1;
+  RMSORTLIST sort{2, refs};
+  struct Case {
+    const char *what;
+    std::vector<FLGROUPSORT> groups;
+    const char *kundennrCheck;
+  } cases[] = {
+      {"the record band's sort", {}, "check"},
+      {"a descending group", {{a, 1, 1}}, "desc"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QUERYDESC *d = nullptr;
+    char *t = nullptr;
+    ASSERT_EQ(FLmakeVtupleQuery(a, 0, &sort, c.groups.data(), static_cast<uint16_t>(c.groups.size()), &d, &t),
+              0);
+    ASSERT_NE(d, nullptr);
+    std::string s = t ? t : "";
+    SrvFree(t);
+    for (size_t at; (at = s.find(work_->path())) != std::string::npos;)
+      s.replace(at, work_->path().size(), "$DIR");
+    EXPECT_EQ(s, std::string("query 0\norder 2, 1\n\"$DIR/AUFTRAG.DB\" 1 \"Kundennr\" ") + c.kundennrCheck +
+                     "\n\"$DIR/AUFTRAG.DB\" 1 \"Auftragsnr\" desc\n");
+    EXPECT_EQ(d->orderCount, 2);
+    EXPECT_EQ(d->order[0], 2) << "Auftragsnr orders first";
+    EXPECT_EQ(d->order[1], 1);
+    FLfreeQueryDesc(d);
+  }
+  // The description and the order run: the answer in the sort's order.
+  ASSERT_EQ(FLvtupleSpec(desc_, a), 0);
+  desc_->fields[1].flags |= QF_DESCENDING;
+  EXPECT_FALSE(run(0, nullptr, {2, 1}).empty());
+  EXPECT_EQ(engtest::tableRows(db_, "ANTWORT"),
+            engtest::sqliteRows(
+                ref_, "SELECT kundennr, auftragsnr FROM auftrag ORDER BY auftragsnr DESC, kundennr"));
+}
+
+TEST_F(QueryGeneration, TheSortListOfARecordSection) {
+  FIELDREF refs[3] = {};
+  refs[0].field = 3;
+  refs[1].field = 1;
+  refs[2].field = 2;
+  RMSORTLIST three{3, refs}, none{0, refs};
+  FORMOBJ sorted{}, empty{}, without{};
+  g_sortLists = {{&sorted, &three}, {&empty, &none}};
+  struct Case {
+    FORMOBJ *section;
+    uint16_t count, flag;
+    std::vector<uint16_t> fields;
+  } cases[] = {{&sorted, 3, 1, {3, 1, 2}}, {&empty, 0, 0, {}}, {&without, 0, 0, {}}, {nullptr, 0, 0, {}}};
+  for (const Case &c : cases) {
+    uint16_t fields[4] = {}, flag = 9;
+    EXPECT_EQ(FLGETRECORDSORT(c.section, fields), c.count);
+    EXPECT_EQ(std::vector<uint16_t>(fields, fields + c.count), c.fields);
+    EXPECT_EQ(FLGETRECORDSORT(c.section, nullptr), c.count);
+    EXPECT_EQ(FLISSORTED(c.section, &flag), 0);
+    EXPECT_EQ(flag, c.flag);
+  }
+  g_sortLists.clear();
+}
+
+TEST_F(QueryGeneration, ASortedVirtualTupleRefusesADbaseOneToOneDetail) {
+  engtest::TableDef t{"ORT", ENG_DRV_DBASE, {{"Kundennr", ENG_FLD_INT32}}, {}};
+  ASSERT_EQ(engtest::createTable(db_, t), 0);
+  TABLELINK *a = FMCREATETABLELINK(session_, "AUFTRAG");
+  TABLELINK *o = FMCREATETABLELINK(session_, "ORT.DBF");
+  o->pairCount = 1;
+  o->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
+  o->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
+  o->masterFields[0] = o->detailFields[0] = 1;
+  FMADDTABLELINK(o, a, TL_ONETOONE);
+  links_.push_back(a);
+  QUERYDESC *d = nullptr;
+  EXPECT_EQ(FLmakeVtupleQuery(a, 0, nullptr, nullptr, 0, &d, nullptr), FMERR_QDDBASEMASTER);
+  EXPECT_EQ(d, nullptr);
 }
 
 } // namespace

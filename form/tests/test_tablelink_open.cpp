@@ -6,6 +6,8 @@
 // without its index, the question for a detail no index covers).
 #include "tablelinktest.h"
 
+#include "fmwindow.h"
+
 #include <cstring>
 #include <string>
 
@@ -323,4 +325,47 @@ TEST_F(TableOpen, EnsuredLinksAndLinkFields) {
   m->oneToMany->index = INDEXINFO{};
   FMrestoreRange(m->oneToMany, snap);
   EXPECT_TRUE(m->oneToMany->index.primary);
+}
+
+// A root link that shows deleted records makes the document show them: a
+// table that keeps deleted records (dBASE) shows them under the refresh
+// layer even when its own link does not ask for them; one without them
+// (native) is left as it is.
+TEST_F(TableOpen, ShowDeletedRootShowsDeletedRecordsOfTablesThatKeepThem) {
+  engtest::TableDef old{"ALT.DBF", ENG_DRV_DBASE, {{"NR", ENG_FLD_FLOAT, 6}}, {}};
+  ASSERT_EQ(engtest::createTable(db_, old), 0);
+  {
+    ENGCUR c = nullptr;
+    ASSERT_EQ(engtest::openTable(db_, "ALT.DBF", &c), 0);
+    engtest::Record r(c);
+    for (double nr : {1.0, 2.0}) {
+      r.put<double>(1, nr);
+      ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+    }
+    ASSERT_EQ(EngMoveToStart(c), 0);
+    ASSERT_EQ(EngNextRecord(c, 0, r.data(), nullptr), 0);
+    ASSERT_EQ(EngDeleteRecord(c, nullptr), 0);
+    ASSERT_EQ(EngCloseCursor(&c), 0);
+  }
+  struct Case {
+    bool showDeleted;
+    uint32_t records;
+  } cases[] = {{true, 2}, {false, 1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.showDeleted ? "shown" : "hidden");
+    doc_->docFlags &= static_cast<uint16_t>(~DF_SHOWDELETED);
+    TABLELINK *root = FMCREATETABLELINK(session_, "KUNDEN");
+    TABLELINK *old = FMCREATETABLELINK(session_, "ALT.DBF");
+    if (c.showDeleted) root->linkFlags |= TL_SHOWDELETED;
+    FMADDTABLELINK(old, root, 0);
+    doc_->dataModel = root;
+    ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+    EXPECT_EQ((doc_->docFlags & DF_SHOWDELETED) != 0, c.showDeleted);
+    EXPECT_EQ(old->props.deletedOn, c.showDeleted ? 1 : 0);
+    EXPECT_EQ(root->props.deletedOn, 0) << "a table without deleted records";
+    uint32_t n = 0;
+    ASSERT_EQ(EngRecordCount(old->cursor, &n), 0);
+    EXPECT_EQ(n, c.records);
+    FMfreeDataModel(doc_);
+  }
 }

@@ -165,3 +165,72 @@ TEST_F(Validation, RetargetedLinkRefindsItsFieldsInTheNewTable) {
 }
 
 } // namespace
+
+namespace {
+
+// The used fields were saved while the table had the DOS driver "intl"
+// (code page 850: its field names in that set); the table now has the
+// ANSI driver. The saved names are read in their own set, so the field
+// "Straße" is found again by its name (now field 3) and nobody is told it
+// is missing.
+TEST_F(Validation, UsedFieldNamesOfAnotherLanguageDriverAreFoundAgain) {
+  const char *oemName = "Stra\xE1"
+                        "e"; // "Straße" in code page 850
+  const char *ansiName = "Stra\xDF"
+                         "e"; // and in 1252
+  struct Case {
+    const char *what;
+    const char *savedLd; // the block's driver name ("" names none)
+    bool found;
+  } cases[] = {
+      {"saved under the DOS driver: converted", "intl", true},
+      {"saved under the table's own driver: taken as it is", "ANSIINTL", false},
+  };
+  for (const Case &c : cases) {
+    engtest::TableDef dos{"ORTE",
+                          ENG_DRV_NATIVE,
+                          {{"Nr", ENG_FLD_INT32}, {oemName, ENG_FLD_ZSTRING, 30}},
+                          {engtest::primaryKey(1)}};
+    dos.ld = "intl";
+    ASSERT_EQ(engtest::createTable(db_, dos), 0);
+    boundtest::bound().clear();
+    boundtest::told().clear();
+    questions_.clear();
+    TABLELINK *l = FMCREATETABLELINK(session_, "ORTE");
+    doc_->dataModel = l;
+    FMSETTABLESESSION(doc_, l);
+    ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+    char shown[ENG_NAMELEN];
+    ASSERT_EQ(FMFIELDNAME(l, 2, shown), 0);
+    EXPECT_STREQ(shown, ansiName) << "a name in the table's set is shown in the ANSI set";
+    EXPECT_EQ(FMFIELDNUMBER(l, ansiName, 0), 2);
+    EXPECT_EQ(FMFIELDNUMBER(l, oemName, 1), 2) << "a name in the table's set";
+    void *street = bind(l, 2);
+    ASSERT_EQ(FMbuildAllUsedFields(doc_), 0);
+    std::snprintf(l->used->ldName, sizeof l->used->ldName, "%s", c.savedLd);
+    FMCLOSEALLTABLES(doc_);
+    // A number now stands where the street was: only its name finds it.
+    engtest::TableDef ansi{"ORTE",
+                           ENG_DRV_NATIVE,
+                           {{"Nr", ENG_FLD_INT32}, {"Plz", ENG_FLD_INT32}, {ansiName, ENG_FLD_ZSTRING, 30}},
+                           {engtest::primaryKey(1)}};
+    ansi.ld = "ANSIINTL";
+    ASSERT_EQ(engtest::createTable(db_, ansi), 0);
+    doc_->runFlags |= RF_HELD;
+    withWindow();
+    answer_ = IDOK;
+    ASSERT_EQ(FMOPENALLTABLES(doc_), 0) << c.what;
+    if (c.found) {
+      EXPECT_TRUE(questions_.empty()) << c.what;
+      EXPECT_EQ(boundtest::told()[street], std::vector<std::string>{"field 3"}) << c.what;
+    } else {
+      ASSERT_EQ(questions_.size(), 1u) << c.what;
+      EXPECT_EQ(boundtest::told()[street], std::vector<std::string>{"undefined"}) << c.what;
+    }
+    for (auto &[o, b] : boundtest::bound()) Rs2DestroyObject(o);
+    FMfreeDataModel(doc_);
+    DestroyWindow(window_), window_ = nullptr, doc_->window = 0;
+  }
+}
+
+} // namespace

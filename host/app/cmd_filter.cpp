@@ -119,8 +119,7 @@ int runFormFilter(CvHost &host, const CvArgs &args) {
   const std::string text = cvAnsiOf(args.get("text", ""));
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return host.fail(SRVERR_NOTFOUND, file);
-  uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
-  auto *doc = static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
+  FORMMGR *doc = cvLoadOrNewForm(host, file, false);
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
@@ -139,15 +138,8 @@ int runFormFilter(CvHost &host, const CvArgs &args) {
     rc = host.fail(e, fieldName);
   }
   if (doc->dataModel) FMCLOSETABLE(doc->dataModel);
-  if (!rc) {
-    if (SAVEFORM(doc, cvAnsiOf(file).c_str(), 1))
-      host.out(text.empty() ? "Filter entfernt: " + file : "Filter gespeichert: " + file);
-    else
-      rc = CV_EXIT_FAILURE;
-  }
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  if (!rc) rc = cvSaveForm(host, doc, file, text.empty() ? "Filter entfernt" : "Filter gespeichert");
+  return cvCloseForm(host, doc, rc);
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 // empty TEXTFILE removes the method. NAME names an object of the document,
 // or the document itself ("form" or the document's own name); EVENT is an
 // event name, case-blind (CanDepart, Arrive, Open, Action ...; Calc the
-// expression of a calculated field). The text must compile: a compile error is printed with its line and column, the
-// command exits 1 and FILE stays as it was. Otherwise the document is saved
-// as a code file (its design kept together with its methods) through a
-// temporary file that replaces FILE only when complete.
+// expression of a calculated field). The text must compile: a compile
+// error is printed with its line and column, the command exits 1 and FILE
+// stays as it was. Otherwise the document is saved as a code file (its
+// design kept together with its methods) through a temporary file that
+// replaces FILE only when complete; FILE must therefore have the code-file
+// extension (.fsl): a container keeps no methods and is refused (exit 2).
 #include "form_engine.h"
 
 #include <cvhost/command.h>
@@ -19,6 +21,7 @@
 #include <srv.h>
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -59,11 +62,9 @@ int runFormCode(CvHost &host, const CvArgs &args) {
     }
   }
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  char ansi[SRV_MAXPATH], full[SRV_MAXPATH];
-  SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
-  uint16_t kind = SrvFullPathName(host.session(), ansi, full) == 0 ? cvFormFileKind(file) : 0;
-  auto *doc = static_cast<FORMMGR *>(
-      LOADFORM(reinterpret_cast<uintptr_t>(host.frameWindow()), ansi, kind, 0, nullptr));
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return host.fail(SRVERR_NOTFOUND, file);
+  FORMMGR *doc = cvLoadOrNewForm(host, file, false);
   if (!doc) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
@@ -78,15 +79,9 @@ int runFormCode(CvHost &host, const CvArgs &args) {
     const char *ev = ExeEventName(eventId);
     host.out(std::string(text.empty() ? "Methode entfernt: " : "Methode gesetzt: ") + args.get("object", "") +
              ", Ereignis " + ev);
-    // The design is kept with its code: a code file in FILE's place.
-    if (SAVEDESIGNAS(doc, full))
-      host.out("Gespeichert: " + file);
-    else
-      rc = CV_EXIT_FAILURE;
+    rc = cvSaveForm(host, doc, file); // a code file keeps the method, a container refuses it
   }
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, rc);
 }
 
 } // namespace

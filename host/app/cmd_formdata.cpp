@@ -197,9 +197,7 @@ int runFormTables(CvHost &host, const CvArgs &args) {
     printLink(host, doc->dataModel, 0);
   }
   FMCLOSEALLTABLES(doc);
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, rc);
 }
 
 // The values of --set FIELD=VALUE for the link: field number and ANSI
@@ -278,9 +276,7 @@ int runFormEdit(CvHost &host, const CvArgs &args) {
   else
     rc = editRecord(host, doc, l, args);
   FMCLOSEALLTABLES(doc);
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, rc);
 }
 
 int demoMasterDetail(CvHost &host) {

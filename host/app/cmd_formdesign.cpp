@@ -5,8 +5,10 @@
 // and carries out the window input of the script S (docs/answers.md: clicks
 // and drags on named objects or at points, keys, text, menu commands),
 // while the script's answer lines answer the dialogs met on the way. With
-// --save the design is saved to OUT afterwards as a document container (the
-// file itself is left as it was); --png keeps a picture of the window at
+// --save the design is saved to OUT afterwards (the file itself is left as
+// it was): as a code file with its methods when OUT has the code-file
+// extension (.fsl), else as a document container, refused for a document
+// with methods, which a container cannot keep; --png keeps a picture of the window at
 // the end. Each object's place is printed at the end (container
 // coordinates, twips), with the selected objects marked.
 //

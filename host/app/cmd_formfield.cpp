@@ -23,7 +23,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,21 @@ uint16_t setProperty(void *o, uint16_t id, void *value) {
   return Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, id, 0, value);
 }
 
+// A field grows (never shrinks) to hold its children (a labeled field's
+// label and edit region), with its frame insets right and below.
+void fitAroundChildren(void *o) {
+  RS2RECT r, inner{0, 0, 0, 0};
+  Rs2GetObjectRect(o, &r);
+  if (auto get = Rs2Slot<FO_GETINNERRECT>(Rs2Head(o)->cls, FO_getInnerRect)) get(o, &inner);
+  int32_t w = r.right - r.left, h = r.bottom - r.top;
+  for (RS2OBJECT *c = Rs2Head(o)->firstChild; c; c = c->next) {
+    w = std::max(w, c->left + c->width - inner.right);
+    h = std::max(h, c->top + c->height - inner.bottom);
+  }
+  RS2RECT grown{r.left, r.top, r.left + w, r.top + h};
+  Rs2SetObjectRect(o, &grown);
+}
+
 // A new field of the document bound to field n of the link, at the point.
 uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, RS2POINT at, void **made) {
   void *o = FMCREATEOBJECTOFCLASS(doc, Rs2ClassByName("Field"));
@@ -66,7 +83,6 @@ uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, R
   ref.row = -1;
   FIELDREF *p = &ref;
   uint16_t e = setProperty(o, FFP_BINDING, &p);
-  if (!e) e = setProperty(o, FFP_DISPLAYTYPE, &display);
   // As wide as the text of the field (other types: 12 characters) in the
   // character cell of the field's font, one line high.
   int32_t cell[2] = {105, 225};
@@ -77,6 +93,10 @@ uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, R
   Rs2SetObjectRect(o, &r);
   auto insert = Rs2Slot<RS2_INSERTCHILD>(doc->head.cls, FO_insertChild);
   if (!e && (!insert || insert(doc, o, 1, nullptr, 0))) e = SRVERR_FAILED;
+  // The display type last: in its document the field makes the children
+  // of the type (a labeled field its label and edit region).
+  if (!e) e = setProperty(o, FFP_DISPLAYTYPE, &display);
+  if (!e) fitAroundChildren(o);
   if (e) {
     Rs2DestroyObject(o);
     return e;
@@ -132,6 +152,29 @@ int runFormAdd(CvHost &host, const CvArgs &args) {
   return cvCloseForm(host, doc, rc);
 }
 
+// Demo: a form on the sample table KUNDEN with a labeled field (left) and
+// a plain one (right) for each of its fields, one field type each, drawn
+// in data mode on the first record; the values drawn are listed.
+int demoFormFields(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string file = host.workdir() + "/kunden-felder.fsv", png = dir + "/form-fields.png";
+  std::remove(file.c_str());
+  std::vector<std::vector<std::string>> steps;
+  const char *fields[] = {"Kundennr", "Name", "Ort", "Seit", "Umsatz", "Notiz"};
+  int y = 360;
+  for (const char *name : fields) {
+    for (const char *display : {"labeled", "plain"}) {
+      std::string at = std::string(display[0] == 'l' ? "360," : "6480,") + std::to_string(y);
+      steps.push_back(
+          {"form", "add", file, "--table", "KUNDEN", "--field", name, "--display", display, "--at", at});
+    }
+    y += 480;
+  }
+  steps.push_back({"form", "render", file, "--data", "--record", "1", "--texts", "--png", png});
+  return cvRunCommands(host, steps);
+}
+
 } // namespace
 
 // What form show prints of a Field: its binding, display type, picture,
@@ -171,3 +214,6 @@ CV_HOST_COMMAND_SPEC(
                  cvText("at", "X,Y", "linke obere Ecke in Twips (Standard 720,720)"),
                  cvChoice("display", "plain|dropdown|list|radio|checkbox|labeled",
                           "Anzeigeart (Standard labeled)")}});
+CV_DEMO_STEP(845,
+             "Formulare: beschriftete und unbeschriftete Felder jedes Feldtyps von KUNDEN im Anzeigemodus",
+             demoFormFields);

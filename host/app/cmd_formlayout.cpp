@@ -174,14 +174,7 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   }
   host.out("Entwurf:");
   listObjects(host, doc, 0);
-  int rc = CV_EXIT_OK;
-  if (SAVEFORM(doc, cvAnsiOf(file).c_str(), 1))
-    host.out("Gespeichert: " + file);
-  else
-    rc = CV_EXIT_FAILURE;
-  Rs2DestroyObject(doc);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return cvCloseForm(host, doc, cvSaveForm(host, doc, file));
 }
 
 namespace {

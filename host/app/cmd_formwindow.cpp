@@ -1,4 +1,4 @@
-// cvhost form render FILE --png OUT [--data [--record N]] [--zoom PCT]
+// cvhost form render FILE --png OUT [--data [--record N]] [--zoom PCT] [--texts]
 //
 // Opens the document file as the host does (CREATEDESIGNMANAGER), gives it
 // its window in design mode (CREATEFORMMGRWINDOW inside a frame window of
@@ -6,8 +6,9 @@
 // design grid shown and saves it as a PNG. With --data the window opens in
 // data mode instead: the document's code is compiled, its tables opened,
 // and the fields show record N (its sequence number, default the first) of
-// the master table; a document that cannot enter data mode is reported. The window is closed afterwards,
-// which destroys the document. The demo step renders a sample form with a
+// the master table; a document that cannot enter data mode is reported.
+// --texts lists the value texts the fields paint ("Wert NAME: TEXT"). The
+// window is closed afterwards, which destroys the document. The demo step renders a sample form with a
 // few objects into docs/form-design.png (the folder CV_DOCS_DIR names).
 #include <cvhost/command.h>
 
@@ -16,6 +17,7 @@
 #include <fmdatamode.h>
 #include <fmrecord.h>
 #include <fmwindow.h>
+#include <formfield.h>
 #include <tablelink.h>
 #include <formloadsave.h>
 #include <rs2.h>
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +55,21 @@ void windowSize(FORMMGR *d, int16_t mode, int *cx, int *cy) {
   *cx = std::clamp(int((right + kBorder) * scale * dpi / (1440 * 1024)), kMinPixels, kMaxPixels);
   *cy = std::clamp(int((bottom + kBorder) * scale * dpi / (1440 * 1024)), kMinPixels, kMaxPixels);
 }
+
+// With --texts: the value text each field paints, in the order the fields
+// first paint, as "Wert NAME: TEXT" (NAME the field's name); a field that
+// paints again (the window may paint more than once) keeps its place with
+// its latest text.
+struct DrawnTexts {
+  std::vector<std::pair<const void *, std::string>> lines;
+  static void note(FORMOBJ *field, const char *text, void *context) {
+    auto &lines = static_cast<DrawnTexts *>(context)->lines;
+    std::string line = "Wert " + std::string(Rs2GetObjectName(field)) + ": " + text;
+    for (auto &l : lines)
+      if (l.first == field) return void(l.second = line);
+    lines.emplace_back(field, line);
+  }
+};
 
 int runFormRender(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
@@ -93,13 +111,17 @@ int runFormRender(CvHost &host, const CvArgs &args) {
   MSG msg;
   for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)
     DispatchMessage(&msg);
+  DrawnTexts texts;
+  if (args.has("texts")) FFobserveDrawnTexts(&DrawnTexts::note, &texts);
   InvalidateRect(w, nullptr, TRUE);
   // In data mode the objects refresh from the message loop before they paint.
   for (MSG m; data && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE);) DispatchMessage(&m);
   UpdateWindow(w);
+  FFobserveDrawnTexts(nullptr, nullptr);
   bool saved = CvSaveWindowPng(w, png.c_str());
   DestroyWindow(outer); // the document goes with its window
   if (!saved) return host.fail(SRVERR_WRITE, png);
+  for (const auto &line : texts.lines) host.outAnsi(line.second.c_str());
   host.out("Bild: " + png);
   return host.showPendingErrors();
 }
@@ -142,6 +164,7 @@ CV_HOST_COMMAND_SPEC(
      .options = {cvRequired(cvText("png", "BILD", "das Fensterbild in diese PNG-Datei")),
                  cvFlag("data", "im Anzeigemodus auf den Tabellen des Dokuments"),
                  cvInteger("record", "N", 1, 2147483647, "mit --data: Datensatz N der Haupttabelle zeigen"),
+                 cvFlag("texts", "die Werte auflisten, die die Felder zeichnen"),
                  cvChoice("zoom", "25|50|100|200|400", "Vergrößerung in Prozent (Standard: 100)")}});
 CV_DEMO_STEP(830, "Formulare: ein Formular im Entwurfsmodus mit Raster als Bild", demoFormDesign);
 CV_DEMO_STEP(840, "Formulare: ein Formular auf KUNDEN im Anzeigemodus als Bild", demoFormData);

@@ -14,6 +14,7 @@
 // engine's message with the file's line number; a failed run leaves an
 // existing answer table as it was.  An existing answer table is replaced
 // only with --yes (there is nobody to ask on the command line).
+#include "engine_handles.h"
 #include <cvhost/command.h>
 
 #include <engbind.h>
@@ -31,12 +32,7 @@
 
 namespace {
 
-struct Db {
-  ENGDB db = 0;
-  ~Db() {
-    if (db) EngCloseDatabase(&db);
-  }
-};
+using cvhost_engine::Db;
 
 struct Query {
   ENGQUERY q = 0;

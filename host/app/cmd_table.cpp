@@ -13,6 +13,7 @@
 //
 // Dump and load speak the tab-separated text of table_codec.h; a file with
 // an error is refused by load as a whole and nothing of it is added.
+#include "engine_handles.h"
 #include "table_codec.h"
 
 #include <cvhost/command.h>
@@ -46,19 +47,9 @@ std::string upper(std::string s) {
 
 // ---- engine access -----------------------------------------------------
 
-struct Db {
-  ENGDB db = 0;
-  ~Db() {
-    if (db) EngCloseDatabase(&db);
-  }
-};
+using cvhost_engine::Db;
 
-struct Cur {
-  ENGCUR c = nullptr;
-  ~Cur() {
-    if (c) EngCloseCursor(&c);
-  }
-};
+using cvhost_engine::Cur;
 
 // The engine takes names in 1252 (the working directory's was checked
 // when the run began).

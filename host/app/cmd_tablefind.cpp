@@ -17,6 +17,7 @@
 // field, a value the field's type cannot hold, a record number past the
 // table or a pattern longer than the executor takes end the command with
 // its message and exit code 1.
+#include "engine_handles.h"
 #include "table_codec.h"
 
 #include <cvhost/command.h>
@@ -33,19 +34,9 @@ namespace {
 
 using namespace cvtable;
 
-struct Db {
-  ENGDB db = 0;
-  ~Db() {
-    if (db) EngCloseDatabase(&db);
-  }
-};
+using cvhost_engine::Db;
 
-struct Cur {
-  ENGCUR c = nullptr;
-  ~Cur() {
-    if (c) EngCloseCursor(&c);
-  }
-};
+using cvhost_engine::Cur;
 
 // The cursor as the records of a search handle.
 struct CursorSource {

@@ -7,6 +7,7 @@
 #include <cvhost/command.h>
 
 #include <cvwform.h>
+#include <exe.h>
 #include <fmwindow.h>
 #include <formfile.h>
 #include <formloadsave.h>
@@ -64,10 +65,33 @@ inline HWND cvCreateFormWindow(HWND parent, FORMMGR *d, uint16_t mode, int cx, i
       CREATEFORMMGRWINDOW(reinterpret_cast<uintptr_t>(parent), instance, 0, d, mode, &setup));
 }
 
-// Saves the document under file as a container (SAVEFORM) and prints
-// "<done>: file"; CV_EXIT_FAILURE when the save failed (its error pending).
+// True when the document or one of its objects carries a method text. An
+// unreadable code part counts as methods: the caller then keeps them.
+inline bool cvHasMethods(FORMMGR *doc) {
+  uint8_t *data = nullptr;
+  size_t size = 0;
+  uint16_t e = ExeEncodeMethodTexts(doc, &data, &size);
+  ExeFreeBytes(data);
+  return e != 0 || size > 0;
+}
+
+// Saves the document under file and prints "<done>: file". A name with
+// the code-file extension keeps the design with its methods (SAVEDESIGNAS);
+// any other name is a plain container (SAVEFORM), which holds the design
+// alone, so a document with methods is refused there rather than saved
+// without them. CV_EXIT_FAILURE when the save failed (its error pending),
+// the usage code when a container would drop methods.
 inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const char *done = "Gespeichert") {
-  if (!SAVEFORM(doc, cvAnsiOf(file).c_str(), 1)) return CV_EXIT_FAILURE;
+  const std::string ansi = cvAnsiOf(file);
+  if (FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) == FMKIND_CODEFILE) {
+    char full[SRV_MAXPATH];
+    if (SrvFullPathName(host.session(), ansi.c_str(), full) || !SAVEDESIGNAS(doc, full))
+      return CV_EXIT_FAILURE;
+  } else if (cvHasMethods(doc)) {
+    return host.wrongArgs(file + ": eine Containerdatei hält keine Methoden; als Codedatei (.fsl) speichern");
+  } else if (!SAVEFORM(doc, ansi.c_str(), 1)) {
+    return CV_EXIT_FAILURE;
+  }
   host.out(std::string(done) + ": " + file);
   return CV_EXIT_OK;
 }
@@ -80,14 +104,15 @@ inline int cvCloseForm(CvHost &host, FORMMGR *doc, int rc) {
   return rc ? rc : shown;
 }
 
-// A document container file read by LOADFORM, or, when the file does not
-// exist and mayCreate is set, a new empty form. Null when the file cannot
-// be read (the reader's errors pending) or does not exist and may not be made.
+// A document file read by LOADFORM (a container or a code file, told apart by
+// its signature), or, when the file does not exist and mayCreate is set, a new
+// empty form. Null when the file cannot be read (the reader's errors pending)
+// or does not exist and may not be made.
 inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayCreate) {
   struct stat st {};
   uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
   if (::stat(file.c_str(), &st) == 0)
-    return static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), FMKIND_CONTAINER, 0, nullptr));
+    return static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), cvFormFileKind(file), 0, nullptr));
   if (!mayCreate) return nullptr;
   FMCREATEINFO info{frame, host.session(), DT_FORM};
   return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));

@@ -66,3 +66,30 @@ TEST_F(HostFormCode, WrongTextsAndNamesLeaveTheFileAlone) {
     EXPECT_EQ(read("k.fsl"), before) << c.args;
   }
 }
+
+// A container holds the design alone: every command that saves a document
+// keeps its methods in a code file and refuses a container name rather
+// than drop them; commands that change a document read code files too.
+TEST_F(HostFormCode, SavesKeepTheMethodsOrRefuseAContainer) {
+  ASSERT_EQ(run("form code k.fsl --object Name --event Arrive --text offen.txt", env()).code, 0);
+  write("s.txt", "");
+  CvhostResult r = run("form design k.fsl --script s.txt --save k2.fsv", env());
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("Methoden"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "k2.fsv"));
+  r = run("form design k.fsl --script s.txt --save k2.fsl", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(run("form show k2.fsl", env()).out.find("Methode Arrive"), std::string::npos);
+
+  ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1", env()).code, 0);
+  r = run("form add k.fsl --table KUNDEN --field Name --at 720,2160", env());
+  ASSERT_EQ(r.code, 0) << "a code file is a document to add to: " << r.out;
+  r = run("form show k.fsl", env());
+  EXPECT_NE(r.out.find("Methode Arrive"), std::string::npos) << r.out;
+
+  ASSERT_EQ(run("form new c.fsv --object Field:720,720,2880,300:Name", env()).code, 0);
+  std::string before = read("c.fsv");
+  r = run("form code c.fsv --object Name --event Arrive --text offen.txt", env());
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_EQ(read("c.fsv"), before);
+}

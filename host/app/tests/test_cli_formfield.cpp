@@ -47,3 +47,93 @@ TEST_F(HostFormField, WrongUseLeavesTheFileAlone) {
     EXPECT_EQ(read("k.fsl"), before) << c.args;
   }
 }
+
+namespace {
+
+// A KUNDEN with a field of every type that shows a text, one record.
+class HostFormFieldTypes : public CvhostTest {
+ protected:
+  void SetUp() override {
+    CvhostTest::SetUp();
+    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 Seit:D Stamm:L Rabatt:S Umsatz:$ Punkte:N "
+                  "Anteil:#8.2 Zeit:T Stempel:@ Notiz:M --key 1",
+                  env())
+                  .code,
+              0);
+    write("k.tsv", "Kundennr\tName\tSeit\tStamm\tRabatt\tUmsatz\tPunkte\tAnteil\tZeit\tStempel\tNotiz\n"
+                   "7\tAnna M\xC3\xBCller\t1995-05-03\tTrue\t3\t1234.5\t12.25\t4.5\t13:45:10\t"
+                   "2001-02-03 04:05:06\tStammkunde\n");
+    ASSERT_EQ(run("table load KUNDEN.DB k.tsv", env()).code, 0);
+  }
+  // The cells of the dump's heading and of its first record.
+  std::vector<std::vector<std::string>> dump() {
+    CvhostResult r = run("table dump KUNDEN.DB", env());
+    std::vector<std::vector<std::string>> rows(1);
+    std::string cell;
+    for (char c : r.out) {
+      if (c == '\t' || c == '\n') rows.back().push_back(cell), cell.clear();
+      if (c == '\n') rows.emplace_back();
+      if (c != '\t' && c != '\n') cell += c;
+    }
+    return rows;
+  }
+};
+
+// The text a field of the type shows for the dump's text, in the display
+// formats of a German system: d.m.y dates, "Wahr"/"Falsch", a decimal
+// comma with thousands points.
+std::string asShown(char type, const std::string &dumped) {
+  auto date = [](const std::string &ymd) {
+    return ymd.substr(8, 2) + "." + ymd.substr(5, 2) + "." + ymd.substr(0, 4);
+  };
+  switch (type) {
+  case 'D': return date(dumped);
+  case '@': return date(dumped.substr(0, 10)) + dumped.substr(10);
+  case 'L': return dumped == "True" ? "Wahr" : "Falsch";
+  case 'N': {
+    size_t dot = dumped.find('.');
+    std::string whole = dumped.substr(0, dot), shown;
+    for (size_t i = 0; i < whole.size(); ++i) {
+      if (i && (whole.size() - i) % 3 == 0) shown += '.';
+      shown += whole[i];
+    }
+    return dot == std::string::npos ? shown : shown + "," + dumped.substr(dot + 1);
+  }
+  default: return dumped;
+  }
+}
+
+} // namespace
+
+// A labeled and a plain field of each field type, drawn in data mode on
+// the first record: each draws the text of its value that table dump
+// gives (in the display formats); the memo draws no single-line text.
+TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
+  // How each field shows (the table's order): '=' as dumped, N a number
+  // (also money and BCD), D a date, L logical, @ a timestamp, M a memo.
+  const char kinds[] = "==DL=NNN=@M";
+  std::vector<std::vector<std::string>> rows = dump();
+  ASSERT_GE(rows.size(), 2u);
+  const std::vector<std::string> &names = rows[0], &values = rows[1];
+  ASSERT_EQ(names.size(), sizeof kinds - 1);
+  int y = 360;
+  for (const std::string &name : names) {
+    for (const char *display : {"labeled", "plain"}) {
+      std::string at = std::string(display[0] == 'l' ? "360," : "6480,") + std::to_string(y);
+      CvhostResult r = run(
+          "form add f.fsl --table KUNDEN --field " + name + " --display " + display + " --at " + at, env());
+      ASSERT_EQ(r.code, 0) << r.out;
+    }
+    y += 480;
+  }
+  CvhostResult r = run("form render f.fsl --data --texts --png f.png", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string expected;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (kinds[i] == 'M') continue;
+    std::string line = "Wert " + names[i] + ": " + asShown(kinds[i], values[i]) + "\n";
+    expected += line + line; // labeled, then plain
+  }
+  EXPECT_EQ(r.out.substr(0, r.out.find("Bild:")), expected);
+  EXPECT_EQ(r.out.find("Wert Notiz"), std::string::npos) << "a memo shows as a memo, not as one line";
+}

@@ -1,8 +1,9 @@
 // cvhost form run and form render --data: a form on KUNDEN runs in data
 // mode, its script's keys and actions move through the records and print
-// the record status line after each step; a method that refuses leaving a
-// field whose value is empty shows its refusal and the record is not
-// posted; the data-mode picture is drawn.
+// the record status line after each step (with the field that has the
+// focus); a field's method that refuses leaving it while it is empty shows
+// its refusal, keeps the focus and the record is not posted; the data-mode
+// picture is drawn.
 #include "cli_fixture.h"
 
 namespace {
@@ -47,27 +48,43 @@ TEST_F(FormRunCli, AnUnknownActionStopsTheScript) {
   EXPECT_NE(r.out.find("no action \"FLY_AWAY\""), std::string::npos) << r.out;
 }
 
-// The form's method refuses to let the focus go while the field Kundennr
-// is empty: a new record (Insert in edit mode) cannot be left, leaving
-// data mode asks whether to discard it, nobody agrees, and KUNDEN keeps
-// its three records.
-TEST_F(FormRunCli, AMethodRefusingAnEmptyFieldKeepsTheRecordUnposted) {
-  write("leer.txt", "if Kundennr = \"\" then\n"
+// The field Kundennr's method refuses to let the focus go while the field
+// is empty: on a new record (Insert in edit mode) Tab stays on the field
+// with the method's message, leaving data mode asks whether to discard the
+// record, nobody agrees, and KUNDEN keeps its three records.
+TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
+  write("leer.txt", "if IsBlank(Kundennr) then\n"
                     "  message \"Bitte eine Kundennummer eingeben.\", \"Kunden\"\n"
                     "  refuse\n"
                     "end if\n");
-  CvhostResult code = run("form code k.fsl --object form --event CanDepart --text leer.txt");
+  CvhostResult code = run("form code k.fsl --object Kundennr --event CanDepart --text leer.txt");
   ASSERT_EQ(code.code, 0) << code.out;
   write("s.txt", "key F9\n"
-                 "key Insert\n");
+                 "key Insert\n"
+                 "key Tab\n");
   CvhostResult r = run("form run k.fsl --script s.txt");
   EXPECT_EQ(r.code, 1) << r.out;
-  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Start: KUNDEN.DB: Datensatz 1 von 3 | Anzeigen | Feld \"Kundennr\""),
+            std::string::npos)
+      << "the first field has the focus\n"
+      << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 1 von 4, neu"), std::string::npos) << r.out;
+  EXPECT_NE(
+      r.out.find("Zeile 3: KUNDEN.DB: Datensatz 1 von 4, neu, gesperrt | Editieren | Feld \"Kundennr\""),
+      std::string::npos)
+      << "Tab is refused: the focus stays on the field\n"
+      << r.out;
   EXPECT_NE(r.out.find("Bitte eine Kundennummer eingeben."), std::string::npos) << "the refusal is shown\n"
                                                                                 << r.out;
   EXPECT_NE(r.out.find("verwerfen?"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Datensatz nicht eingetragen"), std::string::npos) << r.out;
   EXPECT_EQ(records(), 3) << "no record was posted";
+  // Without a refusal Tab goes on to the next field.
+  write("s.txt", "key Tab\n");
+  r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Zeile 1: KUNDEN.DB: Datensatz 1 von 3 | Anzeigen | Feld \"Name\""), std::string::npos)
+      << r.out;
   // Answered Yes, the new record is discarded and the run ends normally.
   write("s.txt", "key F9\nkey Insert\nbox \"verwerfen\" -> YES\n");
   r = run("form run k.fsl --script s.txt");

@@ -1318,6 +1318,19 @@ ENGRESULT mBlobOp(ENGCUR, void *, uint16_t, uint16_t, uint16_t) { return ENGERR_
 ENGRESULT mGetPropsStub(ENGCUR h, CURPROPS *p);
 ENGRESULT mGetFieldDescs(ENGCUR h, FLDDESC *d);
 
+/* Every method of the base table runs under the engine's mutex.  Layers
+ * of other libraries (the coedit and refresh layers) call the slots of the
+ * cursor below them directly, outside any engine entry; without the mutex
+ * such a call would run beside the engine's thread that ends idle read
+ * transactions and settles pending seeks of every cursor of the process. */
+template <auto F> struct Locked;
+template <class... A, ENGRESULT (*F)(ENGCUR, A...)> struct Locked<F> {
+  static ENGRESULT fn(ENGCUR h, A... a) {
+    std::lock_guard<std::recursive_mutex> lock(engineMutex());
+    return F(h, a...);
+  }
+};
+
 /* A method that first settles a pending seek (settlePosition): every one
  * that reads or moves the position.  Left as they are: the next step (which
  * takes the record a seek found), the seek, the moves to the ends and a new
@@ -1326,6 +1339,7 @@ ENGRESULT mGetFieldDescs(ENGCUR h, FLDDESC *d);
 template <auto F> struct Settled;
 template <class... A, ENGRESULT (*F)(ENGCUR, A...)> struct Settled<F> {
   static ENGRESULT fn(ENGCUR h, A... a) {
+    std::lock_guard<std::recursive_mutex> lock(engineMutex());
     if (ENGRESULT r = settlePosition(cur(h))) return r;
     return F(h, a...);
   }
@@ -1334,36 +1348,36 @@ template <class... A, ENGRESULT (*F)(ENGCUR, A...)> struct Settled<F> {
 ENGMETHODTABLE makeBase() {
   ENGMETHODTABLE t{};
   auto set = [&](int slot, auto fn) { t.slot[slot] = reinterpret_cast<ENGMETHOD>(fn); };
-  set(ENGSLOT_GETPROPS, &mGetPropsStub);
-  set(ENGSLOT_GETFIELDDESCS, &mGetFieldDescs);
-  set(ENGSLOT_NEXT, &mNext);
+  set(ENGSLOT_GETPROPS, &Locked<&mGetPropsStub>::fn);
+  set(ENGSLOT_GETFIELDDESCS, &Locked<&mGetFieldDescs>::fn);
+  set(ENGSLOT_NEXT, &Locked<&mNext>::fn);
   set(ENGSLOT_PRIOR, &Settled<&mPrior>::fn);
   set(ENGSLOT_READ, &Settled<&mRead>::fn);
   set(ENGSLOT_MOVEBY, &Settled<&mMoveBy>::fn);
-  set(ENGSLOT_BLANK, &mBlank);
+  set(ENGSLOT_BLANK, &Locked<&mBlank>::fn);
   set(ENGSLOT_INSERT, &Settled<&mInsert>::fn);
   set(ENGSLOT_DELETE, &Settled<&mDelete>::fn);
   set(ENGSLOT_MODIFY, &Settled<&mModify>::fn);
-  set(ENGSLOT_TOSTART, &mToStart);
-  set(ENGSLOT_TOEND, &mToEnd);
+  set(ENGSLOT_TOSTART, &Locked<&mToStart>::fn);
+  set(ENGSLOT_TOEND, &Locked<&mToEnd>::fn);
   set(ENGSLOT_TOCURSOR, &Settled<&mToCursor>::fn);
   set(ENGSLOT_GETBOOKMARK, &Settled<&mGetBookmark>::fn);
   set(ENGSLOT_GOTOBOOKMARK, &Settled<&mGotoBookmark>::fn);
   set(ENGSLOT_CMPBOOKMARKS, &Settled<&mCmpBookmarks>::fn);
   set(ENGSLOT_CLONE, &Settled<&mClone>::fn);
   set(ENGSLOT_SWITCHINDEX, &Settled<&mSwitchIndex>::fn);
-  set(ENGSLOT_GETINDEXINFO, &mGetIndexInfo);
-  set(ENGSLOT_SETTOKEY, &mSetToKey);
-  set(ENGSLOT_EXTRACTKEY, &mExtractKey);
-  set(ENGSLOT_SETRANGE, &mSetRange);
+  set(ENGSLOT_GETINDEXINFO, &Locked<&mGetIndexInfo>::fn);
+  set(ENGSLOT_SETTOKEY, &Locked<&mSetToKey>::fn);
+  set(ENGSLOT_EXTRACTKEY, &Locked<&mExtractKey>::fn);
+  set(ENGSLOT_SETRANGE, &Locked<&mSetRange>::fn);
   set(ENGSLOT_GETSEQNO, &Settled<&mGetSeqNo>::fn);
   set(ENGSLOT_GOTOSEQNO, &Settled<&mGotoSeqNo>::fn);
   set(ENGSLOT_RECCOUNT, &Settled<&mRecCount>::fn);
-  set(ENGSLOT_CLOSE, &mClose);
-  set(ENGSLOT_GETFIELD, &mGetField);
-  set(ENGSLOT_PUTFIELD, &mPutField);
+  set(ENGSLOT_CLOSE, &Locked<&mClose>::fn);
+  set(ENGSLOT_GETFIELD, &Locked<&mGetField>::fn);
+  set(ENGSLOT_PUTFIELD, &Locked<&mPutField>::fn);
   set(ENGSLOT_READMEMOINREC, &Settled<&mReadMemoInRec>::fn);
-  set(ENGSLOT_CHECKFIELD, &mCheckField);
+  set(ENGSLOT_CHECKFIELD, &Locked<&mCheckField>::fn);
   set(ENGSLOT_UNDELETE, &Settled<&mUndelete>::fn);
   set(ENGSLOT_ISRECLOCKED, &Settled<&mIsRecLocked>::fn);
   set(ENGSLOT_SETROWWINDOW, &Settled<&mSetRowWindow>::fn);
@@ -1371,7 +1385,7 @@ ENGMETHODTABLE makeBase() {
   set(ENGSLOT_ENDREFRESH, &Settled<&mEndRefresh>::fn);
   set(ENGSLOT_GETROWWINDOW, &Settled<&mGetRowWindow>::fn);
   set(ENGSLOT_REFRESH, &Settled<&mRefresh>::fn);
-  set(ENGSLOT_CURSORLD, &mCursorLd);
+  set(ENGSLOT_CURSORLD, &Locked<&mCursorLd>::fn);
   set(ENGSLOT_SETPROPERTY, &Settled<&mSetProperty>::fn);
   set(ENGSLOT_OPENBLOB, &Settled<&mOpenBlob>::fn);
   set(ENGSLOT_BLOBSIZE, &Settled<&mBlobSize>::fn);
@@ -1383,13 +1397,13 @@ ENGMETHODTABLE makeBase() {
   set(ENGSLOT_GETRECNO, &Settled<&mGetRecNo>::fn);
   set(ENGSLOT_LOCKSTEP, &Settled<&mLockStep>::fn);
   set(ENGSLOT_ENDEDIT, &Settled<&mEndEdit>::fn);
-  set(ENGSLOT_BLOBOP, &mBlobOp);
+  set(ENGSLOT_BLOBOP, &Locked<&mBlobOp>::fn);
   set(ENGSLOT_SETPOSSTATE, &Settled<&mSetPosState>::fn);
   set(ENGSLOT_GETPOSSTATE, &Settled<&mGetPosState>::fn);
-  set(ENGSLOT_CMPKEYS, &mCmpKeys);
+  set(ENGSLOT_CMPKEYS, &Locked<&mCmpKeys>::fn);
   set(ENGSLOT_SETFIELDLAYOUT, &Settled<&mSetFieldLayout>::fn);
-  set(ENGSLOT_RECORDOP, &mNotOffered0);
-  set(ENGSLOT_FIELDLAYOUTOP, &mFieldLayoutOp);
+  set(ENGSLOT_RECORDOP, &Locked<&mNotOffered0>::fn);
+  set(ENGSLOT_FIELDLAYOUTOP, &Locked<&mFieldLayoutOp>::fn);
   return t;
 }
 

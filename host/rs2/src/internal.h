@@ -28,6 +28,11 @@ extern "C" uint16_t Rs2DecodeHostPropertyCommand(uintptr_t hostWindow, uint16_t 
 
 namespace rs2 {
 
+// Object flag word: an object (not a document) takes part in hit tests and
+// may hold the focus outside design mode; every object has it from its
+// creation (a document's 0x0004 means something of its owner's).
+constexpr uint16_t kTakesPart = 0x0004;
+
 // One object of a read object tree: its container's number and the head
 // fields the object system keeps for it.
 struct TreeEntry {

@@ -1,9 +1,12 @@
 // Instances: zero-filled records of the class's instance size, slot 0 run
 // on creation, slot 1 run before the memory is freed (a slot 1 answering 0
-// keeps the object). Every instance made
-// here is kept in the live set, so walks and callers can tell a destroyed
-// object from a live one.
+// keeps the object). Every instance made here is kept in the live set, so
+// walks and callers can tell a destroyed object from a live one. A new
+// object (not a document) takes part in data mode (rs2::kTakesPart): it is
+// hit and may be focused there unless its class or a property clears it.
 #include "internal.h"
+
+#include "rs2edit.h"
 
 #include <cstdlib>
 
@@ -16,7 +19,10 @@ void *Rs2CreateObjectEx(OBJCLASS *cls, void *ctx, uint16_t a, uint16_t b) {
   if (!obj) return nullptr;
   auto *h = Rs2Head(obj);
   h->cls = cls;
-  if (Rs2IsKindOf(cls, Rs2DocumentBaseClass())) h->objFlags |= RS2OF_DOCUMENT | RS2OF_CONTAINER;
+  if (Rs2IsKindOf(cls, Rs2DocumentBaseClass()))
+    h->objFlags |= RS2OF_DOCUMENT | RS2OF_CONTAINER;
+  else
+    h->objFlags |= rs2::kTakesPart;
   rs2::state().live.insert(obj);
   auto create = Rs2Slot<RS2_CREATE>(cls, 0);
   void *made = create ? create(obj, ctx, a, b) : obj;
@@ -54,6 +60,7 @@ void Rs2DestroyObject(void *object) {
     Rs2DestroyObject(child);
   }
   if (h->container) Rs2RemoveChild(h->container, object);
+  rs2::endEditSession(object); // the owner forgets the editor before it goes
   live.erase(object);
   rs2::state().names.erase(object);
   rs2::state().busy.erase(object);

@@ -8,6 +8,8 @@
 // (\ucN, default 1) as skipped.
 #include "internal.h"
 
+#include "rs2edit.h"
+
 #include <eng.h>
 #include <srv.h>
 
@@ -113,6 +115,8 @@ namespace rs2 {
 void installTextSlots(OBJCLASS &cls) {
   cls.slots[2] = reinterpret_cast<RS2PROC>(textLoad);
   cls.slots[4] = reinterpret_cast<RS2PROC>(textSave);
+  cls.slots[14] = reinterpret_cast<RS2PROC>(textSetProperty);
+  cls.slots[15] = reinterpret_cast<RS2PROC>(textGetProperty);
 }
 } // namespace rs2
 

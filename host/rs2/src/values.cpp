@@ -155,9 +155,10 @@ uint16_t parseInto(VALUEREC &out, const char *text, uint16_t format, const VALUE
   }
   if (!isNumber(out.type)) return RS2ERR_NOCONVERT;
   double d = 0;
-  // Integers take integer text only ("1,5" is no integer); money may end in " DM".
-  if (uint16_t e = SrvParseNumber(text, out.type == RS2VT_MONEY ? uint16_t(SRVFMT_MONEY) : uint16_t(0), &d))
-    return e;
+  // Integers take integer text only ("1,5" is no integer); money, and any
+  // number shown in the money format, may carry the currency ("12,00 DM").
+  bool money = out.type == RS2VT_MONEY || f == SRVFMT_MONEY;
+  if (uint16_t e = SrvParseNumber(text, money ? uint16_t(SRVFMT_MONEY) : uint16_t(0), &d)) return e;
   bool integer = out.type == RS2VT_SHORT || out.type == RS2VT_LONG || out.type == RS2VT_USHORT ||
                  out.type == RS2VT_ULONG;
   if (integer && d != std::floor(d)) return SRVERR_BADNUMBER;

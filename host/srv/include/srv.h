@@ -858,6 +858,45 @@ typedef struct SRVPAGELAYOUT {
  * or SRVERR_FAILED for null. */
 SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
 
+
+/* ------------------------------------------------------------------ */
+/* International formats (WIN.INI [intl])                              */
+/* ------------------------------------------------------------------ */
+/* The separators and orders the display formats use, read from WIN.INI
+ * section [intl] (keys as Windows writes them; a missing key keeps the
+ * German default in brackets): sDecimal (","), sThousand ("."), iLzero (1:
+ * "0,5"; 0: ",5"), sCurrency ("DM"), iCurrency (3: "1,00 DM"; 0 "DM1,00",
+ * 1 "1,00DM", 2 "DM 1,00"), iCurrDigits (2), iNegCurr (8: "-1,00 DM"; the
+ * eleven forms 0 "(DM1)" ... 10 "1 DM-" of Windows), sShortDate
+ * ("dd.MM.yyyy": the order of day, month and year, their leading zeros,
+ * the century and the separator; without it iDate 0 M-D-Y, 1 D-M-Y, 2
+ * Y-M-D with sDate), sTime (":"), iTime (1: 24 hours; 0: 12 hours with
+ * s1159 "AM" and s2359 "PM"), iTLZero (1: "09:05"). A separator that is a
+ * digit, empty, or the same as the decimal separator is refused and the
+ * default kept; texts are cut at their field's size. The settings are read
+ * at the first format or parse and again by SrvReloadIntl (WIN.INI changed). */
+#define SRVINTL_TEXTMAX 8
+typedef struct SRVINTL {
+  char decimalSep, thousandSep, dateSep, timeSep;
+  uint8_t leadingZero;                /* iLzero */
+  char currency[SRVINTL_TEXTMAX];     /* sCurrency */
+  uint8_t currencyPos;                /* iCurrency 0-3 */
+  uint8_t currencyDigits;             /* iCurrDigits 0-9 */
+  uint8_t negCurrency;                /* iNegCurr 0-10 */
+  uint8_t dateOrder;                  /* 0 M-D-Y, 1 D-M-Y, 2 Y-M-D */
+  uint8_t dayZero, monthZero, century; /* leading zeros of day and month, four-digit year */
+  uint8_t time24;                     /* iTime */
+  uint8_t hourZero;                   /* iTLZero */
+  char am[SRVINTL_TEXTMAX], pm[SRVINTL_TEXTMAX]; /* s1159, s2359 */
+} SRVINTL;
+/* The settings in force into *out. */
+SRVAPI void SrvGetIntl(SRVINTL *out);
+/* Reads WIN.INI [intl] again (a runtime without the Windows layer keeps
+ * the defaults). */
+SRVAPI void SrvReloadIntl(void);
+/* Puts settings in force until the next reload (null: the German defaults). */
+SRVAPI void SrvSetIntl(const SRVINTL *settings);
+
 #ifdef __cplusplus
 }
 #endif

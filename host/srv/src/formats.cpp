@@ -1,6 +1,9 @@
-// Display formats of the runtime and the German defaults the user sees:
-// dates day.month.year, times hours:minutes:seconds, decimal comma and '.'
-// between groups of thousands, money with two decimals and " DM".
+// Display formats of the runtime in the international settings of WIN.INI
+// [intl] (intl.cpp; the German defaults when it has none): dates
+// day.month.year, times hours:minutes:seconds, decimal comma and '.'
+// between groups of thousands, money with two decimals and " DM" - or the
+// separators, orders, zeros, 12-hour texts and currency form the settings
+// give.
 //
 // Values: a date is the engine's day number, day 1 being 1 January of
 // year 1 in the proleptic Gregorian calendar (so 1 January 1992 is 727198
@@ -10,7 +13,12 @@
 //
 // Parsers take the whole text (blanks around it allowed) and refuse
 // anything that is not entirely a value of their kind; they never guess
-// between separators ("1.23" is no number: '.' only separates thousands).
+// between separators ("1.23" is no number while '.' separates thousands).
+// A date is read in the settings' order and separator with one or two
+// digits of day and month and two or four of the year (two digits: 19yy);
+// a time with or without seconds, and in 12-hour settings with or without
+// the AM/PM text; money with or without the currency text, negative with a
+// '-' before or after or in parentheses.
 #include "internal.h"
 
 #include <cvcalendar.h>
@@ -20,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <strings.h>
 #include <string>
 
 namespace {
@@ -31,16 +40,32 @@ void put(char *out, const std::string &s) {
   out[n] = 0;
 }
 
-// Inserts '.' between groups of three digits of an unsigned digit string.
-std::string grouped(const std::string &digits) {
+SRVINTL intl() {
+  SRVINTL i;
+  SrvGetIntl(&i);
+  return i;
+}
+
+// Inserts the thousands separator between groups of three digits of an
+// unsigned digit string.
+std::string grouped(const std::string &digits, char separator) {
   std::string out;
   size_t n = digits.size();
   for (size_t i = 0; i < n; ++i) {
     out += digits[i];
     size_t left = n - 1 - i;
-    if (left > 0 && left % 3 == 0) out += '.';
+    if (left > 0 && left % 3 == 0) out += separator;
   }
   return out;
+}
+
+// Integer and fraction with the settings' separators; a zero integer part
+// is left out when the settings want no leading zero.
+std::string joined(const SRVINTL &in, const std::string &integer, const std::string &fraction, bool group) {
+  std::string s = group ? grouped(integer, in.thousandSep) : integer;
+  if (!fraction.empty() && integer == "0" && !in.leadingZero) s.clear();
+  if (!fraction.empty()) s += in.decimalSep + fraction;
+  return s;
 }
 
 // Fixed-point text of |value| with `decimals` digits; integer and fraction.
@@ -55,13 +80,14 @@ void fixedParts(double value, int decimals, std::string &integer, std::string &f
 
 std::string formatGeneral(double value, bool group) {
   if (value == 0) return "0";
+  SRVINTL in = intl();
   double mag = std::fabs(value);
   if (mag >= 1e15 || mag < 1e-9) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     std::string s(buf);
     for (char &c : s)
-      if (c == '.') c = ',';
+      if (c == '.') c = in.decimalSep;
     return s;
   }
   // 15 significant digits, trailing zeros of the fraction dropped.
@@ -74,17 +100,27 @@ std::string formatGeneral(double value, bool group) {
   fixedParts(value, decimals, integer, fraction);
   while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
   std::string s = value < 0 ? "-" : "";
-  s += group ? grouped(integer) : integer;
-  if (!fraction.empty()) s += "," + fraction;
+  s += joined(in, integer, fraction, group);
   if (s == "-0") s = "0";
   return s;
 }
 
+// The positive forms of iCurrency and the negative forms of iNegCurr: S the
+// currency text, N the number.
+const char *const kPositiveMoney[4] = {"SN", "NS", "S N", "N S"};
+const char *const kNegativeMoney[11] = {"(SN)", "-SN", "S-N",  "SN-",  "(NS)", "-NS",
+                                        "N-S",  "NS-", "-N S", "-S N", "N S-"};
+
 std::string formatMoney(double value) {
+  SRVINTL in = intl();
   std::string integer, fraction;
-  fixedParts(value, 2, integer, fraction);
-  bool negative = value < 0 && (integer != "0" || fraction != "00");
-  return (negative ? "-" : "") + grouped(integer) + "," + fraction + " DM";
+  fixedParts(value, in.currencyDigits, integer, fraction);
+  bool negative = value < 0 && (integer != "0" || fraction.find_first_not_of('0') != std::string::npos);
+  std::string number = joined(in, integer, fraction, true);
+  std::string out;
+  for (const char *p = negative ? kNegativeMoney[in.negCurrency] : kPositiveMoney[in.currencyPos]; *p; ++p)
+    out += *p == 'S' ? std::string(in.currency) : *p == 'N' ? number : std::string(1, *p);
+  return out;
 }
 
 std::string formatInteger(double value) {
@@ -101,16 +137,30 @@ std::string twoDigits(int v) {
 }
 
 std::string dateText(int32_t day) {
+  SRVINTL in = intl();
   int y, m, d;
   cvcal::civilOf(day, y, m, d);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d, m, y);
-  return buf;
+  std::string ds = in.dayZero ? twoDigits(d) : std::to_string(d);
+  std::string ms = in.monthZero ? twoDigits(m) : std::to_string(m);
+  char year[16];
+  std::snprintf(year, sizeof year, in.century ? "%04d" : "%02d", in.century ? y : y % 100);
+  std::string sep(1, in.dateSep);
+  switch (in.dateOrder) {
+  case 0: return ms + sep + ds + sep + year;
+  case 2: return year + sep + ms + sep + ds;
+  default: return ds + sep + ms + sep + year;
+  }
 }
 
 std::string timeText(int32_t ms) {
-  int s = ms / 1000;
-  return twoDigits(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" + twoDigits(s % 60);
+  SRVINTL in = intl();
+  int s = ms / 1000, h = s / 3600;
+  int shown = in.time24 ? h : (h % 12 == 0 ? 12 : h % 12);
+  std::string sep(1, in.timeSep);
+  std::string t = (in.hourZero ? twoDigits(shown) : std::to_string(shown)) + sep + twoDigits(s / 60 % 60) +
+                  sep + twoDigits(s % 60);
+  if (!in.time24) t += std::string(" ") + (h < 12 ? in.am : in.pm);
+  return t;
 }
 
 // Parsing helpers over a trimmed text.
@@ -129,13 +179,18 @@ bool allDigits(const std::string &s) {
   return true;
 }
 
-// "d.m.yyyy" or "d.m.yy" (two-digit years are 19yy).
+// Day, month and year in the settings' order and separator ("d.m.yyyy" or
+// "d.m.yy" by default; two-digit years are 19yy).
 bool parseDateText(const std::string &s, int32_t &day) {
-  size_t a = s.find('.');
+  SRVINTL in = intl();
+  size_t a = s.find(in.dateSep);
   if (a == std::string::npos) return false;
-  size_t b = s.find('.', a + 1);
+  size_t b = s.find(in.dateSep, a + 1);
   if (b == std::string::npos) return false;
-  std::string ds = s.substr(0, a), ms = s.substr(a + 1, b - a - 1), ys = s.substr(b + 1);
+  std::string p1 = s.substr(0, a), p2 = s.substr(a + 1, b - a - 1), p3 = s.substr(b + 1);
+  std::string ds = in.dateOrder == 0 ? p2 : in.dateOrder == 2 ? p3 : p1;
+  std::string ms = in.dateOrder == 1 ? p2 : in.dateOrder == 0 ? p1 : p2;
+  std::string ys = in.dateOrder == 2 ? p1 : p3;
   if (!allDigits(ds) || !allDigits(ms) || !allDigits(ys)) return false;
   if (ds.size() > 2 || ms.size() > 2 || (ys.size() != 2 && ys.size() != 4)) return false;
   int d = std::stoi(ds), m = std::stoi(ms), y = std::stoi(ys);
@@ -146,38 +201,104 @@ bool parseDateText(const std::string &s, int32_t &day) {
   return true;
 }
 
-// "h:mm" or "h:mm:ss".
-bool parseTimeText(const std::string &s, int32_t &ms) {
-  size_t a = s.find(':');
+// Ends with the text (case-blind), which is then taken off with the blanks before it.
+bool takeSuffix(std::string &s, const char *text) {
+  size_t n = std::strlen(text);
+  if (!n || s.size() < n || strncasecmp(s.c_str() + s.size() - n, text, n) != 0) return false;
+  s.erase(s.size() - n);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return true;
+}
+
+// "h:mm" or "h:mm:ss" (the settings' separator); a 12-hour setting also
+// takes the AM/PM text after it.
+bool parseTimeText(std::string s, int32_t &ms) {
+  SRVINTL in = intl();
+  int half = -1; // 0 AM, 1 PM, -1 none
+  if (takeSuffix(s, in.pm))
+    half = 1;
+  else if (takeSuffix(s, in.am))
+    half = 0;
+  const char sep = in.timeSep;
+  size_t a = s.find(sep);
   if (a == std::string::npos) return false;
-  size_t b = s.find(':', a + 1);
+  size_t b = s.find(sep, a + 1);
   std::string hs = s.substr(0, a);
   std::string mins = b == std::string::npos ? s.substr(a + 1) : s.substr(a + 1, b - a - 1);
   std::string ss = b == std::string::npos ? "0" : s.substr(b + 1);
   if (!allDigits(hs) || !allDigits(mins) || !allDigits(ss)) return false;
   if (hs.size() > 2 || mins.size() != 2 || (b != std::string::npos && ss.size() != 2)) return false;
   int h = std::stoi(hs), mi = std::stoi(mins), se = std::stoi(ss);
+  if (half >= 0) {
+    if (h < 1 || h > 12) return false;
+    h = h % 12 + (half ? 12 : 0);
+  }
   if (h > 23 || mi > 59 || se > 59) return false;
   ms = ((h * 60 + mi) * 60 + se) * 1000;
   return true;
 }
 
-// German number text: sign, digits (optionally grouped by '.' in threes),
-// optional ',' and fraction digits, optional exponent; money may end in "DM".
-bool parseNumberText(std::string s, bool money, double &value) {
-  if (money && s.size() >= 2 && (s.compare(s.size() - 2, 2, "DM") == 0)) {
-    s.erase(s.size() - 2);
+// Money's own marks taken off: the currency text before or after, a '-'
+// before or after the number or the currency, parentheses; *negative tells.
+bool stripMoney(std::string &s, const SRVINTL &in, bool &negative) {
+  negative = false;
+  auto trim = [&s] {
+    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
     while (!s.empty() && s.back() == ' ') s.pop_back();
+  };
+  trim();
+  if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
+    negative = true;
+    s = s.substr(1, s.size() - 2);
+    trim();
   }
+  auto sign = [&] {
+    if (!s.empty() && s.front() == '-') {
+      if (negative) return false;
+      negative = true;
+      s.erase(0, 1);
+      trim();
+    }
+    if (!s.empty() && s.back() == '-') {
+      if (negative) return false;
+      negative = true;
+      s.pop_back();
+      trim();
+    }
+    return true;
+  };
+  if (!sign()) return false;
+  size_t n = std::strlen(in.currency);
+  if (n && s.size() >= n && s.compare(0, n, in.currency) == 0) {
+    s.erase(0, n);
+    trim();
+  } else if (n && s.size() >= n && s.compare(s.size() - n, n, in.currency) == 0) {
+    s.erase(s.size() - n);
+    trim();
+  }
+  return sign();
+}
+
+// A number text in the settings' separators: sign, digits (optionally
+// grouped by the thousands separator in threes), optional decimal
+// separator and fraction digits, optional exponent; money as stripMoney.
+bool parseNumberText(std::string s, bool money, double &value) {
+  SRVINTL in = intl();
+  bool negativeMoney = false;
+  if (money && !stripMoney(s, in, negativeMoney)) return false;
   if (s.empty()) return false;
-  std::string c; // the number in C notation
+  std::string c = negativeMoney ? "-" : ""; // the number in C notation
   size_t i = 0;
-  if (s[i] == '+' || s[i] == '-') c += s[i++];
+  if (s[i] == '+' || s[i] == '-') {
+    if (negativeMoney) return false;
+    c += s[i++];
+  }
+  const char th = in.thousandSep, dec = in.decimalSep;
   std::string intPart;
   bool grouping = false;
   size_t groupLen = 0;
-  for (; i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == '.'); ++i) {
-    if (s[i] == '.') {
+  for (; i < s.size() && (std::isdigit((unsigned char)s[i]) || s[i] == th); ++i) {
+    if (s[i] == th) {
       if (!grouping) {
         if (groupLen == 0 || groupLen > 3) return false; // the first group has 1 to 3 digits
       } else if (groupLen != 3) {
@@ -193,7 +314,7 @@ bool parseNumberText(std::string s, bool money, double &value) {
   if (grouping && groupLen != 3) return false;
   c += intPart.empty() ? "0" : intPart;
   bool anyDigits = !intPart.empty();
-  if (i < s.size() && s[i] == ',') {
+  if (i < s.size() && s[i] == dec) {
     ++i;
     std::string frac;
     for (; i < s.size() && std::isdigit((unsigned char)s[i]); ++i) frac += s[i];
@@ -330,7 +451,8 @@ uint16_t SrvParseNumber(const char *text, uint16_t format, double *value) {
 uint16_t SrvParseLong(const char *text, uint16_t format, int32_t *value) {
   if (!knownFormat(format)) return SRVERR_BADFORMAT;
   std::string s = trimmed(text);
-  if (s.find(',') != std::string::npos || s.find_first_of("eE") != std::string::npos) return SRVERR_BADNUMBER;
+  if (s.find(intl().decimalSep) != std::string::npos || s.find_first_of("eE") != std::string::npos)
+    return SRVERR_BADNUMBER;
   double v;
   if (!parseNumberText(s, false, v)) return SRVERR_BADNUMBER;
   if (v < -2147483648.0 || v > 2147483647.0) return SRVERR_RANGE;

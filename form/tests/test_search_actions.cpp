@@ -1,0 +1,280 @@
+// The search actions of a form over KUNDEN with Fields bound to its
+// fields, the dialogs answered by a driver: locate a value and locate the
+// next match (the kept context, no match reported once with the text),
+// the replace loop (answers "keep", "replace", "replace all", a cancelled
+// question) and replace-all over 10,000 records with a replacement that
+// still matches: it ends, puts each matching record once and leaves the
+// others as they were; the record-number dialog (valid and refused
+// numbers, cancel).
+#include "datatest.h"
+#include "fmdatamode.h"
+#include "fmsearch.h"
+#include "formfield.h"
+
+#include <win/dialogs.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+// Every field put of the record layer is counted (linked with --wrap).
+static int g_puts = 0;
+extern "C" uint16_t __real_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
+extern "C" uint16_t __wrap_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value) {
+  ++g_puts;
+  return __real_FMFIELDPUT(link, n, value);
+}
+
+namespace {
+
+using Answer = std::function<void(HWND)>;
+
+class SearchActions : public datatest::DataFixture {
+ protected:
+  void SetUp() override {
+    // Every replaced record is posted, and every post syncs the table's
+    // file: the tables live in memory where the machine has a memory file
+    // system.
+    const char *tmp = std::getenv("TMPDIR");
+    oldTmp_ = tmp ? tmp : "";
+    if (std::filesystem::is_directory("/dev/shm")) setenv("TMPDIR", "/dev/shm", 1);
+    DataFixture::SetUp();
+    CvRegisterHostClasses(nullptr);
+    CvDialogDriver driver;
+    driver.dialog = [this](const CvDialogInfo &info) {
+      shown_.push_back(info.templateId);
+      auto &queue = answers_[info.templateId];
+      if (queue.empty()) {
+        CvDriverPress(info.hwnd, IDCANCEL);
+        return false;
+      }
+      Answer a = queue.front();
+      queue.erase(queue.begin());
+      a(info.hwnd);
+      return false;
+    };
+    driver.messageBox = [this](const CvMessageBoxInfo &info) {
+      boxes_.push_back(info.text);
+      return boxAnswer_;
+    };
+    CvInstallDialogDriver(driver);
+    g_puts = 0;
+  }
+  void TearDown() override {
+    CvRemoveDialogDriver();
+    DataFixture::TearDown();
+    if (oldTmp_.empty())
+      unsetenv("TMPDIR");
+    else
+      setenv("TMPDIR", oldTmp_.c_str(), 1);
+  }
+  // The form: a Field on Name (the active object) and one on Ort.
+  void form(TABLELINK *l) {
+    name_ = field(l, 2);
+    ort_ = field(l, 3);
+    doc_->activeObject = name_;
+    doc_->runFlags |= RF_CODEATTACHED; // events are delivered
+    ASSERT_EQ(FMFIRSTRECORD(l), 0);
+  }
+  FORMOBJ *field(TABLELINK *l, uint16_t n) {
+    auto *f = FFfield(add(doc_, &FieldClass, 0, n * 400, 1440, 360));
+    f->binding.kind = FR_FIELD;
+    f->binding.link = l;
+    f->binding.field = n;
+    f->binding.valueType = n == 1 ? FT_LONG : FT_TEXT;
+    return &f->obj;
+  }
+  // Answers the value and replace dialogs.
+  void search(uint16_t dialog, const char *text, int radio, const char *replace = nullptr,
+              bool caseToo = false) {
+    std::string t = text, r = replace ? replace : "";
+    answers_[dialog].push_back([=](HWND dlg) {
+      CvDriverType(dlg, IDC_SRCH_VALUE, t.c_str());
+      if (dialog == DLG_SEARCHREPLACE) CvDriverType(dlg, IDC_SRCH_REPLACE, r.c_str());
+      CvDriverCheck(dlg, radio, BST_CHECKED);
+      if (caseToo) CvDriverCheck(dlg, IDC_SRCH_CASE, BST_CHECKED);
+      CvDriverPress(dlg, IDOK);
+    });
+  }
+  void question(int radio) {
+    answers_[DLG_REPLACETHIS].push_back([=](HWND dlg) {
+      CvDriverCheck(dlg, radio, BST_CHECKED);
+      CvDriverPress(dlg, IDOK);
+    });
+  }
+  uint16_t act(uint16_t code) { return FDMDOACTION(doc_, doc_->activeObject, code); }
+  // Posts what the loop left locked.
+  void post() {
+    TABLELINK *locked = FMfindLockedLink(doc_->dataModel);
+    if (locked) { EXPECT_EQ(FMendRecordEdit(doc_, locked, 0), 0); }
+  }
+
+  std::map<unsigned, std::vector<Answer>> answers_;
+  std::vector<unsigned> shown_;
+  std::vector<std::string> boxes_;
+  int boxAnswer_ = IDIGNORE;
+  std::string oldTmp_;
+  FORMOBJ *name_ = nullptr, *ort_ = nullptr;
+};
+
+TEST_F(SearchActions, LocateAndLocateNextMoveTheFormAndKeepTheSearch) {
+  addCustomers({{1, "Anna"}, {2, "Bernd"}, {3, "Berta"}, {4, "Carl"}, {5, "Bert"}});
+  TABLELINK *l = open();
+  form(l);
+  search(DLG_SEARCHVALUE, "be..", IDC_SRCH_WILDCARDS);
+  EXPECT_EQ(act(ACT_LOCATE_VALUE), 0);
+  EXPECT_EQ(number(l, 1), 2);
+  ASSERT_NE(doc_->searchContext, nullptr) << "kept for locate next";
+  EXPECT_EQ(static_cast<SEARCHCTX *>(doc_->searchContext)->handle, nullptr) << "the handle is released";
+  EXPECT_EQ(act(ACT_LOCATE_NEXT), 0);
+  EXPECT_EQ(number(l, 1), 3);
+  EXPECT_EQ(act(ACT_LOCATE_NEXT), 0);
+  EXPECT_EQ(number(l, 1), 5);
+  EXPECT_EQ(act(ACT_LOCATE_NEXT), FMERR_NOMATCH);
+  EXPECT_EQ(posted(), std::vector<uint16_t>{FMERR_NOMATCH}) << "reported once";
+  EXPECT_EQ(number(l, 1), 5) << "no match leaves the record";
+  EXPECT_EQ(shown_, std::vector<unsigned>{DLG_SEARCHVALUE}) << "locate next asks nothing";
+  // A new locate presets the kept search; a cancelled dialog changes nothing.
+  EXPECT_EQ(act(ACT_LOCATE_VALUE), FMERR_CANCELLED);
+  EXPECT_EQ(posted().size(), 1u) << "a cancel is never shown";
+  EXPECT_STREQ(static_cast<SEARCHCTX *>(doc_->searchContext)->text, "be..");
+}
+
+TEST_F(SearchActions, LocateNextOnAnotherTableOpensTheValueDialog) {
+  addCustomers({{1, "Anna"}, {2, "Bernd"}, {3, "Bernd"}});
+  addOrders({{1, 10}});
+  TABLELINK *m = open(true);
+  form(m);
+  FORMOBJ *article = field(m->oneToMany, 3);
+  search(DLG_SEARCHVALUE, "Bernd", IDC_SRCH_EXACT);
+  EXPECT_EQ(act(ACT_LOCATE_VALUE), 0);
+  EXPECT_EQ(number(m, 1), 2);
+  // On another field of the same table the kept search goes on.
+  doc_->activeObject = ort_;
+  EXPECT_EQ(act(ACT_LOCATE_NEXT), 0);
+  EXPECT_EQ(number(m, 1), 3);
+  EXPECT_EQ(shown_.size(), 1u);
+  // On a field of the detail table the value dialog opens (here cancelled).
+  doc_->activeObject = article;
+  EXPECT_EQ(act(ACT_LOCATE_NEXT), FMERR_CANCELLED);
+  EXPECT_EQ(shown_.size(), 2u);
+  EXPECT_EQ(number(m, 1), 3);
+}
+
+TEST_F(SearchActions, ExactSearchTakesWildcardsAsTheyStand) {
+  addCustomers({{1, "B..d"}, {2, "Bernd"}, {3, "B@rt"}, {4, "Bart"}});
+  TABLELINK *l = open();
+  form(l);
+  search(DLG_SEARCHVALUE, "B@rt", IDC_SRCH_EXACT);
+  EXPECT_EQ(act(ACT_LOCATE_VALUE), 0);
+  EXPECT_EQ(number(l, 1), 3);
+  ASSERT_EQ(FMFIRSTRECORD(l), 0);
+  search(DLG_SEARCHVALUE, "B@rt", IDC_SRCH_WILDCARDS);
+  EXPECT_EQ(act(ACT_LOCATE_VALUE), 0);
+  EXPECT_EQ(number(l, 1), 3) << "@ matches itself too";
+  EXPECT_EQ(act(ACT_LOCATE_NEXT), 0);
+  EXPECT_EQ(number(l, 1), 4);
+}
+
+TEST_F(SearchActions, ReplaceLoopAnswersKeepReplaceAndCancel) {
+  addCustomers({{1, "Anna"}, {2, "Anton"}, {3, "Albert"}, {4, "Bernd"}});
+  TABLELINK *l = open();
+  form(l);
+  search(DLG_SEARCHREPLACE, "A..", IDC_SRCH_WILDCARDS, "Z");
+  question(IDC_REPLACE_KEEP); // Anna stays
+  question(IDC_REPLACE_ONE);  // Anton becomes Z
+  // the third question is cancelled: Albert stays
+  EXPECT_EQ(act(ACT_LOCATE_REPLACE), FMERR_CANCELLED);
+  post();
+  EXPECT_EQ(stored("KUNDEN"), (datatest::Rows{{1, "Anna"}, {2, "Z"}, {3, "Albert"}, {4, "Bernd"}}));
+  EXPECT_TRUE(posted().empty());
+}
+
+TEST_F(SearchActions, ReplaceAllEndsSilentlyAtTheLastMatch) {
+  addCustomers({{1, "Anna"}, {2, "Bernd"}, {3, "Anton"}});
+  TABLELINK *l = open();
+  form(l);
+  search(DLG_SEARCHREPLACE, "an..", IDC_SRCH_WILDCARDS, "Anke");
+  question(IDC_REPLACE_ALL);
+  EXPECT_EQ(act(ACT_LOCATE_REPLACE), 0);
+  post();
+  EXPECT_EQ(stored("KUNDEN"), (datatest::Rows{{1, "Anke"}, {2, "Bernd"}, {3, "Anke"}}));
+  EXPECT_TRUE(posted().empty()) << "no message at the end of a replace-all";
+  EXPECT_EQ(std::count(shown_.begin(), shown_.end(), DLG_REPLACETHIS), 1);
+}
+
+TEST_F(SearchActions, ReplaceOutsideEditModeOnAFieldTheFormDoesNotShowIsRefused) {
+  addCustomers({{1, "Anna"}});
+  TABLELINK *l = open();
+  form(l);
+  // The dialog chooses Kundennr, which no Field shows.
+  answers_[DLG_SEARCHREPLACE].push_back([](HWND dlg) {
+    SendDlgItemMessage(dlg, IDC_SRCH_FIELDCOMBO, CB_SETCURSEL, 0, 0);
+    CvDriverType(dlg, IDC_SRCH_VALUE, "1");
+    CvDriverPress(dlg, IDOK);
+  });
+  EXPECT_EQ(act(ACT_LOCATE_REPLACE), FMERR_PRESSF9);
+}
+
+TEST_F(SearchActions, ReplaceAllOnTenThousandRecordsPutsEachMatchOnce) {
+  const int kRecords = getenv("CV_SEARCH_RECORDS") ? atoi(getenv("CV_SEARCH_RECORDS")) : 10000;
+  {
+    // One transaction: an exclusive cursor batches its writes until it closes.
+    ENGCUR c = nullptr;
+    ASSERT_EQ(engtest::openTable(db_, kunden_, &c, nullptr, ENG_OPEN_READWRITE, ENG_SHARE_EXCLUSIVE), 0);
+    engtest::Record r(c);
+    for (int i = 1; i <= kRecords; ++i) {
+      r.blank();
+      r.put<int32_t>(1, i);
+      r.putText(2, (i % 2 ? "a" + std::to_string(i) : "b" + std::to_string(i)).c_str());
+      ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
+    }
+    ASSERT_EQ(EngCloseCursor(&c), 0);
+  }
+  TABLELINK *l = open();
+  form(l);
+  search(DLG_SEARCHREPLACE, "a..", IDC_SRCH_WILDCARDS, "aa"); // "aa" still matches "a.."
+  question(IDC_REPLACE_ALL);
+  g_puts = 0;
+  EXPECT_EQ(act(ACT_LOCATE_REPLACE), 0);
+  post();
+  EXPECT_EQ(g_puts, kRecords / 2) << "every matching record put once";
+  datatest::Rows rows = stored("KUNDEN");
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kRecords));
+  for (const auto &[key, name] : rows)
+    ASSERT_EQ(name, key % 2 ? std::string("aa") : "b" + std::to_string(key)) << key;
+}
+
+TEST_F(SearchActions, RecordNumberDialogMovesToValidNumbersOnly) {
+  addCustomers({{10, "Anna"}, {20, "Bernd"}, {30, "Carl"}});
+  TABLELINK *l = open();
+  form(l);
+  std::string count;
+  answers_[DLG_SEARCHRECNO].push_back([&](HWND dlg) {
+    char text[32] = {0};
+    GetDlgItemText(dlg, IDC_SRCH_RECCOUNT, text, sizeof text);
+    count = text;
+    CvDriverType(dlg, IDC_SRCH_RECNO, "3");
+    CvDriverPress(dlg, IDOK);
+  });
+  EXPECT_EQ(act(ACT_LOCATE_RECNO), 0);
+  EXPECT_EQ(count, "3");
+  EXPECT_EQ(number(l, 1), 30);
+  for (const char *bad : {"0", "4", "x"}) {
+    bool enabled = true;
+    std::string b = bad;
+    answers_[DLG_SEARCHRECNO].push_back([&enabled, b](HWND dlg) {
+      CvDriverType(dlg, IDC_SRCH_RECNO, b.c_str());
+      enabled = IsWindowEnabled(GetDlgItem(dlg, IDOK));
+      CvDriverPress(dlg, IDCANCEL);
+    });
+    EXPECT_EQ(act(ACT_LOCATE_RECNO), FMERR_CANCELLED) << bad;
+    EXPECT_FALSE(enabled) << bad;
+    EXPECT_EQ(number(l, 1), 30);
+  }
+}
+
+} // namespace
