@@ -138,6 +138,7 @@ FDMREFRESHAPI uint16_t FDMmoveRecord(FORMMGR *d, void *object, TABLELINK *l, int
   }
   FMRELEASEDC(d);
   d->runModeFlags &= static_cast<uint16_t>(~RMF_MOVINGRECORD);
+  if (!result) FDMstatusLineThrottled(d, 0); // where the record stands now (or owed to the timer)
   return result;
 }
 
