@@ -3,8 +3,8 @@
 // have no code of their own: refresh snapshots (a link walked and put back
 // where it stood), re-reading a link after a change, re-reading one link
 // at its position (FMRESYNCHRECORD), invalidating the links below a master
-// and re-reading details. Lookups on put and further validity checks of a
-// value do nothing yet.
+// and re-reading details. Further validity checks of a value do nothing
+// yet (lookups on put are the lookup fill's, lookup_fill.cpp).
 //
 // Each is a weak definition: the data mode and the resynchronisation
 // define the strong ones, which the linker takes instead. Record regions
@@ -174,6 +174,5 @@ FM_RECORD_PENDING uint16_t FMrereadDetails(TABLELINK *link, uint16_t, uint16_t r
   return FMSYNCHDETAILS(link);
 }
 
-FM_RECORD_PENDING uint16_t FMlookupOnPut(TABLELINK *, uint16_t, const void *) { return 0; }
 
 FM_RECORD_PENDING uint16_t FMcheckFieldValue(TABLELINK *, uint16_t, const void *) { return 0; }
