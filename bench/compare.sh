@@ -15,6 +15,7 @@
 #   ENGINE_ROWS=1000000    rows of the engine's own pairs
 #   ENGINE_RUNS=5          repetitions of the engine's pairs (in process, short:
 #                          more of them keep a busy machine's noise out of the median)
+#   FORM_ROWS=2500         records of the record layer's insert pair (bench_form_insert)
 #
 # Same work on both sides: both read the same generated file (or, for the
 # exports and the dump, the same table file, which sqlite3 reads directly);
@@ -181,12 +182,19 @@ if [ -x "$BENCH_QUERY" ]; then
     --benchmark_repetitions="$ENGINE_RUNS" --benchmark_report_aggregates_only=true >"$WORK/query.json" 2>"$WORK/query.err") ||
     { echo "compare.sh: bench_query failed" >&2; tail -n 3 "$WORK/query.err" >&2; }
 fi
+BENCH_FORM=$BUILD/bin/bench_form_insert
+if [ -x "$BENCH_FORM" ]; then
+  echo "record layer (${FORM_ROWS:-2500} rows, $ENGINE_RUNS repetitions)" >&2
+  (cd "$WORK" && KAVRO_BENCH_FORM_ROWS=${FORM_ROWS:-2500} "$BENCH_FORM" --benchmark_format=json \
+    --benchmark_repetitions="$ENGINE_RUNS" --benchmark_report_aggregates_only=true >"$WORK/form.json" 2>"$WORK/form.err") ||
+    { echo "compare.sh: bench_form_insert failed" >&2; tail -n 3 "$WORK/form.err" >&2; }
+fi
 LOAD_END=$(cut -d' ' -f1 /proc/loadavg)
 
 # The report.
-python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" "$ENGINE_RUNS" <<'EOF'
+python3 - "$RESULTS" "$ENGINE_JSON" "$OUT" "$RUNS" "$ARGS" "${ENGINE_ROWS:-1000000}" "$LOAD_START" "$LOAD_END" "$ENGINE_RUNS" "${FORM_ROWS:-2500}" <<'EOF'
 import json, os, platform, statistics, sys, time
-results, engine_json, out, runs, args, engine_rows, load_start, load_end, engine_runs = sys.argv[1:10]
+results, engine_json, out, runs, args, engine_rows, load_start, load_end, engine_runs, form_rows = sys.argv[1:11]
 rows = {}
 order = []
 for line in open(results, encoding="utf-8"):
@@ -310,6 +318,15 @@ try:
         engine = queries
 except (OSError, ValueError):
     pass
+# The record layer's pair (bench_form_insert) too.
+try:
+    forms = json.load(open(os.path.join(os.path.dirname(engine_json), "form.json"), encoding="utf-8"))
+    if engine:
+        engine.setdefault("benchmarks", []).extend(forms.get("benchmarks", []))
+    else:
+        engine = forms
+except (OSError, ValueError):
+    pass
 if engine:
     if True:
         bench, counters = {}, {}
@@ -381,6 +398,18 @@ if engine:
                       "| summary answer (two checked fields, sum and count) into a new answer table vs the same"
                       " GROUP BY by hand | %s | %s | %.1f | %s | 2 |" % (
                           show(x), show(y), x / y, "%.1f" % (cx / cy) if cx and cy else "-")]
+        x, y = ns("BM_FormInsert"), ns("BM_EngineInsert")
+        if x is not None and y:
+            cx, cy = ns("BM_FormInsert", True), ns("BM_EngineInsert", True)
+            per = lambda v: show(v / int(form_rows))
+            lines += ["", "## Record layer (bench_form_insert, %s records, in process, median of %s repetitions)" % (
+                format(int(form_rows), ","), engine_runs), "",
+                      "Each record committed on its own on both sides, a native table; the time of one record.",
+                      "", "| pair | record layer | engine | ratio | CPU ratio | target |",
+                      "|---|---:|---:|---:|---:|---:|",
+                      "| insert through a form's record layer (coedit and refresh layers) vs the engine's own"
+                      " insert | %s | %s | %.1f | %s | - |" % (
+                          per(x), per(y), x / y, "%.1f" % (cx / cy) if cx and cy else "-")]
 lines += ["", "Targets (issue \"Speed at scale\"): delimited import, `table load`, delimited export and",
           "`table dump` within 2x of sqlite3 in time and memory (plus a constant), linear from 200,000 to",
           "2M rows; worksheet imports and exports faster than ssconvert; engine lookup within 2x of",

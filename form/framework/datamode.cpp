@@ -95,28 +95,6 @@ void showFirstRecords(FORMMGR *d) {
       FMdocumentMoveRecord(d, nullptr, l, -1, 0, MV_FIRST);
 }
 
-// While data mode opens the tables, FMOPENALLTABLES opens them for data
-// (record buffers, coedit and refresh layers): the document's
-// DF2_OPENFORDATA bits are set for that time and restored afterwards.
-class OpenForData {
- public:
-  explicit OpenForData(FORMMGR *d) : d_(d), before_(uint16_t(d->docFlags2 & DF2_OPENFORDATA)) {
-    d->docFlags2 |= DF2_OPENFORDATA;
-  }
-  ~OpenForData() { restore(); }
-  void restore() {
-    if (!d_) return;
-    d_->docFlags2 = uint16_t((d_->docFlags2 & ~DF2_OPENFORDATA) | before_);
-    d_ = nullptr;
-  }
-  OpenForData(const OpenForData &) = delete;
-  OpenForData &operator=(const OpenForData &) = delete;
-
- private:
-  FORMMGR *d_;
-  uint16_t before_;
-};
-
 struct Entry {
   FORMMGR *d;
   bool classSwitched = false;
@@ -205,8 +183,8 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
   FMsendToFrame(d, FRM_DESIGN, 1, reinterpret_cast<intptr_t>(d->fileName));
   if (isForm(d)) FMSETTITLE(d, nullptr);
 
-  // The tables open for data (records, layers) while the open event runs.
-  OpenForData forData(d);
+  // The tables open for data (records, layers) while the open event runs
+  // (RMF_OPENING) and once FDMopenData opened them (RMF_TABLESOPENED).
   d->runModeFlags |= RMF_OPENING;
   uint16_t e = JOVOPENALL(d);
   d->runModeFlags &= uint16_t(~RMF_OPENING);
@@ -215,7 +193,6 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
     return entry.fail(FMERR_CANCELLED);
   if (!(d->runFlags & RF_LANGEVENTS))
     if (uint16_t open = FDMopenData(d)) return entry.fail(open);
-  forData.restore();
 
   d->runModeFlags |= RMF_EVENTSLIVE;
   if (isForm(d) && d->window) SetTimer(hwnd(d->window), FDM_TIMERID, FDM_TIMERMS, timerProc);

@@ -110,13 +110,12 @@ LRESULT command(FORMMGR *d, HWND w, WPARAM wp, LPARAM lp) {
     auto *l = reinterpret_cast<TABLELINK *>(lp);
     if (!l || !linkOfModel(d, l)) return 0;
     l->flags2 &= uint16_t(~TL2_CHANGEPOSTED);
-    if ((l->linkFlags & LM_CHANGEDNOTICE) && (d->runFlags & RF_LANGEVENTS))
-      notifyLink(d, FDMNP_TABLECHANGED, l);
+    if ((l->mode & LM_CHANGEDNOTICE) && (d->runFlags & RF_LANGEVENTS)) notifyLink(d, FDMNP_TABLECHANGED, l);
     return 0;
   }
   case FDMCMD_OTHERNOTICE: {
     auto *l = reinterpret_cast<TABLELINK *>(lp);
-    if (!l || !linkOfModel(d, l) || !(l->linkFlags & LM_OTHERNOTICE)) return 0;
+    if (!l || !linkOfModel(d, l) || !(l->mode & LM_OTHERNOTICE)) return 0;
     l->flags2 &= uint16_t(~TL2_OTHERPOSTED);
     if (d->runFlags & RF_LANGEVENTS) notifyLink(d, FDMNP_OTHERNOTICE, l);
     return 0;
@@ -157,6 +156,9 @@ LRESULT keyDown(FORMMGR *d, HWND w, WPARAM wp, LPARAM lp) {
     return 0;
   }
   if (vk == VK_SHIFT || vk == VK_CONTROL || vk == VK_MENU) return 0;
+  // Ctrl+Break: the session notes the user's break for whatever runs, and
+  // the key goes on like any other.
+  if (vk == VK_CANCEL && d->sessionRecord) d->sessionRecord->flags |= SRVSF_BREAK;
   if (d->dataModeFlags & DMF_INKEY) return 0;
   d->dataModeFlags |= DMF_INKEY;
   FDMkeyHeld(d, FDMHELD_KEY);
@@ -240,9 +242,18 @@ LRESULT hostMessage(FORMMGR *d, HWND w, UINT m, WPARAM wp, LPARAM lp, bool *hand
     return 1;
   case FDM_HOST1128: return SendMessage(w, WM_COMMAND, wp ? 7467 : 7466, lp);
   case FDM_HOST1139: return SendMessage(w, WM_COMMAND, wp ? 7469 : 7468, lp);
+  case FDM_ACTIONCOMMAND: {
+    void *object = Rs2ActionForCommand(uint16_t(wp));
+    if (!object || !(d->runFlags & RF_LANGEVENTS)) return 0;
+    return FDMDOACTION(d, object, LOWORD(lp));
+  }
   case FDM_LOCKLOST: {
+    // The locked record vanished during a refresh: its edit is cancelled,
+    // then the link is resynchronised.
     auto *l = reinterpret_cast<TABLELINK *>(lp);
-    if (!l) return 0;
+    if (!l || !linkOfModel(d, l)) return 0;
+    if (l->mode & LM_REFRESHPENDING) FMcancelRecordEdit(d, l, 0);
+    l->mode &= uint16_t(~LM_REFRESHPENDING);
     FDMrereadLink(d, l, 1, 1, 1);
     return 0;
   }

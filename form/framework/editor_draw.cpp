@@ -93,6 +93,7 @@ void JOVDRAWMEMO(FORMOBJ *field, FORMOBJ *, uintptr_t dc, const RS2RECT *rect) {
   if (!*text) return;
   int32_t dev[4];
   deviceOf(d, rect, dev);
+  FFtellDrawnText(field, text);
   JOVDRAWTEXT(field, dc, text, dev);
 }
 

@@ -131,8 +131,17 @@ uint32_t errorEvent(FORMMGR *d, EVENTPACKET *p) {
 }
 
 uint32_t statusEvent(FORMMGR *d, EVENTPACKET *p) {
-  // Status packets carry text values (type 8); other values have no text.
-  if (p->u.status.type == 8) FMshowStatus(d, p->u.status.text ? p->u.status.text : "", p->subKind);
+  // A text is shown as it is; another value is shown as its text, when it has one.
+  if (p->u.status.type == RS2VT_TEXT) {
+    FMshowStatus(d, p->u.status.text ? p->u.status.text : "", p->subKind);
+  } else if (p->u.status.value) {
+    VALUEREC text;
+    Rs2InitValue(&text);
+    if (Rs2ConvertValue(p->u.status.value, &text, RS2VT_TEXT, 0, hwnd(d->window)) == 0 && text.data.text &&
+        *text.data.text)
+      FMshowStatus(d, text.data.text, p->subKind);
+    Rs2FreeValue(&text);
+  }
   return p->result;
 }
 

@@ -214,7 +214,9 @@ void FFupdateReadOnly(FORMOBJ *o, uint16_t oldForced) {
     f->fieldFlags &= static_cast<uint16_t>(~FFF_READONLY);
   }
   if (b.kind == FR_FIELD && b.link && b.field) {
-    uint16_t rights = FMFIELDRIGHTS(b.link, b.field);
+    // A cursor opened only to read (as design mode opens its tables)
+    // reports every field read-only: that is no right of the field.
+    uint16_t rights = b.link->props.openMode == ENG_OPEN_READONLY ? 0 : FMFIELDRIGHTS(b.link, b.field);
     if (rights != 0 && rights != 3) f->fieldFlags |= FFF_READONLY;
     if (FFboundToBlob(f, {FST_MEMO, FST_FMTMEMO})) f->fieldFlags |= FFF_MEMO;
   }

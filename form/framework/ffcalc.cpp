@@ -304,6 +304,7 @@ CalcState *FFcalcStateOf(FORMOBJ *o, bool compile) {
   if (!s) return nullptr;
   g_states[o] = s;
   o->head.objFlags |= OF_CALCSTALE;
+  if (running(FFdocument(FFfield(o)))) registerSummaries(FFfield(o), *s);
   return s;
 }
 
@@ -311,7 +312,7 @@ void FFcalcInstall(FORMFIELD *f, CalcState *next) {
   FFcalcDrop(f);
   g_states[&f->obj] = next;
   f->obj.head.objFlags |= OF_CALCSTALE;
-  if (FFinDataMode(f)) registerSummaries(f, *next);
+  if (running(FFdocument(f))) registerSummaries(f, *next);
 }
 
 void FFcalcDrop(FORMFIELD *f) {
@@ -353,6 +354,9 @@ uint16_t FFcalcEvaluate(FORMOBJ *o, uint16_t group) {
     if (group > s->entries.size() || s->entries[group - 1].kind != CALC_GROUP) return FFERR_CALCSYNTAX;
     k = s->groupOf[group - 1];
   }
+  // Summaries set up before the document ran (the data model's opening
+  // notice comes first) are registered at the first evaluation.
+  if (s->refs.size() != s->entries.size()) registerSummaries(f, *s);
   uint16_t kept = f->eventGuard;
   if (group)
     s->groupRunning = true;
@@ -404,6 +408,7 @@ void FFcalcSetupSummaries(FORMOBJ *o) {
   FORMFIELD *f = FFfield(o);
   // The data model is numbered for the run: the operands are bound again.
   const char *text = Rs2GetMethodText(o, CALC_METHOD);
+
   EXEERROR err{};
   CalcState *fresh = text && *text ? FFcalcCompile(f, text, &err) : nullptr;
   if (fresh) {
@@ -411,7 +416,7 @@ void FFcalcSetupSummaries(FORMOBJ *o) {
     return;
   }
   if (CalcState *s = FFcalcStateOf(o, false))
-    if (FFinDataMode(f)) registerSummaries(f, *s);
+    if (running(FFdocument(f))) registerSummaries(f, *s);
 }
 
 void FFfreeCalc(FORMOBJ *o, uint16_t changed) {

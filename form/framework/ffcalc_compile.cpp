@@ -19,6 +19,7 @@
 #include "ffcalc_internal.h"
 
 #include "cvwform.h"
+#include "fieldservices.h"
 #include "fmservices.h"
 
 #include <srv.h>

@@ -367,7 +367,7 @@ void Field_setChildRect(void *self, void *child, const RS2RECT *rect) {
 
 void FFrepaint(FORMFIELD *f, uint16_t mode) { invalidateField(f, nullptr, mode); }
 
-void FFtellDrawnText(FORMOBJ *field, const char *text) {
+extern "C" void FFtellDrawnText(FORMOBJ *field, const char *text) {
   if (g_drawnText) g_drawnText(field, text, g_drawnTextContext);
 }
 

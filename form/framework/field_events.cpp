@@ -4,10 +4,11 @@
 // right button, the mouse cursor over a drop-down field's button zone, the
 // keys that open the list or toggle the insert mode, the characters passed
 // up, menu commands, the action dispatch's clipboard-free part and the
-// value event (23), which commits the offered value (FFcommitValue). The
-// editing and record services of data mode that the other handlers call
-// (arrive, depart, set and remove focus, the edit sessions) are not there
-// yet: those events answer 0 and leave the packet as it was.
+// value event (23), which commits the offered value (FFcommitValue); and
+// the editing parts: arrival opens the editor as the views ask, set and
+// remove focus give and take the editor's caret, can-depart and depart
+// commit and close it (FFcanDepart), characters and actions go to the edit
+// session of the field's display type (fmeditor.h).
 //
 // Every handler first looks whether the packet already carries a result
 // and then does nothing. Results go into the packet and are returned.
@@ -15,6 +16,7 @@
 #include "fieldservices.h"
 #include "ffvalue.h"
 #include "fmdatamode.h"
+#include "fmeditor.h"
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
@@ -134,6 +136,99 @@ uint32_t characterKey(FORMFIELD *f, EVENTPACKET *p) {
     if (uint32_t r = JOVMOVETO(docOf(f), f, MOVE_BYCLICK)) return store(p, r);
   uint16_t t = FFREALDISPLAYTYPE(&f->obj);
   if (t >= FDT_RADIO) return Rs2PassEventUp(f, p);
+  uint32_t r = JOVKEYEDIT(&f->obj, p);
+  if (r == JOVERR_BADCHAR) {
+    FMERROR(docOf(f), f, FMERR_PICTURECHAR, FF_SEVERITY_ERROR);
+    return store(p, FMERR_PICTURECHAR);
+  }
+  return r;
+}
+
+// ---- arrival, departure and the keyboard focus (the editor of the field) ----------------------
+
+bool isTextType(uint16_t t) { return t == FDT_PLAIN || t == FDT_DROPDOWN; }
+bool repaintsOnFocus(const FORMFIELD *f) {
+  return f->binding.kind == FR_UNBOUND ||
+         (FFboundToBlob(f, {FST_MEMO, FST_FMTMEMO}) && !(f->fieldFlags & FFF_RTFEDIT));
+}
+
+uint32_t setFocus(FORMFIELD *f, EVENTPACKET *) {
+  f->valueFlags &= uint16_t(~FVL_INHERITEDFOCUS);
+  uint16_t t = FFREALDISPLAYTYPE(&f->obj);
+  if (isTextType(t)) JOVEDITSETFOCUS(&f->obj);
+  if (t == FDT_GRAPHIC) JOVgraphicSetFocus(&f->obj);
+  if (t == FDT_OLE) JOVoleSetFocus(&f->obj);
+  bool had = f->obj.head.stateFlags & SF_NOHIGHLIGHT;
+  f->obj.head.stateFlags |= SF_KEYFOCUS;
+  if (!had) FFupdateFocusLook(&f->obj);
+  if (FORMMGR *d = docOf(f)) FMUPDATEMODEWINDOW(d);
+  return 0;
+}
+
+uint32_t removeFocus(FORMFIELD *f, EVENTPACKET *) {
+  uint16_t t = FFREALDISPLAYTYPE(&f->obj);
+  if (isTextType(t)) {
+    JOVEDITREMOVEFOCUS(&f->obj);
+    f->obj.head.stateFlags &= uint16_t(~SF_KEYFOCUS);
+    FFupdateFocusLook(&f->obj);
+  }
+  if (t == FDT_GRAPHIC) JOVgraphicRemoveFocus(&f->obj);
+  if (t == FDT_OLE) JOVoleRemoveFocus(&f->obj);
+  return 0;
+}
+
+uint32_t arrive(FORMFIELD *f, EVENTPACKET *p) {
+  FORMMGR *d = docOf(f);
+  if (!focused(f) || !d) return 0;
+  FDMsetMemoView(d, 0);
+  if (d->runFlags & RF_PERSISTENTVIEW) {
+    f->valueFlags &= uint16_t(~FVL_EDITSTATE);
+  } else {
+    FDMsetFieldView(d, 0);
+    f->valueFlags |= FVL_EDITSTATE;
+  }
+  FFrefreshValueState(&f->obj, 1);
+  if (!Rs2IsLiveObject(f)) return 0;
+  uint16_t t = FFREALDISPLAYTYPE(&f->obj);
+  bool scrollBars = f->obj.head.classLayoutFlags & (0x0004 | 0x0008);
+  if (t == FDT_GRAPHIC || t == FDT_OLE ||
+      (isTextType(t) && ((d->runFlags & RF_PERSISTENTVIEW) || scrollBars)))
+    FFopenEditor(&f->obj);
+  if (repaintsOnFocus(f)) FFrepaint(f, 0);
+  if (!p->result && (f->obj.head.stateFlags & SF_KEYFOCUS)) setFocus(f, p);
+  return 0;
+}
+
+uint32_t canDepart(FORMFIELD *f, EVENTPACKET *p) {
+  if (p->subKind == JOVMR_ROWMOVE) return 0;
+  if (uint16_t e = FFcanDepart(&f->obj, 1)) return store(p, e);
+  return 0;
+}
+
+uint32_t depart(FORMFIELD *f, EVENTPACKET *p) {
+  FORMMGR *d = docOf(f);
+  if (p->subKind != JOVMR_ROWMOVE) {
+    if (uint16_t e = FFcanDepart(&f->obj, 1)) {
+      store(p, e);
+      if (d && p->subKind != JOVMR_LEAVEALL) JOVMOVETO(d, f, p->subKind);
+      return e;
+    }
+  }
+  if (!Rs2IsLiveObject(f)) return 0;
+  if (d) {
+    FDMsetMemoView(d, 0);
+    if (!(d->runFlags & RF_PERSISTENTVIEW)) FDMsetFieldView(d, 0);
+  }
+  switch (FFREALDISPLAYTYPE(&f->obj)) {
+  case FDT_PLAIN:
+  case FDT_DROPDOWN: JOVCLOSEEDIT(&f->obj); break;
+  case FDT_GRAPHIC: JOVcloseGraphicEdit(&f->obj); break;
+  case FDT_OLE: JOVcloseOleEdit(&f->obj); break;
+  default: break;
+  }
+  f->obj.selFlags &= uint16_t(~(SEL_HASEDITOR | SEL_EDITING));
+  f->valueFlags &= uint16_t(~(FVL_HIGHLIGHT | FVL_EDITSTATE));
+  if (repaintsOnFocus(f)) FFrepaint(f, 0);
   return 0;
 }
 
@@ -171,10 +266,14 @@ uint32_t action(FORMFIELD *f, EVENTPACKET *p) {
   if (code < 2048) return Rs2PassEventUp(f, p);
   uint16_t t = FFREALDISPLAYTYPE(&f->obj);
   if (t == FDT_RADIO || t == FDT_CHECKBOX || t == FDT_LABELED) return Rs2PassEventUp(f, p);
+  // Committing the field comes before the post that asks for it.
+  if (code == ACT_COMMIT_FIELD || code == ACT_POST_RECORD || code == ACT_POST_KEEPLOCK)
+    if (uint16_t e = FFcanDepart(&f->obj, 0)) return store(p, e);
   // The other types run it in their edit session, which passes up what no
-  // open editor takes: without a text editor the action goes up at once.
-  if (!(f->valueFlags & FVL_TEXTEDITOR)) return Rs2PassEventUp(f, p);
-  return 0;
+  // editor takes.
+  if (t == FDT_GRAPHIC) return store(p, JOVgraphicEditAction(&f->obj, p));
+  if (t == FDT_OLE) return store(p, JOVoleEditAction(&f->obj, p));
+  return JOVACTIONEDIT(&f->obj, p);
 }
 
 // Event 23 (a value is about to change): the field takes the offered value.
@@ -201,6 +300,11 @@ extern "C" uint32_t FMevent_Field(void *object, EVENTPACKET *p) {
   case EV_CHAR: return characterKey(f, p);
   case EV_MENU: return menuCommand(f, p);
   case EV_ACTION: return action(f, p);
+  case JOVEV_ARRIVE: return arrive(f, p);
+  case JOVEV_CANDEPART: return canDepart(f, p);
+  case JOVEV_DEPART: return depart(f, p);
+  case JOVEV_SETFOCUS: return setFocus(f, p);
+  case JOVEV_REMOVEFOCUS: return removeFocus(f, p);
   case JOVEV_VALUECHANGING: return valueChanging(f, p);
   default: return 0;
   }

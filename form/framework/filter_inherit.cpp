@@ -16,6 +16,7 @@
 // gives FLSWITCHFILTERSTRUCT's code (posted there).
 #include "fmfilter.h"
 
+#include "fmrefresh.h"
 #include "fmwindow.h"
 
 #include <cstring>

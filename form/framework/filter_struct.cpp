@@ -33,7 +33,7 @@ void freeField(FILTERFIELD *f) {
   SrvFree(f);
 }
 
-bool heldTables(const TABLELINK *link) { return link->document && (link->document->runFlags & RF_HELD); }
+bool heldTables(const TABLELINK *link) { return link->document && (link->document->heldFlags & RF_HELD); }
 bool derivedRange(const TABLELINK *link) { return (link->flags3 & TL3_DERIVEDRANGE) != 0; }
 
 char *copyBytes(const char *p, size_t n) {
@@ -122,14 +122,19 @@ uint16_t postFieldError(TABLELINK *link, SRVERRCTX *errors, uint16_t field) {
 
 } // namespace
 
-// The object a data model re-synchronises after its link's filter changed:
-// the data mode's repositioning moves the object's records to the link's
-// first record. Until the data mode offers it, the link moves before its
-// first record and the caller's next move reads the filtered records.
-extern "C" __attribute__((weak)) uint16_t FLresynchronise(void *object, TABLELINK *link) {
-  (void)object;
-  return FMMOVEBOF(link);
+namespace {
+
+// After the link's filter changed, the object that shows it (its record
+// region or the document) shows the link's first record of the new view:
+// the link moves there and is re-read with its details, a writable link
+// keeping the empty row when nothing matches.
+uint16_t resynchronise(TABLELINK *link) {
+  uint16_t e = FMFIRSTRECORD(link);
+  if (e && e != ENGERR_EOF && e != ENGERR_BOF) return e;
+  return FMRESYNCHRECORD(link, (link->flags2 & TL2_READONLY) ? 0 : 1);
 }
+
+} // namespace
 
 // The language executor learns that the link's cursor changed its filters
 // (the executor's cursor-changed notice, where one exists).
@@ -394,7 +399,7 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
         FLSWITCHFILTERSTRUCT(link, previous);
       }
       if (!e && object) {
-        e = FLresynchronise(object, link);
+        e = resynchronise(link);
         if (e == ENGERR_EOF) e = 0;
       }
     }

@@ -26,6 +26,7 @@
 #include "fmfilter.h"
 
 #include "cvwform.h"
+#include "fmclasses.h"
 #include "fieldref.h"
 #include "fmneighbours.h"
 #include "fmquery.h"
@@ -486,6 +487,10 @@ uint16_t tableFilterDialog(FORMMGR *document, HWND owner, TABLELINK *root, uint1
     SrvFree(e.indexes);
   }
   if (document && r == 1) FMDIRTYDESIGN(document);
+  // The document's extent follows what its tables now show, either way.
+  if (document)
+    if (auto extent = Rs2Slot<RS2_SETEXTENT>(document->head.cls, SLOT_Form_setExtent))
+      extent(document, nullptr, nullptr, 1);
   return r == 1 ? 1 : 0;
 }
 

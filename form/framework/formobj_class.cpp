@@ -68,6 +68,15 @@ void *recheckTarget(FORMMGR *d, FORMOBJ *o) {
   return who ? who : d;
 }
 
+int forgetRemembered(void *object, void *gone) {
+  if (FOisFormObj(object)) {
+    FORMOBJ *x = FMobj(object);
+    if (x->rememberedNext == gone) x->rememberedNext = nullptr;
+    if (x->rememberedPrev == gone) x->rememberedPrev = nullptr;
+  }
+  return 0;
+}
+
 int FO_destroy_(void *self) {
   FORMOBJ *o = FMobj(self);
   FORMMGR *d = FOdocumentOf(o);
@@ -97,6 +106,9 @@ int FO_destroy_(void *self) {
         target = recheckTarget(d, o);
     }
     if (auto detach = ownSlot<FO_DETACH>(o, FO_detachFromDocument)) detach(o);
+    // Tab and Shift+Tab remember the objects they reached by pointer: no
+    // object keeps one to an object that goes.
+    if (isRunning(d)) Rs2WalkTree(d, 0, forgetRemembered, o);
     if (o->cloneLink && Rs2IsLiveObject(o->cloneLink) && o->cloneLink->cloneLink == o)
       o->cloneLink->cloneLink = nullptr;
   }

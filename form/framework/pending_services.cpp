@@ -104,8 +104,6 @@ FM_PENDING uint16_t CHECKFORCANCEL(FORMMGR *output) { return 0; }
 FM_PENDING uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId) {
   return 0;
 }
-FM_PENDING int FDMRECORDLOCKED(FORMMGR *document) { return 0; }
-FM_PENDING void FDMstatusLineThrottled(FORMMGR *document, uint16_t force) {}
 FM_PENDING void FOdesignModeStatus(FORMMGR *document) {}
 FM_PENDING void FMDIRTYDESIGN(FORMMGR *document) {}
 FM_PENDING void FMrecomputeWindowStyle(FORMMGR *document) {}
@@ -117,9 +115,6 @@ FM_PENDING uint16_t FMsetTableRefresh(TABLELINK *link, uint16_t on) { return 0; 
 
 // Every layout mode is open while no table tells otherwise.
 FM_PENDING uint16_t RMtreeOpenModes(TABLELINK *) { return 0x1F0; }
-
-// ---- data mode and the property menu (fmservices.h) -------------------------------
-FM_PENDING void FOBSETLINK2CURRENT(void *) {}
 
 // ---- table links as the binding checks see them (fmobject.h) ----------------------
 // Without the table-link layer no link resolves and none relates to another.

@@ -11,7 +11,10 @@
 // undo list keeps no copies (FMCLONETOUNDOSTACK answers 0).
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmdatamode.h"
 #include "fmdesign.h"
+#include "fmfilter.h"
+#include "fmrefresh.h"
 #include "fmservices.h"
 #include "fmrecord.h"
 #include "fmsummary.h"
@@ -61,6 +64,12 @@ uint32_t documentAnswer(FORMMGR *d, NOTIFYPACKET *p) {
       if (d->undoList) FMCLEARUNDOSTACK(d);
       FMSETCHANGED(d, 1);
     }
+    return 0;
+  case FDMNP_TABLECHANGED:
+  case NP_LINKRETIED:
+  case FDMNP_OTHERNOTICE:
+    if (!(d->docFlags & DF_DESIGNMODE))
+      FDMlinkChangedNotice(d, static_cast<TABLELINK *>(p->answer), p->type == FDMNP_OTHERNOTICE ? 1 : 0);
     return 0;
   default: return 0;
   }

@@ -106,7 +106,7 @@ uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request
   if (restructured) {
     // The fields in use are kept so that the reopen re-finds them.
     FMbuildAllUsedFields(document);
-    document->runFlags |= RF_HELD;
+    document->heldFlags |= RF_HELD;
   }
   bool any = false;
   eachLink(document->dataModel, [&](TABLELINK *l) {
@@ -148,7 +148,7 @@ uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request
     if (--l->holdCount == 0) reopen(l);
   });
   if (any && document->holdCount) --document->holdCount;
-  if (!document->holdCount && (document->runFlags & RF_HELD)) return FMOPENALLTABLES(document);
+  if (!document->holdCount && (document->heldFlags & RF_HELD)) return FMOPENALLTABLES(document);
   return 0;
 }
 

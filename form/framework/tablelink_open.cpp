@@ -499,7 +499,8 @@ uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer) {
       // The table changed since its descriptors were read: they would
       // misread the record buffer. The fields in use are kept for the
       // revalidation, then the descriptors are read anew.
-      if (link->document && FMbuildUsedFields(link->document, link) == 0) link->document->runFlags |= RF_HELD;
+      if (link->document && FMbuildUsedFields(link->document, link) == 0)
+        link->document->heldFlags |= RF_HELD;
       SrvFree(link->fields);
       link->fields = nullptr;
       FMfreeVchkDescs(link);
@@ -648,8 +649,7 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   // Full while the data is opened for data mode: the open event is being
   // delivered or the tables are opened for data mode (run-mode flags).
   bool forData = document->runModeFlags & (RMF_OPENING | RMF_TABLESOPENED);
-  bool full = !design && ((document->runFlags & RF_LANGEVENTS) || report || forData ||
-                          (document->docFlags2 & DF2_OPENFORDATA));
+  bool full = !design && ((document->runFlags & RF_LANGEVENTS) || report || forData);
   TABLELINK *root = document->dataModel;
   FmErrorFrame frame(document);
   FMSETTABLESESSION(document, root);
@@ -663,7 +663,7 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
   FMNUMBERTABLELINKS(root, document, 0);
   uint16_t e = FMOPENTABLE(root, full ? (OT_RECURSE | OT_DATA) : OT_RECURSE);
   bool layers = true;
-  if (!e && (document->runFlags & RF_HELD)) {
+  if (!e && (document->heldFlags & RF_HELD)) {
     // The links are revalidated against their tables as they are now; a
     // validation that repaired the model has reopened it itself.
     e = FMvalidateDataModel(document, document->tableName);
@@ -671,8 +671,8 @@ uint16_t FMOPENALLTABLES(FORMMGR *document) {
     // a table that could not be opened this time leaves a later open free.
     SrvFree(document->tableName);
     document->tableName = nullptr;
-    if (document->runFlags & RF_HELD)
-      document->runFlags &= static_cast<uint16_t>(~RF_HELD);
+    if (document->heldFlags & RF_HELD)
+      document->heldFlags &= static_cast<uint16_t>(~RF_HELD);
     else
       layers = false;
     root = document->dataModel;

@@ -356,7 +356,7 @@ uint16_t FMloadTableLinkRecord(FORMMGR *d, const uint8_t *data, uint32_t size, u
   hang(d, l, masterNumber);
   // The tables may have changed since the file was saved: the next open
   // revalidates the links against them.
-  if (!paste) d->runFlags |= RF_HELD;
+  if (!paste) d->heldFlags |= RF_HELD;
   FMNUMBERTABLELINKS(d->dataModel, d, 0);
   // Keep the stored number until the whole model is read: references of
   // the objects name links by it.

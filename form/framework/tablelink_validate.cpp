@@ -371,7 +371,7 @@ uint16_t repair(FORMMGR *d, bool reopen) {
   uint16_t e = 0;
   if (reopen && !(d->docFlags & DF_DESIGNMODE)) {
     FMCLOSEALLTABLES(d);
-    d->runFlags &= static_cast<uint16_t>(~RF_HELD);
+    d->heldFlags &= static_cast<uint16_t>(~RF_HELD);
     e = FMOPENALLTABLES(d);
   }
   notifyDocument(d, kAfterRemoval, d->dataModel);
@@ -482,7 +482,7 @@ uint16_t FMdropTableInfo(TABLELINK *link) {
   if (!link) return FMERR_NOTHING;
   FORMMGR *d = link->document;
   uint16_t e = d ? FMbuildUsedFields(d, link) : uint16_t{FMERR_NOTHING};
-  if (d) d->runFlags |= RF_HELD; // the next open re-finds the fields in the table as it is
+  if (d) d->heldFlags |= RF_HELD; // the next open re-finds the fields in the table as it is
   // The link and its details close; its siblings stay open.
   TABLELINK *next = link->next;
   link->next = nullptr;

@@ -7,6 +7,5 @@
 
 #define FM_PENDING extern "C" __attribute__((weak, visibility("default")))
 
-FM_PENDING void FMshowDeletedRecords(TABLELINK *, uint16_t) {}
 FM_PENDING uint16_t FMTABLEFILTERDLG(FORMMGR *) { return 0; }
 FM_PENDING void FMquickReportFix(FORMMGR *) {}

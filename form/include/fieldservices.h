@@ -58,7 +58,7 @@ uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding);
 // Calculations.
 void FFfreeCalc(FORMOBJ *field, uint16_t dropCode);
 // Gives the field its expression (ffcalc.h): 1 accepted, 0 refused.
-uint16_t SETUPCALCEDITFIELD(FORMOBJ *field, const char *expression);
+__attribute__((visibility("default"))) uint16_t SETUPCALCEDITFIELD(FORMOBJ *field, const char *expression);
 uint16_t FFcalcNotify(FORMOBJ *field, NOTIFYPACKET *packet);
 uint32_t FFcalcUsesLink(FORMOBJ *field, TABLELINK *link);
 uint16_t FFcalcEvaluate(FORMOBJ *field, uint16_t flag);

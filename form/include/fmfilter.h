@@ -120,11 +120,8 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
 uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
 // Removes the link's structure; the result of EngDropFilter.
 uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
-// The link takes over the source's index (copyIndex) and range (copyRange)
-// and a copy of its filter, shared when the link shares its buffers; a
-// source without a filter for the link's field count leaves it without
-// one. 0, or 0x8101 (filter_inherit.cpp).
-uint16_t FMINHERITFILTER(TABLELINK *link, TABLELINK *source, uint16_t copyIndex, uint16_t copyRange);
+// FMINHERITFILTER (fmrefresh.h; filter_inherit.cpp): a link takes over
+// another link's index, range and filter.
 // New field number in the link's table of an old field (0: gone).
 typedef uint16_t (*FLFIELDMAPPER)(uintptr_t arg1, uintptr_t arg2, TABLELINK *oldLink, TABLELINK *link,
                                   uint16_t oldField);

@@ -37,7 +37,7 @@ enum : uint16_t {
 enum : uint16_t { IDS_NOPROPERTIES = 303 }; // "Dieses Objekt hat keine Eigenschaften."
 
 // Notifications (FMNOTIFY) to the document after an insert or a delete:
-// answer = the link, valueWord = its current row (0 when -1), object = the
+// answer = the link, value = its current row (0 when -1), object = the
 // Record object of the action's target (FDMrecordOf).
 enum : uint8_t { FDMNP_INSERTED = 27, FDMNP_DELETED = 28 };
 
@@ -53,10 +53,6 @@ enum : uint16_t {
   FDMCANCEL_DOCUMENT = 0x0C,
   FDMCANCEL_FORDELETE = 0x44, // release the lock before a delete: not the next sibling
 };
-
-// The engine cursor property that shows (1) or hides (0) the deleted
-// records of a table whose records carry a deleted flag.
-enum : uint32_t { FDM_PROP_SHOWDELETED = 0x00050009 };
 
 #define FDMRAPI extern "C" __attribute__((visibility("default")))
 
@@ -144,9 +140,10 @@ struct FMOPERAND {
   uint16_t special; // OPK_SPECIAL: OPS_*
   VALUEREC value;   // OPK_CONSTANT, OPK_TYPED: the stored value (its type first)
 };
-// FormData's slot 42: the operand's current value into *value (a text into
-// value->data.text, which holds at least RS2_VALUE_TEXTMAX bytes, unless the
-// value owns a new one); *blank gets the value's blank bits. unused is not read.
+// FormData's slot 42: the operand's current value into *value, which the
+// caller frees (Rs2FreeValue: texts are owned copies); *blank gets the
+// value's blank bits (0 first). unused is not read. An operand without a
+// link where it needs one, or of an unknown kind or code, writes nothing.
 typedef uint16_t (*FM_OPERANDVALUE)(void *document, void *object, const FMOPERAND *operand, VALUEREC *value,
                                     void *unused, uint16_t *blank);
 uint16_t FormData_operandValue(void *document, void *object, const FMOPERAND *operand, VALUEREC *value,

@@ -50,6 +50,12 @@ enum : uint16_t {
 // Document run flag: some link of the data model is locked.
 enum : uint16_t { RF_RECORDLOCKED = 0x1000 };
 
+// Object flag of a record region bound to a link (head.objFlags of the
+// TableFrame or Multirecord): when the link's master is repositioned or
+// another link of its virtual tuple moves, the data mode re-reads the
+// region's link instead of only telling the region.
+enum : uint16_t { RGF_REREADONMOVE = 0x2000 };
+
 // Options of the row-window helpers.
 enum : uint16_t {
   RW_FROMLAST = 0x0400, // keep the current row counting from the last row
@@ -170,6 +176,12 @@ TABLELINK *FMfindLockedLink(TABLELINK *link);
 void FMupdateLockedFlag(FORMMGR *document);
 int FMrecordsDiffer(TABLELINK *link, const void *a, const void *b);
 uint16_t FMcheckMasterFieldChange(TABLELINK *link, uint16_t n, int *tied);
+// Tells the objects that show link's virtual tuple and the tuples below it
+// that it moved (ACT_NOTE_MOVED through FMrecordNotice; the first to target,
+// the others to their own record objects), or re-reads a link below whose
+// bound region asks for it (RGF_REREADONMOVE); every told link gets
+// TL2_VTNOTICE. 0, or the first notice's nonzero result.
+uint16_t FMnotifyVtupleMoved(void *target, TABLELINK *link);
 void FMrelinkDetails(TABLELINK *link, uint16_t n);
 void FMnotifyDocument(TABLELINK *link, uint8_t code, uint16_t field, void *image);
 // A server table's edits need the session's permission; this runtime

@@ -129,7 +129,7 @@ extern "C" {
 void FDMmarkLinksForRefresh(TABLELINK *link);
 void FDMrefreshPass(FORMMGR *document, uint16_t keep);
 // Slot 40 of FormData.
-void FormData_refresh(void *document);
+uint16_t FormData_refresh(void *document);
 // kind 0: the change notice (LM_CHANGEDNOTICE); 1: the engine's other notice.
 void FDMlinkChangedNotice(FORMMGR *document, TABLELINK *link, uint16_t kind);
 // ACT_RECORD_NOTICE of the document: 0 or the record region's answer.

@@ -401,17 +401,18 @@ RS2RECT FFframeInsets(void *object);
 extern "C" {
 typedef void (*FF_DRAWNTEXT)(FORMOBJ *field, const char *text, void *context);
 __attribute__((visibility("default"))) void FFobserveDrawnTexts(FF_DRAWNTEXT observer, void *context);
-}
-// Tells the observer (if any) the text a field or its edit region paints.
+// Tells the observer of a text the field's edit region or memo painter draws.
 void FFtellDrawnText(FORMOBJ *field, const char *text);
+}
 
 extern "C" {
 // The effective display type: 6 for an unlabeled table field on a graphic
 // BLOB, 7 on an OLE BLOB, else the stored display type.
 __attribute__((visibility("default"))) uint16_t FFREALDISPLAYTYPE(FORMOBJ *field);
-// The picture assistant: 0, or 0x8101 when its library is missing or does
-// not load (the library is looked for only in the program's own library
-// directory); a missing entry leaves the picture unchanged.
+// The picture assistant: 0; SRVERR_NOTFOUND when its library is not in the
+// program's own library directory (never looked for by bare name); 0x8101
+// when it is there but does not load. A missing entry or a cancel leave
+// the picture unchanged.
 uint16_t FFpictureAssistant(FORMOBJ *field, uintptr_t hostWindow);
 }
 // The picture assistant loaded from the directory given (or its ../lib):

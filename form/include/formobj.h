@@ -128,6 +128,7 @@ struct FORMMGR {
   TABLELINK **links;
   uint16_t linkCount;
   uint16_t holdCount;   // tables the host holds (table protocol)
+  uint16_t heldFlags;   // RF_HELD (tablelink.h)
   char *tableName;      // owned: the table the document was opened on (LOADFORM), 0 = none
   FORMOBJ **focusOrder; // owned (SrvAlloc): kept field order of the top level, null ended; 0 = none
   // Design-mode input (design_input.cpp).
@@ -143,10 +144,13 @@ struct FORMMGR {
   // Data mode (fmdatamode.h).
   struct FDMMODALSTATE *modalState; // owned while the form runs modally and desktop windows are disabled
   void *deferredObject;             // object whose repaint waits for a held key; the scroll-zone object
+  int32_t printDate, printTime;     // date and time last asked by an operand (fmrecactions.h)
   // Focus movement in data mode (fmevents.h): the move sequence counter
   // (raised by every forced move; wraps) and the focus-move word (JOVDF_*).
   uint16_t moveSequence;
   uint16_t focusMoveFlags;
+  // The tick count (GetTickCount) when the record status line was last drawn (fmrefresh.h).
+  uint32_t statusTick;
 };
 
 // inputFlags bits.

@@ -70,12 +70,11 @@ enum : uint16_t {
   TL3_PASTED = 0x4000,     // pasted and not yet merged: lookups by name skip it
   TL3_BORROWEDDB = 0x0008, // the database handle is the clone source's: never closed here
 };
-// Run-state bits (FORMMGR docFlags2) of a document that opens its data for data mode.
-enum : uint16_t { DF2_OPENFORDATA = 0xA000 };
-// Data-mode run flag (FORMMGR runFlags): the links are to be revalidated
-// at the next FMOPENALLTABLES (the host held a table, a retarget could not
-// keep the used fields).
-enum : uint16_t { RF_HELD = 0x4000 };
+// Held flag (FORMMGR heldFlags): the links are to be revalidated at the
+// next FMOPENALLTABLES (the host held a table, a retarget could not keep
+// the used fields). It has a word of its own: every bit of the run flags
+// is taken by data mode, which sets and clears 0x4000 on entry and exit.
+enum : uint16_t { RF_HELD = 0x0001 };
 // The built-in action "prior record" (ACT_PREV_RECORD, a link made
 // read-only after its end) is one of the action codes.
 #include "fmactions.h"

@@ -11,6 +11,8 @@
 #include "engtest.h"
 #include "fmrecord.h"
 #include "formtest.h"
+// after formtest.h (fmneighbours.h), which declares FMupdateExtent first
+#include "fmdatamode.h"
 
 #include <memory>
 #include <string>
@@ -112,7 +114,7 @@ class DataFixture : public formtest::FormFixture {
     errors_ = std::make_unique<formtest::PostedErrors>();
     doc_ = makeDoc();
     doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
     doc_->runFlags |= RF_EDITMODE;
   }
   void TearDown() override {

@@ -7,6 +7,8 @@
 
 #include "engtest.h"
 #include "formtest.h"
+// after formtest.h (fmneighbours.h), which declares FMupdateExtent first
+#include "fmdatamode.h"
 #include "tablelink.h"
 
 #include <win/dialogs.h>
@@ -57,7 +59,7 @@ class TableLinkFixture : public formtest::FormFixture {
     CvInstallDialogDriver(driver);
     doc_ = makeDoc();
     doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
   }
   void TearDown() override {
     if (doc_) FMfreeDataModel(doc_);

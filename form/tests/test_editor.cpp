@@ -254,8 +254,21 @@ TEST_F(Editor, AnEditorDestroyedWithItsContainerLeavesNoPointerBehind) {
   EXPECT_EQ(editorText(name_), "Abel");
 }
 
-TEST_F(Editor, AFieldOffTheFocusPathOpensNoEditor) {
+TEST_F(Editor, ObjectsForgetARememberedNeighbourThatGoes) {
   run();
+  FORMOBJ *box = add(doc_, &BoxClass, 0, 800, 600, 200);
+  name_->obj.rememberedNext = box;
+  number_->obj.rememberedPrev = box;
+  Rs2DestroyObject(box);
+  EXPECT_EQ(name_->obj.rememberedNext, nullptr) << "no pointer to the gone object is kept";
+  EXPECT_EQ(number_->obj.rememberedPrev, nullptr);
+}
+
+TEST_F(Editor, AFieldOffTheFocusPathOpensNoEditor) {
+  name_->obj.head.objFlags &= ~OF_HITOUTSIDEDESIGN; // fields take part from their creation
+  run();
+  JOVCLOSEEDIT(&name_->obj);
+  focus(number_);
   EXPECT_EQ(FFopenEditor(&name_->obj), 0);
   EXPECT_EQ(name_->valueObject, nullptr);
 }

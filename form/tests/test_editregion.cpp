@@ -61,6 +61,19 @@ TEST_F(EditRegion, PropertiesOfTheFieldAreTheFieldsAndDisplayTypeIsAlwaysLabeled
   }
 }
 
+TEST_F(EditRegion, AFrameChangeInAFittingFieldKeepsTheInnerSize) {
+  f_->obj.foFlags |= FOF_FITCONTENTS;
+  RS2RECT before{0, 0, e_->obj.head.width, e_->obj.head.height};
+  Rs2Slot<FO_GETINNERRECT>(&EditRegionClass, FO_getInnerRect)(e_, &before);
+  FRAMEVALUE thick{1, 0, 60};
+  EXPECT_EQ(set(e_, FFP_FRAME, &thick), 0);
+  EXPECT_EQ(e_->frame.thickness, 60);
+  RS2RECT after{0, 0, e_->obj.head.width, e_->obj.head.height};
+  Rs2Slot<FO_GETINNERRECT>(&EditRegionClass, FO_getInnerRect)(e_, &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left) << "the region grew by its frame";
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+}
+
 TEST_F(EditRegion, OutsideAFieldForwardedPropertiesAreRefusedAndBindingIsAllowed) {
   auto *lone = reinterpret_cast<FORMEDITREGION *>(add(d_, &EditRegionClass, 0, 0, 600, 240));
   uint16_t w = 1;

@@ -1,11 +1,18 @@
 // The Field's built-in event handling as far as it is built: the arrival
 // check, the button zone of a drop-down field under the mouse, a packet
-// that already has a result, ditto and text commands without an editor.
+// that already has a result, ditto and text commands without an editor,
+// the keys of a focused field and the actions it passes up.
 #include "fieldservices.h"
+#include "fmactions.h"
 #include "formfield.h"
 #include "fieldtest.h"
 #include "formtest.h"
 #include "tablelink.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
 
 using namespace formtest;
 
@@ -103,6 +110,85 @@ TEST_F(FieldEvents, PacketsWithAResultAndCommandsWithoutEditor) {
   menu.u.menu.id = 2000;
   deliver(f, 20, menu);
   EXPECT_EQ(menu.result, uint32_t(FMERR_NOTHING));
+}
+
+// The actions the document was offered (the hook takes them there).
+std::vector<uint16_t> g_actions;
+int recordActions(void *receiver, uint16_t eventId, EVENTPACKET *p, uint32_t *result) {
+  if (eventId != 19 || !(Rs2Head(receiver)->objFlags & OF_DOCUMENT)) return 0;
+  g_actions.push_back(p->u.action.code);
+  *result = 0;
+  return 1;
+}
+
+// Keys on a focused field: what reaches the document as an action. Alt+Up
+// and Alt+Down open a drop-down field's list; Insert toggles the insert
+// mode of an open text editor in memo view, but not with Shift held; every
+// other key goes to the key mapping (F9: edit mode).
+TEST_F(FieldEvents, KeysOfAFocusedField) {
+  doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+  struct Case {
+    const char *what;
+    uint16_t display, vk, mods;
+    bool editorInMemoView;
+    uint16_t action; // 0: none
+  } cases[] = {
+      {"Alt+Down on a drop-down field", FDT_DROPDOWN, 40, 0x80, false, ACT_LIST_SELECT},
+      {"Alt+Up on a drop-down field", FDT_DROPDOWN, 38, 0x80, false, ACT_LIST_SELECT},
+      {"F9 on a drop-down field", FDT_DROPDOWN, VK_F9, 0, false, ACT_TOGGLE_EDIT},
+      {"F9 on a plain field", FDT_PLAIN, VK_F9, 0, false, ACT_TOGGLE_EDIT},
+      {"Insert in memo view", FDT_PLAIN, 45, 0, true, ACT_TOGGLE_INSERT},
+      {"Shift+Insert in memo view", FDT_PLAIN, 45, 0x04, true, 0},
+      {"Insert without an editor", FDT_PLAIN, 45, 0, false, 0},
+  };
+  Rs2SetMethodHook(recordActions);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FORMFIELD *f = field(c.display);
+    f->obj.head.stateFlags |= SF_FOCUSPATH;
+    doc_->activeObject = f;
+    if (c.editorInMemoView) f->valueFlags |= FVL_TEXTEDITOR;
+    doc_->runFlags = static_cast<uint16_t>(c.editorInMemoView ? doc_->runFlags | RF_MEMOVIEW
+                                                              : doc_->runFlags & ~RF_MEMOVIEW);
+    g_actions.clear();
+    EVENTPACKET p;
+    Rs2InitKeyPacket(&p, c.vk, 0, c.mods, 0);
+    deliver(f, 17, p);
+    bool raised = std::find(g_actions.begin(), g_actions.end(), c.action) != g_actions.end();
+    if (c.action) {
+      EXPECT_TRUE(raised) << "offered: " << (g_actions.empty() ? 0 : g_actions[0]);
+    } else {
+      EXPECT_EQ(std::count(g_actions.begin(), g_actions.end(), uint16_t(ACT_TOGGLE_INSERT)), 0);
+    }
+    f->valueFlags &= ~FVL_TEXTEDITOR;
+  }
+  Rs2SetMethodHook(nullptr);
+  doc_->activeObject = nullptr;
+}
+
+// Record actions the field does not handle go up to its container unless
+// an open text editor's session has them.
+TEST_F(FieldEvents, ActionsWithoutAnEditorGoUp) {
+  doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+  Rs2SetMethodHook(recordActions);
+  for (uint16_t display : {FDT_PLAIN, FDT_DROPDOWN, FDT_LABELED, FDT_RADIO}) {
+    SCOPED_TRACE(display);
+    FORMFIELD *f = field(display);
+    g_actions.clear();
+    EVENTPACKET p;
+    Rs2InitActionPacket(&p, ACT_POST_RECORD, nullptr);
+    deliver(f, 19, p);
+    EXPECT_EQ(g_actions, std::vector<uint16_t>{ACT_POST_RECORD});
+    if (display == FDT_PLAIN) {
+      f->valueFlags |= FVL_TEXTEDITOR;
+      g_actions.clear();
+      Rs2InitActionPacket(&p, ACT_POST_RECORD, nullptr);
+      deliver(f, 19, p);
+      EXPECT_TRUE(g_actions.empty()) << "the edit session has it";
+      f->valueFlags &= ~FVL_TEXTEDITOR;
+    }
+  }
+  Rs2SetMethodHook(nullptr);
 }
 
 } // namespace

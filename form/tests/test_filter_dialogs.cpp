@@ -119,4 +119,39 @@ TEST_F(FieldFilterDialog, ModelOfOneToOneDetailsOnlyShowsNoDialog) {
   m->linkFlags &= static_cast<uint16_t>(~TL_INTERNAL);
 }
 
+TEST_F(FieldFilterDialog, TwentyFiveFieldsScrollTenRowsAtATime) {
+  std::vector<engtest::Field> fields;
+  std::vector<std::string> names;
+  for (int i = 1; i <= 25; ++i) names.push_back("F" + std::to_string(i));
+  for (const std::string &n : names) fields.push_back({n.c_str(), ENG_FLD_INT32});
+  ASSERT_EQ(engtest::createTable(db_, {"BREIT", ENG_DRV_NATIVE, fields, {}}), 0);
+  TABLELINK *l = FMCREATETABLELINK(session_, "BREIT");
+  doc_->dataModel = l;
+  FMSETTABLESESSION(doc_, l);
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  int lo = 0, hi = 0;
+  struct Step {
+    int code, pos;
+    const char *row1; // label of row 1 afterwards
+  } steps[] = {{SB_THUMBPOSITION, 5, "F5"}, {SB_LINEDOWN, 0, "F6"}, {SB_PAGEDOWN, 0, "F16"},
+               {SB_PAGEUP, 0, "F6"},        {SB_BOTTOM, 0, "F16"},  {SB_TOP, 0, "F1"}};
+  std::vector<std::string> labels;
+  dialog_ = [&](const CvDialogInfo &info) {
+    GetScrollRange(GetDlgItem(info.hwnd, 220), SB_CTL, &lo, &hi);
+    for (const Step &s : steps) {
+      SendMessage(info.hwnd, WM_VSCROLL, static_cast<WPARAM>(s.code), MAKELPARAM(s.pos, 0));
+      char label[32] = {0};
+      GetDlgItemText(info.hwnd, 224, label, sizeof label);
+      labels.push_back(label);
+    }
+    CvDriverPress(info.hwnd, IDCANCEL);
+    return false;
+  };
+  EXPECT_EQ(FMTABLEFILTERDLG(doc_), 0);
+  EXPECT_EQ(lo, 1);
+  EXPECT_EQ(hi, 16);
+  for (size_t i = 0; i < std::size(steps); ++i)
+    EXPECT_EQ(i < labels.size() ? labels[i] : "", steps[i].row1) << "step " << i;
+}
+
 } // namespace

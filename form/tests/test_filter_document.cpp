@@ -69,7 +69,7 @@ TEST_F(FilterDocument, FiltersAndRangeSurviveSaveAndLoad) {
   auto *back = static_cast<FORMMGR *>(LOADFORM(0, path.c_str(), FMKIND_CONTAINER, DT_FORM, nullptr));
   ASSERT_NE(back, nullptr);
   back->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-  back->docFlags2 |= DF2_OPENFORDATA;
+  back->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
   ASSERT_EQ(FMOPENALLTABLES(back), 0);
   ASSERT_NE(back->dataModel->filter, nullptr);
   EXPECT_STREQ(FLGETFLDFILTEREXPR(back->dataModel->filter, 1), "<> 3");
@@ -85,7 +85,7 @@ TEST_F(FilterDocument, ATransientFailureLeavesTheLoadOpen) {
   ASSERT_EQ(FMbuildAllUsedFields(doc_), 0);
   TABLELINK *d = doc_->dataModel->oneToMany;
   FMCLOSETABLE(d); // the detail is opened again by the revalidation
-  doc_->runFlags |= RF_HELD;
+  doc_->heldFlags |= RF_HELD;
   // The detail's table cannot be opened this once, and nobody is asked
   // (a link without a document answers the open's error).
   EngTestFailNext("EngOpenTable", ENGERR_LOCKED, 1);
@@ -94,7 +94,7 @@ TEST_F(FilterDocument, ATransientFailureLeavesTheLoadOpen) {
   d->document = doc_;
   EXPECT_FALSE(doc_->docFlags2 & DF2_LOADCANCELLED) << "only the user's cancel ends the load for good";
   EngTestFailNext("EngOpenTable", 0, 0);
-  doc_->runFlags &= static_cast<uint16_t>(~RF_HELD);
+  doc_->heldFlags &= static_cast<uint16_t>(~RF_HELD);
 }
 
 class LinkTables : public tltest::TableLinkFixture {

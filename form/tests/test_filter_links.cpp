@@ -5,6 +5,7 @@
 // installed when the document's tables open.
 #include "filtertest.h"
 
+#include "fmrefresh.h"
 #include "formfield.h"
 #include "formobj.h"
 
@@ -197,6 +198,32 @@ TEST_F(FilterLinks, AFieldsStoredFilterIsInstalledWhenTheTablesOpen) {
     Rs2DestroyObject(f);
     FMfreeDataModel(doc_);
     link_ = nullptr;
+  }
+}
+
+// Applying a filter to a link of a document moves the link onto the first
+// record of its new view, its details re-read.
+TEST_F(FilterLinks, ApplyingMovesTheLinkOntoItsFirstMatchingRecord) {
+  openInDocument();
+  struct Case {
+    const char *text;
+    int32_t nr; // the link's current record afterwards (0: after its end)
+  } cases[] = {{"> 2", 3}, {"<= 2", 1}, {"> 99", 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    FILTERSTRUCT *s = FLGETFILTERSTRUCT(link_, FL_LINKFIELDCOUNT);
+    ASSERT_EQ(FLSETFLDFILTEREXPR(s, session_, F_NR, c.text, nullptr), 0);
+    EXPECT_EQ(FLAPPLYFILTERSTRUCT(link_, doc_, 0, s, nullptr), 0);
+    if (link_->filter != s) FLFREEFILTERSTRUCT(s);
+    int32_t nr = 0;
+    uint16_t blank = 1;
+    if (c.nr) {
+      EXPECT_FALSE(link_->state & RS_EOF);
+      EngGetFieldValue(link_->cursor, F_NR, link_->record, &nr, &blank);
+      EXPECT_EQ(nr, c.nr);
+    } else {
+      EXPECT_TRUE(link_->state & (RS_EOF | RS_BOF)) << "nothing matches: the link stands at its end";
+    }
   }
 }
 

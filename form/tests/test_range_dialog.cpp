@@ -291,6 +291,15 @@ TEST_F(RangeDialog, HintsFollowTheFocus) {
             0x8427);
 }
 
+TEST_F(RangeDialog, AnIndexListThatCannotBeReadEndsTheDialogWithItsCode) {
+  EngTestFailNext("EngGetIndexInfo", ENGERR_INVALIDPARAM, 1);
+  int asked = 0;
+  dialog_ = [&](const CvDialogInfo &) { return ++asked, false; };
+  FLRANGEDIALOG state{link_, filter_, nullptr};
+  EXPECT_EQ(FMrangeDialog(&state, nullptr, nullptr), ENGERR_INVALIDPARAM);
+  EXPECT_EQ(asked, 0) << "closed before it waits for input";
+}
+
 TEST_F(RangeDialog, WithoutALinkThereIsNoDialog) {
   FLRANGEDIALOG state{nullptr, filter_, nullptr};
   EXPECT_EQ(FMrangeDialog(&state, nullptr, nullptr), FMERR_BADTABLE);

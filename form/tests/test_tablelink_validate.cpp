@@ -42,7 +42,7 @@ class Validation : public tltest::TableLinkFixture {
     FMCLOSEALLTABLES(doc_);
     engtest::TableDef t{"AUFTRAG", ENG_DRV_NATIVE, fields, {engtest::primaryKey(keyFields)}};
     ASSERT_EQ(engtest::createTable(db_, t), 0);
-    doc_->runFlags |= RF_HELD;
+    doc_->heldFlags |= RF_HELD;
   }
   std::unique_ptr<boundtest::BoundObjects> objects_;
   HWND window_ = nullptr;
@@ -56,12 +56,12 @@ TEST_F(Validation, UnchangedTablesNotifyNothing) {
   ASSERT_EQ(FMbuildAllUsedFields(doc_), 0);
   EXPECT_EQ(m->used->count, 2) << "Name, and Kundennr as a master field";
   EXPECT_EQ(m->oneToMany->used->count, 2) << "Kundennr as the detail field, Artikel";
-  doc_->runFlags |= RF_HELD;
+  doc_->heldFlags |= RF_HELD;
   withWindow();
   ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
   EXPECT_TRUE(boundtest::told().empty());
   EXPECT_TRUE(questions_.empty());
-  EXPECT_FALSE(doc_->runFlags & RF_HELD);
+  EXPECT_FALSE(doc_->heldFlags & RF_HELD);
   EXPECT_EQ(m->used, nullptr) << "the blocks go once the tables are open";
 }
 
@@ -157,7 +157,7 @@ TEST_F(Validation, RetargetedLinkRefindsItsFieldsInTheNewTable) {
   ASSERT_EQ(FMretargetTableLink(doc_, m, "KUNDEN2.DB"), 0);
   EXPECT_EQ(m->cursor, nullptr);
   EXPECT_NE(sibling->cursor, nullptr) << "only the retargeted link closes";
-  EXPECT_TRUE(doc_->runFlags & RF_HELD) << "the next open revalidates";
+  EXPECT_TRUE(doc_->heldFlags & RF_HELD) << "the next open revalidates";
   EXPECT_TRUE(doc_->docFlags2 & DF2_CHANGED);
   ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
   EXPECT_EQ(boundtest::told()[name], std::vector<std::string>{"field 1"});
@@ -216,7 +216,7 @@ TEST_F(Validation, UsedFieldNamesOfAnotherLanguageDriverAreFoundAgain) {
                            {engtest::primaryKey(1)}};
     ansi.ld = "ANSIINTL";
     ASSERT_EQ(engtest::createTable(db_, ansi), 0);
-    doc_->runFlags |= RF_HELD;
+    doc_->heldFlags |= RF_HELD;
     withWindow();
     answer_ = IDOK;
     ASSERT_EQ(FMOPENALLTABLES(doc_), 0) << c.what;

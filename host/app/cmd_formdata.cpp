@@ -28,6 +28,7 @@
 #include "form_engine.h"
 
 #include <cvwform.h>
+#include <fmdatamode.h>
 #include <datamodel.h>
 #include <fmfilter.h>
 #include <fmrecord.h>
@@ -187,7 +188,7 @@ int runFormTables(CvHost &host, const CvArgs &args) {
     return host.showPendingErrors();
   }
   doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-  doc->docFlags2 |= DF2_OPENFORDATA;
+  doc->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
   uint16_t e = FMOPENALLTABLES(doc);
   int rc = CV_EXIT_OK;
   if (e) {
@@ -264,7 +265,7 @@ int runFormEdit(CvHost &host, const CvArgs &args) {
     return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
   }
   doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-  doc->docFlags2 |= DF2_OPENFORDATA;
+  doc->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
   doc->runFlags |= RF_EDITMODE;
   uint16_t e = FMOPENALLTABLES(doc);
   int rc = CV_EXIT_OK;

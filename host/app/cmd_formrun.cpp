@@ -5,10 +5,13 @@
 // document's code and opens its tables on the first record) and carries out
 // the window input of the script S (docs/answers.md: keys, text, clicks on
 // named objects, menu commands, and `action NAME` lines that raise a
-// built-in action on the active object), while the script's answer lines
-// answer the dialogs met on the way. After each step the record status
-// line is printed: the table, the record's number and count, the mode and
-// the status text.
+// built-in action on the active object, and `wait` lines that poll the
+// engine's change notices as the host does when idle, optionally until a
+// file exists), while the script's answer lines answer the dialogs met on
+// the way. After each step the record status
+// line is printed (and flushed, for a host that reads it as it comes): the
+// table, the record's number and count, the mode, the active field, the
+// status text and the values of the record the form shows.
 //
 // At the end the document leaves data mode, which posts an edited record;
 // when the record cannot be posted (a method refuses, the engine refuses)
@@ -19,12 +22,15 @@
 // Exit codes: 0 done; 1 the document could not be opened, could not enter
 // data mode (its compile error with object, event, line and column), could
 // not leave it, or could not be saved; 2 the script cannot be read, a line
-// names an object the document does not have, or an unknown action.
+// names an object the document does not have, an unknown action, or a
+// wait for a file that did not appear within kWaitSeconds.
 #include <cvhost/command.h>
 #include <cvhost/frame.h>
 
 #include "design_frame.h"
 #include "form_engine.h"
+
+#include "table_codec.h"
 
 #include <fmdatamode.h>
 #include <fmrecord.h>
@@ -36,6 +42,9 @@
 #include <win/testhooks.h>
 #include <windows.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,6 +52,19 @@
 namespace {
 
 constexpr int kWindowWidth = 800, kWindowHeight = 600; // pixels
+constexpr int kWaitSeconds = 30;                       // the longest wait for a file
+constexpr useconds_t kWaitPollMicros = 20000;          // between two polls while waiting
+
+// " | Werte: V1, V2 ..." of the record the link's buffer holds (what the
+// form shows), as `table dump` writes values (1252); nothing off a record.
+std::string valuesOf(TABLELINK *l) {
+  if (!l->cursor || !l->record || !(l->state & RS_VALID) || (l->state & (RS_BOF | RS_EOF))) return "";
+  std::string out = " | Werte:";
+  for (uint16_t n = 1; n <= l->props.fieldCount; ++n)
+    if (const FLDDESC *f = FMFLDDESC(l, n))
+      out += (n > 1 ? ", " : " ") + cvToCodePage(1252, cvtable::fieldText(l->cursor, *f, l->record, 1252));
+  return out;
+}
 
 // The record status line (1252): table, record n of m, mode, field, status text.
 std::string statusLine(CvHost &host, FORMMGR *d) {
@@ -63,6 +85,7 @@ std::string statusLine(CvHost &host, FORMMGR *d) {
     line += " | Feld \"" + std::string(Rs2GetObjectName(d->activeObject)) + "\"";
   std::string text = host.frame().statusText(0);
   if (!text.empty()) line += " | " + text;
+  if (d->dataModel) line += valuesOf(d->dataModel);
   return line;
 }
 
@@ -76,8 +99,31 @@ int scriptError(const std::string &script, int line, const std::string &what) {
   return CV_EXIT_USAGE;
 }
 
+// The host's idle moment: the engine's change notices are polled and the
+// window handles the commands they posted.
+void idlePoll() {
+  cvHostEngineIdle();
+  CvTestPumpUntilIdle(0);
+}
+
+// wait ["FILE"]: idle polls until the file exists (another process says it
+// has done its part), then one more.
+int waitStep(const CvInputStep &s, const std::string &script) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
+  while (!s.text.empty() && access(s.text.c_str(), F_OK) != 0) {
+    if (std::chrono::steady_clock::now() > deadline)
+      return scriptError(script, s.line,
+                         "no file \"" + s.text + "\" after " + std::to_string(kWaitSeconds) + " s");
+    idlePoll();
+    usleep(kWaitPollMicros);
+  }
+  idlePoll();
+  return CV_EXIT_OK;
+}
+
 // One input step on the running document.
 int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &script) {
+  if (s.kind == CvInputStep::Wait) return waitStep(s, script);
   if (s.kind != CvInputStep::Action) return cvRunWindowInput(host, d, {s}, script);
   uint16_t code = FDMactionCodeByName(s.text.c_str());
   if (!code) return scriptError(script, s.line, "no action \"" + s.text + "\"");
@@ -119,12 +165,14 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   SetFocus(w);
   CvTestPumpUntilIdle(0);
   host.outAnsi(("Start: " + statusLine(host, d)).c_str());
+  std::fflush(stdout);
   int rc = CV_EXIT_OK;
   for (const CvInputStep &s : CvAnswerScriptInput()) {
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
     if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
     host.outAnsi(("Zeile " + std::to_string(s.line) + ": " + statusLine(host, d)).c_str());
+    std::fflush(stdout);
     if (CvAnswerScriptErrors()) {
       rc = CV_EXIT_USAGE;
       break;

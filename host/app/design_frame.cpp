@@ -318,6 +318,7 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
       CvTestPumpUntilIdle(0);
       break;
     case CvInputStep::Action: return scriptError(script, s.line, "actions run only in data mode (form run)");
+    case CvInputStep::Wait: return scriptError(script, s.line, "wait runs only in data mode (form run)");
     case CvInputStep::Command:
       if (!s.text.empty()) {
         HWND menuOwner = GetMenu(w) ? w : GetParent(w);

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <map>
 
-bool cvHostEngineIdle(); // engine_idle.cpp
 
 namespace {
 

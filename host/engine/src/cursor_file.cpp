@@ -129,14 +129,20 @@ uint32_t grow(OrderWindow &w) {
   return n;
 }
 
+/* Keeps rows a window drops for the storage of their values, up to a batch. */
+void keepSpare(OrderWindow &w, OrderRow &&r) {
+  if (w.spare.size() < kMaxBatch) w.spare.push_back(std::move(r));
+}
+
 ENGRESULT readCut(FileOrder &o, const OrderCut &cut, bool forward, uint32_t skip, uint32_t n,
-                  std::vector<OrderRow> &out) {
+                  std::vector<OrderRow> &out, std::vector<OrderRow> *spare = nullptr) {
   std::vector<std::vector<OrderRow>> got;
   OrderRead part;
   part.cut = cut;
   part.forward = forward;
   part.skip = skip;
   part.limit = n;
+  part.spare = spare;
   ENGRESULT r = o.read({part}, got);
   if (!r) out = std::move(got[0]);
   return r;
@@ -178,7 +184,8 @@ ENGRESULT next(Cursor *c, FileOrder &o, OrderWindow &w, size_t &i, bool &found) 
   const OrderRow &last = w.rows.back();
   std::vector<OrderRow> got;
   uint32_t n = grow(w);
-  if (ENGRESULT r = readCut(o, cutAt(OrderCut::AfterRecord, keyOfRow(c, last), last.recNo), true, 0, n, got))
+  if (ENGRESULT r =
+          readCut(o, cutAt(OrderCut::AfterRecord, keyOfRow(c, last), last.recNo), true, 0, n, got, &w.spare))
     return r;
   w.toEnd = got.size() < n;
   if (got.empty()) return ENGERR_NONE;
@@ -187,6 +194,7 @@ ENGRESULT next(Cursor *c, FileOrder &o, OrderWindow &w, size_t &i, bool &found) 
   found = true;
   size_t drop = std::min(w.rows.size() > kKeepRows ? w.rows.size() - kKeepRows : 0, i);
   if (drop) {
+    for (size_t k = 0; k < drop; ++k) keepSpare(w, std::move(w.rows[k]));
     w.rows.erase(w.rows.begin(), w.rows.begin() + static_cast<std::ptrdiff_t>(drop));
     i -= drop;
     w.cur = w.cur >= drop ? w.cur - drop : w.rows.size();
@@ -207,8 +215,8 @@ ENGRESULT prev(Cursor *c, FileOrder &o, OrderWindow &w, size_t &i, bool &found) 
   const OrderRow &first = w.rows.front();
   std::vector<OrderRow> got;
   uint32_t n = grow(w);
-  if (ENGRESULT r =
-          readCut(o, cutAt(OrderCut::BeforeRecord, keyOfRow(c, first), first.recNo), false, 0, n, got))
+  if (ENGRESULT r = readCut(o, cutAt(OrderCut::BeforeRecord, keyOfRow(c, first), first.recNo), false, 0, n,
+                            got, &w.spare))
     return r;
   w.toStart = got.size() < n;
   if (got.empty()) return ENGERR_NONE;
@@ -219,6 +227,7 @@ ENGRESULT prev(Cursor *c, FileOrder &o, OrderWindow &w, size_t &i, bool &found) 
   if (w.rows.size() > kKeepRows) {
     size_t keep = std::max(kKeepRows, i + 1);
     if (w.cur >= keep) w.cur = w.rows.size() + 1; /* trimmed away */
+    for (size_t k = keep; k < w.rows.size(); ++k) keepSpare(w, std::move(w.rows[k]));
     w.rows.resize(keep);
     w.toEnd = false;
     if (w.cur > w.rows.size()) w.cur = w.rows.size();

@@ -145,6 +145,9 @@ struct OrderRead {
   uint32_t skip = 0;
   uint32_t limit = 1;
   bool keysOnly = false; /* the key fields and record numbers are enough (read from the index) */
+  /* Rows of an earlier read the caller is done with: a read may take them
+   * (and the storage of their values) for the records it reads. */
+  std::vector<OrderRow> *spare = nullptr;
 };
 class FileOrder {
  public:

@@ -241,13 +241,14 @@ struct OrderWindow {
   FileOrder *order = nullptr; /* the order the records are of */
   uint64_t stamp = 0;         /* table stamp and localWrites they were read at */
   uint64_t writes = 0;
-  std::deque<OrderRow> rows; /* consecutive records of the order */
-  size_t cur = 0;            /* the cursor's record among them (when on one) */
-  bool toStart = false;      /* rows begin with the first record of the order */
-  bool toEnd = false;        /* rows end with its last record */
-  uint32_t batch = 0;        /* records the next read asks for */
-  uint32_t seq = 0;          /* sequence number of rows[cur] in the view (0: unknown) */
-  Row seqMaster;             /* the master's key the sequence number was counted for */
+  std::deque<OrderRow> rows;   /* consecutive records of the order */
+  std::vector<OrderRow> spare; /* rows dropped from `rows`, their storage kept for the next read */
+  size_t cur = 0;              /* the cursor's record among them (when on one) */
+  bool toStart = false;        /* rows begin with the first record of the order */
+  bool toEnd = false;          /* rows end with its last record */
+  uint32_t batch = 0;          /* records the next read asks for */
+  uint32_t seq = 0;            /* sequence number of rows[cur] in the view (0: unknown) */
+  Row seqMaster;               /* the master's key the sequence number was counted for */
 };
 
 /* A keyed seek (EngSetToKey) in an order the file keeps, its record before

@@ -69,7 +69,7 @@ template <class F> F slotOf(ENGCUR c, int n) { return reinterpret_cast<F>(c->met
 #define CURSOR_ENTRY(name, c)                                                                                \
   ENTRY(name);                                                                                               \
   if (!liveCursor(c)) return ENGERR_INVALIDHNDL;                                                             \
-  checkNotify(baseOf(c))
+  checkNotify(c->kind == ENG_LAYER_BASE ? static_cast<Cursor *>(c) : baseOf(c))
 /* An empty slot answers ENGERR_NOTSUPPORTED (as an ENGRESULT, so both arms
  * of the conditional have one type). */
 #define CALL(c, S_, T_, ...)                                                                                 \

@@ -297,29 +297,39 @@ void bindValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v, boo
   }
 }
 
+/* Sets a value's bytes in place: a value read again (a window's reused row)
+ * keeps its storage. */
+void setBytes(std::string &d, const void *p, size_t n) {
+  if (d.size() != n) d.resize(n);
+  if (n) std::memcpy(d.data(), p, n);
+}
+
 void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
-  if (sqlite3_column_type(s, col) == SQLITE_NULL) {
+  /* One column call, then the value's own accessors (which check nothing
+   * more): a walk reads every column of every record through here. */
+  sqlite3_value *x = sqlite3_column_value(s, col);
+  if (sqlite3_value_type(x) == SQLITE_NULL) {
     v.blank = true;
     v.data.clear();
     return;
   }
   v.blank = false;
   if (storedAsInteger(f.type)) {
-    int64_t x = sqlite3_column_int64(s, col);
+    int64_t n = sqlite3_value_int64(x);
     if (f.type == ENG_FLD_INT16 || f.type == ENG_FLD_BOOL || f.type == ENG_FLD_UINT16) {
-      int16_t y = static_cast<int16_t>(x);
-      v.data.assign(reinterpret_cast<const char *>(&y), 2);
+      int16_t y = static_cast<int16_t>(n);
+      setBytes(v.data, &y, 2);
     } else {
-      int32_t y = static_cast<int32_t>(x);
-      v.data.assign(reinterpret_cast<const char *>(&y), 4);
+      int32_t y = static_cast<int32_t>(n);
+      setBytes(v.data, &y, 4);
     }
   } else if (storedAsReal(f.type)) {
-    double d = sqlite3_column_double(s, col);
-    v.data.assign(reinterpret_cast<const char *>(&d), 8);
+    double d = sqlite3_value_double(x);
+    setBytes(v.data, &d, 8);
   } else {
-    const void *p = sqlite3_column_blob(s, col);
-    int n = sqlite3_column_bytes(s, col);
-    v.data.assign(static_cast<const char *>(p ? p : ""), static_cast<size_t>(n));
+    const void *p = sqlite3_value_blob(x);
+    int n = sqlite3_value_bytes(x);
+    setBytes(v.data, p ? p : "", p ? static_cast<size_t>(n) : 0);
   }
 }
 
@@ -463,6 +473,7 @@ class NativeFile : public TableFile {
    * another statement (another driver's order); without one the engine
    * keeps the key's order itself. */
   void openKeys() {
+    lastOrder_ = nullptr;
     settled_.clear();
     physical_ = makeNativeOrder(db_, *hold_, fields_, nullptr);
     const ENGLDOBJ *ld = tableLd(ld_);
@@ -503,6 +514,9 @@ class NativeFile : public TableFile {
 
   FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
                        bool descending) override {
+    /* Asked at every step of a cursor: the last answer is kept. */
+    if (lastOrder_ && lastCi_ == caseInsensitive && lastDesc_ == descending && lastFields_ == keyFields)
+      return lastOrder_;
     FileOrder *order = physical_.get();
     if (!keyFields.empty()) {
       order = nullptr;
@@ -513,7 +527,11 @@ class NativeFile : public TableFile {
     if (!order) return nullptr;
     std::unique_ptr<SettledOrder> &settled = settled_[order];
     if (!settled) settled = std::make_unique<SettledOrder>(order, [this] { return settlePending(); });
-    return settled.get();
+    lastFields_ = keyFields;
+    lastCi_ = caseInsensitive;
+    lastDesc_ = descending;
+    lastOrder_ = settled.get();
+    return lastOrder_;
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -1049,6 +1067,10 @@ class NativeFile : public TableFile {
   std::vector<KeyOrder> keyOrders_;
   std::map<std::string, std::shared_ptr<FileOrder>> byName_;
   std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
+  /* fileOrder's last question and answer (one of settled_'s; null: none) */
+  std::vector<uint16_t> lastFields_;
+  bool lastCi_ = false, lastDesc_ = false;
+  FileOrder *lastOrder_ = nullptr;
   sqlite3_file *dbFile_ = nullptr;  /* SQLite's own file, for the change counter */
   const uint8_t *header_ = nullptr; /* mapped first page of the file */
   std::vector<FieldSpec> fields_;

@@ -300,11 +300,20 @@ class NativeOrder : public FileOrder {
     sqlite3_bind_int64(s, n + 2, static_cast<sqlite3_int64>(skip));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+      /* A row the caller dropped keeps the storage of its values. */
       OrderRow r;
+      if (part.spare && !part.spare->empty()) {
+        r = std::move(part.spare->back());
+        part.spare->pop_back();
+      }
       r.recNo = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
       r.row.resize(fields_.size());
+      r.keysOnly = part.keysOnly;
       if (part.keysOnly) {
-        r.keysOnly = true;
+        for (Value &v : r.row) {
+          v.blank = true;
+          v.data.clear();
+        }
         for (size_t k = 0; k < def_.fields.size(); ++k) {
           size_t f = def_.fields[k] - 1u;
           nativeColumnValue(s, static_cast<int>(k + 1), fields_[f], r.row[f]);

@@ -47,9 +47,10 @@ ENGRESULT valueFromField(const FieldSpec &f, const void *src, Value &v) {
   return ENGERR_NONE;
 }
 
-void valueToField(const FieldSpec &f, const Value &v, void *dst) {
-  uint32_t len = bufferLength(f);
-  char *p = static_cast<char *>(dst);
+namespace {
+
+/* valueToField with the field's buffer length known (the cursor's slot). */
+void valueToSlot(const FieldSpec &f, const Value &v, uint32_t len, char *p) {
   std::memset(p, 0, len);
   if (v.blank) return;
   if (f.type == ENG_FLD_ZSTRING) {
@@ -63,13 +64,21 @@ void valueToField(const FieldSpec &f, const Value &v, void *dst) {
   }
 }
 
+} // namespace
+
+void valueToField(const FieldSpec &f, const Value &v, void *dst) {
+  valueToSlot(f, v, bufferLength(f), static_cast<char *>(dst));
+}
+
 void rowToBuffer(const Cursor *c, const Row &row, void *buf) {
+  /* Every record a cursor delivers passes here. */
+  static const Value empty;
   uint8_t *b = static_cast<uint8_t *>(buf);
   for (size_t i = 0; i < c->fields.size(); ++i) {
-    const Value empty;
     const Value &v = i < row.size() ? row[i] : empty;
-    valueToField(c->fields[i], v, b + c->slots[i].offset);
-    if (!c->isList) b[c->slots[i].nullOffset] = v.blank ? 1 : 0;
+    const FieldSlot &slot = c->slots[i];
+    valueToSlot(c->fields[i], v, slot.length, reinterpret_cast<char *>(b + slot.offset));
+    if (!c->isList) b[slot.nullOffset] = v.blank ? 1 : 0;
   }
 }
 

@@ -31,6 +31,7 @@ struct PROPDESC;
 struct EVENTDESC;
 struct EVENTPACKET;
 struct EVENTTABLEREG;
+struct VALUEREC; // rs2value.h
 struct RS2DOCREC;
 
 struct RS2RECT {
@@ -184,9 +185,10 @@ struct EVENTPACKET {
       int32_t lParam;
     } menu;
     struct {
-      uint8_t type;
+      uint8_t type; // 8: text; another value type: value holds the value
       uint8_t flags;
       const char *text;
+      const VALUEREC *value; // a status value that is not a text (the sender's)
     } status;
     const void *value; // value packet: the sender's typed value
     uint8_t raw[48];
@@ -268,6 +270,11 @@ const EVENTDESC *Rs2FindEventEntry(const OBJCLASS *cls, uint16_t eventId);
 void Rs2InitEventPacket(EVENTPACKET *packet);
 // A status packet: the reason as sub-kind and a text value (type 8).
 void Rs2InitStatusPacket(EVENTPACKET *packet, uint16_t reason, const char *text);
+// The objects the data-mode command 7374 names: an object's word (from 1;
+// the same word while it lives; 0 for null or when the table is full) and
+// the live object of a word (null when it is gone or the word unknown).
+uint16_t Rs2ActionWord(void *object);
+void *Rs2ActionForCommand(uint16_t word);
 // The other kinds: each blanks the packet, sets its kind and size and the
 // fields given. A move packet carries the move reason as sub-kind; a key
 // packet the repeat count 1; a menu packet the command's source.

@@ -79,5 +79,7 @@ bool isDocument(const void *object);
 void installTextSlots(OBJCLASS &cls);
 // The clone slot's part: the copy takes the source's method texts (methods.cpp).
 void copyMethodTexts(const void *from, const void *to);
+// A destroyed object gives up its action word (action_words.cpp).
+void dropActionWord(const void *object);
 
 } // namespace rs2

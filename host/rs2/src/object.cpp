@@ -66,6 +66,7 @@ void Rs2DestroyObject(void *object) {
   rs2::state().busy.erase(object);
   rs2::state().texts.erase(object);
   rs2::state().methods.erase(object);
+  rs2::dropActionWord(object);
   std::free(object);
 }
 

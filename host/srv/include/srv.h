@@ -128,13 +128,19 @@ enum { SRV_PALETTES = 5 };
 /* The error context of a desktop is its session record. */
 typedef struct SRVSESSION SRVERRCTX;
 
+/* Session flags (SRVSESSION flags). */
+enum {
+  SRVSF_BREAK = 0x0001,         /* the user pressed Ctrl+Break in a running form */
+  SRVSF_OBJECTSESSION = 0x0002, /* the object-system session was started */
+};
+
 /* The session record. One exists per desktop (the default session serves
  * every window that belongs to no registered desktop). The session record
  * is also the error context of its desktop. Fields below are public because
  * the libraries keep state of their own in them; everything else of the
  * session is reached through functions. */
 struct SRVSESSION {
-  uint16_t flags;          /* bit 1 (0x0002): object-system session started */
+  uint16_t flags;          /* SRVSF_* */
   HWND desktopWindow;      /* the host frame of this desktop, or null */
   HWND viewerWindow;       /* the project viewer's window, or null */
   uint16_t recordCount;    /* entries in records[] */

@@ -359,7 +359,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
 
 bool is_input_kind(const std::string &kind) {
   return kind == "click" || kind == "dblclick" || kind == "drag" || kind == "key" || kind == "text" ||
-         kind == "command" || kind == "action";
+         kind == "command" || kind == "action" || kind == "wait";
 }
 
 // "X,Y" or "+DX,-DY" (the sign makes it an offset).
@@ -518,6 +518,16 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
     s.kind = CvInputStep::Action;
     if (t.size() != 2 || t[1].kind != Token::Word) {
       err = "action NAME expected (NEXT_RECORD, POST_RECORD, 3072 ...)";
+      return false;
+    }
+    s.text = t[1].s;
+    return true;
+  }
+  if (kind == "wait") {
+    s.kind = CvInputStep::Wait;
+    if (t.size() == 1) return true;
+    if (t.size() != 2 || t[1].kind != Token::Text) {
+      err = "wait or wait \"FILE\" expected";
       return false;
     }
     s.text = t[1].s;

@@ -90,4 +90,8 @@ class CvFrame {
   size_t lastHanded_ = 0;                /* index of the catalog entry HM_NEXTCATALOGENTRY gave last */
 };
 
+/* Polls the database engine's change notices, as the frame does when a
+ * modal loop runs idle (engine_idle.cpp); false when no engine is loaded. */
+bool cvHostEngineIdle();
+
 #endif /* CV_HOST_FRAME_H */

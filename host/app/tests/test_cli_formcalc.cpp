@@ -1,0 +1,60 @@
+// cvhost form calc and form values: calculated fields put into a code file
+// and their values in data mode (a row expression, summaries over the
+// table, another field's value read by name, the German number formats);
+// an expression that does not compile is printed with its position and
+// leaves the file as it was; a container file is refused.
+#include "cli_fixture.h"
+
+namespace {
+
+class HostFormCalc : public CvhostTest {
+ protected:
+  void SetUp() override {
+    CvhostTest::SetUp();
+    ASSERT_EQ(run("table create AUFTRAG.DB Nr:I Artikel:A20 Betrag:N --key 1", env()).code, 0);
+    write("auftrag.txt", "Nr\tArtikel\tBetrag\n1\tTisch\t120.5\n2\tStuhl\t40\n3\tLampe\t\n");
+    ASSERT_EQ(run("table load AUFTRAG.DB auftrag.txt", env()).code, 0);
+    ASSERT_EQ(run("form add a.fsl --table AUFTRAG --field Artikel --display plain", env()).code, 0);
+  }
+};
+
+} // namespace
+
+TEST_F(HostFormCalc, CalculatedFieldsShowTheirValues) {
+  struct Step {
+    const char *expr, *name;
+  } steps[] = {
+      {"Artikel & \": \" & Betrag * 2", nullptr},
+      {"Summe(Betrag)", "Gesamt"},
+      {"Anzahl(Betrag) & \" von \" & Anzahl(Nr)", nullptr},
+      {"Gesamt / 2", nullptr},
+  };
+  for (const Step &s : steps) {
+    std::string args = "form calc a.fsl --expr '" + std::string(s.expr) + "'";
+    if (s.name) args += std::string(" --name ") + s.name;
+    CvhostResult r = run(args, env());
+    ASSERT_EQ(r.code, 0) << args << "\n" << r.out;
+  }
+  CvhostResult r = run("form values a.fsl --record 1", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Wert Artikel: Tisch"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Wert Feld 1: Tisch: 241"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Wert Gesamt: 160,5"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Wert Feld 2: 2 von 3"), std::string::npos) << "blank values are not counted\n"
+                                                                   << r.out;
+  EXPECT_NE(r.out.find("Wert Feld 3: 80,25"), std::string::npos) << r.out;
+  r = run("form values a.fsl --record 3", env());
+  EXPECT_NE(r.out.find("Wert Feld 1: Lampe: 0"), std::string::npos) << "a blank number counts as 0\n"
+                                                                    << r.out;
+}
+
+TEST_F(HostFormCalc, ARefusedExpressionLeavesTheFileAlone) {
+  std::string before = read("a.fsl");
+  CvhostResult r = run("form calc a.fsl --expr 'Betrag * Rabatt'", env());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Zeile 1, Spalte 10: Unbekannter Name 'Rabatt'"), std::string::npos) << r.out;
+  EXPECT_EQ(read("a.fsl"), before);
+  r = run("form calc a.fsv --expr 'Betrag'", env());
+  EXPECT_EQ(r.code, 2) << r.out;
+  EXPECT_NE(r.out.find("Codedatei"), std::string::npos) << r.out;
+}

@@ -1,0 +1,70 @@
+// cvhost form run with the record editing actions: a form on KUNDEN locks,
+// posts, deletes and inserts records through its script's actions, keys
+// and menu commands; the status line shows each action's text, a refusal
+// is printed, and the table holds what the actions left.
+#include "cli_fixture.h"
+
+namespace {
+
+class FormRunRecords : public CvhostTest {
+ protected:
+  void SetUp() override {
+    CvhostTest::SetUp();
+    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
+    write("k.tsv", "Kundennr\tName\n1\tAnna\n2\tBernd\n3\tClara\n");
+    ASSERT_EQ(run("table load KUNDEN.DB k.tsv").code, 0);
+    CvhostResult r = run("form new k.fsl --table KUNDEN");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+  std::string dump() { return run("table dump KUNDEN.DB").out; }
+  static bool has(const CvhostResult &r, const char *text) { return r.out.find(text) != std::string::npos; }
+};
+
+TEST_F(FormRunRecords, LockPostAndTheLockToggle) {
+  write("s.txt", "key F9\n"
+                 "action LOCK_RECORD\n"
+                 "action POST_RECORD\n"
+                 "command 7430\n"   // the menu's lock toggle: locks
+                 "command 7430\n"); // ... and posts
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has(r, "Zeile 2: KUNDEN.DB: Datensatz 1 von 3")) << r.out;
+  EXPECT_TRUE(has(r, "Datensatz für Dateneingabe sperren.")) << r.out;
+  EXPECT_TRUE(has(r, "Änderungen bestätigt.")) << r.out;
+}
+
+TEST_F(FormRunRecords, DeleteRemovesTheRecordAndUndeleteIsRefused) {
+  write("s.txt", "key F9\n"
+                 "action NEXT_RECORD\n"
+                 "action DELETE_RECORD\n"
+                 "action UNDELETE_RECORD\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has(r, "Datensatz gelöscht.")) << r.out;
+  EXPECT_TRUE(has(r, "Zeile 3: KUNDEN.DB: Datensatz 2 von 2")) << r.out;
+  EXPECT_TRUE(has(r, "Die Löschung des Datensatzes kann nicht aufgehoben werden.")) << r.out;
+  std::string table = dump();
+  EXPECT_EQ(table.find("Bernd"), std::string::npos) << table;
+  EXPECT_NE(table.find("Clara"), std::string::npos) << table;
+}
+
+TEST_F(FormRunRecords, AnInsertCancelledLeavesTheTableAsItWas) {
+  write("s.txt", "key F9\n"
+                 "action INSERT_RECORD\n"
+                 "action CANCEL_RECORD\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has(r, "Datensatz für Dateneingabe einfügen.")) << r.out;
+  EXPECT_TRUE(has(r, "Änderungen verworfen.")) << r.out;
+  std::string table = dump();
+  for (const char *name : {"Anna", "Bernd", "Clara"}) EXPECT_NE(table.find(name), std::string::npos) << table;
+}
+
+TEST_F(FormRunRecords, PostWithoutALockIsRefused) {
+  write("s.txt", "key F9\n"
+                 "key Shift+F5\n"); // post, from the key map: on the document, where nothing is locked
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_TRUE(has(r, "Datensatz ist nicht gesperrt")) << r.out;
+}
+
+} // namespace
