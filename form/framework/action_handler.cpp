@@ -19,6 +19,7 @@
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmpages.h"
+#include "fmrecactions.h"
 #include "fmrecord.h"
 #include "fmrefresh.h"
 #include "fmsearch.h"
@@ -114,8 +115,6 @@ uint16_t page(const Act &a, int step) {
   return FDMERR_BADPAGE;
 }
 
-bool anyLocked(const FORMMGR *d) { return FMfindLockedLink(d->dataModel) != nullptr; }
-
 // 0x08 and 0x0B: moves, scrolling, pages.
 Outcome moves(Act &a) {
   uint16_t c = a.code;
@@ -157,7 +156,7 @@ Outcome views(Act &a) {
 // What a search action answers: the end of a replace-all is no error.
 uint16_t searchResult(uint16_t e) { return e == SRCH_NOTFOUND ? uint16_t{0} : e; }
 
-// 0x0C: searches, filters, views of deleted records, printing, refresh.
+// 0x0C: searches, filters, printing, refresh.
 Outcome services(Act &a) {
   switch (a.code) {
   case ACT_LOOKUP:
@@ -172,17 +171,9 @@ Outcome services(Act &a) {
     if (a.link && FMCANMODIFYTABLE(a.link)) return {FMCANMODIFYTABLE(a.link)};
     a.d->runFlags |= RF_REPLACE;
     return {searchResult(FDMlocate(a.d, a.t, 0))};
-  case ACT_FILTER_TABLES: return {FMTABLEFILTERDLG(a.d)};
-  case ACT_SHOWDELETED_ON:
-  case ACT_SHOWDELETED_OFF: {
-    bool on = a.code == ACT_SHOWDELETED_ON;
-    FMshowDeletedRecords(a.d->dataModel, on);
-    return {0, on ? IDS_SHOWDELETED : IDS_HIDEDELETED};
-  }
-  case ACT_TOGGLE_SHOWDELETED: {
-    bool shown = a.d->dataModel && (a.d->dataModel->linkFlags & TL_SHOWDELETED);
-    return {a.raise(shown ? ACT_SHOWDELETED_OFF : ACT_SHOWDELETED_ON)};
-  }
+  case ACT_FILTER_TABLES: // its end code (1 = OK) is no error; its errors are shown by the dialog
+    FMTABLEFILTERDLG(a.d);
+    return {0};
   case ACT_EXIT_RUN:
     if ((a.d->objectFlags & DOF_DIALOGWINDOW) || (a.d->docFlags & DF_DELIVERED)) return {FMERR_READONLYDOC};
     SrvPostMessage(hwnd(a.d->window), WM_COMMAND, FDMCMD_LEAVE, 1);
@@ -201,7 +192,7 @@ Outcome services(Act &a) {
   }
 }
 
-// 0x0C: records, edit mode, locks.
+// 0x0C: record moves and edit mode (the editing actions: FDMrecordEditAction).
 Outcome records(Act &a) {
   switch (a.code) {
   case ACT_NEXT_RECORD: return {moveRecord(a, 1, 0)};
@@ -220,39 +211,6 @@ Outcome records(Act &a) {
     return {e};
   }
   case ACT_TOGGLE_EDIT: return {a.raise(a.editMode() ? ACT_EDIT_OFF : ACT_EDIT_ON)};
-  case ACT_LOCK_RECORD:
-    return {a.link ? FMlockRecordTree(a.d, a.link) : uint16_t(FMERR_BADTABLE), IDS_LOCKED, true};
-  case ACT_POST_RECORD: {
-    TABLELINK *locked = FMfindLockedLink(a.d->dataModel);
-    if (!a.link || !locked) return {FMERR_NOTLOCKED};
-    return {FMendRecordEdit(a.d, locked, 0), IDS_POSTED, true};
-  }
-  case ACT_POST_KEEPLOCK: {
-    TABLELINK *locked = FMfindLockedLink(a.d->dataModel);
-    if (!locked) return {FMERR_NOTLOCKED};
-    return {FMendRecordEdit(a.d, locked, FE_KEEPEDITING), IDS_POSTKEEPLOCK, true};
-  }
-  case ACT_CANCEL_RECORD: {
-    TABLELINK *locked = FMfindLockedLink(a.d->dataModel);
-    return {locked ? FMcancelRecordEdit(a.d, locked, 0) : uint16_t(0), IDS_CANCELLED, true};
-  }
-  case ACT_TOGGLE_LOCK: {
-    if (!a.link) return {FMERR_BADTABLE};
-    bool locked = a.t == a.d ? anyLocked(a.d) : FDMRECORDLOCKED(a.d) != 0;
-    return {a.raise(locked ? ACT_POST_RECORD : ACT_LOCK_RECORD)};
-  }
-  case ACT_INSERT_RECORD:
-    return {a.link ? FMINSERTRECORD(a.d, a.link) : uint16_t(FMERR_BADTABLE), IDS_INSERTED, true};
-  case ACT_DELETE_RECORD: {
-    if (!a.link) return {FMERR_BADTABLE};
-    uint16_t e = FMDELETERECORD(a.link, 1);
-    return {e, uint16_t(a.link->mode & LM_SERVER ? 0 : IDS_RECORDDELETED), true};
-  }
-  case ACT_UNDELETE_RECORD:
-    return {a.link ? FMUNDELETERECORD(a.link) : uint16_t(FMERR_BADTABLE), IDS_UNDELETED, true};
-  case ACT_TOGGLE_DELETE:
-    if (!a.link) return {FMERR_BADTABLE};
-    return {a.raise(FMRECDELETED(a.link) ? ACT_UNDELETE_RECORD : ACT_DELETE_RECORD)};
   default: return services(a);
   }
 }
@@ -279,6 +237,7 @@ Outcome carryOut(Act &a) {
   case ACTF_EDIT: return views(a);
   case ACTF_RECORD:
     if (needsEditMode(a.code) && !a.editMode()) return {FMERR_PRESSF9};
+    if (uint16_t r = 0; FDMrecordEditAction(a.d, a.t, a.p, a.code, &r)) return {r};
     return records(a);
   default: return {};
   }
