@@ -40,7 +40,7 @@ class Moves : public DataFixture {
     DataFixture::SetUp();
     doc_ = makeDoc(&FormDataClass);
     doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
     doc_->runFlags |= RF_EDITMODE;
     saved_ = BoxClass.slots[FO_notify];
     BoxClass.slots[FO_notify] = formtest::slotOf(spyNotify);

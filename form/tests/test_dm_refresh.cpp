@@ -41,7 +41,7 @@ class Refresh : public DataFixture {
     DataFixture::SetUp();
     doc_ = makeDoc(&FormDataClass);
     doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
     doc_->runFlags |= RF_EDITMODE | RF_CODEATTACHED; // events reach the document
     saved_ = BoxClass.slots[FO_notify];
     BoxClass.slots[FO_notify] = formtest::slotOf(spyNotify);

@@ -20,7 +20,7 @@ class Resync : public DataFixture {
     DataFixture::SetUp();
     doc_ = makeDoc(&FormDataClass);
     doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
     doc_->runFlags |= RF_EDITMODE;
     addCustomers({{10, "A"}, {20, "B"}, {30, "C"}, {40, "D"}});
     addOrders({{10, 1}, {30, 3}, {40, 4}});
