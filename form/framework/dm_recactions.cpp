@@ -55,8 +55,10 @@ uint16_t lock(FORMMGR *d, void *t) {
   FORMOBJ *f = activeField(d);
   FIELDEDITSTATE state{};
   bool saved = f && relatedTo(f, top) && FFsaveEditState(f, &state, 0);
-  uint16_t e = moveRecord(d, t, top, kMoveSyncAll);
-  if (!e) e = FMlockRecordTree(d, top);
+  // The tuple and its masters stand on the rows their regions show first;
+  // where that move cannot be made, the lock takes the record shown.
+  moveRecord(d, t, top, kMoveSyncAll);
+  uint16_t e = FMlockRecordTree(d, top);
   if (!e) status(d, IDS_LOCKED);
   if (saved) {
     const FORMFIELD *ff = FFfield(f);
@@ -121,7 +123,9 @@ uint16_t FDMleaveRecord(FORMMGR *d, void *t, TABLELINK *l, uint16_t keep, uint16
   if (posted) *posted = 0;
   if (!d) return 0;
   FORMOBJ *f = activeField(d);
-  if (f && l && (f->selFlags & SEL_EDITING) && relatedTo(f, l))
+  void *record = l ? FDMrecordObjectOfLink(l) : nullptr;
+  bool belongs = f && l && (relatedTo(f, l) || (record && Rs2IsObjectWithin(record, f, 0)));
+  if (belongs && (f->selFlags & SEL_EDITING))
     if (uint16_t e = FDMDOACTION(d, f, ACT_COMMIT_FIELD)) return e;
   if (!l) l = FMfindLockedLink(d->dataModel);
   if (!l || !(l->state & RS_LOCKED) || (keep && !(l->state & RS_CHANGED))) return 0;
@@ -132,7 +136,8 @@ uint16_t FDMleaveRecord(FORMMGR *d, void *t, TABLELINK *l, uint16_t keep, uint16
 }
 
 uint16_t FDMleaveRecordOf(FORMMGR *d, TABLELINK *l, uint16_t keep, uint16_t *posted) {
-  return FDMleaveRecord(d, d, l, keep, posted);
+  void *record = l ? FDMrecordObjectOfLink(l) : nullptr;
+  return FDMleaveRecord(d, record ? record : d, l, keep, posted);
 }
 
 uint16_t FDMpostRecord(FORMMGR *d, TABLELINK *l, uint16_t flags) {
@@ -149,7 +154,7 @@ uint16_t FDMpostRecord(FORMMGR *d, TABLELINK *l, uint16_t flags) {
   FMsumRecordPosted(l, inserted);
   // The post stands: a re-read that fails afterwards is not the post's error.
   moveRecord(d, committed ? static_cast<void *>(f) : d, l, kMoveReread);
-  return 0;
+  return FMnotifyVtupleMoved(committed ? f : nullptr, l);
 }
 
 int FDMrecordEditAction(FORMMGR *d, void *t, EVENTPACKET *p, uint16_t action, uint16_t *result) {

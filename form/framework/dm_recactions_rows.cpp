@@ -55,8 +55,9 @@ uint16_t insertOn(FORMMGR *d, void *t, TABLELINK *p) {
   p->flags2 &= uint16_t(~TL2_INSERTING);
   if (e) return e;
   notifyRows(d, FDMNP_INSERTED, p, t);
+  if (!region) e = FMnotifyVtupleMoved(t == d ? nullptr : t, p);
   refresh(d);
-  return 0;
+  return e;
 }
 
 uint16_t deleteOn(FORMMGR *d, void *t, TABLELINK *p) {
@@ -87,6 +88,7 @@ uint16_t deleteOn(FORMMGR *d, void *t, TABLELINK *p) {
     uint16_t back = stepBack(d, t);
     if (e == ENGERR_EOF) e = back;
   }
+  if ((inserting || !region) && !e) e = FMnotifyVtupleMoved(t == d ? nullptr : t, p);
   return e;
 }
 
