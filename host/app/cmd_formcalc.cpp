@@ -26,7 +26,6 @@
 #include <fmdatamode.h>
 #include <fmobject.h>
 #include <fmrecord.h>
-#include <fmrefresh.h>
 #include <fmservices.h>
 #include <formfield.h>
 #include <formfile.h>
@@ -126,17 +125,9 @@ int runFormValues(CvHost &host, const CvArgs &args) {
     return shown ? shown : host.fail(SRVERR_FAILED, file);
   }
   int rc = CV_EXIT_OK;
-  if (args.has("record") && d->dataModel) {
-    if (uint16_t e = FMMOVESEQNO(d->dataModel, static_cast<int32_t>(args.integer("record", 1)))) {
+  if (args.has("record") && d->dataModel)
+    if (uint16_t e = cvMoveToRecord(d, d->dataModel, static_cast<int32_t>(args.integer("record", 1))))
       rc = host.fail(e, "--record " + args.get("record", ""));
-    } else {
-      // The objects hear of the move as of any record move of the form.
-      NOTIFYPACKET moved{};
-      moved.answer = d->dataModel;
-      moved.type = NP_TUPLEMOVED;
-      FMNOTIFY(d, &moved);
-    }
-  }
   MSG msg; // what the window posted (its refresh pass) runs first
   for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)
     DispatchMessage(&msg);
