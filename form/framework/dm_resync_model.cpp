@@ -3,7 +3,7 @@
 // lookups and the scroll thumb; re-reading a link's cursor properties
 // after an index change (FMNEWCURPROPS, FMNEWINDEX); and the checks these
 // need (FMsameTableStructure, FMrowOfPosition). Taking over a source's
-// index, range and filter (FMINHERITFILTER) is the filters' (fmfilter.h).
+// index, range and filter is FMINHERITFILTER's (filter_inherit.cpp).
 //
 // Before the link moves, the record being edited is left (posted): a
 // refused post ends the call and nothing moves. A link that cannot reach

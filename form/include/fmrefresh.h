@@ -140,7 +140,9 @@ int FDMrereadObjectLink(void *object);
 
 // ---- resynchronisation ------------------------------------------------------------------------
 // FMRESYNCHRECORD, FMinvalidateSubtree, FMinvalidateLinksOf, FMrereadDetails: fmrecord.h;
-// FMINHERITFILTER: fmfilter.h.
+// A link takes over another link's index, range and filter (filter_inherit.cpp).
+FDMREFRESHAPI uint16_t FMINHERITFILTER(TABLELINK *link, TABLELINK *source, uint16_t copyIndex,
+                                       uint16_t copyRange);
 FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *link, TABLELINK *source, uint16_t flags);
 FDMREFRESHAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint16_t flags);
 FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *link);

@@ -22,7 +22,7 @@ class RunningForm : public datatest::DataFixture {
     DataFixture::SetUp();
     doc_ = makeDoc(&FormDataClass);
     doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
     doc_->runFlags |= RF_EDITMODE;
   }
   void TearDown() override {
