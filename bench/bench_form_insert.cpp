@@ -16,6 +16,7 @@
 
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmdatamode.h"
 #include "fmflags.h"
 #include "fmneighbours.h"
 // after fmneighbours.h, which declares FMupdateExtent first
