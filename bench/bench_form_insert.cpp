@@ -19,6 +19,8 @@
 #include "fmdatamode.h"
 #include "fmflags.h"
 #include "fmneighbours.h"
+// after fmneighbours.h, which declares FMupdateExtent first
+#include "fmdatamode.h"
 #include "fmrecord.h"
 #include "fmsheets.h"
 #include "tablelink.h"

@@ -18,11 +18,6 @@
 #include "fmobject.h"
 #include "fmrefresh.h"
 
-// The record notice belongs to the resynchronisation of the data model; it
-// is bound weakly until that code is linked in, and without it nobody hears
-// of the move (no record object can show the tuple then).
-extern "C" uint16_t FMrecordNotice(void *target, TABLELINK *link, uint16_t action) __attribute__((weak));
-
 namespace {
 
 bool regionRereads(const TABLELINK *l) {
@@ -46,7 +41,7 @@ uint16_t notifyTree(void *target, TABLELINK *l, TABLELINK *top) {
       return 0;
     }
     l->flags3 |= TL3_VTNOTICE;
-    uint16_t r = FMrecordNotice ? FMrecordNotice(target, l, ACT_NOTE_MOVED) : 0;
+    uint16_t r = FMrecordNotice(target, l, ACT_NOTE_MOVED);
     l->flags2 |= TL2_VTNOTICE;
     l->flags3 &= static_cast<uint16_t>(~TL3_VTNOTICE);
     if (r) return r;
