@@ -159,7 +159,8 @@ void copyText(char *to, const char *from) { std::snprintf(to, SRCH_TEXTMAX, "%s"
 uint16_t preset(FORMMGR *d, FORMOBJ *target, SEARCHREQ &r, bool *reused) {
   auto *kept = static_cast<SEARCHCTX *>(d->searchContext);
   *reused = false;
-  if (kept && kept->link && isField(target)) {
+  // A kept search whose link left the data model is not reused.
+  if (kept && kept->link && isField(target) && FMisLinkInTree(d->dataModel, kept->link)) {
     const FIELDREF &b = bindingOf(target);
     FORMOBJ *record = FRfindRecord(target);
     bool sameTuple = b.link && FLTOPOFVTUPLE(b.link) == FLTOPOFVTUPLE(kept->link);
@@ -406,7 +407,7 @@ uint16_t FDMlocate(FORMMGR *d, void *object, uint16_t continueFlag) {
 uint16_t FDMlocateNext(FORMMGR *d, void *object) {
   if (!d) return FMERR_NOTHING;
   auto *c = static_cast<SEARCHCTX *>(d->searchContext);
-  if (!c || !c->link) return FDMlocate(d, object, 1);
+  if (!c || !c->link || !FMisLinkInTree(d->dataModel, c->link)) return FDMlocate(d, object, 1);
   FORMOBJ *target = FDMsearchTarget(d, object, 0);
   if (!target) return fail(d, object, FMERR_NOTSEARCHABLE);
   TABLELINK *l = c->link;
