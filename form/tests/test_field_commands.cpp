@@ -206,6 +206,10 @@ TEST_F(FieldCommands, AnAssistantThatDoesNotLoadOrLacksItsEntry) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer gives up on loading a copy of a system library.
+    if (c.library) continue;
+#endif
     TempDir dir;
     std::string lib = dir.file(PIXASSIST_FILE);
     if (c.library) {
