@@ -16,6 +16,7 @@
 
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmdatamode.h"
 #include "fmflags.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
@@ -101,7 +102,7 @@ void BM_FormInsert(benchmark::State &state) {
     FMCREATEINFO info{0, session, 0};
     auto *doc = static_cast<FORMMGR *>(Rs2CreateObjectEx(&FormClass, &info, 0, 0));
     doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc->docFlags2 |= DF2_OPENFORDATA;
+    doc->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
     doc->runFlags |= RF_EDITMODE;
     TABLELINK *k = FMCREATETABLELINK(session, "KUNDEN");
     k->linkFlags |= TL_PRIMARY;

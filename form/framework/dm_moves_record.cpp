@@ -20,7 +20,12 @@
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
+#include "fmrecactions.h"
 #include "fmservices.h"
+
+// The record actions' own leave, when the library has it; until then the
+// least form below does the same steps.
+#pragma weak FDMleaveRecord
 
 namespace {
 
@@ -58,6 +63,7 @@ void refreshSlot(FORMMGR *d) {
 } // namespace
 
 uint16_t DMleaveRecord(FORMMGR *d, void *target, TABLELINK *link, uint16_t keep) {
+  if (FDMleaveRecord && (d->runFlags & RF_CODEATTACHED)) return FDMleaveRecord(d, target, link, keep, nullptr);
   FORMOBJ *f = FFfindActiveField(d);
   if (f && (f->selFlags & SEL_EDITING))
     if (uint16_t e = FDMDOACTION(d, f, ACT_COMMIT_FIELD)) return e;
@@ -132,6 +138,7 @@ FDMREFRESHAPI uint16_t FDMmoveRecord(FORMMGR *d, void *object, TABLELINK *l, int
   }
   FMRELEASEDC(d);
   d->runModeFlags &= static_cast<uint16_t>(~RMF_MOVINGRECORD);
+  if (!result) FDMstatusLineThrottled(d, 0); // where the record stands now (or owed to the timer)
   return result;
 }
 

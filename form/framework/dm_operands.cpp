@@ -17,6 +17,7 @@
 #include "fmclasses.h"
 #include "fmobject.h"
 #include "fmpages.h"
+#include "fmsummary.h"
 
 #include <srv.h>
 #include <windows.h>
@@ -106,8 +107,9 @@ uint16_t special(FORMMGR *d, void *object, const FMOPERAND *op, VALUEREC *v, uin
 }
 
 uint16_t tableField(const FMOPERAND *op, VALUEREC *v, uint16_t *blank) {
-  if (!op->link) return 0;
-  uint16_t e = FMFIELDGETVALUEPROP(op->link, op->field, v);
+  if (op->summary && !op->reference) return 0;
+  if (!op->summary && !op->link) return 0;
+  uint16_t e = op->summary ? FMsumGetValue(op->reference, 0, v) : FMFIELDGETVALUEPROP(op->link, op->field, v);
   blankBits(v, blank);
   return e;
 }

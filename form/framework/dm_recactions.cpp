@@ -1,7 +1,8 @@
 // The record editing actions of a running form: lock, post, post keeping
 // the lock, cancel and the toggle between lock and post, and the step every
 // move and post makes first (FDMleaveRecord: the value being edited is
-// committed, then the record it belongs to is posted).
+// committed, then the record it belongs to is posted). Posts and cancels
+// tell the summary registry.
 //
 // The link an action works on is the one its target shows (notification
 // NP_DATAMODEL), else the data model. A post or cancel raised by a key or a
@@ -16,6 +17,7 @@
 #include "fmdatamode.h"
 #include "fmeditor.h"
 #include "fmneighbours.h"
+#include "fmsummary.h"
 #include "fmobject.h"
 #include "fmwindow.h"
 
@@ -84,6 +86,7 @@ uint16_t cancel(FORMMGR *d, void *t, const EVENTPACKET *p) {
   if (!l) return FMERR_NOTLOCKED;
   uint16_t e = FMcancelRecordEdit(d, l, t == d ? FDMCANCEL_DOCUMENT : FDMCANCEL_FIELD);
   if (!e) {
+    FMsumRecordCancelled(l);
     status(d, IDS_CANCELLED);
     FORMOBJ *f = activeField(d);
     if (f && relatedTo(f, l)) FDMDOACTION(d, f, ACT_UNDO_FIELD);
@@ -141,7 +144,9 @@ uint16_t FDMpostRecord(FORMMGR *d, TABLELINK *l, uint16_t flags) {
     committed = true;
   }
   if (FDMlinkInRegion(l)) return FRpostRecord(l, flags);
+  bool inserted = l->state & RS_INSERTING;
   if (uint16_t e = FMendRecordEdit(d, l, flags)) return e;
+  FMsumRecordPosted(l, inserted);
   // The post stands: a re-read that fails afterwards is not the post's error.
   moveRecord(d, committed ? static_cast<void *>(f) : d, l, kMoveReread);
   return 0;

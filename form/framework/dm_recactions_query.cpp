@@ -126,5 +126,10 @@ FDMRAPI uint16_t FDMCANEDITDATA(void *o, uint16_t check) {
     if (e && e != ENGERR_EOF) return e;
     emptyRow = FMobj(o)->selFlags & SEL_NOVALIDRECORD;
   }
-  return FDMDOACTION(d, o, emptyRow ? ACT_INSERT_RECORD : ACT_LOCK_RECORD);
+  uint16_t action = emptyRow ? ACT_INSERT_RECORD : ACT_LOCK_RECORD;
+  // Without its code attached the document takes no events: the record
+  // layer's own callers get the lock or the new record directly.
+  uint16_t result = 0;
+  if (!(d->runFlags & RF_CODEATTACHED) && FDMrecordEditAction(d, o, nullptr, action, &result)) return result;
+  return FDMDOACTION(d, o, action);
 }

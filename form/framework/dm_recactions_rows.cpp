@@ -10,17 +10,21 @@
 // already has its record answers FDMERR_NOINSERTHERE. A delete on the empty
 // row after the last record moves to the last record instead; a new record
 // not yet posted is removed by cancelling it. After an insert or delete the
-// document is told (FDMNP_INSERTED, FDMNP_DELETED) and refreshed. The
+// document is told (FDMNP_INSERTED, FDMNP_DELETED) and refreshed, and a
+// deleted record leaves the summaries that counted it. The
 // document's device context is held for the length of each and released
 // on every path.
 #include "cvwform.h"
 #include "dm_recactions_internal.h"
 #include "fmdatamode.h"
 #include "fmneighbours.h"
+#include "fmsummary.h"
 #include "fmobject.h"
 #include "fmwindow.h"
 
 #include <engbind.h>
+
+#include <vector>
 
 using namespace dmrec;
 
@@ -65,7 +69,15 @@ uint16_t deleteOn(FORMMGR *d, void *t, TABLELINK *p) {
   if (uint16_t e = FDMreleaseRecordForDelete(d, t, p)) return e;
   bool region = FDMlinkInRegion(p);
   uint16_t e = 0;
-  if (!inserting || soft) e = region ? FRdeleteRecord(p) : FMDELETERECORD(p, (p->state & RS_LOCKED) ? 0 : 1);
+  if (!inserting || soft) {
+    // The record as it was, for the summaries that counted it.
+    const auto *record = static_cast<const uint8_t *>(p->record);
+    std::vector<uint8_t> image(record, record ? record + p->props.recordSize : record);
+    e = region ? FRdeleteRecord(p) : FMDELETERECORD(p, (p->state & RS_LOCKED) ? 0 : 1);
+    if (!e) FMsumRecordDeleted(p, image.empty() ? nullptr : image.data());
+  } else {
+    FMsumRecordCancelled(p);
+  }
   if (!e && !soft) {
     notifyRows(d, FDMNP_DELETED, p, t);
     refresh(d);

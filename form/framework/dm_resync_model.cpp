@@ -1,9 +1,9 @@
 // Moving a document's data model to the position of another cursor
 // (FMRESYNCHDATAMODEL, FMRESYNCHTOPOSITION), used by searches, filters,
 // lookups and the scroll thumb; re-reading a link's cursor properties
-// after an index change (FMNEWCURPROPS, FMNEWINDEX); taking over a
-// source's index, range and filter (FMINHERITFILTER); and the checks these
-// need (FMsameTableStructure, FMrowOfPosition).
+// after an index change (FMNEWCURPROPS, FMNEWINDEX); and the checks these
+// need (FMsameTableStructure, FMrowOfPosition). Taking over a source's
+// index, range and filter (FMINHERITFILTER) is the filters' (fmfilter.h).
 //
 // Before the link moves, the record being edited is left (posted): a
 // refused post ends the call and nothing moves. A link that cannot reach
@@ -152,43 +152,6 @@ FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *l) {
   uint16_t e = EngGetCurProps(l->cursor, &l->props);
   if (!e) FMresetPositions(l, 0);
   return e;
-}
-
-FDMREFRESHAPI uint16_t FMINHERITFILTER(TABLELINK *l, TABLELINK *source, uint16_t copyIndex,
-                                       uint16_t copyRange) {
-  if (!l || !source) return FMERR_BADTABLE;
-  if (copyIndex) l->index = source->index;
-  l->linkFlags &= static_cast<uint16_t>(~TL_FILTERRANGE);
-  l->flags3 &= static_cast<uint16_t>(~TL3_DERIVEDRANGE);
-  if (copyRange) {
-    bool shares = l->mode & LM_SHARED;
-    if (l->rangeTexts != source->rangeTexts && !shares) SrvFree(l->rangeTexts);
-    l->rangeTexts = nullptr;
-    l->rangeLength = 0;
-    if (source->rangeTexts && source->rangeLength) {
-      if (shares) {
-        l->rangeTexts = source->rangeTexts;
-      } else if ((l->rangeTexts = static_cast<char *>(SrvAlloc(source->rangeLength))) != nullptr) {
-        std::memcpy(l->rangeTexts, source->rangeTexts, source->rangeLength);
-      }
-      if (l->rangeTexts) l->rangeLength = source->rangeLength;
-    }
-    l->linkFlags |= static_cast<uint16_t>(source->linkFlags & TL_FILTERRANGE);
-    l->flags3 |= static_cast<uint16_t>(source->flags3 & TL3_DERIVEDRANGE);
-  }
-  if (l->props.fieldCount) {
-    FILTERSTRUCT *theirs = source->filter;
-    if (!theirs || theirs->fieldCount != l->props.fieldCount) {
-      if (l->filter) FLDROPFILTERSTRUCT(l);
-    } else if (l->mode & LM_SHARED) {
-      l->filter = theirs;
-    } else {
-      FLFREEFILTERSTRUCT(l->filter);
-      l->filter = FLGETFILTERSTRUCT(source, FL_LINKFIELDCOUNT);
-    }
-  }
-  FMshowDeletedRecords(l, (source->linkFlags & TL_SHOWDELETED) ? 1 : 0);
-  return 0;
 }
 
 FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *l, TABLELINK *source, uint16_t flags) {

@@ -213,20 +213,30 @@ uint16_t setOnField(void *self, uint16_t id, uint16_t cat, void *v) {
   return set ? set(f, id, cat, v) : uint16_t{FMERR_NOACCESS};
 }
 
-// The scroll-bar and picture-option bits keep the inner rectangle's size in a fitting field.
-uint16_t setLayoutBit(void *self, uint16_t id, uint16_t cat, void *v) {
+RS2RECT innerOf(void *self) {
+  RS2RECT r{0, 0, Rs2Head(self)->width, Rs2Head(self)->height};
+  EditRegion_getInnerRect(self, &r);
+  return r;
+}
+
+// In a field that follows its contents a change of the frame or of the
+// scroll-bar and picture-option bits keeps the inner rectangle's size:
+// the region grows or shrinks by the difference and the field re-lays out.
+void keepInnerSize(void *self, const RS2RECT &before) {
   FORMEDITREGION *e = regionOf(self);
-  RS2RECT before{0, 0, e->obj.head.width, e->obj.head.height};
-  EditRegion_getInnerRect(self, &before);
-  uint16_t r = inheritedSet(self, id, cat, v);
   FORMFIELD *f = fieldOf(self);
   if (f) FFrepaint(f, 0);
-  if (r || !f || !(f->obj.foFlags & P_BEHAVIOUR_FIT) || (e->obj.head.objFlags & OF_DETACHED)) return r;
-  RS2RECT after{0, 0, e->obj.head.width, e->obj.head.height};
-  EditRegion_getInnerRect(self, &after);
+  if (!f || !(f->obj.foFlags & P_BEHAVIOUR_FIT) || (e->obj.head.objFlags & OF_DETACHED)) return;
+  RS2RECT after = innerOf(self);
   e->obj.head.width += (before.right - before.left) - (after.right - after.left);
   e->obj.head.height += (before.bottom - before.top) - (after.bottom - after.top);
   FFrelayout(&f->obj, 0);
+}
+
+uint16_t setLayoutBit(void *self, uint16_t id, uint16_t cat, void *v) {
+  RS2RECT before = innerOf(self);
+  uint16_t r = inheritedSet(self, id, cat, v);
+  if (!r) keepInnerSize(self, before);
   return r;
 }
 
@@ -239,23 +249,14 @@ uint16_t setFrame(void *self, uint16_t id, uint16_t cat, void *v) {
     if (!v || !FOsetFrameProperty(self, &e->frame, id, v, mode)) return FMERR_BADVALUE;
   }
   if (!v) return FMERR_BADVALUE;
-  RS2RECT before{0, 0, e->obj.head.width, e->obj.head.height};
-  EditRegion_getInnerRect(self, &before);
+  RS2RECT before = innerOf(self);
   if (id == FFP_FRAME)
     e->frame = *static_cast<const FRAMEVALUE *>(v);
   else if (id == FFP_FRAMESTYLE)
     e->frame.style = uint8_t(*static_cast<const uint16_t *>(v));
   else
     e->frame.thickness = int16_t(*static_cast<const uint16_t *>(v));
-  FORMFIELD *f = fieldOf(self);
-  if (f) FFrepaint(f, 0);
-  if (f && (f->obj.foFlags & P_BEHAVIOUR_FIT) && !(e->obj.head.objFlags & OF_DETACHED)) {
-    RS2RECT after{0, 0, e->obj.head.width, e->obj.head.height};
-    EditRegion_getInnerRect(self, &after);
-    e->obj.head.width += (before.right - before.left) - (after.right - after.left);
-    e->obj.head.height += (before.bottom - before.top) - (after.bottom - after.top);
-    FFrelayout(&f->obj, 0);
-  }
+  keepInnerSize(self, before);
   return 0;
 }
 

@@ -7,7 +7,8 @@
 // name is a field of the first link of the data model (in link-number
 // order) that has a field of that name, else another object of the
 // document so named; a qualified name Table.Field names its link by table
-// name or moniker; @Name a special value; FUNC(argument) a summary group
+// name or moniker (also written as one bracketed name, [Table.Field]);
+// @Name a special value; FUNC(argument) a summary group
 // whose operands follow as its members. Anything else is an unknown name,
 // and the compile fails at its line and column.
 //
@@ -107,6 +108,13 @@ uint16_t bindField(Compiling &c, const EXEOPERANDREF *r, uint32_t *id) {
   }
   if (link && n && link->number) return add(c, r, {CALC_FIELD, 0, link->number, n, 0}, id);
   if (r->kind != EXEOK_NAME || !c.document) return EXEERR_UNKNOWNNAME;
+  // "[Kunden.Name]": a bracketed name that holds the table and the field.
+  if (const char *dot = r->name ? std::strrchr(r->name, '.') : nullptr) {
+    std::string table(r->name, dot);
+    link = FMTABLEFROMNAME(c.document, table.c_str(), 1);
+    n = link ? FMFIELDNUMBER(link, dot + 1, 0) : 0;
+    if (link && n && link->number) return add(c, r, {CALC_FIELD, 0, link->number, n, 0}, id);
+  }
   void *object = Rs2FindObjectInForm(c.document, r->name);
   if (!object || object == c.field || !FOisFormObj(object)) return EXEERR_UNKNOWNNAME;
   c.state->objects.push_back(FMobj(object));

@@ -81,6 +81,15 @@ void drawValueText(FORMFIELD *f, FORMOBJ *region, uintptr_t dc, RS2RECT inner, u
   JOVDRAWTEXT(&f->obj, dc, text, dev);
 }
 
+// The inner rectangle of a labeled field's edit region, where its memo
+// shows (document coordinates, twips).
+RS2RECT regionInner(FORMOBJ *region) {
+  RS2RECT r;
+  Rs2GetObjectFormRect(region, &r);
+  if (auto inner = ownSlot<FO_GETINNERRECT>(region, FO_getInnerRect)) inner(region, &r);
+  return r;
+}
+
 // The memo path paints the value into the edit region and skips the
 // inherited draw; the field's other children (a labeled field's label)
 // still paint themselves, as the inherited draw would paint them.
@@ -141,7 +150,8 @@ uint16_t Field_draw(void *self, const RS2RECT *rect) {
       if (FFinDataMode(f) &&
           (f->binding.kind == FR_UNBOUND || f->binding.kind == FR_FORMULA || isMemoBinding(f))) {
         f->fieldFlags |= FFF_CHILDPAINTS;
-        JOVDRAWMEMO(&f->obj, region ? region : &f->obj, dc, &inner);
+        RS2RECT memo = region ? regionInner(region) : inner;
+        JOVDRAWMEMO(&f->obj, region ? region : &f->obj, dc, &memo);
         drawChildrenBut(self, region, rect);
         endedEarly = true;
         break;

@@ -235,7 +235,16 @@ uint16_t openDatabase(TABLELINK *l) {
       alias.empty() ? SrvWorkingDirectory(l->session) : SrvAliasDirectory(l->session, alias.c_str());
   l->ld = nullptr;
   l->flags3 &= static_cast<uint16_t>(~TL3_BORROWEDDB);
-  return EngOpenDatabase(dir, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &l->database);
+  uint16_t e = EngOpenDatabase(dir, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &l->database);
+  if (!e && (l->mode & LM_SERVER)) {
+    // The runtime learns that a form's tables use its server database.
+    SRVDBINFO *info = SrvServerDatabaseInfo(l->session, l->database);
+    if (info && info->use == 1) {
+      info->flags |= SRVDB_FORMTABLES;
+      info->use = 2;
+    }
+  }
+  return e;
 }
 
 // A named link of a query file's extension is a query link.
@@ -275,8 +284,13 @@ uint16_t openOne(TABLELINK *l, uint16_t flags) {
   if (l->database && l->cursor) {
     e = fillDescriptors(l);
   } else {
-    markQueryLink(l);
     std::string alias = aliasOf(l->tableName);
+    // A table of a server alias is named as given, never made a path.
+    if (SrvIsServerAlias(l->session, alias.c_str()))
+      l->mode |= LM_SERVER;
+    else
+      l->mode &= static_cast<uint16_t>(~LM_SERVER);
+    markQueryLink(l);
     if (!alias.empty() && !SrvAliasDirectory(l->session, alias.c_str())) {
       e = FMERR_UNKNOWNALIAS;
     } else {

@@ -8,9 +8,10 @@
 // runs it for the current record and keeps the result in the field's value.
 //
 // Operands (names as the expression writes them):
-//   - a field: `Betrag` (the field of that name in the field's own table,
-//     else in the document's first table that has one, else the object so
-//     named), `Auftrag.Betrag` (table by name or moniker), `[Kunden Nr]`;
+//   - a field: `Betrag` (the field of that name in the first table of the
+//     data model, in link-number order, that has one; else the object so
+//     named), `Auftrag.Betrag` or `[Auftrag.Betrag]` (table by name or
+//     moniker), `[Kunden Nr]`;
 //   - an object: the name of another object of the document (its value,
 //     property 88);
 //   - a summary: `Summe(Betrag)`, `Anzahl(Nr)`, `Summe(Menge * Preis)` -

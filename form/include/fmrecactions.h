@@ -133,12 +133,13 @@ enum : uint16_t {
 // Blank flags of an operand value (the value's RS2VF_BLANKMASK bits).
 enum : uint16_t { OPB_UNKNOWN = 0x0005 };
 struct FMOPERAND {
-  uint8_t kind;     // OPK_*
-  uint8_t summary;  // OPK_FIELD: non-zero when the operand is a summary
-  TABLELINK *link;  // OPK_FIELD, OPK_SPECIAL
-  uint16_t field;   // OPK_FIELD: field number
-  uint16_t special; // OPK_SPECIAL: OPS_*
-  VALUEREC value;   // OPK_CONSTANT, OPK_TYPED: the stored value (its type first)
+  uint8_t kind;                     // OPK_*
+  uint8_t summary;                  // OPK_FIELD: non-zero when the operand is a summary
+  TABLELINK *link;                  // OPK_FIELD, OPK_SPECIAL
+  uint16_t field;                   // OPK_FIELD: field number
+  uint16_t special;                 // OPK_SPECIAL: OPS_*
+  VALUEREC value;                   // OPK_CONSTANT, OPK_TYPED: the stored value (its type first)
+  const struct FIELDREF *reference; // OPK_FIELD with summary: the summary's reference
 };
 // FormData's slot 42: the operand's current value into *value, which the
 // caller frees (Rs2FreeValue: texts are owned copies); *blank gets the

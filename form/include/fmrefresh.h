@@ -139,13 +139,12 @@ int FDMrereadObjectLink(void *object);
 }
 
 // ---- resynchronisation ------------------------------------------------------------------------
-// FMRESYNCHRECORD, FMinvalidateSubtree, FMinvalidateLinksOf, FMrereadDetails: fmrecord.h.
+// FMRESYNCHRECORD, FMinvalidateSubtree, FMinvalidateLinksOf, FMrereadDetails: fmrecord.h;
+// FMINHERITFILTER: fmfilter.h.
 FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *link, TABLELINK *source, uint16_t flags);
 FDMREFRESHAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint16_t flags);
 FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *link);
 FDMREFRESHAPI uint16_t FMNEWINDEX(FORMMGR *document);
-FDMREFRESHAPI uint16_t FMINHERITFILTER(TABLELINK *link, TABLELINK *source, uint16_t copyIndex,
-                                       uint16_t copyRange);
 // The link the object is bound to (a document: its data-model root), or null.
 FDMREFRESHAPI TABLELINK *FMGETOBJECTTABLE(void *object);
 extern "C" {

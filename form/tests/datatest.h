@@ -169,7 +169,11 @@ class DataFixture : public formtest::FormFixture {
     ASSERT_EQ(engtest::openTable(db_, kunden_, &c), 0);
     for (auto &[key, name] : rows) {
       engtest::Record r(c);
-      r.put<int32_t>(1, key);
+      r.blank();
+      if (kunden_ == "KUNDEN")
+        r.put<int32_t>(1, key);
+      else
+        r.put<double>(1, key); // a dBASE number field holds a double
       r.putText(2, name.c_str());
       ASSERT_EQ(EngInsertRecord(c, 0, r.data()), 0);
     }

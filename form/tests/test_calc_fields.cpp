@@ -186,8 +186,10 @@ TEST_F(CalcFields, StatesOfAnEvaluation) {
   EXPECT_EQ(ops[0].first, 1) << "one member";
   EXPECT_EQ(ops[1].kind, CALC_FIELD);
   EXPECT_EQ(ops[1].first, auftrag_->number);
+  int32_t before = FMRECNO(auftrag_);
   EXPECT_EQ(CALLFFCALCEVAL(total, 1), 0);
   EXPECT_TRUE(total->head.objFlags & OF_CALCSTALE);
+  EXPECT_EQ(FMRECNO(auftrag_), before) << "a rescan reads the records without moving the link";
   EXPECT_EQ(FFfield(total)->value.data.number, 22);
   // No compiled calculation; a document that does not run.
   FORMOBJ *none = field();
@@ -202,6 +204,23 @@ TEST_F(CalcFields, StatesOfAnEvaluation) {
   EXPECT_EQ(FFcalcObjectOperand(doc_, a, 1), b);
   EXPECT_EQ(FFtableFromId(doc_, 0), nullptr);
   EXPECT_EQ(FFtableFromId(doc_, 99), nullptr);
+}
+
+// A summary of the detail counts the records of the master's current
+// record; a move of the master (its notice, as the record moves send it)
+// counts again.
+TEST_F(CalcFields, ADetailSummaryFollowsTheMaster) {
+  run(true);
+  FORMOBJ *total = calc("Name & \": \" & Summe(Auftragsnr)");
+  EXPECT_EQ(shown(total), "Meyer: 21");
+  int16_t moved = 0;
+  ASSERT_EQ(FMMOVERECORD(kunden_, 1, &moved), 0);
+  ASSERT_EQ(FMFIRSTRECORD(auftrag_), 0);
+  NOTIFYPACKET p{};
+  p.answer = kunden_;
+  p.type = 24; // the record of a link moved
+  FMNOTIFY(doc_, &p);
+  EXPECT_EQ(shown(total), "Schulz: 63");
 }
 
 // The total of a form over AUFTRAG follows what the record layer does; the
@@ -253,6 +272,28 @@ TEST_F(CalcFields, ATotalOverAuftragFollowsEdits) {
   ASSERT_EQ(FMcancelRecordEdit(doc_, auftrag_, 0), 0);
   FMsumRecordCancelled(auftrag_);
   EXPECT_EQ(shown(total), std::to_string(119 - gone));
+}
+
+} // namespace
+
+namespace {
+
+// Making a bound field calculated (property 249, design mode) gives it its
+// field's name as the expression ("[KUNDEN.Name]"), which compiles to that
+// field.
+TEST_F(CalcFields, ABoundFieldMadeCalculatedReadsItsField) {
+  run(true);
+  doc_->docFlags |= DF_DESIGNMODE;
+  FORMOBJ *o = field("Wer");
+  FFfield(o)->binding.kind = FR_FIELD;
+  FFfield(o)->binding.link = kunden_;
+  FFfield(o)->binding.field = 2;
+  uint16_t on = 1;
+  ASSERT_EQ(Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, FFP_CALCULATED, 0, &on), 0)
+      << FFcalcLastError()->message;
+  EXPECT_EQ(FFfield(o)->binding.kind, FR_FORMULA);
+  doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+  EXPECT_EQ(evaluated(o), "Meyer") << Rs2GetMethodText(o, CALC_METHOD);
 }
 
 } // namespace

@@ -8,23 +8,11 @@
 // move stops with the refusal), a detail that belongs to another row of
 // its master, the check before a region moves a link, the region bookmark
 // and the window test of a short move.
-#include "datatest.h"
+#include "dmtest.h"
 
-#include "fmclasses.h"
-#include "fmdatamode.h"
-#include "fmrefresh.h"
-
-using datatest::DataFixture;
 using datatest::Rows;
 
 namespace {
-
-std::vector<NOTIFYPACKET> g_notices;
-
-uint32_t spyNotify(void *self, NOTIFYPACKET *p) {
-  if (p->type == NP_TUPLEMOVED || p->type == NP_TUPLEMOVEDEND) g_notices.push_back(*p);
-  return Rs2Slot<FO_NOTIFY>(&FormObjClass, FO_notify)(self, p);
-}
 
 Rows customers(int n) {
   Rows r;
@@ -34,18 +22,11 @@ Rows customers(int n) {
 
 constexpr int kRows = 5;
 
-class Moves : public DataFixture {
+class Moves : public dmtest::RunningForm {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_ = makeDoc(&FormDataClass);
-    doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
-    doc_->runFlags |= RF_EDITMODE;
-    saved_ = BoxClass.slots[FO_notify];
-    BoxClass.slots[FO_notify] = formtest::slotOf(spyNotify);
-    add(doc_, &BoxClass, 0, 0, 100, 100);
-    g_notices.clear();
+    RunningForm::SetUp();
+    spyNotifications(&notices_);
     addCustomers(customers(7));
     addOrders({{10, 1}, {10, 2}, {20, 3}, {30, 4}, {30, 5}, {50, 6}, {70, 7}});
     k_ = open(true);
@@ -53,11 +34,7 @@ class Moves : public DataFixture {
     k_->rowCount = kRows;
     a_->owner = TL_ANYOWNER;
     ASSERT_EQ(FDMmoveRecord(doc_, nullptr, k_, MV_REGIONROW, 0, MV_FIRST), 0);
-    g_notices.clear();
-  }
-  void TearDown() override {
-    DataFixture::TearDown();
-    BoxClass.slots[FO_notify] = saved_;
+    notices_.clear();
   }
   // The master's key where it stands, -1 off a record.
   int32_t key() { return (k_->state & RS_VALID) && !(k_->state & (RS_BOF | RS_EOF)) ? number(k_, 1) : -1; }
@@ -70,11 +47,21 @@ class Moves : public DataFixture {
   void walkTo(int32_t want) {
     ASSERT_EQ(FDMmoveRecord(doc_, nullptr, k_, MV_REGIONROW, 0, MV_FIRST), 0);
     while (key() != want) ASSERT_EQ(FDMmoveRecord(doc_, nullptr, k_, MV_REGIONROW, 1, 0), 0) << key();
-    g_notices.clear();
+    notices_.clear();
   }
-  int lastNotice() { return g_notices.empty() ? 0 : g_notices.back().type; }
+  // The last notification of a move (24 or 25), 0 none.
+  int lastNotice() {
+    for (auto it = notices_.rbegin(); it != notices_.rend(); ++it)
+      if (it->type == NP_TUPLEMOVED || it->type == NP_TUPLEMOVEDEND) return it->type;
+    return 0;
+  }
+  const NOTIFYPACKET *lastMove() {
+    for (auto it = notices_.rbegin(); it != notices_.rend(); ++it)
+      if (it->type == NP_TUPLEMOVED || it->type == NP_TUPLEMOVEDEND) return &*it;
+    return nullptr;
+  }
 
-  RS2PROC saved_ = nullptr;
+  std::vector<NOTIFYPACKET> notices_;
   TABLELINK *k_ = nullptr, *a_ = nullptr;
 };
 
@@ -109,7 +96,7 @@ TEST_F(Moves, MasterMovesKeepItsRowWindowAndItsDetail) {
     EXPECT_GE(k_->currentRow, 0);
     EXPECT_LT(k_->currentRow, kRows);
     EXPECT_EQ(lastNotice(), c.notice);
-    if (c.notice) { EXPECT_EQ(g_notices.back().answer, k_); }
+    if (c.notice) { EXPECT_EQ(lastMove()->answer, k_); }
     EXPECT_EQ(k_->regionRow, k_->currentRow) << "the region position is remembered";
     EXPECT_EQ(order(), c.firstOrder) << "the detail follows its master";
     if (order() >= 0) { EXPECT_EQ(orderCustomer(), key()); }

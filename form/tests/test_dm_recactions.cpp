@@ -6,6 +6,8 @@
 // link, and FDMCANEDITDATA locking or inserting on the first edit.
 #include "datatest.h"
 #include "fmrecactions.h"
+#include "fmsummary.h"
+#include "fieldservices.h"
 #include "fmwindow.h"
 #include "formfield.h"
 
@@ -109,12 +111,8 @@ TEST_F(RecActions, LockPostAndCancelByTarget) {
   start();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.lockFirst) {
-      ASSERT_EQ(act(ACT_LOCK_RECORD, name_), 0);
-    }
-    if (c.change) {
-      ASSERT_EQ(FMFIELDPUT(link_, 2, c.change), 0);
-    }
+    if (c.lockFirst) { ASSERT_EQ(act(ACT_LOCK_RECORD, name_), 0); }
+    if (c.change) { ASSERT_EQ(FMFIELDPUT(link_, 2, c.change), 0); }
     void *target = c.target == kField ? static_cast<void *>(name_) : doc_;
     uint16_t flags = c.target == kKey ? uint16_t(EPF_FROMKEYMAP) : 0;
     if (c.target == kKey) target = name_;
@@ -227,12 +225,8 @@ TEST_P(DeleteActions, TheTableAndTheShownRecordAfterwards) {
   const DeleteCase &c = GetParam();
   start();
   for (int i = 0; i < c.moves; ++i) act(ACT_NEXT_RECORD, name_);
-  if (c.moves == 3) {
-    ASSERT_TRUE(link_->state & RS_EOF);
-  }
-  if (c.newOne) {
-    ASSERT_EQ(act(ACT_INSERT_RECORD, name_), 0);
-  }
+  if (c.moves == 3) { ASSERT_TRUE(link_->state & RS_EOF); }
+  if (c.newOne) { ASSERT_EQ(act(ACT_INSERT_RECORD, name_), 0); }
   g_notices.clear();
   EXPECT_EQ(act(ACT_DELETE_RECORD, name_), 0);
   EXPECT_EQ(stored("KUNDEN"), c.stored);
@@ -278,7 +272,8 @@ TEST_F(RecActions, SoftDeletedRecordsShowAndUndelete) {
   EXPECT_FALSE(doc_->docFlags & DF_SHOWDELETED);
   // With deleted records hidden, all three are there: Berg was undeleted.
   std::vector<std::string> names;
-  for (uint16_t e = FMFIRSTRECORD(link_); !e; e = FMMOVERECORD(link_, 1, nullptr)) names.push_back(shownName());
+  for (uint16_t e = FMFIRSTRECORD(link_); !e; e = FMMOVERECORD(link_, 1, nullptr))
+    names.push_back(shownName());
   EXPECT_EQ(names, (std::vector<std::string>{"Abel", "Berg", "Cornelius"}));
 }
 
@@ -288,14 +283,56 @@ TEST_F(RecActions, CanEditDataLocksOrInserts) {
   EXPECT_TRUE(locked()) << "editing a shown record locks it";
   EXPECT_EQ(FDMCANEDITDATA(name_, 0), 0) << "already locked: nothing more";
   ASSERT_EQ(act(ACT_CANCEL_RECORD, name_), 0);
-  name_->selFlags |= SEL_NOVALIDRECORD; // the empty row after the last record
+  for (int i = 0; i < 3; ++i) act(ACT_NEXT_RECORD, name_); // the empty row after the last record
+  ASSERT_TRUE(link_->state & RS_EOF);
   EXPECT_EQ(FDMCANEDITDATA(name_, 0), 0);
   EXPECT_TRUE(link_->state & RS_INSERTING) << "editing the empty row starts a new record";
-  name_->selFlags &= uint16_t(~SEL_NOVALIDRECORD);
-  link_->linkFlags |= TL_READONLY;
   ASSERT_EQ(act(ACT_CANCEL_RECORD, name_), 0);
+  ASSERT_EQ(act(ACT_FIRST_RECORD, name_), 0);
+  link_->linkFlags |= TL_READONLY;
   EXPECT_EQ(FDMCANEDITDATA(name_, 0), FMERR_TABLEREADONLY);
   link_->linkFlags &= uint16_t(~TL_READONLY);
+}
+
+// A total over KUNDEN's keys follows the actions: a post, an insert posted,
+// a delete, a cancelled change (the registry is told by each).
+TEST_F(RecActions, ASummaryFollowsTheActions) {
+  start();
+  FORMOBJ user{}; // stands for the field that shows the total
+  FIELDREF total{};
+  total.kind = FR_FIELD;
+  total.link = link_;
+  total.field = 1;
+  total.summaryOp = SUMOP_SUM;
+  ASSERT_EQ(FMsumRegisterField(&user, &total, nullptr), 0);
+  auto sum = [&] {
+    VALUEREC v;
+    EXPECT_EQ(FMsumGetValue(&total, 0, &v), 0);
+    double n = (v.flags & RS2VF_BLANK) ? -1 : v.data.number;
+    Rs2FreeValue(&v);
+    return n;
+  };
+  EXPECT_EQ(sum(), 60);
+  ASSERT_EQ(act(ACT_LOCK_RECORD, name_), 0);
+  int32_t key = 11;
+  ASSERT_EQ(FMFIELDPUT(link_, 1, &key), 0);
+  ASSERT_EQ(act(ACT_POST_RECORD, name_), 0);
+  EXPECT_EQ(sum(), 61) << "a post";
+  ASSERT_EQ(act(ACT_INSERT_RECORD, name_), 0);
+  key = 40;
+  ASSERT_EQ(FMFIELDPUT(link_, 1, &key), 0);
+  ASSERT_EQ(FMFIELDPUT(link_, 2, "Dorn"), 0);
+  ASSERT_EQ(act(ACT_POST_RECORD, name_), 0);
+  EXPECT_EQ(sum(), 101) << "an insert";
+  ASSERT_EQ(act(ACT_FIRST_RECORD, name_), 0);
+  ASSERT_EQ(act(ACT_DELETE_RECORD, name_), 0);
+  EXPECT_EQ(sum(), 90) << "a delete";
+  ASSERT_EQ(act(ACT_LOCK_RECORD, name_), 0);
+  key = 99;
+  ASSERT_EQ(FMFIELDPUT(link_, 1, &key), 0);
+  ASSERT_EQ(act(ACT_CANCEL_RECORD, name_), 0);
+  EXPECT_EQ(sum(), 90) << "a cancelled change";
+  FMsumUnregisterField(&user, link_);
 }
 
 } // namespace

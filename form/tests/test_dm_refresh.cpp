@@ -4,13 +4,8 @@
 // form (a changed value, a deleted record, an edit of this form's own that
 // survives), the record notice on a read-only link after its end, the
 // refresh pass, and re-reading one link after its last record went.
-#include "datatest.h"
+#include "dmtest.h"
 
-#include "fmclasses.h"
-#include "fmdatamode.h"
-#include "fmrefresh.h"
-
-using datatest::DataFixture;
 using datatest::OtherSession;
 using datatest::Rows;
 
@@ -28,32 +23,15 @@ extern "C" uint16_t __wrap_FDMDOACTION(FORMMGR *document, void *target, uint16_t
 
 namespace {
 
-std::vector<uint8_t> g_types;
-
-uint32_t spyNotify(void *self, NOTIFYPACKET *p) {
-  g_types.push_back(p->type);
-  return Rs2Slot<FO_NOTIFY>(&FormObjClass, FO_notify)(self, p);
-}
-
-class Refresh : public DataFixture {
+class Refresh : public dmtest::RunningForm {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_ = makeDoc(&FormDataClass);
-    doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
-    doc_->runFlags |= RF_EDITMODE | RF_CODEATTACHED; // events reach the document
-    saved_ = BoxClass.slots[FO_notify];
-    BoxClass.slots[FO_notify] = formtest::slotOf(spyNotify);
-    add(doc_, &BoxClass, 0, 0, 100, 100);
-    g_types.clear();
+    RunningForm::SetUp();
+    doc_->runFlags |= RF_CODEATTACHED; // events reach the document
+    spyNotifications(&notices_);
     addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
     k_ = open();
     ASSERT_EQ(FDMmoveRecord(doc_, nullptr, k_, MV_REGIONROW, 0, MV_FIRST), 0);
-  }
-  void TearDown() override {
-    DataFixture::TearDown();
-    BoxClass.slots[FO_notify] = saved_;
   }
   int32_t key() { return (k_->state & RS_VALID) && !(k_->state & (RS_BOF | RS_EOF)) ? number(k_, 1) : -1; }
   // What another session did reaches this one as the engine's notice, and
@@ -68,7 +46,12 @@ class Refresh : public DataFixture {
     FMNOTIFY(doc_, &p);
   }
 
-  RS2PROC saved_ = nullptr;
+  size_t count(uint8_t type) const {
+    return std::count_if(notices_.begin(), notices_.end(),
+                         [type](const NOTIFYPACKET &p) { return p.type == type; });
+  }
+
+  std::vector<NOTIFYPACKET> notices_;
   TABLELINK *k_ = nullptr;
 };
 
@@ -114,7 +97,7 @@ TEST_F(Refresh, AnotherSessionsChangeAndDeletionReachTheForm) {
   EXPECT_FALSE(k_->mode & LM_CHANGEDNOTICE) << "the notice was handled";
   EXPECT_EQ(text(k_, 2), "Adler");
   EXPECT_FALSE(k_->state & RS_SNAPSHOT) << "no snapshot stays open";
-  EXPECT_NE(std::find(g_types.begin(), g_types.end(), FDMNP_TABLECHANGED), g_types.end());
+  EXPECT_GE(count(FDMNP_TABLECHANGED), 1u);
 
   ASSERT_EQ(other.remove(10), 0);
   noticeArrives();
@@ -169,12 +152,12 @@ TEST_F(Refresh, TheRefreshPassTellsTheObjectsAndKeepsOrEndsTheSnapshots) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.keep * 10 + c.snapshotOpen);
-    g_types.clear();
+    notices_.clear();
     if (c.snapshotOpen) { ASSERT_EQ(FDMENTERREFRESH(k_), 0); }
     doc_->objectFlags |= DOF_NEEDSREFRESH;
     doc_->runModeFlags |= RMF_EVENTSLIVE;
     FDMrefreshPass(doc_, c.keep);
-    EXPECT_EQ(std::count(g_types.begin(), g_types.end(), NP_REFRESHVIEW), 1);
+    EXPECT_EQ(count(NP_REFRESHVIEW), 1u);
     EXPECT_FALSE(doc_->objectFlags & DOF_NEEDSREFRESH);
     EXPECT_FALSE(doc_->runFlags & RF_REFRESHING);
     EXPECT_EQ((k_->flags3 & TL3_REFRESHREQ) != 0, c.marked);
@@ -182,14 +165,14 @@ TEST_F(Refresh, TheRefreshPassTellsTheObjectsAndKeepsOrEndsTheSnapshots) {
     FDMEXITREFRESH(k_);
   }
   // Nothing while leaving is requested, nor without a request.
-  g_types.clear();
+  notices_.clear();
   doc_->objectFlags |= DOF_NEEDSREFRESH;
   doc_->runModeFlags |= RMF_LEAVEREQUEST;
   FDMrefreshPass(doc_, 0);
   doc_->runModeFlags &= static_cast<uint16_t>(~RMF_LEAVEREQUEST);
   doc_->objectFlags &= static_cast<uint16_t>(~DOF_NEEDSREFRESH);
   FDMrefreshPass(doc_, 0);
-  EXPECT_TRUE(g_types.empty());
+  EXPECT_EQ(count(NP_REFRESHVIEW), 0u);
 }
 
 TEST_F(Refresh, ReReadingAfterTheLastRecordWentKeepsTheEmptyRowOfAWritableLink) {

@@ -3,16 +3,10 @@
 // name longer than the line; when nothing is drawn; and the 300 ms
 // throttle. The
 // lines are taken where they leave the library (FMCALLSTATUS).
-#include "datatest.h"
-
-#include "fmclasses.h"
-#include "fmdatamode.h"
-#include "fmrefresh.h"
-#include "fmwindow.h"
+#include "dmtest.h"
 
 #include <windows.h>
 
-using datatest::DataFixture;
 using datatest::Rows;
 
 namespace {
@@ -34,13 +28,10 @@ Rows customers(int n) {
   return r;
 }
 
-class StatusLine : public DataFixture {
+class StatusLine : public dmtest::RunningForm {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_ = makeDoc(&FormDataClass);
-    doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
+    RunningForm::SetUp();
     doc_->head.stateFlags |= JOVSF_KEYFOCUS;
     g_lines.clear();
   }

@@ -3,25 +3,14 @@
 // last; a source of another structure; a link inside a snapshot; the
 // detail following its repositioned master; the link an object shows; and
 // doubling the ampersands of a text.
-#include "datatest.h"
-
-#include "fmclasses.h"
-#include "fmdatamode.h"
-#include "fmrefresh.h"
-
-using datatest::DataFixture;
-using datatest::Rows;
+#include "dmtest.h"
 
 namespace {
 
-class Resync : public DataFixture {
+class Resync : public dmtest::RunningForm {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_ = makeDoc(&FormDataClass);
-    doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->docFlags2 |= DF2_OPENFORDATA;
-    doc_->runFlags |= RF_EDITMODE;
+    RunningForm::SetUp();
     addCustomers({{10, "A"}, {20, "B"}, {30, "C"}, {40, "D"}});
     addOrders({{10, 1}, {30, 3}, {40, 4}});
     k_ = open(true);
@@ -33,7 +22,7 @@ class Resync : public DataFixture {
   }
   void TearDown() override {
     if (source_) FMDELETECLONEDCURSOR(source_);
-    DataFixture::TearDown();
+    RunningForm::TearDown();
   }
   int32_t key(TABLELINK *l) {
     return (l->state & RS_VALID) && !(l->state & (RS_BOF | RS_EOF)) ? number(l, 1) : -1;
@@ -97,11 +86,16 @@ TEST_F(Resync, APendingEditIsPostedBeforeTheModelMoves) {
   EXPECT_EQ(stored("KUNDEN")[0], (std::pair<int32_t, std::string>{10, "Neu"}));
 }
 
-TEST_F(Resync, TheLinkAnObjectShows) {
+TEST_F(Resync, TheLinkAnObjectShowsAndItsPosition) {
   EXPECT_EQ(FMGETOBJECTTABLE(doc_), k_);
   FORMOBJ *box = add(doc_, &BoxClass, 0, 0, 100, 100);
   EXPECT_EQ(FMGETOBJECTTABLE(box), k_) << "asked of its container, the document";
   EXPECT_EQ(FMGETOBJECTTABLE(nullptr), nullptr);
+  // The data model of the object's nearest bound container goes to the position.
+  ASSERT_EQ(FMLASTRECORD(source_), 0);
+  EXPECT_EQ(FMRESYNCHTOPOSITION(box, source_, 0), 0);
+  EXPECT_EQ(key(k_), 40);
+  EXPECT_EQ(FMRESYNCHTOPOSITION(nullptr, source_, 0), FMERR_BADTABLE);
 }
 
 TEST_F(Resync, AmpersandsAreDoubled) {

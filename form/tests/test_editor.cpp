@@ -137,6 +137,8 @@ TEST_F(Editor, RefusalsStopTheKeyAndLeaveTheTableAsItWas) {
        FMERR_FIELDREADONLY},
       {"a summary", true, [](FORMFIELD *f, TABLELINK *) { f->binding.summaryOp = SUMOP_COUNT; },
        FMERR_FIELDREADONLY},
+      {"a read-only table", true, [](FORMFIELD *, TABLELINK *l) { l->linkFlags |= TL_READONLY; },
+       FMERR_TABLEREADONLY},
       {"a read-only link on an empty row", true,
        [](FORMFIELD *f, TABLELINK *l) {
          l->linkFlags |= TL_NOEDIT;
@@ -156,7 +158,7 @@ TEST_F(Editor, RefusalsStopTheKeyAndLeaveTheTableAsItWas) {
     name_->fieldFlags &= uint16_t(~FFF_READONLY);
     name_->binding.summaryOp = 0;
     name_->obj.selFlags &= uint16_t(~SEL_NOVALIDRECORD);
-    link_->linkFlags &= uint16_t(~TL_NOEDIT);
+    link_->linkFlags &= uint16_t(~(TL_NOEDIT | TL_READONLY));
     EXPECT_EQ(FDMEXITDATAMODE(doc_, 0), 1);
     EXPECT_EQ(stored("KUNDEN"), kThree);
   }

@@ -1,8 +1,9 @@
 // Field painting and geometry on a window of the Windows layer: the
 // drop-down field's button zone left out of frame and text, the binding's
 // description drawn in design mode, the inner rectangle, the one-line
-// limit of a drag, the hit test of a drop-down list and the growth of a
-// fitting field around a child placed left of or above it.
+// limit of a drag, the hit test of a drop-down list, the growth of a
+// fitting field around a child placed left of or above it, and the label
+// of a field whose value is drawn as a memo.
 #include "fieldservices.h"
 #include "fmdesignsvc.h"
 #include "formfield.h"
@@ -101,6 +102,39 @@ TEST_F(FieldDraw, DesignModeShowsTheBindingsDescription) {
   add(g, &EditRegionClass, 0, 0, 3000, 450);
   draw(g);
   EXPECT_GT(darkIn(10, 80, 210, 110), 20) << "the edit region's text";
+}
+
+// A child that counts its paints.
+int g_probePaints = 0;
+uint16_t probeDraw(void *, const RS2RECT *) { return ++g_probePaints, 0; }
+
+// In data mode an unbound labeled field shows its value as a memo in its
+// edit region and skips the inherited draw, but its label still paints.
+TEST_F(FieldDraw, AMemoFieldsLabelStillPaints) {
+  OBJCLASS probe = FormObjClass;
+  probe.name = "Probe";
+  probe.id = 402;
+  probe.parent = &FormObjClass;
+  probe.slots[FO_draw] = slotOf(probeDraw);
+  ASSERT_EQ(Rs2RegisterClass(&probe, "Probe"), 0);
+  doc_->docFlags &= ~DF_DESIGNMODE;
+  doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+  FORMFIELD *f = field(150, 150, 3000, 450);
+  f->displayType = FDT_LABELED;
+  FORMOBJ *label = add(f, &probe, 0, 0, 900, 450);
+  add(f, &EditRegionClass, 900, 0, 2100, 450);
+  f->child = label;
+  ASSERT_EQ(Rs2SetTextValue(&f->value, "MMMMMMMM"), 0);
+  g_probePaints = 0;
+  draw(f);
+  EXPECT_EQ(g_probePaints, 1) << "the label paints once";
+  EXPECT_TRUE(f->fieldFlags & FFF_CHILDPAINTS) << "the value went the memo way";
+  // The value shows in the edit region (pixels 70 to 210), not over the
+  // label (pixels 10 to 70); the field's top left is at pixel 10, 10.
+  EXPECT_GT(darkIn(72, 10, 210, 40), 20) << "the memo in its edit region";
+  EXPECT_EQ(darkIn(10, 10, 68, 40), 0) << "nothing over the label";
+  Rs2DestroyObject(f);
+  Rs2UnregisterClass(&probe);
 }
 
 TEST_F(FieldDraw, TheInnerRectangleLiesInsideTheFrame) {

@@ -166,8 +166,8 @@ TEST_F(FieldEvents, KeysOfAFocusedField) {
   doc_->activeObject = nullptr;
 }
 
-// Record actions the field does not handle go up to its container unless
-// an open text editor's session has them.
+// Record actions the field does not take go up to its container when no
+// editor is open (the edit session's own share is the editor's).
 TEST_F(FieldEvents, ActionsWithoutAnEditorGoUp) {
   doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
   Rs2SetMethodHook(recordActions);
@@ -179,14 +179,6 @@ TEST_F(FieldEvents, ActionsWithoutAnEditorGoUp) {
     Rs2InitActionPacket(&p, ACT_POST_RECORD, nullptr);
     deliver(f, 19, p);
     EXPECT_EQ(g_actions, std::vector<uint16_t>{ACT_POST_RECORD});
-    if (display == FDT_PLAIN) {
-      f->valueFlags |= FVL_TEXTEDITOR;
-      g_actions.clear();
-      Rs2InitActionPacket(&p, ACT_POST_RECORD, nullptr);
-      deliver(f, 19, p);
-      EXPECT_TRUE(g_actions.empty()) << "the edit session has it";
-      f->valueFlags &= ~FVL_TEXTEDITOR;
-    }
   }
   Rs2SetMethodHook(nullptr);
 }

@@ -16,6 +16,8 @@
 #include "fmsummary.h"
 #include "fieldservices.h"
 
+#include <windows.h>
+
 #include <cmath>
 #include <map>
 #include <optional>
@@ -23,6 +25,14 @@
 #include <sstream>
 
 using datatest::DataFixture;
+
+// The cursors set while the test runs (the link wraps SetCursor).
+static std::vector<HCURSOR> g_cursorsSet;
+extern "C" HCURSOR __real_SetCursor(HCURSOR cursor);
+extern "C" HCURSOR __wrap_SetCursor(HCURSOR cursor) {
+  g_cursorsSet.push_back(cursor);
+  return __real_SetCursor(cursor);
+}
 
 namespace {
 
@@ -266,6 +276,37 @@ TEST_F(SummaryModel, PutsUpdateWithoutARescanInsertsMark) {
   putValue(3.0);
   EXPECT_TRUE(sum->flags & SUMF_DIRTY) << "a put while inserting marks the summary";
   check();
+}
+
+// A rescan of many records shows the hourglass from its 50th record on and
+// puts the cursor back afterwards; a short one leaves the cursor alone.
+TEST_F(SummaryModel, ALongRescanShowsTheHourglass) {
+  for (int rows : {49, 60}) {
+    SCOPED_TRACE(rows);
+    if (l_) {
+      FMfreeDataModel(doc_);
+      l_ = nullptr;
+    }
+    ASSERT_EQ(engtest::createTable(db_, {"POSTEN",
+                                         ENG_DRV_NATIVE,
+                                         {{"Nr", ENG_FLD_INT32}, {"Betrag", ENG_FLD_FLOAT}},
+                                         {engtest::primaryKey(1)}}),
+              0);
+    std::map<int32_t, Value> many;
+    for (int32_t k = 1; k <= rows; ++k) many[k] = double(k);
+    fill(many);
+    openAndRegister();
+    g_cursorsSet.clear();
+    EXPECT_EQ(answer(1), number(rows));
+    HCURSOR wait = LoadCursor(nullptr, IDC_WAIT);
+    if (rows < 50) {
+      EXPECT_TRUE(g_cursorsSet.empty());
+    } else {
+      ASSERT_EQ(g_cursorsSet.size(), 2u);
+      EXPECT_EQ(g_cursorsSet[0], wait);
+      EXPECT_NE(g_cursorsSet[1], wait) << "the cursor comes back";
+    }
+  }
 }
 
 TEST_F(SummaryModel, ResultTypes) {

@@ -369,3 +369,17 @@ TEST_F(TableOpen, ShowDeletedRootShowsDeletedRecordsOfTablesThatKeepThem) {
     FMfreeDataModel(doc_);
   }
 }
+
+// Whether a table lies in a server database is the alias's to say at each
+// open: a link marked as a server table whose alias is a folder of files
+// (every alias of this runtime) is opened as a file table, its name made a
+// path.
+TEST_F(TableOpen, AFileAliasMakesTheLinkAFileTableAtOpen) {
+  TABLELINK *k = FMCREATETABLELINK(session_, "KUNDEN");
+  k->mode |= LM_SERVER;
+  doc_->dataModel = k;
+  ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+  EXPECT_FALSE(k->mode & LM_SERVER);
+  EXPECT_NE(k->cursor, nullptr);
+  EXPECT_STREQ(k->tableName, "KUNDEN.DB");
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "datatest.h"
+#include "fmdatamode.h"
 #include "ffvalue.h"
 
 #include <string>
@@ -54,6 +55,7 @@ class ValueFixture : public datatest::DataFixture {
   // (the table is empty), so the first put begins a new record.
   TABLELINK *openWerte() {
     TABLELINK *l = model(false, "WERTE");
+    doc_->runFlags |= RF_CODEATTACHED; // running: its actions reach it as events
     EXPECT_EQ(FMOPENALLTABLES(doc_), 0);
     return l;
   }

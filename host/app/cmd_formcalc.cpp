@@ -126,7 +126,7 @@ int runFormValues(CvHost &host, const CvArgs &args) {
   }
   int rc = CV_EXIT_OK;
   if (args.has("record") && d->dataModel)
-    if (uint16_t e = FMMOVESEQNO(d->dataModel, static_cast<int32_t>(args.integer("record", 1))))
+    if (uint16_t e = cvMoveToRecord(d, d->dataModel, static_cast<int32_t>(args.integer("record", 1))))
       rc = host.fail(e, "--record " + args.get("record", ""));
   MSG msg; // what the window posted (its refresh pass) runs first
   for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)

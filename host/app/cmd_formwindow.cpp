@@ -99,7 +99,7 @@ int runFormRender(CvHost &host, const CvArgs &args) {
     return shown ? shown : host.fail(SRVERR_FAILED, file);
   }
   if (data && args.has("record") && d->dataModel) {
-    uint16_t e = FMMOVESEQNO(d->dataModel, static_cast<int32_t>(args.integer("record", 1)));
+    uint16_t e = cvMoveToRecord(d, d->dataModel, static_cast<int32_t>(args.integer("record", 1)));
     if (e) {
       DestroyWindow(outer);
       return host.fail(e, "--record " + args.get("record", ""));

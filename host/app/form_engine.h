@@ -8,7 +8,10 @@
 
 #include <cvwform.h>
 #include <exe.h>
+#include <fmrecord.h>
+#include <fmrefresh.h>
 #include <fmwindow.h>
+#include <tablelink.h>
 #include <formfile.h>
 #include <formloadsave.h>
 #include <rs2.h>
@@ -116,4 +119,18 @@ inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayC
   if (!mayCreate) return nullptr;
   FMCREATEINFO info{frame, host.session(), DT_FORM};
   return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+}
+
+// Puts a running document's link on its record n (sequence number) as a
+// move of the form: a clone of the link's cursor seeks the record, and the
+// data model is moved to the clone's position (FMRESYNCHDATAMODEL), which
+// re-reads the links and tells the objects (calculated fields and
+// summaries follow, fields repaint).
+inline uint16_t cvMoveToRecord(FORMMGR *doc, TABLELINK *link, int32_t n) {
+  TABLELINK *clone = FMCREATECLONEDCURSOR(link, CL_BUFFER | CL_CURSOR | CL_READONLY);
+  if (!clone) return FMERR_NOMEM;
+  uint16_t e = FMMOVESEQNO(clone, n);
+  if (!e) e = FMRESYNCHDATAMODEL(doc, link, clone, 0);
+  FMDELETECLONEDCURSOR(clone);
+  return e;
 }

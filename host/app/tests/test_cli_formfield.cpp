@@ -90,6 +90,7 @@ std::string asShown(char type, const std::string &dumped) {
   case 'D': return date(dumped);
   case '@': return date(dumped.substr(0, 10)) + dumped.substr(10);
   case 'L': return dumped == "True" ? "Wahr" : "Falsch";
+  case 'M': return "[MEMO] . . . "; // a memo without an in-record part shows its mark
   case 'N': {
     size_t dot = dumped.find('.');
     std::string whole = dumped.substr(0, dot), shown;
@@ -107,7 +108,7 @@ std::string asShown(char type, const std::string &dumped) {
 
 // A labeled and a plain field of each field type, drawn in data mode on
 // the first record: each draws the text of its value that table dump
-// gives (in the display formats); the memo draws no single-line text.
+// gives (in the display formats); the memo draws its mark.
 TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   // How each field shows (the table's order): '=' as dumped, N a number
   // (also money and BCD), D a date, L logical, @ a timestamp, M a memo.
@@ -130,10 +131,8 @@ TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   ASSERT_EQ(r.code, 0) << r.out;
   std::string expected;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (kinds[i] == 'M') continue;
     std::string line = "Wert " + names[i] + ": " + asShown(kinds[i], values[i]) + "\n";
     expected += line + line; // labeled, then plain
   }
   EXPECT_EQ(r.out.substr(0, r.out.find("Bild:")), expected);
-  EXPECT_EQ(r.out.find("Wert Notiz"), std::string::npos) << "a memo shows as a memo, not as one line";
 }

@@ -316,7 +316,7 @@ void standOn(Cursor *c, OrderWindow &w, size_t i, uint32_t seq, const View &v) {
   const OrderRow &row = w.rows[i];
   w.cur = i;
   w.seq = seq;
-  w.seqMaster = v.master;
+  if (!sameKey(w.seqMaster, v.master)) w.seqMaster = v.master;
   c->pos = Pos::On;
   c->beforeCurrent = false;
   /* In place: a walk reuses the key's storage. */

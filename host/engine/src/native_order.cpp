@@ -24,6 +24,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -299,6 +300,7 @@ class NativeOrder : public FileOrder {
     sqlite3_bind_int64(s, n + 1, static_cast<sqlite3_int64>(limit));
     sqlite3_bind_int64(s, n + 2, static_cast<sqlite3_int64>(skip));
     int rc;
+    out.reserve(out.size() + std::min<size_t>(limit, 4096));
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
       /* A row the caller dropped keeps the storage of its values. */
       OrderRow r;

@@ -51,16 +51,18 @@ namespace {
 
 /* valueToField with the field's buffer length known (the cursor's slot). */
 void valueToSlot(const FieldSpec &f, const Value &v, uint32_t len, char *p) {
-  std::memset(p, 0, len);
-  if (v.blank) return;
-  if (f.type == ENG_FLD_ZSTRING) {
-    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
+  if (v.blank) {
+    std::memset(p, 0, len);
   } else if (f.type == ENG_FLD_BLOB) {
+    std::memset(p, 0, len);
     std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), f.size));
     uint32_t total = static_cast<uint32_t>(v.data.size());
     std::memcpy(p + f.size, &total, 4);
   } else {
-    std::memcpy(p, v.data.data(), std::min<size_t>(v.data.size(), len));
+    /* The value's bytes (a text at most its size), then zeros to the end. */
+    size_t n = std::min<size_t>(v.data.size(), f.type == ENG_FLD_ZSTRING ? f.size : len);
+    std::memcpy(p, v.data.data(), n);
+    if (n < len) std::memset(p + n, 0, len - n);
   }
 }
 

@@ -802,6 +802,19 @@ SRVAPI uint16_t SrvEnumFiles(HWND frame, SRVENUMFILESPROC callback, void *user, 
 /* Nonzero when a table name names a table of a server alias. This runtime
  * knows no server aliases: always 0. */
 SRVAPI int SrvIsServerTableName(SRVSESSION *session, const char *name);
+/* Nonzero when an alias is one of a server (SQL) database. This runtime's
+ * aliases are all folders of files: always 0. */
+SRVAPI int SrvIsServerAlias(SRVSESSION *session, const char *alias);
+/* The runtime's record of an open server database: how the forms engine
+ * uses it (use 1: opened for a form; a form's first open of a table marks
+ * it SRVDB_FORMTABLES and raises use to 2). Null for a database of files,
+ * which is every database of this runtime. */
+typedef struct SRVDBINFO {
+  uint16_t flags; /* SRVDB_* */
+  uint16_t use;
+} SRVDBINFO;
+enum { SRVDB_FORMTABLES = 0x0008 };
+SRVAPI SRVDBINFO *SrvServerDatabaseInfo(SRVSESSION *session, uint32_t database);
 
 /* Directory checks of a working-directory change: SrvCheckDirectoryPath
  * answers 0 or SRVERR_BADNAME (empty, or SRV_MAXPATH or longer);

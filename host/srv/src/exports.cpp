@@ -120,6 +120,8 @@ const CvExport kExports[] = {
     {0, "SrvPrepareFileSearch", (void *)&SrvPrepareFileSearch},
     {0, "SrvEnumFiles", (void *)&SrvEnumFiles},
     {0, "SrvIsServerTableName", (void *)&SrvIsServerTableName},
+    {0, "SrvIsServerAlias", (void *)&SrvIsServerAlias},
+    {0, "SrvServerDatabaseInfo", (void *)&SrvServerDatabaseInfo},
     {0, "SrvCheckDirectoryPath", (void *)&SrvCheckDirectoryPath},
     {0, "SrvDirectoryExists", (void *)&SrvDirectoryExists},
     {0, "SrvMayChangeWorkDir", (void *)&SrvMayChangeWorkDir},

@@ -135,6 +135,8 @@ uint16_t SrvEnumFiles(HWND, SRVENUMFILESPROC callback, void *user, const SRVFILE
 }
 
 int SrvIsServerTableName(SRVSESSION *, const char *) { return 0; }
+int SrvIsServerAlias(SRVSESSION *, const char *) { return 0; }
+SRVDBINFO *SrvServerDatabaseInfo(SRVSESSION *, uint32_t) { return nullptr; }
 
 uint16_t SrvCheckDirectoryPath(const char *path) {
   if (!path || !*path || std::strlen(path) >= SRV_MAXPATH) return SRVERR_BADNAME;
