@@ -34,6 +34,7 @@
 #include "fmevents.h"
 #include "fmobject.h"
 #include "fmquery.h"
+#include "fmrecactions.h"
 #include "formfield.h"
 
 #include <srv.h>
@@ -115,10 +116,11 @@ void repaint(FORMMGR *d) {
   if (auto refresh = Rs2Slot<RS2_REFRESH>(d->head.cls, SLOT_Form_refresh)) refresh(d);
 }
 
-// Posts the locked record of the data model before the form moves.
-uint16_t postBeforeMove(FORMMGR *d) {
-  TABLELINK *locked = FMfindLockedLink(d->dataModel);
-  return locked ? FMendRecordEdit(d, locked, 0) : 0;
+// Before the form moves: the active field's edited value is committed and
+// the searched link's record posted, then any other locked record.
+uint16_t postBeforeMove(FORMMGR *d, TABLELINK *l) {
+  if (uint16_t e = FDMleaveRecord(d, d, l, 0, nullptr)) return e;
+  return FDMleaveRecord(d, d, nullptr, 0, nullptr);
 }
 
 uint16_t focusTo(FORMMGR *d, FORMOBJ *target) {
@@ -130,7 +132,7 @@ uint16_t focusTo(FORMMGR *d, FORMOBJ *target) {
 
 // Moving to a match: post, focus, the link onto the found record, repaint.
 uint16_t moveToMatch(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, bool moveFocus) {
-  if (uint16_t e = postBeforeMove(d)) return e;
+  if (uint16_t e = postBeforeMove(d, c->link)) return e;
   if (moveFocus) focusTo(d, target);
   uint16_t e = SRCHmoveLinkToMatch(c);
   repaint(d);
@@ -444,7 +446,7 @@ uint16_t FDMlocateRecNo(FORMMGR *d, void *object) {
   TABLELINK *clone = FMCREATECLONEDCURSOR(l, CL_BUFFER | CL_CURSOR | CL_READONLY);
   if (!clone) return fail(d, target, FMERR_NOMEM);
   uint16_t e = SEARCHSEQ(d->hostWindow, d->window, clone);
-  if (!e) e = postBeforeMove(d);
+  if (!e) e = postBeforeMove(d, l);
   if (!e) {
     focusTo(d, target);
     e = SRCHbringLinkTo(l, clone->cursor);

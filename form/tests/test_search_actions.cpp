@@ -248,6 +248,31 @@ TEST_F(SearchActions, ReplaceAllOnTenThousandRecordsPutsEachMatchOnce) {
     ASSERT_EQ(name, key % 2 ? std::string("aa") : "b" + std::to_string(key)) << key;
 }
 
+// A replacement the field refuses: Abort ends the loop (cancelled), Retry
+// tries again, Ignore goes on with the next match.
+TEST_F(SearchActions, RefusedReplacementOffersAbortRetryAndIgnore) {
+  addCustomers({{1, "Anna"}, {2, "Anton"}, {3, "Bernd"}});
+  TABLELINK *l = open();
+  form(l);
+  FFfield(name_)->fieldFlags |= FFF_READONLY;
+  for (int answer : {IDABORT, IDIGNORE}) {
+    boxes_.clear();
+    boxAnswer_ = answer;
+    ASSERT_EQ(FMFIRSTRECORD(l), 0);
+    search(DLG_SEARCHREPLACE, "an..", IDC_SRCH_WILDCARDS, "Z");
+    question(IDC_REPLACE_ALL);
+    uint16_t r = act(ACT_LOCATE_REPLACE);
+    if (answer == IDABORT) {
+      EXPECT_EQ(r, FMERR_CANCELLED);
+      EXPECT_EQ(boxes_.size(), 1u);
+    } else {
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(boxes_.size(), 2u) << "one box per match, each ignored";
+    }
+  }
+  EXPECT_EQ(stored("KUNDEN"), (datatest::Rows{{1, "Anna"}, {2, "Anton"}, {3, "Bernd"}}));
+}
+
 TEST_F(SearchActions, RecordNumberDialogMovesToValidNumbersOnly) {
   addCustomers({{10, "Anna"}, {20, "Bernd"}, {30, "Carl"}});
   TABLELINK *l = open();

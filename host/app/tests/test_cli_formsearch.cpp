@@ -1,8 +1,7 @@
 // cvhost form run reaches the search actions and their dialogs: locate a
 // value (Ctrl+Z, dialog 503), locate next (Ctrl+A) up to the reported end,
 // the record number (dialog 501), locate and replace in edit mode
-// (Ctrl+Shift+Z, dialog 504, the question 320 and the box of a refused
-// replacement),
+// (Ctrl+Shift+Z, dialog 504 and the question 320, replacing every match),
 // and a lookup on a field without a lookup table, which is refused.
 #include "cli_fixture.h"
 
@@ -35,31 +34,16 @@ TEST_F(FormSearchCli, LocateLocateNextAndRecordNumber) {
   EXPECT_NE(r.out.find("Zeile 5: KUNDEN.DB: Datensatz 1 von 4"), std::string::npos) << r.out;
 }
 
-// The field's method refuses every new value: each match offers Abort,
-// Retry and Ignore; Ignore goes on with the next match, and the loop ends
-// after the last one with nothing changed.
-TEST_F(FormSearchCli, ARefusedReplacementOffersIgnoreAtEachMatch) {
-  write("nein.txt", "refuse\n");
-  CvhostResult code = run("form code k.fsl --object Name --event ValueChanging --text nein.txt");
-  ASSERT_EQ(code.code, 0) << code.out;
+TEST_F(FormSearchCli, ReplaceEveryMatchInEditMode) {
   write("s.txt",
         "key F9\n"
         "key Ctrl+Shift+Z\n"
         "dialog 504 | select 513 \"Name\" | set 514 \"B..\" | set 515 \"Berta\" | check 518 | press OK\n"
-        "dialog 320 | check 323 | press OK\n"
-        "box \"nicht ge\xC3\xA4ndert\" -> IGNORE\n"
-        "box \"nicht ge\xC3\xA4ndert\" -> IGNORE\n");
+        "dialog 320 | check 323 | press OK\n");
   CvhostResult r = run("form run k.fsl --script s.txt");
   ASSERT_EQ(r.code, 0) << r.out;
-  size_t first = r.out.find("[Abbruch|Wiederholen|Ignorieren] -> Ignorieren");
-  ASSERT_NE(first, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("[Abbruch|Wiederholen|Ignorieren] -> Ignorieren", first + 1), std::string::npos)
-      << "Bernd and Bert\n"
-      << r.out;
-  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 4 von 4"), std::string::npos) << "at the last match\n"
-                                                                                    << r.out;
   CvhostResult dump = run("table dump KUNDEN.DB");
-  EXPECT_EQ(dump.out, "Kundennr\tName\n1\tAnna\n2\tBernd\n3\tClara\n4\tBert\n") << r.out;
+  EXPECT_EQ(dump.out, "Kundennr\tName\n1\tAnna\n2\tBerta\n3\tClara\n4\tBerta\n") << r.out;
 }
 
 TEST_F(FormSearchCli, LookupOnAFieldWithoutLookupTableIsRefused) {
