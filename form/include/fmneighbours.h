@@ -42,7 +42,7 @@ uint16_t FFgetFormatId(FORMOBJ *field);
 uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 int FFmustCloseEdit(FORMOBJ *field);
 uint16_t FFnameFromBinding(FORMOBJ *field); // 1 when named (fflabel.h)
-uint16_t FFopenEditor(FORMOBJ *field); // 1 when the field has or got an editor (fmeditor.h)
+uint16_t FFopenEditor(FORMOBJ *field);      // 1 when the field has or got an editor (fmeditor.h)
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
 uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);
 void FFrestoreEditState(FORMOBJ *field, void *buffer);

@@ -61,9 +61,7 @@ TEST(VtupleNotice, TellsTheMovedTupleAndTheTuplesBelowIt) {
     EXPECT_EQ(FMnotifyVtupleMoved(nullptr, m.links[c.moved]), 0) << c.what;
     EXPECT_EQ(m.told(), c.told) << c.what;
     for (auto &[name, l] : m.links)
-      if (!c.busy || name != c.busy) {
-        EXPECT_FALSE(l->flags3 & TL3_VTNOTICE) << c.what << ": " << name;
-      }
+      if (!c.busy || name != c.busy) { EXPECT_FALSE(l->flags3 & TL3_VTNOTICE) << c.what << ": " << name; }
   }
 }
 

@@ -90,9 +90,7 @@ class SearchContexts : public datatest::DataFixture {
   // The link onto record index i (0-based, table order).
   void standOn(size_t i) {
     ASSERT_EQ(FMFIRSTRECORD(link_), 0);
-    if (i) {
-      ASSERT_EQ(FMMOVERECORD(link_, static_cast<int16_t>(i), nullptr), 0);
-    }
+    if (i) { ASSERT_EQ(FMMOVERECORD(link_, static_cast<int16_t>(i), nullptr), 0); }
     ASSERT_EQ(number(link_, 1), kCustomers[i].key);
   }
   TABLELINK *link_ = nullptr;

@@ -19,7 +19,6 @@
 #include <cstring>
 #include <map>
 
-
 namespace {
 
 const char kClass[] = "CvHostFrame";

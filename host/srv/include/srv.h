@@ -877,7 +877,6 @@ typedef struct SRVPAGELAYOUT {
  * or SRVERR_FAILED for null. */
 SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
 
-
 /* ------------------------------------------------------------------ */
 /* International formats (WIN.INI [intl])                              */
 /* ------------------------------------------------------------------ */
@@ -897,15 +896,15 @@ SRVAPI uint16_t SrvPageLayout(HWND host, SRVPAGELAYOUT *page);
 #define SRVINTL_TEXTMAX 8
 typedef struct SRVINTL {
   char decimalSep, thousandSep, dateSep, timeSep;
-  uint8_t leadingZero;                /* iLzero */
-  char currency[SRVINTL_TEXTMAX];     /* sCurrency */
-  uint8_t currencyPos;                /* iCurrency 0-3 */
-  uint8_t currencyDigits;             /* iCurrDigits 0-9 */
-  uint8_t negCurrency;                /* iNegCurr 0-10 */
-  uint8_t dateOrder;                  /* 0 M-D-Y, 1 D-M-Y, 2 Y-M-D */
-  uint8_t dayZero, monthZero, century; /* leading zeros of day and month, four-digit year */
-  uint8_t time24;                     /* iTime */
-  uint8_t hourZero;                   /* iTLZero */
+  uint8_t leadingZero;                           /* iLzero */
+  char currency[SRVINTL_TEXTMAX];                /* sCurrency */
+  uint8_t currencyPos;                           /* iCurrency 0-3 */
+  uint8_t currencyDigits;                        /* iCurrDigits 0-9 */
+  uint8_t negCurrency;                           /* iNegCurr 0-10 */
+  uint8_t dateOrder;                             /* 0 M-D-Y, 1 D-M-Y, 2 Y-M-D */
+  uint8_t dayZero, monthZero, century;           /* leading zeros of day and month, four-digit year */
+  uint8_t time24;                                /* iTime */
+  uint8_t hourZero;                              /* iTLZero */
   char am[SRVINTL_TEXTMAX], pm[SRVINTL_TEXTMAX]; /* s1159, s2359 */
 } SRVINTL;
 /* The settings in force into *out. */
