@@ -61,6 +61,20 @@ struct TextEditorInit {
 
 bool persistentView(const FORMMGR *d) { return d && (d->runFlags & RF_PERSISTENTVIEW); }
 
+// Whether the editor's text is the field's value as the data holds it.
+bool sameAsShown(FORMFIELD *f, void *editor) {
+  VALUEREC v;
+  f->valueFlags |= FVL_COMMITTING; // read through the editor to the data
+  FFgetValueAs(&f->obj, &v, RS2VT_FMTTEXT);
+  f->valueFlags &= uint16_t(~FVL_COMMITTING);
+  size_t n = 0;
+  const char *text = Rs2EditGetText(editor, &n);
+  const char *shown = (v.flags & RS2VF_BLANK) || !v.data.text ? "" : v.data.text;
+  bool same = std::strlen(shown) == n && std::memcmp(shown, text, n) == 0;
+  Rs2ReleasePropertyValue(&v, FFP_VALUE, 1);
+  return same;
+}
+
 } // namespace
 
 extern "C" {
@@ -161,6 +175,12 @@ uint16_t JOVCANCLOSEEDIT(FORMOBJ *field, uint16_t fromEditor, uint16_t keepOpen)
   void *editor = f->valueObject;
   if (Rs2EditIsEditing(editor)) field->selFlags |= SEL_EDITING;
   if (!(field->selFlags & SEL_EDITING)) return 0;
+  if (sameAsShown(f, editor)) {
+    // Marked as editing, but the editor holds the value the field shows:
+    // there is nothing to take (a refused put must not be offered again).
+    FFsetEditingFlag(field, 0);
+    return 0;
+  }
   bool wasActive = Rs2EditIsActive(editor);
   bool hadFocus = Rs2EditHasFocus(editor);
   if (wasActive) {
