@@ -63,7 +63,8 @@ void refreshSlot(FORMMGR *d) {
 } // namespace
 
 uint16_t DMleaveRecord(FORMMGR *d, void *target, TABLELINK *link, uint16_t keep) {
-  if (FDMleaveRecord && (d->runFlags & RF_CODEATTACHED)) return FDMleaveRecord(d, target, link, keep, nullptr);
+  if (FDMleaveRecord && (d->runFlags & RF_CODEATTACHED))
+    return FDMleaveRecord(d, target, link, keep, nullptr);
   FORMOBJ *f = FFfindActiveField(d);
   if (f && (f->selFlags & SEL_EDITING))
     if (uint16_t e = FDMDOACTION(d, f, ACT_COMMIT_FIELD)) return e;

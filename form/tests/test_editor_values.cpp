@@ -133,7 +133,8 @@ TEST_F(ValueEditors, TheOleEditorTakesTheStorageAndCommitsItBack) {
   EXPECT_EQ(f_->value.type, FV_OLE);
   ASSERT_NE(f_->value.data.blob, nullptr);
   EXPECT_EQ(f_->value.data.blob->size, 3u) << "the field's value is the object's storage";
-  EXPECT_NE(static_cast<void *>(f_->value.data.blob), g_storage) << "a copy of its own: the object keeps its storage";
+  EXPECT_NE(static_cast<void *>(f_->value.data.blob), g_storage)
+      << "a copy of its own: the object keeps its storage";
   EXPECT_FALSE(f_->obj.selFlags & SEL_EDITING);
   EXPECT_EQ(g_calls, (std::vector<std::string>{"OLEmark-", "OLEmark+"}));
   JOVcloseOleEdit(&f_->obj);

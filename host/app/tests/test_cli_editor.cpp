@@ -16,8 +16,8 @@ class FormEditCli : public CvhostTest {
   }
   // A form with one field on the table field, of the display type.
   void form(const std::string &file, const std::string &field, const std::string &display) {
-    CvhostResult r =
-        run("form add " + file + " --class field --table KUNDEN.DB --field " + field + " --display " + display);
+    CvhostResult r = run("form add " + file + " --class field --table KUNDEN.DB --field " + field +
+                         " --display " + display);
     ASSERT_EQ(r.code, 0) << r.out;
   }
   std::string dump() { return run("table dump KUNDEN.DB").out; }
@@ -40,7 +40,8 @@ TEST_F(FormEditCli, TypedTextIsPostedOnEveryTextDisplayType) {
     ASSERT_EQ(r.code, 0) << r.out;
     EXPECT_NE(dump().find(c.line), std::string::npos) << dump();
     // Back as it was for the next case.
-    write("s.txt", std::string("key F9\ntext \"") + (std::string(c.field) == "Name" ? "Anna" : "Bonn") + "\"\n");
+    write("s.txt",
+          std::string("key F9\ntext \"") + (std::string(c.field) == "Name" ? "Anna" : "Bonn") + "\"\n");
     ASSERT_EQ(run("form run " + file + " --script s.txt").code, 0);
   }
   EXPECT_NE(dump().find("1\tAnna\tBonn"), std::string::npos) << dump();
