@@ -13,6 +13,3 @@ uint16_t DMleaveRecord(FORMMGR *document, void *target, TABLELINK *link, uint16_
 // 1 when the link's record buffer holds a record of its master's current
 // record: every link-field pair matches (a link without pairs: 1).
 bool DMrecordFitsMaster(TABLELINK *link);
-// Tells the objects that show the link's virtual tuple that it moved:
-// ACT_NOTE_MOVED for the top of the tuple and for each of its details.
-void DMnotifyVtupleMoved(void *object, TABLELINK *link);

@@ -135,7 +135,7 @@ FDMREFRESHAPI uint16_t FDMmoveRecord(FORMMGR *d, void *object, TABLELINK *l, int
       uint16_t back = JOVMOVETO(d, field, JOVMR_ORDINARY);
       if (!result) result = back;
     }
-    if (!record) DMnotifyVtupleMoved(object, l);
+    if (!record) FMnotifyVtupleMoved(object, l);
   }
   FMRELEASEDC(d);
   d->runModeFlags &= static_cast<uint16_t>(~RMF_MOVINGRECORD);

@@ -77,14 +77,6 @@ uint16_t noticeTo(void *target, TABLELINK *l, uint16_t action) {
   return static_cast<uint16_t>(p.result);
 }
 
-void notifyMovedTree(TABLELINK *l) {
-  for (; l; l = l->next) {
-    FMrecordNotice(nullptr, l, ACT_NOTE_MOVED);
-    notifyMovedTree(l->oneToOne);
-    notifyMovedTree(l->oneToMany);
-  }
-}
-
 } // namespace
 
 bool DMrecordFitsMaster(TABLELINK *l) {
@@ -94,14 +86,6 @@ bool DMrecordFitsMaster(TABLELINK *l) {
   for (uint8_t i = 0; i < l->pairCount; ++i)
     if (fieldDiffers(l, l->detailFields[i], m, l->masterFields[i])) return false;
   return true;
-}
-
-void DMnotifyVtupleMoved(void *, TABLELINK *link) {
-  TABLELINK *t = FOlinkTop(link);
-  if (!t) return;
-  FMrecordNotice(nullptr, t, ACT_NOTE_MOVED);
-  notifyMovedTree(t->oneToOne);
-  notifyMovedTree(t->oneToMany);
 }
 
 extern "C" {

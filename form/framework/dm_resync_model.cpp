@@ -214,7 +214,7 @@ FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *l, TABLELINK 
   } else if (flags & RD_FOCUS) {
     JOVMOVETO(d, object, JOVMR_ORDINARY);
   }
-  if (!(focusParked && FOisKind(object, CID_RECORD))) DMnotifyVtupleMoved(object, l);
+  if (!(focusParked && FOisKind(object, CID_RECORD))) FMnotifyVtupleMoved(object, l);
   FMRELEASEDC(d);
   if (e) FMpostError(d, e, 1);
   return e;
