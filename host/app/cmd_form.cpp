@@ -17,13 +17,12 @@
 
 #include <cvhost/command.h>
 
-#include "form_engine.h"
-
 #include <cvwform.h>
 #include <exe_lang.h>
 #include <fmobject.h>
 #include <fmservices.h>
 #include <fmsheets.h>
+#include <formfield.h>
 #include <formfile.h>
 #include <formloadsave.h>
 #include <rs2.h>
@@ -193,6 +192,15 @@ int runFormNew(CvHost &host, const CvArgs &args) {
   return cvCloseForm(host, doc, file.empty() ? CV_EXIT_OK : cvSaveForm(host, doc, file));
 }
 
+// An edit region answers its field's value properties for the field: they
+// are the record's value (read into a block the reader owns), not a stored
+// property of the region, and are left out.
+bool isFieldValue(void *o, uint16_t id) {
+  const OBJCLASS *c = Rs2Head(o)->cls;
+  return c == Rs2ClassByName("EditRegion") &&
+         (id == FFP_VALUETEXT || id == FFP_VALUE || id == FFP_VALUETEXTBLOCK);
+}
+
 // The stored properties of an object: every entry of its class's property
 // tables that reads without error.
 void printObjectProperties(CvHost &host, void *o, int depth) {
@@ -209,7 +217,7 @@ void printObjectProperties(CvHost &host, void *o, int depth) {
         char text[RS2_NAME_MAX];
       } v;
       std::memset(&v, 0, sizeof v);
-      if (!get || get(o, p.id, 0, &v)) continue;
+      if (isFieldValue(o, p.id) || !get || get(o, p.id, 0, &v)) continue;
       std::string line = pad + std::to_string(p.id) + " = ";
       if (c->id == CID_FORMOBJ) {
         // FormObj's table names its values by their own codes: object
