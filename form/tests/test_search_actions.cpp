@@ -7,6 +7,7 @@
 // others as they were; the record-number dialog (valid and refused
 // numbers, cancel).
 #include "datatest.h"
+#include "fieldputs.h"
 #include "fmdatamode.h"
 #include "fmsearch.h"
 #include "formfield.h"
@@ -19,14 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Every field put of the record layer is counted (linked with --wrap).
-static int g_puts = 0;
-extern "C" uint16_t __real_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
-extern "C" uint16_t __wrap_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value) {
-  ++g_puts;
-  return __real_FMFIELDPUT(link, n, value);
-}
 
 namespace {
 
