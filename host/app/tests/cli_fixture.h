@@ -1,6 +1,7 @@
 // The fixture of the cvhost command tests: a fresh directory as HOME and
 // working directory, the program run through the shell with stdout and
-// stderr together, and small helpers for the files a run leaves.
+// stderr together, small helpers for the files a run leaves, and the
+// customer table with a form on it that the form-run tests start from.
 #ifndef CV_HOST_TESTS_CLI_FIXTURE_H
 #define CV_HOST_TESTS_CLI_FIXTURE_H
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
@@ -68,6 +70,20 @@ class CvhostTest : public ::testing::Test {
     std::ifstream f(dir / name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   }
+  // KUNDEN.DB (Kundennr:I, the key, and Name:A20) holding the names as
+  // customers 1, 2, ... and the form k.fsl on it: where the form-run tests
+  // start.
+  void kundenForm(std::initializer_list<const char *> names) {
+    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
+    std::string tsv = "Kundennr\tName\n";
+    int number = 0;
+    for (const char *name : names) tsv += std::to_string(++number) + "\t" + name + "\n";
+    write("k.tsv", tsv);
+    ASSERT_EQ(run("table load KUNDEN.DB k.tsv").code, 0);
+    CvhostResult r = run("form new k.fsl --table KUNDEN");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+
   // The names in the test directory (one level), sorted.
   std::vector<std::string> files() const {
     std::vector<std::string> out;
