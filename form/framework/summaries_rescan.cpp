@@ -187,9 +187,10 @@ uint16_t scanLink(TABLELINK *l, const std::vector<SUMMARYENTRY *> &entries) {
 } // namespace
 
 uint32_t FMsumAnchorOf(TABLELINK *l) {
-  if (!l || !(l->state & RS_VALID) || (l->state & RS_BOF)) return SUMANCHOR_START;
+  if (!l) return SUMANCHOR_START;
   if (l->state & RS_INSERTING) return SUMANCHOR_NEW;
-  if (l->state & RS_EOF) return SUMANCHOR_END;
+  if ((l->state & (RS_EOF | RS_BOF)) == RS_EOF) return SUMANCHOR_END;
+  if (!(l->state & RS_VALID) || (l->state & RS_BOF)) return SUMANCHOR_START;
   ENGRECPROPS p{};
   if (!l->cursor || EngReadRecord(l->cursor, 0, nullptr, &p) != 0 || !p.recNum) return SUMANCHOR_START;
   return p.recNum;
