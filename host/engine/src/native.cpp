@@ -304,6 +304,11 @@ void setBytes(std::string &d, const void *p, size_t n) {
   if (d.size() != n) d.resize(n);
   if (n) std::memcpy(d.data(), p, n);
 }
+/* A number of N bytes: the copy at its width, in place once the value has it. */
+template <size_t N> void setFixed(std::string &d, const void *p) {
+  if (d.size() != N) d.resize(N);
+  std::memcpy(d.data(), p, N);
+}
 
 void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
   /* One column call, then the value's own accessors (which check nothing
@@ -319,14 +324,14 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
     int64_t n = sqlite3_value_int64(x);
     if (f.type == ENG_FLD_INT16 || f.type == ENG_FLD_BOOL || f.type == ENG_FLD_UINT16) {
       int16_t y = static_cast<int16_t>(n);
-      setBytes(v.data, &y, 2);
+      setFixed<2>(v.data, &y);
     } else {
       int32_t y = static_cast<int32_t>(n);
-      setBytes(v.data, &y, 4);
+      setFixed<4>(v.data, &y);
     }
   } else if (storedAsReal(f.type)) {
     double d = sqlite3_value_double(x);
-    setBytes(v.data, &d, 8);
+    setFixed<8>(v.data, &d);
   } else {
     const void *p = sqlite3_value_blob(x);
     int n = sqlite3_value_bytes(x);
@@ -517,7 +522,7 @@ class NativeFile : public TableFile {
   FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
                        bool descending) override {
     /* Asked at every step of a cursor: the last answer is kept. */
-    if (lastOrder_ && lastCi_ == caseInsensitive && lastDesc_ == descending && lastFields_ == keyFields)
+    if (lastOrder_ && lastCi_ == caseInsensitive && lastDesc_ == descending && sameFields(keyFields))
       return lastOrder_;
     FileOrder *order = physical_.get();
     if (!keyFields.empty()) {
@@ -534,6 +539,15 @@ class NativeFile : public TableFile {
     lastDesc_ = descending;
     lastOrder_ = settled.get();
     return lastOrder_;
+  }
+
+  /* Whether the key fields are the last asked for (compared in place: a
+   * key has a field or two). */
+  bool sameFields(const std::vector<uint16_t> &keyFields) const {
+    if (lastFields_.size() != keyFields.size()) return false;
+    for (size_t i = 0; i < keyFields.size(); ++i)
+      if (lastFields_[i] != keyFields[i]) return false;
+    return true;
   }
 
   /* Orders under a cursor's compiled filters: one per order and filter,
