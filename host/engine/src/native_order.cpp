@@ -97,7 +97,7 @@ PlanKey planKey(const OrderCut &cut, const Row &key, bool forward) {
 class NativeOrder : public FileOrder {
  public:
   NativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields, const KeyIndexDef *def)
-      : db_(db), hold_(hold), fields_(fields) {
+      : db_(db), hold_(hold), fields_(fields), columns_(fields) {
     if (def) def_ = *def;
     for (size_t i = 0; i < fields_.size(); ++i) cols_ += ", c" + std::to_string(i + 1);
     for (uint16_t f : def_.fields) keyCols_ += ", c" + std::to_string(f);
@@ -321,8 +321,7 @@ class NativeOrder : public FileOrder {
           nativeColumnValue(s, static_cast<int>(k + 1), fields_[f], r.row[f]);
         }
       } else {
-        for (size_t i = 0; i < fields_.size(); ++i)
-          nativeColumnValue(s, static_cast<int>(i + 1), fields_[i], r.row[i]);
+        columns_.read(s, 1, r.row);
       }
       out.push_back(std::move(r));
     }
@@ -333,6 +332,7 @@ class NativeOrder : public FileOrder {
   sqlite3 *db_;
   ReadHold &hold_;
   std::vector<FieldSpec> fields_;
+  NativeColumns columns_;
   KeyIndexDef def_; /* no expressions: physical order */
   std::string cols_, keyCols_, from_;
   std::map<std::string, sqlite3_stmt *> stmts_;
