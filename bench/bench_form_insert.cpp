@@ -25,62 +25,26 @@
 #include "fmsheets.h"
 #include "tablelink.h"
 
+#include <benchtables.h>
 #include <engbind.h>
 #include <rs2.h>
 #include <srv.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-int rows() {
-  const char *env = std::getenv("KAVRO_BENCH_FORM_ROWS");
-  return env ? std::atoi(env) : 2500;
-}
+int rows() { return benchtables::rowsFromEnv("KAVRO_BENCH_FORM_ROWS", 2500); }
 
 // A working folder with KUNDEN made anew for each run.
-struct Folder {
-  std::string dir;
-  ENGDB db = 0;
-  Folder() {
-    char tmpl[] = "/tmp/cv_bench_form_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    dir = tmpl;
-    if (EngOpenDatabase(dir.c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db)) std::abort();
-  }
-  ~Folder() {
-    EngCloseDatabase(&db);
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
+struct Folder : benchtables::BenchFolder {
+  Folder() : BenchFolder("cv_bench_form") {}
   void makeTable() {
-    FLDDESC f[3] = {};
-    const char *names[] = {"Kundennr", "Name", "Ort"};
-    uint16_t types[] = {ENG_FLD_INT32, ENG_FLD_ZSTRING, ENG_FLD_ZSTRING};
-    uint16_t sizes[] = {0, 20, 12};
-    for (int i = 0; i < 3; ++i) {
-      f[i].fieldNum = static_cast<uint16_t>(i + 1);
-      std::strcpy(f[i].name, names[i]);
-      f[i].type = types[i];
-      f[i].units1 = sizes[i];
-    }
-    INDEXINFO key{};
-    key.primary = key.unique = 1;
-    key.fldsInKey = 1;
-    key.keyFields[0] = 1;
-    ENGTABLEDESC d{};
-    std::strcpy(d.tableName, "KUNDEN");
-    std::strcpy(d.driverType, ENG_DRV_NATIVE);
-    d.fieldCount = 3;
-    d.fields = f;
-    d.indexCount = 1;
-    d.indexes = &key;
-    if (EngCreateTable(db, 1, &d)) std::abort();
+    create({"KUNDEN",
+            ENG_DRV_NATIVE,
+            {{"Kundennr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}, {"Ort", ENG_FLD_ZSTRING, 12}},
+            {engtest::primaryKey(1)}});
   }
 };
 

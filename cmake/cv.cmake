@@ -4,7 +4,8 @@
 #   cv_test(NAME name SOURCES ... [LIBS ...] [LABELS ...])
 #                                 a GoogleTest program registered with CTest
 #   cv_benchmark(NAME name SOURCES ... [LIBS ...])
-#                                 a Google Benchmark program (not a test)
+#                                 a Google Benchmark program (not a test), with
+#                                 the shared set-up headers (testsupport/include)
 
 set(CV_WARNING_FLAGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
 # CI builds with CV_WERROR=ON: every warning is an error.
@@ -59,5 +60,5 @@ function(cv_benchmark)
   endif()
   add_executable(${B_NAME} ${B_SOURCES})
   cv_warnings(${B_NAME})
-  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} cvtestsupport benchmark::benchmark)
 endfunction()

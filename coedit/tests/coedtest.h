@@ -19,33 +19,20 @@
 
 namespace coedtest {
 
+// A table of NR (the key, or with keyFields 2 the key with TEIL), NAME
+// (20 characters) and TEIL.
 inline ENGRESULT createTable(ENGDB db, const char *name, uint16_t keyFields = 1) {
-  FLDDESC f[3] = {};
-  const char *names[3] = {"NR", "NAME", "TEIL"};
-  const uint16_t types[3] = {ENG_FLD_INT32, ENG_FLD_ZSTRING, ENG_FLD_INT32};
-  for (int i = 0; i < 3; ++i) {
-    f[i].fieldNum = static_cast<uint16_t>(i + 1);
-    std::strncpy(f[i].name, names[i], sizeof f[i].name - 1);
-    f[i].type = types[i];
-    f[i].units1 = types[i] == ENG_FLD_ZSTRING ? 20 : 0;
-  }
-  INDEXINFO ix{};
-  ix.primary = ix.unique = 1;
-  ix.fldsInKey = keyFields;
-  for (uint16_t i = 0; i < keyFields; ++i) ix.keyFields[i] = static_cast<uint16_t>(i == 0 ? 1 : 3);
-  ENGTABLEDESC d{};
-  std::strncpy(d.tableName, name, sizeof d.tableName - 1);
-  std::strncpy(d.driverType, ENG_DRV_NATIVE, sizeof d.driverType - 1);
-  d.fieldCount = 3;
-  d.fields = f;
-  d.indexCount = 1;
-  d.indexes = &ix;
-  return EngCreateTable(db, 1, &d);
+  INDEXINFO key = engtest::primaryKey(keyFields);
+  if (keyFields == 2) key.keyFields[1] = 3;
+  return engtest::createTable(
+      db, {name,
+           ENG_DRV_NATIVE,
+           {{"NR", ENG_FLD_INT32}, {"NAME", ENG_FLD_ZSTRING, 20}, {"TEIL", ENG_FLD_INT32}},
+           {key}});
 }
 
 inline ENGRESULT openTable(ENGDB db, const char *name, ENGCUR *cur, uint16_t mode = ENG_OPEN_READWRITE) {
-  return EngOpenTable(db, name, nullptr, nullptr, nullptr, 0, mode, ENG_SHARE_SHARED, ENG_XLT_FIELD, 0,
-                      nullptr, cur);
+  return engtest::openTable(db, name, cur, nullptr, mode);
 }
 
 // A record buffer of a cursor.

@@ -95,26 +95,11 @@ TEST_F(CoeditPasses, IndexSwitchInBrowseModeKeepsTheLayer) {
 class CoeditBlobs : public EngineDir {
  protected:
   void createNotes() {
-    FLDDESC f[2] = {};
-    f[0].fieldNum = 1;
-    std::strcpy(f[0].name, "NR");
-    f[0].type = ENG_FLD_INT32;
-    f[1].fieldNum = 2;
-    std::strcpy(f[1].name, "NOTIZ");
-    f[1].type = ENG_FLD_BLOB;
-    f[1].subType = ENG_SUB_MEMO;
-    INDEXINFO ix{};
-    ix.primary = ix.unique = 1;
-    ix.fldsInKey = 1;
-    ix.keyFields[0] = 1;
-    ENGTABLEDESC d{};
-    std::strcpy(d.tableName, "NOTIZEN");
-    std::strcpy(d.driverType, ENG_DRV_NATIVE);
-    d.fieldCount = 2;
-    d.fields = f;
-    d.indexCount = 1;
-    d.indexes = &ix;
-    ASSERT_EQ(EngCreateTable(db_, 1, &d), 0);
+    ASSERT_EQ(engtest::createTable(db_, {"NOTIZEN",
+                                         ENG_DRV_NATIVE,
+                                         {{"NR", ENG_FLD_INT32}, {"NOTIZ", ENG_FLD_BLOB, 0, ENG_SUB_MEMO}},
+                                         {engtest::primaryKey(1)}}),
+              0);
   }
   // NOTIZEN with record 1, a coedit layer on a cursor over it, record 1
   // in an edit and its memo open on the pending image.

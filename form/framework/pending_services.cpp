@@ -53,7 +53,6 @@ FM_PENDING uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uin
 FM_PENDING void FormOLE_setStorage(FORMOBJ *ole, void *storage) {}
 FM_PENDING uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command) { return 0; }
 FM_PENDING int OLE2ISINPLACECTN(FORMMGR *document) { return 0; }
-FM_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) { return 0; }
 FM_PENDING uint16_t FBREADBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype,
                                      void **value, uint16_t *flags, uint16_t readOnly) {
   return 0;

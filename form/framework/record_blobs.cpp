@@ -3,6 +3,12 @@
 // writers (weak definitions: theirs replace these). A memo value here is a
 // zero-terminated ANSI text allocated with SrvAlloc, owned by the caller.
 //
+// The beginning of a memo that the record buffer itself keeps (native
+// tables keep up to 240 bytes of it) is read for the memo painter
+// (FPGETMEMOTUPLE) into the caller's buffer, which holds at least that
+// many bytes and the zero, and converted from the table's character set
+// in place; 0x2202 when the link stands at either end.
+//
 // Reading opens the BLOB of the record buffer (read-only when asked), reads
 // it whole and converts it from the table's character set; a BLOB locked
 // elsewhere (0x3302) is tried again after the record was read anew, at most
@@ -39,6 +45,21 @@ uint16_t openBlob(TABLELINK *l, void *record, uint16_t field, uint16_t readOnly,
 }
 
 } // namespace
+
+FM_BLOB_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) {
+  if (!link || !link->cursor || !record) return FMERR_BADTABLE;
+  if (link->state & (RS_BOF | RS_EOF)) return ENGERR_EOF;
+  // The engine copies the part the record keeps (at most its in-record
+  // size of 240 bytes) with a zero; a longer memo answers 0x2207.
+  uint16_t e = EngReadMemoInRecord(link->cursor, field, record, out);
+  if (e && e != ENGERR_BUFFTOOSMALL) return e;
+  if (out && driverOf(link)) {
+    uint16_t lossy = 0;
+    auto *text = static_cast<char *>(out);
+    e = EngNativeToAnsi(static_cast<ENGLD>(driverOf(link)), text, text, 0, &lossy);
+  }
+  return e == ENGERR_BUFFTOOSMALL ? uint16_t{0} : e;
+}
 
 FM_BLOB_PENDING uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t, void **value,
                                        uint16_t *flags, uint16_t readOnly) {

@@ -330,7 +330,11 @@ uint16_t FMloadVchkDescs(TABLELINK *link) {
     return FMERR_NOMEM;
   }
   if (!stored) FMfreeVchkDescs(link);
-  return FMresolveLookupTables(link);
+  // Checks whose lookup names cannot be resolved are not kept: the next
+  // open reads them again and refuses them again.
+  uint16_t e = FMresolveLookupTables(link);
+  if (e) FMfreeVchkDescs(link);
+  return e;
 }
 
 uint16_t FMresolveLookupTables(TABLELINK *link) {
@@ -343,7 +347,11 @@ uint16_t FMresolveLookupTables(TABLELINK *link) {
   for (uint16_t i = 0; i < link->vchkSlots; ++i) {
     VCHKDESC *v = link->vchks[i];
     if (!v || !v->lookupTable[0]) continue;
-    std::string name = v->lookupTable;
+    // The name is read inside its field: one that fills it without its
+    // zero is no name.
+    size_t length = strnlen(v->lookupTable, sizeof v->lookupTable);
+    if (length == sizeof v->lookupTable) return FMERR_UNRESOLVED;
+    std::string name(v->lookupTable, length);
     // A lookup table lies beside the table unless it names its own place.
     if (name[0] == ':' || name[0] == '/' || name[0] == '\\' || dir.empty()) continue;
     std::string path = dir + name;

@@ -55,7 +55,9 @@ int textFileProc(HWND dialog, unsigned message, uintptr_t wParam, intptr_t lPara
       if (p) p->oem = IsDlgButtonChecked(dialog, TXF_OEM) ? 1 : 0;
       return 1;
     }
-    if (id == IDOK || (id == SRVFD_LIST && HIWORD(wParam) == 2)) {
+    // A control's notification code is in the high word of lParam (the
+    // 16-bit WM_COMMAND form): a double click in the file list is OK.
+    if (id == IDOK || (id == SRVFD_LIST && HIWORD(lParam) == LBN_DBLCLK)) {
       if (p && SrvFileDialogCommand(dialog, IDOK, message, p->record) == 0) EndDialog(dialog, 1);
       return 1;
     }

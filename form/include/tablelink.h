@@ -325,8 +325,10 @@ uint16_t FMindexPathOfTable(const char *tableFull, char *indexName);
 uint16_t FMrelativeIndexName(const char *tableFull, char *indexName);
 uint16_t FMloadVchkDescs(TABLELINK *link);
 // Makes each lookup table name of the validity checks a full path (beside
-// the link's table unless it names an alias or a path); a path longer than
-// the descriptor's field stays as it was.
+// the link's table unless it names an alias or a path). A name that fills
+// its field without a terminating zero is refused with FMERR_UNRESOLVED; a
+// full path longer than the field keeps the name as it was, and the lookup
+// resolves it beside the form's table when it runs (lookup_fill.cpp).
 uint16_t FMresolveLookupTables(TABLELINK *link);
 void FMfreeVchkDescs(TABLELINK *link);
 const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n);

@@ -1,18 +1,15 @@
 // datatest.h - a document in data mode on real engine tables, for the tests
-// of the record layer: a KUNDEN table (Kundennr key, Name, Ort) and an
-// AUFTRAG table (Kundennr, Auftragsnr key, Artikel) in a working directory
-// of their own, a data model of KUNDEN alone or with AUFTRAG as its
-// one-to-many detail on Kundennr, the document in edit mode, the errors it
-// posts, direct engine reads of what the tables hold, and a second engine
-// session that edits KUNDEN through a coedit layer of its own.
+// of the record layer: tablestest's KUNDEN (Kundennr key, Name, Ort) and
+// AUFTRAG (Kundennr, Auftragsnr key, Artikel), native or dBASE, in a
+// working directory of their own, a data model of KUNDEN alone or with
+// AUFTRAG as its one-to-many detail on Kundennr, the document in edit mode,
+// the errors it posts, direct engine reads of what the tables hold, and a
+// second engine session that edits KUNDEN through a coedit layer of its own.
 #pragma once
 
 #include "cvcoedit.h"
-#include "engtest.h"
+#include "tablestest.h"
 #include "fmrecord.h"
-#include "formtest.h"
-// after formtest.h (fmneighbours.h), which declares FMupdateExtent first
-#include "fmdatamode.h"
 
 #include <memory>
 #include <string>
@@ -22,6 +19,16 @@
 namespace datatest {
 
 using Rows = std::vector<std::pair<int32_t, std::string>>;
+
+// Three customers, as most tests of a running form have them.
+inline const Rows kThree = {{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}};
+
+// n customers numbered step, 2 * step, ..., each named "K<number>".
+inline Rows customers(int n, int step = 10) {
+  Rows r;
+  for (int i = 1; i <= n; ++i) r.emplace_back(i * step, "K" + std::to_string(i * step));
+  return r;
+}
 
 // Another user of a table (KUNDEN unless told): a second engine session
 // with a coedit layer. Each call selects that session and returns to the
@@ -103,41 +110,26 @@ class OtherSession {
   ENGCUR cursor_ = nullptr;
 };
 
-class DataFixture : public formtest::FormFixture {
+class DataFixture : public tablestest::TablesFixture {
  protected:
+  DataFixture() : TablesFixture("records") {}
   void SetUp() override {
-    FormFixture::SetUp();
-    work_ = std::make_unique<cvtest::WorkDir>("records");
-    SrvSetWorkingDirectory(session_, work_->path().c_str());
-    ASSERT_EQ(EngOpenDatabase(nullptr, nullptr, 0, 0, nullptr, 0, nullptr, nullptr, &db_), 0);
+    TablesFixture::SetUp();
     createTables({}, {});
     errors_ = std::make_unique<formtest::PostedErrors>();
-    doc_ = makeDoc();
-    doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
-    doc_->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
+    makeDataDoc();
     doc_->runFlags |= RF_EDITMODE;
   }
   void TearDown() override {
-    if (doc_) FMfreeDataModel(doc_);
+    freeModel();
     errors_.reset();
-    EngCloseDatabase(&db_);
-    FormFixture::TearDown();
-    work_.reset();
+    TablesFixture::TearDown();
   }
   // (Re)creates both tables, native or ("dbase") dBASE; extra validity
   // checks go with KUNDEN.
   void createTables(std::vector<VCHKDESC> kundenChecks, std::string kind) {
     const char *driver = kind == "dbase" ? ENG_DRV_DBASE : ENG_DRV_NATIVE;
-    engtest::TableDef kunden{
-        "KUNDEN",
-        driver,
-        {{"Kundennr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}, {"Ort", ENG_FLD_ZSTRING, 12}},
-        {engtest::primaryKey(1)}};
-    engtest::TableDef auftrag{
-        "AUFTRAG",
-        driver,
-        {{"Kundennr", ENG_FLD_INT32}, {"Auftragsnr", ENG_FLD_INT32}, {"Artikel", ENG_FLD_ZSTRING, 25}},
-        {engtest::primaryKey(2)}};
+    engtest::TableDef kunden = tablestest::kundenTable(driver), auftrag = tablestest::auftragTable(driver);
     if (kind == "dbase") {
       // dBASE numbers have a width: eleven digits hold any long integer.
       for (auto *t : {&kunden, &auftrag})
@@ -194,19 +186,10 @@ class DataFixture : public formtest::FormFixture {
   }
   // The data model: KUNDEN, with AUFTRAG tied to it on Kundennr.
   TABLELINK *model(bool withDetail, const char *master = nullptr) {
-    TABLELINK *m = FMCREATETABLELINK(session_, master ? master : kunden_.c_str());
-    m->linkFlags |= TL_PRIMARY;
-    if (withDetail) {
-      TABLELINK *d = FMCREATETABLELINK(session_, auftrag_.c_str());
-      d->pairCount = 1;
-      d->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
-      d->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
-      d->masterFields[0] = d->detailFields[0] = 1;
-      FMADDTABLELINK(d, m, TL_ONETOMANY);
-    }
-    doc_->dataModel = m;
-    FMSETTABLESESSION(doc_, m);
-    return m;
+    const char *kunden = master ? master : kunden_.c_str();
+    return tablestest::setModel(doc_, withDetail
+                                          ? tablestest::masterDetail(session_, kunden, auftrag_.c_str())
+                                          : tablestest::primaryLink(session_, kunden));
   }
   TABLELINK *open(bool withDetail = false) {
     TABLELINK *m = model(withDetail);
@@ -248,10 +231,7 @@ class DataFixture : public formtest::FormFixture {
   }
   std::vector<uint16_t> &posted() { return errors_->codes; }
 
-  std::unique_ptr<cvtest::WorkDir> work_;
-  ENGDB db_ = 0;
   std::string kunden_ = "KUNDEN", auftrag_ = "AUFTRAG"; // the tables' names (dBASE: with extension)
-  FORMMGR *doc_ = nullptr;
   std::unique_ptr<formtest::PostedErrors> errors_;
 };
 

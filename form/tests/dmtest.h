@@ -1,9 +1,12 @@
-// dmtest.h - a running form on real tables for the tests of record moves,
-// refresh and resynchronisation: datatest's document replaced by one of the
-// data-mode class (FormData, whose move-record and refresh slots are the
-// data mode's), out of design mode, opening its tables for data, in edit
-// mode; and a spy that records the notifications a document sends to its
-// objects (a Box whose notify slot records them).
+// dmtest.h - running forms on real tables for the tests of data mode:
+// RunningForm, for record moves, refresh and resynchronisation, has
+// datatest's document replaced by one of the data-mode class (FormData,
+// whose move-record and refresh slots are the data mode's), out of design
+// mode, opening its tables for data, in edit mode, and a spy that records
+// the notifications a document sends to its objects (a Box whose notify
+// slot records them); FormToRun is a form in design mode on KUNDEN with
+// three customers that its test runs (FDMDATAMODE) and that leaves data
+// mode, forced, at the end.
 #pragma once
 
 #include "datatest.h"
@@ -49,6 +52,26 @@ class RunningForm : public datatest::DataFixture {
   }
   RS2PROC saved_ = nullptr;
   bool spying_ = false;
+};
+
+// A form about to run: datatest's document back in design mode and out of
+// edit mode, KUNDEN holding the three customers of datatest::kThree.
+class FormToRun : public datatest::DataFixture {
+ protected:
+  void SetUp() override {
+    DataFixture::SetUp();
+    doc_->docFlags |= DF_DESIGNMODE;
+    doc_->runFlags &= uint16_t(~RF_EDITMODE);
+    addCustomers(datatest::kThree);
+  }
+  void TearDown() override {
+    leaveDataMode();
+    DataFixture::TearDown();
+  }
+  // Leaves data mode, forced, if the form runs.
+  void leaveDataMode() {
+    if (!(doc_->docFlags & DF_DESIGNMODE)) FDMEXITDATAMODE(doc_, 1);
+  }
 };
 
 } // namespace dmtest

@@ -12,6 +12,8 @@
 
 #include <srv.h>
 
+#include <cvtest/files.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,22 +28,9 @@ namespace formtest {
 using Bytes = std::vector<uint8_t>;
 
 // A folder of its own for a test, removed afterwards.
-class TempDir {
+class TempDir : public cvtest::TempDir {
  public:
-  TempDir() {
-    static int n = 0;
-    path_ = std::filesystem::temp_directory_path() /
-            ("cvform_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string file(const std::string &name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : cvtest::TempDir("cvform") {}
 };
 
 // The bytes written to a memory stream by fn(stream).

@@ -4,30 +4,22 @@
 // record that cannot be posted keeps the form in data mode with the record
 // locked and its values intact, unless leaving is forced; edit mode needs
 // a writable table and marks the links once.
-#include "datatest.h"
+#include "dmtest.h"
 #include "fmdatamode.h"
 
 #include <exe_lang.h>
 
-using datatest::DataFixture;
 using datatest::Rows;
 
 namespace {
 
-const Rows kThree = {{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}};
+using datatest::kThree;
 
-class DataMode : public DataFixture {
+class DataMode : public dmtest::FormToRun {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_->docFlags |= DF_DESIGNMODE;
-    doc_->runFlags &= uint16_t(~RF_EDITMODE);
-    addCustomers(kThree);
+    FormToRun::SetUp();
     link_ = model(false);
-  }
-  void TearDown() override {
-    if (!(doc_->docFlags & DF_DESIGNMODE)) FDMEXITDATAMODE(doc_, 1);
-    DataFixture::TearDown();
   }
   bool running() const {
     return !(doc_->docFlags & DF_DESIGNMODE) && (doc_->runFlags & RF_CODEATTACHED) &&

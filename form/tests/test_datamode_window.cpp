@@ -35,27 +35,16 @@ int record(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
   return 0; // undecided: the built-in behaviour runs
 }
 
-class DataWindow : public formtest::WindowFixture {
+class DataWindow : public formtest::RunningWindowFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
-    d_ = windowedForm(&w_);
-    ASSERT_NE(d_, nullptr);
-    // A running document as the window sees it: code attached, events live.
-    FMsetDocumentClass(d_, &FormDataClass);
-    d_->docFlags &= uint16_t(~DF_DESIGNMODE);
-    d_->runFlags |= RF_CODEATTACHED;
-    d_->runModeFlags |= RMF_EVENTSLIVE;
-    Rs2SetMethodHook(record);
+    RunningWindowFixture::SetUp();
+    startRunning(record);
     g_seen.clear();
   }
   void TearDown() override {
-    Rs2SetMethodHook(nullptr);
-    d_->runModeFlags = 0;
-    d_->runFlags = 0;
-    d_->docFlags |= DF_DESIGNMODE;
     for (int vk : {VK_SHIFT, VK_CONTROL, VK_MENU}) CvTestSetKeyState(vk, FALSE, FALSE);
-    WindowFixture::TearDown();
+    RunningWindowFixture::TearDown();
   }
   std::vector<Seen> atDocument(uint16_t event) const {
     std::vector<Seen> out;
@@ -63,8 +52,6 @@ class DataWindow : public formtest::WindowFixture {
       if (s.receiver == d_ && s.event == event && !s.forwarded) out.push_back(s);
     return out;
   }
-  FORMMGR *d_ = nullptr;
-  HWND w_ = nullptr;
 };
 
 TEST_F(DataWindow, KeysBecomePhysicalKeyEventsOfTheActiveObject) {

@@ -5,34 +5,26 @@
 // its record status line, its count and the values it shows follow; the
 // form's own edit in progress (a locked record) survives the notices, and
 // this process cannot change that record meanwhile.
-#include "datatest.h"
-
-#include <cvtest/programs.h>
-
-#include <unistd.h>
+#include "processtest.h"
 
 #include <cstdio>
 #include <fstream>
 #include <string>
 
-using datatest::DataFixture;
 using datatest::OtherSession;
 using datatest::Rows;
 
 namespace {
 
-using cvtest::cvhostPath;
 using cvtest::finishRun;
 using cvtest::RunResult;
 
-class FormInAnotherProcess : public DataFixture {
+class FormInAnotherProcess : public processtest::CvhostOnTheTables {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    if (access(cvhostPath().c_str(), X_OK) != 0) GTEST_SKIP() << "no cvhost at " << cvhostPath();
-    addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
-    host_ = cvhostPath() + " --workdir " + work_->path() + " ";
-    RunResult made = finishRun(popen((host_ + "form new kunden.fsl --table KUNDEN 2>&1").c_str(), "r"));
+    CvhostOnTheTables::SetUp();
+    if (IsSkipped()) return;
+    RunResult made = cvhost("form new kunden.fsl --table KUNDEN");
     ASSERT_EQ(made.exitCode, 0) << made.out;
   }
   std::string path(const std::string &name) { return work_->path() + "/" + name; }
@@ -48,7 +40,7 @@ class FormInAnotherProcess : public DataFixture {
     }
     return "(ended)";
   }
-  std::string host_, seen_;
+  std::string seen_;
 };
 
 TEST_F(FormInAnotherProcess, ChangesReachTheFormWithinAnIdlePollAndItsEditSurvives) {
@@ -56,7 +48,7 @@ TEST_F(FormInAnotherProcess, ChangesReachTheFormWithinAnIdlePollAndItsEditSurviv
                                << "key F9\n"
                                << "action LOCK_RECORD\n"
                                << "wait \"" << path("go2") << "\"\n";
-  FILE *form = popen((host_ + "form run kunden.fsl --script " + path("s.txt") + " 2>&1").c_str(), "r");
+  FILE *form = launch("form run kunden.fsl --script " + path("s.txt"));
   ASSERT_NE(form, nullptr);
   std::string start = lineStarting(form, "Start:");
   EXPECT_NE(start.find("Datensatz 1 von 3"), std::string::npos) << start;
@@ -90,8 +82,7 @@ TEST_F(FormInAnotherProcess, ChangesReachTheFormWithinAnIdlePollAndItsEditSurviv
 
 TEST_F(FormInAnotherProcess, AWaitOutsideDataModeIsRefused) {
   std::ofstream(path("s.txt")) << "wait \"" << path("nie") << "\"\n";
-  RunResult design =
-      finishRun(popen((host_ + "form design kunden.fsl --script " + path("s.txt") + " 2>&1").c_str(), "r"));
+  RunResult design = cvhost("form design kunden.fsl --script " + path("s.txt"));
   EXPECT_EQ(design.exitCode, 2) << design.out;
   EXPECT_NE(design.out.find("wait runs only in data mode"), std::string::npos) << design.out;
 }

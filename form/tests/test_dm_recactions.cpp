@@ -4,7 +4,7 @@
 // commands and methods raise them, each checked against what the tables
 // hold afterwards; the edit/lock/deleted queries, FDMANYLOCKED over every
 // link, and FDMCANEDITDATA locking or inserting on the first edit.
-#include "datatest.h"
+#include "dmtest.h"
 #include "fmrecactions.h"
 #include "fmsummary.h"
 #include "fieldservices.h"
@@ -13,12 +13,11 @@
 
 #include <algorithm>
 
-using datatest::DataFixture;
 using datatest::Rows;
 
 namespace {
 
-const Rows kThree = {{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}};
+using datatest::kThree;
 
 // Records the notifications that reach the document's top-level Boxes.
 std::vector<uint8_t> g_notices;
@@ -27,21 +26,18 @@ uint32_t noticeSlot(void *, NOTIFYPACKET *p) {
   return 0;
 }
 
-class RecActions : public DataFixture {
+class RecActions : public dmtest::FormToRun {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_->docFlags |= DF_DESIGNMODE;
-    doc_->runFlags &= uint16_t(~RF_EDITMODE);
-    addCustomers(kThree);
+    FormToRun::SetUp();
     savedBoxNotify_ = BoxClass.slots[FO_notify];
     BoxClass.slots[FO_notify] = formtest::slotOf(noticeSlot);
     g_notices.clear();
   }
   void TearDown() override {
-    if (!(doc_->docFlags & DF_DESIGNMODE)) FDMEXITDATAMODE(doc_, 1);
+    leaveDataMode();
     BoxClass.slots[FO_notify] = savedBoxNotify_;
-    DataFixture::TearDown();
+    FormToRun::TearDown();
   }
   // The form runs in edit mode with a field on KUNDEN's Name.
   void start(bool withDetail = false) {

@@ -2,27 +2,17 @@
 // form is not taken for one whose tables the host holds (its filters
 // apply), and opening the tables for data mode touches neither the
 // needs-compile nor the mark-changed bit of the document.
-#include "datatest.h"
+#include "dmtest.h"
 #include "fmfilter.h"
-
-using datatest::DataFixture;
-using datatest::Rows;
 
 namespace {
 
-class SharedWords : public DataFixture {
+class SharedWords : public dmtest::FormToRun {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_->docFlags |= DF_DESIGNMODE;
-    doc_->runFlags &= uint16_t(~RF_EDITMODE);
+    FormToRun::SetUp();
     doc_->runModeFlags &= uint16_t(~RMF_TABLESOPENED);
-    addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
     link_ = model(false);
-  }
-  void TearDown() override {
-    if (!(doc_->docFlags & DF_DESIGNMODE)) FDMEXITDATAMODE(doc_, 1);
-    DataFixture::TearDown();
   }
   TABLELINK *link_ = nullptr;
 };

@@ -18,28 +18,13 @@ int recordActions(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
   return 0;
 }
 
-class RecordWindow : public formtest::WindowFixture {
+class RecordWindow : public formtest::RunningWindowFixture {
  protected:
   void SetUp() override {
-    WindowFixture::SetUp();
-    d_ = windowedForm(&w_);
-    ASSERT_NE(d_, nullptr);
-    FMsetDocumentClass(d_, &FormDataClass);
-    d_->docFlags &= uint16_t(~DF_DESIGNMODE);
-    d_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
-    d_->runModeFlags |= RMF_EVENTSLIVE;
-    Rs2SetMethodHook(recordActions);
+    RunningWindowFixture::SetUp();
+    startRunning(recordActions, RF_LANGEVENTS);
     g_actions.clear();
   }
-  void TearDown() override {
-    Rs2SetMethodHook(nullptr);
-    d_->runModeFlags = 0;
-    d_->runFlags = 0;
-    d_->docFlags |= DF_DESIGNMODE;
-    WindowFixture::TearDown();
-  }
-  FORMMGR *d_ = nullptr;
-  HWND w_ = nullptr;
 };
 
 TEST_F(RecordWindow, Command7374RaisesTheActionOnTheNamedObject) {

@@ -3,54 +3,19 @@
 // design outline, the frame checks (patterned thickness limit on screen and
 // printer, colour always accepted, children pushed out refused).
 #include "fieldref.h"
-#include "formtest.h"
-
-#include <windows.h>
+#include "painttest.h"
 
 using namespace formtest;
 
 namespace {
 
-class Drawing : public FormFixture {
+class Drawing : public PaintFixture {
  protected:
+  Drawing() : PaintFixture(200, 150) {}
   void SetUp() override {
-    FormFixture::SetUp();
-    window_ = CreateWindow("STATIC", "", WS_VISIBLE, 0, 0, 200, 150, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-    doc_ = makeDoc();
-    doc_->window = reinterpret_cast<uintptr_t>(window_);
-    doc_->viewFlags[0] |= VF_SCREEN | VF_OUTLINES;
-    SrvSetScreenPixelsPerInch(96);
-    paint(RGB(255, 255, 255));
+    PaintFixture::SetUp();
+    doc_->viewFlags[0] |= VF_OUTLINES;
   }
-  void TearDown() override {
-    FormFixture::TearDown();
-    DestroyWindow(window_);
-  }
-  void paint(COLORREF c) {
-    HDC dc = GetDC(window_);
-    RECT all{0, 0, 200, 150};
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &all, b);
-    DeleteObject(b);
-    ReleaseDC(window_, dc);
-  }
-  std::vector<COLORREF> pixels() {
-    HDC dc = GetDC(window_);
-    std::vector<COLORREF> v;
-    for (int y = 0; y < 150; y += 1)
-      for (int x = 0; x < 200; x += 1) v.push_back(GetPixel(dc, x, y));
-    ReleaseDC(window_, dc);
-    return v;
-  }
-  COLORREF at(int x, int y) {
-    HDC dc = GetDC(window_);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(window_, dc);
-    return c;
-  }
-  HWND window_ = nullptr;
-  FORMMGR *doc_ = nullptr;
 };
 
 TEST_F(Drawing, HandlesDrawnTwiceLeaveThePixels) {

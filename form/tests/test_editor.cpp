@@ -5,7 +5,7 @@
 // take) leave the table as it was; a refused commit keeps the editor open
 // with the typed text; the editing state survives a refresh; an editor
 // destroyed with its container leaves no pointer behind.
-#include "datatest.h"
+#include "dmtest.h"
 #include "fmdatamode.h"
 #include "fmeditor.h"
 #include "ffvalue.h"
@@ -16,27 +16,19 @@
 
 #include <string>
 
-using datatest::DataFixture;
 using datatest::Rows;
 
 namespace {
 
-const Rows kThree = {{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}};
+using datatest::kThree;
 
-class Editor : public DataFixture {
+class Editor : public dmtest::FormToRun {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    doc_->docFlags |= DF_DESIGNMODE;
-    doc_->runFlags &= uint16_t(~RF_EDITMODE);
-    addCustomers(kThree);
+    FormToRun::SetUp();
     link_ = model(false);
     name_ = bind(2, 0);
     number_ = bind(1, 400);
-  }
-  void TearDown() override {
-    if (!(doc_->docFlags & DF_DESIGNMODE)) FDMEXITDATAMODE(doc_, 1);
-    DataFixture::TearDown();
   }
   FORMFIELD *bind(uint16_t n, int32_t top) {
     auto *f = FFfield(add(doc_, &FieldClass, 0, top, 2880, 360));

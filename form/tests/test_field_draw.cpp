@@ -7,41 +7,18 @@
 #include "fieldservices.h"
 #include "fmdesignsvc.h"
 #include "formfield.h"
-#include "formtest.h"
-
-#include <windows.h>
+#include "painttest.h"
 
 using namespace formtest;
 
 namespace {
 
-class FieldDraw : public FormFixture {
+class FieldDraw : public PaintFixture {
  protected:
+  FieldDraw() : PaintFixture(300, 150) {}
   void SetUp() override {
-    FormFixture::SetUp();
-    window_ = CreateWindow("STATIC", "", WS_VISIBLE, 0, 0, 300, 150, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(window_, nullptr);
-    doc_ = makeDoc();
-    doc_->window = reinterpret_cast<uintptr_t>(window_);
-    doc_->viewFlags[0] |= VF_SCREEN;
+    PaintFixture::SetUp();
     doc_->viewFlags[0] &= ~VF_OUTLINES;
-    SrvSetScreenPixelsPerInch(96);
-    HDC dc = GetDC(window_);
-    RECT all{0, 0, 300, 150};
-    HBRUSH b = CreateSolidBrush(RGB(255, 255, 255));
-    FillRect(dc, &all, b);
-    DeleteObject(b);
-    ReleaseDC(window_, dc);
-  }
-  void TearDown() override {
-    FormFixture::TearDown();
-    DestroyWindow(window_);
-  }
-  COLORREF at(int x, int y) {
-    HDC dc = GetDC(window_);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(window_, dc);
-    return c;
   }
   int darkIn(int l, int t, int r, int b) {
     int n = 0;
@@ -58,8 +35,6 @@ class FieldDraw : public FormFixture {
     Rs2GetObjectFormRect(f, &r);
     Rs2Slot<FO_DRAW>(&FieldClass, FO_draw)(f, &r);
   }
-  HWND window_ = nullptr;
-  FORMMGR *doc_ = nullptr;
 };
 
 // A drop-down field (15 px = 1440 / 96 twips per pixel) of 3600 x 720

@@ -4,10 +4,8 @@
 // load; a table that is missing or cannot be opened is met when the
 // document opens its tables, and a name the model cannot take fails the
 // load with no document left behind.
-#include "engtest.h"
 #include "formloadsave.h"
-#include "formtest.h"
-#include "tablelink.h"
+#include "tablestest.h"
 
 #include <win/dialogs.h>
 
@@ -52,18 +50,7 @@ class LoadOnTable : public FormFixture {
   std::string savedForm(const char *file, bool withModel) {
     FORMMGR *d = makeDoc();
     add(d, &BoxClass, 720, 720, 2880, 1440);
-    if (withModel) {
-      TABLELINK *m = FMCREATETABLELINK(session_, "KUNDEN");
-      TABLELINK *det = FMCREATETABLELINK(session_, "AUFTRAG");
-      det->pairCount = 1;
-      det->masterFields = static_cast<uint16_t *>(SrvAlloc(2));
-      det->detailFields = static_cast<uint16_t *>(SrvAlloc(2));
-      det->masterFields[0] = det->detailFields[0] = 1;
-      FMADDTABLELINK(det, m, TL_ONETOMANY);
-      m->linkFlags |= TL_PRIMARY;
-      d->dataModel = m;
-      FMSETTABLESESSION(d, m);
-    }
+    if (withModel) tablestest::setModel(d, tablestest::masterDetail(session_));
     std::string path = work_->path() + "/" + file;
     EXPECT_EQ(SAVEFORM(d, path.c_str(), 0), 1);
     return path;

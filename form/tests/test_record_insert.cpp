@@ -11,7 +11,7 @@ using datatest::Rows;
 
 namespace {
 
-const Rows kThree = {{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}};
+using datatest::kThree;
 
 class Inserting : public DataFixture {};
 

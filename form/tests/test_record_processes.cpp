@@ -3,33 +3,25 @@
 // the same table. Whoever locks first keeps the record; the other gets the
 // lock conflict and changes nothing; the first's post lands, and the other
 // then edits the posted record, so nothing either wrote is lost.
-#include "datatest.h"
-
-#include <cvtest/programs.h>
-
-#include <unistd.h>
+#include "processtest.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-using datatest::DataFixture;
 using datatest::Rows;
 
 namespace {
 
-using cvtest::cvhostPath;
 using cvtest::finishRun;
 using cvtest::RunResult;
 
-class TwoProcesses : public DataFixture {
+class TwoProcesses : public processtest::CvhostOnTheTables {
  protected:
   void SetUp() override {
-    DataFixture::SetUp();
-    if (access(cvhostPath().c_str(), X_OK) != 0) GTEST_SKIP() << "no cvhost at " << cvhostPath();
-    addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
-    host_ = cvhostPath() + " --workdir " + work_->path() + " ";
-    RunResult made = finishRun(popen((host_ + "form link kunden.fsl --master KUNDEN 2>&1").c_str(), "r"));
+    CvhostOnTheTables::SetUp();
+    if (IsSkipped()) return;
+    RunResult made = cvhost("form link kunden.fsl --master KUNDEN");
     ASSERT_EQ(made.exitCode, 0) << made.out;
     k_ = open();
     ASSERT_EQ(FMFIRSTRECORD(k_), 0);
@@ -37,11 +29,10 @@ class TwoProcesses : public DataFixture {
     ASSERT_EQ(number(k_, 1), 20);
   }
   FILE *edit(const std::string &sets, int hold) {
-    std::string cmd = host_ + "form edit kunden.fsl --table KUNDEN --record 2 " + sets;
-    if (hold) cmd += " --hold " + std::to_string(hold);
-    return popen((cmd + " 2>&1").c_str(), "r");
+    std::string args = "form edit kunden.fsl --table KUNDEN --record 2 " + sets;
+    if (hold) args += " --hold " + std::to_string(hold);
+    return launch(args);
   }
-  std::string host_;
   TABLELINK *k_ = nullptr;
 };
 

@@ -146,6 +146,39 @@ TEST_F(TextFile, TheDialogsChooseTheFileAndTheCharacterSet) {
   EXPECT_EQ(FMREADTEXTFILE(d, nullptr), SRVERR_FAILED) << "no object";
 }
 
+// A double click in the file list chooses the file as OK does; the list's
+// notification comes in the high word of lParam, and any other one keeps
+// the dialog open.
+TEST_F(TextFile, ADoubleClickInTheFileListChoosesTheFile) {
+  std::string path = dir.file("liste.txt");
+  put(path, "aus der Liste");
+  struct Case {
+    uint16_t notification;
+    uint16_t result;
+    const char *text;
+  } cases[] = {{LBN_DBLCLK, 0, "aus der Liste"}, {LBN_SELCHANGE, FMERR_CANCELLED, ""}};
+  for (const Case &c : cases) {
+    Rs2SetObjectText(text, "", 0);
+    bool stayed = false;
+    CvDialogDriver dr;
+    dr.dialog = [&](const CvDialogInfo &info) {
+      if (info.round > 0) { // still open after the notification
+        stayed = true;
+        CvDriverPress(info.hwnd, IDCANCEL);
+        return false;
+      }
+      CvDriverType(info.hwnd, SRVFD_NAME, path.c_str());
+      SendMessage(info.hwnd, WM_COMMAND, SRVFD_LIST, MAKELPARAM(0, c.notification));
+      return true;
+    };
+    CvInstallDialogDriver(dr);
+    EXPECT_EQ(FMREADTEXTFILE(d, text), c.result) << c.notification;
+    CvRemoveDialogDriver();
+    EXPECT_EQ(stayed, c.result != 0) << c.notification;
+    EXPECT_EQ(textOf(text), c.text) << c.notification;
+  }
+}
+
 TEST_F(TextFile, CutToAFileDeletesOnlyAfterTheFileIsWritten) {
   Rs2SetObjectText(text, "abc", 3);
   std::string missing = dir.file("fehlt/brief.txt");

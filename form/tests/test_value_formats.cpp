@@ -34,8 +34,9 @@ class ValueFormats : public valuetest::ValueFixture {
     SrvSetIntl(nullptr);
     ValueFixture::TearDown();
   }
-  void useIntl(const Intl &in) {
-    cvtest::spit(work_->path() + "/WIN.INI", std::string("[intl]\n") + in.ini);
+  // The [intl] lines as WIN.INI's, read anew.
+  void useIntl(const char *ini) {
+    cvtest::spit(work_->path() + "/WIN.INI", std::string("[intl]\n") + ini);
     SrvReloadIntl();
   }
   // Puts text, read in the display format, into field n of the record (a
@@ -103,7 +104,7 @@ TEST_F(ValueFormats, EveryTypeInEveryFormatRoundTrips) {
                    std::to_string(c.format));
       SrvSetIntl(nullptr); // the stored texts are German
       ASSERT_EQ(store(c.field, c.stored), 0);
-      useIntl(*in);
+      useIntl(in->ini);
       std::string text = shown(c.field, c.format);
       EXPECT_EQ(text, in == &kGerman ? c.german : c.other);
       if (c.format == SRVFMT_INTEGER && c.field == W_NUMBER) continue; // rounded: no way back
@@ -115,7 +116,7 @@ TEST_F(ValueFormats, EveryTypeInEveryFormatRoundTrips) {
 }
 
 TEST_F(ValueFormats, TextsThatDoNotFitTheSettingsAreRefused) {
-  useIntl(kOther);
+  useIntl(kOther.ini);
   struct Bad {
     const char *text;
     uint16_t type;
@@ -147,8 +148,7 @@ TEST_F(ValueFormats, RefusedSettingsKeepTheDefaults) {
       {"iCurrency=7\niNegCurr=99\n", ',', '.', '.'},
   };
   for (const Case &c : cases) {
-    cvtest::spit(work_->path() + "/WIN.INI", std::string("[intl]\n") + c.ini);
-    SrvReloadIntl();
+    useIntl(c.ini);
     SRVINTL in;
     SrvGetIntl(&in);
     EXPECT_EQ(in.decimalSep, c.decimal) << c.ini;

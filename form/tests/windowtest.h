@@ -2,10 +2,12 @@
 // the "RT-FormMgr" window class registered, a host frame window that
 // answers the host messages the window code sends (settings, host values,
 // help) and records them with the frame messages it receives, and a
-// message pump.
+// message pump; and a form running in its window with a hook that sees the
+// events delivered (RunningWindowFixture).
 #pragma once
 
 #include "formtest.h"
+#include "fmdatamode.h"
 #include "fmwindow.h"
 
 #include <hostmsg.h>
@@ -119,6 +121,35 @@ class WindowFixture : public FormFixture {
       return DefWindowProc(w, m, wp, lp);
     }
   }
+};
+
+// A form in its own window, running as the data-mode window sees it: of
+// the data-mode class, out of design mode, its code attached (and any other
+// run flags given), its events live, and hook seeing every event delivered
+// (the hook's answer decides it; 0 lets the built-in behaviour run). The
+// document goes back to design mode and the hook away before the window.
+class RunningWindowFixture : public WindowFixture {
+ protected:
+  void startRunning(RS2METHODHOOK hook, uint16_t runFlags = 0) {
+    d_ = windowedForm(&w_);
+    ASSERT_NE(d_, nullptr);
+    FMsetDocumentClass(d_, &FormDataClass);
+    d_->docFlags &= uint16_t(~DF_DESIGNMODE);
+    d_->runFlags |= RF_CODEATTACHED | runFlags;
+    d_->runModeFlags |= RMF_EVENTSLIVE;
+    Rs2SetMethodHook(hook);
+  }
+  void TearDown() override {
+    Rs2SetMethodHook(nullptr);
+    if (d_) {
+      d_->runModeFlags = 0;
+      d_->runFlags = 0;
+      d_->docFlags |= DF_DESIGNMODE;
+    }
+    WindowFixture::TearDown();
+  }
+  FORMMGR *d_ = nullptr;
+  HWND w_ = nullptr;
 };
 
 } // namespace formtest

@@ -1,20 +1,24 @@
 // The fixture of the cvhost command tests: a fresh directory as HOME and
 // working directory, the program run through the shell with stdout and
-// stderr together, and small helpers for the files a run leaves.
+// stderr together, small helpers for the files a run leaves, and the
+// customer table with a form on it that the form-run tests start from.
 #ifndef CV_HOST_TESTS_CLI_FIXTURE_H
 #define CV_HOST_TESTS_CLI_FIXTURE_H
+
+#include <cvtest/files.h>
+#include <cvtest/programs.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 struct CvhostResult {
@@ -25,14 +29,14 @@ struct CvhostResult {
 class CvhostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hostcli_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    const char *build = std::getenv("CV_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
-    program = std::string(build) + "/bin/cvhost";
+    tmp_ = std::make_unique<cvtest::TempDir>("hostcli");
+    ASSERT_TRUE(tmp_->ok());
+    dir = tmp_->path();
+    ASSERT_NE(std::getenv("CV_BUILD_DIR"), nullptr);
+    program = cvtest::cvhostPath();
     ASSERT_TRUE(std::filesystem::exists(program));
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override { tmp_.reset(); }
 
   // Runs `cvhost ARGS` in the test directory; env is put before it.
   CvhostResult run(const std::string &args, const std::string &env = "") {
@@ -47,15 +51,8 @@ class CvhostTest : public ::testing::Test {
            "' " + env + " '" + program + "' " + args;
   }
   static CvhostResult shell(const std::string &cmd) {
-    FILE *p = ::popen(cmd.c_str(), "r");
-    CvhostResult r{-1, {}};
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    cvtest::RunResult r = cvtest::finishRun(::popen(cmd.c_str(), "r"));
+    return {r.exitCode, r.out};
   }
 
   std::string windir() const { return (dir / "win").string(); }
@@ -68,6 +65,20 @@ class CvhostTest : public ::testing::Test {
     std::ifstream f(dir / name, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   }
+  // KUNDEN.DB (Kundennr:I, the key, and Name:A20) holding the names as
+  // customers 1, 2, ... and the form k.fsl on it: where the form-run tests
+  // start.
+  void kundenForm(std::initializer_list<const char *> names) {
+    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
+    std::string tsv = "Kundennr\tName\n";
+    int number = 0;
+    for (const char *name : names) tsv += std::to_string(++number) + "\t" + name + "\n";
+    write("k.tsv", tsv);
+    ASSERT_EQ(run("table load KUNDEN.DB k.tsv").code, 0);
+    CvhostResult r = run("form new k.fsl --table KUNDEN");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+
   // The names in the test directory (one level), sorted.
   std::vector<std::string> files() const {
     std::vector<std::string> out;
@@ -77,6 +88,7 @@ class CvhostTest : public ::testing::Test {
     return out;
   }
 
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::filesystem::path dir;
   std::string program;
 };

@@ -12,11 +12,7 @@ class FormRunCli : public CvhostTest {
  protected:
   void SetUp() override {
     CvhostTest::SetUp();
-    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
-    write("k.tsv", "Kundennr\tName\n1\tAnna\n2\tBernd\n3\tClara\n");
-    ASSERT_EQ(run("table load KUNDEN.DB k.tsv").code, 0);
-    CvhostResult r = run("form new k.fsl --table KUNDEN");
-    ASSERT_EQ(r.code, 0) << r.out;
+    kundenForm({"Anna", "Bernd", "Clara"});
   }
   // The records of KUNDEN (the dump's lines after its heading).
   int records() {
@@ -76,6 +72,7 @@ TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
       << r.out;
   EXPECT_NE(r.out.find("Bitte eine Kundennummer eingeben."), std::string::npos) << "the refusal is shown\n"
                                                                                 << r.out;
+  EXPECT_EQ(r.out.find("Fehler 0x887D"), std::string::npos) << "a refusal is no error\n" << r.out;
   EXPECT_NE(r.out.find("verwerfen?"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Datensatz nicht eingetragen"), std::string::npos) << r.out;
   EXPECT_EQ(records(), 3) << "no record was posted";

@@ -10,11 +10,7 @@ class RangeDialogCli : public CvhostTest {
  protected:
   void SetUp() override {
     CvhostTest::SetUp();
-    ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
-    write("k.tsv", "Kundennr\tName\n1\tAnna\n2\tBernd\n3\tClara\n4\tDora\n");
-    ASSERT_EQ(run("table load KUNDEN.DB k.tsv").code, 0);
-    CvhostResult r = run("form new k.fsl --table KUNDEN");
-    ASSERT_EQ(r.code, 0) << r.out;
+    kundenForm({"Anna", "Bernd", "Clara", "Dora"});
   }
 };
 

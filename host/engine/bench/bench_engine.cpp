@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include "benchtables.h"
 #include "engbind.h"
 #include "engfilter.h"
 
@@ -80,74 +81,43 @@ long residentKb() {
 }
 
 struct Data {
-  std::string dir, file;
-  int rows = 0;
-  ENGDB db = 0;
+  benchtables::BenchFolder folder{"kavro_bench"};
+  std::string file = folder.path("BENCH.DB");
+  int rows = benchtables::rowsFromEnv("KAVRO_BENCH_ROWS", 1000000);
+  ENGDB db = folder.db;
 };
+
+/* The name's index orders by the engine's collation, which SQLite's own
+ * connection lacks: the index goes before the fill, and the engine makes it
+ * again at its first open. */
+void dropNameIndex(const std::string &file) {
+  sqlite3 *raw = nullptr;
+  if (sqlite3_open(file.c_str(), &raw) != SQLITE_OK) std::abort();
+  std::vector<std::string> drop;
+  sqlite3_stmt *q = nullptr;
+  sqlite3_prepare_v2(
+      raw, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'kv\\_key\\_2%' ESCAPE '\\'", -1,
+      &q, nullptr);
+  while (sqlite3_step(q) == SQLITE_ROW) drop.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+  sqlite3_finalize(q);
+  for (const std::string &n : drop) sqlite3_exec(raw, ("DROP INDEX " + n).c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(raw);
+}
 
 Data &data() {
   static Data *d = [] {
     auto *x = new Data();
-    const char *env = std::getenv("KAVRO_BENCH_ROWS");
-    x->rows = env ? std::atoi(env) : 1000000;
-    char tmpl[] = "/tmp/kavro_bench_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    x->dir = tmpl;
-    if (EngOpenDatabase(x->dir.c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &x->db)) std::abort();
-    FLDDESC f[3] = {};
-    const char *names[] = {"Nr", "Name", "Betrag"};
-    uint16_t types[] = {ENG_FLD_INT32, ENG_FLD_ZSTRING, ENG_FLD_FLOAT};
-    for (int i = 0; i < 3; ++i) {
-      f[i].fieldNum = static_cast<uint16_t>(i + 1);
-      std::strcpy(f[i].name, names[i]);
-      f[i].type = types[i];
-    }
-    f[1].units1 = 20;
-    INDEXINFO keys[2] = {};
-    keys[0].primary = keys[0].unique = 1;
-    keys[0].fldsInKey = 1;
-    keys[0].keyFields[0] = 1;
-    std::strcpy(keys[1].name, "Name");
-    keys[1].fldsInKey = 1;
-    keys[1].keyFields[0] = 2;
-    ENGTABLEDESC desc{};
-    std::strcpy(desc.tableName, "BENCH");
-    std::strcpy(desc.driverType, ENG_DRV_NATIVE);
-    desc.fieldCount = 3;
-    desc.fields = f;
-    desc.indexCount = 2;
-    desc.indexes = keys;
-    if (EngCreateTable(x->db, 1, &desc)) std::abort();
-    x->file = x->dir + "/BENCH.DB";
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open(x->file.c_str(), &raw) != SQLITE_OK) std::abort();
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    /* The name's index orders by the engine's collation, which this
-     * connection lacks: the engine makes it again at its first open. */
-    std::vector<std::string> drop;
-    sqlite3_stmt *q = nullptr;
-    sqlite3_prepare_v2(
-        raw, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'kv\\_key\\_2%' ESCAPE '\\'",
-        -1, &q, nullptr);
-    while (sqlite3_step(q) == SQLITE_ROW)
-      drop.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
-    sqlite3_finalize(q);
-    for (const std::string &n : drop)
-      sqlite3_exec(raw, ("DROP INDEX " + n).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO kv_records(rid, c1, c2, c3) VALUES(?, ?, ?, ?)", -1, &ins, nullptr);
-    for (int i = 1; i <= x->rows; ++i) {
+    x->folder.create({"BENCH",
+                      ENG_DRV_NATIVE,
+                      {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}, {"Betrag", ENG_FLD_FLOAT}},
+                      {engtest::primaryKey(1), engtest::secondaryIndex("Name", {2})}});
+    dropNameIndex(x->file);
+    benchtables::sqliteFill(x->file, x->rows, 3, [](sqlite3_stmt *ins, int i) {
       std::string name = nameOf(i);
-      sqlite3_bind_int(ins, 1, i);
       sqlite3_bind_int(ins, 2, i);
       sqlite3_bind_blob(ins, 3, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_double(ins, 4, i * 1.25);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    });
     ENGCUR c = nullptr; /* the first open: the engine's indexes */
     if (EngOpenTable(x->db, "BENCH", nullptr, nullptr, nullptr, 0, ENG_OPEN_READWRITE, ENG_SHARE_SHARED,
                      ENG_XLT_FIELD, 0, nullptr, &c))
@@ -481,9 +451,6 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Data &d = data();
-  EngCloseDatabase(&d.db);
-  std::error_code ec;
-  std::filesystem::remove_all(d.dir, ec);
+  delete &data(); // the folder goes with its database
   return 0;
 }

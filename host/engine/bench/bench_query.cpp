@@ -15,76 +15,43 @@
 // The numbers are reported; nothing fails.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
+#include "benchtables.h"
 #include "engbind.h"
 
 namespace {
 
 struct Data {
-  std::string dir, file;
-  int rows = 0;
-  ENGDB db = 0;
+  benchtables::BenchFolder folder{"kavro_qbench"};
+  std::string file = folder.path("UMSATZ.DB");
+  int rows = benchtables::rowsFromEnv("KAVRO_BENCH_ROWS", 1000000);
+  ENGDB db = folder.db;
 };
 
 Data &data() {
   static Data *d = [] {
     auto *x = new Data();
-    const char *env = std::getenv("KAVRO_BENCH_ROWS");
-    x->rows = env ? std::atoi(env) : 1000000;
-    char tmpl[] = "/tmp/kavro_qbench_XXXXXX";
-    if (!mkdtemp(tmpl)) std::abort();
-    x->dir = tmpl;
-    if (EngOpenDatabase(x->dir.c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &x->db)) std::abort();
-    FLDDESC f[4] = {};
-    const char *names[] = {"Nr", "Region", "Jahr", "Betrag"};
-    uint16_t types[] = {ENG_FLD_INT32, ENG_FLD_ZSTRING, ENG_FLD_INT32, ENG_FLD_FLOAT};
-    for (int i = 0; i < 4; ++i) {
-      f[i].fieldNum = static_cast<uint16_t>(i + 1);
-      std::strcpy(f[i].name, names[i]);
-      f[i].type = types[i];
-    }
-    f[1].units1 = 12;
-    INDEXINFO key{};
-    key.primary = key.unique = 1;
-    key.fldsInKey = 1;
-    key.keyFields[0] = 1;
-    ENGTABLEDESC desc{};
-    std::strcpy(desc.tableName, "UMSATZ");
-    std::strcpy(desc.driverType, ENG_DRV_NATIVE);
-    desc.fieldCount = 4;
-    desc.fields = f;
-    desc.indexCount = 1;
-    desc.indexes = &key;
-    if (EngCreateTable(x->db, 1, &desc)) std::abort();
-    x->file = x->dir + "/UMSATZ.DB";
-    sqlite3 *raw = nullptr;
-    if (sqlite3_open(x->file.c_str(), &raw) != SQLITE_OK) std::abort();
-    sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr);
-    sqlite3_stmt *ins = nullptr;
-    sqlite3_prepare_v2(raw, "INSERT INTO kv_records(rid, c1, c2, c3, c4) VALUES(?, ?, ?, ?, ?)", -1, &ins,
-                       nullptr);
-    for (int i = 1; i <= x->rows; ++i) {
+    x->folder.create({"UMSATZ",
+                      ENG_DRV_NATIVE,
+                      {{"Nr", ENG_FLD_INT32},
+                       {"Region", ENG_FLD_ZSTRING, 12},
+                       {"Jahr", ENG_FLD_INT32},
+                       {"Betrag", ENG_FLD_FLOAT}},
+                      {engtest::primaryKey(1)}});
+    benchtables::sqliteFill(x->file, x->rows, 4, [](sqlite3_stmt *ins, int i) {
       unsigned h = static_cast<unsigned>(i) * 2654435761u;
       char region[16];
       std::snprintf(region, sizeof region, "Region %02u", h % 20u);
-      sqlite3_bind_int(ins, 1, i);
       sqlite3_bind_int(ins, 2, i);
       sqlite3_bind_blob(ins, 3, region, static_cast<int>(std::strlen(region)), SQLITE_TRANSIENT);
       sqlite3_bind_int(ins, 4, 2010 + static_cast<int>((h >> 8) % 10u));
       sqlite3_bind_double(ins, 5, (h >> 12) % 10000u / 100.0);
-      sqlite3_step(ins);
-      sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_close(raw);
+    });
     return x;
   }();
   return *d;
@@ -130,9 +97,6 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  Data &d = data();
-  EngCloseDatabase(&d.db);
-  std::error_code ec;
-  std::filesystem::remove_all(d.dir, ec);
+  delete &data(); // the folder goes with its database
   return 0;
 }

@@ -23,6 +23,8 @@
  */
 #include "cursor_file.h"
 
+#include "filter_sql.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -468,8 +470,10 @@ bool seekWindowValid(const Cursor *c, const FileOrder &o) {
 } // namespace
 
 FileOrder *fileOrderOf(const Cursor *c) {
-  /* A filtered cursor moves in the engine's own order (filters.cpp). */
-  if (c->isList || !c->table || !c->table->file || c->filtered) return nullptr;
+  if (c->isList || !c->table || !c->table->file) return nullptr;
+  /* A filtered cursor: the file's order under the filters' condition, or
+   * the engine's own order (filter_sql.h). */
+  if (c->filtered) return filteredFileOrder(c);
   return c->table->file->fileOrder(c->orderSpec.fields, c->orderSpec.caseInsensitive,
                                    c->orderSpec.descending);
 }
@@ -556,6 +560,7 @@ ENGRESULT fileRead(Cursor *c, FileOrder &o, uint16_t lock, void *buf, ENGRECPROP
   }
   Row row;
   if (ENGRESULT r = positionRecord(c, row)) return r;
+  if (!passesFilters(c, row)) return ENGERR_RECDELETED; /* changed out of the filtered view */
   return deliver(c, o, v, c->posRecNo, row, lock, buf, props);
 }
 

@@ -40,6 +40,7 @@
  */
 #include "config_tree.h"
 #include "engine.h"
+#include "filter_sql.h"
 #include "native_order.h"
 #include "native_security.h"
 
@@ -400,6 +401,7 @@ class NativeFile : public TableFile {
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
     /* The orders' statements go before the connection. */
+    filtered_.clear();
     settled_.clear();
     keyOrders_.clear();
     byName_.clear(); /* holds the orders too: else their statements keep the connection open */
@@ -512,7 +514,7 @@ class NativeFile : public TableFile {
     for (const IndexSpec &ix : indexes_) {
       KeyIndexDef def;
       if (!keyIndexDef(fields_, ix.fields, ix.caseInsensitive, ix.descending, ld, def)) continue;
-      KeyOrder spec{ix.fields, ix.caseInsensitive, ix.descending, nullptr};
+      KeyOrder spec{ix.fields, ix.caseInsensitive, ix.descending, nullptr, def};
       auto have = byName_.find(def.name);
       if (have != byName_.end()) {
         spec.order = have->second;
@@ -573,6 +575,38 @@ class NativeFile : public TableFile {
     for (size_t i = 0; i < keyFields.size(); ++i)
       if (lastFields_[i] != keyFields[i]) return false;
     return true;
+  }
+
+  /* Orders under a cursor's compiled filters: one per order and filter,
+   * made at the first ask and kept while a cursor holds the filter (those
+   * of filters no cursor holds go when the next one is made). */
+  FileOrder *filteredOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive, bool descending,
+                           const std::shared_ptr<const SqlFilter> &filter) override {
+    if (!filter) return nullptr;
+    const KeyIndexDef *def = nullptr;
+    FileOrder *base = physical_.get();
+    if (!keyFields.empty()) {
+      base = nullptr;
+      for (const KeyOrder &k : keyOrders_)
+        if (k.fields == keyFields && k.caseInsensitive == caseInsensitive && k.descending == descending) {
+          base = k.order.get();
+          def = &k.def;
+        }
+    }
+    if (!base) return nullptr;
+    auto key = std::make_pair(base, filter->serial);
+    auto it = filtered_.find(key);
+    if (it != filtered_.end()) return it->second.settled.get();
+    for (auto e = filtered_.begin(); e != filtered_.end();)
+      e = e->second.filter.expired() ? filtered_.erase(e) : std::next(e);
+    if (!filterFunctions_) registerFilterFunctions(db_);
+    filterFunctions_ = true;
+    FilteredOrder &f = filtered_[key];
+    f.filter = filter;
+    if (!filterPrepares(db_, *filter)) return nullptr; /* the engine evaluates it */
+    f.order = makeNativeOrder(db_, *hold_, fields_, def, filter.get());
+    f.settled = std::make_unique<SettledOrder>(f.order.get(), [this] { return settlePending(); });
+    return f.settled.get();
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -1104,10 +1138,18 @@ class NativeFile : public TableFile {
     std::vector<uint16_t> fields;
     bool caseInsensitive, descending;
     std::shared_ptr<FileOrder> order;
+    KeyIndexDef def;
   };
   std::vector<KeyOrder> keyOrders_;
   std::map<std::string, std::shared_ptr<FileOrder>> byName_;
   std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
+  struct FilteredOrder {
+    std::weak_ptr<const SqlFilter> filter;
+    std::unique_ptr<FileOrder> order;
+    std::unique_ptr<SettledOrder> settled; /* null: the connection refused the condition */
+  };
+  std::map<std::pair<FileOrder *, uint64_t>, FilteredOrder> filtered_; /* by order and filter serial */
+  bool filterFunctions_ = false;                                       /* registered on the connection */
   /* fileOrder's last question and answer (one of settled_'s; null: none) */
   std::vector<uint16_t> lastFields_;
   bool lastCi_ = false, lastDesc_ = false;

@@ -27,23 +27,17 @@ using drvtest::dbl;
 using drvtest::le;
 using drvtest::txt;
 
+// A field of a text table: the driver's type is the engine's; width is
+// the field's width in a fixed layout (0 in a delimited one).
 FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
                 uint16_t width = 0) {
-  FieldSpec f;
-  f.name = name;
-  f.type = type;
-  f.size = size;
-  f.decimals = dec;
+  FieldSpec f = drvtest::field(name, type, size, dec);
   f.physType = type;
   f.physSize = width;
   return f;
 }
 
-TableDriver &ascii() {
-  TableDriver *d = findDriverByName("ASCIIDRV");
-  EXPECT_NE(d, nullptr);
-  return *d;
-}
+TableDriver &ascii() { return drvtest::driver("ASCIIDRV"); }
 
 OpenOptions opts(const std::string &type, bool ro = false) {
   OpenOptions o;

@@ -26,31 +26,10 @@ using drvtest::dbl;
 using drvtest::le;
 using drvtest::txt;
 
-FieldSpec field(const std::string &name, uint16_t type, uint16_t size = 0, uint16_t dec = 0,
-                uint16_t sub = 0) {
-  FieldSpec f;
-  f.name = name;
-  f.type = type;
-  f.size = size;
-  f.decimals = dec;
-  f.subType = sub;
-  return f;
-}
+using drvtest::field;
+using drvtest::phys;
 
-FieldSpec phys(const std::string &name, uint16_t ptype, uint16_t size, uint16_t dec = 0) {
-  FieldSpec f;
-  f.name = name;
-  f.physType = ptype;
-  f.physSize = size;
-  f.decimals = dec;
-  return f;
-}
-
-TableDriver &dbase() {
-  TableDriver *d = findDriverByName("DBASE");
-  EXPECT_NE(d, nullptr);
-  return *d;
-}
+TableDriver &dbase() { return drvtest::driver("DBASE"); }
 
 } // namespace
 

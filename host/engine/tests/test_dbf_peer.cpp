@@ -24,6 +24,7 @@ namespace {
 using cvtest::slurp;
 using cvtest::TempDir;
 using drvtest::dbl;
+using drvtest::field;
 using drvtest::le;
 using drvtest::txt;
 
@@ -34,15 +35,6 @@ bool convert(const TempDir &dir, const std::string &in, const std::string &to) {
                     dir.path() + "/profile --headless --convert-to '" + to + "' --outdir '" + dir.path() +
                     "/out' '" + in + "' >/dev/null 2>&1";
   return std::system(cmd.c_str()) == 0;
-}
-
-FieldSpec field(const char *name, uint16_t type, uint16_t size = 0, uint16_t sub = 0) {
-  FieldSpec f;
-  f.name = name;
-  f.type = type;
-  f.size = size;
-  f.subType = sub;
-  return f;
 }
 
 } // namespace
@@ -59,9 +51,9 @@ TEST(DbfPeer, OtherProgramReadsOurTables) {
     TableSpec spec;
     spec.path = dir.file(name + ".dbf");
     spec.level = level;
-    spec.fields = {field("NAME", ENG_FLD_ZSTRING, 12), field("BETRAG", ENG_FLD_FLOAT, 0, ENG_SUB_MONEY),
+    spec.fields = {field("NAME", ENG_FLD_ZSTRING, 12), field("BETRAG", ENG_FLD_FLOAT, 0, 0, ENG_SUB_MONEY),
                    field("DATUM", ENG_FLD_DATE), field("OK", ENG_FLD_BOOL),
-                   field("NOTIZ", ENG_FLD_BLOB, 0, ENG_SUB_MEMO)};
+                   field("NOTIZ", ENG_FLD_BLOB, 0, 0, ENG_SUB_MEMO)};
     ASSERT_EQ(d->create(spec, true), ENGERR_NONE);
     std::unique_ptr<TableFile> t;
     ASSERT_EQ(d->open(spec.path, OpenOptions{}, t), ENGERR_NONE);

@@ -7,6 +7,7 @@
 #define CVNOTEBOOK_TEST_FIXTURES_H
 
 #include <cvnotebook/notebook.h>
+#include <cvtest/records.h>
 
 #include <fstream>
 #include <initializer_list>
@@ -16,26 +17,13 @@
 
 namespace nbfix {
 
-using Bytes = std::vector<uint8_t>;
 using cvsheets::Put16;
 using cvsheets::Put32;
 using cvsheets::PutDouble;
-
-inline Bytes Rec(uint16_t type, const Bytes &data) {
-  Bytes out;
-  Put16(out, type);
-  Put16(out, unsigned(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
-}
-
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-inline void Append(Bytes &a, const Bytes &b) { a.insert(a.end(), b.begin(), b.end()); }
+using cvtest::Append;
+using cvtest::Bytes;
+using cvtest::Cat;
+using cvtest::Rec;
 
 inline Bytes W(std::initializer_list<unsigned> words) {
   Bytes out;

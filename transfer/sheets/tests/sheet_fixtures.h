@@ -2,36 +2,30 @@
  * sheet_fixtures.h - small worksheet files built byte by byte for the tests,
  * as Excel 3/4 and the DOS spreadsheet programs lay them out: BOF, INDEX,
  * XF records and ROW blocks with RK, NUMBER, LABEL, BOOLERR and FORMULA
- * cells for Excel; BOF, RANGE, NAME and cell records for the DOS formats.
+ * cells for Excel; BOF, RANGE, NAME and cell records for the DOS formats;
+ * and a temporary directory.
  */
 #ifndef CVSHEETS_TEST_FIXTURES_H
 #define CVSHEETS_TEST_FIXTURES_H
 
 #include "cvsheets/sheet_common.h"
 
-#include <cstdlib>
-#include <filesystem>
+#include <cvtest/files.h>
+#include <cvtest/records.h>
+
 #include <map>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fixture {
 
-using Bytes = std::vector<uint8_t>;
 using cvsheets::Put16;
 using cvsheets::Put32;
 using cvsheets::PutDouble;
-
-inline Bytes Rec(uint16_t type, const Bytes &data) {
-  Bytes out;
-  Put16(out, type);
-  Put16(out, unsigned(data.size()));
-  out.insert(out.end(), data.begin(), data.end());
-  return out;
-}
-
-inline void Append(Bytes &a, const Bytes &b) { a.insert(a.end(), b.begin(), b.end()); }
+using cvtest::Append;
+using cvtest::Bytes;
+using cvtest::Cat;
+using cvtest::Rec;
 
 /* One Excel cell record (data only, the builder frames it). */
 struct XCell {
@@ -343,26 +337,8 @@ inline Bytes WName(const std::string &name, uint8_t c1, uint16_t r1, uint8_t c2,
   return Rec(type, d);
 }
 inline Bytes WEof() { return Rec(1, {}); }
-inline Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes &p : parts) Append(out, p);
-  return out;
-}
 
-/* A fresh temporary directory, removed with the object. */
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "cvsheets-XXXXXX").string();
-    char *p = mkdtemp(tmpl.data());
-    path = p ? p : tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string File(const std::string &name) const { return (path / name).string(); }
-};
+using cvtest::TempDir;
 
 } // namespace fixture
 

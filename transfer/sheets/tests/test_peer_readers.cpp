@@ -68,7 +68,7 @@ MemTable Sample() {
 std::string WriteXls(const TempDir &dir, const MemTable &t, const char *name) {
   Bytes bytes;
   EXPECT_EQ(ExportXlsTable(t, true, 256, bytes), 0);
-  std::string path = dir.File(name);
+  std::string path = dir.file(name);
   EXPECT_TRUE(WriteWholeFile(path, bytes));
   return path;
 }
@@ -76,7 +76,7 @@ std::string WriteXls(const TempDir &dir, const MemTable &t, const char *name) {
 std::string WriteSheet(const TempDir &dir, const MemTable &t, SheetType type, const char *name) {
   Bytes bytes;
   EXPECT_EQ(ExportSheetTable(t, type, true, bytes), 0);
-  std::string path = dir.File(name);
+  std::string path = dir.file(name);
   EXPECT_TRUE(WriteWholeFile(path, bytes));
   return path;
 }
@@ -101,7 +101,7 @@ TEST(SheetsPeer, XlrdReadsValuesTypesAndVersion) {
     GTEST_SKIP() << "python3-xlrd missing";
   TempDir dir;
   std::string path = WriteXls(dir, Sample(), "probe.xls");
-  std::string script = dir.File("read.py");
+  std::string script = dir.file("read.py");
   std::ofstream(script) << "import sys, xlrd\n"
                            "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
                            "print('biff', b.biff_version)\n"
@@ -157,14 +157,14 @@ TEST(SheetsPeer, SsconvertReadsEmptySheets) {
   t.fields = {{"A", kFldText, 0}};
   Bytes bytes;
   ASSERT_EQ(ExportXlsTable(t, false, 256, bytes), 0);
-  ASSERT_TRUE(WriteWholeFile(dir.File("e.xls"), bytes));
+  ASSERT_TRUE(WriteWholeFile(dir.file("e.xls"), bytes));
   ASSERT_EQ(ExportSheetTable(t, SheetType::WK1, false, bytes), 0);
-  ASSERT_TRUE(WriteWholeFile(dir.File("e.wk1"), bytes));
+  ASSERT_TRUE(WriteWholeFile(dir.file("e.wk1"), bytes));
   for (const char *name : {"e.xls", "e.wk1"}) {
     int status = 0;
-    Shell("ssconvert -T Gnumeric_stf:stf_csv '" + dir.File(name) + "' '" + dir.File(name) + ".csv'", &status);
+    Shell("ssconvert -T Gnumeric_stf:stf_csv '" + dir.file(name) + "' '" + dir.file(name) + ".csv'", &status);
     EXPECT_EQ(status, 0) << name;
-    std::string csv = Slurp(dir.File(name) + ".csv");
+    std::string csv = Slurp(dir.file(name) + ".csv");
     EXPECT_EQ(csv.find_first_not_of("\r\n"), std::string::npos) << name << ": " << csv;
   }
 }
@@ -224,11 +224,11 @@ TEST(SheetsPeer, LibreOfficeReadsAllFormats) {
   MemTable t = Sample();
   std::vector<std::string> files = {WriteXls(dir, t, "l.xls"), WriteSheet(dir, t, SheetType::WKS, "l.wks"),
                                     WriteSheet(dir, t, SheetType::WK1, "l.wk1")};
-  std::string out = dir.File("out");
+  std::string out = dir.file("out");
   int status = 0;
   for (auto &f : files) {
     std::string sub = out + "/" + std::filesystem::path(f).extension().string().substr(1);
-    Shell("cd '" + dir.path.string() + "' && HOME='" + dir.path.string() +
+    Shell("cd '" + dir.path() + "' && HOME='" + dir.path() +
               "' timeout 120 soffice --headless --norestore --convert-to csv --outdir '" + sub + "' '" + f +
               "'",
           &status);

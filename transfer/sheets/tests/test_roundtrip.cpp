@@ -212,13 +212,13 @@ TEST(SheetsRoundTrip, FileTypesByName) {
 
 TEST(SheetsFiles, WriteReplacesOnlyWhenComplete) {
   fixture::TempDir dir;
-  std::string path = dir.File("a.xls");
+  std::string path = dir.file("a.xls");
   ASSERT_TRUE(WriteWholeFile(path, Bytes{1, 2, 3}));
   Bytes back;
   ASSERT_TRUE(ReadWholeFile(path, back));
   EXPECT_EQ(back, (Bytes{1, 2, 3}));
-  EXPECT_FALSE(WriteWholeFile(dir.File("missing/b.xls"), Bytes{1}));
-  EXPECT_FALSE(ReadWholeFile(dir.File("missing.xls"), back));
+  EXPECT_FALSE(WriteWholeFile(dir.file("missing/b.xls"), Bytes{1}));
+  EXPECT_FALSE(ReadWholeFile(dir.file("missing.xls"), back));
 }
 
 TEST(SheetsRoundTrip, MemoFieldsGetColumnsButNoCells) {
