@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,9 +189,8 @@ struct SpecRow {
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("cvtran");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
     // The host's dialog classes (thermometer, button), as the host registers them.
     CvRegisterHostClasses(GetModuleHandle(nullptr));
@@ -209,7 +207,6 @@ class TransferTest : public ::testing::Test {
     SrvFree(req_);
     SrvSetErrorDisplay(old_.display, old_.user);
     g_posted = nullptr;
-    tmp_.reset();
   }
 
   virtual std::string winIni() const { return "[intl]\nsList=;\nsDecimal=,\nsThousand=.\nsCurrency=\x80\n"; }
@@ -303,7 +300,7 @@ class TransferTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"cvtran"}; // removed after TearDown
   std::string dir_;
   TransferRequest *req_ = nullptr;
   std::vector<Posted> posted_;
