@@ -232,6 +232,24 @@ class TransferTest : public ::testing::Test {
     return run(true);
   }
 
+  // The block of cells a sheet import reads (both "": the whole sheet).
+  void setCells(const char *from, const char *to) {
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
+  }
+
+  // Imports the bytes, written as the file, of that file type into the
+  // table; the list a scan leaves is freed afterwards, as the host frees it.
+  uint16_t importFile(const std::vector<uint8_t> &bytes, const std::string &file, uint16_t fileType,
+                      const std::string &table = "T.DB") {
+    spit(path(file), std::string(bytes.begin(), bytes.end()));
+    setNames(file, table);
+    req_->fileType = fileType;
+    uint16_t rc = run(true);
+    CLEANUPLINKEDLIST(nullptr, req_);
+    return rc;
+  }
+
   void setNames(const std::string &file, const std::string &table) {
     std::snprintf(req_->fileName, sizeof req_->fileName, "%s", path(file).c_str());
     std::snprintf(req_->tableName, sizeof req_->tableName, "%s", path(table).c_str());
