@@ -9,9 +9,11 @@
 // key maps (JOVDISPATCHKEYPHYSICAL), menu commands through the command
 // table (FDMcommandToAction).
 //
-// A refusal is reported once through the document's error convention,
+// A failure is reported once through the document's error convention,
 // unless an error was already posted while the action ran; either way the
-// code travels back in the packet's result.
+// code travels back in the packet's result. A method's bare `refuse`
+// (EXE_REFUSED) is no error: the method has said why, if it wanted to, and
+// the action just does not happen.
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
@@ -27,6 +29,7 @@
 #include "fmwindow.h"
 #include "tablelink.h"
 
+#include <exe_lang.h>
 #include <hostmsg.h>
 #include <srv.h>
 
@@ -320,7 +323,7 @@ uint32_t FDMactionHandler(void *document, EVENTPACKET *p) {
   if (ACTfamily(a.code) == ACTF_RECORD) linkOfTarget(a);
   Outcome o = carryOut(a);
   if (o.code) {
-    if (d->dataModeFlags & DMF_ERRORPOSTED)
+    if (o.code == EXE_REFUSED || (d->dataModeFlags & DMF_ERRORPOSTED))
       p->result = o.code;
     else
       FMerrorOnce(d, a.t, p, o.code, 1);

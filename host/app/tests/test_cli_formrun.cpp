@@ -72,6 +72,7 @@ TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
       << r.out;
   EXPECT_NE(r.out.find("Bitte eine Kundennummer eingeben."), std::string::npos) << "the refusal is shown\n"
                                                                                 << r.out;
+  EXPECT_EQ(r.out.find("Fehler 0x887D"), std::string::npos) << "a refusal is no error\n" << r.out;
   EXPECT_NE(r.out.find("verwerfen?"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Datensatz nicht eingetragen"), std::string::npos) << r.out;
   EXPECT_EQ(records(), 3) << "no record was posted";
