@@ -4,6 +4,7 @@
 // calls recorded; errors the store reports are collected.
 #pragma once
 
+#include <cfgparams.h>
 #include <engbind.h>
 #include <kavrocfg/drivers.h>
 #include <kavrocfg/engine_calls.h>
@@ -12,12 +13,15 @@
 
 #include <windows.h>
 
+#include <cvtest/files.h>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,36 +33,13 @@ inline std::vector<uint16_t> &reported() {
 }
 inline void collect(uint16_t e) { reported().push_back(e); }
 
-// Parameters as the engine takes them: descriptors and 128-byte slots.
-struct Params {
-  std::vector<FLDDESC> descs;
-  std::vector<char> slots;
-  Params() = default;
-  Params(std::initializer_list<std::pair<std::string, std::string>> items) {
-    for (auto &[n, v] : items) add(n, v);
-  }
-  void add(const std::string &name, const std::string &value) {
-    FLDDESC d{};
-    std::strncpy(d.name, name.c_str(), sizeof d.name - 1);
-    d.type = ENG_FLD_ZSTRING;
-    descs.push_back(d);
-    slots.resize(descs.size() * ENG_CFG_VALUESLOT, 0);
-    std::strncpy(slots.data() + (descs.size() - 1) * ENG_CFG_VALUESLOT, value.c_str(), ENG_CFG_VALUESLOT - 1);
-  }
-  uint16_t count() const { return static_cast<uint16_t>(descs.size()); }
-};
+using engtest::Params;
 
 class ConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kavrocfg_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    char cwd[4096];
-    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-    oldCwd_ = cwd;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    setenv("CV_WINDIR", dir_.c_str(), 1);
+    work_ = std::make_unique<cvtest::WorkDir>("kavrocfg_test");
+    dir_ = work_->path();
     ASSERT_EQ(EBinitEngine(0x77, nullptr), 0);
     reported().clear();
     kavrocfg::SetErrorReporter(collect);
@@ -72,9 +53,7 @@ class ConfigTest : public ::testing::Test {
     kavrocfg::FreeLangDrivers();
     kavrocfg::SetErrorReporter(nullptr);
     EBexitEngine();
-    if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "chdir back";
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    work_.reset();
   }
   std::string path(const std::string &name) const { return dir_ + "/" + name; }
 
@@ -111,7 +90,8 @@ class ConfigTest : public ::testing::Test {
   std::vector<std::string> calls() const { return kavrocfg::eng::Recorded(); }
   void clearCalls() { kavrocfg::eng::ClearRecorded(); }
 
-  std::string dir_, oldCwd_;
+  std::unique_ptr<cvtest::WorkDir> work_;
+  std::string dir_;
 };
 
 // The entries of the store as "node|name=value|state" lines.

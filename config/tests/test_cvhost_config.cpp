@@ -3,7 +3,7 @@
 // (cvhost table dump :DEMO:KUNDEN); refusals leave the file as it was.
 #include "cfgtest.h"
 
-#include <sys/wait.h>
+#include <cvtest/programs.h>
 
 #include <fstream>
 
@@ -12,16 +12,12 @@ namespace {
 class CvhostConfig : public cfgtest::ConfigTest {
  protected:
   int cvhost(const std::string &args) {
-    const char *build = std::getenv("CV_BUILD_DIR");
-    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
+    const std::string program = cvtest::cvhostPath();
     if (!std::filesystem::exists(program)) return -1;
-    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "/win' '" + program + "' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    out_.clear();
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
-    int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    cvtest::RunResult r =
+        cvtest::run("cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "/win' '" + program + "' " + args);
+    out_ = r.out;
+    return r.exitCode;
   }
   std::string out_;
 };

@@ -3,6 +3,8 @@
 // the client initialisation, a missing ordinal, the DLLPATH search and the
 // plain-name load, unbinding, and starts and stops.
 #include "engbind.h"
+#include <cvtest/files.h>
+#include <memory>
 
 #include <windows.h>
 
@@ -29,9 +31,9 @@ std::string libDir() {
 class WinLoader : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kvbind_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<cvtest::TempDir>("kvbind");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
     writeIni("");
     EBsetPlatform(nullptr);
@@ -42,8 +44,7 @@ class WinLoader : public ::testing::Test {
     EBunbindAll();
     EBrenameModule("KVFAKE.DLL", EB_LIBRARY_NAME);
     unsetenv("CV_MODULE_PATH");
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    tmp_.reset();
   }
   void writeIni(const std::string &dllPath) {
     std::ofstream ini(dir_ + "/WIN.INI");
@@ -56,6 +57,7 @@ class WinLoader : public ::testing::Test {
         GetProcAddress(reinterpret_cast<HINSTANCE>(GetModuleHandle("KVFAKE")), "KvFakeCounters")));
     return fn ? fn() : nullptr;
   }
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::string dir_;
 };
 

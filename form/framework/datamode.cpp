@@ -225,7 +225,8 @@ FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
     if (!(d->runModeFlags & RMF_NOFIRSTCMD)) SendMessage(hwnd(d->window), WM_COMMAND, FDMCMD_FIRST, 1);
     FMUPDATEMODEWINDOW(d);
   }
-  if (ownDialog && (d->reportOptions[0] & 0x0002) && !(runAtEntry & (RF_NORUNSCRIPT | RF_NOMODALWAIT)))
+  if (ownDialog && (d->reportOptions[0] & 0x0002) &&
+      !(runAtEntry & (RF_NORUNSCRIPT | uint16_t{RF_NOMODALWAIT})))
     FDMMODALDIALOGWAIT(d, 1);
   return 0;
 }

@@ -1,7 +1,9 @@
 // What a running document's methods reach of it through the executor's
 // host calls: the values of table fields (by field name, or Table.Field),
-// message boxes, and the built-in actions by name or code. Installed when a
-// document enters data mode; the executor calls them while a method runs.
+// message boxes, the built-in actions by name or code, and whether the
+// user pressed Ctrl+Break (the session's break mark) to stop the method.
+// Installed when a document enters data mode; the executor calls them while
+// a method runs.
 //
 // Field values: text, numbers (16- and 32-bit integers, doubles) and
 // logicals; a blank field is blank; other field kinds answer
@@ -13,6 +15,7 @@
 
 #include <eng.h>
 #include <exe_lang.h>
+#include <srv.h>
 
 #include <strings.h>
 
@@ -92,10 +95,34 @@ uint32_t raiseAction(void *, void *document, void *target, uint16_t code) {
   return FDMDOACTION(FMdoc(document), target, code);
 }
 
+// A Ctrl+Break waiting first in the window's queue marks the session as
+// the window would; the key is taken out of the queue (the window is busy
+// running the method and must not see it as a key event).
+void takeQueuedBreak(FORMMGR *d) {
+  MSG m{};
+  HWND w = hwnd(d->window);
+  if (w && PeekMessage(&m, w, WM_KEYDOWN, WM_KEYDOWN, PM_NOREMOVE) && m.wParam == VK_CANCEL) {
+    PeekMessage(&m, w, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE);
+    d->sessionRecord->flags |= SRVSF_BREAK;
+  }
+}
+
+// The session's break mark stops a running method (FMERR_CANCELLED, never
+// shown) and is cleared by it; a mark left from before a run is dropped
+// when the run starts.
+uint16_t checkBreak(void *, void *document, int start) {
+  FORMMGR *d = FMdoc(document);
+  if (!d || !d->sessionRecord) return 0;
+  if (!start) takeQueuedBreak(d);
+  bool marked = d->sessionRecord->flags & SRVSF_BREAK;
+  d->sessionRecord->flags &= static_cast<uint16_t>(~SRVSF_BREAK);
+  return marked && !start ? uint16_t(FMERR_CANCELLED) : uint16_t(0);
+}
+
 } // namespace
 
 void FDMinstallLanguageCalls() {
   static const EXEHOSTCALLS calls{nullptr,     getField, nullptr, message, actionCode,
-                                  raiseAction, nullptr,  nullptr, nullptr};
+                                  raiseAction, nullptr,  nullptr, nullptr, checkBreak};
   ExeSetHostCalls(&calls);
 }

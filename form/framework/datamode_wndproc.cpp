@@ -19,6 +19,7 @@
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
+#include "fmrefresh.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
@@ -248,13 +249,8 @@ LRESULT hostMessage(FORMMGR *d, HWND w, UINT m, WPARAM wp, LPARAM lp, bool *hand
     return FDMDOACTION(d, object, LOWORD(lp));
   }
   case FDM_LOCKLOST: {
-    // The locked record vanished during a refresh: its edit is cancelled,
-    // then the link is resynchronised.
     auto *l = reinterpret_cast<TABLELINK *>(lp);
-    if (!l || !linkOfModel(d, l)) return 0;
-    if (l->mode & LM_REFRESHPENDING) FMcancelRecordEdit(d, l, 0);
-    l->mode &= uint16_t(~LM_REFRESHPENDING);
-    FDMrereadLink(d, l, 1, 1, 1);
+    if (l && linkOfModel(d, l)) FDMlockLost(d, l);
     return 0;
   }
   default: *handled = false; return 0;

@@ -116,7 +116,7 @@ uint16_t tableField(const FMOPERAND *op, VALUEREC *v, uint16_t *blank) {
 
 } // namespace
 
-uint16_t FormData_operandValue(void *document, void *object, const FMOPERAND *op, VALUEREC *v, void *,
+uint16_t FormData_operandValue(void *document, void *object, const FMOPERAND *op, VALUEREC *v, uint32_t,
                                uint16_t *blank) {
   uint16_t ignored = 0;
   if (!blank) blank = &ignored;

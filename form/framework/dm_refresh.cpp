@@ -13,7 +13,8 @@
 // in no table yet and has nothing to vanish).
 //
 // The refresh pass runs when the document was asked for one
-// (DOF_NEEDSREFRESH): it marks the data model, sends notification
+// (DOF_NEEDSREFRESH): it marks the data model, recomputes the summaries
+// marked for a rescan, tells the graph and crosstab users, sends notification
 // NP_REFRESHVIEW (every object re-reads what it shows) and ends the
 // snapshots the objects opened unless asked to keep them. It stops as soon
 // as leaving data mode is requested.
@@ -31,6 +32,7 @@
 #include "fmdatamode.h"
 #include "fmquery.h"
 #include "fmservices.h"
+#include "fmsummary.h"
 #include "fmwindow.h"
 
 #include <srv.h>
@@ -176,6 +178,7 @@ void FDMrefreshPass(FORMMGR *d, uint16_t keep) {
   bool dc = !(d->windowFlags & FW_PAINTING);
   if (dc) FMGETDC(d);
   FDMmarkLinksForRefresh(d->dataModel);
+  FMsumRescanTree(d->dataModel);
   FLnotifyLinkUsers(d->dataModel);
   while ((d->objectFlags & DOF_NEEDSREFRESH) && !leaving(d)) {
     d->objectFlags &= static_cast<uint16_t>(~DOF_NEEDSREFRESH);

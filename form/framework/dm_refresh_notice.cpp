@@ -8,11 +8,19 @@
 // (a record deleted elsewhere gives way to its neighbour) and tells the
 // objects through the record notice (ACT_RECORD_NOTICE), whose document
 // part (FDMrecordNotice) re-reads the link at its row and brings the other
-// links along. A field being edited keeps its edit: it is refreshed with
+// links along; the summaries of the link are marked for the next rescan.
+// A field being edited keeps its edit: it is refreshed with
 // its editing state saved and restored, never re-read over.
 //
 // Notices are ignored while a record notice runs on the link
 // (TL2_NOTICERUNNING); none of these reports errors of its own.
+//
+// A locked record that vanished during a refresh (FDM_LOCKLOST, posted by
+// the end of the snapshot) is cancelled through the cancel action of the
+// objects that show the link, the link is re-read with resynchronisation
+// and those objects get the notice ACT_NOTE_RESYNCHED. The lock never
+// outlives the record: when the action is refused (no edit mode, a method
+// that refuses it) the edit is cancelled directly.
 #include "dm_internal.h"
 
 #include "cvwform.h"
@@ -21,6 +29,7 @@
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"
+#include "fmsummary.h"
 #include "formfield.h"
 
 namespace {
@@ -88,6 +97,8 @@ void FDMlinkChangedNotice(FORMMGR *d, TABLELINK *l, uint16_t kind) {
     // The link is re-read before the model is marked: a snapshot taken
     // first would put a record deleted elsewhere back when it ends.
     FMsetLinkState(l, 0, RS_VALID);
+    // What another user changed is in no summary yet: the next pass rescans them.
+    FMsumMarkLink(l);
     FMRESYNCHRECORD(l, (l->flags2 & TL2_READONLY) ? 0 : 1);
     FDMmarkLinksForRefresh(d->dataModel);
     FMrereadDetails(l, 0, 0, 0);
@@ -114,6 +125,26 @@ uint16_t FDMrecordNotice(FORMMGR *d, TABLELINK *l) {
     if (open) FDMmarkLinksForRefresh(d->dataModel);
   }
   return 0;
+}
+
+uint16_t FDMlockLost(FORMMGR *d, TABLELINK *l) {
+  if (!d || !l || !(l->mode & LM_REFRESHPENDING)) return 0; // handled already
+  void *record = FDMrecordObjectOfLink(l);
+  void *target = record ? record : d;
+  uint16_t r = 0;
+  if (l->state & RS_LOCKED) {
+    r = FDMDOACTION(d, target, ACT_CANCEL_RECORD);
+    if (l->state & RS_LOCKED) r = FMcancelRecordEdit(d, l, 0);
+  }
+  l->mode &= static_cast<uint16_t>(~LM_REFRESHPENDING);
+  uint16_t e = FDMrereadLink(d, l, 1, 0, 1);
+  for (TABLELINK *list : {l->oneToOne, l->oneToMany})
+    if (list) FDMrereadLink(d, list, 1, 1, 1);
+  if (!r) r = e;
+  // The objects told are those the cancel went to, unless the cancel took them.
+  if (target != d && !Rs2IsLiveObject(target)) target = FDMrecordObjectOfLink(l);
+  FMrecordNotice(target ? target : d, l, ACT_NOTE_RESYNCHED);
+  return r;
 }
 
 int FDMrereadObjectLink(void *o) {

@@ -11,6 +11,7 @@
 #include "cvwform.h"
 #include "fieldref.h"
 #include "fmneighbours.h"
+#include "fmrecactions.h"
 #include "fmrecord.h"
 #include "fmservices.h"
 #include "fmwindow.h"
@@ -138,19 +139,32 @@ uint16_t Form_moveRecord(void *self, void *, TABLELINK *, int32_t, int16_t, uint
   return (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) ? 0 : FMERR_NOTDATAMODE;
 }
 
-uint16_t Form_getOperandValue(void *self, FIELDREF *ref, char *buffer, uint16_t *flags) {
-  FORMMGR *d = FMdoc(self);
+} // namespace
+
+uint16_t Form_getOperandValue(void *document, void *, const FMOPERAND *op, VALUEREC *v, uint32_t length,
+                              uint16_t *flags) {
+  FORMMGR *d = FMdoc(document);
+  if (flags) *flags = 0;
   if (!(d->docFlags & DF_DESIGNMODE)) {
     if (flags) *flags = 1;
     return FMERR_NOTDATAMODE;
   }
-  if (!buffer) return SRVERR_FAILED;
-  buffer[0] = 0;
-  if (ref) FMfieldRefDisplayName(ref, buffer, RS2_NAME_MAX, 0);
-  return buffer[0] ? 0 : SRVERR_FAILED;
+  if (!op || !v) return SRVERR_FAILED;
+  FIELDREF ref{};
+  if (op->reference) {
+    ref = *op->reference;
+  } else {
+    ref.kind = op->kind;
+    ref.link = op->link;
+    ref.field = op->field;
+    ref.special = op->special;
+  }
+  char text[RS2_NAME_MAX] = {0};
+  uint32_t room = length && length < sizeof text ? length : uint32_t(sizeof text);
+  FMfieldRefDisplayName(&ref, text, int(room), 0);
+  if (!text[0]) return SRVERR_FAILED;
+  return Rs2SetTextValue(v, text);
 }
-
-} // namespace
 
 uint16_t FMcheckPageNumber(int32_t page, int32_t count, int32_t *shown) {
   if (page < 1) {

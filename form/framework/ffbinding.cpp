@@ -1,7 +1,8 @@
 // Binding changes of Fields: the check that a new binding suits the field
 // where it stands, its application to the field (and in data mode to the
 // field's counterpart in every row of its record region), and what follows
-// a change of binding: summary registration, the page-count counter, the
+// a change of binding: the bound record (from the field's data context
+// and its FO_canBind), summary registration, the page-count counter, the
 // clock flag, the read-only and memo bits, the text style of numbers, the
 // display formats, the label or display children, the name, the layout.
 // Also the small binding services: which summary operators suit which
@@ -24,6 +25,7 @@
 #include "fflabel.h"
 #include "fmclasses.h"
 #include "fmobject.h"
+#include "fmrefresh.h"
 #include "fmservices.h"
 
 #include <srv.h>
@@ -43,11 +45,24 @@ bool appliedSummary(const FORMFIELD *f) { return FFappliedSummary(f); }
 
 // The kind flags of a binding for FO_canBind.
 constexpr uint16_t kFieldLevel = BK_FIELDLEVEL, kSummaryLevel = 0x0200, kCountLevel = 0x0004;
+constexpr uint16_t kCalcLevel = 0x0008; // with one of the above: a calculated field
 uint16_t kindFlags(const FIELDREF &b) {
   if (b.kind == FR_SPECIAL) return b.special == SPF_RECCOUNT ? kCountLevel : kFieldLevel;
   uint16_t k = b.summaryOp ? kSummaryLevel : kFieldLevel;
   if (b.summaryOp && (b.summaryMods & SUMOP_CUMULATIVE)) k |= kFieldLevel;
   return k;
+}
+
+// The new binding suits the field's data context: the field's FO_canBind
+// with the context's container and link, changing nothing.
+bool fitsContext(FORMOBJ *o, const FIELDREF &next) {
+  FORMMGR *d = FFdocument(FFfield(o));
+  FMDATACONTEXT c{};
+  FMobjectDataContext(d ? d->dataModel : nullptr, o, &c);
+  auto canBind = Rs2Slot<FO_CANBIND>(o->head.cls, FO_canBind);
+  uint16_t mode = (c.flags & FMDC_FOREIGN) ? uint16_t(BF_FOREIGN) : uint16_t(0);
+  return !canBind ||
+         canBind(o, c.container, FOlinkTop(next.link), c.link, kindFlags(next), c.kind, mode) != 0;
 }
 
 // Releases what the old binding held once the new one is in place.
@@ -179,8 +194,7 @@ uint16_t FFrebind(FORMOBJ *o, const FIELDREF *next) {
   FORMOBJ *record = FFinDataMode(f) ? FRfindRecord(o) : nullptr;
   // Where the field stands (in a document, inside a container) the binding must suit it.
   bool placed = o->head.container && FFdocument(f);
-  if (placed && next->link && (next->kind == FR_FIELD || next->kind == FR_SPECIAL) &&
-      FOBLINKCHANGE(o, FOlinkTop(next->link), kindFlags(*next), 1) == FOBLC_REFUSED)
+  if (placed && next->link && (next->kind == FR_FIELD || next->kind == FR_SPECIAL) && !fitsContext(o, *next))
     return FMERR_BADFIELD;
   if (!record) return FFrebindOne(o, next);
   FIELDREF row = *next;
@@ -196,12 +210,25 @@ uint16_t FFrebind(FORMOBJ *o, const FIELDREF *next) {
 
 void FFcheckBindingContext(FORMOBJ *o) {
   FORMFIELD *f = FFfield(o);
-  if (f->binding.kind == FR_UNBOUND || !f->binding.link || !FFbindingNeedsRecord(o)) {
+  const FIELDREF &b = f->binding;
+  if (b.kind == FR_UNBOUND || !b.link || !FFbindingNeedsRecord(o)) {
     o->recordObj = nullptr;
     return;
   }
-  FORMOBJ *record = FRfindRecord(o);
-  o->recordObj = record && FOisKind(record, CID_RECORD) ? record : nullptr;
+  uint16_t k = kFieldLevel;
+  if (b.kind == FR_FIELD && b.summaryOp)
+    k = kindFlags(b);
+  else if (b.kind == FR_FORMULA)
+    k = (f->valueFlags & FVL_SUMMARIES) ? kSummaryLevel | kCalcLevel : kFieldLevel | kCalcLevel;
+  else if (b.kind == FR_SPECIAL && b.special == SPF_RECCOUNT)
+    k = kCountLevel;
+  // The answer is not used: applying sets the field's bound record.
+  FORMMGR *d = FFdocument(f);
+  FMDATACONTEXT c{};
+  FMobjectDataContext(d ? d->dataModel : nullptr, o, &c);
+  auto canBind = Rs2Slot<FO_CANBIND>(o->head.cls, FO_canBind);
+  uint16_t mode = BF_APPLY | ((c.flags & FMDC_FOREIGN) ? uint16_t(BF_FOREIGN) : uint16_t(0));
+  if (canBind) canBind(o, c.container, b.link, c.link, k, c.kind, mode);
 }
 
 void FFupdateReadOnly(FORMOBJ *o, uint16_t oldForced) {

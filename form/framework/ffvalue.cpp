@@ -24,6 +24,7 @@
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmobject.h"
+#include "fmrecactions.h"
 #include "fmservices.h"
 #include "fmsummary.h"
 
@@ -35,20 +36,21 @@
 
 namespace {
 
-typedef uint16_t (*OPERAND)(void *self, FIELDREF *ref, char *buffer, uint16_t *flags);
-
 bool running(const FORMMGR *d) { return d && !(d->docFlags & DF_DESIGNMODE); }
 HWND windowOf(const FORMMGR *d) { return d ? reinterpret_cast<HWND>(d->window) : nullptr; }
 
-// Design mode: the binding's display text into v (an owned 256-byte text).
+// Design mode: the binding's display text into v (an owned text of at
+// most FF_VALUETEXT_MAX bytes), through the document's operand slot.
 uint16_t readDisplayText(FORMMGR *d, FORMFIELD *f, VALUEREC *v, uint16_t *flags) {
-  auto *buffer = static_cast<char *>(SrvAlloc(FF_VALUETEXT_MAX));
-  if (!buffer) return SRVERR_NOMEM;
-  v->data.text = buffer;
-  v->flags = RS2VF_OWNED;
   RS2PROC slot = d ? Rs2ResolveSlot(Rs2Head(d)->cls, SLOT_Form_getOperandValue) : nullptr;
   if (!slot) return FMERR_NOTHING;
-  return reinterpret_cast<OPERAND>(slot)(d, &f->binding, buffer, flags);
+  FMOPERAND op{};
+  op.kind = f->binding.kind;
+  op.link = f->binding.link;
+  op.field = f->binding.field;
+  op.special = f->binding.special;
+  op.reference = &f->binding;
+  return reinterpret_cast<FM_OPERANDVALUE>(slot)(d, f, &op, v, FF_VALUETEXT_MAX, flags);
 }
 
 // The value of a special field (data mode) into v, whose type is set.

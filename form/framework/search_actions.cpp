@@ -13,10 +13,12 @@
 // status line.
 //
 // The replace loop asks at each match (dialog 320) unless "Alle Vorkommen
-// ersetzen" was answered; it never visits a record twice: a record it has
-// replaced is passed over when the search meets it again (a replacement
-// that still matches, or a record the replacement moved further on in the
-// index order), so replacing "a" by "aa" ends after one pass.
+// ersetzen" was answered. It first finds every match from the start to the
+// end of the search, then visits each found record once, by its bookmark,
+// if it still matches: a replacement that moves its record in the order of
+// an index on the field (earlier or later), or that still matches, neither
+// brings a record back nor makes the loop pass one by, so replacing "a" by
+// "aa" ends after one pass.
 //
 // Results: 0; FMERR_NOTSEARCHABLE (0x841D) no searchable Field or Record
 // at the focus; FMERR_NOMATCH (0x841E) nothing (further) found, already
@@ -42,7 +44,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -239,11 +241,9 @@ uint16_t setText(FORMOBJ *field, const char *text) {
 }
 
 // Step 5d: the replacement into the Field; Abort ends the loop (cancelled).
-uint16_t replaceOne(FORMMGR *d, FORMOBJ *field, const char *text, bool *replaced) {
-  *replaced = false;
+uint16_t replaceOne(FORMMGR *d, FORMOBJ *field, const char *text) {
   for (;;) {
     if (setText(field, text) == 0) {
-      *replaced = true;
       Rs2InvalidateObject(field, 0, 0);
       repaint(d);
       return 0;
@@ -256,25 +256,36 @@ uint16_t replaceOne(FORMMGR *d, FORMOBJ *field, const char *text, bool *replaced
   }
 }
 
-// Step 5: the replace loop.
-uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ &r, uint16_t flags) {
-  std::unordered_set<uint32_t> done; // the records replaced by this loop
-  uint16_t answer = RA_KEEP;
-  bool all = false;
-  flags |= SRCHF_REPLACE;
+// The records the replace loop visits: every match from where the search
+// starts to its end, found before anything is replaced, each once.
+uint16_t collectMatches(SEARCHCTX *c, uint16_t flags, std::vector<SRCHIDENTITY> &out) {
   for (;;) {
     uint16_t e = SRCHFIND2(c, flags);
-    if (e == SRCH_NOTFOUND) {
-      SRCHCLEAR(c);
-      return all ? uint16_t{SRCH_NOTFOUND} : reportNoMatch(d, c->text);
-    }
+    if (e == SRCH_NOTFOUND) return 0;
+    if (e) return e;
+    out.push_back(SRCHmatchIdentity(c));
+    flags = SRCHF_CONTINUE | SRCHF_REPLACE;
+  }
+}
+
+// Step 5: the replace loop, over the matches found first: a replacement
+// moves its record in the order of an index on the field, so a walk that
+// went on from it could meet it again or pass others by.
+uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ &r, uint16_t flags) {
+  std::vector<SRCHIDENTITY> matches;
+  if (uint16_t e = collectMatches(c, flags | SRCHF_REPLACE, matches)) {
+    SRCHCLEAR(c);
+    return fail(d, target, e);
+  }
+  uint16_t answer = RA_KEEP;
+  bool all = false;
+  for (const SRCHIDENTITY &match : matches) {
+    uint16_t e = SRCHfindAgain(c, match);
+    if (e == SRCH_NOTFOUND) continue; // gone or changed since it was found
     if (e) {
       SRCHCLEAR(c);
       return fail(d, target, e);
     }
-    flags = SRCHF_CONTINUE | SRCHF_REPLACE;
-    uint32_t record = SRCHmatchRecordNumber(c);
-    if (record && done.count(record)) continue;
     if (uint16_t m = moveToMatch(d, c, target, true)) {
       SRCHCLEAR(c);
       return fail(d, target, m);
@@ -293,13 +304,13 @@ uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ 
       all = answer == RA_REPLACEALL;
     }
     if (answer == RA_KEEP) continue;
-    bool replaced = false;
-    if (uint16_t x = replaceOne(d, target, c->replace, &replaced)) {
+    if (uint16_t x = replaceOne(d, target, c->replace)) {
       SRCHCLEAR(c);
       return x;
     }
-    if (replaced && record) done.insert(record);
   }
+  SRCHCLEAR(c);
+  return all ? uint16_t{SRCH_NOTFOUND} : reportNoMatch(d, c->text);
 }
 
 // Locate and replace after the target and the request are set.

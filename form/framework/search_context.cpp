@@ -138,6 +138,22 @@ uint32_t SRCHmatchRecordNumber(const SEARCHCTX *c) {
   return c ? SRCHsourceRecordNumber(static_cast<const SRCHSOURCE *>(c->source)) : 0;
 }
 
+SRCHIDENTITY SRCHmatchIdentity(const SEARCHCTX *c) {
+  return c ? SRCHsourceIdentity(static_cast<SRCHSOURCE *>(c->source)) : SRCHIDENTITY{};
+}
+
+uint16_t SRCHfindAgain(SEARCHCTX *c, const SRCHIDENTITY &identity) {
+  auto *source = c ? static_cast<SRCHSOURCE *>(c->source) : nullptr;
+  if (!source || !c->handle) return FMERR_NOTHING;
+  uint16_t e = SRCHsourceSeekIdentity(source, identity);
+  if (e == ENGERR_RECDELETED || e == ENGERR_RECNOTFOUND) return SRCH_NOTFOUND;
+  if (e) return e;
+  SRCHsourceSingle(source, true);
+  e = SRCHFIND2(c, SRCHF_START | SRCHF_REPLACE);
+  SRCHsourceSingle(source, false);
+  return e;
+}
+
 uint16_t SRCHbringLinkTo(TABLELINK *l, ENGCUR cursor) {
   if (!l || !l->cursor || !cursor) return FMERR_NOTHING;
   if (uint16_t e = EngMoveToCursor(l->cursor, cursor)) return e;

@@ -14,7 +14,10 @@
 //
 // Positions are the cursor's bookmarks, kept in a list that the first
 // position asked of a locate starts afresh; the executor's position token
-// is the index into that list.
+// is the index into that list. A record's identity is its bookmark too: it
+// stays the record's when a change moves the record in the order, so a
+// caller can come back to a record it found (SRCHsourceSeekIdentity) and
+// have that one record alone looked at (SRCHsourceSingle).
 //
 // Errors: the engine's codes of a move or read; EXE_SOURCE_END at either
 // end of the records (the clone then steps back onto the last record).
@@ -37,7 +40,8 @@ struct SRCHSOURCE {
   std::vector<std::vector<uint8_t>> marks; // bookmarks handed out as positions
   uint16_t bookmarkSize = 0;
   bool hasRecord = false;
-  bool fresh = true; // the next tell starts a new list of positions
+  bool fresh = true;   // the next tell starts a new list of positions
+  bool single = false; // moves end at once: a locate looks at the current record alone
   uint32_t recNum = 0;
   std::string text; // the last text handed out
   EXESEARCHSOURCE routines{};
@@ -54,7 +58,7 @@ uint16_t readHere(SRCHSOURCE &s) {
 
 uint16_t srcMove(void *ctx, int dir) {
   auto &s = *static_cast<SRCHSOURCE *>(ctx);
-  if (!s.hasRecord) return EXE_SOURCE_END;
+  if (!s.hasRecord || s.single) return EXE_SOURCE_END;
   ENGRECPROPS props{};
   auto step = [&](int d) {
     return d > 0 ? EngNextRecord(s.cursor, 0, s.record.data(), &props)
@@ -174,6 +178,23 @@ int SRCHsourceHasRecord(const SRCHSOURCE *s) { return s && s->hasRecord; }
 ENGCUR SRCHsourceCursor(const SRCHSOURCE *s) { return s ? s->cursor : nullptr; }
 
 uint32_t SRCHsourceRecordNumber(const SRCHSOURCE *s) { return s && s->hasRecord ? s->recNum : 0; }
+
+SRCHIDENTITY SRCHsourceIdentity(SRCHSOURCE *s) {
+  if (!s || !s->hasRecord || !s->bookmarkSize) return {};
+  SRCHIDENTITY mark(s->bookmarkSize);
+  if (EngGetBookmark(s->cursor, mark.data())) return {};
+  return mark;
+}
+
+uint16_t SRCHsourceSeekIdentity(SRCHSOURCE *s, const SRCHIDENTITY &identity) {
+  if (!s || identity.empty() || identity.size() != s->bookmarkSize) return FMERR_NOTHING;
+  if (uint16_t e = EngGotoBookmark(s->cursor, identity.data())) return e;
+  return readHere(*s);
+}
+
+void SRCHsourceSingle(SRCHSOURCE *s, bool on) {
+  if (s) s->single = on;
+}
 
 void SRCHtoExeValue(const VALUEREC &v, EXEVALUE *out, std::string &keep) {
   *out = EXEVALUE{};

@@ -304,6 +304,10 @@ uint16_t FMsumGetValue(const FIELDREF *r, uint32_t, VALUEREC *out) {
   Rs2InitValue(out);
   SUMMARYENTRY *e = r ? r->summary : nullptr;
   uint16_t result = 0;
+  // The previous value belongs to where the link stands: after a move it is taken again.
+  if (e && e->aggregate && e->aggregate->op == SUMOP_PREVIOUS && e->reference &&
+      e->aggregate->anchorRec != FMsumAnchorOf(e->reference->link))
+    e->flags |= SUMF_DIRTY;
   if (e && (e->flags & SUMF_DIRTY) && e->reference && e->reference->link)
     result = FMsumRescan(home(e->reference->link));
   if (!e || !e->aggregate) {

@@ -9,7 +9,9 @@
 // average, standard deviation, variance) take the numeric value of the
 // number, date, time and logical types and leave texts out; count counts
 // every non-blank value; min and max compare within the value's own type
-// (texts byte by byte). Variance and standard deviation are those of a
+// (texts byte by byte). The previous value (SUMOP_PREVIOUS) is the last
+// value taken before the scan froze it at the link's current record.
+// Variance and standard deviation are those of a
 // sample (n - 1) and read blank below two values. Averages, sums and counts
 // are doubles; no bound beyond the double's range.
 #include "fmsummary.h"
@@ -84,6 +86,7 @@ SUMAGGREGATE *FMaggNew(uint8_t op, TABLELINK *link, uint16_t field, uint8_t valu
 void FMaggReset(SUMAGGREGATE *a) {
   if (!a) return;
   a->count = a->sum = a->sumSq = 0;
+  a->frozen = 0;
   for (VALUEREC *v : {&a->low, &a->high, &a->first, &a->last}) {
     Rs2FreeValue(v);
     Rs2InitValue(v);
@@ -97,6 +100,11 @@ void FMaggFree(SUMAGGREGATE *a) {
 }
 
 void FMaggAdd(SUMAGGREGATE *a, const VALUEREC *v) {
+  if (a && v && a->op == SUMOP_PREVIOUS) {
+    // The value before the current record, a blank one too.
+    if (!a->frozen) keep(a->last, *v);
+    return;
+  }
   if (!a || !v || blank(*v)) return;
   double x = 0;
   bool isNumber = numeric(*v, x);
@@ -171,6 +179,13 @@ void FMaggRead(const SUMAGGREGATE *a, VALUEREC *out) {
     if (n < 2) out->flags = RS2VF_BLANK;
     return;
   }
+  case SUMOP_PREVIOUS:
+    if (blank(a->last) || Rs2CopyValue(out, &a->last)) {
+      Rs2InitValue(out);
+      out->type = type;
+      out->flags = RS2VF_BLANK;
+    }
+    return;
   case SUMOP_MIN:
   case SUMOP_MAX:
   case SUMOP_FIRST:

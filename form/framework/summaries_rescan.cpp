@@ -9,7 +9,13 @@
 // record with its pending values in place of the stored one, a record
 // being inserted in addition to the table's, and for a detail only the
 // records tied to its master's current record (the link fields compared by
-// their display text). A link's range and filter are not applied.
+// their display text). The clone keeps the link's range and index; the
+// link's field filters are installed on it, so a summary counts only the
+// records the link shows.
+//
+// SUMOP_PREVIOUS entries stop taking values when the scan reaches the
+// link's current record (or at once when the link stands before its
+// first record), and remember where the link stood (FMsumAnchorOf).
 //
 // A calculated field's summary operand gets its values from the field
 // (FFcalcValueForSummary) while FMsumScanRecord names the record being
@@ -22,11 +28,13 @@
 #include "fmsummary.h"
 
 #include "ffvalue.h"
+#include "fmfilter.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmrecord.h"
 
 #include <eng.h>
+#include <engfilter.h>
 #include <srv.h>
 #include <windows.h>
 
@@ -111,19 +119,46 @@ void feed(TABLELINK *l, const std::vector<SUMMARYENTRY *> &entries, const void *
   g_scans.pop_back();
 }
 
+// The link's field filters on the clone: 0 or the engine's code.
+uint16_t filterLikeLink(TABLELINK *l, ENGCUR clone) {
+  const FILTERSTRUCT *f = l->filter;
+  if (!f || !f->fields || (f->flags & (FS_STALE | FS_NOFIELDFILTER))) return 0;
+  for (uint16_t n = 1; n <= f->fieldCount; ++n) {
+    const FILTERFIELD *x = f->fields[n];
+    if (!x || !x->tree) continue;
+    ENGFILTER h = 0;
+    uint16_t e =
+        EngAddFilter(clone, FT_ADD_CLIENTDATA, FT_ADD_PRIORITY, FT_ADD_CANABORT, x->tree, nullptr, &h);
+    if (!e) e = EngActivateFilter(clone, h);
+    if (e) return e;
+  }
+  return 0;
+}
+
+// The previous-value entries stop here: the link's current record comes next.
+void freezePrevious(const std::vector<SUMMARYENTRY *> &entries) {
+  for (SUMMARYENTRY *e : entries)
+    if (e->aggregate && e->aggregate->op == SUMOP_PREVIOUS) e->aggregate->frozen = 1;
+}
+
 uint16_t scanLink(TABLELINK *l, const std::vector<SUMMARYENTRY *> &entries) {
-  for (SUMMARYENTRY *e : entries) FMaggReset(e->aggregate);
+  uint32_t anchor = FMsumAnchorOf(l);
+  for (SUMMARYENTRY *e : entries) {
+    FMaggReset(e->aggregate);
+    if (e->aggregate) e->aggregate->anchorRec = anchor;
+  }
   if (!l->cursor || !l->record || !l->props.recordSize) return 0; // no table: the summaries read blank
   ENGCUR clone = nullptr;
   if (uint16_t e = EngCloneCursor(l->cursor, 1, 0, &clone)) return e;
+  if (uint16_t e = filterLikeLink(l, clone)) {
+    EngCloseCursor(&clone);
+    return e;
+  }
   Tie tie = tieOf(l);
   bool onRecord = (l->state & RS_VALID) && !(l->state & (RS_BOF | RS_EOF));
   bool inserting = (l->state & RS_INSERTING) != 0;
-  uint32_t current = 0;
-  if (onRecord && !inserting && (l->state & RS_CHANGED)) {
-    ENGRECPROPS p{};
-    if (EngReadRecord(l->cursor, 0, nullptr, &p) == 0) current = p.recNum;
-  }
+  uint32_t current = onRecord && !inserting && (l->state & RS_CHANGED) ? anchor : 0;
+  if (anchor == SUMANCHOR_START) freezePrevious(entries);
   std::vector<uint8_t> buffer(l->props.recordSize, 0);
   HCURSOR kept = nullptr;
   bool hourglass = false;
@@ -137,15 +172,29 @@ uint16_t scanLink(TABLELINK *l, const std::vector<SUMMARYENTRY *> &entries) {
       kept = SetCursor(LoadCursor(nullptr, IDC_WAIT));
       hourglass = true;
     }
+    if (p.recNum == anchor) freezePrevious(entries);
     feed(l, entries, current && p.recNum == current ? l->record : buffer.data());
   }
-  if (tie.any && inserting && onRecord) feed(l, entries, l->record);
+  if (tie.any && inserting && onRecord) {
+    freezePrevious(entries);
+    feed(l, entries, l->record);
+  }
   EngCloseCursor(&clone);
   if (hourglass) SetCursor(kept);
   return 0;
 }
 
 } // namespace
+
+uint32_t FMsumAnchorOf(TABLELINK *l) {
+  if (!l) return SUMANCHOR_START;
+  if (l->state & RS_INSERTING) return SUMANCHOR_NEW;
+  if ((l->state & (RS_EOF | RS_BOF)) == RS_EOF) return SUMANCHOR_END;
+  if (!(l->state & RS_VALID) || (l->state & RS_BOF)) return SUMANCHOR_START;
+  ENGRECPROPS p{};
+  if (!l->cursor || EngReadRecord(l->cursor, 0, nullptr, &p) != 0 || !p.recNum) return SUMANCHOR_START;
+  return p.recNum;
+}
 
 extern "C" {
 

@@ -64,11 +64,11 @@ enum : uint16_t {
 // ---- run flags (FORMMGR runFlags) beyond fmflags.h ----------------------------------
 // fmrecord.h: RF_RECORDLOCKED 0x1000 (a record of the data model is locked).
 // fmflags.h: RF_CODEATTACHED 0x0001, RF_LANGEVENTS 0x0002 (the data model is
-// open and the objects were told), RF_RUNCOMMAND 0x0020, RF_FIELDVIEW 0x0080,
-// RF_MEMOVIEW 0x0100, RF_PERSISTENTVIEW 0x0200, RF_EDITMODE 0x0800.
+// open and the objects were told), RF_NORUNSCRIPT 0x0010 (a script document
+// is not run when it enters data mode), RF_RUNCOMMAND 0x0020, RF_FIELDVIEW
+// 0x0080, RF_MEMOVIEW 0x0100, RF_PERSISTENTVIEW 0x0200, RF_EDITMODE 0x0800.
 enum : uint16_t {
   RF_REPLACE = 0x0004,     // the locate dialog runs in replace mode
-  RF_NORUNSCRIPT = 0x0010, // a script document is not run when it enters data mode
   RF_REFRESHING = 0x0400,  // a refresh pass is running
   RF_NOMODALWAIT = 0x2000, // the caller skips the modal wait of this entry
   RF_ENTERED = 0x4000,     // set on entry, cleared on leaving

@@ -164,6 +164,10 @@ enum : uint16_t {
 enum : uint16_t {
   RF_CODEATTACHED = 0x0001,
   RF_LANGEVENTS = 0x0002, // data model open in data mode: runs with language events
+  // Set for a document the language opens as a dialog (JOVLOADDIALOG):
+  // such a document is not run as a script when it enters data mode, and
+  // the entry leaves the modal wait to the language.
+  RF_NORUNSCRIPT = 0x0010,
   RF_RUNCOMMAND = 0x0020,
   RF_FIELDVIEW = 0x0080,
   RF_MEMOVIEW = 0x0100,

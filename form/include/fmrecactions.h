@@ -110,8 +110,12 @@ int FDMlinkInRegion(TABLELINK *link);
 // document.
 TABLELINK *FDMlinkOfObject(FORMMGR *document, void *object, int32_t *row);
 
-// ---- operand values (FormData's slot 42) --------------------------------------------------------
-// An operand of a calculation or condition, as the object system hands it.
+// ---- operand values (slot 42 of the document classes) ---------------------------------------------
+// An operand of a calculation or condition, as the object system hands it,
+// or the binding of a field that reads its value through the document.
+// One record and one signature (FM_OPERANDVALUE) for every document class:
+// Form's slot (design mode) writes the operand's display text, FormData's
+// (data mode) its current value.
 enum : uint8_t {
   OPK_CONSTANT = 0, // value: the stored value
   OPK_FIELD = 1,    // link, field (summary set: the summary of that field)
@@ -139,16 +143,24 @@ struct FMOPERAND {
   uint16_t field;                   // OPK_FIELD: field number
   uint16_t special;                 // OPK_SPECIAL: OPS_*
   VALUEREC value;                   // OPK_CONSTANT, OPK_TYPED: the stored value (its type first)
-  const struct FIELDREF *reference; // OPK_FIELD with summary: the summary's reference
+  const struct FIELDREF *reference; // OPK_FIELD with summary: the summary's reference; a field's
+                                    // binding: that binding (its display text in design mode)
 };
-// FormData's slot 42: the operand's current value into *value, which the
-// caller frees (Rs2FreeValue: texts are owned copies); *blank gets the
-// value's blank bits (0 first). unused is not read. An operand without a
-// link where it needs one, or of an unknown kind or code, writes nothing.
+// Slot 42: the operand's value into *value, which the caller frees
+// (Rs2FreeValue: texts are owned copies); *blank gets blank bits (0 first).
+// length is the longest text the caller shows (0: RS2_NAME_MAX); only the
+// design-mode display text is cut to it.
 typedef uint16_t (*FM_OPERANDVALUE)(void *document, void *object, const FMOPERAND *operand, VALUEREC *value,
-                                    void *unused, uint16_t *blank);
+                                    uint32_t length, uint16_t *blank);
+// FormData's: the current value. An operand without a link where it needs
+// one, or of an unknown kind or code, writes nothing and answers 0.
 uint16_t FormData_operandValue(void *document, void *object, const FMOPERAND *operand, VALUEREC *value,
-                               void *unused, uint16_t *blank);
+                               uint32_t length, uint16_t *blank);
+// Form's: in design mode the display text of the operand (of its reference
+// when it has one) as a text value, FMERR_NOTHING (0x8102) when that text is
+// empty; outside design mode *blank := 1 and FMERR_NOTDATAMODE (0x8455).
+uint16_t Form_getOperandValue(void *document, void *object, const FMOPERAND *operand, VALUEREC *value,
+                              uint32_t length, uint16_t *blank);
 
 // ---- property inspection in data mode --------------------------------------------------------------
 // Runs the object's property menu (slot 23, phases 0, 1, 4, 5) at the form

@@ -134,6 +134,11 @@ uint16_t FormData_refresh(void *document);
 void FDMlinkChangedNotice(FORMMGR *document, TABLELINK *link, uint16_t kind);
 // ACT_RECORD_NOTICE of the document: 0 or the record region's answer.
 uint16_t FDMrecordNotice(FORMMGR *document, TABLELINK *link);
+// FDM_LOCKLOST: the link's locked record vanished during a refresh. The
+// cancel action goes to the record object of the link (else the document),
+// the link is re-read with resynchronisation, then ACT_NOTE_RESYNCHED goes
+// to the same object. 0, or the first error of the cancel or the re-read.
+uint16_t FDMlockLost(FORMMGR *document, TABLELINK *link);
 // The visitor of ACT_FIELD_CONTENT: re-reads the object's link and invalidates it; 0.
 int FDMrereadObjectLink(void *object);
 }
@@ -149,6 +154,22 @@ FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *link);
 FDMREFRESHAPI uint16_t FMNEWINDEX(FORMMGR *document);
 // The link the object is bound to (a document: its data-model root), or null.
 FDMREFRESHAPI TABLELINK *FMGETOBJECTTABLE(void *object);
+
+// The data context of an object (object_context.cpp): where a binding of
+// the object belongs.
+struct FMDATACONTEXT {
+  void *container; // the container that answered the context request (NP_CONTEXT), or the document
+  TABLELINK *link; // its link, at the top of its virtual tuple; null when it has none
+  uint16_t
+      kind; // the container's answer word (BC_*): BC_TOPLEVEL at the top level, with BC_NOLINK without a root
+  uint16_t answer; // the object's own answer to the binding request (NP_NEXTBOUND, BK_*)
+  uint16_t flags;  // FMDC_*
+};
+enum : uint16_t {
+  FMDC_NESTEDRECORD =
+      0x0001,            // a Record of a document in design mode that its nesting check refuses (answer 2)
+  FMDC_FOREIGN = 0x0002, // the container's link is missing or does not lead back to the given root
+};
 extern "C" {
 // The result of the action event ACT_RECORD_NOTICE (or another record action) sent to
 // target, or to the record object of link's region (null target).
@@ -160,4 +181,8 @@ int16_t FMrowOfPosition(TABLELINK *source, TABLELINK *link);
 int FMsameTableStructure(TABLELINK *a, TABLELINK *b);
 // Doubles every "&" in place; the buffer must have room for the longer text.
 void FMdoubleAmpersands(char *text);
+// Fills *context for object against the data-model root and answers the
+// object that answered the binding request (the object itself, or a bound
+// object inside it); null for a null object.
+void *FMobjectDataContext(TABLELINK *root, void *object, FMDATACONTEXT *context);
 }

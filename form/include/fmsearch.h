@@ -212,7 +212,10 @@ uint16_t SRCHposition(const SEARCHCTX *context, uint32_t *position);
 // Brings the context's link (and the links below it) onto the record its
 // last locate found: 0 or the engine's error.
 uint16_t SRCHmoveLinkToMatch(SEARCHCTX *context);
-// The physical number of the record the context's last locate found (0 none).
+// The record number the engine gives for the record the context's last
+// locate found (0 none): the physical number where the table has them,
+// else the record's position in the current order, which changes when
+// records move.
 uint32_t SRCHmatchRecordNumber(const SEARCHCTX *context);
 // The exact-memo pattern of a text: "^", the text with "\" before every
 // ".", "@" and "\", "$"; cut before SRCH_MEMOPATTERNMAX bytes would be

@@ -19,8 +19,12 @@
 //
 // Operators (fieldref.h SUMOP_*): sum, count, min, max, average, standard
 // deviation, variance, first, last; blank values are left out of every
-// operator (a count counts the non-blank values). SUMOP_PREVIOUS has no
-// record order to take its value from here and reads blank.
+// operator (a count counts the non-blank values). SUMOP_PREVIOUS
+// ("Vorheriger") is the value of the field in the record before the link's
+// current one among the records summarised (blank on the first record or
+// when that record's value is blank; after the last record or while a new
+// record is inserted, the last stored record's value). It depends on where
+// the link stands: reading it after the link moved rescans it.
 //
 // What the record actions call (fmrecactions.h's post, insert, delete and
 // cancel): FMsumRecordPosted, FMsumRecordDeleted, FMsumRecordCancelled. A
@@ -51,7 +55,17 @@ struct SUMAGGREGATE {
   double count;         // non-blank values taken
   double sum, sumSq;    // their sum and sum of squares (numeric values)
   VALUEREC low, high;   // min and max so far (blank until the first value)
-  VALUEREC first, last; // first and last value taken
+  VALUEREC first, last; // first and last value taken (SUMOP_PREVIOUS: the last, blanks included)
+  uint8_t frozen;       // SUMOP_PREVIOUS: the current record was reached, later values are not taken
+  uint32_t anchorRec;   // SUMOP_PREVIOUS: the link's position at the last scan (SUMANCHOR_* or record number)
+};
+
+// Positions of a link that SUMOP_PREVIOUS is anchored at besides a record number.
+enum : uint32_t {
+  SUMANCHOR_NONE = 0,           // not scanned yet
+  SUMANCHOR_START = 0xFFFFFFF0, // before the first record (or no record at all)
+  SUMANCHOR_END = 0xFFFFFFF1,   // after the last record
+  SUMANCHOR_NEW = 0xFFFFFFF2,   // on a record being inserted
 };
 
 // ---- the registry entry -----------------------------------------------------------------------
@@ -146,8 +160,11 @@ uint32_t FMsumEntryCount(TABLELINK *link);
 SUMAGGREGATE *FMaggNew(uint8_t op, TABLELINK *link, uint16_t field, uint8_t valueType);
 void FMaggFree(SUMAGGREGATE *agg);
 void FMaggReset(SUMAGGREGATE *agg);
-// Takes one value in (blank values are left out).
+// Takes one value in (blank values are left out; SUMOP_PREVIOUS takes
+// them, and nothing once frozen).
 void FMaggAdd(SUMAGGREGATE *agg, const VALUEREC *value);
+// The position of link as SUMOP_PREVIOUS anchors it (SUMANCHOR_* or the record number).
+uint32_t FMsumAnchorOf(TABLELINK *link);
 // Takes one value out: 1 done, 0 when the aggregate cannot lose it without
 // a rescan (a min or max equal to it, first or last).
 int FMaggRemove(SUMAGGREGATE *agg, const VALUEREC *value);

@@ -93,15 +93,21 @@ enum : uint16_t {
   DOF_NOFRAMEMSG = 0x1004, // object flags: no message to the frame (destroyed or hidden from it)
   DOF_HIDDEN = 0x4000,     // object flag bit 14: created hidden
   DOF_HIDEFROMLAYOUT = 0x0004,
-  DF2_MODAL = 0x0001,        // second flag bit 0: modal form
-  DF2_NOCLOSECHECK = 0x4000, // second flag bit 14: the object system is not asked before closing
-  DF_DELIVERED = 0x0001,     // document flag: a delivered (compiled-only) document
+  DF2_MODAL = 0x0001, // second flag bit 0: modal form
+  // Second flag bit 14 is the load-cancelled bit: the display of a document
+  // whose load was cancelled closes without asking the object system.
+  DF2_NOCLOSECHECK = DF2_LOADCANCELLED,
+  DF_DELIVERED = 0x0001, // document flag: a delivered (compiled-only) document
   DF_SHOWDELETED = 0x0002,
   RMF_SESSIONNOTICE = 0x0004, // run-mode bit 2: post 3028 to the session window when closed
   RMF_DATAWINDOW = 0x0800,    // run-mode bit 11: the window opened in data mode
   RMF_FAILED = 0x2000,        // run-mode bit 13: the window failed to open
-  RF_HOSTWINDOW = 0x0010,     // run flag bit 4: opened by the language (JOVLOADDIALOG)
-  RF_DIALOGLIKE = 0x0002,
+  // Run flag bit 4, set for a document the language opens as a dialog
+  // (JOVLOADDIALOG), is the bit data mode reads as "not run as a script".
+  RF_HOSTWINDOW = RF_NORUNSCRIPT,
+  // A document runs as a dialog-like form while its data is open (run flag
+  // bit 1) and its window has no menu (FW_NOMENU): one bit, two readings.
+  RF_DIALOGLIKE = RF_LANGEVENTS,
   RF_MENURESTRICTED = 0x0040,
 };
 // Window flags of the window controller (FORMMGR windowFlags).

@@ -23,6 +23,13 @@ using Rows = std::vector<std::pair<int32_t, std::string>>;
 // Three customers, as most tests of a running form have them.
 inline const Rows kThree = {{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}};
 
+// n customers numbered step, 2 * step, ..., each named "K<number>".
+inline Rows customers(int n, int step = 10) {
+  Rows r;
+  for (int i = 1; i <= n; ++i) r.emplace_back(i * step, "K" + std::to_string(i * step));
+  return r;
+}
+
 // Another user of a table (KUNDEN unless told): a second engine session
 // with a coedit layer. Each call selects that session and returns to the
 // first. Records are found by field 1 (and field 2 when a second key is

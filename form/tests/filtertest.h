@@ -114,17 +114,7 @@ class FilterFixture : public tltest::TableLinkFixture {
     return e;
   }
   // The Nr of every record the link's cursor shows, in order.
-  std::vector<int32_t> shown() {
-    std::vector<int32_t> v;
-    EngMoveToStart(link_->cursor);
-    while (EngNextRecord(link_->cursor, 0, link_->record, nullptr) == 0) {
-      int32_t nr = 0;
-      uint16_t blank = 0;
-      EngGetFieldValue(link_->cursor, F_NR, link_->record, &nr, &blank);
-      v.push_back(nr);
-    }
-    return v;
-  }
+  std::vector<int32_t> shown() { return tablestest::numbersShown(link_, F_NR); }
   std::string rangeOfLink() const {
     return link_->rangeTexts ? std::string(link_->rangeTexts, link_->rangeLength) : std::string();
   }

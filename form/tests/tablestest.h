@@ -5,7 +5,8 @@
 // AUFTRAG as its one-to-many detail on Kundennr, and a fixture whose
 // working directory of its own is the session's and the default database,
 // with a document in data mode (out of design mode, its tables open for
-// data) that frees its model at the end.
+// data) that frees its model at the end; and the numbers a link's cursor
+// shows.
 #pragma once
 
 #include "engtest.h"
@@ -16,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tablestest {
 
@@ -68,6 +70,20 @@ inline TABLELINK *setModel(FORMMGR *document, TABLELINK *model) {
   document->dataModel = model;
   FMSETTABLESESSION(document, model);
   return model;
+}
+
+// The value of an integer field in every record the link's cursor shows,
+// in order (the cursor is left past its end).
+inline std::vector<int32_t> numbersShown(TABLELINK *link, uint16_t field) {
+  std::vector<int32_t> v;
+  EngMoveToStart(link->cursor);
+  while (EngNextRecord(link->cursor, 0, link->record, nullptr) == 0) {
+    int32_t n = 0;
+    uint16_t blank = 0;
+    EngGetFieldValue(link->cursor, field, link->record, &n, &blank);
+    v.push_back(n);
+  }
+  return v;
 }
 
 class TablesFixture : public formtest::FormFixture {

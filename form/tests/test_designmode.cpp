@@ -1,6 +1,7 @@
 // Design mode, the zoom (scale table and fit formula), the extent, the
 // messages to the frame window, the go-to-page check and the document
 // services.
+#include "fmrecactions.h"
 #include "fmrecord.h"
 #include "windowtest.h"
 
@@ -236,15 +237,25 @@ TEST_F(DesignMode, RecordMovesAndOperandsOutsideDataMode) {
     d->docFlags = c.docFlags;
     EXPECT_EQ(move(d, 0, 0), c.result) << std::hex << c.docFlags;
   }
-  typedef uint16_t (*OPERAND)(void *, FIELDREF *, char *, uint16_t *);
-  auto operand = Rs2Slot<OPERAND>(d->head.cls, SLOT_Form_getOperandValue);
-  char buf[RS2_NAME_MAX] = "x";
+  auto operand = Rs2Slot<FM_OPERANDVALUE>(d->head.cls, SLOT_Form_getOperandValue);
+  VALUEREC v;
+  Rs2InitValue(&v);
+  FMOPERAND unbound{};
   uint16_t flag = 0;
   d->docFlags = 0;
-  EXPECT_EQ(operand(d, nullptr, buf, &flag), FMERR_NOTDATAMODE);
+  EXPECT_EQ(operand(d, nullptr, &unbound, &v, 0, &flag), FMERR_NOTDATAMODE);
   EXPECT_EQ(flag, 1);
   d->docFlags = DF_DESIGNMODE;
-  EXPECT_EQ(operand(d, nullptr, buf, &flag), SRVERR_FAILED) << "an empty display text";
+  EXPECT_EQ(operand(d, nullptr, nullptr, &v, 0, &flag), SRVERR_FAILED) << "no operand, no text";
+  // In design mode the operand's display text, cut to the caller's room.
+  ASSERT_EQ(operand(d, nullptr, &unbound, &v, 0, &flag), 0);
+  EXPECT_STREQ(v.data.text, "(Keine)");
+  EXPECT_EQ(flag, 0);
+  Rs2FreeValue(&v);
+  Rs2InitValue(&v);
+  ASSERT_EQ(operand(d, nullptr, &unbound, &v, 4, &flag), 0);
+  EXPECT_STREQ(v.data.text, "(Ke");
+  Rs2FreeValue(&v);
 }
 
 TEST_F(DesignMode, ObjectsExtentPassesPageBreaksAndCountsMargins) {

@@ -10,15 +10,9 @@
 // and the window test of a short move.
 #include "dmtest.h"
 
-using datatest::Rows;
-
 namespace {
 
-Rows customers(int n) {
-  Rows r;
-  for (int i = 1; i <= n; ++i) r.emplace_back(i * 10, "K" + std::to_string(i * 10));
-  return r;
-}
+using datatest::customers;
 
 constexpr int kRows = 5;
 

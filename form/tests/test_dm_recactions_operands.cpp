@@ -40,7 +40,7 @@ class Operands : public DataFixture {
     blank_ = 0xFFFF;
     auto slot = Rs2Slot<FM_OPERANDVALUE>(&FormDataClass, SLOT_Form_getOperandValue);
     EXPECT_NE(slot, nullptr);
-    return slot ? slot(doc_, object, &op, &value_, nullptr, &blank_) : 0;
+    return slot ? slot(doc_, object, &op, &value_, 0, &blank_) : 0;
   }
   static FMOPERAND special(uint16_t code, TABLELINK *link = nullptr) {
     FMOPERAND op{};

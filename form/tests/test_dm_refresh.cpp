@@ -9,19 +9,21 @@
 using datatest::OtherSession;
 using datatest::Rows;
 
+namespace {
+
+// The actions raised on the form's objects, as the document receives them
+// first (the hook leaves each to the built-in behaviour).
 struct Raised {
   void *target;
   uint16_t action;
 };
 std::vector<Raised> g_raised;
 
-extern "C" uint16_t __real_FDMDOACTION(FORMMGR *document, void *target, uint16_t action);
-extern "C" uint16_t __wrap_FDMDOACTION(FORMMGR *document, void *target, uint16_t action) {
-  g_raised.push_back({target, action});
-  return __real_FDMDOACTION(document, target, action);
+int recordActions(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
+  if (event == JOVEV_ACTION && !(p->flags & EPF_FORWARDED) && receiver == JOVdocumentOf(p->target))
+    g_raised.push_back({p->target, p->u.action.code});
+  return 0;
 }
-
-namespace {
 
 class Refresh : public dmtest::RunningForm {
  protected:
@@ -29,9 +31,14 @@ class Refresh : public dmtest::RunningForm {
     RunningForm::SetUp();
     doc_->runFlags |= RF_CODEATTACHED; // events reach the document
     spyNotifications(&notices_);
-    addCustomers({{10, "Abel"}, {20, "Berg"}, {30, "Cornelius"}});
+    Rs2SetMethodHook(recordActions);
+    addCustomers(datatest::kThree);
     k_ = open();
     ASSERT_EQ(FDMmoveRecord(doc_, nullptr, k_, MV_REGIONROW, 0, MV_FIRST), 0);
+  }
+  void TearDown() override {
+    Rs2SetMethodHook(nullptr);
+    RunningForm::TearDown();
   }
   int32_t key() { return (k_->state & RS_VALID) && !(k_->state & (RS_BOF | RS_EOF)) ? number(k_, 1) : -1; }
   // What another session did reaches this one as the engine's notice, and

@@ -22,11 +22,8 @@ extern "C" uint16_t __wrap_FMCALLSTATUS(void *, void *, const char *text) {
 
 namespace {
 
-Rows customers(int n) {
-  Rows r;
-  for (int i = 1; i <= n; ++i) r.emplace_back(i, "K" + std::to_string(i));
-  return r;
-}
+// The customers numbered 1, 2, ...
+Rows customers(int n) { return datatest::customers(n, 1); }
 
 class StatusLine : public dmtest::RunningForm {
  protected:

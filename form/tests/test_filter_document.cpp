@@ -26,14 +26,7 @@ class FilterDocument : public tltest::TableLinkFixture {
       int32_t k = 0;
       uint16_t blank = 0;
       EngGetFieldValue(m->cursor, 1, m->record, &k, &blank);
-      std::vector<int32_t> orders;
-      EngMoveToStart(dl->cursor);
-      while (EngNextRecord(dl->cursor, 0, dl->record, nullptr) == 0) {
-        int32_t a = 0;
-        EngGetFieldValue(dl->cursor, 2, dl->record, &a, &blank);
-        orders.push_back(a);
-      }
-      v.push_back({k, orders});
+      v.push_back({k, tablestest::numbersShown(dl, 2)});
     }
     return v;
   }

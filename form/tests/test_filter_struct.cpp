@@ -165,15 +165,7 @@ TEST_F(FilterStruct, ReopeningReinstallsWithoutCompilingAgain) {
             0);
   ASSERT_EQ(FMOPENTABLE(other, OT_DATA), 0);
   ASSERT_NE(other->filter, nullptr);
-  std::vector<int32_t> v;
-  EngMoveToStart(other->cursor);
-  while (EngNextRecord(other->cursor, 0, other->record, nullptr) == 0) {
-    int32_t nr = 0;
-    uint16_t blank = 0;
-    EngGetFieldValue(other->cursor, F_NR, other->record, &nr, &blank);
-    v.push_back(nr);
-  }
-  EXPECT_EQ(v, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(tablestest::numbersShown(other, F_NR), (std::vector<int32_t>{1, 2}));
   FMFREETABLELINK(other);
 }
 
@@ -303,15 +295,7 @@ TEST_F(DateKeyFilter, DerivedRangeOfADateKey) {
   for (const Case &k : cases) {
     ASSERT_EQ(applyTexts({{1, k.text}}), 0) << k.text;
     EXPECT_EQ(rangeOfLink(), k.range) << k.text;
-    std::vector<int32_t> v;
-    EngMoveToStart(link_->cursor);
-    while (EngNextRecord(link_->cursor, 0, link_->record, nullptr) == 0) {
-      int32_t nr = 0;
-      uint16_t blank = 0;
-      EngGetFieldValue(link_->cursor, 2, link_->record, &nr, &blank);
-      v.push_back(nr);
-    }
-    EXPECT_EQ(v, k.shown) << k.text;
+    EXPECT_EQ(tablestest::numbersShown(link_, 2), k.shown) << k.text;
   }
 }
 

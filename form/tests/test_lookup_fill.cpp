@@ -7,6 +7,7 @@
 // a record first, a field without a lookup is refused, and a lookup table
 // name that fills its descriptor without a zero is read within bounds.
 #include "datatest.h"
+#include "fieldputs.h"
 #include "fmdatamode.h"
 #include "fmsearch.h"
 #include "formfield.h"
@@ -16,13 +17,6 @@
 
 #include <cstring>
 #include <string>
-
-static int g_puts = 0;
-extern "C" uint16_t __real_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
-extern "C" uint16_t __wrap_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value) {
-  ++g_puts;
-  return __real_FMFIELDPUT(link, n, value);
-}
 
 namespace {
 

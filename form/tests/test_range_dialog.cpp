@@ -332,17 +332,7 @@ class TableFilterSorting : public RangeDialog {
     return v;
   }
   // Nr of the records the link shows, in order.
-  std::vector<int32_t> shown() {
-    std::vector<int32_t> v;
-    EngMoveToStart(link_->cursor);
-    while (EngNextRecord(link_->cursor, 0, link_->record, nullptr) == 0) {
-      int32_t nr = 0;
-      uint16_t blank = 0;
-      EngGetFieldValue(link_->cursor, 3, link_->record, &nr, &blank);
-      v.push_back(nr);
-    }
-    return v;
-  }
+  std::vector<int32_t> shown() { return tablestest::numbersShown(link_, 3); }
 };
 
 TEST_F(TableFilterSorting, TheIndexListShowsTheTablesIndexesWithTheCurrentOneSelected) {

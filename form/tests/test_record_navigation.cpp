@@ -11,11 +11,7 @@ using datatest::Rows;
 
 namespace {
 
-Rows customers(int n) {
-  Rows r;
-  for (int i = 1; i <= n; ++i) r.emplace_back(i * 10, "K" + std::to_string(i * 10));
-  return r;
-}
+using datatest::customers;
 
 class Navigation : public DataFixture {};
 

@@ -4,29 +4,28 @@
 // the replace loop (answers "keep", "replace", "replace all", a cancelled
 // question) and replace-all over 10,000 records with a replacement that
 // still matches: it ends, puts each matching record once and leaves the
-// others as they were; the record-number dialog (valid and refused
-// numbers, cancel).
+// others as they were; replace-all in the order of an index on the
+// replaced field, whose replacements move records earlier and later, and
+// a found record another user changes before the loop comes to it; the
+// record-number dialog (valid and refused numbers, cancel).
 #include "datatest.h"
+#include "fieldputs.h"
 #include "fmdatamode.h"
 #include "fmsearch.h"
 #include "formfield.h"
 
+#include <exe_search.h>
 #include <win/dialogs.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
-
-// Every field put of the record layer is counted (linked with --wrap).
-static int g_puts = 0;
-extern "C" uint16_t __real_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
-extern "C" uint16_t __wrap_FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value) {
-  ++g_puts;
-  return __real_FMFIELDPUT(link, n, value);
-}
 
 namespace {
 
@@ -300,6 +299,108 @@ TEST_F(SearchActions, RecordNumberDialogMovesToValidNumbersOnly) {
     EXPECT_FALSE(enabled) << bad;
     EXPECT_EQ(number(l, 1), 30);
   }
+}
+
+} // namespace
+
+namespace {
+
+// Replace-all on a link in the order of a secondary index on the replaced
+// field: each replacement moves its record in that order, earlier or later
+// (or not at all), and every record that matched is put exactly once. The
+// cases are fixed shapes; the seeded ones mix names at random, checked
+// against a plain scan of what matched before the loop.
+TEST_F(SearchActions, ReplaceAllInTheOrderOfTheReplacedFieldPutsEachMatchOnce) {
+  struct Case {
+    std::vector<std::string> names;
+    const char *pattern, *replacement;
+  } cases[] = {
+      // "m" sends "ax" and "bx" later, "yx" and "zx" earlier.
+      {{"bx", "ax", "c", "yx", "d", "zx", "mx"}, "..x", "m"},
+      {{"ax", "bx", "cx", "dx"}, "..x", "zz"},   // every match later, past the rest
+      {{"ax", "bx", "cx", "dx"}, "..x", "a"},    // every match earlier, before the rest
+      {{"b", "ax", "c", "ax", "d"}, "ax", "ax"}, // the same value: nothing moves
+      {{"ma", "mb", "mc"}, "m..", "mm"},         // still matching after the move
+  };
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  std::mt19937 random(4711);
+  for (int round = 0; round < 8; ++round) {
+    Case c{{}, "@x..", round % 2 ? "bx" : "k"};
+    for (int i = 0; i < 40; ++i) {
+      std::string name(1, char('a' + random() % 12));
+      if (random() % 2) name += 'x';
+      name += char('a' + random() % 26);
+      c.names.push_back(name);
+    }
+    all.push_back(c);
+  }
+  int table = 0;
+  for (const Case &c : all) {
+    std::string name = "ORDNUNG" + std::to_string(++table);
+    engtest::TableDef t{name,
+                        ENG_DRV_NATIVE,
+                        {{"Nr", ENG_FLD_INT32}, {"Name", ENG_FLD_ZSTRING, 20}, {"Ort", ENG_FLD_ZSTRING, 12}},
+                        {engtest::primaryKey(1), engtest::secondaryIndex("NACHNAME", {2})}};
+    ASSERT_EQ(engtest::createTable(db_, t), 0);
+    {
+      ENGCUR cur = nullptr;
+      ASSERT_EQ(engtest::openTable(db_, name, &cur), 0);
+      engtest::Record r(cur);
+      for (size_t i = 0; i < c.names.size(); ++i) {
+        r.blank();
+        r.put<int32_t>(1, int32_t(i + 1));
+        r.putText(2, c.names[i].c_str());
+        ASSERT_EQ(EngInsertRecord(cur, 0, r.data()), 0);
+      }
+      EngCloseCursor(&cur);
+    }
+    // What the loop must leave: a plain scan of the names before it runs.
+    datatest::Rows want;
+    int matches = 0;
+    for (size_t i = 0; i < c.names.size(); ++i) {
+      bool hit = ExeMatchPattern(c.pattern, c.names[i].c_str(), c.names[i].size(), 1, 0);
+      matches += hit;
+      want.emplace_back(int32_t(i + 1), hit ? c.replacement : c.names[i]);
+    }
+    // The previous case's Fields and search go with its model.
+    if (name_) Rs2DestroyObject(name_), Rs2DestroyObject(ort_);
+    SRCHEND(doc_->searchContext);
+    doc_->searchContext = nullptr;
+    FMfreeDataModel(doc_);
+    TABLELINK *l = model(false, name.c_str());
+    std::strcpy(l->index.name, "NACHNAME");
+    ASSERT_EQ(FMOPENALLTABLES(doc_), 0);
+    form(l);
+    search(DLG_SEARCHREPLACE, c.pattern, IDC_SRCH_WILDCARDS, c.replacement);
+    question(IDC_REPLACE_ALL);
+    g_puts = 0;
+    EXPECT_EQ(act(ACT_LOCATE_REPLACE), 0) << name;
+    post();
+    EXPECT_EQ(g_puts, matches) << name << ": every matching record put once";
+    EXPECT_EQ(stored(name), want) << name;
+    answers_.clear();
+  }
+}
+
+// A record found by the loop that another user changes or deletes before
+// the loop comes to it is left as that user left it.
+TEST_F(SearchActions, ReplaceAllLeavesARecordThatNoLongerMatches) {
+  addCustomers({{1, "Anna"}, {2, "Anton"}, {3, "Albert"}, {4, "Arne"}, {5, "Bernd"}});
+  TABLELINK *l = open();
+  form(l);
+  datatest::OtherSession other(db_);
+  search(DLG_SEARCHREPLACE, "A..", IDC_SRCH_WILDCARDS, "Z");
+  answers_[DLG_REPLACETHIS].push_back([&](HWND dlg) {
+    EXPECT_EQ(other.rename(3, "Bruno"), 0);
+    EXPECT_EQ(other.remove(4), 0);
+    CvDriverCheck(dlg, IDC_REPLACE_ALL, BST_CHECKED);
+    CvDriverPress(dlg, IDOK);
+  });
+  g_puts = 0;
+  EXPECT_EQ(act(ACT_LOCATE_REPLACE), 0);
+  post();
+  EXPECT_EQ(g_puts, 2);
+  EXPECT_EQ(stored("KUNDEN"), (datatest::Rows{{1, "Z"}, {2, "Z"}, {3, "Bruno"}, {5, "Bernd"}}));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 
 #include "kld01.h"
 
+#include <cvtest/files.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -197,17 +199,10 @@ inline std::vector<uint8_t> readBytes(const std::string &path) {
  * its "drivers" subdirectory unless told otherwise. */
 class DriverDir {
  public:
-  explicit DriverDir(bool withLdPath = true) {
-    char tmpl[] = "/tmp/kld01-test-XXXXXX";
-    root_ = mkdtemp(tmpl);
-    drivers_ = root_ + "/drivers";
-    std::filesystem::create_directories(drivers_);
+  explicit DriverDir(bool withLdPath = true) : dir_("kld01-test"), root_(dir_.path()) {
+    drivers_ = dir_.folder("drivers");
     setLdPath(withLdPath ? drivers_ : std::string());
     setenv("CV_WINDIR", root_.c_str(), 1);
-  }
-  ~DriverDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
   }
   void setLdPath(const std::string &dir) {
     std::ofstream ini(root_ + "/WIN.INI");
@@ -223,6 +218,7 @@ class DriverDir {
   const std::string &drivers() const { return drivers_; }
 
  private:
+  cvtest::TempDir dir_;
   std::string root_, drivers_;
 };
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cvtest/files.h>
+#include <cvtest/programs.h>
 #include <cvnrtran.h>
 #include <engbind.h>
 #include <windows.h>
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,9 +190,9 @@ struct SpecRow {
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/cvtranXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    tmp_ = std::make_unique<cvtest::TempDir>("cvtran");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
     // The host's dialog classes (thermometer, button), as the host registers them.
     CvRegisterHostClasses(GetModuleHandle(nullptr));
@@ -207,8 +209,7 @@ class TransferTest : public ::testing::Test {
     SrvFree(req_);
     SrvSetErrorDisplay(old_.display, old_.user);
     g_posted = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    tmp_.reset();
   }
 
   virtual std::string winIni() const { return "[intl]\nsList=;\nsDecimal=,\nsThousand=.\nsCurrency=\x80\n"; }
@@ -302,6 +303,7 @@ class TransferTest : public ::testing::Test {
     return out;
   }
 
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::string dir_;
   TransferRequest *req_ = nullptr;
   std::vector<Posted> posted_;
@@ -314,17 +316,12 @@ class CliTest : public TransferTest {
  protected:
   // The exit code (-1 when cvhost is not built), the output in out_.
   int cvhost(const std::string &args) {
-    const char *build = std::getenv("CV_BUILD_DIR");
-    std::string program = std::string(build ? build : ".") + "/bin/cvhost";
+    const std::string program = cvtest::cvhostPath();
     if (!fs::exists(program)) return -1;
-    std::string cmd = "cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program + "' --workdir '" + dir_ +
-                      "' " + args + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    out_.clear();
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out_ += buf;
-    int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    cvtest::RunResult r = cvtest::run("cd '" + dir_ + "' && CV_WINDIR='" + dir_ + "' '" + program +
+                                      "' --workdir '" + dir_ + "' " + args);
+    out_ = r.out;
+    return r.exitCode;
   }
   std::string out_;
 };

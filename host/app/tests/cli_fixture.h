@@ -5,18 +5,20 @@
 #ifndef CV_HOST_TESTS_CLI_FIXTURE_H
 #define CV_HOST_TESTS_CLI_FIXTURE_H
 
+#include <cvtest/files.h>
+#include <cvtest/programs.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 struct CvhostResult {
@@ -27,14 +29,14 @@ struct CvhostResult {
 class CvhostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/hostcli_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    const char *build = std::getenv("CV_BUILD_DIR");
-    ASSERT_NE(build, nullptr);
-    program = std::string(build) + "/bin/cvhost";
+    tmp_ = std::make_unique<cvtest::TempDir>("hostcli");
+    ASSERT_TRUE(tmp_->ok());
+    dir = tmp_->path();
+    ASSERT_NE(std::getenv("CV_BUILD_DIR"), nullptr);
+    program = cvtest::cvhostPath();
     ASSERT_TRUE(std::filesystem::exists(program));
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override { tmp_.reset(); }
 
   // Runs `cvhost ARGS` in the test directory; env is put before it.
   CvhostResult run(const std::string &args, const std::string &env = "") {
@@ -49,15 +51,8 @@ class CvhostTest : public ::testing::Test {
            "' " + env + " '" + program + "' " + args;
   }
   static CvhostResult shell(const std::string &cmd) {
-    FILE *p = ::popen(cmd.c_str(), "r");
-    CvhostResult r{-1, {}};
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int status = ::pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    cvtest::RunResult r = cvtest::finishRun(::popen(cmd.c_str(), "r"));
+    return {r.exitCode, r.out};
   }
 
   std::string windir() const { return (dir / "win").string(); }
@@ -93,6 +88,7 @@ class CvhostTest : public ::testing::Test {
     return out;
   }
 
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::filesystem::path dir;
   std::string program;
 };

@@ -4,6 +4,8 @@
 // leaves. The kills and the full disk are injected with strace's fault
 // injection (skipped when strace cannot trace here).
 #include <gtest/gtest.h>
+#include <cvtest/files.h>
+#include <memory>
 
 #include <array>
 #include <cstdio>
@@ -28,9 +30,9 @@ struct Result {
 class Hostile : public ::testing::Test {
  public:
   void SetUp() override {
-    char tmpl[] = "/tmp/hostile_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    root = tmpl;
+    tmp_ = std::make_unique<cvtest::TempDir>("hostile");
+    ASSERT_TRUE(tmp_->ok());
+    root = tmp_->path();
     work = root / "work";
     fs::create_directories(work);
     const char *build = std::getenv("CV_BUILD_DIR");
@@ -38,10 +40,7 @@ class Hostile : public ::testing::Test {
     program = std::string(build) + "/bin/cvhost";
     ASSERT_TRUE(fs::exists(program));
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  void TearDown() override { tmp_.reset(); }
 
   // Runs cvhost in the work directory, under `prefix` (a tracer) if given.
   Result run(const std::string &args, const std::string &prefix = "") {
@@ -101,6 +100,7 @@ class Hostile : public ::testing::Test {
     return s;
   }
 
+  std::unique_ptr<cvtest::TempDir> tmp_;
   fs::path root, work;
   std::string program;
 };

@@ -896,6 +896,10 @@ ENGRESULT mClose(ENGCUR h) {
   c->lockedRecNo = 0;
   for (Cursor *d : c->details) d->master = nullptr;
   if (c->master) c->master->details.erase(c);
+  /* The file keeps a filtered order while some cursor holds its filter. */
+  c->filters.clear();
+  c->filtered = false;
+  c->sqlFilter.reset();
   /* The last cursor of a table commits a job's batch and makes the file's
    * pending writes durable (a text file is written once, here); the close
    * reports when that fails. */

@@ -23,7 +23,10 @@
  */
 #include "cursor_file.h"
 
+#include "filter_sql.h"
+
 #include <algorithm>
+#include <cstring>
 
 namespace kavro {
 
@@ -312,20 +315,40 @@ ENGRESULT countRun(Cursor *c, FileOrder &o, const View &v, OrderWindow &w, size_
 
 bool seqValid(const OrderWindow &w, const View &v) { return w.seq && sameKey(w.seqMaster, v.master); }
 
+/* A copy of a value into storage of the same size, as most steps of a walk
+ * find it: in place, without the string's own checks. */
+void copyValue(Value &to, const Value &from) {
+  to.blank = from.blank;
+  size_t n = from.data.size();
+  if (to.data.size() != n) {
+    to.data = from.data;
+    return;
+  }
+  char *d = to.data.data();
+  const char *s = from.data.data();
+  switch (n) {
+  case 0: return;
+  case 2: std::memcpy(d, s, 2); return;
+  case 4: std::memcpy(d, s, 4); return;
+  case 8: std::memcpy(d, s, 8); return;
+  default: std::memcpy(d, s, n); return;
+  }
+}
+
 void standOn(Cursor *c, OrderWindow &w, size_t i, uint32_t seq, const View &v) {
   const OrderRow &row = w.rows[i];
   w.cur = i;
   w.seq = seq;
-  if (!sameKey(w.seqMaster, v.master)) w.seqMaster = v.master;
+  if (!(w.seqMaster.empty() && v.master.empty()) && !sameKey(w.seqMaster, v.master)) w.seqMaster = v.master;
   c->pos = Pos::On;
   c->beforeCurrent = false;
   /* In place: a walk reuses the key's storage. */
   const std::vector<uint16_t> &fields = c->orderSpec.fields;
-  c->posKey.resize(fields.size());
+  if (c->posKey.size() != fields.size()) c->posKey.resize(fields.size());
   for (size_t k = 0; k < fields.size(); ++k) {
     uint16_t f = fields[k];
     if (f >= 1 && f <= row.row.size())
-      c->posKey[k] = row.row[f - 1];
+      copyValue(c->posKey[k], row.row[f - 1]);
     else
       c->posKey[k] = Value();
   }
@@ -447,13 +470,28 @@ bool seekWindowValid(const Cursor *c, const FileOrder &o) {
 } // namespace
 
 FileOrder *fileOrderOf(const Cursor *c) {
-  /* A filtered cursor moves in the engine's own order (filters.cpp). */
-  if (c->isList || !c->table || !c->table->file || c->filtered) return nullptr;
+  if (c->isList || !c->table || !c->table->file) return nullptr;
+  /* A filtered cursor: the file's order under the filters' condition, or
+   * the engine's own order (filter_sql.h). */
+  if (c->filtered) return filteredFileOrder(c);
   return c->table->file->fileOrder(c->orderSpec.fields, c->orderSpec.caseInsensitive,
                                    c->orderSpec.descending);
 }
 
 ENGRESULT fileStep(Cursor *c, FileOrder &o, bool forward, uint16_t lock, void *buf, ENGRECPROPS *props) {
+  /* A walk's usual step: on to the window's next record, in the whole
+   * order, no seek pending (what the steps below come to then). */
+  if (forward && !c->seek.active && !c->beforeCurrent && !c->master && !c->hasLow && !c->hasHigh &&
+      onWindow(c, o) && c->window.cur + 1 < c->window.rows.size()) {
+    OrderWindow &w = c->window;
+    size_t i = w.cur + 1;
+    uint32_t seq = w.seq && w.seqMaster.empty() ? w.seq + 1 : 0;
+    View v(c);
+    standOn(c, w, i, seq, v);
+    if (ENGRESULT e = complete(c, w.rows[i])) return e;
+    const OrderRow &row = w.rows[i];
+    return deliver(c, o, v, row.recNo, row.row, lock, buf, props);
+  }
   /* After a seek the next step takes the record found, as it was read. */
   bool seekRecord = forward && seekWindowValid(c, o);
   if (!seekRecord)
@@ -522,6 +560,7 @@ ENGRESULT fileRead(Cursor *c, FileOrder &o, uint16_t lock, void *buf, ENGRECPROP
   }
   Row row;
   if (ENGRESULT r = positionRecord(c, row)) return r;
+  if (!passesFilters(c, row)) return ENGERR_RECDELETED; /* changed out of the filtered view */
   return deliver(c, o, v, c->posRecNo, row, lock, buf, props);
 }
 

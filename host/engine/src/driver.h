@@ -149,6 +149,8 @@ struct OrderRead {
    * (and the storage of their values) for the records it reads. */
   std::vector<OrderRow> *spare = nullptr;
 };
+struct SqlFilter; /* filter_sql.h */
+
 class FileOrder {
  public:
   virtual ~FileOrder() = default;
@@ -207,6 +209,14 @@ class TableFile {
    * while it is open. */
   virtual FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
                                bool descending) {
+    return nullptr;
+  }
+  /* The same order holding only the records a cursor's compiled filters
+   * pass (filter_sql.h), or null where the file cannot read so (the engine
+   * then evaluates the filters itself).  Owned by the file and kept while
+   * some cursor holds the filter; valid while the file is open. */
+  virtual FileOrder *filteredOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
+                                   bool descending, const std::shared_ptr<const SqlFilter> &filter) {
     return nullptr;
   }
   /* Reads record recNo (1-based) into row (one Value per field). */

@@ -344,6 +344,9 @@ struct Cursor : ENGLAYERHEAD {
   /* Filters (filters.cpp); the active ones decide which records the cursor sees. */
   std::vector<CursorFilter> filters;
   bool filtered = false; /* some filter is active */
+  /* The active filters as one condition of the file's order (filter_sql.h);
+   * null: the engine evaluates them in its own order. */
+  std::shared_ptr<const SqlFilter> sqlFilter;
 };
 
 /* The engine's own method table (slots of the base cursor). */

@@ -14,33 +14,14 @@
  * milliseconds), a text (the table's character set) or a logical.  The
  * rules for blanks, mixed kinds and texts are those of engfilter.h.
  */
-#include "engine.h"
+#include "filter_tree.h"
 
-#include <engfilter.h>
-
+#include <algorithm>
 #include <cmath>
 
 namespace kavro {
 
 namespace {
-
-struct Tree {
-  const uint8_t *b;
-  size_t nodeStart, nodeSize, litStart, litSize;
-  uint16_t w(size_t node, size_t off) const {
-    return FtWord(b, static_cast<uint32_t>(nodeStart + node + off));
-  }
-};
-
-bool header(const uint8_t *tree, size_t size, Tree &t) {
-  if (!tree || size < FT_HEADER_SIZE + FT_ROOTSLOT_SIZE) return false;
-  if (FtWord(tree, FT_OFF_VERSION) != FT_VERSION) return false;
-  size_t total = FtWord(tree, FT_OFF_SIZE), ns = FtWord(tree, FT_OFF_NODESTART),
-         ls = FtWord(tree, FT_OFF_LITSTART);
-  if (total > size || ns != FT_HEADER_SIZE || ls < ns + FT_ROOTSLOT_SIZE || ls > total) return false;
-  t = Tree{tree, ns, ls - ns, ls, total - ls};
-  return true;
-}
 
 size_t nodeSize(uint16_t cls) {
   switch (cls) {
@@ -71,7 +52,7 @@ bool knownConstType(uint16_t type, uint16_t size) {
 }
 
 /* Node at `node` (offset in the node area) and below; root: the root slot itself. */
-bool checkNode(const Tree &t, size_t node, size_t fieldCount, int depth, bool root) {
+bool checkNode(const FilterTree &t, size_t node, size_t fieldCount, int depth, bool root) {
   if (depth > FT_MAX_DEPTH) return false;
   if (!root && node < FT_ROOTSLOT_SIZE) return false;
   if (node + 4 > t.nodeSize) return false;
@@ -105,36 +86,101 @@ bool checkNode(const Tree &t, size_t node, size_t fieldCount, int depth, bool ro
   return false;
 }
 
-/* ---- values ----------------------------------------------------------------- */
-
-struct Val {
-  enum Kind { Blank, Num, Text, Bool } kind = Blank;
-  double num = 0;
-  std::string text;
-  bool truth = false;
-};
-
 template <class T> T loadAs(const void *p) {
   T x{};
   std::memcpy(&x, p, sizeof x);
   return x;
 }
 
-/* A value in a type's engine representation (len bytes at p). */
-Val fromBytes(uint16_t type, const char *p, size_t len) {
-  Val v;
+/* <0, 0, >0; false when the two cannot be ordered (blank, mixed kinds). */
+bool order(const FilterVal &a, const FilterVal &b, const Table *t, int &r) {
+  if (a.kind == FilterVal::Blank || b.kind == FilterVal::Blank || a.kind != b.kind) return false;
+  if (a.kind == FilterVal::Text)
+    r = t && t->collation.compareText ? t->collation.compareText(a.text, b.text, false)
+                                      : a.text.compare(b.text);
+  else if (a.kind == FilterVal::Bool)
+    r = int(a.truth) - int(b.truth);
+  else
+    r = a.num < b.num ? -1 : (b.num < a.num ? 1 : 0);
+  return true;
+}
+
+struct Eval {
+  const Table &table;
+  const FilterTree &t;
+  const Row &row;
+
+  FilterVal node(size_t n) const {
+    uint16_t cls = t.w(n, FN_OFF_CLASS), op = t.w(n, FN_OFF_OP);
+    switch (cls) {
+    case FNC_FIELD: {
+      uint16_t f = t.w(n, FN_FIELD_NUMBER);
+      if (f < 1 || f > row.size() || f > table.fields.size() || row[f - 1].blank) return FilterVal();
+      const std::string &d = row[f - 1].data;
+      return filterValue(table.fields[f - 1].type, d.data(), d.size());
+    }
+    case FNC_CONST: return filterConstant(t, n);
+    case FNC_UNARY: {
+      FilterVal a = node(t.w(n, FN_UNARY_OPERAND));
+      switch (op) {
+      case FOP_ISBLANK: return filterLogical(a.kind == FilterVal::Blank);
+      case FOP_NOTBLANK: return filterLogical(a.kind != FilterVal::Blank);
+      case FOP_NOT: return filterLogical(!filterTrue(a));
+      default: /* FOP_MINUS */
+        if (a.kind == FilterVal::Num)
+          a.num = -a.num;
+        else
+          a = FilterVal();
+        return a;
+      }
+    }
+    case FNC_COMPARE: {
+      FilterVal a = node(t.w(n, FN_COMPARE_LEFT)), b = node(t.w(n, FN_COMPARE_RIGHT));
+      if (a.kind != FilterVal::Text || b.kind != FilterVal::Text) return filterCompare(FOP_EQ, a, b, &table);
+      return filterLogical(filterPrefixEqual(a.text.data(), a.text.size(), b.text.data(), b.text.size(),
+                                             t.w(n, FN_COMPARE_LENGTH)));
+    }
+    default: { /* FNC_BINARY */
+      if (op == FOP_AND)
+        return filterLogical(filterTrue(node(t.w(n, FN_BINARY_LEFT))) &&
+                             filterTrue(node(t.w(n, FN_BINARY_RIGHT))));
+      if (op == FOP_OR)
+        return filterLogical(filterTrue(node(t.w(n, FN_BINARY_LEFT))) ||
+                             filterTrue(node(t.w(n, FN_BINARY_RIGHT))));
+      FilterVal a = node(t.w(n, FN_BINARY_LEFT)), b = node(t.w(n, FN_BINARY_RIGHT));
+      if (op >= FOP_EQ && op <= FOP_LE) return filterCompare(op, a, b, &table);
+      return filterArith(op, a, b);
+    }
+    }
+  }
+};
+
+} // namespace
+
+bool filterTreeHeader(const uint8_t *tree, size_t size, FilterTree &t) {
+  if (!tree || size < FT_HEADER_SIZE + FT_ROOTSLOT_SIZE) return false;
+  if (FtWord(tree, FT_OFF_VERSION) != FT_VERSION) return false;
+  size_t total = FtWord(tree, FT_OFF_SIZE), ns = FtWord(tree, FT_OFF_NODESTART),
+         ls = FtWord(tree, FT_OFF_LITSTART);
+  if (total > size || ns != FT_HEADER_SIZE || ls < ns + FT_ROOTSLOT_SIZE || ls > total) return false;
+  t = FilterTree{tree, ns, ls - ns, ls, total - ls};
+  return true;
+}
+
+FilterVal filterValue(uint16_t type, const char *p, size_t len) {
+  FilterVal v;
   auto num = [&](double d) {
-    v.kind = Val::Num;
+    v.kind = FilterVal::Num;
     v.num = d;
   };
   switch (type) {
   case ENG_FLD_ZSTRING:
-    v.kind = Val::Text;
+    v.kind = FilterVal::Text;
     v.text.assign(p, strnlen(p, len));
     break;
   case ENG_FLD_BOOL:
     if (len < 2) break;
-    v.kind = Val::Bool;
+    v.kind = FilterVal::Bool;
     v.truth = loadAs<int16_t>(p) != 0;
     break;
   case ENG_FLD_INT16:
@@ -164,145 +210,82 @@ Val fromBytes(uint16_t type, const char *p, size_t len) {
   return v;
 }
 
-struct Eval {
-  const Table &table;
-  const Tree &t;
-  const Row &row;
+FilterVal filterConstant(const FilterTree &t, size_t node) {
+  uint16_t type = t.w(node, FN_CONST_TYPE), size = t.w(node, FN_CONST_SIZEWORD);
+  return filterValue(type, t.literal(t.w(node, FN_CONST_VALUE)),
+                     type == ENG_FLD_ZSTRING ? size_t(size) + 1 : size);
+}
 
-  int compareText(const std::string &a, const std::string &b, bool ci) const {
-    if (table.collation.compareText) return table.collation.compareText(a, b, ci);
-    return a.compare(b);
-  }
+FilterVal filterLogical(bool x) {
+  FilterVal v;
+  v.kind = FilterVal::Bool;
+  v.truth = x;
+  return v;
+}
 
-  /* <0, 0, >0; false when the two cannot be ordered (blank, mixed kinds). */
-  bool order(const Val &a, const Val &b, int &r) const {
-    if (a.kind == Val::Blank || b.kind == Val::Blank || a.kind != b.kind) return false;
-    if (a.kind == Val::Text)
-      r = compareText(a.text, b.text, false);
-    else if (a.kind == Val::Bool)
-      r = int(a.truth) - int(b.truth);
-    else
-      r = a.num < b.num ? -1 : (b.num < a.num ? 1 : 0);
-    return true;
-  }
-
-  Val logical(bool x) const {
-    Val v;
-    v.kind = Val::Bool;
-    v.truth = x;
-    return v;
-  }
-  static bool isTrue(const Val &v) { return v.kind == Val::Bool && v.truth; }
-
-  Val compare(uint16_t op, const Val &a, const Val &b) const {
-    bool ab = a.kind == Val::Blank, bb = b.kind == Val::Blank;
-    if (op == FOP_EQ || op == FOP_NE) {
-      bool eq;
-      int r = 0;
-      if (ab || bb)
-        eq = ab && bb;
-      else
-        eq = order(a, b, r) && r == 0;
-      return logical(op == FOP_EQ ? eq : !eq);
-    }
+FilterVal filterCompare(uint16_t op, const FilterVal &a, const FilterVal &b, const Table *t) {
+  bool ab = a.kind == FilterVal::Blank, bb = b.kind == FilterVal::Blank;
+  if (op == FOP_EQ || op == FOP_NE) {
+    bool eq;
     int r = 0;
-    if (!order(a, b, r)) return logical(false);
-    switch (op) {
-    case FOP_GT: return logical(r > 0);
-    case FOP_LT: return logical(r < 0);
-    case FOP_GE: return logical(r >= 0);
-    default: return logical(r <= 0); /* FOP_LE */
-    }
+    if (ab || bb)
+      eq = ab && bb;
+    else
+      eq = order(a, b, t, r) && r == 0;
+    return filterLogical(op == FOP_EQ ? eq : !eq);
   }
-
-  Val arith(uint16_t op, const Val &a, const Val &b) const {
-    Val v;
-    if (a.kind != Val::Num || b.kind != Val::Num) return v;
-    double x = a.num, y = b.num;
-    switch (op) {
-    case FOP_ADD: v.num = x + y; break;
-    case FOP_SUB: v.num = x - y; break;
-    case FOP_MUL: v.num = x * y; break;
-    case FOP_DIV:
-      if (y == 0) return v;
-      v.num = x / y;
-      break;
-    default: /* FOP_MOD */
-      if (y == 0) return v;
-      v.num = std::fmod(x, y);
-      break;
-    }
-    v.kind = Val::Num;
-    return v;
+  int r = 0;
+  if (!order(a, b, t, r)) return filterLogical(false);
+  switch (op) {
+  case FOP_GT: return filterLogical(r > 0);
+  case FOP_LT: return filterLogical(r < 0);
+  case FOP_GE: return filterLogical(r >= 0);
+  default: return filterLogical(r <= 0); /* FOP_LE */
   }
+}
 
-  Val node(size_t n) const {
-    uint16_t cls = t.w(n, FN_OFF_CLASS), op = t.w(n, FN_OFF_OP);
-    switch (cls) {
-    case FNC_FIELD: {
-      uint16_t f = t.w(n, FN_FIELD_NUMBER);
-      if (f < 1 || f > row.size() || f > table.fields.size() || row[f - 1].blank) return Val();
-      const std::string &d = row[f - 1].data;
-      return fromBytes(table.fields[f - 1].type, d.data(), d.size());
-    }
-    case FNC_CONST: {
-      uint16_t type = t.w(n, FN_CONST_TYPE), size = t.w(n, FN_CONST_SIZEWORD);
-      const char *p = reinterpret_cast<const char *>(t.b + t.litStart + t.w(n, FN_CONST_VALUE));
-      return fromBytes(type, p, type == ENG_FLD_ZSTRING ? size_t(size) + 1 : size);
-    }
-    case FNC_UNARY: {
-      Val a = node(t.w(n, FN_UNARY_OPERAND));
-      switch (op) {
-      case FOP_ISBLANK: return logical(a.kind == Val::Blank);
-      case FOP_NOTBLANK: return logical(a.kind != Val::Blank);
-      case FOP_NOT: return logical(!isTrue(a));
-      default: /* FOP_MINUS */
-        if (a.kind == Val::Num)
-          a.num = -a.num;
-        else
-          a = Val();
-        return a;
-      }
-    }
-    case FNC_COMPARE: {
-      Val a = node(t.w(n, FN_COMPARE_LEFT)), b = node(t.w(n, FN_COMPARE_RIGHT));
-      size_t len = t.w(n, FN_COMPARE_LENGTH);
-      if (a.kind != Val::Text || b.kind != Val::Text) return compare(FOP_EQ, a, b);
-      if (a.text.size() > len) a.text.resize(len);
-      if (b.text.size() > len) b.text.resize(len);
-      // Equal ignoring case: the order's case-blind compare may still tell
-      // cases apart to order them, a prefix test must not.
-      if (a.text.size() != b.text.size()) return logical(false);
-      for (size_t k = 0; k < a.text.size(); ++k)
-        if (upper1252(static_cast<unsigned char>(a.text[k])) !=
-            upper1252(static_cast<unsigned char>(b.text[k])))
-          return logical(false);
-      return logical(true);
-    }
-    default: { /* FNC_BINARY */
-      if (op == FOP_AND)
-        return logical(isTrue(node(t.w(n, FN_BINARY_LEFT))) && isTrue(node(t.w(n, FN_BINARY_RIGHT))));
-      if (op == FOP_OR)
-        return logical(isTrue(node(t.w(n, FN_BINARY_LEFT))) || isTrue(node(t.w(n, FN_BINARY_RIGHT))));
-      Val a = node(t.w(n, FN_BINARY_LEFT)), b = node(t.w(n, FN_BINARY_RIGHT));
-      if (op >= FOP_EQ && op <= FOP_LE) return compare(op, a, b);
-      return arith(op, a, b);
-    }
-    }
+FilterVal filterArith(uint16_t op, const FilterVal &a, const FilterVal &b) {
+  FilterVal v;
+  if (a.kind != FilterVal::Num || b.kind != FilterVal::Num) return v;
+  double x = a.num, y = b.num;
+  switch (op) {
+  case FOP_ADD: v.num = x + y; break;
+  case FOP_SUB: v.num = x - y; break;
+  case FOP_MUL: v.num = x * y; break;
+  case FOP_DIV:
+    if (y == 0) return v;
+    v.num = x / y;
+    break;
+  default: /* FOP_MOD */
+    if (y == 0) return v;
+    v.num = std::fmod(x, y);
+    break;
   }
-};
+  v.kind = FilterVal::Num;
+  return v;
+}
 
-} // namespace
+bool filterPrefixEqual(const char *a, size_t an, const char *b, size_t bn, size_t len) {
+  // Equal ignoring case: the order's case-blind compare may still tell
+  // cases apart to order them, a prefix test must not.
+  an = std::min(an, len);
+  bn = std::min(bn, len);
+  if (an != bn) return false;
+  for (size_t k = 0; k < an; ++k)
+    if (upper1252(static_cast<unsigned char>(a[k])) != upper1252(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
 
 bool filterTreeValid(const uint8_t *tree, size_t size, size_t fieldCount) {
-  Tree t{};
-  return header(tree, size, t) && checkNode(t, 0, fieldCount, 0, true);
+  FilterTree t{};
+  return filterTreeHeader(tree, size, t) && checkNode(t, 0, fieldCount, 0, true);
 }
 
 bool filterMatches(const Table &table, const std::vector<uint8_t> &tree, const Row &row) {
-  Tree t{};
-  if (!header(tree.data(), tree.size(), t)) return false;
-  return Eval::isTrue(Eval{table, t, row}.node(0));
+  FilterTree t{};
+  if (!filterTreeHeader(tree.data(), tree.size(), t)) return false;
+  return filterTrue(Eval{table, t, row}.node(0));
 }
 
 } // namespace kavro

@@ -3,18 +3,24 @@
  * EngDropFilter): filter trees kept with the engine's own cursor at the
  * bottom of a handle's layers.
  *
- * A filtered cursor moves in the engine's own order (cursor.cpp), whose
- * entries hold whole records: every step, count, sequence and record
- * number, row window and seek there passes only records on which every
- * active filter is true (passesFilters), so the cursor's view is exactly
- * the matching records.  An order kept by the table file is used again
- * once no filter is active.
+ * When its filters change, a cursor's active trees are compiled into one
+ * condition (filter_sql.h).  A native table's file then reads the cursor's
+ * order through its index with that condition added (native_order.h):
+ * steps, counts, sequence numbers and seeks go through SQLite and only the
+ * records around the position are held.  Where a tree cannot be compiled
+ * exactly, or the file keeps no order of its own (dBASE, text files, keys
+ * SQLite cannot order), the cursor moves in the engine's own order
+ * (cursor.cpp), whose entries hold whole records, and every step, count,
+ * sequence and record number, row window and seek passes only records on
+ * which every active filter is true (passesFilters).  Either way the
+ * cursor's view is exactly the matching records.
  *
  * Errors: ENGERR_INVALIDHNDL for a dead cursor or an unknown filter handle,
  * ENGERR_INVALIDPARAM for a missing or malformed tree or out handle,
  * ENGERR_NOTSUPPORTED for a callback (filters are trees only).
  */
 #include "entries_internal.h"
+#include "filter_sql.h"
 
 #include <engfilter.h>
 
@@ -25,6 +31,7 @@ namespace {
 void refilter(Cursor *c) {
   c->filtered = false;
   for (const CursorFilter &f : c->filters) c->filtered = c->filtered || f.active;
+  c->sqlFilter = c->filtered ? compileCursorFilters(*c) : nullptr;
   c->window = OrderWindow{}; /* the file's order window is not the view any more */
   c->posHint = SIZE_MAX;
 }
@@ -57,6 +64,7 @@ ENGRESULT kv_EngActivateFilter(ENGCUR h, ENGFILTER filter) {
     if (f.handle == filter) {
       f.active = true;
       refilter(c);
+      c->seek.active = false; /* a pending seek would settle in the new view */
       c->pos = Pos::Bof;
       return ENGERR_NONE;
     }

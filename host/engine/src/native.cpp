@@ -40,6 +40,7 @@
  */
 #include "config_tree.h"
 #include "engine.h"
+#include "filter_sql.h"
 #include "native_order.h"
 #include "native_security.h"
 
@@ -303,6 +304,11 @@ void setBytes(std::string &d, const void *p, size_t n) {
   if (d.size() != n) d.resize(n);
   if (n) std::memcpy(d.data(), p, n);
 }
+/* A number of N bytes: the copy at its width, in place once the value has it. */
+template <size_t N> void setFixed(std::string &d, const void *p) {
+  if (d.size() != N) d.resize(N);
+  std::memcpy(d.data(), p, N);
+}
 
 void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
   /* One column call, then the value's own accessors (which check nothing
@@ -318,14 +324,14 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
     int64_t n = sqlite3_value_int64(x);
     if (f.type == ENG_FLD_INT16 || f.type == ENG_FLD_BOOL || f.type == ENG_FLD_UINT16) {
       int16_t y = static_cast<int16_t>(n);
-      setBytes(v.data, &y, 2);
+      setFixed<2>(v.data, &y);
     } else {
       int32_t y = static_cast<int32_t>(n);
-      setBytes(v.data, &y, 4);
+      setFixed<4>(v.data, &y);
     }
   } else if (storedAsReal(f.type)) {
     double d = sqlite3_value_double(x);
-    setBytes(v.data, &d, 8);
+    setFixed<8>(v.data, &d);
   } else {
     const void *p = sqlite3_value_blob(x);
     int n = sqlite3_value_bytes(x);
@@ -368,6 +374,7 @@ class NativeFile : public TableFile {
   ~NativeFile() override {
     sqlite3_finalize(readStmt_);
     /* The orders' statements go before the connection. */
+    filtered_.clear();
     settled_.clear();
     keyOrders_.clear();
     byName_.clear(); /* holds the orders too: else their statements keep the connection open */
@@ -480,7 +487,7 @@ class NativeFile : public TableFile {
     for (const IndexSpec &ix : indexes_) {
       KeyIndexDef def;
       if (!keyIndexDef(fields_, ix.fields, ix.caseInsensitive, ix.descending, ld, def)) continue;
-      KeyOrder spec{ix.fields, ix.caseInsensitive, ix.descending, nullptr};
+      KeyOrder spec{ix.fields, ix.caseInsensitive, ix.descending, nullptr, def};
       auto have = byName_.find(def.name);
       if (have != byName_.end()) {
         spec.order = have->second;
@@ -515,7 +522,7 @@ class NativeFile : public TableFile {
   FileOrder *fileOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive,
                        bool descending) override {
     /* Asked at every step of a cursor: the last answer is kept. */
-    if (lastOrder_ && lastCi_ == caseInsensitive && lastDesc_ == descending && lastFields_ == keyFields)
+    if (lastOrder_ && lastCi_ == caseInsensitive && lastDesc_ == descending && sameFields(keyFields))
       return lastOrder_;
     FileOrder *order = physical_.get();
     if (!keyFields.empty()) {
@@ -532,6 +539,47 @@ class NativeFile : public TableFile {
     lastDesc_ = descending;
     lastOrder_ = settled.get();
     return lastOrder_;
+  }
+
+  /* Whether the key fields are the last asked for (compared in place: a
+   * key has a field or two). */
+  bool sameFields(const std::vector<uint16_t> &keyFields) const {
+    if (lastFields_.size() != keyFields.size()) return false;
+    for (size_t i = 0; i < keyFields.size(); ++i)
+      if (lastFields_[i] != keyFields[i]) return false;
+    return true;
+  }
+
+  /* Orders under a cursor's compiled filters: one per order and filter,
+   * made at the first ask and kept while a cursor holds the filter (those
+   * of filters no cursor holds go when the next one is made). */
+  FileOrder *filteredOrder(const std::vector<uint16_t> &keyFields, bool caseInsensitive, bool descending,
+                           const std::shared_ptr<const SqlFilter> &filter) override {
+    if (!filter) return nullptr;
+    const KeyIndexDef *def = nullptr;
+    FileOrder *base = physical_.get();
+    if (!keyFields.empty()) {
+      base = nullptr;
+      for (const KeyOrder &k : keyOrders_)
+        if (k.fields == keyFields && k.caseInsensitive == caseInsensitive && k.descending == descending) {
+          base = k.order.get();
+          def = &k.def;
+        }
+    }
+    if (!base) return nullptr;
+    auto key = std::make_pair(base, filter->serial);
+    auto it = filtered_.find(key);
+    if (it != filtered_.end()) return it->second.settled.get();
+    for (auto e = filtered_.begin(); e != filtered_.end();)
+      e = e->second.filter.expired() ? filtered_.erase(e) : std::next(e);
+    if (!filterFunctions_) registerFilterFunctions(db_);
+    filterFunctions_ = true;
+    FilteredOrder &f = filtered_[key];
+    f.filter = filter;
+    if (!filterPrepares(db_, *filter)) return nullptr; /* the engine evaluates it */
+    f.order = makeNativeOrder(db_, *hold_, fields_, def, filter.get());
+    f.settled = std::make_unique<SettledOrder>(f.order.get(), [this] { return settlePending(); });
+    return f.settled.get();
   }
 
   /* The log's triggers on this connection (prepared statements are
@@ -1063,10 +1111,18 @@ class NativeFile : public TableFile {
     std::vector<uint16_t> fields;
     bool caseInsensitive, descending;
     std::shared_ptr<FileOrder> order;
+    KeyIndexDef def;
   };
   std::vector<KeyOrder> keyOrders_;
   std::map<std::string, std::shared_ptr<FileOrder>> byName_;
   std::map<FileOrder *, std::unique_ptr<SettledOrder>> settled_; /* the orders as cursors see them */
+  struct FilteredOrder {
+    std::weak_ptr<const SqlFilter> filter;
+    std::unique_ptr<FileOrder> order;
+    std::unique_ptr<SettledOrder> settled; /* null: the connection refused the condition */
+  };
+  std::map<std::pair<FileOrder *, uint64_t>, FilteredOrder> filtered_; /* by order and filter serial */
+  bool filterFunctions_ = false;                                       /* registered on the connection */
   /* fileOrder's last question and answer (one of settled_'s; null: none) */
   std::vector<uint16_t> lastFields_;
   bool lastCi_ = false, lastDesc_ = false;

@@ -15,12 +15,16 @@
  * ones is "IS NOT NULL".  The arms of one read run inside the connection's
  * held read transaction (ReadHold), so a read sees one state of the file.
  *
+ * A filtered order (filter_sql.h) adds its filter's condition to every
+ * arm, so its reads and counts pass only the records the filter shows.
+ *
  * Errors: ENGERR_LOCKED when a statement could not be prepared or stepped
  * (another process holds the file, a damaged file).
  */
 #include "native_order.h"
 
 #include "engine.h"
+#include "filter_sql.h"
 
 #include <pthread.h>
 
@@ -96,9 +100,14 @@ PlanKey planKey(const OrderCut &cut, const Row &key, bool forward) {
 
 class NativeOrder : public FileOrder {
  public:
-  NativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields, const KeyIndexDef *def)
+  NativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields, const KeyIndexDef *def,
+              const SqlFilter *filter)
       : db_(db), hold_(hold), fields_(fields) {
     if (def) def_ = *def;
+    if (filter) {
+      filterWhere_ = filter->where;
+      filterParams_ = filter->params;
+    }
     for (size_t i = 0; i < fields_.size(); ++i) cols_ += ", c" + std::to_string(i + 1);
     for (uint16_t f : def_.fields) keyCols_ += ", c" + std::to_string(f);
     from_ = " FROM kv_records" + (def ? " INDEXED BY " + def_.name : std::string());
@@ -272,10 +281,15 @@ class NativeOrder : public FileOrder {
         bindNativeValue(s, n, fields_[def_.fields[static_cast<size_t>(k)] - 1], key[static_cast<size_t>(k)]);
       }
     }
-    return n;
+    return bindSqlParams(s, n, filterParams_); /* the filter's condition follows the arm's */
   }
 
-  std::string where(const Arm &a) const { return a.where.empty() ? std::string() : " WHERE " + a.where; }
+  /* The arm's condition and the filter's, if any. */
+  std::string where(const Arm &a) const {
+    std::string w = a.where;
+    if (!filterWhere_.empty()) w += (w.empty() ? "(" : " AND (") + filterWhere_ + ")";
+    return w.empty() ? std::string() : " WHERE " + w;
+  }
 
   bool countArm(Arm &a, const Row &key, uint32_t recNo, uint64_t &n) {
     if (!a.count) a.count = statement("SELECT count(*)" + from_ + where(a));
@@ -337,6 +351,8 @@ class NativeOrder : public FileOrder {
   std::string cols_, keyCols_, from_;
   std::map<std::string, sqlite3_stmt *> stmts_;
   std::map<PlanKey, std::vector<Arm>> plans_; /* their statements are stmts_' */
+  std::string filterWhere_;                   /* a filter's condition (filter_sql.h), empty: none */
+  std::vector<SqlParam> filterParams_;        /* its parameters, bound by bindArm */
 };
 
 } // namespace
@@ -379,8 +395,8 @@ bool keyIndexDef(const std::vector<FieldSpec> &fields, const std::vector<uint16_
 }
 
 std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields,
-                                           const KeyIndexDef *def) {
-  return std::make_unique<NativeOrder>(db, hold, fields, def);
+                                           const KeyIndexDef *def, const SqlFilter *filter) {
+  return std::make_unique<NativeOrder>(db, hold, fields, def, filter);
 }
 
 /* ---- held reads ------------------------------------------------------------ */

@@ -105,11 +105,14 @@ struct KeyIndexDef {
 bool keyIndexDef(const std::vector<FieldSpec> &fields, const std::vector<uint16_t> &key, bool caseInsensitive,
                  bool descending, const ENGLDOBJ *ld, KeyIndexDef &out);
 
+struct SqlFilter;
+
 /* An order of the file read through its index (def), or in physical order
- * (def null: by row id), its reads inside the connection's held read.
- * The connection and the hold must outlive it. */
+ * (def null: by row id), its reads inside the connection's held read; with
+ * a filter (filter_sql.h, copied) it holds only the records the filter's
+ * condition passes.  The connection and the hold must outlive it. */
 std::unique_ptr<FileOrder> makeNativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields,
-                                           const KeyIndexDef *def);
+                                           const KeyIndexDef *def, const SqlFilter *filter = nullptr);
 
 } // namespace kavro
 

@@ -73,14 +73,29 @@ void valueToField(const FieldSpec &f, const Value &v, void *dst) {
 }
 
 void rowToBuffer(const Cursor *c, const Row &row, void *buf) {
-  /* Every record a cursor delivers passes here. */
+  /* Every record a cursor delivers passes here: fixed-width numbers are
+   * copied at their width, texts up to their size then zeros. */
   static const Value empty;
   uint8_t *b = static_cast<uint8_t *>(buf);
-  for (size_t i = 0; i < c->fields.size(); ++i) {
-    const Value &v = i < row.size() ? row[i] : empty;
-    const FieldSlot &slot = c->slots[i];
-    valueToSlot(c->fields[i], v, slot.length, reinterpret_cast<char *>(b + slot.offset));
-    if (!c->isList) b[slot.nullOffset] = v.blank ? 1 : 0;
+  const size_t n = c->fields.size(), have = std::min(n, row.size());
+  const FieldSpec *fields = c->fields.data();
+  const FieldSlot *slots = c->slots.data();
+  const bool flags = !c->isList;
+  for (size_t i = 0; i < n; ++i) {
+    const Value &v = i < have ? row[i] : empty;
+    const FieldSlot &slot = slots[i];
+    char *p = reinterpret_cast<char *>(b + slot.offset);
+    if (flags) b[slot.nullOffset] = v.blank ? 1 : 0;
+    const FieldSpec &f = fields[i];
+    if (!v.blank && v.data.size() == slot.length && f.type != ENG_FLD_ZSTRING && f.type != ENG_FLD_BLOB) {
+      switch (slot.length) {
+      case 2: std::memcpy(p, v.data.data(), 2); continue;
+      case 4: std::memcpy(p, v.data.data(), 4); continue;
+      case 8: std::memcpy(p, v.data.data(), 8); continue;
+      default: break;
+      }
+    }
+    valueToSlot(f, v, slot.length, p);
   }
 }
 

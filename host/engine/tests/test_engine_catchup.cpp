@@ -5,6 +5,7 @@
 // changes and deletes (fixed seeds); a log that no longer reaches back, or
 // a file without one, makes the order rebuild instead.
 #include "engine.h"
+#include <cvtest/files.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,9 +24,9 @@ using namespace kavro;
 class CatchUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kavro_catchup_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    tmp_ = std::make_unique<cvtest::TempDir>("kavro_catchup");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
     path_ = dir_ + "/POSTEN.DB";
     TableSpec spec;
     spec.path = path_;
@@ -43,8 +44,7 @@ class CatchUp : public ::testing::Test {
   }
   void TearDown() override {
     sqlite3_close(other_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    tmp_.reset();
   }
   void sql(const std::string &s) {
     ASSERT_EQ(sqlite3_exec(other_, s.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << s;
@@ -82,6 +82,7 @@ class CatchUp : public ::testing::Test {
     sql("COMMIT");
   }
 
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::string dir_, path_;
   sqlite3 *other_ = nullptr;
 };

@@ -5,6 +5,7 @@
 // default table level, the file named at start).
 #include "config_file.h"
 #include "config_tree.h"
+#include "cfgparams.h"
 #include "engtest.h"
 
 #include <windows.h>
@@ -16,39 +17,9 @@ namespace {
 
 using kavro::cfg::Node;
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const std::string &path, const std::string &bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-// Parameters as the entries exchange them: descriptors and 128-byte slots.
-struct Params {
-  std::vector<FLDDESC> descs;
-  std::vector<char> slots;
-  Params() = default;
-  Params(std::initializer_list<std::pair<std::string, std::string>> items) {
-    for (auto &[n, v] : items) add(n, v);
-  }
-  void add(const std::string &name, const std::string &value) {
-    FLDDESC d{};
-    d.fieldNum = static_cast<uint16_t>(descs.size() + 1);
-    std::strncpy(d.name, name.c_str(), sizeof d.name - 1);
-    d.type = ENG_FLD_ZSTRING;
-    d.offset = static_cast<uint16_t>(descs.size() * ENG_CFG_VALUESLOT);
-    d.length = ENG_CFG_VALUESLOT;
-    descs.push_back(d);
-    slots.resize(descs.size() * ENG_CFG_VALUESLOT, 0);
-    std::strncpy(slots.data() + (descs.size() - 1) * ENG_CFG_VALUESLOT, value.c_str(), ENG_CFG_VALUESLOT - 1);
-  }
-  uint16_t count() const { return static_cast<uint16_t>(descs.size()); }
-};
+using cvtest::slurp;
+using cvtest::spit;
+using engtest::Params;
 
 // Reads a node whole: name=value lines.
 std::string readNode(uint32_t h, const std::string &path, uint16_t slots = 64) {

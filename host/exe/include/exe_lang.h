@@ -26,7 +26,8 @@
 //
 // Bounds: a method or expression text at most EXE_MAX_SOURCE bytes; a run
 // executes at most EXE_STEP_LIMIT statements and loop rounds, then stops with
-// EXEERR_STEPLIMIT at the line it reached; nesting of expressions and blocks
+// EXEERR_STEPLIMIT at the line it reached (and the host is asked every
+// EXE_BREAK_INTERVAL steps whether the user stopped it); nesting of expressions and blocks
 // at most EXE_MAX_DEPTH; text values at most EXE_MAX_TEXT bytes. Single
 // threaded: everything runs on the message thread.
 //
@@ -62,6 +63,7 @@ enum : uint32_t {
   EXE_MAX_DEPTH = 64,      // nesting of expressions and blocks
   EXE_MAX_TEXT = 65500,    // bytes of one text value
   EXE_ERRTEXT_MAX = 256,   // bytes of an error message, zero included
+  EXE_BREAK_INTERVAL = 64, // steps between two questions whether the user stopped the run
 };
 
 enum : uint16_t { EXE_NO_EVENT = 0xFFFF };
@@ -134,6 +136,12 @@ struct EXEHOSTCALLS {
   // A special value @name the executor does not know itself (see
   // docs/language.md for its own). 0, EXEERR_UNKNOWNNAME or an error.
   uint16_t (*special)(void *ctx, void *document, void *self, const char *name, EXEVALUE *out);
+  // Whether the user asked to stop the run (Ctrl+Break in the document's
+  // window): 0 goes on, any other code ends the run with that code at the
+  // line it reached. Asked with start 1 when an outermost run begins (a
+  // request from before that run is dropped; the answer is not used), then
+  // every EXE_BREAK_INTERVAL steps. Null: runs are never stopped this way.
+  uint16_t (*checkBreak)(void *ctx, void *document, int start);
 };
 EXEAPI void ExeSetHostCalls(const EXEHOSTCALLS *calls);
 

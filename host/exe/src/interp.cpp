@@ -10,8 +10,10 @@
 // packet, and the host's routines for fields, messages and actions. Every
 // statement and every loop round counts one step; beyond EXE_STEP_LIMIT
 // steps in one outermost run (nested runs through actions count into it)
-// the run stops with EXEERR_STEPLIMIT at the line reached. Nested runs are
-// bounded by EXE_MAX_DEPTH.
+// the run stops with EXEERR_STEPLIMIT at the line reached. Every
+// EXE_BREAK_INTERVAL steps the host is asked whether the user stopped the
+// run (checkBreak); a non-zero answer ends it with that code at the line
+// reached. Nested runs are bounded by EXE_MAX_DEPTH.
 //
 // Errors travel as Failure (lang.h) with the line and column of the node.
 #include "lang.h"
@@ -200,11 +202,14 @@ Val binary(const Node &n, Frame &f) {
 }
 
 // ---- statements ----
-void step(const Node &n) {
+void step(const Node &n, const RunCtx &c) {
   if (++g_steps > EXE_STEP_LIMIT)
     fail(EXEERR_STEPLIMIT, n.line, n.column,
          "Schrittgrenze erreicht (" + std::to_string(EXE_STEP_LIMIT) +
              " Schritte): endet die Schleife nicht?");
+  if (g_steps % EXE_BREAK_INTERVAL == 0 && c.host && c.host->checkBreak)
+    if (uint16_t e = c.host->checkBreak(c.host->ctx, c.document, 0))
+      fail(e, n.line, n.column, "Abbruch durch den Benutzer");
 }
 
 uint16_t codeOf(const Val &v, const Node &at) {
@@ -278,7 +283,7 @@ Flow block(const Node &b, Frame &f) {
 
 Flow exec(const Node &n, Frame &f) {
   RunCtx &c = f.ctx;
-  step(n);
+  step(n, c);
   switch (n.kind) {
   case N::Refuse: {
     uint16_t code = n.kids.empty() ? 0 : codeOf(eval(*n.kids[0], f), *n.kids[0]);
@@ -321,7 +326,7 @@ Flow exec(const Node &n, Frame &f) {
   case N::While:
     while (isTrue(eval(*n.kids[0], f))) {
       if (block(*n.kids[1], f) == Flow::Stop) return Flow::Stop;
-      step(n);
+      step(n, c);
     }
     return Flow::Next;
   case N::Message: {
@@ -340,11 +345,15 @@ Flow exec(const Node &n, Frame &f) {
 }
 
 // Counts a nested run and resets the step count for an outermost one.
+// An outermost run drops a stop request from before it.
 struct RunScope {
-  explicit RunScope(const Node &at) {
+  RunScope(const Node &at, const RunCtx &c) {
     if (g_runDepth >= int(EXE_MAX_DEPTH))
       fail(EXEERR_TOOLONG, at.line, at.column, "Zu viele verschachtelte Methoden");
-    if (g_runDepth++ == 0) g_steps = 0;
+    if (g_runDepth++ == 0) {
+      g_steps = 0;
+      if (c.host && c.host->checkBreak) c.host->checkBreak(c.host->ctx, c.document, 1);
+    }
   }
   ~RunScope() { --g_runDepth; }
 };
@@ -357,7 +366,7 @@ Val evalExpr(const Node &n, RunCtx &ctx) {
 }
 
 void runMethod(const Node &b, RunCtx &ctx) {
-  RunScope scope(b);
+  RunScope scope(b, ctx);
   Frame f{ctx, {}};
   block(b, f);
 }

@@ -2,6 +2,8 @@
 // the working directory, extensions, usable file locations and the engine
 // conversion done in place.
 #include <srv.h>
+#include <cvtest/files.h>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,9 @@ namespace {
 class SrvPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/srv_paths_XXXXXX";
-    root = ::mkdtemp(tmpl);
+    tmp_ = std::make_unique<cvtest::TempDir>("srv_paths");
+    ASSERT_TRUE(tmp_->ok());
+    root = tmp_->path();
     fs::create_directories(root / "Daten" / "Kunden");
     std::ofstream(root / "Daten" / "Kunden" / "Adressen.DB") << "x";
     std::ofstream(root / "Daten" / "Notiz.txt") << "x";
@@ -28,13 +31,14 @@ class SrvPaths : public ::testing::Test {
   }
   void TearDown() override {
     SrvSessionFree(session);
-    fs::remove_all(root);
+    tmp_.reset();
   }
   std::string full(const char *name, uint16_t expect = SRV_OK) {
     char out[SRV_MAXPATH];
     EXPECT_EQ(SrvFullPathName(session, name, out), expect) << name;
     return out;
   }
+  std::unique_ptr<cvtest::TempDir> tmp_;
   fs::path root;
   SRVSESSION *session = nullptr;
 };

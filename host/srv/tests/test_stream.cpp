@@ -2,6 +2,7 @@
 // inside records, refusal of truncated or inconsistent input, and the
 // all-or-nothing file write.
 #include <srv.h>
+#include <cvtest/files.h>
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,7 @@ void beginW(SRVSTREAM *s, uint16_t tag) {
   ASSERT_EQ(SrvStreamBeginRecord(s, &r), SRV_OK);
 }
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/srv_stream_XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using cvtest::TempDir;
 
 } // namespace
 
@@ -335,7 +329,7 @@ TEST(SrvStream, ModelOfRandomNestedRecordsReadsBack) {
 
 TEST(SrvStream, FileWriteReplacesTheOldFileOnlyOnSuccess) {
   TempDir dir;
-  std::string path = (dir.path / "doc.fsl").string();
+  std::string path = dir.file("doc.fsl");
   {
     std::ofstream f(path, std::ios::binary);
     f << "OLD CONTENT";
@@ -353,7 +347,7 @@ TEST(SrvStream, FileWriteReplacesTheOldFileOnlyOnSuccess) {
   EXPECT_EQ(SrvStreamClose(s), SRVERR_BADRECORD);
   EXPECT_EQ(readAll(), "OLD CONTENT");
   // No temporary file is left behind.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 
   // A complete write replaces it.
   ASSERT_EQ(SrvStreamOpen(&s, nullptr, path.c_str(), SRVSTREAM_WRITE), SRV_OK);
@@ -385,11 +379,11 @@ TEST(SrvStream, FileWriteReplacesTheOldFileOnlyOnSuccess) {
 TEST(SrvStream, OpenFailuresAndWrongModes) {
   TempDir dir;
   SRVSTREAM *s = reinterpret_cast<SRVSTREAM *>(1);
-  EXPECT_EQ(SrvStreamOpen(&s, nullptr, (dir.path / "missing.fsl").c_str(), SRVSTREAM_READ), SRVERR_NOTFOUND);
+  EXPECT_EQ(SrvStreamOpen(&s, nullptr, dir.file("missing.fsl").c_str(), SRVSTREAM_READ), SRVERR_NOTFOUND);
   EXPECT_EQ(s, nullptr);
-  EXPECT_EQ(SrvStreamOpen(&s, nullptr, (dir.path / "no/such/dir/x.fsl").c_str(), SRVSTREAM_WRITE),
+  EXPECT_EQ(SrvStreamOpen(&s, nullptr, dir.file("no/such/dir/x.fsl").c_str(), SRVSTREAM_WRITE),
             SRVERR_NOTFOUND);
-  EXPECT_EQ(SrvStreamOpen(&s, nullptr, dir.path.c_str(), SRVSTREAM_READ), SRVERR_ACCESS);
+  EXPECT_EQ(SrvStreamOpen(&s, nullptr, dir.path().c_str(), SRVSTREAM_READ), SRVERR_ACCESS);
   EXPECT_EQ(SrvStreamOpen(&s, nullptr, "", SRVSTREAM_READ), SRVERR_BADNAME);
   EXPECT_EQ(SrvStreamOpen(&s, nullptr, "x", SRVSTREAM_READ | SRVSTREAM_WRITE), SRVERR_BADSTREAM);
   EXPECT_EQ(SrvStreamOpen(&s, nullptr, "x", 0x201), SRVERR_BADSTREAM);

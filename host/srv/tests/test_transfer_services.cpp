@@ -2,6 +2,8 @@
 // the engine, table locks, the engine's standard
 // language drivers, the private alias and the dialog run of a module.
 #include <srv.h>
+#include <cvtest/files.h>
+#include <memory>
 
 #include "../../engine/include/eng.h"
 
@@ -33,14 +35,11 @@ class TransferServices : public ::testing::Test {
     // The runtime loads the engine by its name; the build puts it in lib/.
     if (const char *build = std::getenv("CV_BUILD_DIR"))
       setenv("CV_MODULE_PATH", (std::string(build) + "/lib").c_str(), 1);
-    char templ[] = "/tmp/cvsrvtrXXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    tmp_ = std::make_unique<cvtest::TempDir>("cvsrvtr");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void TearDown() override { tmp_.reset(); }
 
   // Makes a native table with one text field; false when the engine is
   // not there.
@@ -70,6 +69,7 @@ class TransferServices : public ::testing::Test {
     return rc == 0;
   }
 
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::string dir_;
 };
 

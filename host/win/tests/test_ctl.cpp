@@ -1,6 +1,7 @@
 // Standard controls on their own: list and combo box semantics, edit
 // keyboard editing and clipboard, buttons, scroll bars, the host classes.
 #include <gtest/gtest.h>
+#include <cvtest/files.h>
 #include <windows.h>
 
 #include <sys/stat.h>
@@ -242,9 +243,9 @@ TEST_F(Ctl, TopIndexIsClampedToTheLastFullPage) {
 }
 
 TEST_F(Ctl, DirectoryListing) {
-  char tmpl[] = "/tmp/cvlbdirXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string d = tmpl;
+  cvtest::TempDir tmp("cvlbdir");
+  ASSERT_TRUE(tmp.ok());
+  std::string d = tmp.path();
   for (const char *f : {"b.txt", "A.TXT", "c.db", ".hidden.txt"}) fclose(fopen((d + "/" + f).c_str(), "w"));
   mkdir((d + "/sub").c_str(), 0755);
   HWND lb = make("LISTBOX", LBS_SORT, 5);
@@ -266,8 +267,6 @@ TEST_F(Ctl, DirectoryListing) {
     EXPECT_GE(last, 0);
   }
   EXPECT_EQ(SendMessage(lb, LB_DIR, 0, (LPARAM) "/no/such/dir/*.txt"), LB_ERR);
-  std::string cmd = "rm -rf '" + d + "'";
-  (void)system(cmd.c_str());
 }
 
 TEST_F(Ctl, SimpleComboShowsItsListAlways) {

@@ -1,6 +1,8 @@
 // The dialog driver beyond single calls: a progress dialog that works by
 // posted steps, answer scripts, file and directory dialogs.
 #include <gtest/gtest.h>
+#include <cvtest/files.h>
+#include <memory>
 #include <unistd.h>
 #include <windows.h>
 
@@ -18,6 +20,7 @@ HINSTANCE self() { return GetModuleHandle(nullptr); }
 
 class Driver : public ::testing::Test {
  protected:
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::string dir;
   void SetUp() override {
     CvTestResetWindows();
@@ -25,14 +28,13 @@ class Driver : public ::testing::Test {
     CvRemoveDialogDriver();
     CvClearUiLog();
     CvRegisterHostClasses(self());
-    char tmpl[] = "/tmp/cvdlgXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+    tmp_ = std::make_unique<cvtest::TempDir>("cvdlg");
+    ASSERT_TRUE(tmp_->ok());
+    dir = tmp_->path();
   }
   void TearDown() override {
     CvRemoveDialogDriver();
-    std::string cmd = "rm -rf '" + dir + "'";
-    (void)system(cmd.c_str());
+    tmp_.reset();
   }
   std::string write(const std::string &name, const std::string &text) {
     std::string p = dir + "/" + name;

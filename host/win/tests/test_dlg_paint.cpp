@@ -2,6 +2,7 @@
 // few points for the Windows 3.1 look (and written to a path given in
 // CV_SAMPLE_DIALOG_PNG, which is how docs/sample-dialog.png is made).
 #include <gtest/gtest.h>
+#include <cvtest/files.h>
 #include <png.h>
 #include <unistd.h>
 #include <windows.h>
@@ -56,9 +57,9 @@ TEST(DlgPaint, SampleDialogHasTheClassicLook) {
   HWND dlg = CreateDialog(GetModuleHandle(nullptr), MAKEINTRESOURCE(500), nullptr, SampleProc);
   ASSERT_NE(dlg, nullptr);
   CvTestPumpUntilIdle(1000);
-  char tmpl[] = "/tmp/cvpaintXXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string path = std::string(tmpl) + "/dlg.png";
+  cvtest::TempDir tmp("cvpaint");
+  ASSERT_TRUE(tmp.ok());
+  std::string path = tmp.file("dlg.png");
   ASSERT_TRUE(CvSaveWindowPng(dlg, path.c_str()));
   if (const char *out = getenv("CV_SAMPLE_DIALOG_PNG")) CvSaveWindowPng(dlg, out);
   Image img;
@@ -87,8 +88,6 @@ TEST(DlgPaint, SampleDialogHasTheClassicLook) {
   EXPECT_EQ(at_ctl(508, 3, 6), RGB(0, 0, 255));
   EXPECT_EQ(at_ctl(508, 90, 2), GetSysColor(COLOR_WINDOW));
   DestroyWindow(dlg);
-  unlink(path.c_str());
-  rmdir(tmpl);
 }
 
 // Owner-drawn buttons and lists hand their drawing to the parent.

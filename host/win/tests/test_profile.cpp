@@ -2,6 +2,7 @@
 // files and keys, enumeration lists, quotes and spaces, deletion, atomic
 // writes, the Windows directory from CV_WINDIR.
 #include <gtest/gtest.h>
+#include <cvtest/files.h>
 #include <windows.h>
 
 #include <sys/resource.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,14 +23,13 @@ namespace {
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/cvprofXXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    dir_ = tmpl;
+    tmp_ = std::make_unique<cvtest::TempDir>("cvprof");
+    ASSERT_TRUE(tmp_->ok());
+    dir_ = tmp_->path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
   }
   void TearDown() override {
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    (void)system(cmd.c_str());
+    tmp_.reset();
     unsetenv("CV_WINDIR");
   }
   std::string path(const char *name) const { return dir_ + "/" + name; }
@@ -56,6 +57,7 @@ class Profile : public ::testing::Test {
     }
     return r;
   }
+  std::unique_ptr<cvtest::TempDir> tmp_;
   std::string dir_;
 };
 

@@ -21,12 +21,14 @@ struct RunResult {
   std::string out;   // stdout and stderr
 };
 
-// Reads what a program started with popen prints until it ends.
+// Reads what a program started with popen prints until it ends, every
+// byte (a zero byte too).
 inline RunResult finishRun(FILE *p) {
   RunResult r;
   if (!p) return r;
-  char line[512];
-  while (std::fgets(line, sizeof line, p)) r.out += line;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
   int st = pclose(p);
   r.exitCode = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
