@@ -24,8 +24,6 @@
 #include <rs2.h>
 #include <tablelink.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 
@@ -56,6 +54,7 @@ int refused(CvHost &host, const std::string &text, const FLCOMPILERESULT &r) {
 int runFilterCompile(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   const std::string table = args.operand(0), fieldName = args.operand(1), text = cvAnsiOf(args.operand(2));
+  if (int rc = cvCheckAnsiArgs(host, {table, fieldName, args.operand(2)})) return rc;
   TABLELINK *link = FMCREATETABLELINK(host.session(), cvAnsiOf(table).c_str());
   if (!link) return host.fail(SRVERR_NOMEM);
   int rc = CV_EXIT_OK;
@@ -117,13 +116,10 @@ int runFormFilter(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   const std::string file = args.operand(0), table = args.get("table", ""), fieldName = args.get("field", "");
   const std::string text = cvAnsiOf(args.get("text", ""));
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return host.fail(SRVERR_NOTFOUND, file);
-  FORMMGR *doc = cvLoadOrNewForm(host, file, false);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  if (int rc = cvCheckAnsiArgs(host, {file, table, fieldName, args.get("text", "")})) return rc;
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, false, &opened);
+  if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
   TABLELINK *l = FMTABLEFROMNAME(doc, cvAnsiOf(table).c_str(), 1);
   int rc = CV_EXIT_OK;

@@ -169,6 +169,8 @@ int runFormNew(CvHost &host, const CvArgs &args) {
   bool print = args.has("print");
   const Kind *k = kindNamed(kind);
   if (!k) return host.wrongArgs("--kind form|report|script|library");
+  for (const std::string &spec : objects)
+    if (int rc = cvCheckAnsiArgs(host, {spec})) return rc;
   if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   HWND frame = host.frameWindow();
   OBJCLASS *cls = Rs2ClassByName(k->cls);
@@ -270,22 +272,11 @@ void showTree(CvHost &host, void *o, int depth) {
   for (RS2OBJECT *c = h->firstChild; c; c = c->next) showTree(host, c, depth + 1);
 }
 
-// A plain container starts with its signature; anything else is taken
-// for a code file of the executor.
-uint16_t kindOfFile(const std::string &path) { return cvFormFileKind(path); }
-
 int runFormShow(CvHost &host, const CvArgs &args) {
   if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  char ansi[SRV_MAXPATH];
-  SrvUtf8ToAnsi(args.operand(0).c_str(), ansi, sizeof ansi);
-  char full[SRV_MAXPATH];
-  uint16_t kind = SrvFullPathName(host.session(), ansi, full) == 0 ? kindOfFile(args.operand(0)) : 0;
-  auto *doc = static_cast<FORMMGR *>(
-      LOADFORM(reinterpret_cast<uintptr_t>(host.frameWindow()), ansi, kind, 0, nullptr));
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false, &opened);
+  if (!doc) return opened;
   host.out(std::string("Dokument: ") + doc->head.cls->name + " (Entwurfstyp " +
            std::to_string(doc->designType) + ")");
   host.out("Objekte:");

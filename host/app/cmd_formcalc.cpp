@@ -13,7 +13,8 @@
 // number in the master table, default the first) and prints the value of
 // every field as "Wert NAME: TEXT" (NAME the field's name, "Feld K" for
 // the K-th unnamed one), calculated fields with the result of their
-// expression.
+// expression; a field of a table without records shows "(kein
+// Datensatz)", a value that cannot be had "(Fehler 0xCODE)".
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 
@@ -70,17 +71,17 @@ uint16_t addCalculated(FORMMGR *doc, const std::string &expression, RS2POINT at,
 int runFormCalc(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), expression = cvAnsiOf(args.get("expr", "")),
                     name = cvAnsiOf(args.get("name", ""));
+  if (int rc = cvCheckAnsiArgs(host, {file, args.get("expr", ""), args.get("name", "")})) return rc;
+  if (expression.find_first_not_of(" \t") == std::string::npos)
+    return host.wrongArgs("--expr: der Ausdruck ist leer");
   RS2POINT at{720, 720};
-  if (args.has("at") && std::sscanf(args.get("at", "").c_str(), "%d,%d", &at.x, &at.y) != 2)
-    return host.wrongArgs("--at X,Y");
+  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
   if (FMTYPEFROMEXTENSION(SrvPathExtension(cvAnsiOf(file).c_str())) != FMKIND_CODEFILE)
     return host.wrongArgs(file + ": ein berechnetes Feld hält nur eine Codedatei (.fsl)");
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = cvLoadOrNewForm(host, file, false);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : host.fail(SRVERR_NOTFOUND, file);
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, false, &opened);
+  if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
   int rc = CV_EXIT_OK;
   uint16_t e = doc->dataModel ? FMOPENTABLE(doc->dataModel, OT_RECURSE | OT_NOINTERACTION) : 0;
@@ -100,6 +101,12 @@ int runFormCalc(CvHost &host, const CvArgs &args) {
   return cvCloseForm(host, doc, rc);
 }
 
+std::string hex4(uint16_t code) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04X", code);
+  return b;
+}
+
 // The fields of the document in drawing order, depth first.
 void fieldsOf(void *o, std::vector<void *> &out, OBJCLASS *field) {
   for (RS2OBJECT *c = Rs2Head(o)->firstChild; c; c = c->next) {
@@ -111,11 +118,9 @@ void fieldsOf(void *o, std::vector<void *> &out, OBJCLASS *field) {
 int runFormValues(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   const std::string file = args.operand(0);
-  FORMMGR *d = cvOpenDesignManager(host, file);
-  if (!d) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  int opened;
+  FORMMGR *d = cvOpenDesignManager(host, file, &opened);
+  if (!d) return opened;
   HWND outer =
       CreateWindow("STATIC", "Formular", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
   HWND w = outer ? cvCreateFormWindow(outer, d, 0, 640, 480) : nullptr;
@@ -127,7 +132,7 @@ int runFormValues(CvHost &host, const CvArgs &args) {
   int rc = CV_EXIT_OK;
   if (args.has("record") && d->dataModel)
     if (uint16_t e = cvMoveToRecord(d, d->dataModel, static_cast<int32_t>(args.integer("record", 1))))
-      rc = host.fail(e, "--record " + args.get("record", ""));
+      rc = host.fail(e, cvRecordDetail(d->dataModel, args.get("record", "")));
   MSG msg; // what the window posted (its refresh pass) runs first
   for (int limit = 100; limit > 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); --limit)
     DispatchMessage(&msg);
@@ -140,8 +145,11 @@ int runFormValues(CvHost &host, const CvArgs &args) {
     uint16_t e = get ? get(f, FFP_VALUETEXTBLOCK, 0, &text) : uint16_t{SRVERR_FAILED};
     std::string name = Rs2GetObjectName(f);
     if (name.empty()) name = "Feld " + std::to_string(++unnamed);
-    host.outAnsi(
-        ("Wert " + name + ": " + (e ? std::string("(Fehler)") : std::string(text ? text : ""))).c_str());
+    TABLELINK *link = FFfield(f)->binding.kind == FR_FIELD ? FFfield(f)->binding.link : nullptr;
+    std::string shown = !e                                 ? std::string(text ? text : "")
+                        : link && (link->state & RS_NOREC) ? std::string("(kein Datensatz)")
+                                                           : "(Fehler 0x" + hex4(e) + ")";
+    host.outAnsi(("Wert " + name + ": " + shown).c_str());
     SrvFree(text);
   }
   DestroyWindow(outer); // the document goes with its window

@@ -21,10 +21,8 @@
 #include <srv.h>
 
 #include <strings.h>
-#include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,9 +46,13 @@ int runFormCode(CvHost &host, const CvArgs &args) {
                     eventName = args.get("event", ""), textFile = args.get("text", "");
   uint16_t eventId = 0;
   if (ExeEventIdByName(eventName.c_str(), &eventId)) return host.wrongArgs("--event " + eventName);
-  std::ifstream in(textFile, std::ios::binary);
-  if (!in) return host.fail(EXEERR_NOTFOUND, textFile);
-  std::string utf8{std::istreambuf_iterator<char>(in), {}};
+  if (int rc = cvCheckAnsiArgs(host, {file, args.get("object", "")})) return rc;
+  std::string utf8, problem;
+  if (!cvReadWholeFile(textFile, &utf8)) {
+    std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", textFile.c_str());
+    return CV_EXIT_FAILURE;
+  }
+  if (!cvCheckText(1252, utf8, &problem)) return host.wrongArgs(textFile + ": " + problem);
   std::string text = cvAnsiOf(utf8);
   if (text.size() > RS2_METHOD_TEXT_MAX) return host.fail(EXEERR_TOOLONG, textFile);
   if (!text.empty()) {
@@ -62,13 +64,9 @@ int runFormCode(CvHost &host, const CvArgs &args) {
     }
   }
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return host.fail(SRVERR_NOTFOUND, file);
-  FORMMGR *doc = cvLoadOrNewForm(host, file, false);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, false, &opened);
+  if (!doc) return opened;
   void *object = objectNamed(doc, objectName);
   int rc = CV_EXIT_OK;
   if (!object) {

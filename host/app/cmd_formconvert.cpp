@@ -24,14 +24,6 @@ namespace {
 constexpr uint16_t kNotConvertible =
     0x8512; // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
 
-FORMMGR *load(CvHost &host, const std::string &file) {
-  char ansi[SRV_MAXPATH], full[SRV_MAXPATH];
-  SrvUtf8ToAnsi(file.c_str(), ansi, sizeof ansi);
-  uint16_t kind = SrvFullPathName(host.session(), ansi, full) == 0 ? cvFormFileKind(file) : 0;
-  return static_cast<FORMMGR *>(
-      LOADFORM(reinterpret_cast<uintptr_t>(host.frameWindow()), ansi, kind, 0, nullptr));
-}
-
 void summary(CvHost &host, FORMMGR *doc) {
   if (doc->docFlags & DF_REPORT) {
     int objects = 0, breaks = 0;
@@ -48,11 +40,9 @@ void summary(CvHost &host, FORMMGR *doc) {
 int runFormConvert(CvHost &host, const CvArgs &args) {
   bool toReport = args.get("to", "") == "report";
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = load(host, args.operand(0));
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false, &opened);
+  if (!doc) return opened;
   bool isReport = doc->docFlags & DF_REPORT;
   if (toReport == isReport || (!isReport && doc->head.cls->id != CID_FORM)) {
     Rs2DestroyObject(doc);
@@ -65,13 +55,17 @@ int runFormConvert(CvHost &host, const CvArgs &args) {
     return shown ? shown : CV_EXIT_FAILURE;
   }
   summary(host, converted);
-  char out[SRV_MAXPATH];
-  SrvUtf8ToAnsi(args.operand(1).c_str(), out, sizeof out);
-  int rc = SAVEFORM(converted, out, 1) ? CV_EXIT_OK : CV_EXIT_FAILURE;
-  if (!rc) host.out("Gespeichert: " + args.operand(1));
+  int rc = cvCheckAnsiArgs(host, {args.operand(1)});
+  if (!rc) {
+    CvErrorSubject about(host, args.operand(1));
+    rc = SAVEFORM(converted, cvAnsiOf(args.operand(1)).c_str(), 1) ? CV_EXIT_OK : CV_EXIT_FAILURE;
+    if (!rc) host.out("Gespeichert: " + args.operand(1));
+    Rs2DestroyObject(converted);
+    int shown = host.showPendingErrors();
+    return rc ? rc : shown;
+  }
   Rs2DestroyObject(converted);
-  int shown = host.showPendingErrors();
-  return rc ? rc : shown;
+  return rc;
 }
 
 } // namespace

@@ -65,12 +65,13 @@ int runFormLink(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), master = args.get("master", ""), detail = args.get("detail", "");
   std::vector<std::string> pairs = args.all("on");
   if (detail.empty() != pairs.empty()) return host.wrongArgs("--detail TABLE --on MASTERFELD=DETAILFELD");
+  if (int rc = cvCheckAnsiArgs(host, {master, detail})) return rc;
+  for (const std::string &pair : pairs)
+    if (int rc = cvCheckAnsiArgs(host, {pair})) return rc;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = cvLoadOrNewForm(host, file, true);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
+  if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
   TABLELINK *m = FMTABLEFROMNAME(doc, cvAnsiOf(master).c_str(), 1);
   if (!m) {
@@ -177,11 +178,9 @@ void printLink(CvHost &host, TABLELINK *l, int depth) {
 
 int runFormTables(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false, &opened);
+  if (!doc) return opened;
   if (!doc->dataModel) {
     host.out("Datenmodell: keine Tabellen");
     Rs2DestroyObject(doc);
@@ -258,12 +257,11 @@ int editRecord(CvHost &host, FORMMGR *doc, TABLELINK *l, const CvArgs &args) {
 }
 
 int runFormEdit(CvHost &host, const CvArgs &args) {
+  if (int rc = cvCheckAnsiArgs(host, {args.get("table", "")})) return rc;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : host.fail(SRVERR_NOTFOUND, args.operand(0));
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, args.operand(0), false, &opened);
+  if (!doc) return opened;
   doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
   doc->runModeFlags |= RMF_TABLESOPENED; // the tables open for data
   doc->runFlags |= RF_EDITMODE;

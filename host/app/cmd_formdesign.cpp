@@ -55,11 +55,9 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
   std::string png = args.get("png", "");
   if (!cvUseAnswerScript(script)) return CV_EXIT_USAGE;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *d = cvOpenDesignManager(host, file);
-  if (!d) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : host.fail(SRVERR_FAILED, file);
-  }
+  int opened;
+  FORMMGR *d = cvOpenDesignManager(host, file, &opened);
+  if (!d) return opened;
   if (!cvRegisterDesignFrame()) return host.fail(SRVERR_FAILED, "RegisterClass");
   std::string title = Rs2GetDocumentTitle(d);
   HWND frame = CreateWindow(kCvDesignFrameClass, title.empty() ? "Formular" : title.c_str(), WS_VISIBLE, 0, 0,

@@ -112,18 +112,16 @@ int runFormAdd(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", "")),
                     fieldName = cvAnsiOf(args.get("field", "")), displayWord = args.get("display", "labeled");
   if (args.get("class", "field") != "field") return host.wrongArgs("--class field");
+  if (int rc = cvCheckAnsiArgs(host, {file, args.get("table", ""), args.get("field", "")})) return rc;
   RS2POINT at{720, 720};
-  if (args.has("at") && std::sscanf(args.get("at", "").c_str(), "%d,%d", &at.x, &at.y) != 2)
-    return host.wrongArgs("--at X,Y");
+  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
   uint16_t display = FDT_LABELED;
   for (const Display &d : kDisplays)
     if (displayWord == d.word) display = d.type;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *doc = cvLoadOrNewForm(host, file, true);
-  if (!doc) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
+  if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
   TABLELINK *link = tableLink(doc, table);
   if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);

@@ -51,21 +51,26 @@ std::vector<std::string> split(const std::string &text, char by) {
   return parts;
 }
 
-// The pairs "M=D,M=D" of a detail, looked up in both (open) tables.
-bool tiePairs(TABLELINK *m, TABLELINK *d, const std::string &text) {
+// The pairs "M=D,M=D" of a detail, looked up in both (open) tables: an
+// empty text, or what is wrong with them (the pair or the field named).
+std::string tiePairs(TABLELINK *m, TABLELINK *d, const std::string &text) {
   std::vector<std::string> pairs = split(text, ',');
   d->pairCount = static_cast<uint8_t>(pairs.size());
   d->masterFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
   d->detailFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
-  if (!d->masterFields || !d->detailFields) return false;
+  if (!d->masterFields || !d->detailFields) return "kein Speicher";
   for (size_t i = 0; i < pairs.size(); ++i) {
     size_t eq = pairs[i].find('=');
-    if (eq == std::string::npos) return false;
-    d->masterFields[i] = FMFIELDNUMBER(m, cvAnsiOf(pairs[i].substr(0, eq)).c_str(), 0);
-    d->detailFields[i] = FMFIELDNUMBER(d, cvAnsiOf(pairs[i].substr(eq + 1)).c_str(), 0);
-    if (!d->masterFields[i] || !d->detailFields[i]) return false;
+    if (eq == std::string::npos) return "\"" + pairs[i] + "\" ist kein Paar MASTERFELD=DETAILFELD";
+    const std::string master = pairs[i].substr(0, eq), detail = pairs[i].substr(eq + 1);
+    d->masterFields[i] = FMFIELDNUMBER(m, cvAnsiOf(master).c_str(), 0);
+    d->detailFields[i] = FMFIELDNUMBER(d, cvAnsiOf(detail).c_str(), 0);
+    if (!d->masterFields[i])
+      return "Feld \"" + master + "\" gibt es in " + cvToUtf8(m->tableName ? m->tableName : "") + " nicht";
+    if (!d->detailFields[i])
+      return "Feld \"" + detail + "\" gibt es in " + cvToUtf8(d->tableName ? d->tableName : "") + " nicht";
   }
-  return true;
+  return {};
 }
 
 struct Model {
@@ -86,8 +91,13 @@ TABLELINK *newLink(CvHost &host, const std::string &table) {
 // the exit code of the failure reported through host.
 int buildModel(CvHost &host, const CvArgs &args, Model &model) {
   std::vector<std::string> details = args.all("detail"), ons = args.all("on");
-  if (details.size() != ons.size()) return host.wrongArgs("--detail TABELLE --on MASTERFELD=DETAILFELD");
+  if (details.size() != ons.size())
+    return host.wrongArgs(std::to_string(details.size()) + " --detail, aber " + std::to_string(ons.size()) +
+                          " --on: jede Detailtabelle braucht ihr --on MASTERFELD=DETAILFELD");
   std::string master = args.get("table");
+  if (int rc = cvCheckAnsiArgs(host, {master})) return rc;
+  for (size_t i = 0; i < details.size(); ++i)
+    if (int rc = cvCheckAnsiArgs(host, {details[i], ons[i]})) return rc;
   model.root = newLink(host, master);
   if (!model.root) return host.fail(SRVERR_NOMEM);
   model.root->linkFlags |= TL_PRIMARY;
@@ -99,7 +109,8 @@ int buildModel(CvHost &host, const CvArgs &args, Model &model) {
     FMADDTABLELINK(d, model.root, TL_ONETOMANY);
     model.links.push_back(d);
     if (uint16_t e = FMOPENTABLE(d, OT_NOINTERACTION)) return host.fail(e, details[i]);
-    if (!tiePairs(model.root, d, ons[i])) return host.wrongArgs("--on " + ons[i]);
+    if (std::string wrong = tiePairs(model.root, d, ons[i]); !wrong.empty())
+      return host.wrongArgs("--on " + ons[i] + ": " + wrong);
   }
   return CV_EXIT_OK;
 }
@@ -138,6 +149,7 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   if (kind != "form" && kind != "report") return host.wrongArgs("--kind form|report (mit --table)");
   if (!args.count()) return host.wrongArgs("DATEI fehlt");
   std::string file = args.operand(0);
+  if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   Model model;
   if (int rc = buildModel(host, args, model)) return rc;

@@ -108,12 +108,14 @@ void idlePoll() {
 
 // wait ["FILE"]: idle polls until the file exists (another process says it
 // has done its part), then one more.
+// The script's text is 1252; the file's name on disk is UTF-8.
 int waitStep(const CvInputStep &s, const std::string &script) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
-  while (!s.text.empty() && access(s.text.c_str(), F_OK) != 0) {
+  const std::string path = cvToUtf8(s.text);
+  while (!path.empty() && access(path.c_str(), F_OK) != 0) {
     if (std::chrono::steady_clock::now() > deadline)
       return scriptError(script, s.line,
-                         "no file \"" + s.text + "\" after " + std::to_string(kWaitSeconds) + " s");
+                         "no file \"" + path + "\" after " + std::to_string(kWaitSeconds) + " s");
     idlePoll();
     usleep(kWaitPollMicros);
   }
@@ -144,11 +146,9 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   std::string file = args.operand(0), script = args.get("script", ""), out = args.get("save", "");
   if (!cvUseAnswerScript(script)) return CV_EXIT_USAGE;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  FORMMGR *d = cvOpenDesignManager(host, file);
-  if (!d) {
-    int shown = host.showPendingErrors();
-    return shown ? shown : host.fail(SRVERR_FAILED, file);
-  }
+  int opened;
+  FORMMGR *d = cvOpenDesignManager(host, file, &opened);
+  if (!d) return opened;
   std::string title = Rs2GetDocumentTitle(d);
   HWND outer = CreateWindow("STATIC", title.empty() ? "Formular" : title.c_str(), WS_VISIBLE, 0, 0,
                             kWindowWidth, kWindowHeight, nullptr, nullptr, nullptr, nullptr);

@@ -74,14 +74,12 @@ struct DrawnTexts {
 int runFormRender(CvHost &host, const CvArgs &args) {
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   std::string file = args.operand(0), png = args.get("png", "");
-  int16_t mode = zoomModeOf(args.get("zoom", "100"));
-  FORMMGR *d = cvOpenDesignManager(host, file); // a missing file is reported by the reader
-  if (!d) {
-    // The reader has shown why (its error frame); nothing more to say.
-    int shown = host.showPendingErrors();
-    return shown ? shown : CV_EXIT_FAILURE;
-  }
   bool data = args.has("data");
+  if (!data && args.has("record")) return host.wrongArgs("--record gilt nur mit --data");
+  int16_t mode = zoomModeOf(args.get("zoom", "100"));
+  int opened;
+  FORMMGR *d = cvOpenDesignManager(host, file, &opened);
+  if (!d) return opened;
   if (!data) d->viewFlags[0] |= VF_SHOWGRID | VF_OUTLINES;
   int cx, cy;
   windowSize(d, mode, &cx, &cy);
@@ -101,8 +99,9 @@ int runFormRender(CvHost &host, const CvArgs &args) {
   if (data && args.has("record") && d->dataModel) {
     uint16_t e = cvMoveToRecord(d, d->dataModel, static_cast<int32_t>(args.integer("record", 1)));
     if (e) {
-      DestroyWindow(outer);
-      return host.fail(e, "--record " + args.get("record", ""));
+      std::string detail = cvRecordDetail(d->dataModel, args.get("record", ""));
+      DestroyWindow(outer); // the document goes with its window
+      return host.fail(e, detail);
     }
   }
   FMZOOM(d, mode);

@@ -13,7 +13,9 @@
 // lacks is refused before anything runs.  A refused line prints the
 // engine's message with the file's line number; a failed run leaves an
 // existing answer table as it was.  An existing answer table is replaced
-// only with --yes (there is nobody to ask on the command line).
+// only when the question "Tabelle bereits vorhanden. Überschreiben?" is
+// answered OK by the answer script or by --yes; unanswered, the table
+// stays and the command fails (src/questions.cpp).
 #include "engine_handles.h"
 #include <cvhost/command.h>
 
@@ -23,11 +25,9 @@
 #include <tablelink.h>
 
 #include <strings.h>
+#include <windows.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace {
@@ -41,35 +41,43 @@ struct Query {
   }
 };
 
+// Whether the answer table (1252 name) is there: the engine opens it.
 bool answerExists(CvHost &host, const std::string &answer) {
-  namespace fs = std::filesystem;
-  fs::path p = fs::path(host.workdir()) / answer;
-  std::error_code ec;
-  if (p.extension().empty()) p += ".DB";
-  for (const auto &e : fs::directory_iterator(host.workdir(), ec)) {
-    std::string a = e.path().filename().string(), b = p.filename().string();
-    if (a.size() == b.size() && strcasecmp(a.c_str(), b.c_str()) == 0) return true;
-  }
-  return false;
+  Db db;
+  if (EngOpenDatabase(cvToAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.db))
+    return false;
+  ENGCUR c = nullptr;
+  uint16_t rc = EngOpenTable(db.db, answer.c_str(), ENG_DRV_NATIVE, nullptr, nullptr, 0, ENG_OPEN_READONLY,
+                             ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &c);
+  if (c) EngCloseCursor(&c);
+  return rc != ENGERR_NOSUCHTABLE;
+}
+
+// An existing answer table is replaced only when the question is answered
+// so (the answer script, or --yes): 0 go on, else the exit code.
+int mayReplaceAnswer(CvHost &host, const std::string &answer) {
+  if (!answerExists(host, answer)) return CV_EXIT_OK;
+  if (MessageBox(host.frameWindow(), cvToAnsi("Tabelle bereits vorhanden. Überschreiben?").c_str(),
+                 cvToAnsi("Warnung").c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK)
+    return CV_EXIT_OK;
+  host.out("Abgebrochen: die vorhandene Tabelle bleibt unverändert.");
+  return CV_EXIT_FAILURE;
 }
 
 int cmdRun(CvHost &host, const CvArgs &a) {
   const std::string &file = a.operand(0);
   std::string answer, error;
   if (!cvAnsiName(a.get("answer", ""), &answer, &error)) return host.wrongArgs(error);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return host.wrongArgs("Abfragedatei kann nicht gelesen werden: " + file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  bool lossy = false;
-  std::string text = cvToCodePage(1252, ss.str(), &lossy);
-  if (lossy) return host.wrongArgs("Abfragedatei enthält Zeichen außerhalb von Windows-1252: " + file);
+  std::string bytes, problem;
+  if (!cvReadWholeFile(file, &bytes))
+    return host.wrongArgs("Abfragedatei kann nicht gelesen werden: " + file);
+  if (!cvCheckText(1252, bytes, &problem)) return host.wrongArgs(file + ": " + problem);
+  std::string text = cvToAnsi(bytes);
   Db db;
   if (uint16_t rc = EngOpenDatabase(cvToAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr,
                                     nullptr, &db.db))
     return host.fail(rc, host.workdir());
-  if (answerExists(host, answer) && !host.options().yes)
-    return host.fail(ENGERR_FILEEXISTS, a.get("answer", "") + " (--yes ersetzt die Antworttabelle)");
+  if (int rc = mayReplaceAnswer(host, answer)) return rc;
   Query q;
   uint16_t line = 0;
   uint16_t rc = EngReadQueryText(db.db, text.c_str(), answer.c_str(), &q.q, &line);
@@ -145,8 +153,7 @@ int cmdSummary(CvHost &host, const CvArgs &a) {
     if (!op) return host.wrongArgs("Wert ohne Operator (sum|count|min|max|average|std|var:FELD): " + v);
     if (!addRef(host, s, v.substr(colon + 1), op, &rc)) return rc;
   }
-  if (answerExists(host, answer) && !host.options().yes)
-    return host.fail(ENGERR_FILEEXISTS, a.get("answer", "") + " (--yes ersetzt die Antworttabelle)");
+  if (int rc = mayReplaceAnswer(host, answer)) return rc;
   std::vector<FIELDREF *> request;
   for (FIELDREF &r : s.refs) request.push_back(&r);
   uint16_t e =

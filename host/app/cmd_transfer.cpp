@@ -54,6 +54,8 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   if (!cvAnsiName(a.operand(import ? 0 : 1), &file, &error) ||
       !cvAnsiName(a.operand(import ? 1 : 0), &table, &error) || !cvAnsiName(a.get("spec"), &spec, &error))
     return host.wrongArgs(error);
+  // The errors of the transfer name what it moves.
+  CvErrorSubject about(host, a.operand(0) + " → " + a.operand(1));
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);

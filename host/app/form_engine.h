@@ -18,8 +18,10 @@
 #include <srv.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <string>
 #include <vector>
@@ -51,12 +53,61 @@ inline std::string cvAnsiOf(const std::string &utf8) {
   return ansi.data();
 }
 
+// Values typed for a command (names of files, tables, fields and objects,
+// expression and filter texts) that the system takes as 1252 text: 0, or
+// the usage error naming the value and the character 1252 lacks.
+inline int cvCheckAnsiArgs(CvHost &host, std::initializer_list<std::string> values) {
+  for (const std::string &v : values) {
+    std::string problem;
+    if (cvCheckText(1252, v, &problem)) continue;
+    bool valid = problem.rfind("kein gültiges", 0) != 0; // shown as far as it converts
+    return host.wrongArgs("„" + (valid ? v : cvToUtf8(cvToAnsi(v))) + "“: " + problem);
+  }
+  return CV_EXIT_OK;
+}
+
+// The point of an option "X,Y" (two whole numbers of twips, nothing else)
+// into *at, which keeps its value when the option is not given: 0, or the
+// usage error naming the value.
+inline int cvPointArg(CvHost &host, const CvArgs &args, const char *option, RS2POINT *at) {
+  if (!args.has(option)) return CV_EXIT_OK;
+  const std::string text = args.get(option, "");
+  long long x = 0, y = 0;
+  int used = -1;
+  if (std::sscanf(text.c_str(), "%lld,%lld%n", &x, &y, &used) != 2 || used != int(text.size()) ||
+      x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX)
+    return host.wrongArgs("--" + std::string(option) + " " + text +
+                          ": X,Y in Twips erwartet (etwa 720,1440)");
+  *at = RS2POINT{int32_t(x), int32_t(y)};
+  return CV_EXIT_OK;
+}
+
+// The end of a failed open of FILE: the reader's errors are shown (naming
+// the file); when it gave none, a failure naming the file is. The exit code.
+inline int cvReportNotOpened(CvHost &host, const std::string &file, int printedBefore, uint16_t fallback) {
+  {
+    CvErrorSubject about(host, file);
+    host.showPendingErrors();
+  }
+  if (host.errorsPrinted() == printedBefore) host.fail(fallback, file);
+  return CV_EXIT_FAILURE;
+}
+
 // Opens a document file as the host does (CREATEDESIGNMANAGER on the
-// file's kind). Null when it cannot be read; the reader's errors are then
-// pending in the host's error display.
-inline FORMMGR *cvOpenDesignManager(CvHost &host, const std::string &file) {
-  return CREATEDESIGNMANAGER(reinterpret_cast<uintptr_t>(host.frameWindow()), cvAnsiOf(file).c_str(),
-                             cvFormFileKind(file), 0, 0, nullptr, nullptr);
+// file's kind). Null when it cannot be read: the reader's errors have been
+// shown naming the file, and *rc is the exit code (the usage code for a
+// name 1252 cannot hold).
+inline FORMMGR *cvOpenDesignManager(CvHost &host, const std::string &file, int *rc) {
+  if ((*rc = cvCheckAnsiArgs(host, {file}))) return nullptr;
+  int printed = host.errorsPrinted();
+  FORMMGR *d;
+  {
+    CvErrorSubject about(host, file);
+    d = CREATEDESIGNMANAGER(reinterpret_cast<uintptr_t>(host.frameWindow()), cvAnsiOf(file).c_str(),
+                            cvFormFileKind(file), 0, 0, nullptr, nullptr);
+  }
+  *rc = d ? CV_EXIT_OK : cvReportNotOpened(host, file, printed, SRVERR_FAILED);
+  return d;
 }
 
 // The document's window (mode FMCW_DESIGN or the data-mode one) as a child
@@ -82,17 +133,26 @@ inline bool cvHasMethods(FORMMGR *doc) {
 // the code-file extension keeps the design with its methods (SAVEDESIGNAS);
 // any other name is a plain container (SAVEFORM), which holds the design
 // alone, so a document with methods is refused there rather than saved
-// without them. CV_EXIT_FAILURE when the save failed (its error pending),
-// the usage code when a container would drop methods.
+// without them. CV_EXIT_FAILURE when the save failed (its errors shown,
+// naming the file), the usage code when a container would drop methods or
+// 1252 cannot hold the name.
 inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const char *done = "Gespeichert") {
+  if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
   const std::string ansi = cvAnsiOf(file);
+  if (FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) != FMKIND_CODEFILE && cvHasMethods(doc))
+    return host.wrongArgs(file + ": eine Containerdatei hält keine Methoden; als Codedatei (.fsl) speichern");
+  CvErrorSubject about(host, file);
+  int printed = host.errorsPrinted();
+  bool saved;
   if (FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) == FMKIND_CODEFILE) {
     char full[SRV_MAXPATH];
-    if (SrvFullPathName(host.session(), ansi.c_str(), full) || !SAVEDESIGNAS(doc, full))
-      return CV_EXIT_FAILURE;
-  } else if (cvHasMethods(doc)) {
-    return host.wrongArgs(file + ": eine Containerdatei hält keine Methoden; als Codedatei (.fsl) speichern");
-  } else if (!SAVEFORM(doc, ansi.c_str(), 1)) {
+    saved = !SrvFullPathName(host.session(), ansi.c_str(), full) && SAVEDESIGNAS(doc, full);
+  } else {
+    saved = SAVEFORM(doc, ansi.c_str(), 1);
+  }
+  if (!saved) {
+    host.showPendingErrors();
+    if (host.errorsPrinted() == printed) host.fail(SRVERR_WRITE);
     return CV_EXIT_FAILURE;
   }
   host.out(std::string(done) + ": " + file);
@@ -109,16 +169,32 @@ inline int cvCloseForm(CvHost &host, FORMMGR *doc, int rc) {
 
 // A document file read by LOADFORM (a container or a code file, told apart by
 // its signature), or, when the file does not exist and mayCreate is set, a new
-// empty form. Null when the file cannot be read (the reader's errors pending)
-// or does not exist and may not be made.
-inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayCreate) {
+// empty form. Null when the file cannot be read or does not exist and may
+// not be made: the errors have been shown naming the file, and *rc is the
+// exit code (the usage code for a name 1252 cannot hold).
+inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayCreate, int *rc) {
+  if ((*rc = cvCheckAnsiArgs(host, {file}))) return nullptr;
   struct stat st {};
   uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
-  if (::stat(file.c_str(), &st) == 0)
-    return static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), cvFormFileKind(file), 0, nullptr));
-  if (!mayCreate) return nullptr;
-  FMCREATEINFO info{frame, host.session(), DT_FORM};
-  return static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+  int printed = host.errorsPrinted();
+  FORMMGR *d = nullptr;
+  bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists || !mayCreate) { // the reader says when the file is missing
+    CvErrorSubject about(host, file);
+    d = static_cast<FORMMGR *>(LOADFORM(frame, cvAnsiOf(file).c_str(), cvFormFileKind(file), 0, nullptr));
+  } else {
+    FMCREATEINFO info{frame, host.session(), DT_FORM};
+    d = static_cast<FORMMGR *>(Rs2CreateObjectEx(Rs2ClassByName("Form"), &info, 0, 0));
+  }
+  if (!d) *rc = cvReportNotOpened(host, file, printed, exists ? SRVERR_FAILED : SRVERR_NOTFOUND);
+  return d;
+}
+
+// The detail of a failed move to record N (the option's text): the
+// option and how many records the link's table has.
+inline std::string cvRecordDetail(TABLELINK *link, const std::string &n) {
+  return "--record " + n + ": " + cvToUtf8(link->tableName ? link->tableName : "") + " hat " +
+         std::to_string(FMNUMBERRECORDS(link)) + " Datensätze";
 }
 
 // Puts a running document's link on its record n (sequence number) as a

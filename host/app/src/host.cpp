@@ -136,9 +136,14 @@ class Host final : public CvHost {
   }
   int showPendingErrors() override {
     shown_ = 0;
+    showing_ = true;
     SrvErrorShow(session_, 0);
+    showing_ = false;
+    lastShown_.clear();
     return shown_ ? CV_EXIT_FAILURE : CV_EXIT_OK;
   }
+  int errorsPrinted() const override { return printed_; }
+  void setErrorSubject(const std::string &subject) override { subject_ = subject; }
   int usage(const std::string &text) override {
     std::fprintf(stderr, "%s\n", text.c_str());
     return CV_EXIT_USAGE;
@@ -198,10 +203,15 @@ class Host final : public CvHost {
   }
 
  private:
+  // The error display. Among the errors pending for one showPendingErrors,
+  // one posted twice in a row (a library posts a code at two levels of one
+  // job) is printed once.
   static uint16_t display(void *user, SRVERRCTX *, uint16_t code, uint16_t, const char *text, uint16_t) {
     auto *self = static_cast<Host *>(user);
     ++self->shown_;
-    self->printError(code, text, {});
+    std::string key = std::to_string(code) + ":" + (text ? text : "");
+    if (!self->showing_ || key != self->lastShown_) self->printError(code, text, {});
+    if (self->showing_) self->lastShown_ = key;
     return 1;
   }
   void printError(uint16_t code, const char *ansiText, const std::string &detail) {
@@ -210,8 +220,11 @@ class Host final : public CvHost {
     std::snprintf(hex, sizeof hex, "%04X", code);
     line += hex;
     line += ": " + cvToUtf8(ansiText ? ansiText : "");
-    if (!detail.empty()) line += " (" + detail + ")";
+    // The subject only where the text does not name it already.
+    const std::string &about = detail.empty() && line.find(subject_) == std::string::npos ? subject_ : detail;
+    if (!about.empty()) line += " (" + about + ")";
     CvProgressEnd();
+    ++printed_;
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 
@@ -221,6 +234,10 @@ class Host final : public CvHost {
   std::string workdir_;
   std::string windir_;
   int shown_ = 0;
+  int printed_ = 0;
+  std::string subject_;   // named by errors without a detail of their own
+  bool showing_ = false;  // within showPendingErrors
+  std::string lastShown_; // the error it printed last
 };
 
 // The words of an older-form command with the global options taken out

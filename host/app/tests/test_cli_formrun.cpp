@@ -89,6 +89,16 @@ TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
   EXPECT_EQ(records(), 3);
 }
 
+// The script's texts are 1252, the file's name on disk UTF-8: a wait for
+// a file named with umlauts sees it (it once waited its 30 seconds).
+TEST_F(FormRunCli, AWaitForAFileNamedWithUmlautsSeesIt) {
+  write("fertig-ü.flag", "");
+  write("s.txt", "wait \"fertig-ü.flag\"\nkey F12\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 2 von 3"), std::string::npos) << r.out;
+}
+
 TEST_F(FormRunCli, RenderInDataModeDrawsARecord) {
   CvhostResult r = run("form render k.fsl --data --record 2 --png d.png");
   ASSERT_EQ(r.code, 0) << r.out;

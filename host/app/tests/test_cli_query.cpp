@@ -22,11 +22,30 @@ TEST_F(QueryCommand, RunsAFileIntoAnAnswerTable) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out, "2 Datensätze in ANT\n");
   EXPECT_EQ(run("table dump ANT", env()).out, "Ort\tAnzahl\nBonn\t2\nCelle\t1\n");
-  // Again: the answer exists and stays without --yes.
+  // Again: the answer exists; replacing it is asked, and unanswered it stays.
   r = run("query run q.qbe --answer ANT", env());
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.out.find("0x2D04"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Warnung: Tabelle bereits vorhanden. Überschreiben? [OK|Abbrechen] -> Abbrechen"),
+            std::string::npos)
+      << r.out;
   EXPECT_EQ(run("--yes query run q.qbe --answer ANT", env()).code, 0);
+  write("ok.txt", "box \"vorhanden\" -> OK\n");
+  r = run("--answers ok.txt query run q.qbe --answer ANT", env());
+  EXPECT_EQ(r.code, 0) << "the answer script says yes\n" << r.out;
+}
+
+// An answer named with umlauts is found as it is on disk: without an
+// answer to the question it is kept (it was once replaced unasked).
+TEST_F(QueryCommand, AnExistingAnswerWithUmlautsIsKept) {
+  write("q.qbe", "\"KUNDEN\" 1 \"Ort\" check\n");
+  ASSERT_EQ(run("query run q.qbe --answer ÄNTWORT", env()).code, 0);
+  write("q.qbe", "\"KUNDEN\" 1 \"Name\" check\n");
+  CvhostResult r = run("query run q.qbe --answer ÄNTWORT", env());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_EQ(run("table dump ÄNTWORT", env()).out, "Ort\n\nBonn\nCelle\n") << "the first answer stays";
+  r = run("query summary KUNDEN --row Ort --value count:Nr --answer ÄNTWORT", env());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Tabelle bereits vorhanden"), std::string::npos) << r.out;
 }
 
 TEST_F(QueryCommand, QuotedValueIsOneValue) {
@@ -45,6 +64,10 @@ TEST_F(QueryCommand, RefusedFilesNameTheLine) {
   write("bad.qbe", "\"KUNDEN\" 1 \"Telefon\" check\n");
   EXPECT_NE(run("query run bad.qbe --answer ANT", env()).out.find("0x2E02"), std::string::npos);
   EXPECT_EQ(run("query run missing.qbe --answer ANT", env()).code, 2);
+  std::filesystem::create_directory(dir / "ordner.qbe");
+  CvhostResult folder = run("query run ordner.qbe --answer ANT", env());
+  EXPECT_EQ(folder.code, 2) << "a folder is no empty query\n" << folder.out;
+  EXPECT_NE(folder.out.find("kann nicht gelesen werden: ordner.qbe"), std::string::npos) << folder.out;
   EXPECT_EQ(run("query run bad.qbe", env()).code, 2); // --answer is required
   EXPECT_FALSE(std::filesystem::exists(dir / "ANT.DB"));
 }

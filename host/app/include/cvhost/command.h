@@ -107,6 +107,13 @@ class CvHost {
      * prints them like fail) and answers CV_EXIT_FAILURE when any was
      * shown, else CV_EXIT_OK. */
   virtual int showPendingErrors() = 0;
+  /* The number of error lines printed so far in this run (fail and the
+     * error display together): a command can tell whether a failure it
+     * met has been reported already. */
+  virtual int errorsPrinted() const { return 0; }
+  /* Errors printed from now on without a detail of their own name this
+     * subject (a file being read or written); empty: none. */
+  virtual void setErrorSubject(const std::string &subject) { (void)subject; }
   /* Prints a usage message on stderr; returns CV_EXIT_USAGE. */
   virtual int usage(const std::string &text) = 0;
   /* A wrong command line found by the command itself (a value the parser
@@ -121,6 +128,19 @@ class CvHost {
      * or the runtime's error code. */
   virtual uint16_t setWorkdir(const std::string &dir) = 0;
   virtual uint16_t setWindir(const std::string &dir) = 0;
+};
+
+/* While it lives, errors printed without a detail of their own name the
+ * subject (the file being read or written). */
+class CvErrorSubject {
+ public:
+  CvErrorSubject(CvHost &host, const std::string &subject) : host_(host) { host_.setErrorSubject(subject); }
+  ~CvErrorSubject() { host_.setErrorSubject({}); }
+  CvErrorSubject(const CvErrorSubject &) = delete;
+  CvErrorSubject &operator=(const CvErrorSubject &) = delete;
+
+ private:
+  CvHost &host_;
 };
 
 /* Conversions at the edge: UTF-8 of the terminal <-> a code page of the
@@ -175,6 +195,10 @@ bool cvCheckText(uint16_t codePage, const std::string &utf8, std::string *proble
 /* A name (file, table, directory) typed by the user, in 1252 for the
  * system; false with the message "Name „X“: ..." when 1252 cannot hold it. */
 bool cvAnsiName(const std::string &utf8, std::string *ansi, std::string *error);
+
+/* The whole of a regular file into *bytes (src/files.cpp); false when it is
+ * missing, no regular file (a directory) or cannot be read to its end. */
+bool cvReadWholeFile(const std::string &path, std::string *bytes);
 
 typedef int (*CvCommandFn)(CvHost &host, const std::vector<std::string> &args);
 typedef int (*CvCommandArgsFn)(CvHost &host, const CvArgs &args);
