@@ -1,11 +1,12 @@
 // formtest.h - what the forms engine's tests share: a fixture that
 // registers the classes and makes documents (a running one too) and
-// objects, a temporary folder, memory streams, and test classes derived
-// from FormObj.
+// objects, a temporary folder, memory streams, test classes derived from
+// FormObj, and a method hook that records the actions raised.
 #pragma once
 
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmevents.h"
 #include "fmflags.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
@@ -130,5 +131,24 @@ class FormFixture : public ::testing::Test {
 };
 
 template <class F> RS2PROC slotOf(F f) { return reinterpret_cast<RS2PROC>(f); }
+
+// An action raised on an object: its target and its code.
+struct RaisedAction {
+  void *target;
+  uint16_t action;
+};
+// The actions raised while recordActions is the object system's method
+// hook (Rs2SetMethodHook), each as it is first delivered (not again as it
+// is passed up the containers). The hook leaves every action to its
+// built-in behaviour.
+inline std::vector<RaisedAction> &actionsRaised() {
+  static std::vector<RaisedAction> raised;
+  return raised;
+}
+inline int recordActions(void *, uint16_t eventId, EVENTPACKET *p, uint32_t *) {
+  if (eventId == JOVEV_ACTION && !(p->flags & EPF_FORWARDED))
+    actionsRaised().push_back({p->target, p->u.action.code});
+  return 0;
+}
 
 } // namespace formtest

@@ -19,13 +19,8 @@ using datatest::Rows;
 
 namespace {
 
-std::vector<std::pair<void *, uint16_t>> g_actions;
-
-int recordActions(void *, uint16_t event, EVENTPACKET *p, uint32_t *) {
-  if (event == JOVEV_ACTION && !(p->flags & EPF_FORWARDED))
-    g_actions.push_back({p->target, p->u.action.code});
-  return 0;
-}
+using formtest::recordActions;
+std::vector<formtest::RaisedAction> &g_actions = formtest::actionsRaised();
 
 typedef LRESULT (*DOC_WNDPROC)(void *document, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -10,13 +10,8 @@
 
 namespace {
 
-std::vector<std::pair<void *, uint16_t>> g_actions;
-
-int recordActions(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
-  if (event == JOVEV_ACTION && !(p->flags & EPF_FORWARDED))
-    g_actions.push_back({p->target, p->u.action.code});
-  return 0;
-}
+using formtest::recordActions;
+std::vector<formtest::RaisedAction> &g_actions = formtest::actionsRaised();
 
 class RecordWindow : public formtest::RunningWindowFixture {
  protected:
@@ -34,8 +29,8 @@ TEST_F(RecordWindow, Command7374RaisesTheActionOnTheNamedObject) {
   EXPECT_EQ(Rs2ActionWord(box), word) << "one word per object";
   SendMessage(w_, FDM_ACTIONCOMMAND, word, ACT_NEXT_FIELD);
   ASSERT_EQ(g_actions.size(), 1u);
-  EXPECT_EQ(g_actions[0].first, box);
-  EXPECT_EQ(g_actions[0].second, ACT_NEXT_FIELD);
+  EXPECT_EQ(g_actions[0].target, box);
+  EXPECT_EQ(g_actions[0].action, ACT_NEXT_FIELD);
   // Before the data model is open, nothing is raised.
   d_->runFlags &= uint16_t(~RF_LANGEVENTS);
   SendMessage(w_, FDM_ACTIONCOMMAND, word, ACT_NEXT_FIELD);

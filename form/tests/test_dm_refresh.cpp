@@ -11,19 +11,8 @@ using datatest::Rows;
 
 namespace {
 
-// The actions raised on the form's objects, as the document receives them
-// first (the hook leaves each to the built-in behaviour).
-struct Raised {
-  void *target;
-  uint16_t action;
-};
-std::vector<Raised> g_raised;
-
-int recordActions(void *receiver, uint16_t event, EVENTPACKET *p, uint32_t *) {
-  if (event == JOVEV_ACTION && !(p->flags & EPF_FORWARDED) && receiver == JOVdocumentOf(p->target))
-    g_raised.push_back({p->target, p->u.action.code});
-  return 0;
-}
+using formtest::recordActions;
+std::vector<formtest::RaisedAction> &g_raised = formtest::actionsRaised();
 
 class Refresh : public dmtest::RunningForm {
  protected:
