@@ -1,8 +1,9 @@
 // A new user's mistakes with the form commands, on a table and a form
 // named with umlauts: a name or text that code page 1252 cannot hold is
 // refused with the character named (never stored as "?"), a wrong value
-// says what is wrong (exit 2), a missing, damaged or unreadable file is
-// reported once with its name (exit 1), and none of it changes the form.
+// says what is wrong (exit 2), a missing, damaged or unreadable file (or
+// a value a field cannot take) is reported once with its name (exit 1),
+// and none of it changes the form or the table.
 #include "cli_fixture.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(NewUserMistakes, WrongValuesAreRefusedNamingWhatIsWrong) {
   EXPECT_EQ(files(), before) << "nothing was written";
 }
 
-TEST_F(NewUserMistakes, BadFilesAreReportedOnceWithTheirName) {
+TEST_F(NewUserMistakes, BadFilesAndValuesAreReportedOnceWithTheirName) {
   const std::vector<std::string> before = files();
   struct Case {
     const char *args;
@@ -87,6 +88,9 @@ TEST_F(NewUserMistakes, BadFilesAreReportedOnceWithTheirName) {
       {"form code k.fsl --object Nr --event Arrive --text ordner", "Datei ordner kann nicht gelesen werden."},
       {"import fehlt.txt NEU", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.txt → NEU)"},
       {"export FEHLT aus.txt", "Fehler 0x2728: Tabelle existiert nicht. (FEHLT → aus.txt)"},
+      {"table load KÜNDEN.DB ordner", "Datei ordner kann nicht gelesen werden."},
+      {"table find KÜNDEN.DB --field Nr --value abc", "Feld Nr: Ungültiger Wert \"abc\""},
+      {"table find KÜNDEN.DB --field Straße --value '∞..' --pattern", "Feld Straße: das Zeichen „∞“"},
   };
   for (const Case &c : cases) {
     CvhostResult r = runErr(c.args, env());
