@@ -159,6 +159,19 @@ inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const
   return CV_EXIT_OK;
 }
 
+// A new document file over an existing one replaces it only when the
+// question "Datei bereits vorhanden. Überschreiben?" is answered OK (the
+// answer script, or --yes): 0 go on, else the exit code (the file stays).
+inline int cvMayReplaceFile(CvHost &host, const std::string &file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return CV_EXIT_OK;
+  if (MessageBox(host.frameWindow(), cvToAnsi("Datei bereits vorhanden. Überschreiben?").c_str(),
+                 cvToAnsi("Warnung").c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK)
+    return CV_EXIT_OK;
+  host.out("Abgebrochen: die vorhandene Datei bleibt unverändert.");
+  return CV_EXIT_FAILURE;
+}
+
 // The end of a command on a document: the document goes, pending errors
 // are shown; the command's own failure code wins over the display's.
 inline int cvCloseForm(CvHost &host, FORMMGR *doc, int rc) {

@@ -117,3 +117,41 @@ TEST_F(NewUserMistakes, ValuesOfAFormWithoutRecordsSayThereIsNone) {
 }
 
 } // namespace
+
+namespace {
+
+// A new document over an existing file (which may hold methods the user
+// wrote) is a question: unanswered the file stays, the answer script or
+// --yes replace it; every box is printed.
+TEST_F(NewUserMistakes, ANewDocumentOverAnExistingFileIsAsked) {
+  write("arrive.txt", "message \"Hallo\"\n");
+  ASSERT_EQ(run("form code k.fsl --object Nr --event Arrive --text arrive.txt", env()).code, 0);
+  const std::string form = read("k.fsl");
+  write("ok.txt", "box \"vorhanden\" -> OK\n");
+  write("cancel.txt", "box * -> CANCEL\n");
+  struct Case {
+    const char *args;
+    int code;
+    const char *answer;
+  } cases[] = {
+      {"form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form new k.fsl --kind report", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"--answers cancel.txt form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (Antwortdatei)"},
+      {"form convert leer.fsl --to report k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"--answers ok.txt form new k.fsl --table KÜNDEN", 0, "-> OK (Antwortdatei)"},
+      {"--yes form new k.fsl --table LEER", 0, "-> OK (--yes)"},
+  };
+  for (const Case &c : cases) {
+    CvhostResult r = runErr(c.args, env());
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find("Warnung: Datei bereits vorhanden. Überschreiben? [OK|Abbrechen] " +
+                         std::string(c.answer)),
+              std::string::npos)
+        << c.args << "\n"
+        << r.out;
+    EXPECT_EQ(read("k.fsl") == form, c.code != 0) << c.args;
+  }
+  EXPECT_EQ(run("form values k.fsl", env()).out, "Wert Nr: (kein Datensatz)\n") << "now a form on LEER";
+}
+
+} // namespace
