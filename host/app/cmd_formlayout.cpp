@@ -187,6 +187,8 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   }
   host.out("Entwurf:");
   listObjects(host, doc, 0);
+  if (int rc = args.has("detail") ? cvOpensForData(host, doc, file) : CV_EXIT_OK)
+    return cvCloseForm(host, doc, rc);
   return cvCloseForm(host, doc, cvSaveForm(host, doc, file));
 }
 

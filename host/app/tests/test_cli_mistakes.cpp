@@ -16,6 +16,8 @@ class NewUserMistakes : public CvhostTest {
     write("k.tsv", "Nr\tStraße\tGröße\n1\tMüllerstraße\t1.5\n2\tÖdweg\t2.5\n");
     ASSERT_EQ(run("table load KÜNDEN.DB k.tsv", env()).code, 0);
     ASSERT_EQ(run("table create LEER.DB Nr:I --key 1", env()).code, 0);
+    // Keyed on its own number: no index that Kunde leads ties it to KÜNDEN.
+    ASSERT_EQ(run("table create AUFTRÄGE.DB Nr:I Kunde:I --key 1", env()).code, 0);
     for (const char *args : {"form new k.fsl --table KÜNDEN", "form new leer.fsl --table LEER"}) {
       CvhostResult r = run(args, env());
       ASSERT_EQ(r.code, 0) << args << "\n" << r.out;
@@ -89,6 +91,11 @@ TEST_F(NewUserMistakes, BadFilesAndValuesAreReportedOnceWithTheirName) {
       {"import fehlt.txt NEU", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.txt → NEU)"},
       {"export FEHLT aus.txt", "Fehler 0x2728: Tabelle existiert nicht. (FEHLT → aus.txt)"},
       {"table load KÜNDEN.DB ordner", "Datei ordner kann nicht gelesen werden."},
+      // A detail that could not open tied to its master is not saved.
+      {"form new n.fsl --table KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
+       "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (n.fsl)"},
+      {"form link n.fsl --master KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
+       "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (AUFTRÄGE)"},
       {"table find KÜNDEN.DB --field Nr --value abc", "Feld Nr: Ungültiger Wert \"abc\""},
       {"table find KÜNDEN.DB --field Straße --value '∞..' --pattern", "Feld Straße: das Zeichen „∞“"},
   };
