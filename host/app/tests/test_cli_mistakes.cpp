@@ -91,6 +91,7 @@ TEST_F(NewUserMistakes, BadFilesAndValuesAreReportedOnceWithTheirName) {
       {"import fehlt.txt NEU", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.txt → NEU)"},
       {"export FEHLT aus.txt", "Fehler 0x2728: Tabelle existiert nicht. (FEHLT → aus.txt)"},
       {"table load KÜNDEN.DB ordner", "Datei ordner kann nicht gelesen werden."},
+      {"sheet ranges fehlt.xls", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.xls)"},
       // A detail that could not open tied to its master is not saved.
       {"form new n.fsl --table KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
        "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (n.fsl)"},
