@@ -146,6 +146,8 @@ TEST_F(NewUserMistakes, ANewDocumentOverAnExistingFileIsAsked) {
       {"form new k.fsl --kind report", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
       {"--answers cancel.txt form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (Antwortdatei)"},
       {"form convert leer.fsl --to report k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form run leer.fsl --script s.txt --save k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form design leer.fsl --script s.txt --save k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
       {"--answers ok.txt form new k.fsl --table KÜNDEN", 0, "-> OK (Antwortdatei)"},
       {"--yes form new k.fsl --table LEER", 0, "-> OK (--yes)"},
   };
