@@ -44,6 +44,7 @@ TEST_F(NewUserMistakes, WrongValuesAreRefusedNamingWhatIsWrong) {
       {"form calc k.fsl --expr 'Summe(Gr∞)'", "„Summe(Gr∞)“: "},
       {"form calc k.fsl --expr Nr --name 'N∞'", "„N∞“: "},
       {"form calc k.fsl --expr ' '", "--expr: der Ausdruck ist leer"},
+      {"form calc k.fsl --expr 'Nr * 2' --name Straße", "--name Straße: ein Objekt dieses Namens hat"},
       {"form calc k.fsl --expr Nr --at 720,1x", "--at 720,1x: X,Y in Twips erwartet"},
       {"form add k.fsl --table 'K∞' --field Nr", "„K∞“: "},
       {"form add k.fsl --table KÜNDEN --field Nr --at 720", "--at 720: X,Y in Twips erwartet"},
