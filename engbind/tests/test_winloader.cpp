@@ -4,7 +4,6 @@
 // plain-name load, unbinding, and starts and stops.
 #include "engbind.h"
 #include <cvtest/files.h>
-#include <memory>
 
 #include <windows.h>
 
@@ -31,9 +30,8 @@ std::string libDir() {
 class WinLoader : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("kvbind");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
     writeIni("");
     EBsetPlatform(nullptr);
@@ -44,7 +42,6 @@ class WinLoader : public ::testing::Test {
     EBunbindAll();
     EBrenameModule("KVFAKE.DLL", EB_LIBRARY_NAME);
     unsetenv("CV_MODULE_PATH");
-    tmp_.reset();
   }
   void writeIni(const std::string &dllPath) {
     std::ofstream ini(dir_ + "/WIN.INI");
@@ -57,7 +54,7 @@ class WinLoader : public ::testing::Test {
         GetProcAddress(reinterpret_cast<HINSTANCE>(GetModuleHandle("KVFAKE")), "KvFakeCounters")));
     return fn ? fn() : nullptr;
   }
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"kvbind"}; // removed after TearDown
   std::string dir_;
 };
 

@@ -1,10 +1,12 @@
 // formtest.h - what the forms engine's tests share: a fixture that
-// registers the classes and makes documents and objects, a temporary
-// folder, memory streams, and test classes derived from FormObj.
+// registers the classes and makes documents (a running one too) and
+// objects, a temporary folder, memory streams, and test classes derived
+// from FormObj.
 #pragma once
 
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmflags.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"
@@ -101,6 +103,14 @@ class FormFixture : public ::testing::Test {
     FMCREATEINFO info{0, session_, 0};
     auto *d = FMdoc(Rs2CreateObjectEx(cls, &info, 0, 0));
     if (d) docs_.push_back(d);
+    return d;
+  }
+  // A document of the data-mode class out of design mode, its code
+  // attached and its language events on: where object methods run.
+  FORMMGR *runningDoc() {
+    FORMMGR *d = makeDoc(&FormDataClass);
+    d->docFlags &= ~DF_DESIGNMODE;
+    d->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
     return d;
   }
   void forget(void *d) { docs_.erase(std::remove(docs_.begin(), docs_.end(), d), docs_.end()); }

@@ -55,9 +55,7 @@ class Events : public FormFixture {
     g_flags.clear();
     g_answers.clear();
     Rs2SetMethodHook(methodHook);
-    d_ = makeDoc(&FormDataClass);
-    d_->docFlags &= ~DF_DESIGNMODE;
-    d_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+    d_ = runningDoc();
     names_[d_] = "doc";
     a_ = add(d_, &BoxClass, 1000, 1000, 2000, 2000);
     a1_ = add(a_, &BoxClass, 100, 200, 300, 300);

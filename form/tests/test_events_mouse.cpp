@@ -45,9 +45,7 @@ class MouseEvents : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    d_ = makeDoc(&FormDataClass);
-    d_->docFlags &= ~DF_DESIGNMODE;
-    d_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+    d_ = runningDoc();
     box_ = add(d_, &BoxClass, 0, 0, 1000, 1000);
     g_pressed = box_;
     g_routed = 0;

@@ -64,9 +64,7 @@ class FocusMove : public FormFixture {
     g_seen.clear();
     g_methods.clear();
     Rs2SetMethodHook(methodHook);
-    d_ = makeDoc(&FormDataClass);
-    d_->docFlags &= ~DF_DESIGNMODE;
-    d_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+    d_ = runningDoc();
     names_[d_] = "doc";
     a_ = box(d_, "a");
     a1_ = box(a_, "a1");
@@ -405,9 +403,7 @@ class FocusWithCode : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    d_ = makeDoc(&FormDataClass);
-    d_->docFlags &= ~DF_DESIGNMODE;
-    d_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+    d_ = runningDoc();
     for (FORMOBJ **o : {&a_, &b_}) {
       *o = add(d_, &BoxClass, 0, 0, 100, 100);
       (*o)->head.objFlags |= OF_HITOUTSIDEDESIGN;

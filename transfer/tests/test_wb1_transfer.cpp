@@ -17,14 +17,8 @@ class Wb1Transfer : public TransferTest {
  protected:
   uint16_t importNotebook(const Bytes &bytes, const char *from = "", const char *to = "",
                           const std::string &table = "T.DB") {
-    spit(path("IN.WB1"), std::string(bytes.begin(), bytes.end()));
-    setNames("IN.WB1", table);
-    req_->fileType = TFT_WB1;
-    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
-    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
-    uint16_t rc = run(true);
-    CLEANUPLINKEDLIST(nullptr, req_); // the host frees the scan's list
-    return rc;
+    setCells(from, to);
+    return importFile(bytes, "IN.WB1", TFT_WB1, table);
   }
   void TearDown() override {
     SrvFree(req_->styleTable);

@@ -38,12 +38,7 @@ Bytes Sample(bool wt1) {
 class WksTransfer : public TransferTest {
  protected:
   uint16_t importSheet(const SheetFile &s, const Bytes &bytes, const std::string &table = "T.DB") {
-    spit(path(s.name), std::string(bytes.begin(), bytes.end()));
-    setNames(s.name, table);
-    req_->fileType = s.type;
-    uint16_t rc = run(true);
-    CLEANUPLINKEDLIST(nullptr, req_); // the host frees a scan's list
-    return rc;
+    return importFile(bytes, s.name, s.type, table);
   }
 };
 

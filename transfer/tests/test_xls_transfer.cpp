@@ -33,14 +33,8 @@ class XlsTransfer : public TransferTest {
  protected:
   uint16_t importXls(const fixture::Bytes &bytes, const char *from = "", const char *to = "",
                      const std::string &table = "T.DB") {
-    spit(path("IN.XLS"), std::string(bytes.begin(), bytes.end()));
-    setNames("IN.XLS", table);
-    req_->fileType = TFT_XLS;
-    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
-    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
-    uint16_t rc = run(true);
-    CLEANUPLINKEDLIST(nullptr, req_); // the host frees a scan's list
-    return rc;
+    setCells(from, to);
+    return importFile(bytes, "IN.XLS", TFT_XLS, table);
   }
 };
 

@@ -21,7 +21,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -190,9 +189,8 @@ struct SpecRow {
 class TransferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("cvtran");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
     // The host's dialog classes (thermometer, button), as the host registers them.
     CvRegisterHostClasses(GetModuleHandle(nullptr));
@@ -209,7 +207,6 @@ class TransferTest : public ::testing::Test {
     SrvFree(req_);
     SrvSetErrorDisplay(old_.display, old_.user);
     g_posted = nullptr;
-    tmp_.reset();
   }
 
   virtual std::string winIni() const { return "[intl]\nsList=;\nsDecimal=,\nsThousand=.\nsCurrency=\x80\n"; }
@@ -233,6 +230,24 @@ class TransferTest : public ::testing::Test {
     setNames(file, table);
     req_->fileType = TFT_DELIMITED;
     return run(true);
+  }
+
+  // The block of cells a sheet import reads (both "": the whole sheet).
+  void setCells(const char *from, const char *to) {
+    std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", from);
+    std::snprintf(req_->lastCell, sizeof req_->lastCell, "%s", to);
+  }
+
+  // Imports the bytes, written as the file, of that file type into the
+  // table; the list a scan leaves is freed afterwards, as the host frees it.
+  uint16_t importFile(const std::vector<uint8_t> &bytes, const std::string &file, uint16_t fileType,
+                      const std::string &table = "T.DB") {
+    spit(path(file), std::string(bytes.begin(), bytes.end()));
+    setNames(file, table);
+    req_->fileType = fileType;
+    uint16_t rc = run(true);
+    CLEANUPLINKEDLIST(nullptr, req_);
+    return rc;
   }
 
   void setNames(const std::string &file, const std::string &table) {
@@ -303,7 +318,7 @@ class TransferTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"cvtran"}; // removed after TearDown
   std::string dir_;
   TransferRequest *req_ = nullptr;
   std::vector<Posted> posted_;

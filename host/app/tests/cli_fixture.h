@@ -17,7 +17,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,12 @@ struct CvhostResult {
 class CvhostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("hostcli");
-    ASSERT_TRUE(tmp_->ok());
-    dir = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir = tmp_.path();
     ASSERT_NE(std::getenv("CV_BUILD_DIR"), nullptr);
     program = cvtest::cvhostPath();
     ASSERT_TRUE(std::filesystem::exists(program));
   }
-  void TearDown() override { tmp_.reset(); }
 
   // Runs `cvhost ARGS` in the test directory; env is put before it.
   CvhostResult run(const std::string &args, const std::string &env = "") {
@@ -88,7 +85,7 @@ class CvhostTest : public ::testing::Test {
     return out;
   }
 
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"hostcli"}; // removed after TearDown
   std::filesystem::path dir;
   std::string program;
 };

@@ -2,7 +2,6 @@
 // and list, with the dump format's edge cases and refused loads.
 #include <gtest/gtest.h>
 #include <cvtest/files.h>
-#include <memory>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,13 +18,11 @@ namespace {
 class TableCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("kavro_cmd");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     exe_ = std::string(std::getenv("CV_BUILD_DIR") ? std::getenv("CV_BUILD_DIR") : ".") + "/bin/cvhost";
     if (!fs::exists(exe_)) GTEST_SKIP() << "no cvhost program";
   }
-  void TearDown() override { tmp_.reset(); }
   // Runs cvhost with the arguments; stdout into out, the exit code returned.
   int run(const std::string &args, std::string *out = nullptr) {
     std::string cmd = "CV_WINDIR='" + dir_ + "' '" + exe_ + "' --workdir '" + dir_ + "' " + args + " 2>'" +
@@ -50,7 +47,7 @@ class TableCommand : public ::testing::Test {
     ss << in.rdbuf();
     return ss.str();
   }
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"kavro_cmd"}; // removed after TearDown
   std::string dir_, exe_;
 };
 

@@ -1,7 +1,6 @@
 // The frame window's answers to the HM_ messages the libraries send.
 #include <cvhost/frame.h>
 #include <cvtest/files.h>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,8 @@ namespace {
 class HostFrame : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("hostframe");
-    ASSERT_TRUE(tmp_->ok());
-    dir = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir = tmp_.path();
     profile = (dir / "CVHOST.INI").string();
     std::ofstream(profile) << "[Properties]\nScrollBarsInForms=True\n[History]\nItem1=  C:\\DATEN  \n";
     session = SrvSessionNew();
@@ -29,12 +27,11 @@ class HostFrame : public ::testing::Test {
   void TearDown() override {
     delete frame;
     SrvSessionFree(session);
-    tmp_.reset();
   }
   LRESULT send(UINT msg, WPARAM w, const void *l) {
     return SendMessage(frame->hwnd(), msg, w, reinterpret_cast<LPARAM>(l));
   }
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"hostframe"}; // removed after TearDown
   fs::path dir;
   std::string profile;
   SRVSESSION *session = nullptr;

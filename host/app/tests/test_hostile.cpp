@@ -5,7 +5,6 @@
 // injection (skipped when strace cannot trace here).
 #include <gtest/gtest.h>
 #include <cvtest/files.h>
-#include <memory>
 
 #include <array>
 #include <cstdio>
@@ -30,9 +29,8 @@ struct Result {
 class Hostile : public ::testing::Test {
  public:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("hostile");
-    ASSERT_TRUE(tmp_->ok());
-    root = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    root = tmp_.path();
     work = root / "work";
     fs::create_directories(work);
     const char *build = std::getenv("CV_BUILD_DIR");
@@ -40,7 +38,6 @@ class Hostile : public ::testing::Test {
     program = std::string(build) + "/bin/cvhost";
     ASSERT_TRUE(fs::exists(program));
   }
-  void TearDown() override { tmp_.reset(); }
 
   // Runs cvhost in the work directory, under `prefix` (a tracer) if given.
   Result run(const std::string &args, const std::string &prefix = "") {
@@ -100,7 +97,7 @@ class Hostile : public ::testing::Test {
     return s;
   }
 
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"hostile"}; // removed after TearDown
   fs::path root, work;
   std::string program;
 };

@@ -46,7 +46,6 @@ namespace kavro {
 
 namespace {
 
-std::atomic<bool> g_enabled{true};
 std::atomic<uint64_t> g_serial{0};
 
 constexpr int kMaxDepth = 100;              /* tree levels compiled (SQLite's expressions nest 1000 deep) */
@@ -312,7 +311,7 @@ bool compileFilterTree(const Table &t, const std::vector<uint8_t> &tree, std::st
 }
 
 std::shared_ptr<const SqlFilter> compileCursorFilters(const Cursor &c) {
-  if (!g_enabled || !c.table) return nullptr;
+  if (!c.table) return nullptr;
   auto f = std::make_shared<SqlFilter>();
   for (const CursorFilter &cf : c.filters) {
     if (!cf.active) continue;
@@ -365,7 +364,5 @@ bool filterPrepares(sqlite3 *db, const SqlFilter &f) {
   sqlite3_finalize(s);
   return ok;
 }
-
-void setFilterSqlEnabled(bool on) { g_enabled = on; }
 
 } // namespace kavro

@@ -49,7 +49,7 @@ bool compileFilterTree(const Table &t, const std::vector<uint8_t> &tree, std::st
                        std::vector<SqlParam> &params);
 
 /* Every active filter of the cursor as one condition; null when none is
- * active, one of them cannot be compiled, or compiling is switched off. */
+ * active or one of them cannot be compiled. */
 std::shared_ptr<const SqlFilter> compileCursorFilters(const Cursor &c);
 
 /* The order the cursor moves in under its compiled filters (the file's
@@ -67,10 +67,6 @@ void registerFilterFunctions(sqlite3 *db);
 
 /* Whether a connection accepts the condition (a statement over it prepares). */
 bool filterPrepares(sqlite3 *db, const SqlFilter &f);
-
-/* Tests: off, every tree is evaluated by the engine's evaluator, so that the
- * two can be compared.  Applies to filters activated afterwards. */
-void setFilterSqlEnabled(bool on);
 
 } // namespace kavro
 

@@ -310,7 +310,16 @@ template <size_t N> void setFixed(std::string &d, const void *p) {
   std::memcpy(d.data(), p, N);
 }
 
-void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
+/* How a field's column becomes a value, from its logical type. */
+enum ColumnForm : uint8_t { kColInt16, kColInt32, kColReal, kColBytes };
+
+ColumnForm columnForm(uint16_t type) {
+  if (storedAsInteger(type))
+    return type == ENG_FLD_INT16 || type == ENG_FLD_BOOL || type == ENG_FLD_UINT16 ? kColInt16 : kColInt32;
+  return storedAsReal(type) ? kColReal : kColBytes;
+}
+
+void columnAs(sqlite3_stmt *s, int col, uint8_t form, Value &v) {
   /* One column call, then the value's own accessors (which check nothing
    * more): a walk reads every column of every record through here. */
   sqlite3_value *x = sqlite3_column_value(s, col);
@@ -320,23 +329,32 @@ void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
     return;
   }
   v.blank = false;
-  if (storedAsInteger(f.type)) {
-    int64_t n = sqlite3_value_int64(x);
-    if (f.type == ENG_FLD_INT16 || f.type == ENG_FLD_BOOL || f.type == ENG_FLD_UINT16) {
-      int16_t y = static_cast<int16_t>(n);
-      setFixed<2>(v.data, &y);
-    } else {
-      int32_t y = static_cast<int32_t>(n);
-      setFixed<4>(v.data, &y);
-    }
-  } else if (storedAsReal(f.type)) {
+  switch (form) {
+  case kColInt16: {
+    int16_t y = static_cast<int16_t>(sqlite3_value_int64(x));
+    setFixed<2>(v.data, &y);
+    return;
+  }
+  case kColInt32: {
+    int32_t y = static_cast<int32_t>(sqlite3_value_int64(x));
+    setFixed<4>(v.data, &y);
+    return;
+  }
+  case kColReal: {
     double d = sqlite3_value_double(x);
     setFixed<8>(v.data, &d);
-  } else {
+    return;
+  }
+  default: {
     const void *p = sqlite3_value_blob(x);
     int n = sqlite3_value_bytes(x);
     setBytes(v.data, p ? p : "", p ? static_cast<size_t>(n) : 0);
   }
+  }
+}
+
+void columnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) {
+  columnAs(s, col, columnForm(f.type), v);
 }
 
 } // namespace
@@ -345,6 +363,15 @@ void bindNativeValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &
   bindValue(s, col, f, v);
 }
 void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v) { columnValue(s, col, f, v); }
+
+NativeColumns::NativeColumns(const std::vector<FieldSpec> &fields) {
+  for (const FieldSpec &f : fields) forms_.push_back(columnForm(f.type));
+}
+
+void NativeColumns::read(sqlite3_stmt *s, int first, Row &row) const {
+  if (row.size() != forms_.size()) row.resize(forms_.size());
+  for (size_t i = 0; i < forms_.size(); ++i) columnAs(s, first + static_cast<int>(i), forms_[i], row[i]);
+}
 
 namespace {
 

@@ -102,7 +102,7 @@ class NativeOrder : public FileOrder {
  public:
   NativeOrder(sqlite3 *db, ReadHold &hold, const std::vector<FieldSpec> &fields, const KeyIndexDef *def,
               const SqlFilter *filter)
-      : db_(db), hold_(hold), fields_(fields) {
+      : db_(db), hold_(hold), fields_(fields), columns_(fields) {
     if (def) def_ = *def;
     if (filter) {
       filterWhere_ = filter->where;
@@ -335,8 +335,7 @@ class NativeOrder : public FileOrder {
           nativeColumnValue(s, static_cast<int>(k + 1), fields_[f], r.row[f]);
         }
       } else {
-        for (size_t i = 0; i < fields_.size(); ++i)
-          nativeColumnValue(s, static_cast<int>(i + 1), fields_[i], r.row[i]);
+        columns_.read(s, 1, r.row);
       }
       out.push_back(std::move(r));
     }
@@ -347,6 +346,7 @@ class NativeOrder : public FileOrder {
   sqlite3 *db_;
   ReadHold &hold_;
   std::vector<FieldSpec> fields_;
+  NativeColumns columns_;
   KeyIndexDef def_; /* no expressions: physical order */
   std::string cols_, keyCols_, from_;
   std::map<std::string, sqlite3_stmt *> stmts_;

@@ -33,6 +33,17 @@ namespace kavro {
  * native driver's storage (native.cpp). */
 void bindNativeValue(sqlite3_stmt *s, int col, const FieldSpec &f, const Value &v);
 void nativeColumnValue(sqlite3_stmt *s, int col, const FieldSpec &f, Value &v);
+/* Every field's column of a row, as nativeColumnValue reads it, with the
+ * form of each field worked out once (a walk reads every record so). */
+class NativeColumns {
+ public:
+  explicit NativeColumns(const std::vector<FieldSpec> &fields);
+  /* Columns first.. into row, one value per field (row resized to fit). */
+  void read(sqlite3_stmt *s, int first, Row &row) const;
+
+ private:
+  std::vector<uint8_t> forms_;
+};
 
 /* Makes every language driver's text order (collationName) known to a
  * connection: without them SQLite can neither read nor write the file's

@@ -24,9 +24,8 @@ using namespace kavro;
 class CatchUp : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("kavro_catchup");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     path_ = dir_ + "/POSTEN.DB";
     TableSpec spec;
     spec.path = path_;
@@ -42,10 +41,7 @@ class CatchUp : public ::testing::Test {
     ASSERT_EQ(d->create(spec, true), 0);
     ASSERT_EQ(sqlite3_open(path_.c_str(), &other_), SQLITE_OK);
   }
-  void TearDown() override {
-    sqlite3_close(other_);
-    tmp_.reset();
-  }
+  void TearDown() override { sqlite3_close(other_); }
   void sql(const std::string &s) {
     ASSERT_EQ(sqlite3_exec(other_, s.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << s;
   }
@@ -82,7 +78,7 @@ class CatchUp : public ::testing::Test {
     sql("COMMIT");
   }
 
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"kavro_catchup"}; // removed after TearDown
   std::string dir_, path_;
   sqlite3 *other_ = nullptr;
 };

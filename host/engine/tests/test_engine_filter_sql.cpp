@@ -138,7 +138,8 @@ class FilterModel : public EngineTest {
         {"NR", ENG_FLD_INT32},        {"NAME", ENG_FLD_ZSTRING, 12}, {"BETRAG", ENG_FLD_FLOAT},
         {"MENGE", ENG_FLD_INT16},     {"DATUM", ENG_FLD_DATE},       {"BEZAHLT", ENG_FLD_BOOL},
         {"STAMP", ENG_FLD_TIMESTAMP}, {"ZEIT", ENG_FLD_TIME},        {"PREIS", ENG_FLD_BCD, 10, 0, 2}};
-    t.indexes = {primaryKey(1), secondaryIndex("NAME", {kName}), secondaryIndex("NAMECI", {kName}, true)};
+    if (keyed_)
+      t.indexes = {primaryKey(1), secondaryIndex("NAME", {kName}), secondaryIndex("NAMECI", {kName}, true)};
     ASSERT_EQ(createTable(db_, t), 0);
     for (ENGCUR *c : {&compiled_, &reference_, &writer_}) ASSERT_EQ(openTable(db_, "MODEL", c), 0);
   }
@@ -263,23 +264,86 @@ class FilterModel : public EngineTest {
     return out;
   }
 
-  // Both cursors in each order.
+  static void expectSame(const std::vector<std::string> &got, const std::vector<std::string> &want,
+                         const std::string &what) {
+    size_t k = 0;
+    while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+    ASSERT_EQ(got.size(), want.size()) << what << " at line " << k;
+    ASSERT_EQ(k, got.size()) << what << ": compiled '" << got[k] << "', evaluator '" << want[k] << "'";
+  }
+
+  // A random range of the order on both cursors (none: cleared).
+  void setRange(bool byName, bool none) {
+    Record low(compiled_), high(compiled_);
+    int32_t from = pick(20) - 2;
+    if (byName) {
+      low.putText(kName, kTexts[pick(std::size(kTexts))]);
+      high.putText(kName, kTexts[pick(std::size(kTexts))]);
+    } else {
+      low.put<int32_t>(kNr, from);
+      high.put<int32_t>(kNr, from + pick(25));
+    }
+    uint16_t inLow = uint16_t(pick(2)), inHigh = uint16_t(pick(2));
+    bool open = pick(3) == 0; /* only a lower bound */
+    for (ENGCUR c : {compiled_, reference_})
+      ASSERT_EQ(EngSetRange(c, 0, 1, 0, none ? nullptr : low.data(), inLow, 1, 0,
+                            none || open ? nullptr : high.data(), inHigh),
+                0);
+  }
+
+  // Both cursors in each order, and with a range in the first two.
   void compareOrders(const std::string &what) {
-    for (const char *index : {"", "NAME", "NAMECI"}) {
+    std::vector<const char *> orders = {""};
+    if (keyed_) orders = {"", "NAME", "NAMECI"};
+    for (const char *index : orders) {
       for (ENGCUR c : {compiled_, reference_}) {
         ENGCUR h = c;
         ASSERT_EQ(EngSwitchIndex(&h, *index ? index : nullptr, nullptr, 0, 0), 0);
       }
       bool byName = *index != 0;
       bool caseBlind = std::string(index) == "NAMECI";
-      std::vector<std::string> got = observe(compiled_, byName, caseBlind),
-                               want = observe(reference_, byName, caseBlind);
-      size_t k = 0;
-      while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
-      ASSERT_EQ(got.size(), want.size()) << what << " in order '" << index << "' at line " << k;
-      ASSERT_EQ(k, got.size()) << what << " in order '" << index << "': compiled '" << got[k]
-                               << "', evaluator '" << want[k] << "'";
+      std::string in = what + " in order '" + index + "'";
+      ASSERT_NO_FATAL_FAILURE(
+          expectSame(observe(compiled_, byName, caseBlind), observe(reference_, byName, caseBlind), in));
+      if (!keyed_ || caseBlind) continue;
+      ASSERT_NO_FATAL_FAILURE(setRange(byName, false));
+      ASSERT_NO_FATAL_FAILURE(
+          expectSame(observe(compiled_, byName), observe(reference_, byName), in + " with a range"));
+      ASSERT_NO_FATAL_FAILURE(setRange(byName, true));
     }
+  }
+
+  // Random trees on tables of three seeds, the table changing under them.
+  void runModel() {
+    int trees = 0, compiledTrees = 0;
+    for (uint32_t seed : {11u, 23u, 37u}) {
+      rng_.seed(seed);
+      TreeGen gen(seed * 7 + 1);
+      int32_t nextNr = 1;
+      for (; nextNr <= 40; ++nextNr) insert(nextNr);
+      for (int t = 0; t < 120; ++t) {
+        TreeBuilder every; // the first tree passes every record
+        std::vector<uint8_t> tree =
+            t ? gen.next() : every.finish(every.unary(FOP_NOTBLANK, every.field(kNr, "NR")));
+        install(tree);
+        ++trees;
+        compiledTrees += compiled(compiled_) ? 1 : 0;
+        makeSeeks();
+        std::string what = "seed " + std::to_string(seed) + " tree " + std::to_string(t);
+        ASSERT_NO_FATAL_FAILURE(compareOrders(what));
+        if (t % 10 == 9) {
+          for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(mutate(nextNr));
+          ASSERT_NO_FATAL_FAILURE(compareOrders(what + " after changes"));
+        }
+      }
+      // The next seed starts from an empty table.
+      EngMoveToStart(writer_);
+      Record r(writer_);
+      while (EngNextRecord(writer_, 0, r.data(), nullptr) == 0)
+        ASSERT_EQ(EngDeleteRecord(writer_, nullptr), 0);
+    }
+    // Every generated tree compiles (none reads the BCD field).
+    EXPECT_EQ(compiledTrees, trees);
   }
 
   struct Seek {
@@ -298,41 +362,20 @@ class FilterModel : public EngineTest {
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng_); }
 
+  bool keyed_ = true; /* the table has its three indexes; else it is read in physical order */
   std::mt19937 rng_;
   std::vector<Seek> seeks_;
   ENGCUR compiled_ = nullptr, reference_ = nullptr, writer_ = nullptr;
 };
 
-TEST_F(FilterModel, CompiledCursorsShowWhatTheEvaluatorShows) {
-  int trees = 0, compiledTrees = 0;
-  for (uint32_t seed : {11u, 23u, 37u}) {
-    rng_.seed(seed);
-    TreeGen gen(seed * 7 + 1);
-    int32_t nextNr = 1;
-    for (; nextNr <= 40; ++nextNr) insert(nextNr);
-    for (int t = 0; t < 120; ++t) {
-      TreeBuilder every; // the first tree passes every record
-      std::vector<uint8_t> tree =
-          t ? gen.next() : every.finish(every.unary(FOP_NOTBLANK, every.field(kNr, "NR")));
-      install(tree);
-      ++trees;
-      compiledTrees += compiled(compiled_) ? 1 : 0;
-      makeSeeks();
-      std::string what = "seed " + std::to_string(seed) + " tree " + std::to_string(t);
-      ASSERT_NO_FATAL_FAILURE(compareOrders(what));
-      if (t % 10 == 9) {
-        for (int k = 0; k < 3; ++k) ASSERT_NO_FATAL_FAILURE(mutate(nextNr));
-        ASSERT_NO_FATAL_FAILURE(compareOrders(what + " after changes"));
-      }
-    }
-    // The next seed starts from an empty table.
-    EngMoveToStart(writer_);
-    Record r(writer_);
-    while (EngNextRecord(writer_, 0, r.data(), nullptr) == 0) ASSERT_EQ(EngDeleteRecord(writer_, nullptr), 0);
-  }
-  // Every generated tree compiles (none reads the BCD field).
-  EXPECT_EQ(compiledTrees, trees);
-}
+class FilterModelUnkeyed : public FilterModel {
+ protected:
+  FilterModelUnkeyed() { keyed_ = false; }
+};
+
+TEST_F(FilterModel, CompiledCursorsShowWhatTheEvaluatorShows) { runModel(); }
+
+TEST_F(FilterModelUnkeyed, InPhysicalOrderTheyShowWhatTheEvaluatorShows) { runModel(); }
 
 // A record the filtered cursor changes so that the filter no longer shows it:
 // reading it again fails as the evaluator's order says, and the next step

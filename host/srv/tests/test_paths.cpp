@@ -3,7 +3,6 @@
 // conversion done in place.
 #include <srv.h>
 #include <cvtest/files.h>
-#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -20,25 +19,21 @@ namespace {
 class SrvPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("srv_paths");
-    ASSERT_TRUE(tmp_->ok());
-    root = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    root = tmp_.path();
     fs::create_directories(root / "Daten" / "Kunden");
     std::ofstream(root / "Daten" / "Kunden" / "Adressen.DB") << "x";
     std::ofstream(root / "Daten" / "Notiz.txt") << "x";
     session = SrvSessionNew();
     SrvSetWorkingDirectory(session, (root / "Daten").c_str());
   }
-  void TearDown() override {
-    SrvSessionFree(session);
-    tmp_.reset();
-  }
+  void TearDown() override { SrvSessionFree(session); }
   std::string full(const char *name, uint16_t expect = SRV_OK) {
     char out[SRV_MAXPATH];
     EXPECT_EQ(SrvFullPathName(session, name, out), expect) << name;
     return out;
   }
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"srv_paths"}; // removed after TearDown
   fs::path root;
   SRVSESSION *session = nullptr;
 };

@@ -3,7 +3,6 @@
 // language drivers, the private alias and the dialog run of a module.
 #include <srv.h>
 #include <cvtest/files.h>
-#include <memory>
 
 #include "../../engine/include/eng.h"
 
@@ -35,11 +34,9 @@ class TransferServices : public ::testing::Test {
     // The runtime loads the engine by its name; the build puts it in lib/.
     if (const char *build = std::getenv("CV_BUILD_DIR"))
       setenv("CV_MODULE_PATH", (std::string(build) + "/lib").c_str(), 1);
-    tmp_ = std::make_unique<cvtest::TempDir>("cvsrvtr");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
   }
-  void TearDown() override { tmp_.reset(); }
 
   // Makes a native table with one text field; false when the engine is
   // not there.
@@ -69,7 +66,7 @@ class TransferServices : public ::testing::Test {
     return rc == 0;
   }
 
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"cvsrvtr"}; // removed after TearDown
   std::string dir_;
 };
 

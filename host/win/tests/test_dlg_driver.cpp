@@ -2,7 +2,6 @@
 // posted steps, answer scripts, file and directory dialogs.
 #include <gtest/gtest.h>
 #include <cvtest/files.h>
-#include <memory>
 #include <unistd.h>
 #include <windows.h>
 
@@ -20,7 +19,7 @@ HINSTANCE self() { return GetModuleHandle(nullptr); }
 
 class Driver : public ::testing::Test {
  protected:
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"cvdlg"}; // removed after TearDown
   std::string dir;
   void SetUp() override {
     CvTestResetWindows();
@@ -28,14 +27,10 @@ class Driver : public ::testing::Test {
     CvRemoveDialogDriver();
     CvClearUiLog();
     CvRegisterHostClasses(self());
-    tmp_ = std::make_unique<cvtest::TempDir>("cvdlg");
-    ASSERT_TRUE(tmp_->ok());
-    dir = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir = tmp_.path();
   }
-  void TearDown() override {
-    CvRemoveDialogDriver();
-    tmp_.reset();
-  }
+  void TearDown() override { CvRemoveDialogDriver(); }
   std::string write(const std::string &name, const std::string &text) {
     std::string p = dir + "/" + name;
     std::ofstream(p) << text;

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,15 +22,11 @@ namespace {
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
-    tmp_ = std::make_unique<cvtest::TempDir>("cvprof");
-    ASSERT_TRUE(tmp_->ok());
-    dir_ = tmp_->path();
+    ASSERT_TRUE(tmp_.ok());
+    dir_ = tmp_.path();
     setenv("CV_WINDIR", dir_.c_str(), 1);
   }
-  void TearDown() override {
-    tmp_.reset();
-    unsetenv("CV_WINDIR");
-  }
+  void TearDown() override { unsetenv("CV_WINDIR"); }
   std::string path(const char *name) const { return dir_ + "/" + name; }
   void write(const char *name, const std::string &text) const {
     std::ofstream(path(name), std::ios::binary) << text;
@@ -57,7 +52,7 @@ class Profile : public ::testing::Test {
     }
     return r;
   }
-  std::unique_ptr<cvtest::TempDir> tmp_;
+  cvtest::TempDir tmp_{"cvprof"}; // removed after TearDown
   std::string dir_;
 };
 
