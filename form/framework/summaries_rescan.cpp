@@ -9,9 +9,8 @@
 // record with its pending values in place of the stored one, a record
 // being inserted in addition to the table's, and for a detail only the
 // records tied to its master's current record (the link fields compared by
-// their display text). The clone keeps the link's range and index; the
-// link's field filters are installed on it, so a summary counts only the
-// records the link shows.
+// their display text). The clone keeps the link's range, index and
+// filters, so a summary counts only the records the link shows.
 //
 // SUMOP_PREVIOUS entries stop taking values when the scan reaches the
 // link's current record (or at once when the link stands before its
@@ -119,22 +118,6 @@ void feed(TABLELINK *l, const std::vector<SUMMARYENTRY *> &entries, const void *
   g_scans.pop_back();
 }
 
-// The link's field filters on the clone: 0 or the engine's code.
-uint16_t filterLikeLink(TABLELINK *l, ENGCUR clone) {
-  const FILTERSTRUCT *f = l->filter;
-  if (!f || !f->fields || (f->flags & (FS_STALE | FS_NOFIELDFILTER))) return 0;
-  for (uint16_t n = 1; n <= f->fieldCount; ++n) {
-    const FILTERFIELD *x = f->fields[n];
-    if (!x || !x->tree) continue;
-    ENGFILTER h = 0;
-    uint16_t e =
-        EngAddFilter(clone, FT_ADD_CLIENTDATA, FT_ADD_PRIORITY, FT_ADD_CANABORT, x->tree, nullptr, &h);
-    if (!e) e = EngActivateFilter(clone, h);
-    if (e) return e;
-  }
-  return 0;
-}
-
 // The previous-value entries stop here: the link's current record comes next.
 void freezePrevious(const std::vector<SUMMARYENTRY *> &entries) {
   for (SUMMARYENTRY *e : entries)
@@ -150,10 +133,6 @@ uint16_t scanLink(TABLELINK *l, const std::vector<SUMMARYENTRY *> &entries) {
   if (!l->cursor || !l->record || !l->props.recordSize) return 0; // no table: the summaries read blank
   ENGCUR clone = nullptr;
   if (uint16_t e = EngCloneCursor(l->cursor, 1, 0, &clone)) return e;
-  if (uint16_t e = filterLikeLink(l, clone)) {
-    EngCloseCursor(&clone);
-    return e;
-  }
   Tie tie = tieOf(l);
   bool onRecord = (l->state & RS_VALID) && !(l->state & (RS_BOF | RS_EOF));
   bool inserting = (l->state & RS_INSERTING) != 0;

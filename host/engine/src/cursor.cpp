@@ -611,6 +611,11 @@ ENGRESULT mClone(ENGCUR h, uint16_t readOnly, uint16_t, ENGCUR *out) {
   n->lowIncl = c->lowIncl;
   n->highIncl = c->highIncl;
   n->seenStamp = c->seenStamp;
+  /* The clone sees the source's view: its filters, active or not, under
+   * the same handles; dropping one on either cursor leaves the other's. */
+  n->filters = c->filters;
+  n->filtered = c->filtered;
+  n->sqlFilter = c->sqlFilter;
   *out = n;
   return ENGERR_NONE;
 }

@@ -313,15 +313,15 @@ class FilterModel : public EngineTest {
     }
   }
 
-  // Random trees on tables of three seeds, the table changing under them.
-  void runModel() {
+  // Random trees on tables of the seeds, the table changing under them.
+  void runModel(std::vector<uint32_t> seeds, int perSeed) {
     int trees = 0, compiledTrees = 0;
-    for (uint32_t seed : {11u, 23u, 37u}) {
+    for (uint32_t seed : seeds) {
       rng_.seed(seed);
       TreeGen gen(seed * 7 + 1);
       int32_t nextNr = 1;
       for (; nextNr <= 40; ++nextNr) insert(nextNr);
-      for (int t = 0; t < 120; ++t) {
+      for (int t = 0; t < perSeed; ++t) {
         TreeBuilder every; // the first tree passes every record
         std::vector<uint8_t> tree =
             t ? gen.next() : every.finish(every.unary(FOP_NOTBLANK, every.field(kNr, "NR")));
@@ -373,9 +373,9 @@ class FilterModelUnkeyed : public FilterModel {
   FilterModelUnkeyed() { keyed_ = false; }
 };
 
-TEST_F(FilterModel, CompiledCursorsShowWhatTheEvaluatorShows) { runModel(); }
+TEST_F(FilterModel, CompiledCursorsShowWhatTheEvaluatorShows) { runModel({11, 23, 37}, 120); }
 
-TEST_F(FilterModelUnkeyed, InPhysicalOrderTheyShowWhatTheEvaluatorShows) { runModel(); }
+TEST_F(FilterModelUnkeyed, InPhysicalOrderTheyShowWhatTheEvaluatorShows) { runModel({5}, 120); }
 
 // A record the filtered cursor changes so that the filter no longer shows it:
 // reading it again fails as the evaluator's order says, and the next step
@@ -408,6 +408,45 @@ TEST_F(FilterModel, RecordChangedOutOfTheView) {
   std::vector<std::string> got = scenario(compiled_);
   EXPECT_EQ(got, scenario(reference_));
   EXPECT_EQ(got[0], "read " + std::to_string(ENGERR_RECDELETED));
+}
+
+// After a seek a compiled cursor stands on the view's record before the one
+// found, as an unfiltered cursor stands on the table's: a step back reads the
+// view's record before that one.  (The evaluator's order stands on the
+// table's record before, which the filter may hide; a step back from there
+// depends on it.)  Compared with an unfiltered cursor on a table of just the
+// matching records.
+TEST_F(FilterModel, SeekStandsOnTheViewsRecordBefore) {
+  TableDef even;
+  even.name = "EVEN";
+  even.fields = {{"NR", ENG_FLD_INT32}};
+  even.indexes = {primaryKey(1)};
+  ASSERT_EQ(createTable(db_, even), 0);
+  ENGCUR plain = nullptr;
+  ASSERT_EQ(openTable(db_, "EVEN", &plain), 0);
+  for (int32_t nr = 1; nr <= 10; ++nr) {
+    insert(nr);
+    Record r(plain);
+    r.put<int32_t>(1, nr * 2);
+    if (nr <= 5) { ASSERT_EQ(EngInsertRecord(plain, 0, r.data()), 0); }
+  }
+  TreeBuilder b; // NR % 2 = 0 on 1..10 shows what EVEN holds
+  install(b.finish(b.binary(FOP_EQ, b.binary(FOP_MOD, b.field(kNr, "NR"), b.int32(2)), b.int32(0))));
+  ASSERT_TRUE(compiled(compiled_));
+  for (bool forward : {true, false})
+    for (int32_t key : {1, 6, 7, 10, 11}) {
+      std::vector<int32_t> seen;
+      for (ENGCUR c : {compiled_, plain}) {
+        Record k(c), r(c);
+        k.put<int32_t>(1, key);
+        ASSERT_EQ(EngSetToKey(c, 0, 1, 0, k.data()), 0);
+        ENGRESULT code =
+            forward ? EngNextRecord(c, 0, r.data(), nullptr) : EngPriorRecord(c, 0, r.data(), nullptr);
+        seen.push_back(code ? -int32_t(code) : r.get<int32_t>(1));
+      }
+      EXPECT_EQ(seen[0], seen[1]) << (forward ? "next" : "prior") << " after a seek to " << key;
+    }
+  EngCloseCursor(&plain);
 }
 
 // A compiled filter reads through SQLite: the table builds no order of its

@@ -1,6 +1,7 @@
 // Filters on cursors of both table kinds: trees refused when malformed,
 // filters that take part only once active, moves, counts, sequence numbers
-// and seeks that see only matching records, and dropping one or all.
+// and seeks that see only matching records, dropping one or all, and
+// clones that take their source's filters.
 #include "engtest.h"
 #include "filter_trees.h"
 
@@ -138,6 +139,29 @@ TEST_P(Filters, ActiveFiltersDecideWhatTheCursorSees) {
   EXPECT_EQ(walk().size(), 6u) << "handle 0 drops every filter";
   ASSERT_EQ(EngRecordCount(c_, &n), 0);
   EXPECT_EQ(n, 6u);
+}
+
+TEST_P(Filters, AClonesViewIsItsSources) {
+  ENGFILTER inactive = add(above(4), false);
+  add(above(2));
+  Record r(c_);
+  ASSERT_EQ(EngGotoSeqNo(c_, 2), 0); // record 4, the second one shown
+  ENGCUR clone = nullptr;
+  ASSERT_EQ(EngCloneCursor(c_, 1, 0, &clone), 0);
+  std::vector<int32_t> seen;
+  while (EngNextRecord(clone, 0, r.data(), nullptr) == 0) seen.push_back(int32_t(r.get<double>(1)));
+  EXPECT_EQ(seen, (std::vector<int32_t>{5, 6})) << "the clone goes on from the source's record, in its view";
+  uint32_t n = 0;
+  ASSERT_EQ(EngRecordCount(clone, &n), 0);
+  EXPECT_EQ(n, 4u);
+  ASSERT_EQ(EngActivateFilter(clone, inactive), 0) << "an inactive filter comes along under its handle";
+  ASSERT_EQ(EngRecordCount(clone, &n), 0);
+  EXPECT_EQ(n, 2u);
+  ASSERT_EQ(EngDropFilter(clone, 0), 0);
+  ASSERT_EQ(EngRecordCount(clone, &n), 0);
+  EXPECT_EQ(n, 6u);
+  EXPECT_EQ(walk(), (std::vector<int32_t>{3, 4, 5, 6})) << "the source keeps its filters";
+  EngCloseCursor(&clone);
 }
 
 TEST_P(Filters, BlanksAndArithmetic) {
