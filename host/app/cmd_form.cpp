@@ -171,6 +171,8 @@ int runFormNew(CvHost &host, const CvArgs &args) {
   if (!k) return host.wrongArgs("--kind form|report|script|library");
   for (const std::string &spec : objects)
     if (int rc = cvCheckAnsiArgs(host, {spec})) return rc;
+  if (int rc = file.empty() ? 0 : cvCheckAnsiArgs(host, {file})) return rc;
+  if (int rc = file.empty() ? 0 : cvMayReplaceFile(host, file)) return rc;
   if (!startEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   HWND frame = host.frameWindow();
   OBJCLASS *cls = Rs2ClassByName(k->cls);

@@ -6,7 +6,8 @@
 // fields) is compiled against the document's data model, whose tables are
 // opened for their field names; a compile error is printed with its line
 // and column, the command exits 1 and FILE stays as it was. NAME names the
-// field (other expressions may use it); the field goes to X,Y (twips,
+// field (other expressions may use it; a name the document's objects
+// already have is refused); the field goes to X,Y (twips,
 // default 720,720), two inches wide and one line high, labeled.
 //
 // form values opens the document in data mode on record N (its sequence
@@ -88,6 +89,9 @@ int runFormCalc(CvHost &host, const CvArgs &args) {
   void *made = nullptr;
   if (e) {
     rc = host.fail(e);
+  } else if (!name.empty() && Rs2FindObjectInForm(doc, name.c_str())) {
+    rc = host.wrongArgs("--name " + args.get("name", "") +
+                        ": ein Objekt dieses Namens hat das Dokument schon");
   } else if ((e = addCalculated(doc, expression, at, &made))) {
     // A compile error is pending with its line and column (shown at the close).
     rc = e == FMERR_BADFIELD ? CV_EXIT_FAILURE : host.fail(e);

@@ -56,6 +56,7 @@ int runFormConvert(CvHost &host, const CvArgs &args) {
   }
   summary(host, converted);
   int rc = cvCheckAnsiArgs(host, {args.operand(1)});
+  if (!rc) rc = cvMayReplaceFile(host, args.operand(1));
   if (!rc) {
     CvErrorSubject about(host, args.operand(1));
     rc = SAVEFORM(converted, cvAnsiOf(args.operand(1)).c_str(), 1) ? CV_EXIT_OK : CV_EXIT_FAILURE;

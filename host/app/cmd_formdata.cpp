@@ -111,6 +111,7 @@ int runFormLink(CvHost &host, const CvArgs &args) {
     FMCLOSETABLE(doc->dataModel);
     if (e && !rc) rc = host.fail(e, detail);
   }
+  if (!rc && !detail.empty()) rc = cvOpensForData(host, doc, detail);
   if (!rc) rc = cvSaveForm(host, doc, file, "Datenmodell gespeichert");
   return cvCloseForm(host, doc, rc);
 }

@@ -8,7 +8,8 @@
 // --save the design is saved to OUT afterwards (the file itself is left as
 // it was): as a code file with its methods when OUT has the code-file
 // extension (.fsl), else as a document container, refused for a document
-// with methods, which a container cannot keep; --png keeps a picture of the window at
+// with methods, which a container cannot keep; an existing OUT is replaced
+// only when the question about it is answered OK; --png keeps a picture of the window at
 // the end. Each object's place is printed at the end (container
 // coordinates, twips), with the selected objects marked.
 //
@@ -86,6 +87,7 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
       else
         host.out("Bild: " + png);
     }
+    if (rc == CV_EXIT_OK && !out.empty()) rc = cvMayReplaceFile(host, out);
     if (rc == CV_EXIT_OK && !out.empty()) rc = cvSaveForm(host, d, out); // a failure's error is shown below
   }
   if (IsWindow(frame)) DestroyWindow(frame); // the document goes with its window

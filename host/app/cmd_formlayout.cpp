@@ -150,6 +150,7 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   if (!args.count()) return host.wrongArgs("DATEI fehlt");
   std::string file = args.operand(0);
   if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
+  if (int rc = cvMayReplaceFile(host, file)) return rc;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   Model model;
   if (int rc = buildModel(host, args, model)) return rc;
@@ -186,6 +187,8 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   }
   host.out("Entwurf:");
   listObjects(host, doc, 0);
+  if (int rc = args.has("detail") ? cvOpensForData(host, doc, file) : CV_EXIT_OK)
+    return cvCloseForm(host, doc, rc);
   return cvCloseForm(host, doc, cvSaveForm(host, doc, file));
 }
 

@@ -17,7 +17,8 @@
 // when the record cannot be posted (a method refuses, the engine refuses)
 // and no answer line agrees to discard it, the record is not written, the
 // command says so and ends with exit code 1. With --save the design is
-// saved to OUT afterwards (the file itself is left as it was).
+// saved to OUT afterwards (the file itself is left as it was); an existing
+// OUT is replaced only when the question about it is answered OK.
 //
 // Exit codes: 0 done; 1 the document could not be opened, could not enter
 // data mode (its compile error with object, event, line and column), could
@@ -182,7 +183,8 @@ int runFormRun(CvHost &host, const CvArgs &args) {
     if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) rc = CV_EXIT_FAILURE;
     if (rc == CV_EXIT_OK) {
       FMDESIGNMODE(d);
-      if (!out.empty()) rc = cvSaveForm(host, d, out);
+      if (!out.empty()) rc = cvMayReplaceFile(host, out);
+      if (!out.empty() && rc == CV_EXIT_OK) rc = cvSaveForm(host, d, out);
     }
   }
   if (IsWindow(outer)) DestroyWindow(outer); // the document goes with its window (leaving data mode by force)

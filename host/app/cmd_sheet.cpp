@@ -130,6 +130,7 @@ namespace {
 int runSheetRanges(CvHost &host, const CvArgs &args) {
   std::string file, error;
   if (!cvAnsiName(args.operand(0), &file, &error)) return host.wrongArgs(error);
+  CvErrorSubject about(host, args.operand(0)); // errors name the file
   HWND frame = host.frameWindow();
   uint16_t owner = uint16_t(reinterpret_cast<uintptr_t>(frame));
   VOLTANEENTRY(owner, 0, 0, nullptr);

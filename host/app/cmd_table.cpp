@@ -410,7 +410,11 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
   if (uint16_t rc = tableInfo(cur.c, info)) return host.fail(rc, args[0]);
 
   std::string_view line;
-  if (!in.next(line)) {
+  if (!in.next(line) && in.failed()) { // a folder, or a file that cannot be read
+    std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", args[1].c_str());
+    return CV_EXIT_FAILURE;
+  }
+  if (line.empty() && in.atEnd()) {
     std::fprintf(stderr, "%s: Kopfzeile fehlt.\n", args[1].c_str());
     return CV_EXIT_FAILURE;
   }

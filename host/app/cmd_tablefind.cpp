@@ -191,6 +191,11 @@ int cmdFind(CvHost &host, const CvArgs &a) {
   EXEVALUE wanted{};
   Cell cell;
   if (pattern) {
+    std::string problem;
+    if (!cvCheckText(src.codePage, value, &problem)) {
+      std::fprintf(stderr, "Feld %s: %s\n", a.get("field").c_str(), problem.c_str());
+      return CV_EXIT_FAILURE;
+    }
     patternText = cvToCodePage(src.codePage, value);
     if (patternText.size() > EXE_MAX_PATTERN) {
       std::fprintf(stderr, "Suchmuster zu lang (höchstens %d Zeichen).\n", (int)EXE_MAX_PATTERN);
@@ -200,7 +205,7 @@ int cmdFind(CvHost &host, const CvArgs &a) {
     std::string error;
     const FLDDESC &f = src.fields[field - 1];
     if (!parseCell(f, value, src.codePage, cell, error)) {
-      std::fprintf(stderr, "%s\n", error.c_str());
+      std::fprintf(stderr, "Feld %s: %s\n", a.get("field").c_str(), error.c_str());
       return CV_EXIT_FAILURE;
     }
     cell.bytes.resize(std::max<size_t>(cell.bytes.size(), (size_t)f.length + 1), '\0');

@@ -8,6 +8,7 @@
 
 #include <cvwform.h>
 #include <exe.h>
+#include <fmdatamode.h>
 #include <fmrecord.h>
 #include <fmrefresh.h>
 #include <fmwindow.h>
@@ -157,6 +158,35 @@ inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const
   }
   host.out(std::string(done) + ": " + file);
   return CV_EXIT_OK;
+}
+
+// The tables of the document open for data as a form opens them (a detail
+// tied to its master through an index its fields lead), else the document
+// saved could not be run: 0, or the exit code after the errors (the
+// failure naming what).
+inline int cvOpensForData(CvHost &host, FORMMGR *doc, const std::string &what) {
+  uint16_t flags = doc->docFlags, runMode = doc->runModeFlags;
+  doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+  doc->runModeFlags |= RMF_TABLESOPENED;
+  uint16_t e = FMOPENALLTABLES(doc);
+  FMCLOSEALLTABLES(doc);
+  doc->docFlags = flags, doc->runModeFlags = runMode;
+  if (!e) return CV_EXIT_OK;
+  host.showPendingErrors();
+  return host.fail(e, what);
+}
+
+// A new document file over an existing one replaces it only when the
+// question "Datei bereits vorhanden. Überschreiben?" is answered OK (the
+// answer script, or --yes): 0 go on, else the exit code (the file stays).
+inline int cvMayReplaceFile(CvHost &host, const std::string &file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return CV_EXIT_OK;
+  if (MessageBox(host.frameWindow(), cvToAnsi("Datei bereits vorhanden. Überschreiben?").c_str(),
+                 cvToAnsi("Warnung").c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK)
+    return CV_EXIT_OK;
+  host.out("Abgebrochen: die vorhandene Datei bleibt unverändert.");
+  return CV_EXIT_FAILURE;
 }
 
 // The end of a command on a document: the document goes, pending errors

@@ -1,8 +1,9 @@
 // A new user's mistakes with the form commands, on a table and a form
 // named with umlauts: a name or text that code page 1252 cannot hold is
 // refused with the character named (never stored as "?"), a wrong value
-// says what is wrong (exit 2), a missing, damaged or unreadable file is
-// reported once with its name (exit 1), and none of it changes the form.
+// says what is wrong (exit 2), a missing, damaged or unreadable file (or
+// a value a field cannot take) is reported once with its name (exit 1),
+// and none of it changes the form or the table.
 #include "cli_fixture.h"
 
 namespace {
@@ -15,6 +16,8 @@ class NewUserMistakes : public CvhostTest {
     write("k.tsv", "Nr\tStraße\tGröße\n1\tMüllerstraße\t1.5\n2\tÖdweg\t2.5\n");
     ASSERT_EQ(run("table load KÜNDEN.DB k.tsv", env()).code, 0);
     ASSERT_EQ(run("table create LEER.DB Nr:I --key 1", env()).code, 0);
+    // Keyed on its own number: no index that Kunde leads ties it to KÜNDEN.
+    ASSERT_EQ(run("table create AUFTRÄGE.DB Nr:I Kunde:I --key 1", env()).code, 0);
     for (const char *args : {"form new k.fsl --table KÜNDEN", "form new leer.fsl --table LEER"}) {
       CvhostResult r = run(args, env());
       ASSERT_EQ(r.code, 0) << args << "\n" << r.out;
@@ -41,6 +44,7 @@ TEST_F(NewUserMistakes, WrongValuesAreRefusedNamingWhatIsWrong) {
       {"form calc k.fsl --expr 'Summe(Gr∞)'", "„Summe(Gr∞)“: "},
       {"form calc k.fsl --expr Nr --name 'N∞'", "„N∞“: "},
       {"form calc k.fsl --expr ' '", "--expr: der Ausdruck ist leer"},
+      {"form calc k.fsl --expr 'Nr * 2' --name Straße", "--name Straße: ein Objekt dieses Namens hat"},
       {"form calc k.fsl --expr Nr --at 720,1x", "--at 720,1x: X,Y in Twips erwartet"},
       {"form add k.fsl --table 'K∞' --field Nr", "„K∞“: "},
       {"form add k.fsl --table KÜNDEN --field Nr --at 720", "--at 720: X,Y in Twips erwartet"},
@@ -67,7 +71,7 @@ TEST_F(NewUserMistakes, WrongValuesAreRefusedNamingWhatIsWrong) {
   EXPECT_EQ(files(), before) << "nothing was written";
 }
 
-TEST_F(NewUserMistakes, BadFilesAreReportedOnceWithTheirName) {
+TEST_F(NewUserMistakes, BadFilesAndValuesAreReportedOnceWithTheirName) {
   const std::vector<std::string> before = files();
   struct Case {
     const char *args;
@@ -87,6 +91,15 @@ TEST_F(NewUserMistakes, BadFilesAreReportedOnceWithTheirName) {
       {"form code k.fsl --object Nr --event Arrive --text ordner", "Datei ordner kann nicht gelesen werden."},
       {"import fehlt.txt NEU", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.txt → NEU)"},
       {"export FEHLT aus.txt", "Fehler 0x2728: Tabelle existiert nicht. (FEHLT → aus.txt)"},
+      {"table load KÜNDEN.DB ordner", "Datei ordner kann nicht gelesen werden."},
+      {"sheet ranges fehlt.xls", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.xls)"},
+      // A detail that could not open tied to its master is not saved.
+      {"form new n.fsl --table KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
+       "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (n.fsl)"},
+      {"form link n.fsl --master KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
+       "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (AUFTRÄGE)"},
+      {"table find KÜNDEN.DB --field Nr --value abc", "Feld Nr: Ungültiger Wert \"abc\""},
+      {"table find KÜNDEN.DB --field Straße --value '∞..' --pattern", "Feld Straße: das Zeichen „∞“"},
   };
   for (const Case &c : cases) {
     CvhostResult r = runErr(c.args, env());
@@ -110,6 +123,46 @@ TEST_F(NewUserMistakes, ValuesOfAFormWithoutRecordsSayThereIsNone) {
   r = run("form values k.fsl --record 2", env());
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.out, "Wert Nr: 2\nWert Straße: Ödweg\nWert Größe: 2,5\n");
+}
+
+} // namespace
+
+namespace {
+
+// A new document over an existing file (which may hold methods the user
+// wrote) is a question: unanswered the file stays, the answer script or
+// --yes replace it; every box is printed.
+TEST_F(NewUserMistakes, ANewDocumentOverAnExistingFileIsAsked) {
+  write("arrive.txt", "message \"Hallo\"\n");
+  ASSERT_EQ(run("form code k.fsl --object Nr --event Arrive --text arrive.txt", env()).code, 0);
+  const std::string form = read("k.fsl");
+  write("ok.txt", "box \"vorhanden\" -> OK\n");
+  write("cancel.txt", "box * -> CANCEL\n");
+  struct Case {
+    const char *args;
+    int code;
+    const char *answer;
+  } cases[] = {
+      {"form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form new k.fsl --kind report", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"--answers cancel.txt form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (Antwortdatei)"},
+      {"form convert leer.fsl --to report k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form run leer.fsl --script s.txt --save k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form design leer.fsl --script s.txt --save k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"--answers ok.txt form new k.fsl --table KÜNDEN", 0, "-> OK (Antwortdatei)"},
+      {"--yes form new k.fsl --table LEER", 0, "-> OK (--yes)"},
+  };
+  for (const Case &c : cases) {
+    CvhostResult r = runErr(c.args, env());
+    EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find("Warnung: Datei bereits vorhanden. Überschreiben? [OK|Abbrechen] " +
+                         std::string(c.answer)),
+              std::string::npos)
+        << c.args << "\n"
+        << r.out;
+    EXPECT_EQ(read("k.fsl") == form, c.code != 0) << c.args;
+  }
+  EXPECT_EQ(run("form values k.fsl", env()).out, "Wert Nr: (kein Datensatz)\n") << "now a form on LEER";
 }
 
 } // namespace
