@@ -23,8 +23,8 @@
 //              sequence number)
 //   FilteredPass  open, install a filter (Betrag > 90% of the largest: a
 //              tenth of the records) and read every matching record in key
-//              order, close; the filter is evaluated on each record in the
-//              engine's own order, which reads the whole table once
+//              order, close; the filter is a condition of the key index's
+//              statements, so SQLite walks the index and fetches each row
 //   Insert     one record at the end and at the front of the key order, on a
 //              table open exclusively (the engine's job batch: one commit at
 //              close; SQLite: inside one transaction)
