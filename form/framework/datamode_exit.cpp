@@ -50,7 +50,9 @@ FDMAPI uint16_t FDMEXITDATAMODE(FORMMGR *d, uint16_t force) {
     return 1;
   }
   if (d->runModeFlags & RMF_FORCED) force = 1;
-  if (JOVcanLeaveAll(d) && !force) {
+  // Forced, the objects are not asked: their answer would not count, and a
+  // method that refuses would show its message once more.
+  if (!force && JOVcanLeaveAll(d)) {
     if (!userDiscards(d)) return refuse(d);
     force = 1;
   }

@@ -46,8 +46,9 @@ TEST_F(FormRunCli, AnUnknownActionStopsTheScript) {
 
 // The field Kundennr's method refuses to let the focus go while the field
 // is empty: on a new record (Insert in edit mode) Tab stays on the field
-// with the method's message, leaving data mode asks whether to discard the
-// record, nobody agrees, and KUNDEN keeps its three records.
+// with the method's message, leaving data mode shows it once more and asks
+// whether to discard the record, nobody agrees, the window closes without
+// asking the field again, and KUNDEN keeps its three records.
 TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
   write("leer.txt", "if IsBlank(Kundennr) then\n"
                     "  message \"Bitte eine Kundennummer eingeben.\", \"Kunden\"\n"
@@ -75,6 +76,11 @@ TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
   EXPECT_EQ(r.out.find("Fehler 0x887D"), std::string::npos) << "a refusal is no error\n" << r.out;
   EXPECT_NE(r.out.find("verwerfen?"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Datensatz nicht eingetragen"), std::string::npos) << r.out;
+  size_t shown = 0;
+  for (size_t at = r.out.find("Kundennummer eingeben"); at != std::string::npos;
+       at = r.out.find("Kundennummer eingeben", at + 1))
+    ++shown;
+  EXPECT_EQ(shown, 2u) << "once at Tab, once leaving data mode; closing the window asks nobody\n" << r.out;
   EXPECT_EQ(records(), 3) << "no record was posted";
   // Without a refusal Tab goes on to the next field.
   write("s.txt", "key Tab\n");
