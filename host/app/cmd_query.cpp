@@ -69,8 +69,10 @@ int cmdRun(CvHost &host, const CvArgs &a) {
   std::string answer, error;
   if (!cvAnsiName(a.get("answer", ""), &answer, &error)) return host.wrongArgs(error);
   std::string bytes, problem;
-  if (!cvReadWholeFile(file, &bytes))
-    return host.wrongArgs("Abfragedatei kann nicht gelesen werden: " + file);
+  if (!cvReadWholeFile(file, &bytes)) { // a missing file fails as every other one does
+    std::fprintf(stderr, "Datei %s kann nicht gelesen werden.\n", file.c_str());
+    return CV_EXIT_FAILURE;
+  }
   if (!cvCheckText(1252, bytes, &problem)) return host.wrongArgs(file + ": " + problem);
   std::string text = cvToAnsi(bytes);
   Db db;

@@ -13,10 +13,11 @@
 // must match). The search is case-blind unless --case is given.
 //
 // The records reach the handle through a source over the engine cursor:
-// a record's position is its sequence number. Errors: an unknown table or
-// field, a value the field's type cannot hold, a record number past the
-// table or a pattern longer than the executor takes end the command with
-// its message and exit code 1.
+// a record's position is its sequence number. Errors: an unknown field, a
+// value the field's type cannot hold or a pattern longer than the executor
+// takes are wrong arguments (the message and the usage line, exit code 2);
+// an unknown table or a record number past the table end the command with
+// the engine's message and exit code 1.
 #include "engine_handles.h"
 #include "table_codec.h"
 
@@ -178,10 +179,7 @@ int cmdFind(CvHost &host, const CvArgs &a) {
 
   const std::string fieldName = cvToCodePage(src.codePage, a.get("field"));
   int field = findField(src.fields, fieldName);
-  if (!field) {
-    std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", a.get("field").c_str(), table.c_str());
-    return CV_EXIT_FAILURE;
-  }
+  if (!field) return host.wrongArgs("Feld \"" + a.get("field") + "\" gibt es in " + table + " nicht.");
   const bool pattern = a.has("pattern"), backward = a.has("backward");
   const int ignoreCase = a.has("case") ? 0 : 1;
   const std::string value = a.get("value");
@@ -192,22 +190,17 @@ int cmdFind(CvHost &host, const CvArgs &a) {
   Cell cell;
   if (pattern) {
     std::string problem;
-    if (!cvCheckText(src.codePage, value, &problem)) {
-      std::fprintf(stderr, "Feld %s: %s\n", a.get("field").c_str(), problem.c_str());
-      return CV_EXIT_FAILURE;
-    }
+    if (!cvCheckText(src.codePage, value, &problem))
+      return host.wrongArgs("Feld " + a.get("field") + ": " + problem);
     patternText = cvToCodePage(src.codePage, value);
-    if (patternText.size() > EXE_MAX_PATTERN) {
-      std::fprintf(stderr, "Suchmuster zu lang (höchstens %d Zeichen).\n", (int)EXE_MAX_PATTERN);
-      return CV_EXIT_FAILURE;
-    }
+    if (patternText.size() > EXE_MAX_PATTERN)
+      return host.wrongArgs("Suchmuster zu lang (höchstens " + std::to_string(EXE_MAX_PATTERN) +
+                            " Zeichen).");
   } else {
     std::string error;
     const FLDDESC &f = src.fields[field - 1];
-    if (!parseCell(f, value, src.codePage, cell, error)) {
-      std::fprintf(stderr, "Feld %s: %s\n", a.get("field").c_str(), error.c_str());
-      return CV_EXIT_FAILURE;
-    }
+    if (!parseCell(f, value, src.codePage, cell, error))
+      return host.wrongArgs("Feld " + a.get("field") + ": " + error);
     cell.bytes.resize(std::max<size_t>(cell.bytes.size(), (size_t)f.length + 1), '\0');
     toExeValue(src, f, cell.bytes.data(), cell.blank || value.empty(), 0, &wanted);
     if (wanted.type == EXEVT_TEXT) {

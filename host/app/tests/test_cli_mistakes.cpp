@@ -1,8 +1,9 @@
 // A new user's mistakes with the form commands, on a table and a form
 // named with umlauts: a name or text that code page 1252 cannot hold is
 // refused with the character named (never stored as "?"), a wrong value
-// says what is wrong (exit 2), a missing, damaged or unreadable file (or
-// a value a field cannot take) is reported once with its name (exit 1),
+// (an unknown field, a value the field cannot take) says what is wrong
+// (exit 2), a missing, damaged or unreadable file (or a record number past
+// the table) is reported once with its name (exit 1),
 // and none of it changes the form or the table.
 #include "cli_fixture.h"
 
@@ -57,6 +58,13 @@ TEST_F(NewUserMistakes, WrongValuesAreRefusedNamingWhatIsWrong) {
       {"form filter k.fsl --table KÜNDEN --field Straße --text '\"∞\"'", "„\"∞\"“: "},
       {"form render k.fsl --record 2 --png x.png", "--record gilt nur mit --data"},
       {"form show 'k∞.fsl'", "„k∞.fsl“: "},
+      // An unknown field or a value it cannot take is the same mistake in
+      // every command that names a field.
+      {"filter compile KÜNDEN Strasse '\"a\"'", "Strasse: kein Feld von KÜNDEN"},
+      {"form filter k.fsl --table KÜNDEN --field Strasse --text '\"a\"'", "--field Strasse: kein Feld von"},
+      {"table find KÜNDEN.DB --field Strasse --value a", "Feld \"Strasse\" gibt es in KÜNDEN.DB nicht"},
+      {"table find KÜNDEN.DB --field Nr --value abc", "Feld Nr: Ungültiger Wert \"abc\""},
+      {"table find KÜNDEN.DB --field Straße --value '∞..' --pattern", "Feld Straße: das Zeichen „∞“"},
   };
   for (const Case &c : cases) {
     CvhostResult r = runErr(c.args, env());
@@ -92,14 +100,13 @@ TEST_F(NewUserMistakes, BadFilesAndValuesAreReportedOnceWithTheirName) {
       {"import fehlt.txt NEU", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.txt → NEU)"},
       {"export FEHLT aus.txt", "Fehler 0x2728: Tabelle existiert nicht. (FEHLT → aus.txt)"},
       {"table load KÜNDEN.DB ordner", "Datei ordner kann nicht gelesen werden."},
+      {"query run fehlt.qbe --answer ANT", "Datei fehlt.qbe kann nicht gelesen werden."},
       {"sheet ranges fehlt.xls", "Fehler 0x8F08: Datei konnte nicht geöffnet werden. (fehlt.xls)"},
       // A detail that could not open tied to its master is not saved.
       {"form new n.fsl --table KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
        "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (n.fsl)"},
       {"form link n.fsl --master KÜNDEN --detail AUFTRÄGE --on Nr=Kunde",
        "Fehler 0x846B: Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig. (AUFTRÄGE)"},
-      {"table find KÜNDEN.DB --field Nr --value abc", "Feld Nr: Ungültiger Wert \"abc\""},
-      {"table find KÜNDEN.DB --field Straße --value '∞..' --pattern", "Feld Straße: das Zeichen „∞“"},
   };
   for (const Case &c : cases) {
     CvhostResult r = runErr(c.args, env());

@@ -63,11 +63,14 @@ TEST_F(QueryCommand, RefusedFilesNameTheLine) {
   EXPECT_NE(r.out.find("bad.qbe:3"), std::string::npos) << r.out;
   write("bad.qbe", "\"KUNDEN\" 1 \"Telefon\" check\n");
   EXPECT_NE(run("query run bad.qbe --answer ANT", env()).out.find("0x2E02"), std::string::npos);
-  EXPECT_EQ(run("query run missing.qbe --answer ANT", env()).code, 2);
+  CvhostResult missing = run("query run missing.qbe --answer ANT", env());
+  EXPECT_EQ(missing.code, 1) << "a missing file is a failed operation, as elsewhere\n" << missing.out;
+  EXPECT_NE(missing.out.find("Datei missing.qbe kann nicht gelesen werden."), std::string::npos)
+      << missing.out;
   std::filesystem::create_directory(dir / "ordner.qbe");
   CvhostResult folder = run("query run ordner.qbe --answer ANT", env());
-  EXPECT_EQ(folder.code, 2) << "a folder is no empty query\n" << folder.out;
-  EXPECT_NE(folder.out.find("kann nicht gelesen werden: ordner.qbe"), std::string::npos) << folder.out;
+  EXPECT_EQ(folder.code, 1) << "a folder is no empty query\n" << folder.out;
+  EXPECT_NE(folder.out.find("Datei ordner.qbe kann nicht gelesen werden."), std::string::npos) << folder.out;
   EXPECT_EQ(run("query run bad.qbe", env()).code, 2); // --answer is required
   EXPECT_FALSE(std::filesystem::exists(dir / "ANT.DB"));
 }

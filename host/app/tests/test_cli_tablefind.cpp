@@ -125,11 +125,12 @@ TEST_F(TableFind, RefusesBadArguments) {
     std::string message;
   };
   for (const Bad &b :
-       {Bad{"table find T --field NOPE --value 1", 1, "NOPE"},
-        Bad{"table find T --field N --value zz", 1, "zz"},
+       {Bad{"table find T --field NOPE --value 1", 2, "NOPE"},
+        Bad{"table find T --field N --value zz", 2, "zz"},
         Bad{"table find NOTHERE --field N --value 1", 1, ""},
         Bad{"table find T --field N --value 1 --from 99", 1, ""}, Bad{"table find T --field N", 2, ""},
-        Bad{"table find T --field NAME --value " + std::string(300, 'x') + " --pattern", 1, ""}}) {
+        Bad{"table find T --field NAME --value " + std::string(300, 'x') + " --pattern", 2,
+            "Suchmuster zu lang"}}) {
     CvhostResult r = run(b.args, env());
     EXPECT_EQ(r.code, b.code) << b.args << "\n" << r.out;
     EXPECT_NE(r.out.find(b.message), std::string::npos) << r.out;
