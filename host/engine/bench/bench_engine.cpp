@@ -98,7 +98,8 @@ void dropNameIndex(const std::string &file) {
   sqlite3_prepare_v2(
       raw, "SELECT name FROM sqlite_master WHERE type='index' AND name LIKE 'kv\\_key\\_2%' ESCAPE '\\'", -1,
       &q, nullptr);
-  while (sqlite3_step(q) == SQLITE_ROW) drop.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+  while (sqlite3_step(q) == SQLITE_ROW)
+    drop.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
   sqlite3_finalize(q);
   for (const std::string &n : drop) sqlite3_exec(raw, ("DROP INDEX " + n).c_str(), nullptr, nullptr, nullptr);
   sqlite3_close(raw);

@@ -65,6 +65,27 @@ size_t keyBound(const Cursor *c, const Order &o, const Row &key, uint16_t fields
   return static_cast<size_t>(it - o.entries.begin());
 }
 
+/* The entry a seek finds: the first whose key compares >= key (> key when
+ * strict) on the first `fields` key fields with the partial length, as a
+ * scan of the order would find it.  A search halves only over the whole
+ * keys; with a cut text it finds the cut key and compares on from there
+ * (partialKeyCut) over the records the cursor shows, as a seek in a file's
+ * order does: a record the filters hide does not stop the scan, since the
+ * records after it need not match. */
+size_t seekBound(const Cursor *c, const Order &o, const Row &key, uint16_t fields, uint16_t len,
+                 bool strict) {
+  Row cut;
+  if (!partialKeyCut(c, key, fields, len, cut)) return keyBound(c, o, key, fields, len, strict);
+  const Table &t = *c->table;
+  size_t i = cut.empty() ? 0 : keyBound(c, o, cut, static_cast<uint16_t>(cut.size()), 0, false);
+  for (; i < o.entries.size(); ++i) {
+    if (!visible(c, o.entries[i])) continue; /* the next step would pass it, and so the ones after */
+    int r = t.compareKeys(o.spec, o.entries[i].key, key, fields, len);
+    if (strict ? r > 0 : r >= 0) break;
+  }
+  return i;
+}
+
 ENGRESULT readRow(Cursor *c, uint32_t recNo, Row &row, bool &deleted) {
   ENGRESULT r = c->table->file->read(recNo, row, deleted);
   if (r == ENGERR_RECNOTFOUND) r = ENGERR_RECDELETED;
@@ -785,7 +806,7 @@ ENGRESULT mSetToKey(ENGCUR h, uint16_t searchCond, uint16_t fields, uint16_t len
   ENGRESULT r = view(c, v);
   if (r) return r;
   /* searchCond: 0 at or after the key, 1 after the key. */
-  size_t i = keyBound(c, *v.order, k, fields, len, searchCond == 1);
+  size_t i = seekBound(c, *v.order, k, fields, len, searchCond == 1);
   if (i >= v.order->entries.size()) {
     c->pos = Pos::Eof;
     return ENGERR_NONE;

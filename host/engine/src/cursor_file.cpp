@@ -30,6 +30,22 @@
 
 namespace kavro {
 
+bool partialKeyCut(const Cursor *c, const Row &key, uint16_t fields, uint16_t len, Row &cut) {
+  size_t n = c->orderSpec.fields.size();
+  if (fields && fields < n) n = fields;
+  n = std::min(n, key.size());
+  cut.assign(key.begin(), key.begin() + n);
+  if (!len || !n) return false;
+  uint16_t f = c->orderSpec.fields[n - 1];
+  bool text = f >= 1 && f <= c->table->fields.size() && c->table->fields[f - 1].type == ENG_FLD_ZSTRING;
+  if (!text || cut.back().blank) return false;
+  if (c->orderSpec.descending)
+    cut.pop_back(); /* the texts that match follow the cut one, from the group's start */
+  else if (cut.back().data.size() > len)
+    cut.back().data.resize(len);
+  return true;
+}
+
 namespace {
 
 constexpr uint32_t kFirstBatch = 8;         /* records a first read asks for */
@@ -85,24 +101,13 @@ struct View {
 /* The cut a search for a key bound starts at: before the first record not
  * before the key (after: not at or before it), on `fields` key fields.
  * exact: the cut is the bound itself; with a partial length on a text it is
- * the cut before the shortened text, and the records up to the bound are
- * passed by comparing. */
+ * the cut before the shortened text (partialKeyCut), and the records up to
+ * the bound are passed by comparing. */
 OrderCut boundCut(const Cursor *c, const Row &key, uint16_t fields, uint16_t len, bool after, bool &exact) {
-  size_t n = c->orderSpec.fields.size();
-  if (fields && fields < n) n = fields;
-  n = std::min(n, key.size());
-  OrderCut cut = cutAt(after ? OrderCut::AfterKey : OrderCut::BeforeKey, Row(key.begin(), key.begin() + n));
-  exact = true;
-  if (len && n) {
-    uint16_t f = c->orderSpec.fields[n - 1];
-    bool text = f >= 1 && f <= c->table->fields.size() && c->table->fields[f - 1].type == ENG_FLD_ZSTRING;
-    if (text && !cut.key.back().blank) {
-      if (cut.key.back().data.size() > len) cut.key.back().data.resize(len);
-      cut.kind = OrderCut::BeforeKey;
-      exact = false;
-    }
-  }
-  return cut;
+  Row cutKey;
+  exact = !partialKeyCut(c, key, fields, len, cutKey);
+  if (cutKey.empty()) return cutAt(OrderCut::Start, Row());
+  return cutAt(after && exact ? OrderCut::AfterKey : OrderCut::BeforeKey, std::move(cutKey));
 }
 
 /* ---- windows ------------------------------------------------------------ */

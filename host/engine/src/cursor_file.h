@@ -44,6 +44,19 @@ ENGRESULT fileRowWindow(Cursor *c, FileOrder &o, uint16_t &before, uint16_t &aft
 
 /* ---- shared with cursor.cpp ------------------------------------------- */
 
+/* The key a seek or a range bound on `fields` key fields (0: all) with the
+ * partial length len starts from: those fields of key, the last one cut to
+ * len bytes when it is a text that is not blank.  True when it was cut: the
+ * compare of cut texts then does not follow the order (a case or an accent
+ * in the cut-off part ranks neighbours that the cut leaves equal), so the
+ * records from the cut key on are compared one by one up to the first that
+ * matches.  No record before the cut key matches: a text's cut never sorts
+ * after the text.  In a descending order every text that begins with the
+ * cut one comes before it, so the cut key leaves the text out and the
+ * compares start at the group of the fields before (empty: the order's
+ * start). */
+bool partialKeyCut(const Cursor *c, const Row &key, uint16_t fields, uint16_t len, Row &cut);
+
 /* The values a linked detail must match, from the master's current record;
  * false when the master stands on no record. */
 bool masterKey(Cursor *c, Row &key);

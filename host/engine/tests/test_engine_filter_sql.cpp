@@ -212,7 +212,7 @@ class FilterModel : public EngineTest {
   }
 
   // What a cursor shows in its current order, as lines to compare.
-  std::vector<std::string> observe(ENGCUR c, bool byName, bool caseBlind = false) {
+  std::vector<std::string> observe(ENGCUR c, bool byName) {
     std::vector<std::string> out;
     Record r(c);
     ENGRECPROPS p{};
@@ -245,9 +245,6 @@ class FilterModel : public EngineTest {
     line("by -2 moved " + std::to_string(moved), code);
     for (const Seek &s : seeks_) {
       if (s.byName != byName) continue;
-      // A partial text in a case-blind order: the engine's own order and the
-      // file's disagree already without a filter (left to that code).
-      if (caseBlind && s.len) continue;
       Record key(c);
       if (byName)
         key.putText(kName, s.text.c_str());
@@ -303,8 +300,7 @@ class FilterModel : public EngineTest {
       bool byName = *index != 0;
       bool caseBlind = std::string(index) == "NAMECI";
       std::string in = what + " in order '" + index + "'";
-      ASSERT_NO_FATAL_FAILURE(
-          expectSame(observe(compiled_, byName, caseBlind), observe(reference_, byName, caseBlind), in));
+      ASSERT_NO_FATAL_FAILURE(expectSame(observe(compiled_, byName), observe(reference_, byName), in));
       if (!keyed_ || caseBlind) continue;
       ASSERT_NO_FATAL_FAILURE(setRange(byName, false));
       ASSERT_NO_FATAL_FAILURE(
