@@ -83,13 +83,12 @@ inline int cvPointArg(CvHost &host, const CvArgs &args, const char *option, RS2P
   return CV_EXIT_OK;
 }
 
-// The end of a failed open of FILE: the reader's errors are shown (naming
-// the file); when it gave none, a failure naming the file is. The exit code.
+// The end of a failed open or save of FILE: the errors pending are shown
+// (naming the file); when there were none, the fallback failure naming the
+// file is. The exit code.
 inline int cvReportNotOpened(CvHost &host, const std::string &file, int printedBefore, uint16_t fallback) {
-  {
-    CvErrorSubject about(host, file);
-    host.showPendingErrors();
-  }
+  CvErrorSubject about(host, file);
+  host.showPendingErrors();
   if (host.errorsPrinted() == printedBefore) host.fail(fallback, file);
   return CV_EXIT_FAILURE;
 }
@@ -140,22 +139,21 @@ inline bool cvHasMethods(FORMMGR *doc) {
 inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const char *done = "Gespeichert") {
   if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
   const std::string ansi = cvAnsiOf(file);
-  if (FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) != FMKIND_CODEFILE && cvHasMethods(doc))
+  const bool codeFile = FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) == FMKIND_CODEFILE;
+  if (!codeFile && cvHasMethods(doc))
     return host.wrongArgs(file + ": eine Containerdatei hält keine Methoden; als Codedatei (.fsl) speichern");
-  CvErrorSubject about(host, file);
   int printed = host.errorsPrinted();
   bool saved;
-  if (FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) == FMKIND_CODEFILE) {
-    char full[SRV_MAXPATH];
-    saved = !SrvFullPathName(host.session(), ansi.c_str(), full) && SAVEDESIGNAS(doc, full);
-  } else {
-    saved = SAVEFORM(doc, ansi.c_str(), 1);
+  {
+    CvErrorSubject about(host, file);
+    if (codeFile) {
+      char full[SRV_MAXPATH];
+      saved = !SrvFullPathName(host.session(), ansi.c_str(), full) && SAVEDESIGNAS(doc, full);
+    } else {
+      saved = SAVEFORM(doc, ansi.c_str(), 1);
+    }
   }
-  if (!saved) {
-    host.showPendingErrors();
-    if (host.errorsPrinted() == printed) host.fail(SRVERR_WRITE);
-    return CV_EXIT_FAILURE;
-  }
+  if (!saved) return cvReportNotOpened(host, file, printed, SRVERR_WRITE);
   host.out(std::string(done) + ": " + file);
   return CV_EXIT_OK;
 }
