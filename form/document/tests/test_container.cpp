@@ -70,7 +70,7 @@ Bytes fromHex(const std::string &text) {
 
 std::string fixturePath(const char *name) {
   const char *src = std::getenv("CV_SOURCE_DIR");
-  return std::string(src ? src : "..") + "/form/tests/data/" + name;
+  return std::string(src ? src : "..") + "/form/document/tests/data/" + name;
 }
 std::string fixture(const char *name) {
   std::ifstream in(fixturePath(name));
@@ -98,7 +98,7 @@ TEST_F(Container, GoldenBytesOfASmallForm) {
   // of the format).
   if (std::getenv("CV_WRITE_GOLDEN")) std::ofstream(fixturePath("small_form.hex")) << toHex(b);
   Bytes golden = fromHex(fixture("small_form.hex"));
-  ASSERT_FALSE(golden.empty()) << "form/tests/data/small_form.hex";
+  ASSERT_FALSE(golden.empty()) << "form/document/tests/data/small_form.hex";
   EXPECT_EQ(b, golden);
   EXPECT_EQ(std::memcmp(b.data(), "Vostrel Standard File", 22), 0);
 }
