@@ -14,7 +14,7 @@
 // Results: 0, the engine's result of the move (0x2201 and 0x2202 at the
 // ends), FMERR_SHORTMOVE when a relative move stopped short although the
 // engine answered success, or the first error of a synchronisation.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

@@ -12,7 +12,7 @@
 // Results: 0, FMERR_FOCUSREFUSED (the focus could not be parked; nothing
 // moved), the post's refusal, or the move-record slot's result; a focus
 // move back that fails after a successful move gives its own result.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

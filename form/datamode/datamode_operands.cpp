@@ -11,7 +11,7 @@
 // as the document's print date and time. An operand that needs a link and
 // has none, or an unknown kind or code, writes nothing and answers 0.
 #include "cvwform.h"
-#include "dm_recactions_internal.h"
+#include "datamode_recactions_internal.h"
 #include "fieldref.h"
 #include "ffvalue.h"
 #include "fmclasses.h"

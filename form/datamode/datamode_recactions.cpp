@@ -13,7 +13,7 @@
 // only on success; every refusal is the action's result, and a refused
 // post keeps the record locked with its changes.
 #include "cvwform.h"
-#include "dm_recactions_internal.h"
+#include "datamode_recactions_internal.h"
 #include "fmdatamode.h"
 #include "fmeditor.h"
 #include "fmneighbours.h"

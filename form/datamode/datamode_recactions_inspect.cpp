@@ -11,7 +11,7 @@
 // the last are skipped (nothing is called on a freed object) and the last
 // goes to the document.
 #include "cvwform.h"
-#include "dm_recactions_internal.h"
+#include "datamode_recactions_internal.h"
 #include "fmdatamode.h"
 #include "fmdesign.h"
 #include "fmobject.h"

@@ -10,7 +10,7 @@
 // asks every link of the data model, so a lock held by a second root link
 // or a detail is seen as well as one of the first link.
 #include "cvwform.h"
-#include "dm_recactions_internal.h"
+#include "datamode_recactions_internal.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
 #include "fmneighbours.h"

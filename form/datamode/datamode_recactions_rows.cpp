@@ -15,7 +15,7 @@
 // document's device context is held for the length of each and released
 // on every path.
 #include "cvwform.h"
-#include "dm_recactions_internal.h"
+#include "datamode_recactions_internal.h"
 #include "fmdatamode.h"
 #include "fmneighbours.h"
 #include "fmsummary.h"

@@ -25,7 +25,7 @@
 // document and re-reads the link at once. Results: the last engine or
 // FMRESYNCHRECORD result; engine results of the snapshots are returned but
 // change nothing.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

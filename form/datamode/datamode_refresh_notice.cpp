@@ -21,7 +21,7 @@
 // and those objects get the notice ACT_NOTE_RESYNCHED. The lock never
 // outlives the record: when the action is refused (no edit mode, a method
 // that refuses it) the edit is cancelled directly.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

@@ -10,7 +10,7 @@
 // are 32-bit values, formatted as such (a resource whose conversions are
 // not the ones expected is not used: the built-in text stands in), and a
 // table name too long for the buffer is cut, never written past it.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

@@ -13,7 +13,7 @@
 // (0 when a writable link stays on the empty row after its last record);
 // FMrecordNotice answers the action's result, FMERR_NOTHING when a record
 // region has no record copy to take it, 0 without a document.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

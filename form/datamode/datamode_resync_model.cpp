@@ -15,7 +15,7 @@
 // FMERR_INREFRESH (the link is inside a refresh snapshot),
 // FMERR_TABLESNOTEQUIV (the source's table has another structure), the
 // post's refusal, or the engine's result of the move.
-#include "dm_internal.h"
+#include "datamode_refresh_internal.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"

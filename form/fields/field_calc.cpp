@@ -21,7 +21,7 @@
 // field's shown result alone: the group's value is kept on its own.
 //
 // Re-entry: a field evaluating already answers FFERR_RECURSION.
-#include "ffcalc_internal.h"
+#include "field_calc_internal.h"
 
 #include "ffvalue.h"
 #include "fmclasses.h"

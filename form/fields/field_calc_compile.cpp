@@ -17,7 +17,7 @@
 // its previous result. The compile error is posted in an error frame of
 // the document: FFERR_CALCCOMPILE with the compiler's text, or
 // FFERR_CALCNOTEXT when there is none.
-#include "ffcalc_internal.h"
+#include "field_calc_internal.h"
 
 #include "cvwform.h"
 #include "fieldservices.h"

@@ -10,7 +10,7 @@
 //
 // The binding check of a document with a table-id map (report runs) has no
 // such map in this runtime: FFcalcCheckBinding answers 0.
-#include "ffcalc_internal.h"
+#include "field_calc_internal.h"
 
 #include "ffvalue.h"
 #include "fmrecord.h"

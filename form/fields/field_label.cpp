@@ -2,7 +2,7 @@
 // object of the host's text class, id 7), captioning the label after the
 // field's binding, placing the edit region beside it, and naming a field
 // after its binding. The geometry that follows (fitting the field around
-// its children) is ffrelayout.cpp.
+// its children) is field_relayout.cpp.
 //
 // Both children are copied from the field's prototype when it has them
 // (the field's own prototype when that is a labeled field, else the

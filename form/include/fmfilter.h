@@ -237,7 +237,7 @@ void FMsetPropPair(HWND window, void *pointer, uint16_t pair);
 void *FMgetPropPair(HWND window, uint16_t pair);
 void FMremovePropPair(HWND window, uint16_t pair);
 
-// ---- tying a detail to a master on an index (dm_link_tables.cpp) ---------------------------------------
+// ---- tying a detail to a master on an index (tablelink_masters.cpp) ---------------------------------------
 enum : uint16_t {
   FMERR_NOKEYFIELD = 0x8435,   // "Kein Schlüsselfeld in dieser Tabelle."
   FMERR_NOINDEX = 0x846E,      // "Index nicht vorhanden."

@@ -1,4 +1,4 @@
-// dm_link_tables.cpp - tying a detail table to its master on an index of
+// tablelink_masters.cpp - tying a detail table to its master on an index of
 // the detail (FMDMLINKTABLES, the host's export by table and field names),
 // untying it, and taking link modes and cursor layers off a subtree of
 // links.

@@ -1,4 +1,4 @@
-// dm_internal.h - what the files of record moves, refresh and
+// datamode_refresh_internal.h - what the files of record moves, refresh and
 // resynchronisation share besides fmrefresh.h.
 #pragma once
 

@@ -1,7 +1,7 @@
-// ffcalc_internal.h - the working data of a calculated field between the
-// files of the calculation (ffcalc_compile.cpp: the compile and
-// SETUPCALCEDITFIELD; ffcalc.cpp: the evaluation, its operands and the
-// summaries; ffcalc_deps.cpp: what the notifications ask about operands).
+// field_calc_internal.h - the working data of a calculated field between the
+// files of the calculation (field_calc_compile.cpp: the compile and
+// SETUPCALCEDITFIELD; field_calc.cpp: the evaluation, its operands and the
+// summaries; field_calc_deps.cpp: what the notifications ask about operands).
 //
 // Each calculated field with a compiled expression has one CalcState,
 // kept by the calculation (a table by field) and freed by FFfreeCalc or

@@ -1,4 +1,4 @@
-// dm_recactions_internal.h - what the files of the record editing actions
+// datamode_recactions_internal.h - what the files of the record editing actions
 // share: the active field and its relation to a link, the document's
 // refresh, its move-record slot with the usual flag words, and the device
 // context held for the length of an action.
