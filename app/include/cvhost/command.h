@@ -2,7 +2,7 @@
  * cvhost/command.h - how a subsystem adds commands and demo steps to the
  * cvhost program.
  *
- * A command lives in a file host/app/cmd_<name>.cpp, compiled straight into
+ * A command lives in a file app/cmd_<name>.cpp, compiled straight into
  * the cvhost program (not into a library, so nothing is dropped by the
  * linker), and registers itself at start-up with the options and operands
  * it takes (cvhost/args.h):
