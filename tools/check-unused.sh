@@ -17,7 +17,7 @@ if ! command -v cppcheck >/dev/null 2>&1; then
   echo "check-unused: cppcheck is not installed (tools/deps.sh installs it)" >&2
   exit 1
 fi
-dirs=$(ls -d host langdrv coedit transfer form engbind viewer kavrocfg bench 2>/dev/null || true)
+dirs=$(ls -d host app langdrv coedit transfer form engbind viewer kavrocfg bench 2>/dev/null || true)
 includes=$(find $dirs -type d -name include -not -path '*/build*' | sed 's/^/-I /')
 report=$(cppcheck --enable=unusedFunction --quiet -j 1 --std=c++20 --language=c++ \
   --library=tools/cppcheck/gtest.cfg $includes $dirs 2>&1 |
