@@ -265,7 +265,7 @@ uint16_t FDMdoActionFlags(FORMMGR *d, void *target, uint16_t action, uint16_t fl
   return deliver(d, target, &p);
 }
 
-FDMAPI uint16_t FDMDOACTION(FORMMGR *d, void *target, uint16_t action) {
+FMAPI uint16_t FDMDOACTION(FORMMGR *d, void *target, uint16_t action) {
   return FDMdoActionFlags(d, target, action, 0);
 }
 
@@ -279,7 +279,7 @@ uint16_t FDMcommandToAction(FORMMGR *d, EVENTPACKET *menu) {
   return 1;
 }
 
-FDMAPI uint32_t JOVDISPATCHKEYPHYSICAL(void *object, EVENTPACKET *key) {
+FMAPI uint32_t JOVDISPATCHKEYPHYSICAL(void *object, EVENTPACKET *key) {
   if (!object || !key) return 0;
   FORMMGR *d = FOdocumentOf(object);
   if (!d) return 0;

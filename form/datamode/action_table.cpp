@@ -178,7 +178,7 @@ const FDMACTIONNAME FDMactionNames[] = {
     {nullptr, 0},
 };
 
-FDMAPI uint16_t FDMactionCodeByName(const char *name) {
+FMAPI uint16_t FDMactionCodeByName(const char *name) {
   if (!name || !*name) return 0;
   char *end = nullptr;
   unsigned long number = std::strtoul(name, &end, 10);

@@ -164,7 +164,7 @@ struct Entry {
 
 } // namespace
 
-FDMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
+FMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
   if (!d) return SRVERR_FAILED;
   bool script = d->designType == DT_SCRIPT;
   uint16_t runAtEntry = d->runFlags;

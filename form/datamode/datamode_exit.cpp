@@ -41,7 +41,7 @@ uint16_t refuse(FORMMGR *d) {
 
 } // namespace
 
-FDMAPI uint16_t FDMEXITDATAMODE(FORMMGR *d, uint16_t force) {
+FMAPI uint16_t FDMEXITDATAMODE(FORMMGR *d, uint16_t force) {
   if (!d) return 1;
   FMGETDC(d);
   JOVEXITMODAL(d);

@@ -48,7 +48,7 @@ bool wasDisabled(const FDMMODALSTATE *s, HWND w) {
 
 } // namespace
 
-FDMAPI BOOL FDMENABLEWINDOWCB(HWND w, LPARAM p) {
+FMAPI BOOL FDMENABLEWINDOWCB(HWND w, LPARAM p) {
   auto *s = reinterpret_cast<FDMMODALSTATE *>(p);
   if (!s || !w || w == s->documentWindow || isDocumentWindowOfOther(w)) return 0;
   if (s->mode == 1) {
@@ -87,7 +87,7 @@ void FDMenableDesktopWindows(FORMMGR *d, uint16_t enable) {
   d->modalState = nullptr;
 }
 
-FDMAPI void FDMMODALDIALOGWAIT(FORMMGR *d, uint16_t stay) {
+FMAPI void FDMMODALDIALOGWAIT(FORMMGR *d, uint16_t stay) {
   if (!d) return;
   HWND w = hwnd(d->window), host = hwnd(d->hostWindow);
   bool already = d->windowState & WSF_MODAL;
@@ -122,7 +122,7 @@ FDMAPI void FDMMODALDIALOGWAIT(FORMMGR *d, uint16_t stay) {
   }
 }
 
-FDMAPI uint16_t FMCHECKCLOSE(FORMMGR *d) {
+FMAPI uint16_t FMCHECKCLOSE(FORMMGR *d) {
   if (!d) return 0;
   if (!(d->runModeFlags & (RMF_LEAVEPENDING | RMF_CLOSEPENDING))) return 0;
   if ((d->runModeFlags & RMF_CODERUNNING) || Rs2IsObjectBusy(d)) return 0;

@@ -201,7 +201,7 @@ void FDMmouseLeft(FORMMGR *d) {
   d->mouseObject = nullptr;
 }
 
-FDMAPI void *FDMHITTESTEVENT(EVENTPACKET *p) {
+FMAPI void *FDMHITTESTEVENT(EVENTPACKET *p) {
   if (!p || !p->target) return nullptr;
   FORMMGR *d = FOdocumentOf(p->target);
   if (!d) return nullptr;
@@ -212,17 +212,17 @@ FDMAPI void *FDMHITTESTEVENT(EVENTPACKET *p) {
   return hit;
 }
 
-FDMAPI uint16_t JOVMOUSEWITHIN(void *o) {
+FMAPI uint16_t JOVMOUSEWITHIN(void *o) {
   FORMMGR *d = o ? FOdocumentOf(o) : nullptr;
   return d && d->mouseObject && isOrContains(o, d->mouseObject);
 }
 
-FDMAPI uint16_t JOVMOUSECLICKED(void *o) {
+FMAPI uint16_t JOVMOUSECLICKED(void *o) {
   FORMMGR *d = o ? FOdocumentOf(o) : nullptr;
   return d && d->leftDownObject && isOrContains(o, d->leftDownObject);
 }
 
-FDMAPI uint16_t JOVMOUSERIGHTCLICKED(void *o) {
+FMAPI uint16_t JOVMOUSERIGHTCLICKED(void *o) {
   FORMMGR *d = o ? FOdocumentOf(o) : nullptr;
   return d && d->rightDownObject == o;
 }

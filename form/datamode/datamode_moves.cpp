@@ -213,8 +213,8 @@ void FDMnotifyMoved(FORMMGR *d, TABLELINK *l, int16_t value, uint16_t flags) {
   FMNOTIFY(d, &p);
 }
 
-FDMREFRESHAPI uint16_t FormData_moveRecord(void *document, void *object, TABLELINK *l, int32_t row, int16_t n,
-                                           uint16_t f) {
+FMAPI uint16_t FormData_moveRecord(void *document, void *object, TABLELINK *l, int32_t row, int16_t n,
+                                   uint16_t f) {
   if (!l) return 0;
   FORMMGR *d = docOf(document);
   if (f & MV_REMEMBER) FMsetLinkFlagsTree(l, TL2_SCROLLCACHE, 0);

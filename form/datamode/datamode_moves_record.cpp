@@ -102,8 +102,7 @@ void *FDMrecordObjectOfLink(TABLELINK *l) {
 
 } // extern "C"
 
-FDMREFRESHAPI uint16_t FDMmoveRecord(FORMMGR *d, void *object, TABLELINK *l, int32_t row, int16_t n,
-                                     uint16_t flags) {
+FMAPI uint16_t FDMmoveRecord(FORMMGR *d, void *object, TABLELINK *l, int32_t row, int16_t n, uint16_t flags) {
   if (!d || !l) return FMERR_BADTABLE;
   TABLELINK *locked = FMfindLockedLink(d->dataModel);
   FORMOBJ *field = FFfindActiveField(d);
@@ -143,7 +142,7 @@ FDMREFRESHAPI uint16_t FDMmoveRecord(FORMMGR *d, void *object, TABLELINK *l, int
   return result;
 }
 
-FDMREFRESHAPI uint16_t FDMbeforeMove(FORMMGR *d, TABLELINK *l, void *, uint16_t post) {
+FMAPI uint16_t FDMbeforeMove(FORMMGR *d, TABLELINK *l, void *, uint16_t post) {
   if (!l) return 0;
   TABLELINK *q = FOlinkTop(l);
   if (q->state & RS_LOCKED) return 0;

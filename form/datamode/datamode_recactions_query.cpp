@@ -98,19 +98,19 @@ int FDMlinkInRegion(TABLELINK *link) {
   return region && (FOisKind(region, CID_TABLEFRAME) || FOisKind(region, CID_MULTIRECORD));
 }
 
-FDMRAPI int FDMRECORDDELETED(FORMMGR *d) {
+FMAPI int FDMRECORDDELETED(FORMMGR *d) {
   TABLELINK *l = activeLink(d);
   return l ? FMRECDELETED(l) : 0;
 }
 
-FDMRAPI int FDMRECORDLOCKED(FORMMGR *d) {
+FMAPI int FDMRECORDLOCKED(FORMMGR *d) {
   TABLELINK *l = activeLink(d);
   return l && (l->state & RS_LOCKED) ? 1 : 0;
 }
 
-FDMRAPI int FDMANYLOCKED(FORMMGR *d) { return d && FMfindLockedLink(d->dataModel) ? 1 : 0; }
+FMAPI int FDMANYLOCKED(FORMMGR *d) { return d && FMfindLockedLink(d->dataModel) ? 1 : 0; }
 
-FDMRAPI uint16_t FDMCANEDITDATA(void *o, uint16_t check) {
+FMAPI uint16_t FDMCANEDITDATA(void *o, uint16_t check) {
   FORMMGR *d = o ? FOdocumentOf(o) : nullptr;
   if (!d) return FMERR_BADTABLE;
   bool field = !isDocument(o) && FOisKind(o, CID_FIELD);

@@ -115,7 +115,7 @@ void positionOf(TABLELINK *t, char *out) {
 
 } // namespace
 
-FDMREFRESHAPI uint16_t FDMstatusLine(FORMMGR *d, TABLELINK *l) {
+FMAPI uint16_t FDMstatusLine(FORMMGR *d, TABLELINK *l) {
   if (!d) return 0;
   d->dataModeFlags &= static_cast<uint16_t>(~DMF_STATUSOWED);
   d->statusTick = GetTickCount();

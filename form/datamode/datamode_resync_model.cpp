@@ -147,14 +147,14 @@ int16_t FMrowOfPosition(TABLELINK *source, TABLELINK *l) {
   return found;
 }
 
-FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *l) {
+FMAPI uint16_t FMNEWCURPROPS(TABLELINK *l) {
   if (!l || !l->cursor) return FMERR_BADTABLE;
   uint16_t e = EngGetCurProps(l->cursor, &l->props);
   if (!e) FMresetPositions(l, 0);
   return e;
 }
 
-FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *l, TABLELINK *source, uint16_t flags) {
+FMAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *l, TABLELINK *source, uint16_t flags) {
   if (!l || !source || !source->cursor) return FMERR_BADTABLE;
   if ((l->state & RS_SNAPSHOT) || (l->flags3 & TL3_REFRESHREQ)) return FMERR_INREFRESH;
   FORMMGR *d = l->document ? l->document : object ? FOdocumentOf(object) : nullptr;
@@ -220,7 +220,7 @@ FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *l, TABLELINK 
   return e;
 }
 
-FDMREFRESHAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint16_t flags) {
+FMAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint16_t flags) {
   for (RS2OBJECT *o = object ? Rs2Head(object) : nullptr; o; o = o->container) {
     TABLELINK *l = FMGETOBJECTTABLE(o);
     if (l && !(l->linkFlags & TL_INTERNAL)) return FMRESYNCHDATAMODEL(o, l, source, flags);
@@ -229,7 +229,7 @@ FDMREFRESHAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint
   return FMERR_BADTABLE;
 }
 
-FDMREFRESHAPI uint16_t FMNEWINDEX(FORMMGR *d) {
+FMAPI uint16_t FMNEWINDEX(FORMMGR *d) {
   TABLELINK *root = d ? d->dataModel : nullptr;
   if (!root) return FMERR_BADTABLE;
   if (uint16_t e = DMleaveRecord(d, nullptr, nullptr, 0)) return e;

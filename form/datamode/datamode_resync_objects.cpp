@@ -18,7 +18,7 @@ bool isDocument(const void *o) { return o && (Rs2Head(o)->objFlags & OF_DOCUMENT
 
 } // namespace
 
-FDMREFRESHAPI TABLELINK *FMGETOBJECTTABLE(void *object) {
+FMAPI TABLELINK *FMGETOBJECTTABLE(void *object) {
   for (RS2OBJECT *o = object ? Rs2Head(object) : nullptr; o; o = o->container) {
     if (o->objFlags & OF_DOCUMENT) return FMdoc(o)->dataModel;
     NOTIFYPACKET p{};

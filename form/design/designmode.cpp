@@ -117,7 +117,7 @@ void FMtopLevelEdges(FORMMGR *d, int32_t *right, int32_t *bottom, bool *any) {
 
 // ---- frame messages ---------------------------------------------------------------------
 
-FMWINAPI uint32_t FMsendToFrame(FORMMGR *d, unsigned message, uintptr_t wParam, intptr_t lParam) {
+FMAPI uint32_t FMsendToFrame(FORMMGR *d, unsigned message, uintptr_t wParam, intptr_t lParam) {
   if (!d || !d->frameWindow || d->frameWindow == d->window) return 1;
   if (!IsWindow(hwnd(d->frameWindow)) || (d->objectFlags & DOF_NOFRAMEMSG)) return 1;
   return static_cast<uint32_t>(SendMessage(hwnd(d->frameWindow), message, wParam, lParam));
@@ -142,7 +142,7 @@ void FMupdateExtent(FORMMGR *d) {
 
 // ---- zoom -------------------------------------------------------------------------------
 
-FMWINAPI int32_t FMZOOM(FORMMGR *d, int16_t mode) {
+FMAPI int32_t FMZOOM(FORMMGR *d, int16_t mode) {
   if (!d) return 0;
   d->zoom = static_cast<uint16_t>(mode);
   if (d->objectFlags & DOF_PAINTOFF) return 0;
@@ -184,7 +184,7 @@ FMWINAPI int32_t FMZOOM(FORMMGR *d, int16_t mode) {
 
 // ---- design mode ------------------------------------------------------------------------
 
-FMWINAPI uint16_t FMDESIGNMODE(FORMMGR *d) {
+FMAPI uint16_t FMDESIGNMODE(FORMMGR *d) {
   if (!d) return SRVERR_FAILED;
   OBJCLASS *cls = designClassOf(d);
   Rs2SetObjectBusy(d, 1);

@@ -210,7 +210,7 @@ uint16_t FMsaveFromWindow(FORMMGR *d, const char *name, uint16_t sameName) {
   return 0;
 }
 
-FMWINAPI uint16_t FMGETOBJECTCLASSNAMEFROMTYPE(uint16_t type, char *buffer, uint16_t size) {
+FMAPI uint16_t FMGETOBJECTCLASSNAMEFROMTYPE(uint16_t type, char *buffer, uint16_t size) {
   static const uint16_t ids[] = {0, 411, 412, 413, 0, 414};
   uint16_t id = type < std::size(ids) ? ids[type] : 0;
   uint16_t r = id ? 0 : SRVERR_FAILED;
@@ -218,11 +218,11 @@ FMWINAPI uint16_t FMGETOBJECTCLASSNAMEFROMTYPE(uint16_t type, char *buffer, uint
   return r;
 }
 
-FMWINAPI uint16_t FMGETOBJECTCLASSNAME(FORMMGR *d, char *buffer, uint16_t size) {
+FMAPI uint16_t FMGETOBJECTCLASSNAME(FORMMGR *d, char *buffer, uint16_t size) {
   return FMGETOBJECTCLASSNAMEFROMTYPE(d ? d->designType : 0, buffer, size);
 }
 
-FMWINAPI void FMSHOWSELECTIONS(FORMMGR *) {}
+FMAPI void FMSHOWSELECTIONS(FORMMGR *) {}
 
 uint32_t FMnotifyOrForward(void *target, NOTIFYPACKET *packet) {
   if (!target) return 0;

@@ -82,9 +82,9 @@ void FMofferList(FORMMGR *document, void *object, uint16_t operation, uint16_t l
 void *FMclipObject(FORMMGR *document, void *object);
 
 extern "C" {
-FOBAPI uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
-FOBAPI uint16_t FMSAVENATIVERICHTEXT(void *object, SRVSTREAM *stream);
-FOBAPI uint16_t FMLOADNATIVERICHTEXT(FORMMGR *document, SRVSTREAM *stream, void **object);
+FMAPI uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
+FMAPI uint16_t FMSAVENATIVERICHTEXT(void *object, SRVSTREAM *stream);
+FMAPI uint16_t FMLOADNATIVERICHTEXT(FORMMGR *document, SRVSTREAM *stream, void **object);
 }
 uint16_t FMcutToClipboard(FORMMGR *document, void *object);
 uint16_t FMcopyToClipboard(FORMMGR *document, void *object);

@@ -53,10 +53,10 @@ struct TXFDIALOGPARAM {
 };
 
 extern "C" {
-FOBAPI uint16_t FMSELECTTEXTFILE(SRVSESSION *session, char *name, uint16_t mode, uint16_t fileType,
-                                 uint16_t *oem);
-FOBAPI uint16_t FMWRITETEXTFILE(FORMMGR *document, void *object, uint16_t cut);
-FOBAPI uint16_t FMREADTEXTFILE(FORMMGR *document, void *object);
+FMAPI uint16_t FMSELECTTEXTFILE(SRVSESSION *session, char *name, uint16_t mode, uint16_t fileType,
+                                uint16_t *oem);
+FMAPI uint16_t FMWRITETEXTFILE(FORMMGR *document, void *object, uint16_t cut);
+FMAPI uint16_t FMREADTEXTFILE(FORMMGR *document, void *object);
 }
 // The format of a file's first bytes: 4 native, 5 RTF, 3 plain text.
 uint16_t FMtextFileFormat(const uint8_t *head, size_t size);

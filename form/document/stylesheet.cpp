@@ -299,7 +299,7 @@ void FMmarkSheetChanged(SRVSESSION *session, STYLESHEET *sheet) {
   if (b >= 0) r->changed[b] = true;
 }
 
-FMSHAPI void FMDESTROYSTYLESHEET(STYLESHEET *sheet) {
+FMAPI void FMDESTROYSTYLESHEET(STYLESHEET *sheet) {
   if (!sheet) return;
   for (void *&p : sheet->protos) {
     if (p && Rs2IsLiveObject(p)) Rs2DestroyObject(p);
@@ -307,7 +307,7 @@ FMSHAPI void FMDESTROYSTYLESHEET(STYLESHEET *sheet) {
   }
 }
 
-FMSHAPI uint16_t FMLOADTOOLS(void *document, const char *fileName) {
+FMAPI uint16_t FMLOADTOOLS(void *document, const char *fileName) {
   FORMMGR *d = FMdoc(document);
   if (!d || !fileName || !*fileName) return SRVERR_FAILED;
   char name[SRV_MAXPATH];
@@ -326,7 +326,7 @@ FMSHAPI uint16_t FMLOADTOOLS(void *document, const char *fileName) {
   return 0;
 }
 
-FMSHAPI uint16_t FMSAVETOOLS(void *document, char *buffer, size_t size) {
+FMAPI uint16_t FMSAVETOOLS(void *document, char *buffer, size_t size) {
   FORMMGR *d = FMdoc(document);
   if (!d || !buffer || size == 0) return SRVERR_FAILED;
   STYLESHEET *sheet = FMsessionSheet(d->hostWindow, d->sheetIndex);
@@ -346,7 +346,7 @@ FMSHAPI uint16_t FMSAVETOOLS(void *document, char *buffer, size_t size) {
   return 0;
 }
 
-FMSHAPI uint16_t FMLOADSTYLESHEET(uintptr_t host, const char *fileName) {
+FMAPI uint16_t FMLOADSTYLESHEET(uintptr_t host, const char *fileName) {
   SHEETREGISTRY *r = FMsheetRegistry(sessionOf(host));
   if (!r || r->count == 0) return SRVERR_FAILED;
   STYLESHEET *sheet = FMsheetOf(host, r, 0);
@@ -361,7 +361,7 @@ FMSHAPI uint16_t FMLOADSTYLESHEET(uintptr_t host, const char *fileName) {
   return 0;
 }
 
-FMSHAPI uint16_t FMCOPYOBJECTTOPROTO(void *object) {
+FMAPI uint16_t FMCOPYOBJECTTOPROTO(void *object) {
   if (!object) return SRVERR_FAILED;
   auto getProto = Rs2Slot<FO_GETPROTO>(Rs2Head(object)->cls, FO_getPrototype);
   void *old = getProto ? getProto(object) : nullptr;
@@ -390,7 +390,7 @@ FMSHAPI uint16_t FMCOPYOBJECTTOPROTO(void *object) {
   return 0;
 }
 
-FMSHAPI void *FMCREATEEMBEDPROTO(void *container, void *object) {
+FMAPI void *FMCREATEEMBEDPROTO(void *container, void *object) {
   if (!container || !object) return nullptr;
   FORMMGR *d = FOdocumentOf(object);
   OBJCLASS *cls = Rs2Head(object)->cls;

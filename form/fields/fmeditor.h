@@ -36,7 +36,7 @@
 
 #include <cstdint>
 
-#define FMEDAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- result codes ------------------------------------------------------------------------------
 enum : uint16_t {
@@ -110,19 +110,19 @@ extern "C" {
 // Commits an open editor's value into the field: 0 when taken (or nothing
 // was edited), else the value check's code with the editor still open and
 // active so that the user corrects the value.
-FMEDAPI uint16_t JOVCANCLOSEEDIT(FORMOBJ *field, uint16_t fromEditor, uint16_t keepOpen);
+FMAPI uint16_t JOVCANCLOSEEDIT(FORMOBJ *field, uint16_t fromEditor, uint16_t keepOpen);
 // Keys and actions to the editor: the result, also stored in the packet.
-FMEDAPI uint32_t JOVKEYEDIT(FORMOBJ *field, EVENTPACKET *key);
-FMEDAPI uint32_t JOVACTIONEDIT(FORMOBJ *field, EVENTPACKET *action);
-FMEDAPI void JOVEDITSETFOCUS(FORMOBJ *field);
-FMEDAPI void JOVEDITREMOVEFOCUS(FORMOBJ *field);
-FMEDAPI uint32_t JOVEDITMOUSEDOWN(FORMOBJ *field, EVENTPACKET *mouse);
-FMEDAPI uint32_t JOVEDITMOUSEUP(FORMOBJ *field, EVENTPACKET *mouse);
-FMEDAPI uint32_t JOVEDITMOUSEMOVE(FORMOBJ *field, EVENTPACKET *mouse);
-FMEDAPI uint32_t JOVeditMouseDouble(FORMOBJ *field, EVENTPACKET *mouse);
+FMAPI uint32_t JOVKEYEDIT(FORMOBJ *field, EVENTPACKET *key);
+FMAPI uint32_t JOVACTIONEDIT(FORMOBJ *field, EVENTPACKET *action);
+FMAPI void JOVEDITSETFOCUS(FORMOBJ *field);
+FMAPI void JOVEDITREMOVEFOCUS(FORMOBJ *field);
+FMAPI uint32_t JOVEDITMOUSEDOWN(FORMOBJ *field, EVENTPACKET *mouse);
+FMAPI uint32_t JOVEDITMOUSEUP(FORMOBJ *field, EVENTPACKET *mouse);
+FMAPI uint32_t JOVEDITMOUSEMOVE(FORMOBJ *field, EVENTPACKET *mouse);
+FMAPI uint32_t JOVeditMouseDouble(FORMOBJ *field, EVENTPACKET *mouse);
 // JOVDRAWTEXT and JOVDRAWMEMO: fieldservices.h. Drops the drawing editor
 // of JOVDRAWMEMO.
-FMEDAPI void JOVDRAWMEMOEXIT(FORMOBJ *field);
+FMAPI void JOVDRAWMEMOEXIT(FORMOBJ *field);
 // Internal steps, named for their callers and tests.
 void JOVeditSuspendUpdate(FORMOBJ *field, uint16_t on, uint16_t redraw);
 void JOVplaceEditor(FORMOBJ *field, FORMOBJ *container, RS2RECT *rect);
@@ -140,14 +140,14 @@ int FDMsetMemoView(FORMMGR *document, uint16_t on);
 int FDMsetPersistentView(FORMMGR *document, uint16_t on);
 
 // ---- the graphic and OLE value editors (open, close, show, hide: fieldservices.h) ---------------------------
-FMEDAPI void JOVgraphicSetFocus(FORMOBJ *field);
-FMEDAPI void JOVgraphicRemoveFocus(FORMOBJ *field);
-FMEDAPI uint16_t JOVcommitGraphicEdit(FORMOBJ *field, uint16_t fromEditor);
-FMEDAPI uint32_t JOVgraphicEditAction(FORMOBJ *field, EVENTPACKET *action);
-FMEDAPI void JOVoleSetFocus(FORMOBJ *field);
-FMEDAPI void JOVoleRemoveFocus(FORMOBJ *field);
-FMEDAPI uint16_t JOVcommitOleEdit(FORMOBJ *field, uint16_t fromEditor);
-FMEDAPI uint32_t JOVoleEditAction(FORMOBJ *field, EVENTPACKET *action);
+FMAPI void JOVgraphicSetFocus(FORMOBJ *field);
+FMAPI void JOVgraphicRemoveFocus(FORMOBJ *field);
+FMAPI uint16_t JOVcommitGraphicEdit(FORMOBJ *field, uint16_t fromEditor);
+FMAPI uint32_t JOVgraphicEditAction(FORMOBJ *field, EVENTPACKET *action);
+FMAPI void JOVoleSetFocus(FORMOBJ *field);
+FMAPI void JOVoleRemoveFocus(FORMOBJ *field);
+FMAPI uint16_t JOVcommitOleEdit(FORMOBJ *field, uint16_t fromEditor);
+FMAPI uint32_t JOVoleEditAction(FORMOBJ *field, EVENTPACKET *action);
 
 // ---- Field editing services (FFCANEDIT, FFopenEditor, FFswitchEditState, FFsaveEditState ...: fmneighbours.h) --
 // FFopenEditor answers 1 when the field has or got an editor, 0 off the focus path.
@@ -163,5 +163,5 @@ uint16_t FFinspectField(FORMOBJ *field, uint16_t argument);
 int FFcanDoAction(FORMOBJ *field, uint16_t action);
 int FFisLinkField(TABLELINK *link, TABLELINK *master, uint16_t fieldNumber);
 // The link whose current record restricts a summary of the field, or null (whole table).
-FMEDAPI TABLELINK *FFCALCAGGCONTEXT(FORMOBJ *field, TABLELINK *link);
+FMAPI TABLELINK *FFCALCAGGCONTEXT(FORMOBJ *field, TABLELINK *link);
 }

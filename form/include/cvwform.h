@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#define FMAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 struct EVENTPACKET;
 

@@ -46,6 +46,6 @@ void FMsetLinkTreeDocument(TABLELINK *link, FORMMGR *document);
 // The objects a document of this kind may not hold are reported and destroyed.
 void FMapplyClassRestrictions(FORMMGR *document, void *root);
 // The kind byte of a Band, and the report's first top-level band of kind 0.
-#define FMCVAPI __attribute__((visibility("default")))
-FMCVAPI uint8_t FMbandKind(const void *band);
-FMCVAPI void *FMrecordBand(FORMMGR *report);
+#include "fmapi.h"
+FMAPI uint8_t FMbandKind(const void *band);
+FMAPI void *FMrecordBand(FORMMGR *report);

@@ -29,7 +29,7 @@
 
 #include <cstdint>
 
-#define FDMAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- result codes of data mode and the actions ------------------------------------
 // fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_TABLEREADONLY 0x8409, FMERR_BADTABLE
@@ -235,7 +235,7 @@ struct FDMACTIONNAME {
 };
 extern const FDMACTIONNAME FDMactionNames[];
 // The code of an action name (case-blind) or of a decimal number; 0 when unknown.
-extern "C" FDMAPI uint16_t FDMactionCodeByName(const char *name);
+extern "C" FMAPI uint16_t FDMactionCodeByName(const char *name);
 // The column a combination of modifier flags selects.
 int FDMkeyColumn(uint16_t modifiers);
 // The action of a menu command, 0 when the table has none.
@@ -244,16 +244,16 @@ uint16_t FDMactionForCommand(uint16_t command);
 extern "C" {
 // Low word: the form key map's action, ACTK_CHAREVENT or ACTK_DROP; high word:
 // the modifier flags.
-FDMAPI uint32_t JOVMAPKEYTOACTION(uint16_t virtualKey, uint16_t character, uint16_t modifiers);
+FMAPI uint32_t JOVMAPKEYTOACTION(uint16_t virtualKey, uint16_t character, uint16_t modifiers);
 // The same over the memo-view key map; ACTK_DROP when the key is not there.
-FDMAPI uint32_t JOVMAPDOCKEYTOACTION(uint16_t virtualKey, uint16_t character, uint16_t modifiers);
+FMAPI uint32_t JOVMAPDOCKEYTOACTION(uint16_t virtualKey, uint16_t character, uint16_t modifiers);
 // Built-in handling of the physical-key event 17 on an object: the key maps,
 // then event 18 or the action event 19 to the packet's target; the answer
 // is stored in the key packet and returned.
-FDMAPI uint32_t JOVDISPATCHKEYPHYSICAL(void *object, EVENTPACKET *keyPacket);
+FMAPI uint32_t JOVDISPATCHKEYPHYSICAL(void *object, EVENTPACKET *keyPacket);
 // Raises an action on target (0: the active object, else the document);
 // answers the low word of the packet's result.
-FDMAPI uint16_t FDMDOACTION(FORMMGR *document, void *target, uint16_t action);
+FMAPI uint16_t FDMDOACTION(FORMMGR *document, void *target, uint16_t action);
 uint16_t FDMdoActionFlags(FORMMGR *document, void *target, uint16_t action, uint16_t packetFlags);
 // 1 when the menu packet's command was in the table (the action was raised
 // and its result stored in the menu packet), else 0.
@@ -266,16 +266,16 @@ uint32_t FDMactionHandler(void *document, EVENTPACKET *packet);
 // 0 when the document runs (a script: has run and closed); else the error,
 // already posted to the document's error context. A compile error of the
 // document's code (FDMERR_COMPILE) leaves it in design mode.
-FDMAPI uint16_t FDMDATAMODE(FORMMGR *document);
+FMAPI uint16_t FDMDATAMODE(FORMMGR *document);
 // 1 when the document left data mode or was not in it; 0 when refused. A
 // record that cannot be posted keeps the document in data mode unless
 // force is set or the user agreed to discard it.
-FDMAPI uint16_t FDMEXITDATAMODE(FORMMGR *document, uint16_t force);
+FMAPI uint16_t FDMEXITDATAMODE(FORMMGR *document, uint16_t force);
 // Runs the form as a modal dialog until message 7372 (unless stay) or the end
 // of its modal run.
-FDMAPI void FDMMODALDIALOGWAIT(FORMMGR *document, uint16_t stay);
+FMAPI void FDMMODALDIALOGWAIT(FORMMGR *document, uint16_t stay);
 // 1 when a pending close or leave was started (posted), else 0.
-FDMAPI uint16_t FMCHECKCLOSE(FORMMGR *document);
+FMAPI uint16_t FMCHECKCLOSE(FORMMGR *document);
 
 // The 12-byte modal state of a form run modally.
 struct FDMMODALSTATE {
@@ -285,7 +285,7 @@ struct FDMMODALSTATE {
   uint16_t count;
   uint16_t mode; // 0 disable, 1 enable
 };
-FDMAPI BOOL FDMENABLEWINDOWCB(HWND window, LPARAM modalState);
+FMAPI BOOL FDMENABLEWINDOWCB(HWND window, LPARAM modalState);
 void FDMenableDesktopWindows(FORMMGR *document, uint16_t enable);
 
 // Edit mode (F9): 0 or the error (FMERR_TABLEREADONLY when no link is writable).
@@ -305,13 +305,13 @@ void FMinstallFormDataSlots();
 // Form's (the design procedure).
 LRESULT FDMwindowProc(void *document, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Hit test of a mouse packet's point: the object hit becomes the target.
-FDMAPI void *FDMHITTESTEVENT(EVENTPACKET *mousePacket);
+FMAPI void *FDMHITTESTEVENT(EVENTPACKET *mousePacket);
 // 1 when the object is the object under the mouse or one of its containers.
-FDMAPI uint16_t JOVMOUSEWITHIN(void *object);
+FMAPI uint16_t JOVMOUSEWITHIN(void *object);
 // 1 when the object is the left-pressed object or one of its containers.
-FDMAPI uint16_t JOVMOUSECLICKED(void *object);
+FMAPI uint16_t JOVMOUSECLICKED(void *object);
 // 1 when the object is the right-pressed object itself.
-FDMAPI uint16_t JOVMOUSERIGHTCLICKED(void *object);
+FMAPI uint16_t JOVMOUSERIGHTCLICKED(void *object);
 // The document's built-in mouse behaviour (events 10-16 not forwarded).
 uint32_t FDMmouseRoute(FORMMGR *document, EVENTPACKET *mousePacket);
 // A mouse message as event (8-16) for the document, device point.

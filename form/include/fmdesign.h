@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#define FMDESIGNAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- mouse event codes ---------------------------------------------------------
 // Low bits the button, high bits the kind; handed to the mouse dispatcher
@@ -50,19 +50,19 @@ enum : uint16_t {
 
 // ---- exported entries -----------------------------------------------------------
 // The object under the form point and its zone, or null.
-FMDESIGNAPI void *FMHITTEST(void *document, const RS2POINT *point, uint16_t *zone);
+FMAPI void *FMHITTEST(void *document, const RS2POINT *point, uint16_t *zone);
 // Makes object (or none) the current object. 0 done, 1 done and the old
 // current object removed itself, 2 the old one refused to stop, 3 the new
 // one refused.
-FMDESIGNAPI uint16_t FMACTIVATE(void *document, void *object, uint16_t mode, const RS2POINT *point);
+FMAPI uint16_t FMACTIVATE(void *document, void *object, uint16_t mode, const RS2POINT *point);
 enum : uint16_t { FMACT_DONE = 0, FMACT_OLDGONE = 1, FMACT_OLDREFUSED = 2, FMACT_NEWREFUSED = 3 };
 // 1 shows the mouse cursor again if this document hid it; 0 hides it.
-FMDESIGNAPI void FMSHOWCURSOR(void *document, uint16_t show);
+FMAPI void FMSHOWCURSOR(void *document, uint16_t show);
 // Selection: mode bit 0 selected, bit 1 marked (0 deselect, 1 select, 3 select and mark).
-FMDESIGNAPI uint16_t FOBSELECT(void *object, uint16_t mode);
-FMDESIGNAPI void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle);
+FMAPI uint16_t FOBSELECT(void *object, uint16_t mode);
+FMAPI void FOBSELECTALL(void *object, uint16_t mode, uint16_t toggle);
 // Floating property palettes: mode bit 0 = the object is selected.
-FMDESIGNAPI uint16_t FOBREFRESHTEAROFF(void *object, uint16_t value, uint16_t mode);
+FMAPI uint16_t FOBREFRESHTEAROFF(void *object, uint16_t value, uint16_t mode);
 
 // The device scale of the document's zoom (1024 = 100 %), as FMZOOM keeps
 // it: what Rs2SetDeviceMapping wants (the zoom word is the mode, -2 .. 5).

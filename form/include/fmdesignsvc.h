@@ -28,7 +28,7 @@ enum : unsigned { FMMSG_GRIDORIGIN = 7005 }; // frame message: the grid origin c
 constexpr uint16_t VF_SNAPTOGRID = VF_PROP230;
 
 extern "C" {
-FOBAPI uint16_t FMGRIDCALCULATEINTERVAL(FORMMGR *document);
+FMAPI uint16_t FMGRIDCALCULATEINTERVAL(FORMMGR *document);
 }
 // The step in sixteenths of a twip for a fraction of the measure's unit;
 // 0 when the fraction gives no usable step (zero, negative, or 4096 twips
@@ -132,9 +132,9 @@ enum : uint16_t { FOP_FRAMEKIND = 37 };
 // Palette notices and the session's palette table.
 enum : uint16_t { PAL_SHOW = 1, PAL_PROPERTY = 2, PAL_END = 3, PAL_DESELECTED = 4 };
 extern "C" {
-FOBAPI uint16_t FONAMEPROPDIALOG(uint16_t owner, uint32_t, char *name, uint32_t, void *object, uint16_t);
-FOBAPI uint16_t FOBAPPENDNEXTMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
-FOBAPI uint16_t FOBNEXTDIALOG(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
+FMAPI uint16_t FONAMEPROPDIALOG(uint16_t owner, uint32_t, char *name, uint32_t, void *object, uint16_t);
+FMAPI uint16_t FOBAPPENDNEXTMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
+FMAPI uint16_t FOBNEXTDIALOG(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
 }
 // Slot 23 of FormObj.
 uint16_t FOfilterPropertyMenuSlot(void *self, uint16_t a, uint16_t b, uint16_t phase, void *entry);

@@ -37,7 +37,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#define FMEVAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- language event ids (EVENTPACKET.eventId) -------------------------------------------
 enum : uint16_t {
@@ -138,14 +138,14 @@ extern "C" {
 // forwarded flag is cleared, the object becomes its target and the document
 // is the receiver; otherwise the packet's result becomes FMERR_NOTDATAMODE and
 // nothing is delivered. Answers the low word of the packet's result.
-FMEVAPI uint16_t FMCALLMETHOD(void *object, uint16_t eventId, EVENTPACKET *packet);
+FMAPI uint16_t FMCALLMETHOD(void *object, uint16_t eventId, EVENTPACKET *packet);
 // The same for the user interface of other parts: FMERR_NOTDATAMODE in design
 // mode; JOVERR_LOWSTACK (reported with severity 1) when the stack is nearly
 // used up; else delivered with the document's DC held and EPF_WITHDC set.
-FMEVAPI uint16_t FMCALLMETHODUI(void *object, uint16_t eventId, EVENTPACKET *packet);
+FMAPI uint16_t FMCALLMETHODUI(void *object, uint16_t eventId, EVENTPACKET *packet);
 // Delivers straight to the object as receiver (no code check, no document
 // first): mouse events to the object the mouse routing chose. 0 for null.
-FMEVAPI uint16_t FMCALLMETHODDIRECT(void *object, uint16_t eventId, EVENTPACKET *packet);
+FMAPI uint16_t FMCALLMETHODDIRECT(void *object, uint16_t eventId, EVENTPACKET *packet);
 // Makes the object the packet's target; a mouse packet's point follows
 // (document coordinates through the old target, then relative to the new
 // one) and its inside flag is recomputed.
@@ -158,44 +158,44 @@ uint16_t FDMopenData(FORMMGR *document);
 // ---- scripts ----------------------------------------------------------------------------
 // Runs a script document: event JOVEV_RUN with the document as target and
 // receiver (no code check). Answers the low word of the result.
-FMEVAPI uint16_t FMRUNSCRIPT(FORMMGR *document);
+FMAPI uint16_t FMRUNSCRIPT(FORMMGR *document);
 // Builds and saves a script document of the session (its host window)
 // named name (or unnamed) whose run method is the text of the file at
 // path: 0, SRVERR_NOMEM (no document, no memory), SRVERR_FAILED (no source
 // text taken, the file cannot be read or is larger than JOV_SCRIPT_MAX
 // bytes), or the save's failure. The document is destroyed in every case.
-FMEVAPI uint16_t FMMAKESCRIPT(uintptr_t session, const char *name, const char *path);
+FMAPI uint16_t FMMAKESCRIPT(uintptr_t session, const char *name, const char *path);
 // Exported entries that do nothing; their result carries no meaning.
-FMEVAPI uint16_t FMSCROPENFORM(uint16_t a, uint16_t b, uint16_t c);
-FMEVAPI uint16_t FMSCRSYSCOMMAND(uint16_t a, uint16_t b, uint16_t c);
+FMAPI uint16_t FMSCROPENFORM(uint16_t a, uint16_t b, uint16_t c);
+FMAPI uint16_t FMSCRSYSCOMMAND(uint16_t a, uint16_t b, uint16_t c);
 
 // ---- focus movement (each answers 0 when the move or step succeeded) --------------------
 // The whole move of the document's focus to target (0: leave every object)
 // with a move reason. In design mode: select the target instead.
-FMEVAPI uint16_t JOVMOVETO(FORMMGR *document, void *target, uint16_t reason);
+FMAPI uint16_t JOVMOVETO(FORMMGR *document, void *target, uint16_t reason);
 // Can-depart (5) of from and its containers below common, innermost first.
-FMEVAPI uint16_t JOVCANDEPART(void *from, void *common, void *target, uint16_t reason);
+FMAPI uint16_t JOVCANDEPART(void *from, void *common, void *target, uint16_t reason);
 // Can-arrive (2) of target's containers below common, outermost first, then target.
-FMEVAPI uint16_t JOVCANARRIVE(void *target, void *common, uint16_t reason);
+FMAPI uint16_t JOVCANARRIVE(void *target, void *common, uint16_t reason);
 // Remove-focus (6) and depart (7) from from up to (not including) common.
-FMEVAPI uint16_t JOVDEPART(void *from, void *common, void *target, uint16_t reason);
+FMAPI uint16_t JOVDEPART(void *from, void *common, void *target, uint16_t reason);
 // Arrive (3) from the outermost container below common down to target,
 // each becoming the active object, then set-focus (4).
-FMEVAPI uint16_t JOVARRIVE(void *target, void *common, uint16_t reason);
+FMAPI uint16_t JOVARRIVE(void *target, void *common, uint16_t reason);
 // Set-focus (4) to the object and its containers lacking it, outermost
 // first, not beyond stop (0: up to the document). zero: always 0.
-FMEVAPI uint16_t JOVSETFOCUS(void *object, void *stop, uint16_t zero);
+FMAPI uint16_t JOVSETFOCUS(void *object, void *stop, uint16_t zero);
 // Remove-focus (6) to the object and its containers up to stop, innermost first.
-FMEVAPI uint16_t JOVREMOVEFOCUS(void *object, void *stop);
+FMAPI uint16_t JOVREMOVEFOCUS(void *object, void *stop);
 // The innermost object that is a or a container of a and at the same time b
 // or a container of b; 0 when none.
-FMEVAPI void *JOVCOMMONCONTAINER(void *a, void *b);
+FMAPI void *JOVCOMMONCONTAINER(void *a, void *b);
 // The open (0) and close (1) events of the document, delivered to it with
 // JOVDF_BROADCAST set; the selection is cleared afterwards. JOVOPENALL runs
 // in an error frame and answers the event's result; JOVCLOSEALL's result
 // carries no meaning.
-FMEVAPI uint16_t JOVOPENALL(FORMMGR *document);
-FMEVAPI uint16_t JOVCLOSEALL(FORMMGR *document);
+FMAPI uint16_t JOVOPENALL(FORMMGR *document);
+FMAPI uint16_t JOVCLOSEALL(FORMMGR *document);
 
 // Internal services of focus movement.
 // The document of an object (the object itself for a document).

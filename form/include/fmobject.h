@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#define FOBAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 struct SRVSTREAM;
 
@@ -200,7 +200,7 @@ uint32_t FOnotify(void *object, NOTIFYPACKET *packet);
 // Request 13 asked of object: answer word, link into *link, answering object into *who.
 uint32_t FOaskContext(void *object, TABLELINK **link, void **who);
 
-FOBAPI uint16_t FOBLINKCHANGE(void *object, TABLELINK *link, uint16_t kind, uint16_t check);
+FMAPI uint16_t FOBLINKCHANGE(void *object, TABLELINK *link, uint16_t kind, uint16_t check);
 int FOcanBindTo(void *object, void *contextObject, uint32_t contextWord);
 uint16_t FOfindBindingRecord(void *object, void *container, TABLELINK *link, uint16_t resolve,
                              uint16_t wantedLevel, uint16_t strict, uint16_t assign);
@@ -296,24 +296,24 @@ struct FRAMECHOICE {
 };
 enum : uint16_t { FRAMECHOICE_END = 0xFFFF, FRAMECHOICE_REFUSED = 0x0020 };
 
-FOBAPI uint16_t FOBTAGENDOFRECORD(SRVSTREAM *stream);
-FOBAPI uint16_t FOBFRAMEOBJECT(void *object, const RS2RECT *rect);
-FOBAPI void FOBDRAWNIBS(void *object);
-FOBAPI uint16_t FOBDRAWBOX(void *object, const RS2RECT *rect, uint32_t background, FILLVALUE fill,
-                           FRAMEVALUE frame);
-FOBAPI uint16_t FOBINNERBOXDRAWN(void *object, RS2RECT *rect, FRAMEVALUE frame);
-FOBAPI uint16_t FOBINNERBOX(void *object, RS2RECT *rect, FRAMEVALUE frame);
+FMAPI uint16_t FOBTAGENDOFRECORD(SRVSTREAM *stream);
+FMAPI uint16_t FOBFRAMEOBJECT(void *object, const RS2RECT *rect);
+FMAPI void FOBDRAWNIBS(void *object);
+FMAPI uint16_t FOBDRAWBOX(void *object, const RS2RECT *rect, uint32_t background, FILLVALUE fill,
+                          FRAMEVALUE frame);
+FMAPI uint16_t FOBINNERBOXDRAWN(void *object, RS2RECT *rect, FRAMEVALUE frame);
+FMAPI uint16_t FOBINNERBOX(void *object, RS2RECT *rect, FRAMEVALUE frame);
 int FOsetFrameProperty(void *object, const FRAMEVALUE *current, uint16_t prop, const void *candidate,
                        uint16_t flags);
 int FOframeThicknessFits(void *object, const FRAMEVALUE *current, uint16_t prop, const void *candidate);
 // The thickness limit of patterned styles for the object's document.
 int32_t FOpatternLimit(void *object);
-FOBAPI void FOBCHECKFRAMEVALUES(void *object, const FRAMEVALUE *current, uint16_t prop, FRAMECHOICE *choices,
-                                uint16_t mode);
+FMAPI void FOBCHECKFRAMEVALUES(void *object, const FRAMEVALUE *current, uint16_t prop, FRAMECHOICE *choices,
+                               uint16_t mode);
 uint16_t FOmakeVisible(void *object);
 void FOinvertHighlight(void *object, const RS2RECT *rect);
 // 0 no document, 1 screen document, 2 printer document.
-FOBAPI uint16_t FOBGETDEVICE(void *object);
+FMAPI uint16_t FOBGETDEVICE(void *object);
 enum : uint16_t { FODEV_NONE = 0, FODEV_SCREEN = 1, FODEV_PRINTER = 2 };
 
 // The document an object belongs to (the object itself for a document).

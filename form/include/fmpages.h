@@ -65,10 +65,10 @@ extern "C" {
 // A new page after the last one (placed by the arrangement), or 0 when no
 // page can be made. The form's page count grows and the new page becomes
 // current when it is not the first.
-FOBAPI void *FORMPAGEADD(FORMMGR *document);
-FOBAPI uint16_t FORMPAGEGOTO(FORMMGR *document, uint16_t page);
+FMAPI void *FORMPAGEADD(FORMMGR *document);
+FMAPI uint16_t FORMPAGEGOTO(FORMMGR *document, uint16_t page);
 // The page's number, 0 when the object is not a top-level page.
-FOBAPI uint16_t FORMPAGEBYOBJECT(FORMMGR *document, void *page);
+FMAPI uint16_t FORMPAGEBYOBJECT(FORMMGR *document, void *page);
 }
 
 bool FMisPage(const void *object);

@@ -61,7 +61,7 @@ typedef void (*FO_FREECONT)(void *self, FOLAYOUTENTRY *list, uint16_t flag);    
 typedef FOLAYOUTENTRY *(*FO_COPYCONT)(void *self, FOLAYOUTENTRY *list);                            // 44
 
 extern "C" {
-FOBAPI uint16_t CAN_INSTANTIATE(void *object, void *container, int32_t available);
+FMAPI uint16_t CAN_INSTANTIATE(void *object, void *container, int32_t available);
 }
 // FormObj's default of slot 41.
 uint16_t FOinstantiate(void *self, FOLAYOUTENTRY *continuation, int32_t available, int32_t x, int32_t y,

@@ -54,20 +54,20 @@ enum : uint16_t {
   FDMCANCEL_FORDELETE = 0x44, // release the lock before a delete: not the next sibling
 };
 
-#define FDMRAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- exported queries -------------------------------------------------------------------
 // 0 when the object's data may be edited now (locking the record or
 // inserting one on the empty row after the last record first), else the
 // error: FMERR_PRESSF9 outside edit mode, the field's own refusal (check
 // set: FFCANEDIT), the table's (FMCANMODIFYTABLE) or the lock's / insert's.
-FDMRAPI uint16_t FDMCANEDITDATA(void *object, uint16_t check);
+FMAPI uint16_t FDMCANEDITDATA(void *object, uint16_t check);
 // 1 when the record of the document's active object (the document's when
 // none) is deleted / locked; 0 when it shows no link.
-FDMRAPI int FDMRECORDDELETED(FORMMGR *document);
-FDMRAPI int FDMRECORDLOCKED(FORMMGR *document);
+FMAPI int FDMRECORDDELETED(FORMMGR *document);
+FMAPI int FDMRECORDLOCKED(FORMMGR *document);
 // 1 when any link of the document's data model holds a lock.
-FDMRAPI int FDMANYLOCKED(FORMMGR *document);
+FMAPI int FDMANYLOCKED(FORMMGR *document);
 
 extern "C" {
 // ---- the actions ------------------------------------------------------------------------------

@@ -92,19 +92,19 @@ enum : uint16_t {
   RD_KEEPOLD = 0x20,        // keep the old position when the new one cannot be read (and report)
 };
 
-#define FDMREFRESHAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- record moves ------------------------------------------------------------------------------
 // The document's move-record slot (slot 41 of FormData): 0 or an engine or FMERR code.
-FDMREFRESHAPI uint16_t FormData_moveRecord(void *document, void *object, TABLELINK *link, int32_t row,
-                                           int16_t n, uint16_t flags);
+FMAPI uint16_t FormData_moveRecord(void *document, void *object, TABLELINK *link, int32_t row, int16_t n,
+                                   uint16_t flags);
 // The record actions' move: flags 0 (relative by n), MV_FIRST or MV_LAST; 0,
 // FMERR_FOCUSREFUSED or the slot's result. A record being edited is posted first.
-FDMREFRESHAPI uint16_t FDMmoveRecord(FORMMGR *document, void *object, TABLELINK *link, int32_t row, int16_t n,
-                                     uint16_t flags);
+FMAPI uint16_t FDMmoveRecord(FORMMGR *document, void *object, TABLELINK *link, int32_t row, int16_t n,
+                             uint16_t flags);
 // Before a record region moves a link itself: 0, FMERR_NOTHANDLED (the
 // link's master stands at an end) or the post's error. unused: ignored.
-FDMREFRESHAPI uint16_t FDMbeforeMove(FORMMGR *document, TABLELINK *link, void *unused, uint16_t post);
+FMAPI uint16_t FDMbeforeMove(FORMMGR *document, TABLELINK *link, void *unused, uint16_t post);
 
 extern "C" {
 uint16_t FDMsyncLinkToRow(FORMMGR *document, TABLELINK *link, int32_t row, uint16_t flags);
@@ -124,7 +124,7 @@ void FDMfreeRegionBookmark(TABLELINK *link);
 // ---- refresh passes, notices and the status line ------------------------------------------
 // FDMENTERREFRESH, FDMEXITREFRESH, FDMrereadLink: fmrecord.h.
 // FDMstatusLineThrottled(document, force): fmneighbours.h (force draws at once).
-FDMREFRESHAPI uint16_t FDMstatusLine(FORMMGR *document, TABLELINK *link);
+FMAPI uint16_t FDMstatusLine(FORMMGR *document, TABLELINK *link);
 extern "C" {
 void FDMmarkLinksForRefresh(TABLELINK *link);
 void FDMrefreshPass(FORMMGR *document, uint16_t keep);
@@ -146,14 +146,13 @@ int FDMrereadObjectLink(void *object);
 // ---- resynchronisation ------------------------------------------------------------------------
 // FMRESYNCHRECORD, FMinvalidateSubtree, FMinvalidateLinksOf, FMrereadDetails: fmrecord.h;
 // A link takes over another link's index, range and filter (filter_inherit.cpp).
-FDMREFRESHAPI uint16_t FMINHERITFILTER(TABLELINK *link, TABLELINK *source, uint16_t copyIndex,
-                                       uint16_t copyRange);
-FDMREFRESHAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *link, TABLELINK *source, uint16_t flags);
-FDMREFRESHAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint16_t flags);
-FDMREFRESHAPI uint16_t FMNEWCURPROPS(TABLELINK *link);
-FDMREFRESHAPI uint16_t FMNEWINDEX(FORMMGR *document);
+FMAPI uint16_t FMINHERITFILTER(TABLELINK *link, TABLELINK *source, uint16_t copyIndex, uint16_t copyRange);
+FMAPI uint16_t FMRESYNCHDATAMODEL(void *object, TABLELINK *link, TABLELINK *source, uint16_t flags);
+FMAPI uint16_t FMRESYNCHTOPOSITION(void *object, TABLELINK *source, uint16_t flags);
+FMAPI uint16_t FMNEWCURPROPS(TABLELINK *link);
+FMAPI uint16_t FMNEWINDEX(FORMMGR *document);
 // The link the object is bound to (a document: its data-model root), or null.
-FDMREFRESHAPI TABLELINK *FMGETOBJECTTABLE(void *object);
+FMAPI TABLELINK *FMGETOBJECTTABLE(void *object);
 
 // The data context of an object (object_context.cpp): where a binding of
 // the object belongs.

@@ -16,23 +16,23 @@
 
 extern "C" {
 // Exported.
-FOBAPI uint32_t FMNOTIFY(FORMMGR *document, NOTIFYPACKET *packet);
-FOBAPI uint32_t FOMNOTIFY(void *record, NOTIFYPACKET *packet);
-FOBAPI uintptr_t FMGETDC(FORMMGR *document);
-FOBAPI uint16_t FMRELEASEDC(FORMMGR *document);
-FOBAPI void FMSETTITLE(FORMMGR *document, const char *title);
-FOBAPI void *FMCREATEOBJECTOFCLASS(FORMMGR *document, OBJCLASS *cls);
-FOBAPI int32_t FMGETDEFAULTTHICKNESS(FORMMGR *document);
-FOBAPI uint16_t FMDESIGNTOFILETYPE(uint16_t designType);
-FOBAPI uint16_t FMTOOLBARRESID(FORMMGR *document, uint16_t kind);
-FOBAPI uint16_t FMCTNCLASS(FORMMGR *document);
-FOBAPI uint16_t FMAFTERCREATE(void *object);
-FOBAPI void FMSETNEEDSCOMPILE(FORMMGR *document, uint16_t flag);
-FOBAPI void FMCLEARUNDOSTACK(FORMMGR *document);
-FOBAPI uint16_t FMDELETETOUNDOSTACK(uint16_t a, uint16_t b, void *object);
-FOBAPI uint16_t FMCLONETOUNDOSTACK(FORMMGR *document, void *object);
-FOBAPI uint16_t FMPROPERTYDIALOGFOROBJECT(FORMMGR *document, void *object);
-FOBAPI void *FMGETPROTO(FORMMGR *document, OBJCLASS *cls);
+FMAPI uint32_t FMNOTIFY(FORMMGR *document, NOTIFYPACKET *packet);
+FMAPI uint32_t FOMNOTIFY(void *record, NOTIFYPACKET *packet);
+FMAPI uintptr_t FMGETDC(FORMMGR *document);
+FMAPI uint16_t FMRELEASEDC(FORMMGR *document);
+FMAPI void FMSETTITLE(FORMMGR *document, const char *title);
+FMAPI void *FMCREATEOBJECTOFCLASS(FORMMGR *document, OBJCLASS *cls);
+FMAPI int32_t FMGETDEFAULTTHICKNESS(FORMMGR *document);
+FMAPI uint16_t FMDESIGNTOFILETYPE(uint16_t designType);
+FMAPI uint16_t FMTOOLBARRESID(FORMMGR *document, uint16_t kind);
+FMAPI uint16_t FMCTNCLASS(FORMMGR *document);
+FMAPI uint16_t FMAFTERCREATE(void *object);
+FMAPI void FMSETNEEDSCOMPILE(FORMMGR *document, uint16_t flag);
+FMAPI void FMCLEARUNDOSTACK(FORMMGR *document);
+FMAPI uint16_t FMDELETETOUNDOSTACK(uint16_t a, uint16_t b, void *object);
+FMAPI uint16_t FMCLONETOUNDOSTACK(FORMMGR *document, void *object);
+FMAPI uint16_t FMPROPERTYDIALOGFOROBJECT(FORMMGR *document, void *object);
+FMAPI void *FMGETPROTO(FORMMGR *document, OBJCLASS *cls);
 }
 void FMuniqueObjectName(void *object, void *source, uint16_t flag);
 uint16_t FMsetDocumentClass(FORMMGR *document, OBJCLASS *cls);

@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#define FMSHAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 enum : uint16_t {
   SHEET_SLOTS = 18,     // prototype slots, slot 0 never filled
@@ -53,7 +53,7 @@ struct SHEETREGISTRY {
 // The prototype slot of a class id, 0 for none.
 uint16_t FMsheetSlotOfClass(uint16_t classId);
 // The registry of a session (made on first use); null when out of memory.
-FMSHAPI SHEETREGISTRY *FMsheetRegistry(SRVSESSION *session);
+FMAPI SHEETREGISTRY *FMsheetRegistry(SRVSESSION *session);
 // Destroys every cached prototype and frees the registry of the session.
 void FMfreeSheetRegistry(SRVSESSION *session);
 
@@ -83,12 +83,12 @@ void *FMfindFirstOfClass(FORMMGR *document, uint16_t classId);
 // Marks the sheet's cache block as changed (a prototype was replaced).
 void FMmarkSheetChanged(SRVSESSION *session, STYLESHEET *sheet);
 
-FMSHAPI uint16_t FMLOADTOOLS(void *document, const char *fileName);
+FMAPI uint16_t FMLOADTOOLS(void *document, const char *fileName);
 // Writes the document's sheet to the file named in buffer (size bytes);
 // a name without extension gets the default extension of the kind, as
 // long as it fits in the buffer.
-FMSHAPI uint16_t FMSAVETOOLS(void *document, char *buffer, size_t size);
-FMSHAPI uint16_t FMLOADSTYLESHEET(uintptr_t hostWindow, const char *fileName);
-FMSHAPI void FMDESTROYSTYLESHEET(STYLESHEET *sheet);
-FMSHAPI uint16_t FMCOPYOBJECTTOPROTO(void *object);
-FMSHAPI void *FMCREATEEMBEDPROTO(void *container, void *object);
+FMAPI uint16_t FMSAVETOOLS(void *document, char *buffer, size_t size);
+FMAPI uint16_t FMLOADSTYLESHEET(uintptr_t hostWindow, const char *fileName);
+FMAPI void FMDESTROYSTYLESHEET(STYLESHEET *sheet);
+FMAPI uint16_t FMCOPYOBJECTTOPROTO(void *object);
+FMAPI void *FMCREATEEMBEDPROTO(void *container, void *object);

@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#define FMWINAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // Result codes of the window code.
 enum : uint16_t {
@@ -191,28 +191,28 @@ enum : unsigned {
 };
 
 // ---- exports: documents and their windows ---------------------------------------------------
-FMWINAPI FORMMGR *CREATEDESIGNMANAGER(uintptr_t hostWindow, const char *file, uint16_t loadMode,
-                                      uint16_t designType, uint16_t openAs, FMSETUP *setup, const char *name);
+FMAPI FORMMGR *CREATEDESIGNMANAGER(uintptr_t hostWindow, const char *file, uint16_t loadMode,
+                                   uint16_t designType, uint16_t openAs, FMSETUP *setup, const char *name);
 FORMMGR *FMopenDocument(uintptr_t hostWindow, const char *file, uint16_t loadMode, uint16_t designType,
                         uint16_t openAs, const char *name);
-FMWINAPI uintptr_t CREATEFORMMGRWINDOW(uintptr_t parent, uintptr_t instance, uintptr_t menu,
-                                       FORMMGR *document, uint16_t flags, const FMWINSETUP *setup);
-FMWINAPI uintptr_t FMOPENASDIALOG(FORMMGR *document, const FMWINSETUP *setup);
-FMWINAPI FORMMGR *JOVLOADDIALOG(const char *file, const char *name, const char *table,
-                                const FMWINSETUP *setup, uintptr_t hostWindow);
-FMWINAPI uint16_t JOVEXITMODAL(FORMMGR *document);
-FMWINAPI uint16_t JOVSETWINDOWFOCUS(FORMMGR *document);
-FMWINAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find);
-FMWINAPI uint16_t NEWJOVREPORT(uintptr_t window, const char *table);
+FMAPI uintptr_t CREATEFORMMGRWINDOW(uintptr_t parent, uintptr_t instance, uintptr_t menu, FORMMGR *document,
+                                    uint16_t flags, const FMWINSETUP *setup);
+FMAPI uintptr_t FMOPENASDIALOG(FORMMGR *document, const FMWINSETUP *setup);
+FMAPI FORMMGR *JOVLOADDIALOG(const char *file, const char *name, const char *table, const FMWINSETUP *setup,
+                             uintptr_t hostWindow);
+FMAPI uint16_t JOVEXITMODAL(FORMMGR *document);
+FMAPI uint16_t JOVSETWINDOWFOCUS(FORMMGR *document);
+FMAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find);
+FMAPI uint16_t NEWJOVREPORT(uintptr_t window, const char *table);
 // Trims the system menu of a dialog window (see FMOPENASDIALOG).
 void FMtrimSystemMenu(FORMMGR *document, uintptr_t window, uint32_t style);
 uintptr_t FMcreateDialogWindow(FORMMGR *document, const FMWINSETUP *setup, FMWINSETUP *out);
 
 // ---- window size and style ------------------------------------------------------------------
-FMWINAPI uint32_t FMWINSTYLE(FORMMGR *document, uint16_t styleLow, uint16_t styleHigh);
-FMWINAPI int32_t FMWINSIZEANDSTYLE(FORMMGR *document, FMWINSETUP *setup, uintptr_t window, uint16_t flag);
+FMAPI uint32_t FMWINSTYLE(FORMMGR *document, uint16_t styleLow, uint16_t styleHigh);
+FMAPI int32_t FMWINSIZEANDSTYLE(FORMMGR *document, FMWINSETUP *setup, uintptr_t window, uint16_t flag);
 // Screen page of a new screen document; answers the printable height.
-FMWINAPI int32_t FMSCREENDIMENSIONS(uintptr_t hostWindow, SRVPAGELAYOUT *page);
+FMAPI int32_t FMSCREENDIMENSIONS(uintptr_t hostWindow, SRVPAGELAYOUT *page);
 enum : int32_t { FM_MINSCREENPAGE = 2880 }; // twips (2 inches)
 // Page size of a screen of w x h pixels at the given pixels per inch.
 void FMscreenPageSize(int32_t pixelsW, int32_t pixelsH, int dpiX, int dpiY, int32_t *width, int32_t *height);
@@ -241,8 +241,8 @@ struct FMMENUSTATE {
 FMMENUSTATE FMmenuItemState(FORMMGR *document, uint16_t item);
 
 // ---- design mode, zoom, extent, frame messages --------------------------------------------------
-FMWINAPI uint16_t FMDESIGNMODE(FORMMGR *document);
-FMWINAPI int32_t FMZOOM(FORMMGR *document, int16_t mode);
+FMAPI uint16_t FMDESIGNMODE(FORMMGR *document);
+FMAPI int32_t FMZOOM(FORMMGR *document, int16_t mode);
 enum : int16_t {
   ZM_QUARTER = -2,
   ZM_HALF = -1,
@@ -262,7 +262,7 @@ int32_t FMfitScale(int32_t available, int32_t edge);
 __attribute__((visibility("default"))) void FMtopLevelEdges(FORMMGR *document, int32_t *right,
                                                             int32_t *bottom, bool *any);
 extern "C" void FMupdateExtent(FORMMGR *document); // also declared among the services (C linkage)
-FMWINAPI uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
+FMAPI uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 uint16_t FMgoToPageDialog(FORMMGR *document);
 // The go-to-page dialog's check of the entered page: 0 accepted, else the
 // string id of the warning (and *shown the page the edit then shows).
@@ -277,9 +277,9 @@ enum : uint16_t {
 
 // ---- document services ------------------------------------------------------------------------------
 uint16_t FMsaveFromWindow(FORMMGR *document, const char *name, uint16_t sameName);
-FMWINAPI uint16_t FMGETOBJECTCLASSNAMEFROMTYPE(uint16_t designType, char *buffer, uint16_t size);
-FMWINAPI uint16_t FMGETOBJECTCLASSNAME(FORMMGR *document, char *buffer, uint16_t size);
-FMWINAPI void FMSHOWSELECTIONS(FORMMGR *document);
+FMAPI uint16_t FMGETOBJECTCLASSNAMEFROMTYPE(uint16_t designType, char *buffer, uint16_t size);
+FMAPI uint16_t FMGETOBJECTCLASSNAME(FORMMGR *document, char *buffer, uint16_t size);
+FMAPI void FMSHOWSELECTIONS(FORMMGR *document);
 uint32_t FMnotifyOrForward(void *target, NOTIFYPACKET *packet);
 void FMobjectsExtent(FORMMGR *document, int32_t *width, int32_t *height);
 

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#define FMLSAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 enum : uint16_t {
   FMKIND_UNKNOWN = 0,
@@ -28,15 +28,15 @@ enum : uint16_t {
 // table: a new link becomes the model of a form without one, else the
 // model's master link is pointed at it (0x841F when another link of the
 // model already shows it: no document); the document keeps the name.
-FMLSAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t designType,
-                       const char *table);
+FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t designType,
+                     const char *table);
 // 1 on success, 0 on failure (0x8419 posted; 0x844A for 50 classes or more).
-FMLSAPI uint16_t SAVEFORM(void *document, const char *fileName, uint16_t flag);
-FMLSAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite);
-FMLSAPI uint16_t SAVEDESIGNAS(void *document, const char *newName);
+FMAPI uint16_t SAVEFORM(void *document, const char *fileName, uint16_t flag);
+FMAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite);
+FMAPI uint16_t SAVEDESIGNAS(void *document, const char *newName);
 // The extension (without dot, at most 15 characters) of a kind of a
 // category into out; kind 3 gives the list's first character.
-FMLSAPI void FMEXTENSIONFROMTYPE(uint16_t category, uint16_t kind, char *out);
-FMLSAPI uint16_t FMTYPEFROMEXTENSION(const char *extension);
-FMLSAPI uint16_t FMDELIVERTODLL(uintptr_t window, void *document, const char *fileName);
-FMLSAPI intptr_t FMADDTEMPTOCATALOG(uintptr_t frame, const char *fileName);
+FMAPI void FMEXTENSIONFROMTYPE(uint16_t category, uint16_t kind, char *out);
+FMAPI uint16_t FMTYPEFROMEXTENSION(const char *extension);
+FMAPI uint16_t FMDELIVERTODLL(uintptr_t window, void *document, const char *fileName);
+FMAPI intptr_t FMADDTEMPTOCATALOG(uintptr_t frame, const char *fileName);

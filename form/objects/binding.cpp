@@ -124,7 +124,7 @@ uint16_t FOcanBindSlot(void *self, void *contextObject, TABLELINK *link, TABLELI
   return static_cast<uint16_t>(FOcanBindTo(self, contextObject, w));
 }
 
-FOBAPI uint16_t FOBLINKCHANGE(void *object, TABLELINK *link, uint16_t kind, uint16_t check) {
+FMAPI uint16_t FOBLINKCHANGE(void *object, TABLELINK *link, uint16_t kind, uint16_t check) {
   FORMMGR *d = FOdocumentOf(object);
   TABLELINK *root = d ? d->dataModel : nullptr;
   uint16_t f = check ? BF_CHECKONLY : BF_APPLY;

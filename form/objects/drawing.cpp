@@ -82,7 +82,7 @@ bool patterned(uint8_t style) { return style >= FS_PATTERNFIRST && style <= FS_P
 
 } // namespace
 
-FOBAPI uint16_t FOBGETDEVICE(void *object) {
+FMAPI uint16_t FOBGETDEVICE(void *object) {
   FORMMGR *d = FOdocumentOf(object);
   if (!d) return FODEV_NONE;
   return screenDoc(d) ? FODEV_SCREEN : FODEV_PRINTER;
@@ -93,7 +93,7 @@ int32_t FOpatternLimit(void *object) {
   return 1440 / std::max(1, SrvScreenPixelsPerInch());
 }
 
-FOBAPI uint16_t FOBFRAMEOBJECT(void *object, const RS2RECT *rect) {
+FMAPI uint16_t FOBFRAMEOBJECT(void *object, const RS2RECT *rect) {
   FORMMGR *d = FOdocumentOf(object);
   if (!d || !rect || !(d->viewFlags[0] & VF_OUTLINES) || !isDesign(d) || forDevice(d)) return 0;
   DocDC dc(d);
@@ -107,7 +107,7 @@ FOBAPI uint16_t FOBFRAMEOBJECT(void *object, const RS2RECT *rect) {
   return 1;
 }
 
-FOBAPI void FOBDRAWNIBS(void *object) {
+FMAPI void FOBDRAWNIBS(void *object) {
   FORMOBJ *o = FMobj(object);
   if (o->selFlags & (SEL_CURRENT | SEL_NOHANDLES)) return;
   FORMMGR *d = FOdocumentOf(o);
@@ -141,8 +141,8 @@ FOBAPI void FOBDRAWNIBS(void *object) {
   }
 }
 
-FOBAPI uint16_t FOBDRAWBOX(void *object, const RS2RECT *rect, uint32_t background, FILLVALUE fill,
-                           FRAMEVALUE frame) {
+FMAPI uint16_t FOBDRAWBOX(void *object, const RS2RECT *rect, uint32_t background, FILLVALUE fill,
+                          FRAMEVALUE frame) {
   FORMOBJ *o = FMobj(object);
   bool transparent = background == FM_TRANSPARENT;
   bool noFill = fill.colour == FM_NOCOLOUR || fill.pattern == 0;
@@ -173,7 +173,7 @@ FOBAPI uint16_t FOBDRAWBOX(void *object, const RS2RECT *rect, uint32_t backgroun
   return 1;
 }
 
-FOBAPI uint16_t FOBINNERBOXDRAWN(void *object, RS2RECT *rect, FRAMEVALUE frame) {
+FMAPI uint16_t FOBINNERBOXDRAWN(void *object, RS2RECT *rect, FRAMEVALUE frame) {
   FORMMGR *d = FOdocumentOf(object);
   if (!d || !rect) return 0;
   bool raised = false;
@@ -195,7 +195,7 @@ FOBAPI uint16_t FOBINNERBOXDRAWN(void *object, RS2RECT *rect, FRAMEVALUE frame) 
   return raised ? 1 : 0;
 }
 
-FOBAPI uint16_t FOBINNERBOX(void *object, RS2RECT *rect, FRAMEVALUE frame) {
+FMAPI uint16_t FOBINNERBOX(void *object, RS2RECT *rect, FRAMEVALUE frame) {
   return FOBINNERBOXDRAWN(object, rect, frame);
 }
 
@@ -233,8 +233,8 @@ int FOsetFrameProperty(void *object, const FRAMEVALUE *current, uint16_t prop, c
   return 1;
 }
 
-FOBAPI void FOBCHECKFRAMEVALUES(void *object, const FRAMEVALUE *current, uint16_t prop, FRAMECHOICE *choices,
-                                uint16_t mode) {
+FMAPI void FOBCHECKFRAMEVALUES(void *object, const FRAMEVALUE *current, uint16_t prop, FRAMECHOICE *choices,
+                               uint16_t mode) {
   if (!choices) return;
   bool detached = Rs2Head(object)->objFlags & OF_DETACHED;
   for (FRAMECHOICE *c = choices; c->id != FRAMECHOICE_END; ++c) {
@@ -299,14 +299,14 @@ void FOinvertHighlight(void *object, const RS2RECT *rect) {
 
 // ---- field references ------------------------------------------------------------
 
-FOBAPI uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer) {
+FMAPI uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer) {
   if (!buffer) return SRVERR_FAILED;
   buffer[0] = 0;
   if (ref) FMfieldRefDisplayName(ref, buffer, 256, FR_NAME_SUMMARY | FR_NAME_SPECIAL | FR_NAME_TABLE);
   return buffer[0] ? 0 : SRVERR_FAILED;
 }
 
-FOBAPI uint16_t FOBFIELDEQUAL(const FIELDREF *a, const FIELDREF *b) {
+FMAPI uint16_t FOBFIELDEQUAL(const FIELDREF *a, const FIELDREF *b) {
   if (!a || !b) return a == b;
   if (a->kind != b->kind) return 0;
   switch (a->kind) {

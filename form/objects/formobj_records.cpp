@@ -78,7 +78,7 @@ void *FOobjectFromIndex(void *const *objects, uint16_t count, uintptr_t index) {
   return objects[index - 1];
 }
 
-FOBAPI uint16_t FOBTAGENDOFRECORD(SRVSTREAM *stream) {
+FMAPI uint16_t FOBTAGENDOFRECORD(SRVSTREAM *stream) {
   SRVRECORD rec{};
   rec.tag = FOREC_END;
   if (uint16_t e = SrvStreamBeginRecord(stream, &rec)) return e;

@@ -32,7 +32,7 @@
 
 #include <cstdint>
 
-#define SRCHAPI extern "C" __attribute__((visibility("default")))
+#include "fmapi.h"
 
 // ---- result codes ----------------------------------------------------------------------------
 enum : uint16_t {
@@ -191,21 +191,21 @@ extern "C" {
 // ---- search contexts -----------------------------------------------------------------------------
 // 0 and *out the context, FMERR_NOMEM, or the conversion's error of a text
 // that is no value of the field's type (an empty text searches blanks).
-SRCHAPI uint16_t SRCHPREPARE(TABLELINK *link, uint16_t field, uint16_t format, const char *text,
-                             const char *replace, uint16_t options, SEARCHCTX **out);
+FMAPI uint16_t SRCHPREPARE(TABLELINK *link, uint16_t field, uint16_t format, const char *text,
+                           const char *replace, uint16_t options, SEARCHCTX **out);
 // An exact, case-sensitive value search for binary data (null: a blank
 // value of the field's type); null when out of memory.
-SRCHAPI SEARCHCTX *SRCHPREPAREBINARY(TABLELINK *link, uint16_t field, const void *data, uint32_t size);
+FMAPI SEARCHCTX *SRCHPREPAREBINARY(TABLELINK *link, uint16_t field, const void *data, uint32_t size);
 // 0 found (the context's link's cursor is on the record; ExeSearchPosition
 // tells where), SRCH_NOTFOUND, or an error. SRCHFIND starts (continue 0)
 // or goes on (1); SRCHFIND2 passes the executor flags.
-SRCHAPI uint16_t SRCHFIND(SEARCHCTX *context, uint16_t continueFlag);
-SRCHAPI uint16_t SRCHFIND2(SEARCHCTX *context, uint16_t flags);
+FMAPI uint16_t SRCHFIND(SEARCHCTX *context, uint16_t continueFlag);
+FMAPI uint16_t SRCHFIND2(SEARCHCTX *context, uint16_t flags);
 // SRCHEND (frees the context) is declared with the document's neighbours, fmneighbours.h.
 // A new search handle over link (the old one freed): 0 or FMERR_NOMEM.
-SRCHAPI uint16_t SRCHUPDATE(SEARCHCTX *context, TABLELINK *link);
+FMAPI uint16_t SRCHUPDATE(SEARCHCTX *context, TABLELINK *link);
 // Frees the handle (the context stays usable after SRCHUPDATE).
-SRCHAPI uint16_t SRCHCLEAR(SEARCHCTX *context);
+FMAPI uint16_t SRCHCLEAR(SEARCHCTX *context);
 // The position the context's last locate left the cursor at (the record's
 // sequence number): 0, or FMERR_NOTHING before any locate.
 uint16_t SRCHposition(const SEARCHCTX *context, uint32_t *position);
@@ -225,15 +225,15 @@ void SRCHmemoPattern(const char *text, char *out);
 
 // ---- dialogs ---------------------------------------------------------------------------------------
 // host: the host window; owner: the dialog's owner or 0 (the desktop's).
-SRCHAPI uint16_t SEARCHFIELD(uintptr_t host, uintptr_t owner, TABLELINK *link, uint16_t *field);
-SRCHAPI uint16_t SEARCHVALUE(uintptr_t host, uintptr_t owner, TABLELINK *link, SEARCHREQ *request);
-SRCHAPI uint16_t SEARCHREPLACE(uintptr_t host, uintptr_t owner, TABLELINK *link, SEARCHREQ *request);
+FMAPI uint16_t SEARCHFIELD(uintptr_t host, uintptr_t owner, TABLELINK *link, uint16_t *field);
+FMAPI uint16_t SEARCHVALUE(uintptr_t host, uintptr_t owner, TABLELINK *link, SEARCHREQ *request);
+FMAPI uint16_t SEARCHREPLACE(uintptr_t host, uintptr_t owner, TABLELINK *link, SEARCHREQ *request);
 // Dialog 501 on the link, then the move to the chosen number.
-SRCHAPI uint16_t SEARCHSEQ(uintptr_t host, uintptr_t owner, TABLELINK *link);
+FMAPI uint16_t SEARCHSEQ(uintptr_t host, uintptr_t owner, TABLELINK *link);
 // Dialog 320: 1 (OK, *answer the RA_ answer) or 0 (cancelled).
-SRCHAPI uint16_t REPLACETHIS(uintptr_t owner, uint16_t *answer);
-SRCHAPI int SEARCHDLGPROC(HWND dialog, unsigned message, uintptr_t wParam, intptr_t lParam);
-SRCHAPI int SEQDLGPROC(HWND dialog, unsigned message, uintptr_t wParam, intptr_t lParam);
+FMAPI uint16_t REPLACETHIS(uintptr_t owner, uint16_t *answer);
+FMAPI int SEARCHDLGPROC(HWND dialog, unsigned message, uintptr_t wParam, intptr_t lParam);
+FMAPI int SEQDLGPROC(HWND dialog, unsigned message, uintptr_t wParam, intptr_t lParam);
 // 1 when a field can be searched (rights, not a graphic, OLE or binary BLOB).
 int SRCHisSearchableField(TABLELINK *link, uint16_t field);
 
@@ -252,6 +252,6 @@ int FDMshowsLink(FORMOBJ *object, TABLELINK *link);
 // mode LK_HELP or LK_MASTER.
 uint16_t FDMlookupHelp(FORMMGR *document, FORMOBJ *field, uint16_t mode);
 // (FMlookupOnPut is declared with the record layer, fmrecord.h.)
-SRCHAPI uint16_t FDMFILL(TABLELINK *lookupLink, LOOKUPCTX *context);
+FMAPI uint16_t FDMFILL(TABLELINK *lookupLink, LOOKUPCTX *context);
 int FMfieldHasLookup(FORMOBJ *field);
 }

@@ -305,8 +305,8 @@ FORMMGR *FMopenDocument(uintptr_t host, const char *file, uint16_t loadMode, uin
   return d;
 }
 
-FMWINAPI FORMMGR *CREATEDESIGNMANAGER(uintptr_t host, const char *file, uint16_t loadMode, uint16_t type,
-                                      uint16_t openAs, FMSETUP *setup, const char *name) {
+FMAPI FORMMGR *CREATEDESIGNMANAGER(uintptr_t host, const char *file, uint16_t loadMode, uint16_t type,
+                                   uint16_t openAs, FMSETUP *setup, const char *name) {
   FMsetWaitCursor(nullptr, 1);
   ExeSyncState(nullptr);
   REGISTERFORMOBJECTS(host);
@@ -341,8 +341,8 @@ FMWINAPI FORMMGR *CREATEDESIGNMANAGER(uintptr_t host, const char *file, uint16_t
 
 // ---- windows -------------------------------------------------------------------------------
 
-FMWINAPI uintptr_t CREATEFORMMGRWINDOW(uintptr_t parent, uintptr_t instance, uintptr_t menu, FORMMGR *d,
-                                       uint16_t flags, const FMWINSETUP *given) {
+FMAPI uintptr_t CREATEFORMMGRWINDOW(uintptr_t parent, uintptr_t instance, uintptr_t menu, FORMMGR *d,
+                                    uint16_t flags, const FMWINSETUP *given) {
   if (!d) return 0;
   HWND desktop = SrvDesktopWindowOf(hwnd(parent));
   bool hidden = d->objectFlags & DOF_HIDDEN;
@@ -446,7 +446,7 @@ void FMtrimSystemMenu(FORMMGR *d, uintptr_t window, uint32_t style) {
     if (GetMenuItemID(m, i) == 0) DeleteMenu(m, UINT(i), MF_BYPOSITION);
 }
 
-FMWINAPI uintptr_t FMOPENASDIALOG(FORMMGR *d, const FMWINSETUP *given) {
+FMAPI uintptr_t FMOPENASDIALOG(FORMMGR *d, const FMWINSETUP *given) {
   if (!d) return 0;
   FMWINSETUP s{};
   HWND w = hwnd(FMcreateDialogWindow(d, given, &s));
@@ -480,8 +480,8 @@ FMWINAPI uintptr_t FMOPENASDIALOG(FORMMGR *d, const FMWINSETUP *given) {
   return word(w);
 }
 
-FMWINAPI FORMMGR *JOVLOADDIALOG(const char *file, const char *name, const char *table,
-                                const FMWINSETUP *setup, uintptr_t host) {
+FMAPI FORMMGR *JOVLOADDIALOG(const char *file, const char *name, const char *table, const FMWINSETUP *setup,
+                             uintptr_t host) {
   FORMMGR *d = CREATEDESIGNMANAGER(host, file, 0, DT_FORM, 1, nullptr, table ? nullptr : name);
   if (!d) return nullptr;
   d->hostWindow = host;
@@ -501,7 +501,7 @@ FMWINAPI FORMMGR *JOVLOADDIALOG(const char *file, const char *name, const char *
 
 // ---- modal forms and closing -------------------------------------------------------------------
 
-FMWINAPI uint16_t JOVEXITMODAL(FORMMGR *d) {
+FMAPI uint16_t JOVEXITMODAL(FORMMGR *d) {
   if (!d) return 0;
   HWND w = hwnd(d->window);
   FMMODALLINK *link = modalLinkOf(w);
@@ -516,12 +516,12 @@ FMWINAPI uint16_t JOVEXITMODAL(FORMMGR *d) {
   return 1;
 }
 
-FMWINAPI uint16_t JOVSETWINDOWFOCUS(FORMMGR *d) {
+FMAPI uint16_t JOVSETWINDOWFOCUS(FORMMGR *d) {
   if (d && IsWindow(hwnd(d->window))) SetFocus(hwnd(d->window));
   return 1;
 }
 
-FMWINAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find) {
+FMAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find) {
   HWND w = hwnd(window);
   // Without a window only the find flag looks for one: a call for no
   // window closes no other document's display.
@@ -562,7 +562,7 @@ FMWINAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find) {
   return 1;
 }
 
-FMWINAPI uint16_t NEWJOVREPORT(uintptr_t window, const char *table) {
+FMAPI uint16_t NEWJOVREPORT(uintptr_t window, const char *table) {
   HWND desktop = SrvDesktopWindowOf(hwnd(window));
   if (!desktop || !table) return SRVERR_FAILED;
   char ansi[SRV_MAXPATH];

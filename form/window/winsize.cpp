@@ -45,7 +45,7 @@ void availableArea(FORMMGR *d, bool child, int *w, int *h) {
 
 } // namespace
 
-FMWINAPI uint32_t FMWINSTYLE(FORMMGR *d, uint16_t low, uint16_t high) {
+FMAPI uint32_t FMWINSTYLE(FORMMGR *d, uint16_t low, uint16_t high) {
   uint32_t style =
       (uint32_t(high) << 16 | low) & ~uint32_t(FMWS_COMPUTESTYLE | FMWS_HSCROLLBIT | FMWS_VSCROLLBIT);
   if (!d) return style;
@@ -59,7 +59,7 @@ FMWINAPI uint32_t FMWINSTYLE(FORMMGR *d, uint16_t low, uint16_t high) {
   return style;
 }
 
-FMWINAPI int32_t FMWINSIZEANDSTYLE(FORMMGR *d, FMWINSETUP *s, uintptr_t window, uint16_t flag) {
+FMAPI int32_t FMWINSIZEANDSTYLE(FORMMGR *d, FMWINSETUP *s, uintptr_t window, uint16_t flag) {
   if (!d || !s) return 0;
   int32_t previous = IsWindow(hwnd(window)) ? GetWindowLong(hwnd(window), GWL_STYLE) : 0;
   if (flag || (s->style & FMWS_COMPUTESTYLE))
@@ -105,7 +105,7 @@ void FMscreenPageSize(int32_t pixelsW, int32_t pixelsH, int dpiX, int dpiY, int3
   *height = std::max<int32_t>(int32_t(int64_t(pixelsH) * 1440 / dpiY), FM_MINSCREENPAGE);
 }
 
-FMWINAPI int32_t FMSCREENDIMENSIONS(uintptr_t host, SRVPAGELAYOUT *page) {
+FMAPI int32_t FMSCREENDIMENSIONS(uintptr_t host, SRVPAGELAYOUT *page) {
   if (!page) return 0;
   int32_t w = 0, h = 0;
   if (!Rs2GetScreenDimensions(&w, &h)) {
