@@ -13,8 +13,8 @@
 extern "C" {
 // The executor's current frame: the object whose code runs and the object
 // the frame belongs to (both null when no code runs).
-__attribute__((weak, visibility("default"))) void *ExeRunningObject(void) { return nullptr; }
-__attribute__((weak, visibility("default"))) void *ExeFrameObject(void) { return nullptr; }
+void *ExeRunningObject(void);
+void *ExeFrameObject(void);
 }
 
 namespace {

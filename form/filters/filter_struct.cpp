@@ -138,7 +138,7 @@ uint16_t resynchronise(TABLELINK *link) {
 
 // The language executor learns that the link's cursor changed its filters
 // (the executor's cursor-changed notice, where one exists).
-extern "C" __attribute__((weak)) void FLnotifyCursorChanged(TABLELINK *link) { (void)link; }
+extern "C" void FLnotifyCursorChanged(TABLELINK *link);
 
 extern "C" {
 

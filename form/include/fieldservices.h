@@ -6,8 +6,8 @@
 //
 // Each entry is declared with the arguments, result and effect the Field
 // relies on. The code that implements a service defines it; until then
-// field_pending.cpp carries a placeholder (a weak definition) that does
-// nothing and answers "nothing done": 0, null, or the code named below.
+// its row in the table of owed services (module/owed_services.h) says what
+// it answers: "nothing done", 0, null, or the code named below.
 #pragma once
 
 #include "fieldref.h"

@@ -6,8 +6,7 @@
 // The window procedure (Form_WndProc) turns window messages into calls of
 // these entries; it owns nothing of what they do. Coordinates are twips
 // (32-bit) unless called device points (client pixels of the document
-// window). Until the design-input code defines them, each entry has a weak
-// placeholder (design_pending.cpp) that does nothing and answers 0 / null.
+// window).
 #pragma once
 
 #include "formobj.h"

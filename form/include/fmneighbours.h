@@ -4,10 +4,10 @@
 // the other framework and data-mode services the document class uses.
 //
 // Each entry is declared with the arguments, result and effect its callers
-// rely on. The code that implements a service defines it; until then the
-// library carries a placeholder that does nothing and answers "nothing
-// done" (0, null, or 0x8102 where an error is expected), so a document can
-// already be created, saved, loaded and destroyed.
+// rely on. The code that implements a service defines it; until then its
+// row in the table of owed services (module/owed_services.h) says what it
+// answers (0, null, or 0x8102 where an error is expected), so a document
+// can already be created, saved, loaded and destroyed.
 #pragma once
 
 #include "fmdesign.h"
@@ -120,6 +120,8 @@ uint16_t FRinsertRecord(TABLELINK *link);
 FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row);
 uint16_t FRpostRecord(TABLELINK *link, uint16_t flags);
 FORMOBJ *FRrecordOfCurrentRow(FORMOBJ *record);
+// The Record a copy of a repeated Record was made from (itself when it is none).
+FORMOBJ *FRrecordOrigin(FORMOBJ *record);
 uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);

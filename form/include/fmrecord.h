@@ -193,8 +193,8 @@ uint16_t FMinsertRecordAt(TABLELINK *link);
 uint16_t FMcopyMasterFields(TABLELINK *link, uint16_t all);
 
 // ---- neighbours: refresh snapshots, re-reading and resynchronising links, lookups --------------------
-// Each has a least version in this layer (record_neighbours.cpp) that the
-// data mode and the resynchronisation replace with their own.
+// The data mode and the resynchronisation define them; what is still owed
+// answers from the table of owed services (module/owed_services.h).
 uint16_t FDMENTERREFRESH(TABLELINK *link);
 uint16_t FDMEXITREFRESH(TABLELINK *link);
 uint16_t FDMrereadLink(FORMMGR *document, TABLELINK *link, uint16_t force, uint16_t recurse, uint16_t resync);

@@ -286,8 +286,8 @@ void FMobjectsExtent(FORMMGR *document, int32_t *width, int32_t *height);
 // ---- what the window code calls of its neighbours -------------------------------------------
 // Data mode, pages, conversions, clipboard and file transfers of objects,
 // the table protocol with the host and the filter dialog. The code that
-// implements each defines it; until then window_pending.cpp holds a
-// placeholder that does nothing and answers 0 (done) or null.
+// implements each defines it; until then its row in the table of owed
+// services (module/owed_services.h) says what it answers.
 extern "C" {
 uint16_t FDMDATAMODE(FORMMGR *document);
 uint16_t FDMEXITDATAMODE(FORMMGR *document, uint16_t flag);

@@ -105,20 +105,6 @@ const FMCLASSINFO *FMclassInfo(const OBJCLASS *cls) {
   return nullptr;
 }
 
-// ---- built-in event routines, until the classes' own code defines them -------
-#define FM_PENDING_EVENT(name)                                                                               \
-  extern "C" __attribute__((weak, visibility("default"))) uint32_t name(void *, EVENTPACKET *) { return 0; }
-FM_PENDING_EVENT(FMevent_Record)
-FM_PENDING_EVENT(FMevent_Multirecord)
-FM_PENDING_EVENT(FMevent_TableFrame)
-FM_PENDING_EVENT(FMevent_Cell)
-FM_PENDING_EVENT(FMevent_Crosstab)
-FM_PENDING_EVENT(FMevent_Graph)
-FM_PENDING_EVENT(FMevent_List)
-FM_PENDING_EVENT(FMevent_Button)
-FM_PENDING_EVENT(FMevent_Form)
-#undef FM_PENDING_EVENT
-
 // ---- event tables ------------------------------------------------------------------
 namespace {
 

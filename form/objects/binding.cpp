@@ -24,10 +24,6 @@ bool isDead(const void *o) { return Rs2Head(o)->objFlags & OF_DEAD; }
 
 } // namespace
 
-extern "C" __attribute__((weak, visibility("default"))) FORMOBJ *FRrecordOrigin(FORMOBJ *record) {
-  return record;
-}
-
 uint32_t FOnotify(void *object, NOTIFYPACKET *packet) {
   if (!object || !packet) return 0;
   if (isDoc(object)) return FMNOTIFY(FMdoc(object), packet);

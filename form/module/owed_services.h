@@ -1,0 +1,138 @@
+// The services the forms engine calls whose code is still owed, one row
+// each, in one table:
+//
+//   X(result type, name, (parameters), what it answers until built)
+//
+// owed_services.cpp expands the table into placeholders: each does
+// nothing and returns the answer of its row (void() for a service without
+// result). A placeholder is a weak definition with default visibility, so
+// that a program (a test, say) that defines the service itself takes its
+// own, and the declaration in the service's header decides the rest.
+//
+// The code that builds a service defines it in its own room and deletes
+// its row here: one line. Each row is one line and ends in a backslash;
+// the table ends in a line of its own, so that any row may go.
+//
+// The declarations stay in the services' headers (fmneighbours.h,
+// fieldservices.h, fmclasses.h, fmrecord.h, fmwindow.h); the executor's
+// entries are declared where they are called.
+#pragma once
+
+// clang-format off
+#define CVWFORM_OWED_SERVICES(X) \
+  /* ---- bitmap fields */ \
+  X(uint16_t, BMcopyToFileDialog, (FORMMGR *document, FORMOBJ *object, uint16_t cut), 0) \
+  X(uint16_t, BMpasteFromFile, (FORMMGR *document, FORMOBJ *object), 0) \
+  X(uint16_t, BMfieldClear, (FORMOBJ *field), 0) \
+  X(uint16_t, BMfieldCopy, (FORMOBJ *field), 0) \
+  X(uint16_t, BMfieldCut, (FORMOBJ *field), 0) \
+  X(uint16_t, BMfieldPaste, (FORMOBJ *field), 0) \
+  X(uint16_t, BMfieldCopyToFile, (FORMOBJ *field, uint16_t clear), 0) \
+  X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field), 0) \
+  X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action), 0) \
+  X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t repaint), 0) \
+  X(uint16_t, BMreadBlob, (const void *data, uint32_t size, void **bitmap), 0) \
+  X(int, BMrealizePalette, (FORMOBJ *object), 0) \
+  X(uint16_t, BMsetFromValue, (FORMOBJ *bitmap, void *value), 0) \
+  /* ---- OLE objects and the OLE container */ \
+  X(int, FormOLE_createContainer, (FORMMGR *document), 0) \
+  X(void, FormOLE_destroyContainer, (void *container), void()) \
+  X(void, FormOLE_addVerbMenu, (FORMMGR *document, uintptr_t menu), void()) \
+  X(uint16_t, FormOLE_copy, (FORMOBJ *ole), 0) \
+  X(void, FormOLE_deactivate, (FORMMGR *document), void()) \
+  X(void, FormOLE_editLinks, (FORMMGR *document), void()) \
+  X(uint16_t, FormOLE_fieldClear, (FORMOBJ *field), 0) \
+  X(uint16_t, FormOLE_fieldCopy, (FORMOBJ *field), 0) \
+  X(uint16_t, FormOLE_fieldCut, (FORMOBJ *field), 0) \
+  X(uint16_t, FormOLE_fieldInsertObject, (FORMOBJ *field, uint16_t link), 0) \
+  X(uint16_t, FormOLE_fieldPasteSpecial, (FORMOBJ *field), 0) \
+  X(uint16_t, FormOLE_fieldUpdateLink, (FORMOBJ *field), 0) \
+  X(uint16_t, FormOLE_fieldDoVerb, (FORMOBJ *field), 0) \
+  X(uint16_t, FormOLE_fieldScroll, (FORMOBJ *field, uint16_t action), 0) \
+  X(void, FormOLE_focusToInPlace, (FORMMGR *document, uintptr_t window), void()) \
+  X(void *, FormOLE_getStorage, (FORMOBJ *ole), nullptr) \
+  X(uint16_t, FormOLE_insertObject, (FORMMGR *document, uint16_t link), 0) \
+  X(int, FormOLE_markEditing, (FORMOBJ *field, uint16_t on, uint16_t repaint), 0) \
+  X(uint16_t, FormOLE_pasteSpecial, (FORMMGR *document), 0) \
+  X(int, FormOLE_realizePalette, (FORMOBJ *object), 0) \
+  X(uint16_t, FormOLE_saveClipboardData, (FORMOBJ *ole, uint16_t format, uintptr_t memory), 0) \
+  X(void, FormOLE_setStorage, (FORMOBJ *ole, void *storage), void()) \
+  X(uint16_t, FormOLE_verbCommand, (FORMMGR *document, uint16_t command), 0) \
+  X(int, OLE2ISINPLACECTN, (FORMMGR *document), 0) \
+  /* ---- BLOB readers and writers of picture, OLE and binary values */ \
+  X(uint16_t, FBREADBITMAPBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value, uint16_t *flags, uint16_t readOnly), 0) \
+  X(uint16_t, FBREADOLE2OBJBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value, uint16_t *flags, uint16_t readOnly), 0) \
+  X(uint16_t, FBREADBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value, uint16_t *flags, uint16_t readOnly, TABLELINK *link), 0) \
+  X(uint16_t, FBWRITEBITMAPBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *bitmap), 0) \
+  X(uint16_t, FBWRITEOLE2OBJBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *ole), 0) \
+  X(uint16_t, FBWRITEBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value, TABLELINK *link), 0) \
+  /* ---- record regions: Record, Multirecord, TableFrame */ \
+  X(FORMOBJ *, FRactiveRecordCopy, (FORMOBJ *region), nullptr) \
+  X(uint16_t, FRdeleteRecord, (TABLELINK *link), 0) \
+  X(FORMOBJ *, FRfindRecord, (FORMOBJ *object), nullptr) \
+  X(uint16_t, FRinsertRecord, (TABLELINK *link), 0) \
+  X(FORMOBJ *, FRobjectInRow, (FORMOBJ *object, int16_t row), nullptr) \
+  X(uint16_t, FRpostRecord, (TABLELINK *link, uint16_t flags), 0) \
+  X(FORMOBJ *, FRrecordOfCurrentRow, (FORMOBJ *record), nullptr) \
+  X(uint16_t, FRresynchRecord, (FORMOBJ *record, TABLELINK *link), 0) \
+  X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
+  X(int, TFcolumnAtX, (FORMOBJ *tableFrame, int32_t x, RS2RECT *out), 0) \
+  X(int, TFcolumnsInRect, (FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in), 0) \
+  X(void, TFinvalidateCurrentRow, (FORMOBJ *tableFrame), void()) \
+  X(void, TFlayoutColumns, (FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one), void()) \
+  X(void, TFsyncCurrentRow, (FORMOBJ *tableFrame), void()) \
+  /* ---- the report engine and printing */ \
+  X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
+  X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
+  X(void, RMfreePageTable, (FORMMGR *output), void()) \
+  X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
+  X(void *, RMrecordBandSortList, (FORMOBJ *section), nullptr) \
+  X(uint16_t, TOGGLEBANDLABLES, (FORMMGR *report), 0) \
+  X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
+  X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
+  X(uint16_t, PRINTERROR, (FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId), 0) \
+  X(uint16_t, RMtreeOpenModes, (TABLELINK *root), DF_LAYOUTMODE) \
+  X(void, FMquickReportFix, (FORMMGR *), void()) \
+  /* ---- design mode and the document window */ \
+  X(void, FOdesignModeStatus, (FORMMGR *document), void()) \
+  X(void, FMDIRTYDESIGN, (FORMMGR *document), void()) \
+  X(void, FMrecomputeWindowStyle, (FORMMGR *document), void()) \
+  /* ---- the table links as the document sees them */ \
+  X(TABLELINK *, FMactiveTable, (FORMMGR *document), nullptr) \
+  X(const char *, FMmasterTableName, (FORMMGR *document), nullptr) \
+  X(uint16_t, FMtableDisplayFlags, (TABLELINK *link), 0) \
+  X(uint16_t, FMtableOptionByte, (TABLELINK *link), 0) \
+  X(uint16_t, FMsetTableRefresh, (TABLELINK *link, uint16_t on), 0) \
+  X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
+  X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
+  /* ---- what the Field calls of lists, buttons, frames, crosstabs and memo text */ \
+  X(void, LSnotifySelection, (FORMOBJ *list, uint16_t flag), void()) \
+  X(uint16_t, FFselectListValue, (FORMOBJ *, const FIELDVALUE *), 0) \
+  X(uint16_t, FFcheckButtonsFor, (FORMOBJ *, const FIELDVALUE *), 0) \
+  X(uint16_t, FFcheckButtons, (FORMOBJ *, uint16_t), 0) \
+  X(void, TFrenameColumnHeading, (FORMOBJ *), void()) \
+  X(int, LSisDroppedDown, (FORMOBJ *), 0) \
+  X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
+  X(uint16_t, FTsetText, (FORMOBJ *, const char *), 0) \
+  X(void, FTfitSize, (FORMOBJ *, int32_t), void()) \
+  X(uint16_t, FTopenMemoBlob, (FORMOBJ *, FIELDVALUE *), 0) \
+  X(uint16_t, FTloadMemoText, (FORMOBJ *, char **text), owedNoText(text)) \
+  X(void, FTcloseMemoBlob, (FIELDVALUE *), void()) \
+  /* ---- binding of record copies */ \
+  X(FORMOBJ *, FRrecordOrigin, (FORMOBJ *record), record) \
+  /* ---- the language executor: its running frame and the cursor-changed notice */ \
+  X(void *, ExeRunningObject, (void), nullptr) \
+  X(void *, ExeFrameObject, (void), nullptr) \
+  X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
+  /* ---- the built-in event routines of the classes */ \
+  X(uint32_t, FMevent_Record, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_TableFrame, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_List, (void *object, EVENTPACKET *packet), 0) \
+  X(uint32_t, FMevent_Button, (void *object, EVENTPACKET *packet), 0) \
+  /* end of the table */
+
+// clang-format on
