@@ -28,6 +28,7 @@
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
+#include "fmhooks.h"
 
 #include <exe_lang.h>
 #include <hostmsg.h>
@@ -266,6 +267,7 @@ uint16_t FDMdoActionFlags(FORMMGR *d, void *target, uint16_t action, uint16_t fl
 }
 
 FMAPI uint16_t FDMDOACTION(FORMMGR *d, void *target, uint16_t action) {
+  if (auto hook = fmhook::FDMDOACTION) return hook(d, target, action);
   return FDMdoActionFlags(d, target, action, 0);
 }
 

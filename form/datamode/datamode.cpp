@@ -23,6 +23,7 @@
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "tablelink.h"
+#include "fmhooks.h"
 
 #include <exe_lang.h>
 #include <srv.h>
@@ -165,6 +166,7 @@ struct Entry {
 } // namespace
 
 FMAPI uint16_t FDMDATAMODE(FORMMGR *d) {
+  if (auto hook = fmhook::FDMDATAMODE) return hook(d);
   if (!d) return SRVERR_FAILED;
   bool script = d->designType == DT_SCRIPT;
   uint16_t runAtEntry = d->runFlags;

@@ -18,6 +18,7 @@
 #include "fmsummary.h"
 #include "fmwindow.h"
 #include "tablelink.h"
+#include "fmhooks.h"
 
 #include <exe_lang.h>
 #include <srv.h>
@@ -42,6 +43,7 @@ uint16_t refuse(FORMMGR *d) {
 } // namespace
 
 FMAPI uint16_t FDMEXITDATAMODE(FORMMGR *d, uint16_t force) {
+  if (auto hook = fmhook::FDMEXITDATAMODE) return hook(d, force);
   if (!d) return 1;
   FMGETDC(d);
   JOVEXITMODAL(d);

@@ -19,6 +19,7 @@
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
+#include "fmhooks.h"
 
 namespace {
 
@@ -100,6 +101,7 @@ bool zoneHit(const FORMMGR *d) { return d->lastHitZone & HZ_SCROLLBITS; }
 } // namespace
 
 uint32_t FDMmouseRoute(FORMMGR *d, EVENTPACKET *p) {
+  if (auto hook = fmhook::FDMmouseRoute) return hook(d, p);
   if (!d || !p) return 0;
   p->flags |= EPF_FORWARDED;
   void *x = p->target ? p->target : d;
@@ -213,11 +215,13 @@ FMAPI void *FDMHITTESTEVENT(EVENTPACKET *p) {
 }
 
 FMAPI uint16_t JOVMOUSEWITHIN(void *o) {
+  if (auto hook = fmhook::JOVMOUSEWITHIN) return hook(o);
   FORMMGR *d = o ? FOdocumentOf(o) : nullptr;
   return d && d->mouseObject && isOrContains(o, d->mouseObject);
 }
 
 FMAPI uint16_t JOVMOUSECLICKED(void *o) {
+  if (auto hook = fmhook::JOVMOUSECLICKED) return hook(o);
   FORMMGR *d = o ? FOdocumentOf(o) : nullptr;
   return d && d->leftDownObject && isOrContains(o, d->leftDownObject);
 }

@@ -24,6 +24,7 @@
 #include "cvwform.h"
 #include "fmdesign.h"
 #include "fmservices.h"
+#include "fmhooks.h"
 
 #include <windows.h>
 
@@ -210,6 +211,7 @@ int JOVwindowHasFocus(FORMMGR *document) {
 }
 
 uint16_t JOVMOVETO(FORMMGR *d, void *target, uint16_t reason) {
+  if (auto hook = fmhook::JOVMOVETO) return hook(d, target, reason);
   if (!d || !alive(d)) return FMERR_FOCUSREFUSED;
   if (target && (!alive(target) || JOVdocumentOf(target) != d)) return FMERR_NOTHANDLED;
   if (reason == JOVMR_FORCED) ++d->moveSequence;

@@ -17,6 +17,7 @@
 #include "fmneighbours.h"
 #include "fmpages.h"
 #include "fmservices.h"
+#include "fmhooks.h"
 
 #include <srv.h>
 #include <windows.h>
@@ -320,6 +321,7 @@ void FMSHOWCURSOR(void *document, uint16_t show) {
 // ---- the window's input ----------------------------------------------------------------------
 
 void FMmouseDispatch(FORMMGR *d, uint16_t keys, RS2POINT device, uint16_t event) {
+  if (auto hook = fmhook::FMmouseDispatch) return hook(d, keys, device, event);
   if (!d) return;
   if ((buttonOf(event) & ME_RIGHT) && !isActiveDocument(d)) return;
   FMGETDC(d);
@@ -373,6 +375,7 @@ void FMmouseMove(FORMMGR *d, uint16_t keys, RS2POINT device) {
 }
 
 void FMkeyDispatch(FORMMGR *d, uint16_t vk, uint16_t ch, uint32_t keyData) {
+  if (auto hook = fmhook::FMkeyDispatch) return hook(d, vk, ch, keyData);
   if (!d) return;
   if (vk && clipboardKey(d, vk, keyData)) return;
   if (vk == VK_SHIFT || vk == VK_CONTROL || (d->captureFlags & MS_CAPTURED) || !IsWindow(hwnd(d->window)))
@@ -383,6 +386,7 @@ void FMkeyDispatch(FORMMGR *d, uint16_t vk, uint16_t ch, uint32_t keyData) {
 }
 
 void FMpaint(FORMMGR *d) {
+  if (auto hook = fmhook::FMpaint) return hook(d);
   if (!d) return;
   HWND w = hwnd(d->window);
   PAINTSTRUCT ps;

@@ -18,6 +18,7 @@
 #include "fmdesignops.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "fmhooks.h"
 
 #include <srv.h>
 #include <windows.h>
@@ -282,6 +283,7 @@ void FMofferList(FORMMGR *d, void *object, uint16_t op, uint16_t list[CLIP_OFFER
 }
 
 uint16_t FMCUTCOPYPASTE(FORMMGR *d, uint16_t op) {
+  if (auto hook = fmhook::FMCUTCOPYPASTE) return hook(d, op);
   void *obj = FMclipObject(d, nullptr);
   if (!obj) return op == CLIPOP_PASTE ? uint16_t(FMERR_NOPASTE) : uint16_t(FMERR_NOSELECTION);
   uint16_t list[CLIP_OFFER_WORDS];

@@ -19,6 +19,7 @@
 #include "fmevents.h"
 #include "fmrecord.h"
 #include "fmservices.h"
+#include "fmhooks.h"
 
 #include <pthread.h>
 
@@ -72,6 +73,7 @@ FORMMGR *JOVdocumentOf(const void *object) {
 }
 
 uint16_t FMCALLMETHOD(void *object, uint16_t eventId, EVENTPACKET *packet) {
+  if (auto hook = fmhook::FMCALLMETHOD) return hook(object, eventId, packet);
   if (!object || !packet) return 0;
   FORMMGR *d = JOVdocumentOf(object);
   if (!d || !(d->runFlags & RF_CODEATTACHED)) {

@@ -22,6 +22,7 @@
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "srv.h"
+#include "fmhooks.h"
 
 #include <windows.h>
 
@@ -176,6 +177,7 @@ int FMfieldIsBlank(TABLELINK *l, uint16_t n) {
 }
 
 uint16_t FMFIELDPUT(TABLELINK *l, uint16_t n, const void *value) {
+  if (auto watch = fmhook::FMFIELDPUT) watch(l, n, value);
   if (!l) return FMERR_BADTABLE;
   FORMMGR *d = l->document;
   FmErrorFrame frame(d);

@@ -21,6 +21,7 @@
 #include "fmwindow.h"
 #include "formloadsave.h"
 #include "tablelink.h"
+#include "fmhooks.h"
 
 #include <hostmsg.h>
 #include <srv.h>
@@ -522,6 +523,7 @@ FMAPI uint16_t JOVSETWINDOWFOCUS(FORMMGR *d) {
 }
 
 FMAPI uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t find) {
+  if (auto hook = fmhook::JOVDESTROYDISPLAY) return hook(window, find);
   HWND w = hwnd(window);
   // Without a window only the find flag looks for one: a call for no
   // window closes no other document's display.

@@ -4,6 +4,7 @@
 // three mode panes show the edit, lock and field-view state.
 #include "cvwform.h"
 #include "fmneighbours.h"
+#include "fmhooks.h"
 #include <srv.h>
 
 #include <hostmsg.h>
@@ -80,6 +81,7 @@ FMAPI uint16_t FMCALLSTATUSREASON(void *document, void *target, const char *text
 }
 
 FMAPI uint16_t FMCALLSTATUS(void *document, void *target, const char *text) {
+  if (auto hook = fmhook::FMCALLSTATUS) return hook(document, target, text);
   return FMCALLSTATUSREASON(document, target, text, 0);
 }
 

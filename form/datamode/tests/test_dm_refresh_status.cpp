@@ -2,8 +2,10 @@
 // sequence numbers, one without known positions, an empty record, a table
 // name longer than the line; when nothing is drawn; and the 300 ms
 // throttle. The
-// lines are taken where they leave the library (FMCALLSTATUS).
+// lines are taken where they leave the library (a hook stands in for
+// FMCALLSTATUS).
 #include "dmtest.h"
+#include "fmhooks.h"
 
 #include <windows.h>
 
@@ -15,10 +17,14 @@ std::vector<std::string> g_lines;
 
 } // namespace
 
-extern "C" uint16_t __wrap_FMCALLSTATUS(void *, void *, const char *text) {
+static uint16_t recordStatusLine(void *, void *, const char *text) {
   g_lines.push_back(text ? text : "(null)");
   return 0;
 }
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FMCALLSTATUS(recordStatusLine);
+  return true;
+}();
 
 namespace {
 

@@ -2,10 +2,11 @@
 // document routes events that come from the window, and a left release
 // that comes back up from the pressed object becomes a click only while the
 // mouse is still over that object. The routing and the two mouse questions
-// belong to the data-mode window; the program is linked with --wrap for
-// them, so the test decides what they answer.
+// belong to the data-mode window; the test stands in for them (hooks), so
+// it decides what they answer.
 #include "fmdatamode.h"
 #include "fmevents.h"
+#include "fmhooks.h"
 #include "formtest.h"
 
 #include <string>
@@ -22,7 +23,7 @@ std::vector<uint16_t> g_events; // events the pressed object received as receive
 
 // The routing: straight to the packet's target, forwarded (as the window's
 // routing delivers to the object under the mouse).
-extern "C" uint32_t __wrap_FDMmouseRoute(FORMMGR *, EVENTPACKET *p) {
+static uint32_t routeToTarget(FORMMGR *, EVENTPACKET *p) {
   ++g_routed;
   p->flags |= EPF_FORWARDED;
   EVENTPACKET copy = *p;
@@ -30,8 +31,16 @@ extern "C" uint32_t __wrap_FDMmouseRoute(FORMMGR *, EVENTPACKET *p) {
   p->result = copy.result;
   return p->result;
 }
-extern "C" uint16_t __wrap_JOVMOUSECLICKED(void *) { return g_clicked; }
-extern "C" uint16_t __wrap_JOVMOUSEWITHIN(void *) { return g_within; }
+static uint16_t answerClicked(void *) { return g_clicked; }
+static uint16_t answerWithin(void *) { return g_within; }
+
+// The three stand in for their entries in every test of the program.
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FDMmouseRoute(routeToTarget);
+  FMsetHook_JOVMOUSECLICKED(answerClicked);
+  FMsetHook_JOVMOUSEWITHIN(answerWithin);
+  return true;
+}();
 
 namespace {
 

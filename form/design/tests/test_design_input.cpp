@@ -4,6 +4,7 @@
 // scroll keys, painting through the off-screen buffer, and the purge of
 // deferred deletions.
 #include "fmdesignsvc.h"
+#include "fmhooks.h"
 #include "formtest.h"
 
 #include <win/testhooks.h>
@@ -39,13 +40,17 @@ uint16_t answerActivate(void *self, uint16_t on, uint16_t, uint16_t) {
   return g_activateAnswer;
 }
 // Whether the clipboard can take or give the selection, as the test wants
-// it (the link wraps the design code's calls, see form/CMakeLists.txt).
+// it: it stands in for FMCUTCOPYPASTE in every test of the program.
 uint16_t g_clipboardAnswer = 0;
 std::vector<uint16_t> g_clipboardOps;
-extern "C" uint16_t __wrap_FMCUTCOPYPASTE(FORMMGR *, uint16_t op) {
+uint16_t answerClipboard(FORMMGR *, uint16_t op) {
   g_clipboardOps.push_back(op);
   return g_clipboardAnswer;
 }
+[[maybe_unused]] const bool g_hooksSet = [] {
+  FMsetHook_FMCUTCOPYPASTE(answerClipboard);
+  return true;
+}();
 std::vector<uint16_t> g_tracked;
 uint16_t recordTrack(void *, uint16_t event, const RS2POINT *, uint16_t) {
   g_tracked.push_back(event);

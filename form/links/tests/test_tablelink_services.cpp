@@ -6,6 +6,7 @@
 // table.
 #include "boundtest.h"
 #include "datamodel.h"
+#include "fmhooks.h"
 #include "tablelinktest.h"
 
 #include <memory>
@@ -25,11 +26,16 @@ std::vector<ActionCall> g_actions;
 
 } // namespace
 
-// The data mode's action entry, as this test sees it called.
-extern "C" uint16_t __wrap_FDMDOACTION(FORMMGR *document, void *object, uint16_t action) {
+// The data mode's action entry, as this test sees it called (the recorder
+// stands in for FDMDOACTION in every test of the program).
+static uint16_t recordAction(FORMMGR *document, void *object, uint16_t action) {
   g_actions.push_back({document, object, action});
   return 0;
 }
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FDMDOACTION(recordAction);
+  return true;
+}();
 
 namespace {
 

@@ -2,6 +2,7 @@
 // display, and the status line of a document.
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmhooks.h"
 
 #include <hostmsg.h>
 #include <srv.h>
@@ -16,7 +17,7 @@
 extern "C" uint16_t FMerrorTextId(ErrorTextRequest *request);
 
 // The language-event delivery, recorded: the error and status paths hand
-// their events to it (the program is linked with --wrap=FMCALLMETHOD).
+// their events to it (it stands in for FMCALLMETHOD).
 struct MethodCall {
   void *target;
   uint16_t event;
@@ -25,19 +26,26 @@ struct MethodCall {
   std::string text;
 };
 static std::vector<MethodCall> g_calls;
-extern "C" uint16_t __wrap_FMCALLMETHOD(void *target, uint16_t eventId, EVENTPACKET *packet) {
+static uint16_t recordMethodCall(void *target, uint16_t eventId, EVENTPACKET *packet) {
   g_calls.push_back({target, eventId, packet->result, packet->subKind,
                      eventId == 29 && packet->u.status.text ? packet->u.status.text : ""});
   return 0;
 }
 
-// Closing a document's display, recorded: the program is linked with
-// --wrap=JOVDESTROYDISPLAY, so the error code's calls come here.
+// Closing a document's display, recorded: it stands in for
+// JOVDESTROYDISPLAY, so the error code's calls come here.
 static std::vector<uintptr_t> g_closed;
-extern "C" uint16_t __wrap_JOVDESTROYDISPLAY(uintptr_t window, uint16_t) {
+static uint16_t recordClosedDisplay(uintptr_t window, uint16_t) {
   g_closed.push_back(window);
   return 0;
 }
+
+// Both stand in for their entries in every test of the program.
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FMCALLMETHOD(recordMethodCall);
+  FMsetHook_JOVDESTROYDISPLAY(recordClosedDisplay);
+  return true;
+}();
 
 namespace {
 

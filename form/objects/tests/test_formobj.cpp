@@ -2,6 +2,7 @@
 // property refusals, the insertion point, hit zones and cursors, and the
 // destroy rules (a refused focus move keeps everything; a deferred
 // deletion is announced once).
+#include "fmhooks.h"
 #include "formfile.h"
 #include "formtest.h"
 
@@ -9,14 +10,20 @@
 
 using namespace formtest;
 
-// The focus layer, as a test drives it: the answer of a focus move (the
-// program is linked with --wrap=JOVMOVETO).
+// The focus layer, as a test drives it: the answer of a focus move (it
+// stands in for JOVMOVETO in every test of the program).
 static uint16_t g_focusAnswer = 0;
 static int g_focusMoves = 0;
-extern "C" uint16_t __wrap_JOVMOVETO(FORMMGR *, void *, uint16_t) {
+static uint16_t answerFocusMove(FORMMGR *, void *, uint16_t) {
   ++g_focusMoves;
   return g_focusAnswer;
 }
+
+// Set once for the program.
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_JOVMOVETO(answerFocusMove);
+  return true;
+}();
 
 namespace {
 

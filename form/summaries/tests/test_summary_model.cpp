@@ -16,6 +16,7 @@
 #include "fmsummary.h"
 #include "fieldservices.h"
 
+#include <win/testhooks.h>
 #include <windows.h>
 
 #include <cmath>
@@ -26,13 +27,13 @@
 
 using datatest::DataFixture;
 
-// The cursors set while the test runs (the link wraps SetCursor).
+// The cursors set while the test runs (a watcher sees every SetCursor).
 static std::vector<HCURSOR> g_cursorsSet;
-extern "C" HCURSOR __real_SetCursor(HCURSOR cursor);
-extern "C" HCURSOR __wrap_SetCursor(HCURSOR cursor) {
-  g_cursorsSet.push_back(cursor);
-  return __real_SetCursor(cursor);
-}
+static void recordCursor(HCURSOR cursor) { g_cursorsSet.push_back(cursor); }
+[[maybe_unused]] static const bool g_cursorsWatched = [] {
+  CvTestWatchSetCursor(recordCursor);
+  return true;
+}();
 
 namespace {
 

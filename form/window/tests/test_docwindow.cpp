@@ -2,6 +2,7 @@
 // the "ScrollBarsInForms" setting, opening as a report, giving a document
 // its window, failures of the mode switch, dialogs whose data mode fails,
 // and closing a display.
+#include "fmhooks.h"
 #include "windowtest.h"
 
 #include "formloadsave.h"
@@ -11,12 +12,16 @@
 using namespace formtest;
 
 // Data mode as the tests want it: FDMDATAMODE answers g_dataModeError
-// (the window code's calls are wrapped, see form/CMakeLists.txt).
+// (enterDataMode stands in for it in every test of the program).
 static uint16_t g_dataModeError = 0;
-extern "C" uint16_t __wrap_FDMDATAMODE(FORMMGR *d) {
+static uint16_t enterDataMode(FORMMGR *d) {
   if (!g_dataModeError) d->docFlags &= ~DF_DESIGNMODE;
   return g_dataModeError;
 }
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FDMDATAMODE(enterDataMode);
+  return true;
+}();
 
 namespace {
 

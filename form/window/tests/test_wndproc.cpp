@@ -1,27 +1,23 @@
 // The document window procedure and the command slot: closing, painting
 // re-entry, mouse codes, commands that end their own document, the bounded
 // repetition of command 7409, menu updating and help topics.
+#include "fmhooks.h"
 #include "windowtest.h"
 
 using namespace formtest;
 
 // The design-input entries as the window procedure calls them, recorded
-// (the link wraps the window code's calls of them, see form/CMakeLists.txt).
+// (the recorders stand in for them, see g_hooksSet).
 static std::vector<uint16_t> g_mouse;
 static int g_paints = 0;
 static HWND g_nestedPaint = nullptr;
-extern "C" void __wrap__Z15FMmouseDispatchP7FORMMGRt8RS2POINTt(FORMMGR *, uint16_t, RS2POINT,
-                                                               uint16_t event) {
-  g_mouse.push_back(event);
-}
+static void recordMouse(FORMMGR *, uint16_t, RS2POINT, uint16_t event) { g_mouse.push_back(event); }
 struct KeyCall {
   uint16_t vk, ch;
 };
 static std::vector<KeyCall> g_keys;
-extern "C" void __wrap__Z13FMkeyDispatchP7FORMMGRttj(FORMMGR *, uint16_t vk, uint16_t ch, uint32_t) {
-  g_keys.push_back({vk, ch});
-}
-extern "C" void __wrap__Z7FMpaintP7FORMMGR(FORMMGR *d) {
+static void recordKey(FORMMGR *, uint16_t vk, uint16_t ch, uint32_t) { g_keys.push_back({vk, ch}); }
+static void recordPaint(FORMMGR *d) {
   ++g_paints;
   HWND w = reinterpret_cast<HWND>(d->window);
   if (g_nestedPaint) SendMessage(g_nestedPaint, WM_PAINT, 0, 0); // arrives while painting
@@ -29,15 +25,24 @@ extern "C" void __wrap__Z7FMpaintP7FORMMGR(FORMMGR *d) {
   BeginPaint(w, &ps);
   EndPaint(w, &ps);
 }
-// Entering and leaving data mode as the tests want it (the window code's
-// calls are wrapped, see form/CMakeLists.txt): leaving answers 1 (left)
-// unless g_exitRefused is set.
+// Entering and leaving data mode as the tests want it: leaving answers 1
+// (left) unless g_exitRefused is set.
 static uint16_t g_exitRefused = 0;
-extern "C" uint16_t __wrap_FDMEXITDATAMODE(FORMMGR *, uint16_t) { return g_exitRefused ? 0 : 1; }
-extern "C" uint16_t __wrap_FDMDATAMODE(FORMMGR *d) {
+static uint16_t answerExitDataMode(FORMMGR *, uint16_t) { return g_exitRefused ? 0 : 1; }
+static uint16_t enterDataMode(FORMMGR *d) {
   d->docFlags &= ~DF_DESIGNMODE;
   return 0;
 }
+
+// All five stand in for their entries in every test of the program.
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FMmouseDispatch(recordMouse);
+  FMsetHook_FMkeyDispatch(recordKey);
+  FMsetHook_FMpaint(recordPaint);
+  FMsetHook_FDMEXITDATAMODE(answerExitDataMode);
+  FMsetHook_FDMDATAMODE(enterDataMode);
+  return true;
+}();
 
 namespace {
 

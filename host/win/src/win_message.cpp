@@ -428,8 +428,10 @@ HCURSOR LoadCursor(HINSTANCE hInstance, LPCSTR name) {
 
 static HCURSOR g_cursor = reinterpret_cast<HCURSOR>(0x20000 + 32512);
 static int g_cursorShow = 0;
+static void (*g_watchSetCursor)(HCURSOR) = nullptr;
 
 HCURSOR SetCursor(HCURSOR cursor) {
+  if (g_watchSetCursor) g_watchSetCursor(cursor);
   HCURSOR old = g_cursor;
   g_cursor = cursor;
   return old;
@@ -465,6 +467,7 @@ void CvTestSetKeyState(int vk, BOOL down, BOOL toggled) {
 void CvTestResetKeyState(void) { memset(wm().keys, 0, sizeof wm().keys); }
 
 void CvTestSetCursorPos(int x, int y) { wm().cursor = POINT{x, y}; }
+void CvTestWatchSetCursor(void (*watch)(HCURSOR cursor)) { g_watchSetCursor = watch; }
 
 int CvTestPumpUntilIdle(int maxMessages) {
   if (maxMessages <= 0) maxMessages = 100000;

@@ -17,6 +17,9 @@ void CvTestSetClock(DWORD ms);
 void CvTestSetKeyState(int vk, BOOL down, BOOL toggled);
 void CvTestResetKeyState(void);
 void CvTestSetCursorPos(int x, int y);
+// Calls watch with the cursor of every SetCursor before it is set (null:
+// no watcher).
+void CvTestWatchSetCursor(void (*watch)(HCURSOR cursor));
 // Dispatches posted messages, paints and already due timers until the
 // queue is empty (the clock does not move). Stops after maxMessages
 // (0: 100000) so a window that never validates cannot hang a test.
