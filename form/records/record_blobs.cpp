@@ -1,6 +1,5 @@
 // Memo values of table fields straight through the engine's BLOB entries,
-// for the record layer until the field objects bring their own readers and
-// writers (weak definitions: theirs replace these). A memo value here is a
+// for the record layer. A memo value here is a
 // zero-terminated ANSI text allocated with SrvAlloc, owned by the caller.
 //
 // The beginning of a memo that the record buffer itself keeps (native
@@ -22,11 +21,10 @@
 
 #include "fmneighbours.h"
 #include "srv.h"
+#include "fmhooks.h"
 
 #include <cstring>
 #include <vector>
-
-#define FM_BLOB_PENDING extern "C" __attribute__((weak, visibility("default")))
 
 namespace {
 
@@ -46,7 +44,8 @@ uint16_t openBlob(TABLELINK *l, void *record, uint16_t field, uint16_t readOnly,
 
 } // namespace
 
-FM_BLOB_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) {
+FMAPI uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out) {
+  if (auto hook = fmhook::FPGETMEMOTUPLE) return hook(link, field, record, out);
   if (!link || !link->cursor || !record) return FMERR_BADTABLE;
   if (link->state & (RS_BOF | RS_EOF)) return ENGERR_EOF;
   // The engine copies the part the record keeps (at most its in-record
@@ -61,8 +60,8 @@ FM_BLOB_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *r
   return e == ENGERR_BUFFTOOSMALL ? uint16_t{0} : e;
 }
 
-FM_BLOB_PENDING uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t, void **value,
-                                       uint16_t *flags, uint16_t readOnly) {
+FMAPI uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t, void **value,
+                             uint16_t *flags, uint16_t readOnly) {
   if (value) *value = nullptr;
   if (!link || !link->cursor || !record) return FMERR_BADTABLE;
   if (uint16_t e = openBlob(link, record, field, readOnly, flags)) return e;
@@ -87,7 +86,7 @@ FM_BLOB_PENDING uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *re
   return 0;
 }
 
-FM_BLOB_PENDING uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t, void *value) {
+FMAPI uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t, void *value) {
   if (!link || !link->cursor || !record) return FMERR_BADTABLE;
   const char *text = value ? static_cast<const char *>(value) : "";
   uint32_t length = static_cast<uint32_t>(std::strlen(text));

@@ -9,9 +9,6 @@
 // FormObj's slots; its link, row and chain are kept here. A TableFrame's
 // content extent width is the width its columns need.
 //
-// The four services are weak definitions: the region classes' own code
-// replaces them when it defines them.
-//
 // Errors: MRlayoutCopies answers 0x8101 when the master Record cannot be
 // made; TFbindTable leaves the frame without Record when it runs out of
 // memory (the caller then removes the frame).
@@ -27,9 +24,6 @@
 
 #include <algorithm>
 #include <cstring>
-
-// Weak: the region classes' own code, when it comes, defines the strong ones.
-#define REGION_STANDIN extern "C" __attribute__((weak, visibility("default")))
 
 namespace {
 
@@ -99,21 +93,21 @@ struct RegionSizes {
 } g_regionSizes;
 } // namespace
 
-REGION_STANDIN FORMOBJ *FRfindRecordContainer(FORMOBJ *object) {
+FMAPI FORMOBJ *FRfindRecordContainer(FORMOBJ *object) {
   for (RS2OBJECT *o = object ? object->head.container : nullptr; o && !(o->objFlags & OF_DOCUMENT);
        o = o->container)
     if (o->cls && (o->cls->id == CID_TABLEFRAME || o->cls->id == CID_MULTIRECORD)) return FMobj(o);
   return nullptr;
 }
 
-REGION_STANDIN void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {
+FMAPI void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {
   if (!link || !region) return;
   char name[256] = "";
   FMlinkDisplayName(link, name, sizeof name, FR_NAME_TABLE);
   Rs2SetObjectName(region, name);
 }
 
-REGION_STANDIN uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t) {
+FMAPI uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t) {
   FORMMULTIRECORD *m = MRregion(multirecord);
   if (m->master && Rs2IsLiveObject(m->master)) return 0;
   FORMMGR *d = FOdocumentOf(multirecord);
@@ -128,7 +122,7 @@ REGION_STANDIN uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t) {
   return 0;
 }
 
-REGION_STANDIN void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t) {
+FMAPI void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t) {
   FORMTABLE *t = TFtable(tableFrame);
   FORMMGR *d = FOdocumentOf(tableFrame);
   if (!fields || !fields->count || t->record) return;

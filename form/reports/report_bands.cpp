@@ -1,8 +1,7 @@
 // The least of the report engine's band services that the conversion of
 // forms and reports needs, until the report engine defines them: the band
 // skeleton of a new report (RMDESIGNMODE) and the fitting of the bands to
-// the page after the margins moved (RMcheckObjectsFitPage). Both are weak:
-// the report engine's definitions replace them.
+// the page after the margins moved (RMcheckObjectsFitPage).
 //
 // Until then a Band keeps its kind byte in the document file: a sub-record
 // BANDREC_KIND (1 byte) after FormObj's records, then the end tag. These
@@ -21,8 +20,6 @@
 #include "fmservices.h"
 
 #include <srv.h>
-
-#define FM_WEAK extern "C" __attribute__((weak, visibility("default")))
 
 namespace {
 
@@ -88,7 +85,7 @@ void *FMrecordBand(FORMMGR *report) {
   return nullptr;
 }
 
-FM_WEAK uint16_t RMDESIGNMODE(FORMMGR *report) {
+FMAPI uint16_t RMDESIGNMODE(FORMMGR *report) {
   if (!report) return SRVERR_FAILED;
   for (RS2OBJECT *o = report->head.firstChild; o; o = o->next)
     if (FOisKind(o, CID_BAND)) return 0;
@@ -105,7 +102,7 @@ FM_WEAK uint16_t RMDESIGNMODE(FORMMGR *report) {
   return 0;
 }
 
-FM_WEAK void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift) {
+FMAPI void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift) {
   if (!report) return;
   int32_t width = report->pageW;
   for (RS2OBJECT *band = report->head.firstChild; band; band = band->next) {

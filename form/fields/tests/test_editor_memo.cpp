@@ -1,9 +1,11 @@
 // The memo painter of fields that are not being edited: the beginning of
 // a table memo kept in the record, with " . . . " when the preview has 1 to
 // 248 characters, "[MEMO]" for dBASE memos and memos without a record part.
-// The in-record reader is this program's own (what the BLOB readers answer
-// for the record), so each length can be given exactly.
+// The in-record reader is this program's own (a hook stands in for what
+// the BLOB readers answer for the record), so each length can be given
+// exactly.
 #include "fieldtest.h"
+#include "fmhooks.h"
 #include "fmeditor.h"
 #include "ffvalue.h"
 
@@ -21,10 +23,16 @@ uint16_t g_tupleError = 0;
 std::vector<std::string> g_drawn;
 } // namespace
 
-extern "C" uint16_t FPGETMEMOTUPLE(TABLELINK *, uint16_t, void *, void *out) {
+// The record's part of the memo, as the test wants it: it stands in for
+// FPGETMEMOTUPLE in every test of the program.
+static uint16_t answerMemoTuple(TABLELINK *, uint16_t, void *, void *out) {
   std::memcpy(out, g_tuple.c_str(), g_tuple.size() + 1);
   return g_tupleError;
 }
+[[maybe_unused]] static const bool g_hooksSet = [] {
+  FMsetHook_FPGETMEMOTUPLE(answerMemoTuple);
+  return true;
+}();
 
 namespace {
 
