@@ -23,10 +23,6 @@
 #include "fmrecactions.h"
 #include "fmservices.h"
 
-// The record actions' own leave, when the library has it; until then the
-// least form below does the same steps.
-#pragma weak FDMleaveRecord
-
 namespace {
 
 bool isDocument(const void *o) { return o && (Rs2Head(o)->objFlags & OF_DOCUMENT); }
@@ -63,8 +59,8 @@ void refreshSlot(FORMMGR *d) {
 } // namespace
 
 uint16_t DMleaveRecord(FORMMGR *d, void *target, TABLELINK *link, uint16_t keep) {
-  if (FDMleaveRecord && (d->runFlags & RF_CODEATTACHED))
-    return FDMleaveRecord(d, target, link, keep, nullptr);
+  // With the form's code attached the record actions' own leave does it.
+  if (d->runFlags & RF_CODEATTACHED) return FDMleaveRecord(d, target, link, keep, nullptr);
   FORMOBJ *f = FFfindActiveField(d);
   if (f && (f->selFlags & SEL_EDITING))
     if (uint16_t e = FDMDOACTION(d, f, ACT_COMMIT_FIELD)) return e;

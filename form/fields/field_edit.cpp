@@ -26,10 +26,6 @@
 
 #include <cstring>
 
-// The data mode's edit check may not be linked into every program that
-// links the Field (a weak reference: null when absent).
-#pragma weak FDMCANEDITDATA
-
 namespace {
 
 FORMFIELD *fieldOf(FORMOBJ *o) { return o && FFisField(o) ? FFfield(o) : nullptr; }
@@ -46,12 +42,9 @@ bool calculatedOrSummary(const FORMFIELD *f) {
   return f->binding.kind == FR_FORMULA || f->binding.kind == FR_SPECIAL || FFappliedSummary(f);
 }
 
-// Outside edit mode nothing may change unless the record is locked already.
-uint16_t editModeCheck(FORMFIELD *f) {
-  if (FDMCANEDITDATA) return FDMCANEDITDATA(&f->obj, 0);
-  FORMMGR *d = docOf(f);
-  return d && (d->runFlags & RF_EDITMODE) ? 0 : uint16_t{FMERR_PRESSF9};
-}
+// Outside edit mode nothing may change unless the record is locked already
+// (the data mode's edit check).
+uint16_t editModeCheck(FORMFIELD *f) { return FDMCANEDITDATA(&f->obj, 0); }
 
 bool redrawNow(FORMMGR *d) { return d && d->window && IsWindowVisible(reinterpret_cast<HWND>(d->window)); }
 

@@ -26,9 +26,6 @@
 
 #include <cstring>
 
-#pragma weak FDMinspectObject
-#pragma weak FMfieldHasLookup
-
 namespace {
 
 FORMFIELD *fieldOf(FORMOBJ *o) { return o && FFisField(o) ? FFfield(o) : nullptr; }
@@ -197,11 +194,11 @@ uint16_t FFinspectField(FORMOBJ *o, uint16_t) {
   FFopenEditor(o);
   void *vo = FFvalueObject(o);
   if (f->binding.kind == FR_FIELD && FFhasTableLink(f) && !FFboundToAnyBlob(f))
-    return FDMinspectObject ? FDMinspectObject(d, o, nullptr) : 0;
+    return FDMinspectObject(d, o, nullptr);
   bool blobOrUnbound = (f->binding.kind == FR_FIELD && FFboundToAnyBlob(f)) || f->binding.kind == FR_UNBOUND;
   if (blobOrUnbound && vo && FFREALDISPLAYTYPE(o) != FDT_DROPDOWN) {
     if (uint16_t e = FFCANEDIT(o, 0)) return e;
-    return FDMinspectObject ? FDMinspectObject(d, vo, nullptr) : 0;
+    return FDMinspectObject(d, vo, nullptr);
   }
   if (d) FMsetStatusTextId(d, IDS_NOINSPECT);
   return FMERR_NOACCESS;
@@ -214,7 +211,7 @@ int FFcanDoAction(FORMOBJ *o, uint16_t action) {
     const VCHKDESC *v = FMvchkDesc(f->binding.link, f->binding.field);
     return v && (v->lookupType == 3 || v->lookupType == 4) ? 1 : 0;
   }
-  if (action == ACT_LOOKUP_FILL) return FMfieldHasLookup ? FMfieldHasLookup(o) : 0;
+  if (action == ACT_LOOKUP_FILL) return FMfieldHasLookup(o);
   return 0;
 }
 

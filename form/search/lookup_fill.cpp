@@ -43,10 +43,6 @@
 #include <cstring>
 #include <string>
 
-// Leaving the record posts it through the record editing actions once they
-// are linked in; until then through the record layer.
-#pragma weak FDMleaveRecordOf
-
 namespace {
 
 // A bounded copy of a name that need not end in a zero within limit bytes.
@@ -171,8 +167,8 @@ uint16_t fillKeys(TABLELINK *L, LOOKUPCTX *c) {
     if (uint16_t e = copyField(c, L, c->lookupKeys[i], c->link, c->ownKeys[i])) return e;
   if (!c->document) return 0;
   TABLELINK *top = c->tupleTop ? c->tupleTop : c->link;
-  if (FDMleaveRecordOf) return FDMleaveRecordOf(c->document, top, 0, nullptr);
-  return (top->state & RS_LOCKED) ? FMendRecordEdit(c->document, top, 0) : 0;
+  // Leaving the record posts it through the record editing actions.
+  return FDMleaveRecordOf(c->document, top, 0, nullptr);
 }
 
 uint16_t fillFromCheck(TABLELINK *L, LOOKUPCTX *c) {
