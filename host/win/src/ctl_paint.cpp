@@ -5,10 +5,7 @@
 // square check boxes with a cross, round radio buttons, group boxes with
 // their text over the top line, a blue thermometer with its percentage.
 //
-// Everything goes through the GDI calls of win/gdi.h. They are referenced
-// weakly, so the controls work (and their tests run) in a build where the
-// drawing part is missing; then nothing is drawn and text sizes come from
-// the dialog font's nominal metrics.
+// Everything goes through the GDI calls of win/gdi.h.
 #include <cstring>
 #include <map>
 
@@ -16,72 +13,16 @@
 #include "gdi_nonclient.h"
 #include "win/gdi.h"
 
-#pragma weak BeginPaint
-#pragma weak EndPaint
-#pragma weak InvalidateRect
-#pragma weak FillRect
-#pragma weak FrameRect
-#pragma weak DrawText
-#pragma weak DrawFocusRect
-#pragma weak SelectObject
-#pragma weak SetTextColor
-#pragma weak SetBkColor
-#pragma weak SetBkMode
-#pragma weak CreateSolidBrush
-#pragma weak CreatePen
-#pragma weak DeleteObject
-#pragma weak GetStockObject
-#pragma weak MoveToEx
-#pragma weak LineTo
-#pragma weak GetSysColor
-#pragma weak GetSysColorBrush
-#pragma weak CreateCompatibleDC
-#pragma weak DeleteDC
-#pragma weak GetTextExtentPoint
-#pragma weak GetTextMetrics
-#pragma weak Rectangle
-#pragma weak Ellipse
-#pragma weak TextOut
-#pragma weak DrawIcon
-#pragma weak GetDC
-#pragma weak GetWindowDC
-#pragma weak ReleaseDC
-#pragma weak SaveDC
-#pragma weak RestoreDC
-#pragma weak IntersectClipRect
-#pragma weak Polygon
-
 namespace cvdlg {
 
-bool gdi_available() {
-  return &BeginPaint && &EndPaint && &FillRect && &DrawText && &SelectObject && &GetStockObject &&
-         &SetTextColor && &SetBkMode && &CreateSolidBrush && &DeleteObject && &CreatePen && &MoveToEx &&
-         &LineTo && &FrameRect && &GetDC && &ReleaseDC && &SetBkColor;
-}
-
-void invalidate(HWND hwnd) {
-  if (&InvalidateRect) InvalidateRect(hwnd, nullptr, TRUE);
-}
+void invalidate(HWND hwnd) { InvalidateRect(hwnd, nullptr, TRUE); }
 
 namespace {
 
-bool metrics_available() {
-  return &CreateCompatibleDC && &DeleteDC && &SelectObject && &GetTextMetrics && &GetTextExtentPoint &&
-         &GetStockObject;
-}
-
 HFONT font_or_system(HFONT f) {
   if (f) return f;
-  return &GetStockObject ? (HFONT)GetStockObject(SYSTEM_FONT) : nullptr;
+  return (HFONT)GetStockObject(SYSTEM_FONT);
 }
-
-// Windows 3.1 colours when the GDI part is absent.
-const COLORREF kDefaultColors[21] = {
-    RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(255, 255, 255), RGB(255, 255, 255),
-    RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-    RGB(192, 192, 192), RGB(192, 192, 192), RGB(255, 255, 255), RGB(0, 0, 128),     RGB(255, 255, 255),
-    RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(0, 0, 0),
-    RGB(255, 255, 255)};
 
 struct Paint {
   HWND hwnd;
@@ -143,11 +84,11 @@ void paint_check_mark(HDC hdc, const RECT &box, UINT check, bool radio) {
     HGDIOBJ ob = SelectObject(hdc, wb);
     HPEN pen = CreatePen(PS_SOLID, 1, black);
     HGDIOBJ op = SelectObject(hdc, pen);
-    if (&Ellipse) Ellipse(hdc, box.left, box.top, box.right, box.bottom);
+    Ellipse(hdc, box.left, box.top, box.right, box.bottom);
     if (check) {
       HBRUSH bb = CreateSolidBrush(black);
       SelectObject(hdc, bb);
-      if (&Ellipse) Ellipse(hdc, box.left + 3, box.top + 3, box.right - 3, box.bottom - 3);
+      Ellipse(hdc, box.left + 3, box.top + 3, box.right - 3, box.bottom - 3);
       SelectObject(hdc, wb);
       DeleteObject(bb);
     }
@@ -167,10 +108,7 @@ void paint_check_mark(HDC hdc, const RECT &box, UINT check, bool radio) {
 
 } // namespace
 
-COLORREF sys_color(int index) {
-  if (&GetSysColor) return GetSysColor(index);
-  return (index >= 0 && index < 21) ? kDefaultColors[index] : 0;
-}
+COLORREF sys_color(int index) { return GetSysColor(index); }
 
 HBRUSH ctl_brush(HWND ctlWnd, HDC hdc, int type) {
   HWND parent = GetParent(ctlWnd);
@@ -179,13 +117,12 @@ HBRUSH ctl_brush(HWND ctlWnd, HDC hdc, int type) {
   if (parent)
     br = (HBRUSH)SendMessage(parent, WM_CTLCOLOR, (WPARAM)hdc,
                              MAKELPARAM((WORD)(uintptr_t)ctlWnd, (WORD)type));
-  if (!br && &GetSysColorBrush) br = GetSysColorBrush(type == CTLCOLOR_BTN ? COLOR_BTNFACE : COLOR_WINDOW);
+  if (!br) br = GetSysColorBrush(type == CTLCOLOR_BTN ? COLOR_BTNFACE : COLOR_WINDOW);
   return br;
 }
 
 int font_height(HFONT f) {
   static std::map<HFONT, int> cache;
-  if (!metrics_available()) return 13;
   HFONT use = font_or_system(f);
   auto it = cache.find(use);
   if (it != cache.end()) return it->second;
@@ -203,7 +140,6 @@ int font_height(HFONT f) {
 }
 
 int text_width(HFONT f, const std::string &s) {
-  if (!metrics_available()) return (int)s.size() * 6;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return (int)s.size() * 6;
   HFONT use = font_or_system(f);
@@ -257,7 +193,7 @@ void send_drawitem(HWND ctlWnd, UINT ctlType, UINT itemID, UINT action, UINT sta
     }
   }
   if (!owner) return;
-  HDC hdc = (gdi_available()) ? GetDC(ctlWnd) : nullptr;
+  HDC hdc = GetDC(ctlWnd);
   DRAWITEMSTRUCT dis{};
   dis.CtlType = ctlType;
   dis.CtlID = id_of(item);
@@ -276,10 +212,8 @@ void paint_button(HWND hwnd, ButtonState *s) {
   UINT t = style_of(hwnd) & 0x0F;
   if (t == BS_OWNERDRAW) {
     PAINTSTRUCT ps;
-    if (gdi_available()) {
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-    }
+    BeginPaint(hwnd, &ps);
+    EndPaint(hwnd, &ps);
     RECT rc;
     GetClientRect(hwnd, &rc);
     UINT st = (s->pushed ? ODS_SELECTED : 0) | (s->focus ? ODS_FOCUS : 0) |
@@ -287,7 +221,6 @@ void paint_button(HWND hwnd, ButtonState *s) {
     send_drawitem(hwnd, ODT_BUTTON, 0, ODA_DRAWENTIRE, st, rc, 0);
     return;
   }
-  if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   std::string label = window_text(hwnd);
@@ -299,7 +232,7 @@ void paint_button(HWND hwnd, ButtonState *s) {
     RECT tr = p.rc;
     if (s->pushed) OffsetRect(&tr, 1, 1);
     text(p.hdc, label, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE, fg);
-    if (s->focus && &DrawFocusRect) {
+    if (s->focus) {
       RECT fr = p.rc;
       InflateRect(&fr, -4, -4);
       DrawFocusRect(p.hdc, &fr);
@@ -336,7 +269,7 @@ void paint_button(HWND hwnd, ButtonState *s) {
   else
     tr.left += box + 4;
   text(p.hdc, label, tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE, fg);
-  if (s->focus && &DrawFocusRect) {
+  if (s->focus) {
     int w = text_width(s->font, strip_prefix(label));
     RECT fr{tr.left - 1, mid - th / 2 - 1, tr.left + w + 1, mid + th / 2 + 1};
     DrawFocusRect(p.hdc, &fr);
@@ -344,7 +277,6 @@ void paint_button(HWND hwnd, ButtonState *s) {
 }
 
 void paint_static(HWND hwnd, StaticState *s) {
-  if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   DWORD st = style_of(hwnd);
@@ -361,7 +293,7 @@ void paint_static(HWND hwnd, StaticState *s) {
   HBRUSH bg = parent_brush(hwnd, p.hdc, CTLCOLOR_STATIC);
   if (bg) FillRect(p.hdc, &p.rc, bg);
   if (t == SS_ICON) {
-    if (s->icon && &DrawIcon) DrawIcon(p.hdc, 0, 0, s->icon);
+    if (s->icon) DrawIcon(p.hdc, 0, 0, s->icon);
     return;
   }
   UINT fmt = DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS;
@@ -374,7 +306,6 @@ void paint_static(HWND hwnd, StaticState *s) {
 }
 
 void paint_edit(HWND hwnd, EditState *s) {
-  if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   DWORD st = style_of(hwnd);
@@ -396,7 +327,7 @@ void paint_edit(HWND hwnd, EditState *s) {
     size_t from = lines[li].start, e = lines[li].end;
     std::string seg = shown.substr(from, e - from);
     int x = kEditMargin;
-    if (&TextOut) TextOut(p.hdc, x, y, seg.c_str(), (int)seg.size());
+    TextOut(p.hdc, x, y, seg.c_str(), (int)seg.size());
     size_t a = std::max(s->selMin(), from), b = std::min(s->selMax(), e);
     if (s->focus && a < b) {
       int xa = x + text_width(s->font, shown.substr(from, a - from));
@@ -405,7 +336,7 @@ void paint_edit(HWND hwnd, EditState *s) {
       fill(p.hdc, sr, sys_color(COLOR_HIGHLIGHT));
       SetTextColor(p.hdc, sys_color(COLOR_HIGHLIGHTTEXT));
       std::string sel = shown.substr(a, b - a);
-      if (&TextOut) TextOut(p.hdc, xa, y, sel.c_str(), (int)sel.size());
+      TextOut(p.hdc, xa, y, sel.c_str(), (int)sel.size());
       SetTextColor(p.hdc, fg);
     }
     // The caret at a wrap point shows at the start of the next line.
@@ -423,7 +354,6 @@ void paint_edit(HWND hwnd, EditState *s) {
 void paint_listbox(HWND hwnd, ListBoxState *s) {
   DWORD st = style_of(hwnd);
   bool od = (st & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) != 0;
-  if (!gdi_available()) return;
   RECT client;
   GetClientRect(hwnd, &client);
   if (od) {
@@ -464,13 +394,12 @@ void paint_listbox(HWND hwnd, ListBoxState *s) {
     tr.left += 2;
     text(p.hdc, s->items[i].text, tr, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER, fg);
     bool foc = s->focus && (multiSel ? s->caret == i : s->curSel == i);
-    if (foc && &DrawFocusRect) DrawFocusRect(p.hdc, &r);
+    if (foc) DrawFocusRect(p.hdc, &r);
     y += s->itemHeight;
   }
 }
 
 void paint_combo(HWND hwnd, ComboState *s) {
-  if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   UINT t = style_of(hwnd) & 3;
@@ -501,7 +430,6 @@ void paint_combo(HWND hwnd, ComboState *s) {
 }
 
 void paint_scrollbar(HWND hwnd, ScrollState *s) {
-  if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   draw_scroll_bar(p.hdc, p.rc, (style_of(hwnd) & SBS_VERT) != 0, s->min, s->max, s->pos,
@@ -509,7 +437,6 @@ void paint_scrollbar(HWND hwnd, ScrollState *s) {
 }
 
 void paint_thermo(HWND hwnd, ThermoState *s) {
-  if (!gdi_available()) return;
   Paint p(hwnd, s->font);
   if (!p.hdc) return;
   int pct = s->percent < 0 ? 0 : (s->percent > 100 ? 100 : s->percent);
@@ -524,18 +451,14 @@ void paint_thermo(HWND hwnd, ThermoState *s) {
   snprintf(buf, sizeof buf, "%d%%", pct);
   SetBkMode(p.hdc, TRANSPARENT);
   // The text is white over the filled part and blue over the rest.
-  if (&SaveDC && &RestoreDC && &IntersectClipRect) {
-    int saved = SaveDC(p.hdc);
-    IntersectClipRect(p.hdc, done.left, done.top, done.right, done.bottom);
-    text(p.hdc, buf, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(255, 255, 255));
-    RestoreDC(p.hdc, saved);
-    saved = SaveDC(p.hdc);
-    IntersectClipRect(p.hdc, done.right, r.top, r.right, r.bottom);
-    text(p.hdc, buf, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 0, 255));
-    RestoreDC(p.hdc, saved);
-  } else {
-    text(p.hdc, buf, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 0, 0));
-  }
+  int saved = SaveDC(p.hdc);
+  IntersectClipRect(p.hdc, done.left, done.top, done.right, done.bottom);
+  text(p.hdc, buf, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(255, 255, 255));
+  RestoreDC(p.hdc, saved);
+  saved = SaveDC(p.hdc);
+  IntersectClipRect(p.hdc, done.right, r.top, r.right, r.bottom);
+  text(p.hdc, buf, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE, RGB(0, 0, 255));
+  RestoreDC(p.hdc, saved);
 }
 
 } // namespace cvdlg
@@ -548,7 +471,7 @@ namespace cvdlg {
 // geometry is the one the mouse handling uses.
 void draw_scroll_bar(HDC hdc, const RECT &rc, bool vert, int min, int max, int pos, bool enabled,
                      int pressed) {
-  if (!gdi_available() || IsRectEmpty(&rc)) return;
+  if (IsRectEmpty(&rc)) return;
   fill(hdc, rc, sys_color(COLOR_SCROLLBAR));
   frame(hdc, rc, sys_color(COLOR_WINDOWFRAME));
   int w = rc.right - rc.left, h = rc.bottom - rc.top;

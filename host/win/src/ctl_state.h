@@ -127,9 +127,6 @@ void paint_listbox(HWND hwnd, ListBoxState *s);
 void paint_combo(HWND hwnd, ComboState *s);
 void paint_scrollbar(HWND hwnd, ScrollState *s);
 void paint_thermo(HWND hwnd, ThermoState *s);
-// A DC is only available once the GDI part answers; without it nothing is
-// drawn and the rest works the same.
-bool gdi_available();
 void invalidate(HWND hwnd);
 // Owner draw: sends WM_DRAWITEM with a DC of the control.
 void send_drawitem(HWND ctlWnd, UINT ctlType, UINT itemID, UINT action, UINT state, const RECT &rc,

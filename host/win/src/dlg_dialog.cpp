@@ -38,16 +38,6 @@
 #include "win/kernel.h"
 #include "win/restempl.h"
 
-#pragma weak CreateFont
-#pragma weak GetStockObject
-#pragma weak DeleteObject
-#pragma weak GetWindowDC
-#pragma weak ReleaseDC
-#pragma weak GetSystemMetrics
-#pragma weak SetBkColor
-#pragma weak SetTextColor
-#pragma weak FillRect
-
 namespace cvdlg {
 
 bool driver_dialog_idle(HWND dlg, DlgState *d, int round); // dlg_driver.cpp
@@ -77,7 +67,7 @@ void base_units_for(const std::string &face, int points, int &bx, int &by) {
 }
 
 HFONT make_font(const std::string &face, int points) {
-  if (!&CreateFont || points <= 0) return nullptr;
+  if (points <= 0) return nullptr;
   int h = -MulDiv(points, 96, 72);
   return CreateFont(h, 0, 0, 0, equal_ci(face, "System") ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0,
                     0, 0, face.c_str());
@@ -497,23 +487,21 @@ LRESULT WINAPI DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
     return 0;
   case WM_GETFONT: return (LRESULT)d->font;
   case WM_CTLCOLOR: {
-    if (!&GetStockObject) return 0;
-    if (&SetBkColor) SetBkColor((HDC)wParam, sys_color(COLOR_WINDOW));
-    if (&SetTextColor) SetTextColor((HDC)wParam, sys_color(COLOR_WINDOWTEXT));
+    SetBkColor((HDC)wParam, sys_color(COLOR_WINDOW));
+    SetTextColor((HDC)wParam, sys_color(COLOR_WINDOWTEXT));
     return (LRESULT)GetStockObject(WHITE_BRUSH);
   }
   case WM_ERASEBKGND: {
-    if (!gdi_available()) return 1;
     RECT rc;
     GetClientRect(hDlg, &rc);
     HBRUSH br =
         (HBRUSH)SendMessage(hDlg, WM_CTLCOLOR, wParam, MAKELPARAM((WORD)(uintptr_t)hDlg, CTLCOLOR_DLG));
-    if (!br && &GetStockObject) br = (HBRUSH)GetStockObject(WHITE_BRUSH);
-    if (br && &FillRect) FillRect((HDC)wParam, &rc, br);
+    if (!br) br = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    if (br) FillRect((HDC)wParam, &rc, br);
     return 1;
   }
   case WM_NCDESTROY: {
-    if (d->ownFont && d->font && &DeleteObject) DeleteObject(d->font);
+    if (d->ownFont && d->font) DeleteObject(d->font);
     d->font = nullptr;
     d->ownFont = false;
     return DefWindowProc(hDlg, msg, wParam, lParam);

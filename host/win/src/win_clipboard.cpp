@@ -30,8 +30,6 @@
 
 #include "wm.h"
 
-extern "C" __attribute__((weak)) BOOL DeleteObject(HGDIOBJ obj);
-
 using namespace cvwin;
 
 namespace {
@@ -62,7 +60,7 @@ void free_data(UINT fmt, HANDLE h) {
   if (!h) return;
   if (fmt == CF_BITMAP || fmt == CF_PALETTE || fmt == CF_DSPBITMAP ||
       (fmt >= CF_GDIOBJFIRST && fmt <= CF_GDIOBJLAST)) {
-    if (DeleteObject) DeleteObject(h);
+    DeleteObject(h);
     return;
   }
   GlobalFree(h);
