@@ -154,6 +154,14 @@ uint16_t ImportDelimitedText(TransferRequest *r);
 uint16_t ExportDelimitedText(TransferRequest *r);
 uint16_t ImportFixedText(TransferRequest *r);
 uint16_t ExportFixedText(TransferRequest *r);
+// The handlers of the notebook, worksheet, Excel and DOS-table formats.
+uint16_t ImportNotebook(TransferRequest *r);
+uint16_t ExportNotebook(TransferRequest *r);
+uint16_t ImportWorksheet(TransferRequest *r);
+uint16_t ExportWorksheet(TransferRequest *r);
+uint16_t ImportExcelSheet(TransferRequest *r);
+uint16_t ExportExcelSheet(TransferRequest *r);
+uint16_t ExportDosTable(TransferRequest *r);
 
 // Parts of the delimited text transfer the fixed-length one shares.
 uint16_t CountDelimitedFields(const TransferRequest *r, const char *text, size_t length);

@@ -18,17 +18,6 @@
 
 namespace tran {
 
-// The handlers of the spreadsheet, notebook and DOS-table formats live in
-// their own files; a format whose handlers are not built into the library
-// has none (the dispatcher then refuses the request).
-__attribute__((weak)) uint16_t ImportNotebook(TransferRequest *r);
-__attribute__((weak)) uint16_t ExportNotebook(TransferRequest *r);
-__attribute__((weak)) uint16_t ImportWorksheet(TransferRequest *r);
-__attribute__((weak)) uint16_t ExportWorksheet(TransferRequest *r);
-__attribute__((weak)) uint16_t ImportExcelSheet(TransferRequest *r);
-__attribute__((weak)) uint16_t ExportExcelSheet(TransferRequest *r);
-__attribute__((weak)) uint16_t ExportDosTable(TransferRequest *r);
-
 namespace {
 
 TransferHandler importHandler(uint16_t type) {
@@ -381,7 +370,7 @@ uint16_t dispatch(TransferRequest *r, bool import) {
   // A table is never exported onto its own file, whatever the format.
   if (!import && exportOntoItsTable(r)) return post(r, TE_FILENAME);
   TransferHandler h = import ? importHandler(r->fileType) : exportHandler(r->fileType);
-  // A file type whose handler is not built into the library is refused.
+  // A file type without a handler for the direction is refused.
   if (!h) return post2(r, ENGERR_NOTSUPPORTED, import ? TE_BADINPUT : TE_FILENAME);
   uint16_t rc = h(r);
   if (rc == 0) {
