@@ -37,14 +37,6 @@ void CvHost::outLines(const std::string &text) {
   }
 }
 
-// Services of the Windows layer that the global options switch on. They are
-// referenced weakly, so the host also runs on a layer built without them.
-#pragma weak CvInstallAnswerFile
-#pragma weak CvSetScreenshotDir
-#pragma weak CvSetPrintPdfFile
-#pragma weak CvRegisterHostClasses
-#pragma weak CvShareClipboard
-
 namespace {
 
 // The exit code of a run ended by Ctrl-C, as shells report SIGINT.
@@ -352,19 +344,19 @@ int CommandLine::prepare() {
   for (std::string *path : {&o.workdir, &o.answers, &o.screenshotDir, &o.printPdf})
     if (!path->empty()) *path = absolute(*path);
   if (!o.answers.empty()) {
-    if (!&CvInstallAnswerFile || !CvInstallAnswerFile(o.answers.c_str()))
+    if (!CvInstallAnswerFile(o.answers.c_str()))
       return host_.usage("Die Antwortdatei kann nicht verwendet werden: " + o.answers);
   }
   cvInstallBoxRules(o.yes);
-  if (!o.screenshotDir.empty() && &CvSetScreenshotDir) CvSetScreenshotDir(o.screenshotDir.c_str());
-  if (!o.printPdf.empty() && &CvSetPrintPdfFile) CvSetPrintPdfFile(o.printPdf.c_str());
+  if (!o.screenshotDir.empty()) CvSetScreenshotDir(o.screenshotDir.c_str());
+  if (!o.printPdf.empty()) CvSetPrintPdfFile(o.printPdf.c_str());
 
   // The host's own dialog classes (push button, thermometer) that the
   // libraries' dialog templates name.
-  if (&CvRegisterHostClasses) CvRegisterHostClasses(GetModuleHandle(nullptr));
+  CvRegisterHostClasses(GetModuleHandle(nullptr));
   // The clipboard is shared with the user's other cvhost processes; a
   // runtime directory that is not the user's own keeps it private.
-  if (std::string rt = runtimeDir(); &CvShareClipboard && privateDirectory(rt)) CvShareClipboard(rt.c_str());
+  if (std::string rt = runtimeDir(); privateDirectory(rt)) CvShareClipboard(rt.c_str());
   return -1;
 }
 
