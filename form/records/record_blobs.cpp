@@ -1,6 +1,6 @@
 // Memo values of table fields straight through the engine's BLOB entries,
-// for the record layer. A memo value here is a
-// zero-terminated ANSI text allocated with SrvAlloc, owned by the caller.
+// for the record layer. A memo value here is a zero-terminated ANSI text
+// allocated with SrvAlloc, owned by the caller.
 //
 // The beginning of a memo that the record buffer itself keeps (native
 // tables keep up to 240 bytes of it) is read for the memo painter
