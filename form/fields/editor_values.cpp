@@ -224,7 +224,7 @@ uint32_t editAction(FORMOBJ *field, EVENTPACKET *p, const Family &fam) {
     return g ? Rs2PassEventUp(field, p) : store(p, FormOLE_fieldPasteSpecial(field));
   case ACT_OLE_UPDATE_LINK: return g ? Rs2PassEventUp(field, p) : store(p, FormOLE_fieldUpdateLink(field));
   case ACT_MEMOVIEW_ON:
-  case ACT_MEMOVIEW_OFF: return store(p, FDMERR_MEMOEDIT);
+  case ACT_MEMOVIEW_OFF: return store(p, FMERR_MEMOEDIT);
   case ACT_TOGGLE_INSERT:
   case ACT_LIST_SELECT:
   case ACT_2593: return store(p, RS2ERR_NOEDITOR);

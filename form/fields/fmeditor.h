@@ -25,6 +25,7 @@
 // says; test-only services (FFcheckEditable) only answer.
 #pragma once
 
+#include "fmerrors.h"
 #include "fieldservices.h"
 #include "fmevents.h"
 #include "fmneighbours.h"
@@ -40,13 +41,7 @@
 
 // ---- result codes ------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_REQUIREDBLANK = 0x8403, // "Dieses Feld darf nicht leer bleiben."
-  FMERR_NOINSERTHERE = 0x840E,  // "Einfügen eines Datensatzes ist hier nicht möglich."
-  JOVERR_BADCHAR = 0x8478,      // internal: the editor refused a typed character (no text)
   RS2ERR_NOEDITOR = 0x863E,     // the object does not offer the action (the host runtime's text)
-  FMERR_NOPICTURE = 0x8413,     // no picture object
-  FMERR_COPYFAILED = 0x8414,
-  FMERR_PASTEFAILED = 0x8415,
 };
 
 // ---- strings -----------------------------------------------------------------------------------------

@@ -116,8 +116,8 @@ uint16_t postFieldError(TABLELINK *link, SRVERRCTX *errors, uint16_t field) {
   size_t at = f.find("%s");
   std::string full = at == std::string::npos ? f : f.substr(0, at) + name + f.substr(at + 2);
   std::snprintf(text, sizeof text, "%s", full.c_str());
-  SrvErrorPostText(errors, FLERR_FIELDFILTER, 1, text);
-  return FLERR_FIELDFILTER;
+  SrvErrorPostText(errors, FMERR_FIELDFILTER, 1, text);
+  return FMERR_FIELDFILTER;
 }
 
 } // namespace
@@ -305,7 +305,7 @@ uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t fi
         (type >= ENG_FLD_FLOATIEEE && type <= ENG_FLD_LOCKINFO))
       return FLERR_NOFILTERTYPE;
     if (uint16_t e = FLcompileFilterText(nullptr, filter, errors, field, text, 0, errorPos))
-      return e == FMERR_NOMEM ? e : uint16_t(FLERR_BADTEXT);
+      return e == FMERR_NOMEM ? e : uint16_t(FMERR_BADFILTER);
   }
   FILTERFIELD *f = fieldEntry(filter, field);
   if (!f) return FMERR_NOMEM;
@@ -367,8 +367,8 @@ uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter) {
     return FLERR_INDEXSWITCH;
   }
   if (!failed) {
-    SrvErrorPost(errors, FLERR_BADTEXT, 1);
-    return FLERR_BADTEXT;
+    SrvErrorPost(errors, FMERR_BADFILTER, 1);
+    return FMERR_BADFILTER;
   }
   return postFieldError(link, errors, failed);
 }
@@ -385,7 +385,7 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
   uint16_t failed = 0;
   uint16_t e = compileFields(filter, errors, errorPos, &failed);
   // A text refused now (a constant of the wrong kind) is named by its field.
-  if (e == FLERR_BADTEXT && failed) e = postFieldError(link, errors, failed);
+  if (e == FMERR_BADFILTER && failed) e = postFieldError(link, errors, failed);
   if (!e) {
     link->filter = filter;
     if (applyOnly) {
@@ -412,7 +412,7 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
       link->index = keptIndex;
       if (!applyOnly) FMSWITCHINDEX(link, 1);
     }
-    if (e != FLERR_FIELDFILTER) SrvErrorPost(errors, e, 1);
+    if (e != FMERR_FIELDFILTER) SrvErrorPost(errors, e, 1);
     return e;
   }
   FLFREEFILTERSTRUCT(previous);

@@ -18,6 +18,7 @@
 // for an inconsistent state).
 #pragma once
 
+#include "fmerrors.h"
 #include "filtertree.h"
 #include "tablelink.h"
 
@@ -27,13 +28,10 @@
 
 // ---- result codes ------------------------------------------------------------------------------------
 enum : uint16_t {
-  FLERR_BADTEXT = 0x8460,      // "Der Filterausdruck ist ungültig."
-  FLERR_BADTEXTMSG = 0x8464,   // "Der Filterausdruck ist ungültig. %s" (posted with the message)
-  FLERR_FIELDFILTER = 0x846D,  // "Der Filterausdruck in Feld %s ist ungültig."
   FLERR_INDEXSWITCH = 0x8641,  // the index or range of a filter could not be switched
   FLERR_NOFILTERTYPE = 0x9719, // the field's type takes no filter (BLOB, bytes, 14-16)
 };
-enum : uint16_t { IDS_FLT_FIELDFILTER = 1109 }; // the text of FLERR_FIELDFILTER
+enum : uint16_t { IDS_FLT_FIELDFILTER = 1109 }; // the text of FMERR_FIELDFILTER
 
 // ---- FILTERSTRUCT flag word ---------------------------------------------------------------------------
 enum : uint16_t {
@@ -198,7 +196,6 @@ struct INDEXLIST {
 };
 enum : uint16_t {
   FL_MAXINDEXES = 88,
-  FMERR_TOOMANYINDEXES = 0x8454, // "Die Anzahl der maximal geöffneten Indizes ist überschritten."
 };
 // The list of the link's indexes (SrvAlloc'ed; free with SrvFree): opens the
 // link for its table information when needed (closing it again); skips
@@ -239,9 +236,6 @@ void FMremovePropPair(HWND window, uint16_t pair);
 
 // ---- tying a detail to a master on an index (tablelink_masters.cpp) ---------------------------------------
 enum : uint16_t {
-  FMERR_NOKEYFIELD = 0x8435,   // "Kein Schlüsselfeld in dieser Tabelle."
-  FMERR_NOINDEX = 0x846E,      // "Index nicht vorhanden."
-  FMERR_RUNMODEMODEL = 0x851F, // "Änderung des Datenmodells im Ausführungsmodus nicht möglich."
   FMLT_TESTNAME = 0x0001,      // FMfieldsCompatible: the field names
   FMLT_TESTTYPE = 0x0002,      // the field types and lengths
   FMLT_ANYFIELD = 0x2000,      // a master field number that fits any key field

@@ -23,6 +23,7 @@
 // divides by zero: the layout places what fits and reports the rest.
 #pragma once
 
+#include "fmerrors.h"
 #include "fieldref.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -76,8 +77,6 @@ enum : uint16_t {
 };
 // Messages and codes of what finds no room.
 enum : uint16_t {
-  DL_ERR_NODETAILROOM = 0x8411, // string 1017, with the master's table name
-  DL_ERR_NOFIELDROOM = 0x8412,  // string 1018, with the field's name
   DL_STR_NODETAILROOM = 1017,   // "Zu wenig Platz für Detaildatensätze von %s."
   DL_STR_NOFIELDROOM = 1018,    // "Feld %s kann nicht ins Layout eingepaßt werden."
 };

@@ -17,6 +17,7 @@
 // Results are 16-bit codes: 0, an engine code or an FMERR/FDMERR code.
 #pragma once
 
+#include "fmerrors.h"
 #include "fmevents.h"
 #include "formobj.h"
 #include "tablelink.h"
@@ -28,11 +29,6 @@
 
 // ---- result codes ---------------------------------------------------------------------
 // fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_BADTABLE 0x842C, FMERR_NOTLOCKED 0x845F.
-enum : uint16_t {
-  FDMERR_NOINSERTHERE = 0x840E,   // "Einfügen eines Datensatzes ist hier nicht möglich."
-  FDMERR_CANNOTUNDELETE = 0x844B, // "Die Löschung des Datensatzes kann nicht aufgehoben werden."
-  FDMERR_INSERTRUNNING = 0x8451,  // "Versuch, endlos einen Datensatz einzufügen."
-};
 // Status text of an inspection of an object without properties.
 enum : uint16_t { IDS_NOPROPERTIES = 303 }; // "Dieses Objekt hat keine Eigenschaften."
 

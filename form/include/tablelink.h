@@ -36,11 +36,6 @@ struct SUMMARYENTRY;
 enum : uint16_t {
   FMERR_NOMEM = 0x8101,        // out of memory
   FMERR_NOTHING = 0x8102,      // nothing done / bad argument
-  FMERR_UNKNOWNALIAS = 0x840D, // "Unbekannter Aliasname."
-  FMERR_NODBINFO = 0x8424,     // "Keine Datenbankinformationen über den Desktop."
-  FMERR_BADFIELD = 0x842D,     // "Ungültiges Feld."
-  FMERR_QUERYNOTOPEN = 0x8468, // "Abfrage konnte nicht geöffnet werden."
-  FMERR_LINKINDEX = 0x846B,    // "Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig."
   FMERR_UNRESOLVED = 0x812A,   // a table name cannot be resolved
   FMERR_ASCIITABLE = 0x9211,   // text tables cannot be shown
 };

@@ -100,7 +100,7 @@ void postNoRoom(Walk &w, TABLELINK *master) {
   FMlinkDisplayName(master, table, sizeof table, FR_NAME_TABLE);
   if (FMloadString(DL_STR_NODETAILROOM, fmt, sizeof fmt - 1) <= 0) std::strcpy(fmt, "%s");
   std::snprintf(text, sizeof text, fmt, table);
-  SrvErrorPostText(w.d->sessionRecord, DL_ERR_NODETAILROOM, kShown, text);
+  SrvErrorPostText(w.d->sessionRecord, FMERR_NODETAILROOM, kShown, text);
   w.d->dataModeFlags |= DMF_ERRORPOSTED;
 }
 

@@ -352,7 +352,7 @@ void dropField(Place &p, const FIELDREF *ref) {
   if (ref->link) FMFIELDNAME(ref->link, ref->field, name);
   if (FMloadString(DL_STR_NOFIELDROOM, fmt, sizeof fmt - 1) <= 0) std::strcpy(fmt, "%s");
   std::snprintf(text, sizeof text, fmt, name);
-  SrvErrorPostText(p.d->sessionRecord, DL_ERR_NOFIELDROOM, kShown, text);
+  SrvErrorPostText(p.d->sessionRecord, FMERR_NOFIELDROOM, kShown, text);
   p.d->dataModeFlags |= DMF_ERRORPOSTED;
   deleteObject(p.d, p.f);
 }

@@ -24,6 +24,7 @@
 // descriptors are cut, never copied past the record).
 #pragma once
 
+#include "fmerrors.h"
 #include "formobj.h"
 #include "tablelink.h"
 
@@ -37,13 +38,6 @@
 // ---- result codes ----------------------------------------------------------------------------
 enum : uint16_t {
   SRCH_NOTFOUND = 1,       // no (further) record matches
-  FMERR_NOLOOKUP = 0x840B, // "Nachschlagen ist in diesem Feld nicht verfügbar."
-  FMERR_NOTSEARCHABLE =
-      0x841D, // "Aktives Objekt ist kein Feld oder besitzt einen Wert, der nicht gesucht werden kann."
-  FMERR_NOMATCH = 0x841E,     // "\"%s\" kann nicht gefunden werden." (string 1030, with the text)
-  FMERR_EMPTYTABLE = 0x8428,  // "Tabelle ist leer."
-  FMERR_NORECNOS = 0x8429,    // "Tabelle unterstützt keine automatische Numerierung."
-  FMERR_FILTEREDSET = 0x846A, // "Vorgang wird bei gefilterter Datensatzgruppe nicht unterstützt."
 };
 
 // ---- search options (SEARCHREQ and SEARCHCTX) --------------------------------------------------
