@@ -20,7 +20,7 @@
 // document closed), the field's pointer to it is cleared at once.
 //
 // Results are 16-bit codes: 0, an FMERR code (fmerrors.h, fmrecord.h,
-// below), FDMERR_MEMOEDIT, or the code of the field's value checks. Errors
+// below), FMERR_MEMOEDIT, or the code of the field's value checks. Errors
 // meant for the user are reported (FMERROR) where the Part of the code
 // says; test-only services (FFcheckEditable) only answer.
 #pragma once
@@ -33,16 +33,12 @@
 #include "formobj.h"
 #include "tablelink.h"
 
+#include <rs2errors.h>
 #include <rs2value.h>
 
 #include <cstdint>
 
 #include "fmapi.h"
-
-// ---- result codes ------------------------------------------------------------------------------
-enum : uint16_t {
-  RS2ERR_NOEDITOR = 0x863E,     // the object does not offer the action (the host runtime's text)
-};
 
 // ---- strings -----------------------------------------------------------------------------------------
 enum : uint16_t {
