@@ -641,7 +641,7 @@ uint16_t FMSYNCHDETAILS(TABLELINK *l) {
 
 void FMresetPositions(TABLELINK *l, uint16_t recurse) {
   if (!l) return;
-  l->state &= 0x7FF8;
+  l->state &= uint16_t(~(RS_VALID | RS_BOF | RS_EOF | RS_NOREC));
   l->reposition = -1;
   l->cachedCount = l->cachedPos = -1;
   if (recurse) {
