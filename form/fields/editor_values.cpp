@@ -10,7 +10,7 @@
 // a load error is returned (the OLE family answers 0x8102) and the object
 // that was to show a value is destroyed; a commit refused by the field
 // keeps the editor and its picture. An action the object does not offer
-// answers 0x863E; memo view answers 0x840C.
+// answers 0x863E; memo view answers FMERR_MEMOEDIT.
 #include "fmeditor.h"
 
 #include "cvwform.h"

@@ -9,8 +9,8 @@
 // its operands), literals (field names, values) in the order of their
 // creation, the root node copied into the root slot at the end.
 //
-// Errors: 0x8460 for an invalid text, posted inside its own error frame as
-// 0x8464 with the first message (string 1100 around it) or as 0x8460 alone;
+// Errors: FMERR_BADFILTER for an invalid text, posted inside its own error frame as
+// FMERR_BADFILTERMSG with the first message (string 1100 around it) or as FMERR_BADFILTER alone;
 // the failing input position goes to the caller. 0x8101 when memory runs
 // out, also for the finished tree (never a success without a tree).
 // 0x8102 when a build ends with other than one operand. A text whose tree

@@ -9,8 +9,8 @@
 // the structure's or the document's tables are held by the host; a stale
 // structure is never switched onto a cursor and its texts are not copied.
 //
-// Errors: 0x8101 out of memory; 0x8460 an invalid text (the compiler has
-// posted its message); 0x846D a field whose compiled filter the engine or
+// Errors: 0x8101 out of memory; FMERR_BADFILTER an invalid text (the compiler has
+// posted its message); FMERR_FIELDFILTER a field whose compiled filter the engine or
 // the compiler refused at apply time ("Der Filterausdruck in Feld %s ist
 // ungültig."); 0x8641 the index or range could not be switched; 0x9719 a
 // field type that takes no filter; engine codes pass through.
@@ -107,7 +107,7 @@ void copyRangeToLink(TABLELINK *link, const FILTERSTRUCT *s) {
     link->linkFlags &= static_cast<uint16_t>(~TL_FILTERRANGE);
 }
 
-// Posts 0x846D naming the field.
+// Posts FMERR_FIELDFILTER naming the field.
 uint16_t postFieldError(TABLELINK *link, SRVERRCTX *errors, uint16_t field) {
   char format[256] = {}, name[ENG_NAMELEN] = {}, text[512] = {};
   FMloadString(IDS_FLT_FIELDFILTER, format, sizeof format - 1);

@@ -20,7 +20,7 @@
 // order, a chosen index puts its key fields first (marked " *"), and
 // "Bereich" runs the range dialog (range_dialog.cpp) on an index with key
 // fields. A dBASE table may get another index file (edit 249, taken when OK
-// is pressed with the focus in it; 0x8418 when it cannot be opened). A
+// is pressed with the focus in it; FMERR_READ when it cannot be opened). A
 // detail keeps the index it is linked on: its sort controls stay disabled,
 // and so do those of a report's root link, which is read in natural order.
 #include "fmfilter.h"

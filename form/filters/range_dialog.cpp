@@ -15,7 +15,7 @@
 // that does not fit its key field keeps the dialog open with the reason
 // in text 714; so does a filled row after an empty one (string 747). The
 // range is stored with FLSETORDERRANGE and the dialog ends with 0. Cancel
-// ends with 0x8427. An index list that cannot be made ends the dialog at
+// ends with FMERR_CANCELLED. An index list that cannot be made ends the dialog at
 // once with the engine's code. Errors other than the cancel code are posted
 // into the window's error context.
 #include "fmfilter.h"

@@ -34,10 +34,10 @@
 // Sound forms kept here: a rejected expression leaves the previous text,
 // the previous compiled calculation and the previous result as they were;
 // an operand's table id or object id outside what the document holds reads
-// as no table or no object (0x8102 / 0x8426), never past an array.
+// as no table or no object (0x8102 / FMERR_CALCSYNTAX), never past an array.
 //
-// Results: 0, FMERR_CALCRECURSION (0x847A, a calculation that depends on
-// itself), FMERR_NOTDATAMODE (0x8455), FMERR_CALCSYNTAX (0x8426, no
+// Results: 0, FMERR_CALCRECURSION (a calculation that depends on
+// itself), FMERR_NOTDATAMODE, FMERR_CALCSYNTAX (no
 // compiled calculation or an unknown operand kind), FMERR_NOTHING (0x8102,
 // an operand's table is gone), an executor code (EXEERR_*, exe_lang.h: a
 // division by zero is EXEERR_DIVZERO) or a conversion code.

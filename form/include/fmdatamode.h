@@ -33,8 +33,8 @@
 #include "fmapi.h"
 
 // ---- result codes of data mode and the actions ------------------------------------
-// fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_TABLEREADONLY 0x8409, FMERR_BADTABLE
-// 0x842C, FMERR_NOTLOCKED 0x845F, FMERR_NOTDATAMODE 0x8455.
+// fmerrors.h: FMERR_PRESSF9, FMERR_TABLEREADONLY, FMERR_BADTABLE,
+// FMERR_NOTLOCKED, FMERR_NOTDATAMODE and the data mode's own codes.
 
 // ---- status and message strings ----------------------------------------------------
 enum : uint16_t {

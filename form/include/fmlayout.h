@@ -17,8 +17,8 @@
 //
 // Errors: 0x8101 (FMERR_NOMEM) no memory for a prototype, object or
 // region; 0x8102 (FMERR_NOTHING) no link; fields and regions that find no
-// room are reported to the document (0x8412 / string 1018 for a field,
-// 0x8411 / string 1017 for details) and left out, and the layout goes on.
+// room are reported to the document (FMERR_NOFIELDROOM / string 1018 for a field,
+// FMERR_NODETAILROOM / string 1017 for details) and left out, and the layout goes on.
 // A container whose usable area is empty, or a record height of 0, never
 // divides by zero: the layout places what fits and reports the rest.
 #pragma once

@@ -11,9 +11,9 @@
 // to the top of the next page's part.
 //
 // Results of slot 41: 0 placed (a continuation list may come back),
-// FMERR_NOFIT (0x8501: nothing of it fits, try the next page), FMERR_NOTHERE
-// (0x8550: not on this device), FMERR_STOPPED (0x8502: cancelled or stopped
-// on a print warning), SRVERR_NOMEM. FMERR_NOOUTPUT (0x8551) is internal: the object
+// FMERR_NOFIT (nothing of it fits, try the next page), FMERR_NOTHERE
+// (not on this device), FMERR_STOPPED (cancelled or stopped
+// on a print warning), SRVERR_NOMEM. FMERR_NOOUTPUT is internal: the object
 // placed nothing (no output, or it lay outside the usable width and was dropped).
 #pragma once
 

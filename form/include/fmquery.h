@@ -74,7 +74,7 @@ enum : uint16_t {
 // Result codes of query generation and summary answers (texts: string 1000 + low byte).  Also:
 // FMERR_NOMEM (0x8101) out of memory; FMERR_NOTHING (0x8102) an inconsistent description (a
 // missing master entry, a field outside the range's keys or the top link's tree); FMERR_BADTABLE
-// (0x842C) no data model.
+// no data model.
 enum : uint16_t {
   FMERR_QDNODATABASE = 0x9201     // the link has no database handle
 };

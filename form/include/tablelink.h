@@ -384,7 +384,7 @@ uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out)
 // document.
 void FMsetLinkEditable(void *object, TABLELINK *link, uint16_t editable);
 // Revalidation of the model (run by FMOPENALLTABLES while RF_HELD is set):
-// 0, 0x8427 (cancelled; the load-cancelled bit is set) or an open's error.
+// 0, FMERR_CANCELLED (cancelled; the load-cancelled bit is set) or an open's error.
 // argument: the table the document was opened for (forces every object to
 // re-find its fields), or null.
 uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument);

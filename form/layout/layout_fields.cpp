@@ -9,7 +9,7 @@
 // usable width of a page-like container.
 //
 // Each placed field joins the document's placement chain (its tab order).
-// A field that fits nowhere is reported (0x8412, string 1018 with the
+// A field that fits nowhere is reported (FMERR_NOFIELDROOM, string 1018 with the
 // field's name), dropped, and the layout goes on with the next field.
 //
 // Bounds: the column alignment collects at most DL_ALIGN_MAX fields; a

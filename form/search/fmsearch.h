@@ -15,7 +15,7 @@
 // Results are 16-bit codes: 0, an engine code, an FMERR code of the form
 // engine or one below. A search answers SRCH_NOTFOUND (1) when nothing
 // matches: that is no error, the caller reports it. FMERR_CANCELLED
-// (0x8427, fmerrors.h) means a dialog was cancelled and is never shown.
+// (fmerrors.h) means a dialog was cancelled and is never shown.
 //
 // Bounds: search and replace texts at most SRCH_TEXTMAX bytes (255 and the
 // zero); the memo pattern of an exact search at most SRCH_MEMOPATTERNMAX
