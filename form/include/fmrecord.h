@@ -8,7 +8,7 @@
 // and deleting records.
 //
 // Results are 16-bit codes: 0, an engine code (eng.h) or an FMERR code.
-// Engine results 0x2201 and 0x2202 at the ends of a table are the normal
+// Engine results ENGERR_BOF and ENGERR_EOF at the ends of a table are the normal
 // end of a move; the state bits (RS_*, fmflags.h) always say where the
 // link stands afterwards. Counts and numbers are 32-bit; -1 is "unknown".
 #pragma once

@@ -1,7 +1,7 @@
 // Opening and closing the tables of table links through the engine: the
 // database of the link's alias, the cursor with its read-only retry and
 // its password question (the runtime's dialog; a refused or cancelled
-// password ends the open with 0x2902), the recovery of a missing index
+// password ends the open with ENGERR_NOTSUFFRIGHTS), the recovery of a missing index
 // (another index of the detail's link fields, else the question whether
 // to open without it) and of a missing table (the question, then the
 // runtime's file dialog; the chosen table replaces the link's),
