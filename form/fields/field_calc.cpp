@@ -161,7 +161,8 @@ uint16_t objectValue(Evaluating &c, const CALCOPERAND &e, EXEVALUE *out) {
   uint16_t status = 0;
   if (FFisField(o)) {
     FORMFIELD *other = FFfield(o);
-    if (other->binding.kind == FR_FORMULA && (other->eventGuard & FEG_CALCULATING)) return FMERR_CALCRECURSION;
+    if (other->binding.kind == FR_FORMULA && (other->eventGuard & FEG_CALCULATING))
+      return FMERR_CALCRECURSION;
     status = FFgetValue(o, &v);
     if (!status && other->binding.kind == FR_FORMULA && (v.flags & RS2VF_ERROR)) {
       CalcState *s = FFcalcStateOf(o, false);

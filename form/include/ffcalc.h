@@ -57,7 +57,7 @@
 
 // ---- result codes -------------------------------------------------------------------------------------
 enum : uint16_t {
-  FFERR_CALCNOTEXT = 0x88F0,  // a compile error without the compiler's text
+  FFERR_CALCNOTEXT = 0x88F0, // a compile error without the compiler's text
 };
 
 // ---- operand entries -------------------------------------------------------------------------------------

@@ -236,10 +236,10 @@ void FMremovePropPair(HWND window, uint16_t pair);
 
 // ---- tying a detail to a master on an index (tablelink_masters.cpp) ---------------------------------------
 enum : uint16_t {
-  FMLT_TESTNAME = 0x0001,      // FMfieldsCompatible: the field names
-  FMLT_TESTTYPE = 0x0002,      // the field types and lengths
-  FMLT_ANYFIELD = 0x2000,      // a master field number that fits any key field
-  NP_LINKRETIED = 40,          // notification to the document: a detail was tied anew (the master link)
+  FMLT_TESTNAME = 0x0001, // FMfieldsCompatible: the field names
+  FMLT_TESTTYPE = 0x0002, // the field types and lengths
+  FMLT_ANYFIELD = 0x2000, // a master field number that fits any key field
+  NP_LINKRETIED = 40,     // notification to the document: a detail was tied anew (the master link)
 };
 // Ties (or with no master fields unties) the detail to the master on an
 // index; ordinal 436. 0 or an FMERR code.

@@ -77,8 +77,8 @@ enum : uint16_t {
 };
 // Messages and codes of what finds no room.
 enum : uint16_t {
-  DL_STR_NODETAILROOM = 1017,   // "Zu wenig Platz für Detaildatensätze von %s."
-  DL_STR_NOFIELDROOM = 1018,    // "Feld %s kann nicht ins Layout eingepaßt werden."
+  DL_STR_NODETAILROOM = 1017, // "Zu wenig Platz für Detaildatensätze von %s."
+  DL_STR_NOFIELDROOM = 1018,  // "Feld %s kann nicht ins Layout eingepaßt werden."
 };
 // Geometry constants (twips).
 enum : int32_t {

@@ -76,7 +76,7 @@ enum : uint16_t {
 // missing master entry, a field outside the range's keys or the top link's tree); FMERR_BADTABLE
 // no data model.
 enum : uint16_t {
-  FMERR_QDNODATABASE = 0x9201     // the link has no database handle
+  FMERR_QDNODATABASE = 0x9201 // the link has no database handle
 };
 
 // Texts the generator writes.

@@ -20,8 +20,8 @@
 
 // ---- result codes -------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_TEXTLOSSY = 0x920A,         // the text has characters the table's character set lacks
-  FMERR_TEXTTOOLONG = 0x920B,       // the text does not fit the field
+  FMERR_TEXTLOSSY = 0x920A,   // the text has characters the table's character set lacks
+  FMERR_TEXTTOOLONG = 0x920B, // the text does not fit the field
 };
 
 // ---- second and third flag words (besides tablelink.h) ----------------------------------------------

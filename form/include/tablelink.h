@@ -34,10 +34,10 @@ struct SUMMARYENTRY;
 
 // ---- result codes (besides fmerrors.h) -----------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_NOMEM = 0x8101,        // out of memory
-  FMERR_NOTHING = 0x8102,      // nothing done / bad argument
-  FMERR_UNRESOLVED = 0x812A,   // a table name cannot be resolved
-  FMERR_ASCIITABLE = 0x9211,   // text tables cannot be shown
+  FMERR_NOMEM = 0x8101,      // out of memory
+  FMERR_NOTHING = 0x8102,    // nothing done / bad argument
+  FMERR_UNRESOLVED = 0x812A, // a table name cannot be resolved
+  FMERR_ASCIITABLE = 0x9211, // text tables cannot be shown
 };
 
 // ---- second and third flag words ------------------------------------------------------------------------

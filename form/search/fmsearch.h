@@ -37,7 +37,7 @@
 
 // ---- result codes ----------------------------------------------------------------------------
 enum : uint16_t {
-  SRCH_NOTFOUND = 1,       // no (further) record matches
+  SRCH_NOTFOUND = 1, // no (further) record matches
 };
 
 // ---- search options (SEARCHREQ and SEARCHCTX) --------------------------------------------------

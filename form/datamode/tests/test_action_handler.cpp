@@ -62,7 +62,7 @@ TEST_F(ActionHandler, RefusalsByFamilyAndModeAreReportedOnce) {
       {ACT_POST_RECORD, true, FMERR_NOTLOCKED}, // nothing is locked (no data model)
       {ACT_TOGGLE_LOCK, true, FMERR_BADTABLE},
       {ACT_NEXT_RECORD, false, FMERR_BADTABLE}, // no link to move
-      {ACT_NEXT_PAGE, false, FMERR_BADPAGE},   // a form without pages
+      {ACT_NEXT_PAGE, false, FMERR_BADPAGE},    // a form without pages
       {ACT_PREV_PAGE, false, FMERR_BADPAGE},
       {ACT_DITTO, false, 0}, // left to the fields
       {ACT_CUT, false, 0},
