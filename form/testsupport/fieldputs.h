@@ -1,6 +1,6 @@
 // fieldputs.h - counts the field puts of the record layer (FMFIELDPUT) in
-// g_puts: a hook watches every put, which still happens. Included by the
-// one source of such a program.
+// g_puts: the program's one source that includes it sets countFieldPut as
+// the watcher of every put (FMsetHook_FMFIELDPUT); each put still happens.
 #pragma once
 
 #include "fmhooks.h"
@@ -10,7 +10,3 @@
 
 static int g_puts = 0;
 static void countFieldPut(TABLELINK *, uint16_t, const void *) { ++g_puts; }
-[[maybe_unused]] static const bool g_fieldPutsWatched = [] {
-  FMsetHook_FMFIELDPUT(countFieldPut);
-  return true;
-}();

@@ -18,6 +18,12 @@
 #include <cstring>
 #include <string>
 
+// Every field put of the program is counted (fieldputs.h).
+[[maybe_unused]] static const bool g_fieldPutsWatched = [] {
+  FMsetHook_FMFIELDPUT(countFieldPut);
+  return true;
+}();
+
 namespace {
 
 class LookupFill : public datatest::DataFixture {

@@ -27,6 +27,12 @@
 #include <string>
 #include <vector>
 
+// Every field put of the program is counted (fieldputs.h).
+[[maybe_unused]] static const bool g_fieldPutsWatched = [] {
+  FMsetHook_FMFIELDPUT(countFieldPut);
+  return true;
+}();
+
 namespace {
 
 using Answer = std::function<void(HWND)>;
