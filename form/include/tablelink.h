@@ -23,6 +23,7 @@
 #include "fmflags.h"
 #include "formobj.h"
 
+#include "fmapi.h"
 #include "fmerrors.h"
 
 #include <engbind.h>
@@ -256,6 +257,26 @@ int FMisWithinBoundRecord(void *object);
 void FMfreeUsedFields(USEDFIELDS *used);
 // Frees the used-field blocks of every link of the tree that has table information.
 void FMfreeUsedFieldBlocks(TABLELINK *link);
+
+// ---- tying a detail to its master on field pairs (tablelink_masters.cpp) ------------------------------------
+// The field of a tie that its table does not have (FMTIEDETAIL).
+struct FMTIEFAULT {
+  uint16_t pair;          // the pair, from 0
+  const TABLELINK *table; // the master or the detail: the one without the field
+  const char *field;      // the name as the caller gave it
+};
+// Ties the detail to its master (the link it hangs under) on count field
+// pairs, masterFields[i] in the master to detailFields[i] in the detail,
+// looked up by name (a table whose field information is not loaded is
+// opened for it without interaction). The pairs replace the detail's only
+// when every field is found; else the detail keeps the pairs it had. Where
+// the detail hangs and what kind of detail it is stay as they are. 0,
+// FMERR_BADTABLE (no detail or no master), FMERR_NOTHING (no pairs, more
+// than 255, a null array), FMERR_BADFIELD (*fault, when given, names the
+// first field missing, the master's before the detail's of a pair),
+// FMERR_NOMEM, or the error of an open.
+FMAPI uint16_t FMTIEDETAIL(TABLELINK *detail, uint16_t count, const char *const *masterFields,
+                           const char *const *detailFields, FMTIEFAULT *fault);
 
 // ---- names and monikers -------------------------------------------------------------------------------------
 enum : uint16_t { TL_FULLNAMEMAX = 144, TL_MONIKERMAX = 31 };
