@@ -20,6 +20,7 @@
 // below. Every walk accepts a null link.
 #pragma once
 
+#include "fmapi.h"
 #include "fmflags.h"
 #include "formobj.h"
 
@@ -318,6 +319,12 @@ int FMISINDEXFIELD(TABLELINK *link, uint16_t n);
 int FMISXBASE(TABLELINK *link);
 int FMisNativeTable(TABLELINK *link);
 __attribute__((visibility("default"))) uint16_t FMGETINDEXINFO(TABLELINK *link);
+// Hooks kept for hosts that call them: the catalog hook a save runs over
+// the document's data model, and the two menu appenders (seven words
+// each). They change nothing and answer 0.
+FMAPI uint16_t FMCATALOGVTREE(TABLELINK *model, uint16_t flag);
+FMAPI uint16_t FBAPPENDFIELDMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
+FMAPI uint16_t FBAPPENDTABLEMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
 // dBASE index file names: full in the table's directory while open,
 // relative to the table in document files (in place, at most 127 bytes).
 enum : uint16_t { TL_INDEXNAMEMAX = 128 };
