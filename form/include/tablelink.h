@@ -35,15 +35,10 @@ struct SUMMARYENTRY;
 
 // ---- result codes (besides fmerrors.h) -----------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_NOMEM = 0x8101,        // out of memory
-  FMERR_NOTHING = 0x8102,      // nothing done / bad argument
-  FMERR_UNKNOWNALIAS = 0x840D, // "Unbekannter Aliasname."
-  FMERR_NODBINFO = 0x8424,     // "Keine Datenbankinformationen über den Desktop."
-  FMERR_BADFIELD = 0x842D,     // "Ungültiges Feld."
-  FMERR_QUERYNOTOPEN = 0x8468, // "Abfrage konnte nicht geöffnet werden."
-  FMERR_LINKINDEX = 0x846B,    // "Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig."
-  FMERR_UNRESOLVED = 0x812A,   // a table name cannot be resolved
-  FMERR_ASCIITABLE = 0x9211,   // text tables cannot be shown
+  FMERR_NOMEM = 0x8101,      // out of memory
+  FMERR_NOTHING = 0x8102,    // nothing done / bad argument
+  FMERR_UNRESOLVED = 0x812A, // a table name cannot be resolved
+  FMERR_ASCIITABLE = 0x9211, // text tables cannot be shown
 };
 
 // ---- second and third flag words ------------------------------------------------------------------------
@@ -400,7 +395,7 @@ uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out)
 // document.
 void FMsetLinkEditable(void *object, TABLELINK *link, uint16_t editable);
 // Revalidation of the model (run by FMOPENALLTABLES while RF_HELD is set):
-// 0, 0x8427 (cancelled; the load-cancelled bit is set) or an open's error.
+// 0, FMERR_CANCELLED (cancelled; the load-cancelled bit is set) or an open's error.
 // argument: the table the document was opened for (forces every object to
 // re-find its fields), or null.
 uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument);

@@ -14,10 +14,10 @@
 // the index of the named detail fields; when that tie is installed the call
 // succeeds (0), so a tie made is never reported as a failure.
 //
-// Errors: 0x851F a report in run mode, 0x842C unknown detail or master (or
+// Errors: FMERR_RUNMODEMODEL a report in run mode, FMERR_BADTABLE unknown detail or master (or
 // a master equal to the detail, an untie of a link without that master),
-// 0x8435 no index, 0x846E the named index is missing and no other fits,
-// 0x842D no usable index, an unknown master field or a pair of fields that
+// FMERR_NOKEYFIELD no index, FMERR_NOINDEX the named index is missing and no other fits,
+// FMERR_BADFIELD no usable index, an unknown master field or a pair of fields that
 // do not fit, 0x8101 out of memory, and the errors of the index list.
 #include "fmfilter.h"
 

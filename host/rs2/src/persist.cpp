@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint16_t kTreeUnreadable = 0x8480;
+constexpr uint16_t kTreeUnreadable = RS2ERR_BADTREE;
 
 void putWord(std::vector<uint8_t> &b, uint16_t v) {
   b.push_back(uint8_t(v));
@@ -102,7 +102,7 @@ uint16_t readUnframedTree(SRVSTREAM *stream, std::vector<rs2::TreeEntry> &tree) 
 extern "C" {
 
 uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count) {
-  if (!stream || !document) return 0x8102;
+  if (!stream || !document) return SRVERR_FAILED;
   std::vector<uint8_t> bytes;
   putWord(bytes, count);
   struct Ctx {
