@@ -8,8 +8,10 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"
+#include "fmsearch.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "formrecords.h"
