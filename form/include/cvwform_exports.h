@@ -196,6 +196,7 @@
   X(0, FMTABLEFILTERDLG)             \
   X(0, FMTABLEFROMID)                \
   X(0, FMTABLEFROMNAME)              \
+  X(0, FMTIEDETAIL)                  \
   X(0, FMTOOLBARRESID)               \
   X(0, FMTYPEFROMEXTENSION)          \
   X(0, FMUNDELETERECORD)             \
