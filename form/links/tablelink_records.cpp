@@ -32,16 +32,6 @@ void putBytes(Bytes &b, const void *p, size_t n) {
   b.insert(b.end(), c, c + n);
 }
 
-uint16_t writeRecord(void *stream, uint16_t tag, const Bytes &data) {
-  auto *st = static_cast<SRVSTREAM *>(stream);
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
-}
-
 // A bounded reader over one record's data.
 struct Reader {
   const uint8_t *p, *end;
@@ -213,23 +203,24 @@ extern "C" {
 uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
   if (!l || (l->mode & LM_SHARED)) return 0;
   std::vector<FLDDESC> used = usedDescs(l);
-  if (uint16_t e = writeRecord(stream, DM_REC_LINK, linkRecord(l, used))) return e;
+  auto *st = static_cast<SRVSTREAM *>(stream);
+  if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_LINK, linkRecord(l, used))) return e;
   for (size_t i = TL_USEDMAX; i < used.size(); i += TL_USEDMAX) {
     uint16_t n = static_cast<uint16_t>(std::min<size_t>(used.size() - i, TL_USEDMAX));
     Bytes b;
     put16(b, n);
     putBytes(b, &used[i], n * sizeof(FLDDESC));
-    if (uint16_t e = writeRecord(stream, DM_REC_USEDBATCH, b)) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_USEDBATCH, b)) return e;
   }
   if (l->monikerText) {
     Bytes b;
     putBytes(b, l->monikerText, std::strlen(l->monikerText) + 1);
-    if (uint16_t e = writeRecord(stream, DM_REC_MONIKER, b)) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_MONIKER, b)) return e;
   }
   for (const uint8_t *p = l->filterRecords, *end = p + l->filterRecordsSize; p && p + 2 <= end;) {
     uint16_t entry = static_cast<uint16_t>(p[0] | (p[1] << 8));
     if (entry < 2 || p + entry > end) break;
-    if (uint16_t e = writeRecord(stream, DM_REC_FILTER, Bytes(p + 2, p + entry))) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_FILTER, Bytes(p + 2, p + entry))) return e;
     p += entry;
   }
   const char *ldName = keptUsed(l) ? l->used->ldName : l->props.ldName;
@@ -237,9 +228,9 @@ uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
     Bytes b;
     putBytes(b, ldName, strnlen(ldName, ENG_NAMELEN - 1));
     b.push_back(0);
-    if (uint16_t e = writeRecord(stream, DM_REC_LDNAME, b)) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_LDNAME, b)) return e;
   }
-  if (uint16_t e = writeRecord(stream, DM_REC_END, {})) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_END, nullptr, 0)) return e;
   SrvFree(l->usedMap);
   l->usedMap = nullptr;
   return 0;

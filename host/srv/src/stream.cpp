@@ -435,4 +435,29 @@ void SrvStreamSetFormatVersion(SRVSTREAM *s, uint16_t version) {
 
 uint16_t SrvStreamFormatVersion(SRVSTREAM *s) { return s ? s->formatVersion : 0; }
 
+uint16_t SrvStreamWriteRecord(SRVSTREAM *s, uint16_t tag, const void *data, size_t size) {
+  SRVRECORD rec{};
+  rec.tag = tag;
+  if (uint16_t e = SrvStreamBeginRecord(s, &rec)) return e;
+  if (size)
+    if (uint16_t e = SrvStreamWrite(s, data, size)) return e;
+  return SrvStreamEndRecord(s, &rec);
+}
+
+// The bounds are those of SrvStreamBeginRecord: a header whose length does
+// not fit into what is left is refused before any of its content is handed out.
+uint16_t SrvStreamReadRecords(SRVSTREAM *s, uint16_t endTag, SRVRECORDREADER each, void *context) {
+  if (!s || !s->reading || !each) return SRVERR_BADSTREAM;
+  for (;;) {
+    SRVRECORD rec{};
+    if (uint16_t e = SrvStreamBeginRecord(s, &rec)) return e;
+    if (rec.tag == endTag) return SrvStreamEndRecord(s, &rec);
+    const void *data = nullptr;
+    if (rec.dataLength)
+      if (uint16_t e = SrvStreamRecordData(s, rec.dataLength, &data)) return e;
+    if (uint16_t e = each(context, &rec, data)) return e;
+    if (uint16_t e = SrvStreamEndRecord(s, &rec)) return e;
+  }
+}
+
 } // extern "C"
