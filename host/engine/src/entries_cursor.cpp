@@ -67,6 +67,28 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   return ENGERR_NONE;
 }
 
+ENGRESULT openTemporaryCursor(const std::string &path, const char *driverType, TableDriver *owner,
+                              ENGCUR *out) {
+  ENGRESULT err;
+  auto t = openTable(path, driverType, false, true, err);
+  if (!t) {
+    if (owner) owner->remove(path);
+    return err;
+  }
+  t->temporary = true;
+  Cursor *c = newCursor(t, st().current);
+  c->exclusive = true;
+  c->fields = t->fields;
+  ENGCUR h = c;
+  if (ENGRESULT lr = computeLayout(c)) {
+    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
+    return lr;
+  }
+  slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, nullptr, nullptr, 0, 0, nullptr);
+  *out = h;
+  return ENGERR_NONE;
+}
+
 ENGRESULT kv_EngOpenDatabase(const char *name, const char *type, uint16_t, uint16_t, const char *, uint16_t,
                              const FLDDESC *, const void *, ENGDB *db) {
   ENTRY(EngOpenDatabase);
