@@ -15,6 +15,21 @@
 
 namespace kavro {
 
+namespace {
+
+/* Lays out the record buffer of a cursor just made on a table; one whose
+ * records the engine's record buffer cannot hold is closed again. */
+ENGRESULT layoutOrClose(Cursor *c) {
+  ENGRESULT lr = computeLayout(c);
+  if (lr) {
+    ENGCUR h = c;
+    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
+  }
+  return lr;
+}
+
+} // namespace
+
 /* Opens a base cursor on a table (EngOpenTable, list tables). */
 ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const char *indexName,
                      const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode,
@@ -44,11 +59,7 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   c->xltMode = xltMode;
   c->fields = t->fields;
   ENGCUR h = c;
-  /* A table whose records the engine's record buffer cannot hold. */
-  if (ENGRESULT lr = computeLayout(c)) {
-    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
-    return lr;
-  }
+  if (ENGRESULT lr = layoutOrClose(c)) return lr;
   /* A dBASE index file named at open is opened with the table. */
   if (isDbase(*t) && indexName && *indexName) {
     ENGRESULT ir = openIndexFile(*t, indexName);
@@ -80,10 +91,7 @@ ENGRESULT openTemporaryCursor(const std::string &path, const char *driverType, T
   c->exclusive = true;
   c->fields = t->fields;
   ENGCUR h = c;
-  if (ENGRESULT lr = computeLayout(c)) {
-    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
-    return lr;
-  }
+  if (ENGRESULT lr = layoutOrClose(c)) return lr;
   slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, nullptr, nullptr, 0, 0, nullptr);
   *out = h;
   return ENGERR_NONE;
