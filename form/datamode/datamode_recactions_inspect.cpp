@@ -19,7 +19,7 @@
 #include <rs2.h>
 
 #include <cstring>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace {
 
@@ -48,9 +48,9 @@ uint16_t FDMinspectObject(FORMMGR *d, void *object, const RS2POINT *point) {
   uint8_t record[kMenuSize] = {};
   int32_t form[2] = {at.x, at.y}, device[2] = {0, 0};
   Rs2FormToDevice(d, device, form, 1);
-  SrvPutLe16(record + kMenuPoint, uint16_t(device[0]));
-  SrvPutLe16(record + kMenuPoint + 2, uint16_t(device[1]));
-  SrvPutLe16(record + kMenuWindow, uint16_t(d->window));
+  CvPutLe16(record + kMenuPoint, uint16_t(device[0]));
+  CvPutLe16(record + kMenuPoint + 2, uint16_t(device[1]));
+  CvPutLe16(record + kMenuWindow, uint16_t(d->window));
   d->captureFlags |= CF_INSPECTING;
   d->inspectedObject = object;
   phase(object, kPhaseSetUp, record);

@@ -27,7 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace {
 
@@ -80,19 +80,19 @@ void *EditRegion_create(void *self, void *ctx, uint16_t a, uint16_t b) {
 }
 
 void pack(const FORMEDITREGION *e, uint8_t out[ER_STORED_BYTES]) {
-  SrvPutLe32(out, e->colors);
+  CvPutLe32(out, e->colors);
   out[4] = e->frame.style;
-  SrvPutLe32(out + 5, e->frame.colour);
-  SrvPutLe16(out + 9, uint16_t(e->frame.thickness));
-  SrvPutLe16(out + 11, e->formatWord);
+  CvPutLe32(out + 5, e->frame.colour);
+  CvPutLe16(out + 9, uint16_t(e->frame.thickness));
+  CvPutLe16(out + 11, e->formatWord);
 }
 
 void unpack(FORMEDITREGION *e, const uint8_t in[ER_STORED_BYTES]) {
-  e->colors = SrvGetLe32(in);
+  e->colors = CvGetLe32(in);
   e->frame.style = in[4];
-  e->frame.colour = SrvGetLe32(in + 5);
-  e->frame.thickness = int16_t(SrvGetLe16(in + 9));
-  e->formatWord = SrvGetLe16(in + 11);
+  e->frame.colour = CvGetLe32(in + 5);
+  e->frame.thickness = int16_t(CvGetLe16(in + 9));
+  e->formatWord = CvGetLe16(in + 11);
 }
 
 uint16_t EditRegion_save(void *self, void *stream, uint16_t mode) {
@@ -341,7 +341,7 @@ uint16_t EditRegion_getPropertyType(void *self, uint16_t id, uint16_t cat) {
 // ---- the property menu ------------------------------------------------------------------------------------
 
 uint16_t removed(uint8_t *e) {
-  SrvPutLe16(e + PMENTRY_FLAGS, SrvGetLe16(e + PMENTRY_FLAGS) | PME_LEAVEOUT);
+  CvPutLe16(e + PMENTRY_FLAGS, CvGetLe16(e + PMENTRY_FLAGS) | PME_LEAVEOUT);
   return 0;
 }
 
@@ -354,7 +354,7 @@ uint16_t EditRegion_filterPropertyMenu(void *self, uint16_t a, uint16_t b, uint1
   if (phase != PROPMENU_FILTER || !e) return inherited();
   FORMFIELD *f = fieldOf(self);
   FORMMGR *d = FOdocumentOf(self);
-  uint16_t id = SrvGetLe16(e + PMENTRY_PROPID);
+  uint16_t id = CvGetLe16(e + PMENTRY_PROPID);
   bool fieldProto = f && (f->obj.head.objFlags & OF_DETACHED);
   auto memoRule = [&]() -> uint16_t {
     if (!f) return removed(e);
@@ -363,7 +363,7 @@ uint16_t EditRegion_filterPropertyMenu(void *self, uint16_t a, uint16_t b, uint1
     if (FFboundToBlob(f, {FST_GRAPHIC, FST_OLE, FST_OLE2})) return removed(e);
     if (FFboundToBlob(f, {FST_MEMO, FST_FMTMEMO})) {
       f->fieldFlags |= FFF_MEMO;
-      SrvPutLe16(e + PMENTRY_STATE, SrvGetLe16(e + PMENTRY_STATE) | PMS_CHECKSHOWN);
+      CvPutLe16(e + PMENTRY_STATE, CvGetLe16(e + PMENTRY_STATE) | PMS_CHECKSHOWN);
     }
     return inherited();
   };

@@ -25,7 +25,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace {
 
@@ -119,7 +119,7 @@ uint16_t masterNumberOf(const uint8_t *data, uint32_t size) {
   const void *end = std::memchr(data + 2, 0, size > 2 ? size - 2 : 0);
   if (!end) return 0;
   size_t at = static_cast<const uint8_t *>(end) - data + 1 + 2;
-  return at + 2 <= size ? SrvGetLe16(data + at) : 0;
+  return at + 2 <= size ? CvGetLe16(data + at) : 0;
 }
 
 // The paste's link: merged into its match (freed) or hung. Answers the
@@ -254,7 +254,7 @@ uint16_t FMloadClipDataModel(FORMMGR *document, void *stream, uint16_t paste) {
   auto *st = static_cast<SRVSTREAM *>(stream);
   uint8_t b[2];
   if (uint16_t e = SrvStreamRead(st, b, 2)) return e;
-  uint16_t count = SrvGetLe16(b);
+  uint16_t count = CvGetLe16(b);
   if (!(document->runFlags & RF_LANGEVENTS))
     eachLink(document->dataModel, [](TABLELINK *l) {
       l->number = 0;

@@ -18,7 +18,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace {
 
@@ -39,7 +39,7 @@ struct Reader {
   }
   uint16_t u16() {
     if (!need(2)) return 0;
-    uint16_t v = SrvGetLe16(p);
+    uint16_t v = CvGetLe16(p);
     p += 2;
     return v;
   }
@@ -101,13 +101,13 @@ std::vector<FLDDESC> usedDescs(const TABLELINK *l) {
 Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   Bytes b;
   std::string name = l->tableName ? l->tableName : "";
-  SrvAppendLe16(b, static_cast<uint16_t>(name.size() + 1));
+  CvAppendLe16(b, static_cast<uint16_t>(name.size() + 1));
   putBytes(b, name.c_str(), name.size() + 1);
-  SrvAppendLe16(b, l->number);
+  CvAppendLe16(b, l->number);
   bool masterSaved = l->master && l->master->number;
-  SrvAppendLe16(b, masterSaved ? l->master->number : 0);
-  SrvAppendLe16(b, l->linkFlags);
-  SrvAppendLe16(b, l->index.indexId);
+  CvAppendLe16(b, masterSaved ? l->master->number : 0);
+  CvAppendLe16(b, l->linkFlags);
+  CvAppendLe16(b, l->index.indexId);
   // A dBASE index file is named relative to its table in the file.
   char indexName[TL_INDEXNAMEMAX];
   std::memcpy(indexName, l->index.name, sizeof indexName);
@@ -117,21 +117,21 @@ Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   putBytes(b, indexName, DM_INDEXNAME_BYTES);
   putBytes(b, l->index.tagName, DM_TAGNAME_BYTES);
   size_t e = l->masterExpr ? std::strlen(l->masterExpr) : 0;
-  SrvAppendLe16(b, static_cast<uint16_t>(e));
+  CvAppendLe16(b, static_cast<uint16_t>(e));
   putBytes(b, l->masterExpr, e);
   uint8_t pairs = masterSaved ? l->pairCount : 0;
   b.push_back(pairs);
-  for (uint8_t i = 0; i < pairs; ++i) SrvAppendLe16(b, l->masterFields ? l->masterFields[i] : 0);
-  for (uint8_t i = 0; i < pairs; ++i) SrvAppendLe16(b, l->detailFields ? l->detailFields[i] : 0);
+  for (uint8_t i = 0; i < pairs; ++i) CvAppendLe16(b, l->masterFields ? l->masterFields[i] : 0);
+  for (uint8_t i = 0; i < pairs; ++i) CvAppendLe16(b, l->detailFields ? l->detailFields[i] : 0);
   uint16_t r = l->rangeTexts ? l->rangeLength : 0;
-  SrvAppendLe16(b, r);
+  CvAppendLe16(b, r);
   putBytes(b, l->rangeTexts, r);
   uint16_t c = static_cast<uint16_t>(std::min<size_t>(used.size(), TL_USEDMAX));
-  SrvAppendLe16(b, c ? (keptUsed(l) ? l->used->restructVersion : l->props.restructVersion) : 0);
-  SrvAppendLe16(b, c);
+  CvAppendLe16(b, c ? (keptUsed(l) ? l->used->restructVersion : l->props.restructVersion) : 0);
+  CvAppendLe16(b, c);
   putBytes(b, used.data(), c * sizeof(FLDDESC));
   size_t dlen = std::strlen(l->driverType);
-  SrvAppendLe16(b, static_cast<uint16_t>(dlen));
+  CvAppendLe16(b, static_cast<uint16_t>(dlen));
   putBytes(b, l->driverType, dlen + 1);
   b.insert(b.end(), DM_RESERVED_BYTES, 0);
   return b;
@@ -205,7 +205,7 @@ uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
   for (size_t i = TL_USEDMAX; i < used.size(); i += TL_USEDMAX) {
     uint16_t n = static_cast<uint16_t>(std::min<size_t>(used.size() - i, TL_USEDMAX));
     Bytes b;
-    SrvAppendLe16(b, n);
+    CvAppendLe16(b, n);
     putBytes(b, &used[i], n * sizeof(FLDDESC));
     if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_USEDBATCH, b)) return e;
   }
@@ -215,7 +215,7 @@ uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
     if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_MONIKER, b)) return e;
   }
   for (const uint8_t *p = l->filterRecords, *end = p + l->filterRecordsSize; p && p + 2 <= end;) {
-    uint16_t entry = SrvGetLe16(p);
+    uint16_t entry = CvGetLe16(p);
     if (entry < 2 || p + entry > end) break;
     if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_FILTER, Bytes(p + 2, p + entry))) return e;
     p += entry;

@@ -15,7 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace kavro::cfg {
 
@@ -43,7 +43,7 @@ class Reader {
   }
   bool u16(uint16_t &v) {
     if (p_.size() - pos_ < 2) return false;
-    v = SrvGetLe16(p_.data() + pos_);
+    v = CvGetLe16(p_.data() + pos_);
     pos_ += 2;
     return true;
   }
@@ -103,13 +103,13 @@ void putText(std::string &out, const std::string &s, size_t max) {
 void writeNode(std::string &out, const Node &node) {
   putText(out, node.name, kMaxName);
   size_t params = std::min(node.params.size(), kMaxParams);
-  SrvAppendLe16(out, static_cast<uint16_t>(params));
+  CvAppendLe16(out, static_cast<uint16_t>(params));
   for (size_t i = 0; i < params; ++i) {
     putText(out, node.params[i].name, kMaxName);
     putText(out, node.params[i].value, kMaxValue);
   }
   size_t children = std::min(node.children.size(), kMaxChildren);
-  SrvAppendLe16(out, static_cast<uint16_t>(children));
+  CvAppendLe16(out, static_cast<uint16_t>(children));
   for (size_t i = 0; i < children; ++i) writeNode(out, node.children[i]);
 }
 
@@ -193,9 +193,9 @@ std::string serializeConfig(const Node &root) {
   std::string body;
   writeNode(body, root);
   std::string out(kSignature, sizeof kSignature);
-  SrvAppendLe16(out, kFormatVersion);
-  SrvAppendLe16(out, 0);
-  SrvAppendLe32(out, static_cast<uint32_t>(body.size()));
+  CvAppendLe16(out, kFormatVersion);
+  CvAppendLe16(out, 0);
+  CvAppendLe32(out, static_cast<uint32_t>(body.size()));
   return out + body;
 }
 

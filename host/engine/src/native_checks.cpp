@@ -19,7 +19,7 @@
 #include "native_security.h"
 
 #include <sqlite3.h>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace kavro {
 
@@ -39,7 +39,7 @@ const Cursor *baseCursorOf(ENGCUR c) { return baseOf(c); }
 constexpr size_t kStoredCheck = 1038;
 
 uint16_t get16(const uint8_t *&p) {
-  uint16_t v = SrvGetLe16(p);
+  uint16_t v = CvGetLe16(p);
   p += 2;
   return v;
 }
@@ -53,12 +53,12 @@ template <size_t N, class T> void getBytes(const uint8_t *&p, T (&a)[N]) {
 
 std::string storedCheck(const VCHKDESC &v) {
   std::string b;
-  for (uint16_t w : {v.fieldNum, v.required, v.hasMin, v.hasMax, v.hasDefault}) SrvAppendLe16(b, w);
+  for (uint16_t w : {v.fieldNum, v.required, v.hasMin, v.hasMax, v.hasDefault}) CvAppendLe16(b, w);
   putBytes(b, v.minVal);
   putBytes(b, v.maxVal);
   putBytes(b, v.defaultVal);
   putBytes(b, v.picture);
-  SrvAppendLe16(b, v.lookupType);
+  CvAppendLe16(b, v.lookupType);
   putBytes(b, v.lookupTable);
   return b;
 }

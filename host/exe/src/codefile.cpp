@@ -16,7 +16,7 @@
 #include <vector>
 
 #include <unistd.h>
-#include <srv_le.h>
+#include <win/le.h>
 
 struct EXECODEFILE {
   std::vector<uint8_t> bytes;
@@ -66,13 +66,13 @@ void *findEntryObject(const std::vector<void *> &all, uint16_t number, const std
 
 std::vector<uint8_t> encode(const void *design, size_t ds, const void *code, size_t cs, uint16_t flags) {
   std::vector<uint8_t> b(EXE_SIGNATURE, EXE_SIGNATURE + sizeof EXE_SIGNATURE);
-  SrvAppendLe16(b, EXE_CODEFILE_VERSION);
-  SrvAppendLe16(b, flags);
-  SrvAppendLe32(b, static_cast<uint32_t>(ds));
+  CvAppendLe16(b, EXE_CODEFILE_VERSION);
+  CvAppendLe16(b, flags);
+  CvAppendLe32(b, static_cast<uint32_t>(ds));
   if (ds) b.insert(b.end(), static_cast<const uint8_t *>(design), static_cast<const uint8_t *>(design) + ds);
-  SrvAppendLe32(b, static_cast<uint32_t>(cs));
+  CvAppendLe32(b, static_cast<uint32_t>(cs));
   if (cs) b.insert(b.end(), static_cast<const uint8_t *>(code), static_cast<const uint8_t *>(code) + cs);
-  SrvAppendLe32(b, fnv1a(b.data(), b.size()));
+  CvAppendLe32(b, fnv1a(b.data(), b.size()));
   return b;
 }
 
@@ -122,17 +122,17 @@ uint16_t ExeOpenCodeFile(const char *path, EXECODEFILE **file) {
   };
   if (tooBig || b.size() < EXE_HEADER_SIZE + 12 || std::memcmp(b.data(), EXE_SIGNATURE, sizeof EXE_SIGNATURE))
     return refuse();
-  if (SrvGetLe16(&b[16]) != EXE_CODEFILE_VERSION) return refuse();
-  cf->flags = SrvGetLe16(&b[18]);
+  if (CvGetLe16(&b[16]) != EXE_CODEFILE_VERSION) return refuse();
+  cf->flags = CvGetLe16(&b[18]);
   size_t at = EXE_HEADER_SIZE, end = b.size() - 4;
-  if (fnv1a(b.data(), end) != SrvGetLe32(b.data() + end)) return refuse();
-  cf->designSize = SrvGetLe32(b.data() + at);
+  if (fnv1a(b.data(), end) != CvGetLe32(b.data() + end)) return refuse();
+  cf->designSize = CvGetLe32(b.data() + at);
   at += 4;
   if (cf->designSize > end - at) return refuse();
   cf->designAt = at;
   at += cf->designSize;
   if (end - at < 4) return refuse();
-  cf->codeSize = SrvGetLe32(b.data() + at);
+  cf->codeSize = CvGetLe32(b.data() + at);
   at += 4;
   if (cf->codeSize != end - at) return refuse();
   cf->codeAt = at;
@@ -188,8 +188,8 @@ uint16_t ExeEncodeMethodTexts(void *document, uint8_t **data, size_t *size) {
   if (!Rs2IsLiveObject(document)) return EXEERR_WRITE;
   std::vector<void *> all = objectsOf(document);
   std::vector<uint8_t> b(EXE_METHODS_SIGNATURE, EXE_METHODS_SIGNATURE + sizeof EXE_METHODS_SIGNATURE);
-  SrvAppendLe16(b, EXE_METHODS_VERSION);
-  SrvAppendLe16(b, 0);
+  CvAppendLe16(b, EXE_METHODS_VERSION);
+  CvAppendLe16(b, 0);
   uint32_t count = 0;
   for (size_t i = 0; i < all.size() && i <= 0xFFFF; ++i) {
     uint16_t ids[RS2_METHOD_EVENTS];
@@ -200,18 +200,18 @@ uint16_t ExeEncodeMethodTexts(void *document, uint8_t **data, size_t *size) {
       const char *text = Rs2GetMethodText(all[i], ids[k]);
       if (!text) continue;
       size_t t = std::strlen(text);
-      SrvAppendLe16(b, uint16_t(i));
-      SrvAppendLe16(b, ids[k]);
-      SrvAppendLe16(b, uint16_t(nameLen));
+      CvAppendLe16(b, uint16_t(i));
+      CvAppendLe16(b, ids[k]);
+      CvAppendLe16(b, uint16_t(nameLen));
       b.insert(b.end(), name, name + nameLen);
-      SrvAppendLe32(b, uint32_t(t));
+      CvAppendLe32(b, uint32_t(t));
       b.insert(b.end(), text, text + t);
       ++count;
     }
   }
   if (count == 0) return 0;
   if (count > 0xFFFF || b.size() >= EXE_MAX_PART) return EXEERR_WRITE;
-  SrvPutLe16(&b[sizeof EXE_METHODS_SIGNATURE + 2], uint16_t(count));
+  CvPutLe16(&b[sizeof EXE_METHODS_SIGNATURE + 2], uint16_t(count));
   auto *out = static_cast<uint8_t *>(std::malloc(b.size()));
   if (!out) return EXEERR_NOMEM;
   std::memcpy(out, b.data(), b.size());
@@ -228,20 +228,20 @@ uint16_t ExeApplyMethodTexts(void *document, const void *data, size_t size) {
   const auto *p = static_cast<const uint8_t *>(data);
   const size_t head = sizeof EXE_METHODS_SIGNATURE + 4;
   if (!p || size < head || std::memcmp(p, EXE_METHODS_SIGNATURE, sizeof EXE_METHODS_SIGNATURE) ||
-      SrvGetLe16(p + sizeof EXE_METHODS_SIGNATURE) != EXE_METHODS_VERSION)
+      CvGetLe16(p + sizeof EXE_METHODS_SIGNATURE) != EXE_METHODS_VERSION)
     return EXEERR_BADFILE;
-  uint16_t count = SrvGetLe16(p + sizeof EXE_METHODS_SIGNATURE + 2);
+  uint16_t count = CvGetLe16(p + sizeof EXE_METHODS_SIGNATURE + 2);
   std::vector<void *> all = objectsOf(document);
   std::vector<MethodEntry> entries;
   size_t at = head;
   for (uint16_t i = 0; i < count; ++i) {
     if (size - at < 6) return EXEERR_BADFILE;
-    uint16_t number = SrvGetLe16(p + at), eventId = SrvGetLe16(p + at + 2), nameLen = SrvGetLe16(p + at + 4);
+    uint16_t number = CvGetLe16(p + at), eventId = CvGetLe16(p + at + 2), nameLen = CvGetLe16(p + at + 4);
     at += 6;
     if (size - at < size_t(nameLen) + 4) return EXEERR_BADFILE;
     std::string name(reinterpret_cast<const char *>(p + at), nameLen);
     at += nameLen;
-    uint32_t t = SrvGetLe32(p + at);
+    uint32_t t = CvGetLe32(p + at);
     at += 4;
     if (t > size - at || t > RS2_METHOD_TEXT_MAX || eventId >= RS2_METHOD_EVENTS) return EXEERR_BADFILE;
     std::string text(reinterpret_cast<const char *>(p + at), t);

@@ -21,7 +21,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace {
 
@@ -36,7 +36,7 @@ struct Reader {
       bad = true;
       return 0;
     }
-    uint16_t v = SrvGetLe16(p);
+    uint16_t v = CvGetLe16(p);
     p += 2, left -= 2;
     return v;
   }
@@ -47,16 +47,15 @@ struct Reader {
 };
 
 void appendEntry(std::vector<uint8_t> &b, const RS2OBJECT *o) {
-  SrvAppendLe16(b, o->container && !rs2::isDocument(o) ? o->container->saveIndex : 0);
-  SrvAppendLe32(b, o->left), SrvAppendLe32(b, o->top), SrvAppendLe32(b, o->width),
-      SrvAppendLe32(b, o->height);
-  SrvAppendLe16(b, o->objFlags), SrvAppendLe16(b, o->stateFlags), SrvAppendLe16(b, o->layoutFlags);
-  SrvAppendLe16(b, o->classLayoutFlags);
-  SrvAppendLe32(b, o->rs2Values[0]), SrvAppendLe32(b, o->rs2Values[1]);
-  SrvAppendLe32(b, o->extentW), SrvAppendLe32(b, o->extentH);
+  CvAppendLe16(b, o->container && !rs2::isDocument(o) ? o->container->saveIndex : 0);
+  CvAppendLe32(b, o->left), CvAppendLe32(b, o->top), CvAppendLe32(b, o->width), CvAppendLe32(b, o->height);
+  CvAppendLe16(b, o->objFlags), CvAppendLe16(b, o->stateFlags), CvAppendLe16(b, o->layoutFlags);
+  CvAppendLe16(b, o->classLayoutFlags);
+  CvAppendLe32(b, o->rs2Values[0]), CvAppendLe32(b, o->rs2Values[1]);
+  CvAppendLe32(b, o->extentW), CvAppendLe32(b, o->extentH);
   std::string name = Rs2GetObjectName(o);
   if (name.size() > 255) name.resize(255);
-  SrvAppendLe16(b, static_cast<uint16_t>(name.size()));
+  CvAppendLe16(b, static_cast<uint16_t>(name.size()));
   b.insert(b.end(), name.begin(), name.end());
 }
 
@@ -67,7 +66,7 @@ constexpr size_t kEntryFixed = 2 + 16 + 8 + 16 + 2; // an entry without its name
 uint16_t readUnframedTree(SRVSTREAM *stream, std::vector<rs2::TreeEntry> &tree) {
   uint8_t head[2];
   if (SrvStreamRead(stream, head, 2)) return kTreeUnreadable;
-  uint16_t n = SrvGetLe16(head);
+  uint16_t n = CvGetLe16(head);
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t fixed[kEntryFixed];
     if (SrvStreamRead(stream, fixed, sizeof fixed)) break;
@@ -97,7 +96,7 @@ extern "C" {
 uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count) {
   if (!stream || !document) return 0x8102;
   std::vector<uint8_t> bytes;
-  SrvAppendLe16(bytes, count);
+  CvAppendLe16(bytes, count);
   struct Ctx {
     std::vector<uint8_t> *bytes;
   } ctx{&bytes};
@@ -181,7 +180,7 @@ void Rs2BeginObjectSectionWrite(void *) {}
 
 uint16_t Rs2WriteObjectSection(SRVSTREAM *stream, void *document) {
   std::vector<uint8_t> b;
-  SrvAppendLe16(b, Rs2GetDocumentWord(document));
+  CvAppendLe16(b, Rs2GetDocumentWord(document));
   return SrvStreamWrite(stream, b.data(), b.size());
 }
 
@@ -196,7 +195,7 @@ uint16_t Rs2ReadObjectSection(SRVSTREAM *stream, uint16_t) {
   if (size < 2) return 0;
   if (uint16_t e = SrvStreamRecordData(stream, 2, &raw)) return e;
   auto *p = static_cast<const uint8_t *>(raw);
-  g_readWord = SrvGetLe16(p);
+  g_readWord = CvGetLe16(p);
   return 0;
 }
 

@@ -31,7 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
-#include "srv_le.h"
+#include <win/le.h>
 
 struct SRVSTREAM {
   struct Open {
@@ -284,8 +284,8 @@ uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
     if (s->failed) return SRVERR_WRITE;
     if (s->pos != s->data.size()) return SRVERR_BADSTREAM;
     unsigned char hdr[4];
-    SrvPutLe16(hdr, record->tag);
-    SrvPutLe16(hdr + 2, 0);
+    CvPutLe16(hdr, record->tag);
+    CvPutLe16(hdr + 2, 0);
     size_t start = s->pos;
     uint16_t rc = writeBytes(s, hdr, 4);
     if (rc) return rc;
@@ -302,8 +302,8 @@ uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
   if (rc) return rc;
   const unsigned char *p = s->data.data() + s->pos;
   SRVRECORD h{};
-  h.tag = SrvGetLe16(p);
-  h.length = SrvGetLe16(p + 2);
+  h.tag = CvGetLe16(p);
+  h.length = CvGetLe16(p + 2);
   size_t headerSize = 4;
   size_t total = h.length;
   if (h.length == 0) {
@@ -313,7 +313,7 @@ uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
     rc = checkRead(s, 4);
     s->pos = saved;
     if (rc) return rc;
-    total = SrvGetLe32(p + 4);
+    total = CvGetLe32(p + 4);
     headerSize = 8;
     if (total < 8) return SRVERR_BADRECORD;
     h.longForm = 1;
@@ -345,7 +345,7 @@ uint16_t SrvStreamEndRecord(SRVSTREAM *s, SRVRECORD *record) {
   size_t total = s->data.size() - top.start;
   SRVRECORD h = top.header;
   if (total <= 0xFFFF) {
-    SrvPutLe16(s->data.data() + top.start + 2, uint16_t(total));
+    CvPutLe16(s->data.data() + top.start + 2, uint16_t(total));
     h.length = uint16_t(total);
     h.totalLength = uint32_t(total);
     h.dataLength = uint32_t(total - 4);
@@ -356,7 +356,7 @@ uint16_t SrvStreamEndRecord(SRVSTREAM *s, SRVRECORD *record) {
       return SRVERR_WRITE;
     }
     unsigned char dw[4];
-    SrvPutLe32(dw, uint32_t(total + 4));
+    CvPutLe32(dw, uint32_t(total + 4));
     try {
       s->data.insert(s->data.begin() + std::ptrdiff_t(top.start + 4), dw, dw + 4);
     } catch (const std::bad_alloc &) {

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <srv_le.h>
+#include <win/le.h>
 
 namespace kavro::dbf {
 
