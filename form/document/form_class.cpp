@@ -226,7 +226,7 @@ uint16_t readFormRecord(FORMMGR *d, void *stream, const SRVRECORD &rec, const ui
 }
 
 uint16_t Form_load(void *self, void *stream, uint16_t mode) {
-  if (mode != 1) return FMERR_CANNOTREAD;
+  if (mode != 1) return FMERR_NOPASTE;
   FORMMGR *d = FMdoc(self);
   auto *st = static_cast<SRVSTREAM *>(stream);
   if (uint16_t e = Rs2ParentSlot<RS2_LOAD>(&FormClass, FO_load)(d, stream, 1)) return e;

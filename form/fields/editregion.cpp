@@ -9,8 +9,8 @@
 // record that ends before the 13 bytes (a region written before they were
 // stored) keeps the values of creation.
 //
-// Errors: 0x8443 for a forwarded property without a Field container,
-// 0x8441 for the ids the region never has (55, 127, 181), 0x8442 for a
+// Errors: FMERR_NOACCESS for a forwarded property without a Field container,
+// FMERR_BADPROPERTY for the ids the region never has (55, 127, 181), FMERR_BADVALUE for a
 // frame value the frame rules refuse.
 #include "fmeditor.h"
 

@@ -31,9 +31,8 @@
 
 // ---- result codes and limits ----------------------------------------------------------------
 enum : uint16_t {
-  FMERR_LISTTOOLONG = 0x8449, // "Die maximale Anzahl an Einträgen in einer Liste ist 2500."
-  FF_LIST_MAXITEMS = 2500,    // entries of a list of choices filled from a table
-  FF_VALUETEXT_MAX = 256,     // text buffer of FFgetValueText, zero included
+  FF_LIST_MAXITEMS = 2500, // entries of a list of choices filled from a table
+  FF_VALUETEXT_MAX = 256,  // text buffer of FFgetValueText, zero included
 };
 
 // ---- display types ----------------------------------------------------------------------------

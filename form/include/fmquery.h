@@ -23,6 +23,7 @@
 // (FLanswerName), so more than 26 answer fields stay distinct names.
 #pragma once
 
+#include "fmerrors.h"
 #include <eng.h>
 
 #include <cstdint>
@@ -73,22 +74,9 @@ enum : uint16_t {
 // Result codes of query generation and summary answers (texts: string 1000 + low byte).  Also:
 // FMERR_NOMEM (0x8101) out of memory; FMERR_NOTHING (0x8102) an inconsistent description (a
 // missing master entry, a field outside the range's keys or the top link's tree); FMERR_BADTABLE
-// (0x842C) no data model.
+// no data model.
 enum : uint16_t {
-  FMERR_QDINCOMPLETE = 0x840F,    // "Unvollständige Kreuztabellenangabe."
-  FMERR_QDTOOMANYFIELDS = 0x8410, // "Kreuztabelle enthält zu viele Felder."
-  FMERR_QDNOTOPTABLE = 0x8420,    // "Kreuztabelle besitzt keine Definitionstabelle."
-  FMERR_QDNOTEMPTABLE = 0x8421,   // "Temporäre Tabelle konnte nicht angelegt werden."
-  FMERR_QDTOOMANYTABLES = 0x8422, // "Kreuztabelle arbeitet mit zu vielen Tabellen."
-  FMERR_QDNOFIELDNAME = 0x8423,   // "Kein Feldname angegeben." (empty master restriction)
-  FMERR_QDREJECTED = 0x8437,      // "Unzulässige Kreuztabellenangabe."
-  FMERR_QDHEADING = 0x8438,       // "Fehler in Kreuztabellen-Antworttabelle."
-  FMERR_QDNOTHING = 0x844E,       // nothing to query
-  FMERR_QDQUERYLINK = 0x8453,     // "Abfrage in einem Abfrage-Datenmodell nicht möglich."
-  FMERR_QDEXPRLINK = 0x845E,      // "Ausdruck für Verknüpfung in diesem Datenmodell nicht möglich"
-  FMERR_QDNORECORDS = 0x847D,     // no records (internal, no text)
-  FMERR_QDDBASEMASTER = 0x851B,   // a report group or sort over a 1:1 link to a dBASE table
-  FMERR_QDNODATABASE = 0x9201     // the link has no database handle
+  FMERR_QDNODATABASE = 0x9201 // the link has no database handle
 };
 
 // Texts the generator writes.

@@ -8,32 +8,20 @@
 // and deleting records.
 //
 // Results are 16-bit codes: 0, an engine code (eng.h) or an FMERR code.
-// Engine results 0x2201 and 0x2202 at the ends of a table are the normal
+// Engine results ENGERR_BOF and ENGERR_EOF at the ends of a table are the normal
 // end of a move; the state bits (RS_*, fmflags.h) always say where the
 // link stands afterwards. Counts and numbers are 32-bit; -1 is "unknown".
 #pragma once
 
+#include "fmerrors.h"
 #include "tablelink.h"
 
 #include <cstdint>
 
 // ---- result codes -------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_BADVALUETYPE = 0x8401,      // "Der Wert ist für dieses Feld nicht zulässig."
-  FMERR_FIELDREADONLY = 0x8405,     // "Dieses Feld darf nicht geändert werden."
-  FMERR_PICTURECHAR = 0x8406,       // "Ungültige(s) Zeichen in diesem Feld."
-  FMERR_LOCKEDHERE = 0x8407,        // "Warnung: der Datensatz wurde schon von dieser Sitzung gesperrt."
-  FMERR_PRESSF9 = 0x8408,           // "Zum Editieren der Daten F9 drücken."
-  FMERR_TABLEREADONLY = 0x8409,     // "Diese Tabelle kann nicht verändert werden."
-  FMERR_BADTABLE = 0x842C,          // "Ungültige Tabelle."
-  FMERR_INREFRESH = 0x8445,         // "Vorgang während der Auffrischung nicht möglich."
-  FMERR_PICTUREINCOMPLETE = 0x844D, // "Unvollständiges Feld."
-  FMERR_NOTDATAMODE = 0x8455,       // "Dokument ist nicht im Anzeigemodus."
-  FMERR_BADTRANSACTION = 0x845D,    // "Fehlerhafte Transaktion - Änderungen können nicht bestätigt werden"
-  FMERR_NOTLOCKED = 0x845F,         // "Datensatz ist nicht gesperrt"
-  FMERR_SHORTMOVE = 0x8477,         // a relative move stopped short (internal)
-  FMERR_TEXTLOSSY = 0x920A,         // the text has characters the table's character set lacks
-  FMERR_TEXTTOOLONG = 0x920B,       // the text does not fit the field
+  FMERR_TEXTLOSSY = 0x920A,   // the text has characters the table's character set lacks
+  FMERR_TEXTTOOLONG = 0x920B, // the text does not fit the field
 };
 
 // ---- second and third flag words (besides tablelink.h) ----------------------------------------------

@@ -11,6 +11,7 @@
 // knows. Coordinates are twips unless called device points.
 #pragma once
 
+#include "fmerrors.h"
 #include "fieldref.h"
 #include "fmlayout.h"
 #include "fmobject.h"
@@ -27,8 +28,6 @@
 
 // Result codes of the window code.
 enum : uint16_t {
-  FMERR_NOTREPORTABLE = 0x8512, // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
-  FMERR_COMPILE = 0x850C,       // a compile error, shown by the object system
   FMERR_INPLACEACTIVE = 0x8102, // an object is still active in place
 };
 

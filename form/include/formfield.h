@@ -27,7 +27,7 @@
 //                 count, byte 1 unused, from byte 2 a zero-ended filter text
 //    0            end of the field's records
 // Every length and count is checked against its record: a record too short
-// for what it announces is refused with FMERR_READ (0x8418).
+// for what it announces is refused with FMERR_READ.
 #pragma once
 
 #include "fieldref.h"

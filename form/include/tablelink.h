@@ -23,6 +23,7 @@
 #include "fmflags.h"
 #include "formobj.h"
 
+#include "fmapi.h"
 #include "fmerrors.h"
 
 #include <engbind.h>
@@ -34,15 +35,10 @@ struct SUMMARYENTRY;
 
 // ---- result codes (besides fmerrors.h) -----------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_NOMEM = 0x8101,        // out of memory
-  FMERR_NOTHING = 0x8102,      // nothing done / bad argument
-  FMERR_UNKNOWNALIAS = 0x840D, // "Unbekannter Aliasname."
-  FMERR_NODBINFO = 0x8424,     // "Keine Datenbankinformationen über den Desktop."
-  FMERR_BADFIELD = 0x842D,     // "Ungültiges Feld."
-  FMERR_QUERYNOTOPEN = 0x8468, // "Abfrage konnte nicht geöffnet werden."
-  FMERR_LINKINDEX = 0x846B,    // "Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig."
-  FMERR_UNRESOLVED = 0x812A,   // a table name cannot be resolved
-  FMERR_ASCIITABLE = 0x9211,   // text tables cannot be shown
+  FMERR_NOMEM = 0x8101,      // out of memory
+  FMERR_NOTHING = 0x8102,    // nothing done / bad argument
+  FMERR_UNRESOLVED = 0x812A, // a table name cannot be resolved
+  FMERR_ASCIITABLE = 0x9211, // text tables cannot be shown
 };
 
 // ---- second and third flag words ------------------------------------------------------------------------
@@ -262,6 +258,26 @@ void FMfreeUsedFields(USEDFIELDS *used);
 // Frees the used-field blocks of every link of the tree that has table information.
 void FMfreeUsedFieldBlocks(TABLELINK *link);
 
+// ---- tying a detail to its master on field pairs (tablelink_masters.cpp) ------------------------------------
+// The field of a tie that its table does not have (FMTIEDETAIL).
+struct FMTIEFAULT {
+  uint16_t pair;          // the pair, from 0
+  const TABLELINK *table; // the master or the detail: the one without the field
+  const char *field;      // the name as the caller gave it
+};
+// Ties the detail to its master (the link it hangs under) on count field
+// pairs, masterFields[i] in the master to detailFields[i] in the detail,
+// looked up by name (a table whose field information is not loaded is
+// opened for it without interaction). The pairs replace the detail's only
+// when every field is found; else the detail keeps the pairs it had. Where
+// the detail hangs and what kind of detail it is stay as they are. 0,
+// FMERR_BADTABLE (no detail or no master), FMERR_NOTHING (no pairs, more
+// than 255, a null array), FMERR_BADFIELD (*fault, when given, names the
+// first field missing, the master's before the detail's of a pair),
+// FMERR_NOMEM, or the error of an open.
+FMAPI uint16_t FMTIEDETAIL(TABLELINK *detail, uint16_t count, const char *const *masterFields,
+                           const char *const *detailFields, FMTIEFAULT *fault);
+
 // ---- names and monikers -------------------------------------------------------------------------------------
 enum : uint16_t { TL_FULLNAMEMAX = 144, TL_MONIKERMAX = 31 };
 __attribute__((visibility("default"))) uint16_t FMFULLTABLENAME(TABLELINK *link, char *out144,
@@ -389,7 +405,7 @@ uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out)
 // document.
 void FMsetLinkEditable(void *object, TABLELINK *link, uint16_t editable);
 // Revalidation of the model (run by FMOPENALLTABLES while RF_HELD is set):
-// 0, 0x8427 (cancelled; the load-cancelled bit is set) or an open's error.
+// 0, FMERR_CANCELLED (cancelled; the load-cancelled bit is set) or an open's error.
 // argument: the table the document was opened for (forces every object to
 // re-find its fields), or null.
 uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument);

@@ -12,7 +12,7 @@
 // language events copies no links (count 0) and pastes without taking the
 // clipboard's numbers and ranges.
 //
-// Errors: stream errors unchanged; 0x8418 for a group that does not start
+// Errors: stream errors unchanged; FMERR_READ for a group that does not start
 // with record 1, a record of another type inside a group, or a count
 // beyond the records; 0x8102 for FMsaveDataModelCounted without links.
 #include "datamodel.h"

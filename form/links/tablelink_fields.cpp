@@ -7,7 +7,7 @@
 // Field numbers are 1-based. Without loaded descriptors a lookup falls
 // back to the used-field block saved with the document (the descriptor
 // whose offset word holds the saved field number). FMFIELDNAME answers
-// 0x842D with an empty name for a field that does not exist.
+// FMERR_BADFIELD with an empty name for a field that does not exist.
 #include "tablelink.h"
 
 #include "srv.h"

@@ -4,8 +4,8 @@
 //
 // Reading is bounded by the record: every count (E, N, R, C, D, the
 // batches of record 43) is checked against the bytes left, and a record
-// too short is refused with 0x8418 without a half link in the tree.
-// Records 42, 43, 53, 55 and 56 without a link being loaded give 0x8418.
+// too short is refused with FMERR_READ without a half link in the tree.
+// Records 42, 43, 53, 55 and 56 without a link being loaded give FMERR_READ.
 #include "datamodel.h"
 
 #include "fmerrors.h"

@@ -10,7 +10,7 @@
 //                 object index of the chain head
 //   20  16 bytes  fill colour (32), frame (7 bytes), pattern (5 bytes)
 //    0            end of the Record's records
-// A record shorter than it must be is refused with FMERR_READ (0x8418);
+// A record shorter than it must be is refused with FMERR_READ;
 // a stored version of 0 with SRVERR_OLDVERSION. Between load and fix-up
 // the link number and chain-head index wait in the pointer fields as
 // numbers; the fix-up turns them into the link and the Record.

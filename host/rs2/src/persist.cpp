@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr uint16_t kTreeUnreadable = 0x8480;
+constexpr uint16_t kTreeUnreadable = RS2ERR_BADTREE;
 
 struct Reader {
   const uint8_t *p;
@@ -94,7 +94,7 @@ uint16_t readUnframedTree(SRVSTREAM *stream, std::vector<rs2::TreeEntry> &tree) 
 extern "C" {
 
 uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count) {
-  if (!stream || !document) return 0x8102;
+  if (!stream || !document) return SRVERR_FAILED;
   std::vector<uint8_t> bytes;
   CvAppendLe16(bytes, count);
   struct Ctx {

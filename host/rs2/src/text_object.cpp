@@ -3,7 +3,7 @@
 // rich text, RTF), and the RTF reader that turns RTF into the object's text.
 //
 // Bounds: a native record's length must lie within what the stream holds
-// (else 0x8418); RTF is read byte by byte and never past its end, an
+// (else RS2ERR_READ); RTF is read byte by byte and never past its end, an
 // unbalanced group simply ends the text; \uN takes its fallback characters
 // (\ucN, default 1) as skipped.
 #include "internal.h"
@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr uint16_t kBadRead = 0x8418;
-constexpr uint16_t kNotText = 0x8102;
+constexpr uint16_t kBadRead = RS2ERR_READ;
+constexpr uint16_t kNotText = SRVERR_FAILED;
 constexpr uint16_t kNativeVersion = 1;
 
 uint16_t readRest(SRVSTREAM *st, std::string &out) {
