@@ -81,6 +81,10 @@ extern "C" {
 FMAPI uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
 FMAPI uint16_t FMSAVENATIVERICHTEXT(void *object, SRVSTREAM *stream);
 FMAPI uint16_t FMLOADNATIVERICHTEXT(FORMMGR *document, SRVSTREAM *stream, void **object);
+// Re-links the cross references inside a fresh copy of an object tree to
+// the copies instead of their sources; unlink non-zero then clears the
+// clone links of both sides. The last walk's result, SRVERR_NOMEM for null.
+FMAPI uint16_t AFTERCLONE(void *copy, uint16_t unlink);
 }
 uint16_t FMcutToClipboard(FORMMGR *document, void *object);
 uint16_t FMcopyToClipboard(FORMMGR *document, void *object);

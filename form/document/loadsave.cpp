@@ -315,6 +315,7 @@ FMAPI uint16_t SAVEFORM(void *document, const char *fileName, uint16_t flag) {
     return 0;
   }
   if (flag && !replaceFileName(d, full)) return 0;
+  FMCATALOGVTREE(d->dataModel, 1);
   return 1;
 }
 

@@ -20,6 +20,7 @@
 // Sizes never divide by a zero width, height or bitmap dimension.
 #include "cvwform.h"
 #include "fieldservices.h"
+#include "fmclipboard.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "formfield.h"

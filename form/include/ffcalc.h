@@ -43,6 +43,7 @@
 // division by zero is EXEERR_DIVZERO) or a conversion code.
 #pragma once
 
+#include "fmapi.h"
 #include "fmerrors.h"
 #include "fieldref.h"
 #include "fmsummary.h"
@@ -83,7 +84,7 @@ extern "C" {
 // else FFERR_CALCNOTEXT) and the field keeps its previous expression,
 // calculation and result. SETUPCALCEDITFIELD itself is declared in
 // fieldservices.h.
-__attribute__((visibility("default"))) uint16_t CALLFFCALCEVAL(FORMOBJ *field, uint16_t group);
+FMAPI uint16_t CALLFFCALCEVAL(FORMOBJ *field, uint16_t group);
 // FFcalcEvaluate (field, group) is declared in fieldservices.h: group 0
 // evaluates the whole calculation (and clears the out-of-date flag), a
 // group position only that summary group's argument.

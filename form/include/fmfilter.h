@@ -18,6 +18,7 @@
 // for an inconsistent state).
 #pragma once
 
+#include "fmapi.h"
 #include "fmerrors.h"
 #include "filtertree.h"
 #include "tablelink.h"
@@ -95,36 +96,36 @@ extern "C" {
 // A new structure for the link (fieldCount FL_LINKFIELDCOUNT: the link's
 // count), filled from the link's applied structure or range; null when
 // memory runs out.
-FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *link, uint16_t fieldCount);
+FMAPI FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *link, uint16_t fieldCount);
 // Frees a structure with every entry, text, tree, range and format array; null allowed.
-uint16_t FLFREEFILTERSTRUCT(FILTERSTRUCT *filter);
+FMAPI uint16_t FLFREEFILTERSTRUCT(FILTERSTRUCT *filter);
 // Replaces the format array by a copy of fieldCount words (null: none).
 uint16_t FLsetFormatArray(FILTERSTRUCT *filter, const uint16_t *formats);
-uint16_t FLSETFILTERINDEX(FILTERSTRUCT *filter, uint16_t choice, const INDEXINFO *index);
-uint16_t FLGETFILTERINDEX(FILTERSTRUCT *filter, uint16_t *flags, INDEXINFO **index);
+FMAPI uint16_t FLSETFILTERINDEX(FILTERSTRUCT *filter, uint16_t choice, const INDEXINFO *index);
+FMAPI uint16_t FLGETFILTERINDEX(FILTERSTRUCT *filter, uint16_t *flags, INDEXINFO **index);
 // A new copy (SrvAlloc, length + 1 bytes) of an explicit range; 0, 0, 0 without one.
-uint16_t FLGETORDERRANGE(FILTERSTRUCT *filter, char **text, uint16_t *length, uint16_t *flag);
+FMAPI uint16_t FLGETORDERRANGE(FILTERSTRUCT *filter, char **text, uint16_t *length, uint16_t *flag);
 // Takes the text block (owned from then on); a length below 3 means no range.
-uint16_t FLSETORDERRANGE(FILTERSTRUCT *filter, char *text, uint16_t length, uint16_t flag);
-const char *FLGETFLDFILTEREXPR(FILTERSTRUCT *filter, uint16_t field);
+FMAPI uint16_t FLSETORDERRANGE(FILTERSTRUCT *filter, char *text, uint16_t length, uint16_t flag);
+FMAPI const char *FLGETFLDFILTEREXPR(FILTERSTRUCT *filter, uint16_t field);
 // Checks and sets a field's text (empty: no filter); errorPos (may be null)
 // gets the failing input position.  0x9719, FMERR_BADFILTER, 0x8101.
-uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t field, const char *text,
-                            uint16_t *errorPos);
+FMAPI uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t field, const char *text,
+                                  uint16_t *errorPos);
 // Compiles and installs the structure on the link (see filter_struct.cpp).
-uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyOnly, FILTERSTRUCT *filter,
-                             uint16_t *errorPos);
+FMAPI uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyOnly,
+                                   FILTERSTRUCT *filter, uint16_t *errorPos);
 // Installs the link's kept structure on its (new) cursor.
-uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
+FMAPI uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
 // Removes the link's structure; the result of EngDropFilter.
-uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
+FMAPI uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
 // FMINHERITFILTER (fmrefresh.h; filter_inherit.cpp): a link takes over
 // another link's index, range and filter.
 // New field number in the link's table of an old field (0: gone).
 typedef uint16_t (*FLFIELDMAPPER)(uintptr_t arg1, uintptr_t arg2, TABLELINK *oldLink, TABLELINK *link,
                                   uint16_t oldField);
-uint16_t FLUSERRESTRUCTUREFILTER(HWND window, FILTERSTRUCT *old, TABLELINK *link, FLFIELDMAPPER mapper,
-                                 uintptr_t arg1, uintptr_t arg2, const uint16_t *formats);
+FMAPI uint16_t FLUSERRESTRUCTUREFILTER(HWND window, FILTERSTRUCT *old, TABLELINK *link, FLFIELDMAPPER mapper,
+                                       uintptr_t arg1, uintptr_t arg2, const uint16_t *formats);
 // The link's range as filter texts of the structure (for the query generator).
 uint16_t FLrangeToFilters(TABLELINK *link, FILTERSTRUCT *filter, SRVERRCTX *errors);
 // Switches the link's index and range by the structure's choice, deriving
@@ -243,10 +244,10 @@ enum : uint16_t {
 };
 // Ties (or with no master fields unties) the detail to the master on an
 // index; ordinal 436. 0 or an FMERR code.
-uint16_t FMDMLINKTABLES(FORMMGR *document, const char *master, const char *detail,
-                        const char *const *masterFields, uint16_t masterCount,
-                        const char *const *detailFields, uint16_t detailCount, const char *index,
-                        uint32_t reserved1, uint32_t reserved2);
+FMAPI uint16_t FMDMLINKTABLES(FORMMGR *document, const char *master, const char *detail,
+                              const char *const *masterFields, uint16_t masterCount,
+                              const char *const *detailFields, uint16_t detailCount, const char *index,
+                              uint32_t reserved1, uint32_t reserved2);
 void FMcloseLinkModes(TABLELINK *link, uint16_t which);
 uint16_t FMunlinkDetail(FORMMGR *document, TABLELINK *master, TABLELINK *detail);
 const INDEXINFO *FMfindIndexByName(const INDEXLIST *list, const char *name);

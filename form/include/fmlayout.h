@@ -23,6 +23,7 @@
 // divides by zero: the layout places what fits and reports the rest.
 #pragma once
 
+#include "fmapi.h"
 #include "fmerrors.h"
 #include "fieldref.h"
 #include "formobj.h"
@@ -158,7 +159,7 @@ int32_t FMtableFrameRows(int32_t rowHeight, int32_t most);
 
 // A new entry of every field of the link (SrvAlloc, its refs too), or null;
 // exported for the host (also declared with the region services).
-extern "C" __attribute__((visibility("default"))) VTFIELD *JOVNEWVTF(TABLELINK *link);
+FMAPI VTFIELD *JOVNEWVTF(TABLELINK *link);
 
 // ---- copies of field lists ------------------------------------------------------------
 // A deep copy of a list (entries and FIELDREF arrays, SrvAlloc), or null

@@ -13,6 +13,7 @@
 // link stands afterwards. Counts and numbers are 32-bit; -1 is "unknown".
 #pragma once
 
+#include "fmapi.h"
 #include "fmerrors.h"
 #include "tablelink.h"
 
@@ -97,42 +98,42 @@ typedef uint16_t (*FM_MOVERECORD)(void *document, void *object, TABLELINK *link,
 #pragma GCC visibility push(default)
 extern "C" {
 // ---- navigation ---------------------------------------------------------------------------------
-uint16_t FMMOVEBOF(TABLELINK *link);
-uint16_t FMFIRSTRECORD(TABLELINK *link);
-uint16_t FMMOVEEOF(TABLELINK *link);
-uint16_t FMLASTRECORD(TABLELINK *link);
-uint16_t FMMOVERELATIVE(TABLELINK *link, int16_t n, int16_t *moved);
-uint16_t FMMOVERECORD(TABLELINK *link, int16_t n, int16_t *moved);
-int32_t FMSEQNO(TABLELINK *link);
-int32_t FMRECNO(TABLELINK *link);
-int FMRECDELETED(TABLELINK *link);
-int32_t FMNUMBERRECORDS(TABLELINK *link);
-uint16_t FMVALIDBUFFER(TABLELINK *link, uint16_t lock);
-int FMBOOKENDS(TABLELINK *link, uint16_t insert);
-int FMCHECKBOOKENDS(TABLELINK *link);
-uint16_t FMMOVESEQNO(TABLELINK *link, int32_t n);
-uint16_t FMMOVERECNO(TABLELINK *link, int32_t n);
-uint16_t FMSYNCHDETAILS(TABLELINK *link);
+FMAPI uint16_t FMMOVEBOF(TABLELINK *link);
+FMAPI uint16_t FMFIRSTRECORD(TABLELINK *link);
+FMAPI uint16_t FMMOVEEOF(TABLELINK *link);
+FMAPI uint16_t FMLASTRECORD(TABLELINK *link);
+FMAPI uint16_t FMMOVERELATIVE(TABLELINK *link, int16_t n, int16_t *moved);
+FMAPI uint16_t FMMOVERECORD(TABLELINK *link, int16_t n, int16_t *moved);
+FMAPI int32_t FMSEQNO(TABLELINK *link);
+FMAPI int32_t FMRECNO(TABLELINK *link);
+FMAPI int FMRECDELETED(TABLELINK *link);
+FMAPI int32_t FMNUMBERRECORDS(TABLELINK *link);
+FMAPI uint16_t FMVALIDBUFFER(TABLELINK *link, uint16_t lock);
+FMAPI int FMBOOKENDS(TABLELINK *link, uint16_t insert);
+FMAPI int FMCHECKBOOKENDS(TABLELINK *link);
+FMAPI uint16_t FMMOVESEQNO(TABLELINK *link, int32_t n);
+FMAPI uint16_t FMMOVERECNO(TABLELINK *link, int32_t n);
+FMAPI uint16_t FMSYNCHDETAILS(TABLELINK *link);
 
 // ---- field values and editing ---------------------------------------------------------------------
-uint16_t FMFIELDGET(TABLELINK *link, uint16_t n, void *record, void *out, uint16_t *flags);
-uint16_t FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
-uint16_t FMFIELDVALID(TABLELINK *link, uint16_t n, const char *text);
-uint16_t FMCANMODIFYTABLE(TABLELINK *link);
-int FMISTRANSACTION(TABLELINK *link);
-int FMGETTRANSACTIONSTATE(TABLELINK *link);
-int FMSAMETRANSACTIONSTATE(TABLELINK *link);
+FMAPI uint16_t FMFIELDGET(TABLELINK *link, uint16_t n, void *record, void *out, uint16_t *flags);
+FMAPI uint16_t FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
+FMAPI uint16_t FMFIELDVALID(TABLELINK *link, uint16_t n, const char *text);
+FMAPI uint16_t FMCANMODIFYTABLE(TABLELINK *link);
+FMAPI int FMISTRANSACTION(TABLELINK *link);
+FMAPI int FMGETTRANSACTIONSTATE(TABLELINK *link);
+FMAPI int FMSAMETRANSACTIONSTATE(TABLELINK *link);
 // Posting and cancelling a link's record (with its tree), each in an error
 // frame of the document; the host's tools reach them too.
 uint16_t FMendRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
 uint16_t FMcancelRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
 
 // ---- inserting and deleting ---------------------------------------------------------------------------
-uint16_t FMINITRECORD(TABLELINK *link);
-uint16_t FMINSERTRECORD(FORMMGR *document, TABLELINK *link);
-uint16_t FMADDRECORD(FORMMGR *document, TABLELINK *link);
-uint16_t FMDELETERECORD(TABLELINK *link, uint16_t checkLock);
-uint16_t FMUNDELETERECORD(TABLELINK *link);
+FMAPI uint16_t FMINITRECORD(TABLELINK *link);
+FMAPI uint16_t FMINSERTRECORD(FORMMGR *document, TABLELINK *link);
+FMAPI uint16_t FMADDRECORD(FORMMGR *document, TABLELINK *link);
+FMAPI uint16_t FMDELETERECORD(TABLELINK *link, uint16_t checkLock);
+FMAPI uint16_t FMUNDELETERECORD(TABLELINK *link);
 }
 #pragma GCC visibility pop
 
@@ -183,10 +184,10 @@ uint16_t FMcopyMasterFields(TABLELINK *link, uint16_t all);
 // ---- neighbours: refresh snapshots, re-reading and resynchronising links, lookups --------------------
 // The data mode and the resynchronisation define them; what is still owed
 // answers from the table of owed services (module/owed_services.h).
-uint16_t FDMENTERREFRESH(TABLELINK *link);
-uint16_t FDMEXITREFRESH(TABLELINK *link);
+FMAPI uint16_t FDMENTERREFRESH(TABLELINK *link);
+FMAPI uint16_t FDMEXITREFRESH(TABLELINK *link);
 uint16_t FDMrereadLink(FORMMGR *document, TABLELINK *link, uint16_t force, uint16_t recurse, uint16_t resync);
-uint16_t FMRESYNCHRECORD(TABLELINK *link, uint16_t stayAtEnd);
+FMAPI uint16_t FMRESYNCHRECORD(TABLELINK *link, uint16_t stayAtEnd);
 void FMinvalidateSubtree(TABLELINK *link, uint16_t reset);
 void FMinvalidateLinksOf(TABLELINK *master, TABLELINK *tree, uint16_t reset);
 uint16_t FMrereadDetails(TABLELINK *link, uint16_t recurse, uint16_t resetPositions, uint16_t skipCheck);

@@ -296,7 +296,7 @@ FORMMGR *FMformToReport(FORMMGR *form);
 void FMfitContainer(void *container, int32_t below);
 void FMshowDeletedRecords(TABLELINK *root, uint16_t show);
 uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
-uint16_t FMTABLEFILTERDLG(FORMMGR *document);
+FMAPI uint16_t FMTABLEFILTERDLG(FORMMGR *document);
 uint16_t FMWRITETEXTFILE(FORMMGR *document, void *object, uint16_t deleteAfter);
 uint16_t FMREADTEXTFILE(FORMMGR *document, void *object);
 void FMquickReportFix(FORMMGR *report);

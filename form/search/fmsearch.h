@@ -195,7 +195,8 @@ FMAPI SEARCHCTX *SRCHPREPAREBINARY(TABLELINK *link, uint16_t field, const void *
 // or goes on (1); SRCHFIND2 passes the executor flags.
 FMAPI uint16_t SRCHFIND(SEARCHCTX *context, uint16_t continueFlag);
 FMAPI uint16_t SRCHFIND2(SEARCHCTX *context, uint16_t flags);
-// SRCHEND (frees the context) is declared with the document's neighbours, fmneighbours.h.
+// Frees the context (null: nothing).
+FMAPI void SRCHEND(void *context);
 // A new search handle over link (the old one freed): 0 or FMERR_NOMEM.
 FMAPI uint16_t SRCHUPDATE(SEARCHCTX *context, TABLELINK *link);
 // Frees the handle (the context stays usable after SRCHUPDATE).

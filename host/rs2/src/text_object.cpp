@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <win/le.h>
 
 namespace {
 
@@ -37,7 +38,7 @@ uint16_t readNative(SRVSTREAM *st, std::string &text) {
   uint32_t n = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
   uint32_t left =
       SrvStreamRecordDepth(st) ? SrvStreamRecordRemaining(st) : SrvStreamSize(st) - SrvStreamTell(st);
-  if ((head[0] | head[1] << 8) != kNativeVersion || n > left) return kBadRead;
+  if (CvGetLe16(head) != kNativeVersion || n > left) return kBadRead;
   text.resize(n);
   return n ? SrvStreamRead(st, text.data(), n) : 0;
 }
