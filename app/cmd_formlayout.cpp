@@ -69,7 +69,8 @@ int tieDetail(CvHost &host, TABLELINK *d, const std::string &detail, const std::
   if (e == FMERR_BADFIELD) return host.wrongArgs("--on " + on + ": " + missingField(fault));
   if (e) return host.fail(e, detail);
   if (pairs.bad < texts.size())
-    return host.wrongArgs("--on " + on + ": \"" + texts[pairs.bad] + "\" ist kein Paar MASTERFELD=DETAILFELD");
+    return host.wrongArgs("--on " + on + ": \"" + texts[pairs.bad] +
+                          "\" ist kein Paar MASTERFELD=DETAILFELD");
   return CV_EXIT_OK;
 }
 

@@ -112,9 +112,7 @@ TEST(SrvStreamRecords, LoopStopsAtTheEndRecordAndRefusesWhatDoesNotFit) {
     uint32_t left = 0;
     EXPECT_EQ(readAll(c.bytes, seen, &left), c.rc);
     EXPECT_EQ(seen.size(), c.calls);
-    if (c.rc == SRV_OK) {
-      EXPECT_EQ(left, c.left);
-    }
+    if (c.rc == SRV_OK) { EXPECT_EQ(left, c.left); }
   }
 }
 
