@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The stages of `make test`: every test, the peer tests (each skips, naming
 # what is missing, when its program or filter is not installed), the style
-# check, then the sanitizer build, the unused-function check over its
+# check, the check that every path the documents name exists, then the
+# sanitizer build, the unused-function check over its
 # objects, its tests and a short run of every fuzz target under it. Every stage runs, also after an earlier
 # one failed; the script ends with the exit code of the first stage that
 # failed (make reports it as "Error N" and itself exits with 2). Each stage
@@ -42,6 +43,7 @@ total=$SECONDS
 stage "tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE peer
 stage "peer tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure -L peer
 stage "style" bash tools/check-format.sh
+stage "document paths" python3 tools/check-doc-paths.py
 stage "sanitizer build" cmake --build "$asan" -j "$jobs"
 stage "unused functions" bash tools/check-unused.sh "$asan"
 stage "tests under ASan/UBSan" env ASAN_OPTIONS=detect_leaks=1 \
