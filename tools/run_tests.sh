@@ -2,11 +2,12 @@
 # The stages of `make test`: every test, the peer tests (each skips, naming
 # what is missing, when its program or filter is not installed), the style
 # check, the check that every path the documents name exists, then the
-# sanitizer build, the unused-function check over its
-# objects, its tests and a short run of every fuzz target under it. Every stage runs, also after an earlier
-# one failed; the script ends with the exit code of the first stage that
-# failed (make reports it as "Error N" and itself exits with 2). Each stage
-# prints its wall time when it ends, and a table of all of them closes the run.
+# sanitizer build, the unused-function check over its objects, its tests and
+# a short run of every fuzz target under it. Every stage runs, also after an
+# earlier one failed; the script ends with the exit code of the first stage
+# that failed (make reports it as "Error N" and itself exits with 2). Each
+# stage prints its wall time when it ends, and a table of all of them closes
+# the run.
 #   tools/run_tests.sh BUILD_DIR ASAN_BUILD_DIR JOBS
 set -u
 build=${1:-build}
