@@ -19,6 +19,11 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "check-unused: $build is not configured (make build-asan builds it)" >&2
   exit 1
 fi
+# Objects missing or out of date would make functions look unused.
+if ! cmake --build "$build" -- -n 2>/dev/null | grep -q "no work to do"; then
+  echo "check-unused: $build is not built up to date (make build-asan builds it)" >&2
+  exit 1
+fi
 
 fixture=tools/unused-fixture
 tmp=$(mktemp -d)
