@@ -8,7 +8,10 @@
 # address, the functions of the public headers (include/ folders), the
 # engine entries kv_NAME of exported names, the exports of the hidden
 # libraries and the names string literals hold. Every component folder is
-# read, the tests too: a function only a test calls is used. Before the tree,
+# read, the tests too: a function only a test calls is used; so are the
+# forms-engine functions tools/unused-awaiting.txt lists, whose callers are
+# still to be built (a listed one that gains a caller fails the check until
+# it leaves the list). Before the tree,
 # the check proves itself on a small fixture (tools/unused-fixture) with a
 # planted dead function.
 #   tools/check-unused.sh [BUILD_DIR]     (build-asan by default)

@@ -15,7 +15,9 @@ benchmark or library reaches it. The roots are
   - the functions a hidden library exports by name, and the functions a
     string literal names (found with dlsym);
   - the words of the tree's sources this build does not compile (the
-    benchmarks when they are left out), read as uses.
+    benchmarks when they are left out), read as uses;
+  - the functions tools/unused-awaiting.txt lists: their callers are still
+    to be built (one that has a caller now is reported, to leave the list).
 
 A function whose address some data holds (a handler table, a virtual
 function table) is used, as the data is; the functions a bison
@@ -215,16 +217,23 @@ def tree_sources(src):
     return result
 
 
-def reach_all(objs, roots):
-    """The sections reached from roots through the relocations, as the
-    linker's garbage collection of sections follows them."""
+def definitions(objs):
+    """Where each global name is defined: (object, section) pairs."""
     defs = {}
     for oi, o in enumerate(objs):
         for typ, bind, _vis, sec, name in o.symbols:
             if sec is not None and bind != "LOCAL" and name:
                 defs.setdefault(name, []).append((oi, sec))
-    reached = set(roots)
-    work = list(roots)
+    return defs
+
+
+def reach_all(objs, defs, roots, reached=None):
+    """The sections reached from roots through the relocations, as the
+    linker's garbage collection of sections follows them; reached, when
+    given, is a set already closed and grows."""
+    reached = set() if reached is None else reached
+    work = [r for r in roots if r not in reached]
+    reached.update(work)
     while work:
         oi, sec = work.pop()
         o = objs[oi]
@@ -235,8 +244,10 @@ def reach_all(objs, roots):
             if target is not None:
                 found = [(oi, target)]
             else:
-                # A wrapped symbol's __real_ name calls the original.
-                found = defs.get(name[len("__real_"):] if name.startswith("__real_") else name, ())
+                # A wrapped symbol's __real_ name calls the original; a
+                # program linked with --wrap calls __wrap_NAME for NAME.
+                found = defs.get(name[len("__real_"):] if name.startswith("__real_") else name, [])
+                found = found + defs.get("__wrap_" + name, [])
             for r in found:
                 if r not in reached:
                     reached.add(r)
@@ -282,7 +293,17 @@ def main():
                      if name.startswith(ROOT_SECTIONS) or i in o.data)
         roots.update((oi, s[3]) for s in o.symbols
                      if s[0] == "FUNC" and s[3] is not None and is_root(o, s[0], s[1], s[2], s[4]))
-    reached = reach_all(objs, roots)
+    defs = definitions(objs)
+    reached = reach_all(objs, defs, roots)
+    # Functions that stand ready for a caller still to come are used too; one
+    # that something reaches now leaves the list.
+    awaiting = read_awaiting(os.path.join(src, "tools", "unused-awaiting.txt"))
+    ready = [(oi, s[3]) for oi, o in enumerate(objs) for s in o.symbols
+             if s[0] == "FUNC" and s[3] is not None and plain.get(s[4], s[4]) in awaiting]
+    stale = sorted({plain.get(s[4], s[4]) for oi, o in enumerate(objs) for s in o.symbols
+                    if s[0] == "FUNC" and s[3] is not None and (oi, s[3]) in reached
+                    and plain.get(s[4], s[4]) in awaiting and not o.source.startswith(build)})
+    reach_all(objs, defs, ready, reached)
 
     def key(oi, bind, name):
         # One name for a constructor's or destructor's variants and thunks.
@@ -306,7 +327,17 @@ def main():
     report = sorted({f for f in found if f})
     for line in report:
         print(line)
-    sys.exit(1 if report else 0)
+    for name in stale:
+        print("tools/unused-awaiting.txt: %s has a caller now; take it off the list" % name)
+    sys.exit(1 if report or stale else 0)
+
+
+def read_awaiting(path):
+    """The names of tools/unused-awaiting.txt (one a line, # comments)."""
+    if not os.path.exists(path):
+        return set()
+    with open(path) as f:
+        return {line.split("#")[0].strip() for line in f} - {""}
 
 
 def locate(dead, src):
