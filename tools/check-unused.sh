@@ -22,11 +22,6 @@ if [ ! -f "$build/compile_commands.json" ]; then
   echo "check-unused: $build is not configured (make build-asan builds it)" >&2
   exit 1
 fi
-# Objects missing or out of date would make functions look unused.
-if ! cmake --build "$build" -- -n 2>/dev/null | grep -q "no work to do"; then
-  echo "check-unused: $build is not built up to date (make build-asan builds it)" >&2
-  exit 1
-fi
 
 fixture=tools/unused-fixture
 tmp=$(mktemp -d)
@@ -49,9 +44,11 @@ if [ "$found" != "$expected" ]; then
   exit 1
 fi
 
-if ! dead=$(python3 tools/unused_functions.py "$build"); then
+rc=0
+dead=$(python3 tools/unused_functions.py "$build") || rc=$?
+if [ "$rc" -eq 1 ]; then
   echo "check-unused: functions nothing calls:" >&2
   printf '%s\n' "$dead" | sed 's/^/  /' >&2
-  exit 1
 fi
+[ "$rc" -eq 0 ] || exit 1
 echo "check-unused: no unused functions"

@@ -26,7 +26,8 @@ functions defined in the tree's own sources are reported.
 
   tools/unused_functions.py BUILD_DIR [SOURCE_DIR]
 prints "file:line name" for every unused function of SOURCE_DIR (the tree
-by default) and exits 1 when there are any.
+by default) and exits 1 when there are any, 2 when the build is not up to
+date.
 """
 import json
 import struct
@@ -149,9 +150,13 @@ def objects_of(build):
         if not m:
             continue
         out = os.path.normpath(os.path.join(c["directory"], m.group(1)))
-        if os.path.exists(out):
-            result.append((out, os.path.realpath(c["file"]),
-                           "-fvisibility=hidden" in c["command"]))
+        # An object missing or older than its source would make functions
+        # look unused.
+        if not os.path.exists(out) or os.path.getmtime(out) < os.path.getmtime(c["file"]):
+            print("unused_functions: %s is not built up to date (%s); build it first"
+                  % (build, os.path.relpath(out, build)), file=sys.stderr)
+            sys.exit(2)
+        result.append((out, os.path.realpath(c["file"]), "-fvisibility=hidden" in c["command"]))
     return result
 
 
