@@ -68,7 +68,7 @@ int runFilterCompile(CvHost &host, const CvArgs &args) {
     FLCOMPILERESULT r{};
     uint8_t *tree = nullptr;
     uint16_t e = FLexplainFilterText(s, field, text.c_str(), 1, &r, &tree);
-    if (e == FLERR_BADTEXT) {
+    if (e == FMERR_BADFILTER) {
       rc = refused(host, args.operand(2), r);
     } else if (e) {
       rc = host.fail(e, fieldName);
@@ -100,10 +100,10 @@ uint16_t setFieldFilter(CvHost &host, FORMMGR *doc, TABLELINK *l, uint16_t field
   // although the loaded document still holds its tables (as in the dialogs).
   s->flags &= static_cast<uint16_t>(~FS_STALE);
   FLCOMPILERESULT r{};
-  if (!text.empty() && FLexplainFilterText(s, field, text.c_str(), 1, &r, nullptr) == FLERR_BADTEXT) {
+  if (!text.empty() && FLexplainFilterText(s, field, text.c_str(), 1, &r, nullptr) == FMERR_BADFILTER) {
     FLFREEFILTERSTRUCT(s);
     rc = refused(host, shown, r);
-    return FLERR_BADTEXT;
+    return FMERR_BADFILTER;
   }
   uint16_t pos = 0;
   uint16_t e = FLSETFLDFILTEREXPR(s, doc->sessionRecord, field, text.c_str(), &pos);

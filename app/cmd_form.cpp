@@ -19,6 +19,7 @@
 
 #include <cvwform.h>
 #include <exe_lang.h>
+#include <fmerrors.h>
 #include <fmobject.h>
 #include <fmservices.h>
 #include <fmsheets.h>
@@ -105,7 +106,7 @@ void printProperties(CvHost &host, void *doc) {
         char text[256];
       } v;
       std::memset(&v, 0, sizeof v);
-      uint16_t r = get ? get(doc, p.id, 0, &v) : 0x8441;
+      uint16_t r = get ? get(doc, p.id, 0, &v) : uint16_t(FMERR_BADPROPERTY);
       std::string line = "  " + std::to_string(p.id) + " = ";
       if (r) {
         line += "(" + hex(r, 4) + ")";

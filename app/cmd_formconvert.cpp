@@ -5,14 +5,16 @@
 // forms engine converts it (a form's pages become one record band with
 // page breaks between them; a report's page breaks become pages) and the
 // result is saved to OUT as a document container. A file that already is
-// of the kind asked for is refused with the engine's message (0x8512 for a
-// design that cannot become a report, 0x8507 for one that is no report).
+// of the kind asked for is refused with the engine's message (FMERR_NOTREPORTABLE
+// for a design that cannot become a report, FMERR_NOTREPORT for one that is
+// no report).
 #include "form_engine.h"
 
 #include <cvhost/command.h>
 
 #include <cvwform.h>
 #include <fmconvert.h>
+#include <fmerrors.h>
 #include <fmpages.h>
 #include <formloadsave.h>
 #include <rs2.h>
@@ -20,9 +22,6 @@
 #include <string>
 
 namespace {
-
-constexpr uint16_t kNotConvertible =
-    0x8512; // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
 
 void summary(CvHost &host, FORMMGR *doc) {
   if (doc->docFlags & DF_REPORT) {
@@ -46,7 +45,7 @@ int runFormConvert(CvHost &host, const CvArgs &args) {
   bool isReport = doc->docFlags & DF_REPORT;
   if (toReport == isReport || (!isReport && doc->head.cls->id != CID_FORM)) {
     Rs2DestroyObject(doc);
-    return host.fail(toReport ? kNotConvertible : uint16_t(FMERR_NOTREPORT));
+    return host.fail(toReport ? uint16_t(FMERR_NOTREPORTABLE) : uint16_t(FMERR_NOTREPORT));
   }
   FORMMGR *converted = toReport ? FMformToReport(doc) : FMreportToForm(doc);
   if (!converted) {

@@ -2,10 +2,10 @@
 //
 //   form link FILE --master TABLE [--detail TABLE --on MASTERFIELD=DETAILFIELD...]
 //     adds the master table (when the model does not have it yet) and a
-//     one-to-many detail tied on the named field pairs, then saves FILE
-//     (a new form when FILE does not exist). Field names are looked up in
-//     the tables, so both tables must exist; an unknown field or table
-//     leaves FILE as it was.
+//     one-to-many detail tied on the named field pairs (FMTIEDETAIL), then
+//     saves FILE (a new form when FILE does not exist). Field names are
+//     looked up in the tables, so both tables must exist; an unknown field
+//     or table leaves FILE as it was.
 //   form tables FILE
 //     opens all tables of the document for data mode and prints the link
 //     tree: number, moniker, table, kind and master fields, mode word,
@@ -52,15 +52,6 @@ std::string hex4(unsigned v) {
   return b;
 }
 
-// The field numbers of "M=D" in the master and the detail (both opened).
-bool fieldPair(TABLELINK *m, TABLELINK *d, const std::string &text, uint16_t &mf, uint16_t &df) {
-  size_t eq = text.find('=');
-  if (eq == std::string::npos) return false;
-  mf = FMFIELDNUMBER(m, cvAnsiOf(text.substr(0, eq)).c_str(), 0);
-  df = FMFIELDNUMBER(d, cvAnsiOf(text.substr(eq + 1)).c_str(), 0);
-  return mf && df;
-}
-
 int runFormLink(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), master = args.get("master", ""), detail = args.get("detail", "");
   std::vector<std::string> pairs = args.all("on");
@@ -100,13 +91,15 @@ int runFormLink(CvHost &host, const CvArgs &args) {
     uint16_t e = FMOPENTABLE(m, OT_NOINTERACTION);
     if (!e) e = FMOPENTABLE(d, OT_NOINTERACTION);
     if (!e) {
-      d->pairCount = static_cast<uint8_t>(pairs.size());
-      d->masterFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
-      d->detailFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
-      for (size_t i = 0; i < pairs.size() && !rc; ++i)
-        if (!d->masterFields || !d->detailFields ||
-            !fieldPair(m, d, pairs[i], d->masterFields[i], d->detailFields[i]))
-          rc = host.wrongArgs("--on " + pairs[i]);
+      CvFieldPairs named = cvFieldPairs(pairs);
+      FMTIEFAULT fault{};
+      uint16_t tie = cvTieDetail(d, named, fault);
+      if (tie == FMERR_BADFIELD)
+        rc = host.wrongArgs("--on " + pairs[fault.pair]);
+      else if (tie)
+        rc = host.fail(tie, detail);
+      else if (named.bad < pairs.size())
+        rc = host.wrongArgs("--on " + pairs[named.bad]);
     }
     FMCLOSETABLE(doc->dataModel);
     if (e && !rc) rc = host.fail(e, detail);

@@ -3,11 +3,13 @@
 //
 // Designs a new form or report on its tables as the host does: the data
 // model (the master table and each detail as its one-to-many child, tied
-// on the field pairs of the --on that goes with it, in order), the field
-// list of every table, and CREATEDESIGNMANAGER with the default layout's
-// options; the designed document is saved to FILE (the runtime's stream
-// writes a temporary file beside it, so a failed save leaves an existing
-// FILE as it was). The objects made are listed with their rectangles.
+// with FMTIEDETAIL on the field pairs of the --on that goes with it, in
+// order), the field list of every table, and CREATEDESIGNMANAGER with the
+// default layout's options; the designed document is saved to FILE (the
+// runtime's stream writes a temporary file beside it, so a failed save
+// leaves an existing FILE as it was). The objects made are listed with
+// their rectangles. Each table is opened once, for the model: it stays
+// open for the design and for the check that the document opens for data.
 //
 // Options of the layout: a form puts the master's labeled fields straight
 // on its page, master first, and each detail as a table frame (a multi-
@@ -51,26 +53,24 @@ std::vector<std::string> split(const std::string &text, char by) {
   return parts;
 }
 
-// The pairs "M=D,M=D" of a detail, looked up in both (open) tables: an
-// empty text, or what is wrong with them (the pair or the field named).
-std::string tiePairs(TABLELINK *m, TABLELINK *d, const std::string &text) {
-  std::vector<std::string> pairs = split(text, ',');
-  d->pairCount = static_cast<uint8_t>(pairs.size());
-  d->masterFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
-  d->detailFields = static_cast<uint16_t *>(SrvAlloc(pairs.size() * 2));
-  if (!d->masterFields || !d->detailFields) return "kein Speicher";
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    size_t eq = pairs[i].find('=');
-    if (eq == std::string::npos) return "\"" + pairs[i] + "\" ist kein Paar MASTERFELD=DETAILFELD";
-    const std::string master = pairs[i].substr(0, eq), detail = pairs[i].substr(eq + 1);
-    d->masterFields[i] = FMFIELDNUMBER(m, cvAnsiOf(master).c_str(), 0);
-    d->detailFields[i] = FMFIELDNUMBER(d, cvAnsiOf(detail).c_str(), 0);
-    if (!d->masterFields[i])
-      return "Feld \"" + master + "\" gibt es in " + cvToUtf8(m->tableName ? m->tableName : "") + " nicht";
-    if (!d->detailFields[i])
-      return "Feld \"" + detail + "\" gibt es in " + cvToUtf8(d->tableName ? d->tableName : "") + " nicht";
-  }
-  return {};
+// What is wrong with a field of a tie: the field named with its table.
+std::string missingField(const FMTIEFAULT &fault) {
+  const char *table = fault.table && fault.table->tableName ? fault.table->tableName : "";
+  return "Feld \"" + cvToUtf8(fault.field ? fault.field : "") + "\" gibt es in " + cvToUtf8(table) + " nicht";
+}
+
+// The detail tied to its master on the pairs "M=D,M=D" of its --on: 0, or
+// the exit code of what is wrong with them (the pair or the field named).
+int tieDetail(CvHost &host, TABLELINK *d, const std::string &detail, const std::string &on) {
+  std::vector<std::string> texts = split(on, ',');
+  CvFieldPairs pairs = cvFieldPairs(texts);
+  FMTIEFAULT fault{};
+  uint16_t e = cvTieDetail(d, pairs, fault);
+  if (e == FMERR_BADFIELD) return host.wrongArgs("--on " + on + ": " + missingField(fault));
+  if (e) return host.fail(e, detail);
+  if (pairs.bad < texts.size())
+    return host.wrongArgs("--on " + on + ": \"" + texts[pairs.bad] + "\" ist kein Paar MASTERFELD=DETAILFELD");
+  return CV_EXIT_OK;
 }
 
 struct Model {
@@ -87,8 +87,9 @@ TABLELINK *newLink(CvHost &host, const std::string &table) {
   return l;
 }
 
-// The data model with its tables opened (to learn their fields): 0, or
-// the exit code of the failure reported through host.
+// The data model with its tables opened (to learn their fields; they stay
+// open for the document, which opens each table once): 0, or the exit code
+// of the failure reported through host.
 int buildModel(CvHost &host, const CvArgs &args, Model &model) {
   std::vector<std::string> details = args.all("detail"), ons = args.all("on");
   if (details.size() != ons.size())
@@ -109,8 +110,7 @@ int buildModel(CvHost &host, const CvArgs &args, Model &model) {
     FMADDTABLELINK(d, model.root, TL_ONETOMANY);
     model.links.push_back(d);
     if (uint16_t e = FMOPENTABLE(d, OT_NOINTERACTION)) return host.fail(e, details[i]);
-    if (std::string wrong = tiePairs(model.root, d, ons[i]); !wrong.empty())
-      return host.wrongArgs("--on " + ons[i] + ": " + wrong);
+    if (int rc = tieDetail(host, d, details[i], ons[i])) return rc;
   }
   return CV_EXIT_OK;
 }
@@ -175,7 +175,6 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
     s.fields[s.fieldCount++] = *entry;
     SrvFree(entry);
   }
-  FMCLOSETABLE(model.root);
   s.dataModel = model.root;
   uintptr_t frame = reinterpret_cast<uintptr_t>(host.frameWindow());
   FORMMGR *doc =

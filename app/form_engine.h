@@ -158,6 +158,36 @@ inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const
   return CV_EXIT_OK;
 }
 
+// The field pairs "MASTERFIELD=DETAILFIELD" of a tie, in the 1252 set: the
+// names of the pairs before the first text that is not a pair (bad: its
+// place, or the number of texts when every one is a pair).
+struct CvFieldPairs {
+  std::vector<std::string> master, detail;
+  size_t bad = 0;
+};
+inline CvFieldPairs cvFieldPairs(const std::vector<std::string> &texts) {
+  CvFieldPairs p;
+  for (p.bad = 0; p.bad < texts.size(); ++p.bad) {
+    size_t eq = texts[p.bad].find('=');
+    if (eq == std::string::npos) break;
+    p.master.push_back(cvAnsiOf(texts[p.bad].substr(0, eq)));
+    p.detail.push_back(cvAnsiOf(texts[p.bad].substr(eq + 1)));
+  }
+  return p;
+}
+
+// Ties detail to its master on the pairs (FMTIEDETAIL): 0, or its code
+// (with the field missing in fault). Without pairs nothing is tied.
+inline uint16_t cvTieDetail(TABLELINK *detail, const CvFieldPairs &pairs, FMTIEFAULT &fault) {
+  if (pairs.master.empty()) return 0;
+  std::vector<const char *> master, names;
+  for (size_t i = 0; i < pairs.master.size(); ++i) {
+    master.push_back(pairs.master[i].c_str());
+    names.push_back(pairs.detail[i].c_str());
+  }
+  return FMTIEDETAIL(detail, static_cast<uint16_t>(master.size()), master.data(), names.data(), &fault);
+}
+
 // The tables of the document open for data as a form opens them (a detail
 // tied to its master through an index its fields lead), else the document
 // saved could not be run: 0, or the exit code after the errors (the

@@ -3,7 +3,7 @@
  *
  * Prologue of every export: the handle must be a live engine cursor or
  * layer.  The engine's handle registry decides that (a cursor entry asked
- * with the handle answers 0x2706 for anything it did not issue or has
+ * with the handle answers ENGERR_INVALIDHNDL for anything it did not issue or has
  * retired), so an unknown or stale handle is never read.  Then the
  * handle's session becomes the engine's current one; the coedit exports
  * also let the engine deliver its pending state (EngCheckState) and find
@@ -50,7 +50,7 @@ ENGCUR findCoeditLayer(ENGCUR h) {
 }
 
 /* Top handle's get-window slot with flag 0: the row window is re-applied
- * through all layers (a coedit layer alone answers 0x3001, which is fine). */
+ * through all layers (a coedit layer alone answers ENGERR_NOTSUPPORTED, which is fine). */
 void reapplyWindows(ENGCUR top) {
   uint16_t before = 0, after = 0;
   slotCall<ENGM_GETROWWINDOW>(top, ENGSLOT_GETROWWINDOW, uint16_t(0), &before, &after);

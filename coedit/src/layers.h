@@ -95,7 +95,7 @@ inline CoeditState *coeditOf(ENGCUR layer) { return static_cast<CoeditState *>(E
 const ENGMETHOD *refreshLayerMethods();
 const ENGMETHOD *coeditLayerMethods();
 
-/* Calls slot s of cursor c's method table; an empty slot answers 0x3001. */
+/* Calls slot s of cursor c's method table; an empty slot answers ENGERR_NOTSUPPORTED. */
 template <class F, class... A> ENGRESULT slotCall(ENGCUR c, int s, A... a) {
   if (!c || !c->methods || !c->methods->slot[s]) return ENGERR_NOTSUPPORTED;
   return reinterpret_cast<F>(c->methods->slot[s])(c, a...);

@@ -115,7 +115,7 @@ uint16_t page(const Act &a, int step) {
     if (!FMisPage(o)) continue;
     if (++i == want && want != current) return JOVMOVETO(a.d, o, JOVMR_ORDINARY);
   }
-  return FDMERR_BADPAGE;
+  return FMERR_BADPAGE;
 }
 
 // 0x08 and 0x0B: moves, scrolling, pages.
@@ -124,13 +124,13 @@ Outcome moves(Act &a) {
   if (c >= ACT_SCROLL_LINELEFT && c <= ACT_SCROLL_PAGERIGHT2) return {scroll(a)};
   switch (c) {
   case ACT_MOVE_FWD3:
-  case ACT_MOVE_BACK3: return {FDMERR_UNSUPPORTED};
+  case ACT_MOVE_BACK3: return {FMERR_NOTSUPPORTED};
   case ACT_PAGEUP: return {a.raise(ACT_PREV_SET)};
   case ACT_PAGEDOWN: return {a.raise(ACT_NEXT_SET)};
   case ACT_ENTER: return {a.raise(ACT_NEXT_FIELD)};
   case ACT_NEXT_PAGE: return {page(a, 1)};
   case ACT_PREV_PAGE: return {page(a, -1)};
-  case ACT_ROTATE_COLUMNS: return {FDMERR_NOROTATE};
+  case ACT_ROTATE_COLUMNS: return {FMERR_NOROTATE};
   default: return {FDMmoveByAction(a.d, c, a.t == a.d ? nullptr : a.t)};
   }
 }
@@ -143,11 +143,11 @@ Outcome views(Act &a) {
   case ACT_HELP: FMshowHelp(a.d, a.editMode() ? HELP_EDITMODE : HELP_DATAMODE); return {};
   case ACT_FIELDVIEW:
     return {a.raise(persistent ? ACT_PERSISTVIEW_OFF : field ? ACT_FIELDVIEW_OFF : ACT_FIELDVIEW_ON)};
-  case ACT_FIELDVIEW_ON: return {FDMERR_UNSUPPORTED};
-  case ACT_FIELDVIEW_OFF: return {persistent ? a.raise(ACT_PERSISTVIEW_OFF) : uint16_t(FDMERR_UNSUPPORTED)};
-  case ACT_OLE_ACTION: return {FDMERR_NOTOLE};
+  case ACT_FIELDVIEW_ON: return {FMERR_NOTSUPPORTED};
+  case ACT_FIELDVIEW_OFF: return {persistent ? a.raise(ACT_PERSISTVIEW_OFF) : uint16_t(FMERR_NOTSUPPORTED)};
+  case ACT_OLE_ACTION: return {FMERR_NOTOLE};
   case ACT_MEMOVIEW: return {a.raise(memo ? ACT_MEMOVIEW_OFF : ACT_MEMOVIEW_ON)};
-  case ACT_MEMOVIEW_ON: return {FDMERR_MEMOEDIT};
+  case ACT_MEMOVIEW_ON: return {FMERR_MEMOEDIT};
   case ACT_MEMOVIEW_OFF: a.d->runFlags &= uint16_t(~RF_MEMOVIEW); return {};
   case ACT_PERSISTVIEW: return {a.raise(persistent ? ACT_PERSISTVIEW_OFF : ACT_PERSISTVIEW_ON)};
   case ACT_PERSISTVIEW_ON: a.d->runFlags |= RF_PERSISTENTVIEW; return {};
@@ -236,7 +236,7 @@ Outcome carryOut(Act &a) {
   switch (ACTfamily(a.code)) {
   case ACTF_MOVE:
   case ACTF_FIELDS: return moves(a);
-  case ACTF_SELECT: return {FDMERR_SELECTVIEW};
+  case ACTF_SELECT: return {FMERR_SELECTVIEW};
   case ACTF_EDIT: return views(a);
   case ACTF_RECORD:
     if (needsEditMode(a.code) && !a.editMode()) return {FMERR_PRESSF9};

@@ -82,9 +82,9 @@ void postCompileError(FORMMGR *d, const EXEERROR &err) {
   char where[EXE_ERRTEXT_MAX + 128] = "";
   ExeFormatError(&err, where, sizeof where);
   char text[160] = "";
-  SrvErrorText(FDMERR_COMPILE, text, sizeof text);
+  SrvErrorText(FMERR_FORMCOMPILE, text, sizeof text);
   std::string full = std::string(text) + "\n" + where;
-  SrvErrorPostText(d->sessionRecord, FDMERR_COMPILE, 1, full.c_str());
+  SrvErrorPostText(d->sessionRecord, FMERR_FORMCOMPILE, 1, full.c_str());
   d->dataModeFlags |= DMF_ERRORPOSTED;
 }
 
@@ -138,12 +138,12 @@ struct Entry {
     EXEERROR err{};
     if (ExeCompileCode(d, &program, &err)) {
       postCompileError(d, err);
-      return fail(FDMERR_COMPILE, true);
+      return fail(FMERR_FORMCOMPILE, true);
     }
     FMCLOSEALLTABLES(d);
     if (ExeAttachDocument(d, program)) {
       ExeFreeCompiledCode(program);
-      return fail(FDMERR_COMPILE);
+      return fail(FMERR_FORMCOMPILE);
     }
     d->docFlags2 &= uint16_t(~DF2_NEEDSCOMPILE);
     d->runFlags |= RF_CODEATTACHED;

@@ -11,7 +11,7 @@
 // document (notification 24, or 25 when the move went to an end or left
 // the window).
 //
-// Results: 0, the engine's result of the move (0x2201 and 0x2202 at the
+// Results: 0, the engine's result of the move (ENGERR_BOF and ENGERR_EOF at the
 // ends), FMERR_SHORTMOVE when a relative move stopped short although the
 // engine answered success, or the first error of a synchronisation.
 #include "datamode_refresh_internal.h"

@@ -19,17 +19,13 @@
 #include <rs2.h>
 
 #include <cstring>
+#include <win/le.h>
 
 namespace {
 
 // Positions in the menu record.
 enum : int { kMenuSize = 84, kMenuPoint = 64, kMenuWindow = 68 };
 enum : uint16_t { kPhaseSetUp = 0, kPhaseShow = 1, kPhaseRun = 4, kPhaseEnd = 5 };
-
-void put16(uint8_t *record, int at, uint32_t value) {
-  record[at] = uint8_t(value);
-  record[at + 1] = uint8_t(value >> 8);
-}
 
 uint16_t phase(void *object, uint16_t n, uint8_t *record) {
   auto slot = Rs2Slot<RS2_FILTERMENU>(Rs2Head(object)->cls, FO_filterPropertyMenu);
@@ -52,9 +48,9 @@ uint16_t FDMinspectObject(FORMMGR *d, void *object, const RS2POINT *point) {
   uint8_t record[kMenuSize] = {};
   int32_t form[2] = {at.x, at.y}, device[2] = {0, 0};
   Rs2FormToDevice(d, device, form, 1);
-  put16(record, kMenuPoint, uint32_t(device[0]));
-  put16(record, kMenuPoint + 2, uint32_t(device[1]));
-  put16(record, kMenuWindow, uint32_t(d->window));
+  CvPutLe16(record + kMenuPoint, uint16_t(device[0]));
+  CvPutLe16(record + kMenuPoint + 2, uint16_t(device[1]));
+  CvPutLe16(record + kMenuWindow, uint16_t(d->window));
   d->captureFlags |= CF_INSPECTING;
   d->inspectedObject = object;
   phase(object, kPhaseSetUp, record);

@@ -11,6 +11,7 @@
 // or a detail is seen as well as one of the first link.
 #include "cvwform.h"
 #include "datamode_recactions_internal.h"
+#include "fieldservices.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
 #include "fmneighbours.h"

@@ -5,9 +5,9 @@
 // An insert or delete works on the first link from the target's link up
 // through its one-to-one masters whose table may be changed. The record
 // being left is posted first; an insert already running on the link
-// answers FDMERR_INSERTRUNNING (a field's method that inserts again from
+// answers FMERR_INSERTRUNNING (a field's method that inserts again from
 // its own insert cannot loop), a one-to-one detail of a native table that
-// already has its record answers FDMERR_NOINSERTHERE. A delete on the empty
+// already has its record answers FMERR_NOINSERTHERE. A delete on the empty
 // row after the last record moves to the last record instead; a new record
 // not yet posted is removed by cancelling it. After an insert or delete the
 // document is told (FDMNP_INSERTED, FDMNP_DELETED) and refreshed, and a
@@ -45,10 +45,10 @@ uint16_t stepBack(FORMMGR *d, void *t) { return FDMDOACTION(d, t, ACT_PREV_RECOR
 
 uint16_t insertOn(FORMMGR *d, void *t, TABLELINK *p) {
   if (uint16_t e = FMCANMODIFYTABLE(p)) return e;
-  if (p->flags2 & TL2_INSERTING) return FDMERR_INSERTRUNNING;
+  if (p->flags2 & TL2_INSERTING) return FMERR_INSERTRUNNING;
   if (uint16_t e = FDMleaveRecordOf(d, p, 0, nullptr)) return e;
   if ((p->state & RS_VALID) && p->master && (p->linkFlags & TL_ONETOONE) && FMisNativeTable(p))
-    return FDMERR_NOINSERTHERE;
+    return FMERR_NOINSERTHERE;
   bool region = FDMlinkInRegion(p);
   p->flags2 |= TL2_INSERTING;
   uint16_t e = region ? FRinsertRecord(p) : FMINSERTRECORD(d, p);
@@ -126,7 +126,7 @@ uint16_t FDMreleaseRecordForDelete(FORMMGR *d, void *t, TABLELINK *l) {
 uint16_t FDMundeleteRecord(FORMMGR *d, void *t, TABLELINK *l) {
   if (!l) return FMERR_BADTABLE;
   if (!editMode(d)) return FMERR_PRESSF9;
-  if (!FMRECDELETED(l)) return FDMERR_CANNOTUNDELETE;
+  if (!FMRECDELETED(l)) return FMERR_CANNOTUNDELETE;
   HeldDC dc(d);
   uint16_t e = FDMreleaseRecordForDelete(d, t, l);
   if (!e) e = FMUNDELETERECORD(l);

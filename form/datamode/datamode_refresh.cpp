@@ -7,7 +7,7 @@
 // link and every link of its tree; FDMEXITREFRESH puts them back and
 // re-reads a link only when its position or validity changed meanwhile;
 // the buffer of a locked link holds its pending edit and is never read
-// over. A locked record that vanished meanwhile (0x2204 from the restore)
+// over. A locked record that vanished meanwhile (ENGERR_RECDELETED from the restore)
 // is not dropped here: message FDM_LOCKLOST asks the window to cancel and
 // resynchronise it; an unlocked one is re-read (a record being inserted is
 // in no table yet and has nothing to vanish).

@@ -45,7 +45,9 @@ Where positionOf(TABLELINK *source) {
   return e == ENGERR_BOF ? Where::Before : e == ENGERR_EOF ? Where::After : Where::On;
 }
 
-bool indexSwitched(uint16_t e) { return e == 0 || e == 0x2A04 || e == 0x2A05 || e == 0x2A0E; }
+bool indexSwitched(uint16_t e) {
+  return e == 0 || e == ENGERR_NOTINSTATE || e == ENGERR_INDEXUNUSABLE || e == ENGERR_SWITCHREFUSED;
+}
 
 void *recordAround(void *o) {
   for (RS2OBJECT *h = o ? Rs2Head(o) : nullptr; h && !(h->objFlags & OF_DOCUMENT); h = h->container)

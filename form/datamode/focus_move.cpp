@@ -11,12 +11,12 @@
 // Superseding: a forced move (JOVMR_FORCED) raises the document's move
 // sequence counter first. Every step reads the counter when it starts and
 // compares it after each event it delivers; a change ends the step with
-// FMERR_FOCUSREFUSED (0x8471). A handler may also destroy the object it
+// FMERR_FOCUSREFUSED. A handler may also destroy the object it
 // was sent to, or the whole document: after every delivery a step first
 // checks that the document and the object are still alive and, when one is
 // gone, ends with FMERR_FOCUSREFUSED without touching either again.
 //
-// Answers: 0 the move or step succeeded; FMERR_NOTHANDLED (0x8473) the
+// Answers: 0 the move or step succeeded; FMERR_NOTHANDLED the
 // target or a container does not accept the focus; FMERR_FOCUSREFUSED the
 // move was superseded; any other code is a refusal of an object.
 #include "focus_internal.h"

@@ -8,9 +8,9 @@
 // reaches is remembered for the next Tab. Remembered objects are weak: one
 // that was destroyed, or that belongs to another document, is not used.
 //
-// Answers: 0 moved; FMERR_NOMOVE (0x8456) nothing lies in that direction;
-// FMERR_NOTSUPPORTED (0x845C) for the three-step moves; FMERR_NOTHANDLED
-// (0x8473) the target does not take the focus; any other code is a
+// Answers: 0 moved; FMERR_NOMOVE nothing lies in that direction;
+// FMERR_NOTSUPPORTED for the three-step moves; FMERR_NOTHANDLED
+// the target does not take the focus; any other code is a
 // refusal of an object on the way.
 #include "focus_internal.h"
 

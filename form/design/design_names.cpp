@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <win/le.h>
 
 namespace {
 
@@ -84,9 +85,7 @@ int nameDialogProc(HWND dlg, unsigned message, uintptr_t wParam, intptr_t lParam
 
 // ---- property-menu entries ------------------------------------------------------------
 
-uint16_t rd16(const uint8_t *e, int at) { return uint16_t(e[at] | (e[at + 1] << 8)); }
-void wr16(uint8_t *e, int at, uint16_t v) { e[at] = uint8_t(v), e[at + 1] = uint8_t(v >> 8); }
-void orFlags(uint8_t *e, int at, uint16_t bits) { wr16(e, at, rd16(e, at) | bits); }
+void orFlags(uint8_t *e, int at, uint16_t bits) { CvPutLe16(e + at, CvGetLe16(e + at) | bits); }
 
 uint16_t parentFilter(void *self, uint16_t a, uint16_t b, uint16_t phase, void *entry) {
   auto f = Rs2ParentSlot<RS2_FILTERMENU>(&FormObjClass, FO_filterPropertyMenu);
@@ -108,8 +107,8 @@ bool frameKindAsked(const uint8_t *e) {
 uint16_t frameKindEntry(void *self, uint16_t a, uint16_t b, uint8_t *e) {
   uint16_t r = parentFilter(self, a, b, PROPMENU_FILTER, e);
   if (r == 0)
-    DeleteMenu(reinterpret_cast<HMENU>(uintptr_t(rd16(e, PMENTRY_MENU))),
-               FOCMD_PROPFIRST - 1 + rd16(e, PMENTRY_POSITION), MF_BYCOMMAND);
+    DeleteMenu(reinterpret_cast<HMENU>(uintptr_t(CvGetLe16(e + PMENTRY_MENU))),
+               FOCMD_PROPFIRST - 1 + CvGetLe16(e + PMENTRY_POSITION), MF_BYCOMMAND);
   return r;
 }
 
@@ -204,7 +203,7 @@ uint16_t FOfilterPropertyMenuSlot(void *self, uint16_t a, uint16_t b, uint16_t p
   auto *e = static_cast<uint8_t *>(entry);
   FORMOBJ *o = FMobj(self);
   FORMMGR *d = FOdocumentOf(o);
-  uint16_t id = rd16(e, PMENTRY_PROPID), pf = rd16(e, PMENTRY_PROPFLAGS);
+  uint16_t id = CvGetLe16(e + PMENTRY_PROPID), pf = CvGetLe16(e + PMENTRY_PROPFLAGS);
   if (d) {
     if ((d->docFlags & DF_REPORT) || (pf & PMP_NOTINREPORTS)) orFlags(e, PMENTRY_FLAGS, PME_LEAVEOUT);
     if (id == FOP_TABNEXT) {
@@ -223,7 +222,7 @@ uint16_t FOfilterPropertyMenuSlot(void *self, uint16_t a, uint16_t b, uint16_t p
     return 0;
   }
   if (id == FOP_NAME) {
-    wr16(e, PMENTRY_FLAGS, rd16(e, PMENTRY_FLAGS) & ~PME_DISPLAYBITS);
+    CvPutLe16(e + PMENTRY_FLAGS, CvGetLe16(e + PMENTRY_FLAGS) & ~PME_DISPLAYBITS);
     orFlags(e, PMENTRY_STATE, PMS_CHECKSHOWN);
     std::memset(e + PMENTRY_VALUE, 0, 4);
   }

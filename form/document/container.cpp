@@ -19,15 +19,6 @@ const FMLOADVERSIONS *g_loadTable = nullptr;
 
 uint16_t lowByte(uint16_t v) { return v & 0x00FF; }
 
-uint16_t writeRecord(SRVSTREAM *st, uint16_t tag, const std::vector<uint8_t> &data) {
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
-}
-
 template <class F> uint16_t inRecord(SRVSTREAM *st, uint16_t tag, F &&body) {
   SRVRECORD rec{};
   rec.tag = tag;
@@ -185,8 +176,8 @@ uint16_t FMwriteObjectRecords(SRVSTREAM *st, RS2OBJECT *o, const FMSAVEPLAN *pla
 uint16_t FMwriteDocumentFile(SRVSTREAM *st, FORMMGR *d, const FMSAVEPLAN *plan) {
   std::vector<uint8_t> h = header();
   if (uint16_t e = SrvStreamWrite(st, h.data(), h.size())) return e;
-  if (uint16_t e = writeRecord(st, SECT_DIRECTORY, directory(plan))) return e;
-  if (uint16_t e = writeRecord(st, SECT_CLASSES, classTable(plan))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, SECT_DIRECTORY, directory(plan))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, SECT_CLASSES, classTable(plan))) return e;
   if (uint16_t e = inRecord(st, SECT_OBJTREE, [&] { return Rs2WriteObjectTree(st, d, plan->objectCount); }))
     return e;
   SrvFontTableBeginSave();

@@ -28,6 +28,7 @@
 // the document's data model is put back as it was.
 #pragma once
 
+#include "fmerrors.h"
 #include "fmobject.h"
 #include "datamodel.h"
 #include "formfile.h"
@@ -60,11 +61,6 @@ enum : uint16_t {
 enum : uint16_t { CLIPOP_CUT = 0, CLIPOP_COPY = 1, CLIPOP_PASTE = 2 };
 enum : uint16_t { CLIPCMD_CUT = 151, CLIPCMD_COPY = 152, CLIPCMD_PASTE = 153 }; // the window's commands
 enum : uint16_t {
-  FMERR_NOCUT = 0x8413,       // "Auswahl kann nicht ... ausgeschnitten werden."
-  FMERR_NOCOPY = 0x8414,      // "Auswahl kann nicht ... kopiert werden."
-  FMERR_NOPASTE = 0x8415,     // "Inhalt der Zwischenablage kann nicht ... eingefügt werden."
-  FMERR_NOCLIPBOARD = 0x841C, // "Zwischenablage konnte nicht geöffnet werden."
-  FMERR_CLIPEMPTY = 0x844C,   // "Einfügen nicht möglich -- Zwischenablage ist leer."
   FMERR_TOOMANYCOPY = 0x8113, // too many classes in a copy
 };
 enum : uint16_t {
@@ -85,6 +81,10 @@ extern "C" {
 FMAPI uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
 FMAPI uint16_t FMSAVENATIVERICHTEXT(void *object, SRVSTREAM *stream);
 FMAPI uint16_t FMLOADNATIVERICHTEXT(FORMMGR *document, SRVSTREAM *stream, void **object);
+// Re-links the cross references inside a fresh copy of an object tree to
+// the copies instead of their sources; unlink non-zero then clears the
+// clone links of both sides. The last walk's result, SRVERR_NOMEM for null.
+FMAPI uint16_t AFTERCLONE(void *copy, uint16_t unlink);
 }
 uint16_t FMcutToClipboard(FORMMGR *document, void *object);
 uint16_t FMcopyToClipboard(FORMMGR *document, void *object);

@@ -8,8 +8,10 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"
+#include "fmsearch.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "formrecords.h"
@@ -87,16 +89,6 @@ bool dupString(char *&s) {
   if (!s) return true;
   s = SrvStrDup(s);
   return s != nullptr;
-}
-
-uint16_t writeRecord(void *stream, uint16_t tag, const std::vector<uint8_t> &data) {
-  auto *st = static_cast<SRVSTREAM *>(stream);
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
 }
 
 // ---- slots --------------------------------------------------------------------------
@@ -185,74 +177,67 @@ uint16_t Form_save(void *self, void *stream, uint16_t mode) {
   if (mode != 1) return FMERR_NOSELECTION;
   FORMMGR *d = FMdoc(self);
   if (uint16_t e = Rs2ParentSlot<RS2_SAVE>(&FormClass, FO_save)(d, stream, mode)) return e;
-  if (uint16_t e = writeRecord(stream, FMREC_MAIN, FMwriteMainRecord(d, Rs2GetDocumentWord(d)))) return e;
+  auto *st = static_cast<SRVSTREAM *>(stream);
+  if (uint16_t e = SrvStreamWriteRecord(st, FMREC_MAIN, FMwriteMainRecord(d, Rs2GetDocumentWord(d))))
+    return e;
   if (d->caption)
-    if (uint16_t e = writeRecord(stream, FMREC_CAPTION, FMwriteCaptionRecord(d->caption))) return e;
-  if (uint16_t e = writeRecord(stream, FMREC_DESIGN, FMwriteDesignRecord(d))) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, FMREC_CAPTION, FMwriteCaptionRecord(d->caption))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, FMREC_DESIGN, FMwriteDesignRecord(d))) return e;
   if (d->sheetIndex >= 0) {
     char name[SRV_MAXPATH];
     if (FMsheetFileName(d->hostWindow, d->sheetIndex, name, sizeof name) > 0)
-      if (uint16_t e = writeRecord(stream, FMREC_SHEET, FMwriteSheetRecord(name))) return e;
+      if (uint16_t e = SrvStreamWriteRecord(st, FMREC_SHEET, FMwriteSheetRecord(name))) return e;
   }
   if (uint16_t e = FMsaveDataModel(d, stream)) return e;
-  return writeRecord(stream, 0, {});
+  return SrvStreamWriteRecord(st, 0, nullptr, 0);
+}
+
+// One record of the document's own section.
+uint16_t readFormRecord(FORMMGR *d, void *stream, const SRVRECORD &rec, const uint8_t *data, uint16_t version,
+                        FMMAINEXTRA *extra) {
+  switch (rec.tag) {
+  case FMREC_MAIN: return FMreadMainRecord(d, data, rec.dataLength, version, extra);
+  case FMREC_CAPTION: {
+    std::string caption;
+    if (uint16_t err = FMreadCaptionRecord(data, rec.dataLength, &caption)) return err;
+    char *copy = SrvStrDup(caption.c_str());
+    if (!copy) return SRVERR_NOMEM;
+    SrvFree(d->caption);
+    d->caption = copy;
+    return 0;
+  }
+  case FMREC_DESIGN: return FMreadDesignRecord(d, data, rec.dataLength);
+  case FMREC_SHEET: {
+    // Only a style-sheet file is taken as the document's sheet; any
+    // other name is left alone and the default sheet stays in use.
+    std::string name;
+    if (FMreadSheetRecord(data, rec.dataLength, &name) == 0) {
+      int16_t index = -1;
+      if (FMregisterSheetNameOf(d->hostWindow, name.c_str(), &index) == 0) d->sheetIndex = index;
+    }
+    return 0;
+  }
+  case 1:
+  case 42:
+  case 43:
+  case 53:
+  case 55:
+  case 56: return FMloadDataModelRecord(d, stream, rec.tag, data, rec.dataLength, version);
+  default: return 0; // unknown records are skipped
+  }
 }
 
 uint16_t Form_load(void *self, void *stream, uint16_t mode) {
-  if (mode != 1) return FMERR_CANNOTREAD;
+  if (mode != 1) return FMERR_NOPASTE;
   FORMMGR *d = FMdoc(self);
   auto *st = static_cast<SRVSTREAM *>(stream);
   if (uint16_t e = Rs2ParentSlot<RS2_LOAD>(&FormClass, FO_load)(d, stream, 1)) return e;
   uint16_t version = FMGETLOADVERSION(stream, CID_FORM);
   if (!version) return SRVERR_OLDVERSION;
   FMMAINEXTRA extra{Rs2GetDocumentWord(d)};
-  uint16_t err = 0;
-  for (;;) {
-    SRVRECORD rec{};
-    if ((err = SrvStreamBeginRecord(st, &rec))) break;
-    if (rec.tag == 0) {
-      err = SrvStreamEndRecord(st, &rec);
-      break;
-    }
-    const void *raw = nullptr;
-    if (rec.dataLength && (err = SrvStreamRecordData(st, rec.dataLength, &raw))) break;
-    auto *data = static_cast<const uint8_t *>(raw);
-    switch (rec.tag) {
-    case FMREC_MAIN: err = FMreadMainRecord(d, data, rec.dataLength, version, &extra); break;
-    case FMREC_CAPTION: {
-      std::string caption;
-      if ((err = FMreadCaptionRecord(data, rec.dataLength, &caption))) break;
-      char *copy = SrvStrDup(caption.c_str());
-      if (!copy) {
-        err = SRVERR_NOMEM;
-        break;
-      }
-      SrvFree(d->caption);
-      d->caption = copy;
-      break;
-    }
-    case FMREC_DESIGN: err = FMreadDesignRecord(d, data, rec.dataLength); break;
-    case FMREC_SHEET: {
-      // Only a style-sheet file is taken as the document's sheet; any
-      // other name is left alone and the default sheet stays in use.
-      std::string name;
-      if (FMreadSheetRecord(data, rec.dataLength, &name) == 0) {
-        int16_t index = -1;
-        if (FMregisterSheetNameOf(d->hostWindow, name.c_str(), &index) == 0) d->sheetIndex = index;
-      }
-      break;
-    }
-    case 1:
-    case 42:
-    case 43:
-    case 53:
-    case 55:
-    case 56: err = FMloadDataModelRecord(d, stream, rec.tag, data, rec.dataLength, version); break;
-    default: break; // unknown records are skipped
-    }
-    if (err) break;
-    if ((err = SrvStreamEndRecord(st, &rec))) break;
-  }
+  uint16_t err = SrvStreamReadRecords(st, 0, [&](const SRVRECORD &rec, const uint8_t *data) {
+    return readFormRecord(d, stream, rec, data, version, &extra);
+  });
   if (err) return err;
   Rs2SetDocumentWord(d, extra.documentWord);
   SrvSetMeasureDevice(0, (d->viewFlags[0] & VF_SCREEN) ? uint16_t(1) : uint16_t(2));

@@ -9,10 +9,10 @@
 // keeps the letter case it has on disk. A save writes a temporary file that
 // replaces the old one only when complete: a failed save leaves the old
 // file, the document's file name and its changed mark as they were, and
-// posts 0x8419. A failed load leaves no document and posts what the reader
+// posts FMERR_WRITE. A failed load leaves no document and posts what the reader
 // met (formfile.h). A form opened on a table (LOADFORM's table name) shows
 // that table through its master link; when the link cannot take it (the
-// model has another link on that table: 0x841F) the load fails.
+// model has another link on that table: FMERR_LINKTABLE) the load fails.
 #include "formloadsave.h"
 
 #include "cvwform.h"
@@ -315,6 +315,7 @@ FMAPI uint16_t SAVEFORM(void *document, const char *fileName, uint16_t flag) {
     return 0;
   }
   if (flag && !replaceFileName(d, full)) return 0;
+  FMCATALOGVTREE(d->dataModel, 1);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include "fmsheets.h"
 
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"

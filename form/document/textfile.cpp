@@ -22,6 +22,7 @@
 #include <cctype>
 #include <cstring>
 #include <vector>
+#include <win/le.h>
 
 namespace {
 
@@ -130,7 +131,7 @@ uint16_t readObjectText(void *object, SRVSTREAM *st, uint16_t format, const void
 
 uint16_t FMtextFileFormat(const uint8_t *head, size_t size) {
   if (size < TXF_HEADER_SIZE) return CLIPCODE_TEXT;
-  if ((head[0x20] | head[0x21] << 8) == TXF_MARKER) return CLIPCODE_RICH;
+  if (CvGetLe16(head + 0x20) == TXF_MARKER) return CLIPCODE_RICH;
   const char rtf[] = "{\\rtf";
   for (int i = 0; i < 5; ++i)
     if (std::tolower(head[i]) != rtf[i]) return CLIPCODE_TEXT;

@@ -6,7 +6,7 @@
 //
 // A refusal of the gate (FFCANEDIT's codes, already reported) stops the
 // key or action; an action's refusal is reported once and returned. A key
-// the mask refuses answers JOVERR_BADCHAR (internal: the field reports it
+// the mask refuses answers FMERR_BADCHAR (internal: the field reports it
 // as "Ungültige(s) Zeichen in diesem Feld.").
 #include "fmeditor.h"
 
@@ -209,7 +209,7 @@ uint32_t JOVKEYEDIT(FORMOBJ *o, EVENTPACKET *p) {
     MaskContext m = maskOf(f);
     p->result = 0;
     taken = Rs2EditKey(e, ch, p, m.ld, m.kind == Mask::None ? nullptr : acceptsText, &m);
-    if (taken && p->result == 1) return result(p, JOVERR_BADCHAR);
+    if (taken && p->result == 1) return result(p, FMERR_BADCHAR);
   }
   if (!taken) return passUp(o, p);
   if (Rs2EditIsEditing(e)) o->selFlags |= SEL_EDITING;
@@ -273,7 +273,7 @@ uint32_t JOVACTIONEDIT(FORMOBJ *o, EVENTPACKET *p) {
     uint16_t type = 0, subtype = 0;
     if (f->binding.kind == FR_FIELD) FFbindingType(&f->binding, &type, &subtype);
     if (FFhasTableLink(f) && !(type == FT_BLOB && (subtype == FST_MEMO || subtype == FST_FMTMEMO)))
-      return refuseOnce(o, p, FDMERR_MEMOEDIT);
+      return refuseOnce(o, p, FMERR_MEMOEDIT);
     FFeditModeAction(o, 1);
     FDMsetMemoView(d, 1);
     return result(p, 0);

@@ -10,7 +10,7 @@
 // a load error is returned (the OLE family answers 0x8102) and the object
 // that was to show a value is destroyed; a commit refused by the field
 // keeps the editor and its picture. An action the object does not offer
-// answers 0x863E; memo view answers 0x840C.
+// answers 0x863E; memo view answers FMERR_MEMOEDIT.
 #include "fmeditor.h"
 
 #include "cvwform.h"
@@ -224,7 +224,7 @@ uint32_t editAction(FORMOBJ *field, EVENTPACKET *p, const Family &fam) {
     return g ? Rs2PassEventUp(field, p) : store(p, FormOLE_fieldPasteSpecial(field));
   case ACT_OLE_UPDATE_LINK: return g ? Rs2PassEventUp(field, p) : store(p, FormOLE_fieldUpdateLink(field));
   case ACT_MEMOVIEW_ON:
-  case ACT_MEMOVIEW_OFF: return store(p, FDMERR_MEMOEDIT);
+  case ACT_MEMOVIEW_OFF: return store(p, FMERR_MEMOEDIT);
   case ACT_TOGGLE_INSERT:
   case ACT_LIST_SELECT:
   case ACT_2593: return store(p, RS2ERR_NOEDITOR);

@@ -9,8 +9,8 @@
 // record that ends before the 13 bytes (a region written before they were
 // stored) keeps the values of creation.
 //
-// Errors: 0x8443 for a forwarded property without a Field container,
-// 0x8441 for the ids the region never has (55, 127, 181), 0x8442 for a
+// Errors: FMERR_NOACCESS for a forwarded property without a Field container,
+// FMERR_BADPROPERTY for the ids the region never has (55, 127, 181), FMERR_BADVALUE for a
 // frame value the frame rules refuse.
 #include "fmeditor.h"
 
@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <win/le.h>
 
 namespace {
 
@@ -79,27 +80,19 @@ void *EditRegion_create(void *self, void *ctx, uint16_t a, uint16_t b) {
 }
 
 void pack(const FORMEDITREGION *e, uint8_t out[ER_STORED_BYTES]) {
-  auto put32 = [&](int at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
-  };
-  put32(0, e->colors);
+  CvPutLe32(out, e->colors);
   out[4] = e->frame.style;
-  put32(5, e->frame.colour);
-  out[9] = uint8_t(e->frame.thickness), out[10] = uint8_t(uint16_t(e->frame.thickness) >> 8);
-  out[11] = uint8_t(e->formatWord), out[12] = uint8_t(e->formatWord >> 8);
+  CvPutLe32(out + 5, e->frame.colour);
+  CvPutLe16(out + 9, uint16_t(e->frame.thickness));
+  CvPutLe16(out + 11, e->formatWord);
 }
 
 void unpack(FORMEDITREGION *e, const uint8_t in[ER_STORED_BYTES]) {
-  auto get32 = [&](int at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(in[at + i]) << (8 * i);
-    return v;
-  };
-  e->colors = get32(0);
+  e->colors = CvGetLe32(in);
   e->frame.style = in[4];
-  e->frame.colour = get32(5);
-  e->frame.thickness = int16_t(in[9] | in[10] << 8);
-  e->formatWord = uint16_t(in[11] | in[12] << 8);
+  e->frame.colour = CvGetLe32(in + 5);
+  e->frame.thickness = int16_t(CvGetLe16(in + 9));
+  e->formatWord = CvGetLe16(in + 11);
 }
 
 uint16_t EditRegion_save(void *self, void *stream, uint16_t mode) {
@@ -347,10 +340,8 @@ uint16_t EditRegion_getPropertyType(void *self, uint16_t id, uint16_t cat) {
 
 // ---- the property menu ------------------------------------------------------------------------------------
 
-uint16_t rd16(const uint8_t *e, int at) { return uint16_t(e[at] | (e[at + 1] << 8)); }
-void wr16(uint8_t *e, int at, uint16_t v) { e[at] = uint8_t(v), e[at + 1] = uint8_t(v >> 8); }
 uint16_t removed(uint8_t *e) {
-  wr16(e, PMENTRY_FLAGS, rd16(e, PMENTRY_FLAGS) | PME_LEAVEOUT);
+  CvPutLe16(e + PMENTRY_FLAGS, CvGetLe16(e + PMENTRY_FLAGS) | PME_LEAVEOUT);
   return 0;
 }
 
@@ -363,7 +354,7 @@ uint16_t EditRegion_filterPropertyMenu(void *self, uint16_t a, uint16_t b, uint1
   if (phase != PROPMENU_FILTER || !e) return inherited();
   FORMFIELD *f = fieldOf(self);
   FORMMGR *d = FOdocumentOf(self);
-  uint16_t id = rd16(e, PMENTRY_PROPID);
+  uint16_t id = CvGetLe16(e + PMENTRY_PROPID);
   bool fieldProto = f && (f->obj.head.objFlags & OF_DETACHED);
   auto memoRule = [&]() -> uint16_t {
     if (!f) return removed(e);
@@ -372,7 +363,7 @@ uint16_t EditRegion_filterPropertyMenu(void *self, uint16_t a, uint16_t b, uint1
     if (FFboundToBlob(f, {FST_GRAPHIC, FST_OLE, FST_OLE2})) return removed(e);
     if (FFboundToBlob(f, {FST_MEMO, FST_FMTMEMO})) {
       f->fieldFlags |= FFF_MEMO;
-      wr16(e, PMENTRY_STATE, rd16(e, PMENTRY_STATE) | PMS_CHECKSHOWN);
+      CvPutLe16(e + PMENTRY_STATE, CvGetLe16(e + PMENTRY_STATE) | PMS_CHECKSHOWN);
     }
     return inherited();
   };

@@ -14,6 +14,7 @@
 // of a conversion), RS2ERR_NOCONVERT, or an engine code passed on.
 #pragma once
 
+#include "fmapi.h"
 #include "fieldref.h"
 #include "fmerrors.h"
 #include "fmflags.h"
@@ -31,9 +32,8 @@
 
 // ---- result codes and limits ----------------------------------------------------------------
 enum : uint16_t {
-  FMERR_LISTTOOLONG = 0x8449, // "Die maximale Anzahl an Einträgen in einer Liste ist 2500."
-  FF_LIST_MAXITEMS = 2500,    // entries of a list of choices filled from a table
-  FF_VALUETEXT_MAX = 256,     // text buffer of FFgetValueText, zero included
+  FF_LIST_MAXITEMS = 2500, // entries of a list of choices filled from a table
+  FF_VALUETEXT_MAX = 256,  // text buffer of FFgetValueText, zero included
 };
 
 // ---- display types ----------------------------------------------------------------------------
@@ -153,19 +153,19 @@ uint16_t FFvalueListFromTable(TABLELINK *link, uint16_t n, VALUELIST *out, uint1
 // ---- typed values of table links (record layer) ----------------------------------------------------------
 // Field n of the current record as a typed value (value is initialised
 // first): FMERR_NOTHING when the field type has no value type.
-uint16_t FMFIELDGETVALUEPROP(TABLELINK *link, uint16_t n, VALUEREC *value);
+FMAPI uint16_t FMFIELDGETVALUEPROP(TABLELINK *link, uint16_t n, VALUEREC *value);
 // The same from a given record buffer, without moving the document's row;
 // FMERR_NOTHING (value marked blank and error) without a document.
-uint16_t FMRECBUFGETVALUEPROPRPONLY(TABLELINK *link, void *record, uint16_t n, VALUEREC *value);
+FMAPI uint16_t FMRECBUFGETVALUEPROPRPONLY(TABLELINK *link, void *record, uint16_t n, VALUEREC *value);
 // Puts a typed value (converted to the field's type first when needed; any
 // of RS2VF_BLANKMASK: blank) through FMFIELDPUT. FMERR_BADVALUETYPE when the
 // field type has no value type; a conversion's code unchanged.
-uint16_t FMFIELDPUTVALUEPROP(TABLELINK *link, uint16_t n, const VALUEREC *value);
+FMAPI uint16_t FMFIELDPUTVALUEPROP(TABLELINK *link, uint16_t n, const VALUEREC *value);
 // Converts as FMFIELDPUTVALUEPROP and puts into any record buffer with
 // SrvFieldPut, without locking or checks; FMERR_NOTHING without a value type.
 uint16_t FMputTextValue(TABLELINK *link, void *record, uint16_t n, const VALUEREC *value);
 // The picture and the table's checks of a typed value for field n.
-uint16_t FMFIELDVALIDVALUEPROP(TABLELINK *link, uint16_t n, const VALUEREC *value);
+FMAPI uint16_t FMFIELDVALIDVALUEPROP(TABLELINK *link, uint16_t n, const VALUEREC *value);
 // Puts into field n the value it has in the record before the current one.
 uint16_t FMdittoFieldValue(FORMOBJ *field, TABLELINK *link, uint16_t n);
 }

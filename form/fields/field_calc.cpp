@@ -20,7 +20,7 @@
 // answers its code. Evaluating one summary group (group > 0) leaves the
 // field's shown result alone: the group's value is kept on its own.
 //
-// Re-entry: a field evaluating already answers FFERR_RECURSION.
+// Re-entry: a field evaluating already answers FMERR_CALCRECURSION.
 #include "field_calc_internal.h"
 
 #include "ffvalue.h"
@@ -149,29 +149,30 @@ uint16_t specialValue(Evaluating &c, uint16_t id, EXEVALUE *out) {
     *out = {EXEVT_TEXT, 0, 0, c.text.c_str(), uint32_t(c.text.size())};
     return 0;
   }
-  default: return FFERR_CALCSYNTAX;
+  default: return FMERR_CALCSYNTAX;
   }
 }
 
 uint16_t objectValue(Evaluating &c, const CALCOPERAND &e, EXEVALUE *out) {
   FORMOBJ *o = FFcalcObjectOperand(c.document, &c.field->obj, e.first);
-  if (!o) return FFERR_CALCSYNTAX;
+  if (!o) return FMERR_CALCSYNTAX;
   VALUEREC v;
   Rs2InitValue(&v);
   uint16_t status = 0;
   if (FFisField(o)) {
     FORMFIELD *other = FFfield(o);
-    if (other->binding.kind == FR_FORMULA && (other->eventGuard & FEG_CALCULATING)) return FFERR_RECURSION;
+    if (other->binding.kind == FR_FORMULA && (other->eventGuard & FEG_CALCULATING))
+      return FMERR_CALCRECURSION;
     status = FFgetValue(o, &v);
     if (!status && other->binding.kind == FR_FORMULA && (v.flags & RS2VF_ERROR)) {
       CalcState *s = FFcalcStateOf(o, false);
-      status = s && s->lastStatus ? s->lastStatus : uint16_t{FFERR_CALCSYNTAX};
+      status = s && s->lastStatus ? s->lastStatus : uint16_t{FMERR_CALCSYNTAX};
     }
   } else if (auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty)) {
     uint32_t property = uint32_t(e.second) | (uint32_t(e.third) << 16);
     status = get(o, property, 0, &v);
   } else {
-    status = FFERR_CALCSYNTAX;
+    status = FMERR_CALCSYNTAX;
   }
   if (!status) toExe(c, v, out);
   Rs2FreeValue(&v);
@@ -197,7 +198,7 @@ uint16_t fieldValue(Evaluating &c, const CALCOPERAND &e, EXEVALUE *out) {
 
 uint16_t operandValue(void *ctx, uint32_t id, EXEVALUE *out) {
   auto &c = *static_cast<Evaluating *>(ctx);
-  if (id >= c.state->entries.size()) return FFERR_CALCSYNTAX;
+  if (id >= c.state->entries.size()) return FMERR_CALCSYNTAX;
   const CALCOPERAND &e = c.state->entries[id];
   switch (e.kind) {
   case CALC_FIELD: return fieldValue(c, e, out);
@@ -212,7 +213,7 @@ uint16_t operandValue(void *ctx, uint32_t id, EXEVALUE *out) {
     Rs2FreeValue(&v);
     return status;
   }
-  default: return FFERR_CALCSYNTAX;
+  default: return FMERR_CALCSYNTAX;
   }
 }
 
@@ -344,14 +345,14 @@ uint16_t FFcalcEvaluate(FORMOBJ *o, uint16_t group) {
   // A group is evaluated record by record while the registry rescans, which
   // a whole evaluation of the same field may have started: each of the two
   // has its own guard.
-  if (!group && (f->eventGuard & FEG_CALCULATING)) return FFERR_RECURSION;
+  if (!group && (f->eventGuard & FEG_CALCULATING)) return FMERR_CALCRECURSION;
   if (!running(FFdocument(f))) return FMERR_NOTDATAMODE;
   CalcState *s = FFcalcStateOf(o, true);
-  if (!s) return FFERR_CALCSYNTAX;
-  if (group && s->groupRunning) return FFERR_RECURSION;
+  if (!s) return FMERR_CALCSYNTAX;
+  if (group && s->groupRunning) return FMERR_CALCRECURSION;
   uint16_t k = 0;
   if (group) {
-    if (group > s->entries.size() || s->entries[group - 1].kind != CALC_GROUP) return FFERR_CALCSYNTAX;
+    if (group > s->entries.size() || s->entries[group - 1].kind != CALC_GROUP) return FMERR_CALCSYNTAX;
     k = s->groupOf[group - 1];
   }
   // Summaries set up before the document ran (the data model's opening

@@ -15,7 +15,7 @@
 // A rejected expression changes nothing: the field keeps its previous
 // method text, its previous compiled calculation (with its summaries) and
 // its previous result. The compile error is posted in an error frame of
-// the document: FFERR_CALCCOMPILE with the compiler's text, or
+// the document: FMERR_FORMCOMPILE with the compiler's text, or
 // FFERR_CALCNOTEXT when there is none.
 #include "field_calc_internal.h"
 
@@ -165,7 +165,7 @@ void postCompileError(FORMMGR *d, const EXEERROR &err) {
   FmErrorFrame frame(d);
   std::string text = errorText(err);
   if (err.message[0])
-    SrvErrorPostText(d->sessionRecord, FFERR_CALCCOMPILE, FF_SEVERITY_ERROR, text.c_str());
+    SrvErrorPostText(d->sessionRecord, FMERR_FORMCOMPILE, FF_SEVERITY_ERROR, text.c_str());
   else
     FMpostError(d, FFERR_CALCNOTEXT, FF_SEVERITY_ERROR);
 }

@@ -165,7 +165,7 @@ uint16_t FFcalcResolveLinks(FORMOBJ *o, TABLELINK *) {
 
 uint32_t FFcalcRemapLinks(FORMOBJ *o, TABLELINK *model) {
   CalcState *s = FFcalcStateOf(o, false);
-  if (!s) return FFERR_CALCSYNTAX;
+  if (!s) return FMERR_CALCSYNTAX;
   for (CALCOPERAND &e : s->entries) {
     if (e.kind != CALC_FIELD) continue;
     TABLELINK *l = FFcalcEntryLink(FFfield(o), e);

@@ -9,7 +9,7 @@
 // FMERR_LISTTOOLONG, reported) instead of refusing the whole
 // list. A record count the engine cannot tell (-1) is no count: the fill
 // goes as far as the table does, up to the limit. The end of the table
-// (0x2201/0x2202 from a move) ends the fill as its normal end; any other
+// (ENGERR_BOF/ENGERR_EOF from a move) ends the fill as its normal end; any other
 // error frees what was filled and is returned. Every entry is the field's
 // value as text in the display format given (an owned text value).
 #include "ffvalue.h"

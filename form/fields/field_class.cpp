@@ -155,28 +155,12 @@ uint16_t Field_load(void *self, void *stream, uint16_t mode) {
   if (uint16_t e = parentSlot<RS2_LOAD>(FO_load)(self, stream, 1)) return e;
   uint16_t version = FMGETLOADVERSION(stream, CID_FIELD);
   if (!version) return SRVERR_OLDVERSION;
-  for (;;) {
-    SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-    if (rec.tag == FFREC_END) {
-      if (f->fieldFlags & FFF_MEMO) f->obj.head.classLayoutFlags &= ~LAY_HSCROLL;
-      return SrvStreamEndRecord(st, &rec);
-    }
-    const void *raw = nullptr;
-    if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &raw)) return e;
-    if (uint16_t e = readRecord(f, rec, static_cast<const uint8_t *>(raw), version)) return e;
-    if (uint16_t e = SrvStreamEndRecord(st, &rec)) return e;
-  }
-}
-
-uint16_t writeRecord(SRVSTREAM *st, uint16_t tag, const std::vector<uint8_t> &data) {
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
+  uint16_t e = SrvStreamReadRecords(st, FFREC_END, [&](const SRVRECORD &rec, const uint8_t *data) {
+    return readRecord(f, rec, data, version);
+  });
+  if (e) return e;
+  if (f->fieldFlags & FFF_MEMO) f->obj.head.classLayoutFlags &= ~LAY_HSCROLL;
+  return 0;
 }
 
 uint16_t Field_save(void *self, void *stream, uint16_t mode) {
@@ -186,22 +170,22 @@ uint16_t Field_save(void *self, void *stream, uint16_t mode) {
   if (streamTarget(f, mode) != f) return SRVERR_FAILED;
   auto *st = static_cast<SRVSTREAM *>(stream);
   if (uint16_t e = parentSlot<RS2_SAVE>(FO_save)(self, stream, 1)) return e;
-  if (uint16_t e = writeRecord(st, FFREC_MAIN, FFwriteMainRecord(f))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, FFREC_MAIN, FFwriteMainRecord(f))) return e;
   FFmarkFormats(&f->obj);
-  if (uint16_t e = writeRecord(st, FFREC_LOOK, FFwriteLookRecord(f))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, FFREC_LOOK, FFwriteLookRecord(f))) return e;
   const char *picture = f->binding.picture;
   bool hasPicture = picture && *picture;
   switch (f->binding.kind) {
   case FR_FIELD:
     if (f->binding.link)
-      if (uint16_t e = writeRecord(st, FFREC_LINK, FFwriteLinkRecord(f))) return e;
+      if (uint16_t e = SrvStreamWriteRecord(st, FFREC_LINK, FFwriteLinkRecord(f))) return e;
     [[fallthrough]];
   case FR_UNBOUND:
     if (hasPicture)
-      if (uint16_t e = writeRecord(st, FFREC_PICTURE, FFwritePictureRecord(picture))) return e;
+      if (uint16_t e = SrvStreamWriteRecord(st, FFREC_PICTURE, FFwritePictureRecord(picture))) return e;
     break;
   case FR_SPECIAL:
-    if (uint16_t e = writeRecord(st, FFREC_SPECIAL, FFwriteSpecialRecord(f))) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, FFREC_SPECIAL, FFwriteSpecialRecord(f))) return e;
     break;
   default: break; // a calculation is the object's code
   }

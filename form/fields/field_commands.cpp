@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <string>
+#include <win/le.h>
 
 namespace {
 
@@ -50,18 +51,15 @@ enum : uint16_t {
   STR_PICTURE = 377,     // "Eingabemaske..."
 };
 
-uint16_t rd16(const uint8_t *e, int at) { return uint16_t(e[at] | (e[at + 1] << 8)); }
-void wr16(uint8_t *e, int at, uint16_t v) { e[at] = uint8_t(v), e[at + 1] = uint8_t(v >> 8); }
-
-void greyEntry(uint8_t *e) { wr16(e, PMENTRY_STATE, rd16(e, PMENTRY_STATE) | PMS_GREYED); }
-void removeEntry(uint8_t *e) { wr16(e, PMENTRY_FLAGS, rd16(e, PMENTRY_FLAGS) | PME_LEAVEOUT); }
+void greyEntry(uint8_t *e) { CvPutLe16(e + PMENTRY_STATE, CvGetLe16(e + PMENTRY_STATE) | PMS_GREYED); }
+void removeEntry(uint8_t *e) { CvPutLe16(e + PMENTRY_FLAGS, CvGetLe16(e + PMENTRY_FLAGS) | PME_LEAVEOUT); }
 
 // Makes the entry one of the field's own commands.
 void makeCommand(uint8_t *e, uint16_t id, uint16_t textId, uint16_t sub) {
-  wr16(e, PMENTRY_FLAGS, PMKIND_COMMAND);
+  CvPutLe16(e + PMENTRY_FLAGS, PMKIND_COMMAND);
   std::memset(e + PMENTRY_VALUE, 0, 4);
-  wr16(e, PMENTRY_SUBRECORD, sub);
-  wr16(e, PMENTRY_PROPID, id);
+  CvPutLe16(e + PMENTRY_SUBRECORD, sub);
+  CvPutLe16(e + PMENTRY_PROPID, id);
   e[PMENTRY_SUBKIND] = 0;
   e[PMENTRY_SUBKIND + 1] = 0;
   char text[PMENTRY_TEXTMAX + 1] = {0};
@@ -71,16 +69,16 @@ void makeCommand(uint8_t *e, uint16_t id, uint16_t textId, uint16_t sub) {
 
 void makeFilterEntry(FORMFIELD *f, uint8_t *e, bool added) {
   makeCommand(e, FFCMD_FILTER, STR_FILTER, PMSUB_PROP135);
-  uint16_t flags = rd16(e, PMENTRY_PROPFLAGS) & ~PMP_NEEDSDOCUMENT;
+  uint16_t flags = CvGetLe16(e + PMENTRY_PROPFLAGS) & ~PMP_NEEDSDOCUMENT;
   if (added) flags |= PMP_OUTSIDEDESIGN;
-  wr16(e, PMENTRY_PROPFLAGS, flags);
+  CvPutLe16(e + PMENTRY_PROPFLAGS, flags);
   TABLELINK *l = f->binding.link;
-  wr16(e, PMENTRY_STATE, l && l->master && !(l->linkFlags & TL_ONETOMANY) ? PMS_GREYED : 0);
+  CvPutLe16(e + PMENTRY_STATE, l && l->master && !(l->linkFlags & TL_ONETOMANY) ? PMS_GREYED : 0);
 }
 
 bool isFilterCommand(const uint8_t *e) {
-  return rd16(e, PMENTRY_FLAGS) == PMKIND_COMMAND && (e[PMENTRY_SUBKIND] & 0x1F) == 0 &&
-         rd16(e, PMENTRY_PROPID) == FFCMD_FILTER;
+  return CvGetLe16(e + PMENTRY_FLAGS) == PMKIND_COMMAND && (e[PMENTRY_SUBKIND] & 0x1F) == 0 &&
+         CvGetLe16(e + PMENTRY_PROPID) == FFCMD_FILTER;
 }
 
 uint16_t inherited(void *self, uint16_t a, uint16_t b, uint16_t phase, void *entry) {
@@ -124,7 +122,7 @@ Verdict pictureEntry(FORMFIELD *f, uint16_t a, uint16_t b, uint8_t *e, uint16_t 
         f->binding.summaryOp)
       return REMOVED;
     makeCommand(e, FFCMD_PICTURE, STR_PICTURE, 0);
-    wr16(e, PMENTRY_PROPFLAGS, rd16(e, PMENTRY_PROPFLAGS) | PMP_NEEDSDOCUMENT);
+    CvPutLe16(e + PMENTRY_PROPFLAGS, CvGetLe16(e + PMENTRY_PROPFLAGS) | PMP_NEEDSDOCUMENT);
     const VCHKDESC *v = FMvchkDesc(f->binding.link, f->binding.field);
     if (v && v->picture[0]) greyEntry(e);
     return KEEP;
@@ -204,7 +202,7 @@ Verdict entryRule(FORMFIELD *f, uint16_t a, uint16_t b, uint8_t *e, uint16_t id,
 
 uint16_t filterEntry(FORMFIELD *f, uint16_t a, uint16_t b, uint8_t *e) {
   if (!isDesign(f) && !isFilterCommand(e)) return removeEntry(e), 0;
-  uint16_t id = rd16(e, PMENTRY_PROPID);
+  uint16_t id = CvGetLe16(e + PMENTRY_PROPID);
   if (id == FFP_FMTDATE || id == FFP_FMTNUMBER || id == FFP_FMTLOGICAL || id == FFP_FMTTIME ||
       id == FFP_FMTTIMESTAMP) {
     if (!FFformatPropertyApplies(&f->obj, id, 0)) return greyEntry(e), 0;

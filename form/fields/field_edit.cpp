@@ -5,9 +5,9 @@
 // the active field, and the editing marks of a field and its children.
 //
 // FFCANEDIT reports the first refusal with FMERROR and returns it:
-// 0x8405 read-only field, calculated, special or summary binding or field
-// rights; the table's modify check; 0x840E a read-only link on an empty
-// row; 0x8408 outside edit mode (the data mode's FDMCANEDITDATA). Nothing
+// FMERR_FIELDREADONLY read-only field, calculated, special or summary binding or field
+// rights; the table's modify check; FMERR_NOINSERTHERE a read-only link on an empty
+// row; FMERR_PRESSF9 outside edit mode (the data mode's FDMCANEDITDATA). Nothing
 // here keeps state beyond the Field record.
 #include "fmeditor.h"
 

@@ -6,9 +6,9 @@
 // offers, the link of a summary's record context, and the unbound field's
 // editor that follows the kind of value it is given.
 //
-// Errors: the move and read codes of the record layer (0x2201 and 0x2202
-// at the ends of a table are no errors here), 0x8403 for a blank required
-// field, 0x8443 for a field whose properties cannot be inspected. A saved
+// Errors: the move and read codes of the record layer (ENGERR_BOF and ENGERR_EOF
+// at the ends of a table are no errors here), FMERR_REQUIREDBLANK for a blank required
+// field, FMERR_NOACCESS for a field whose properties cannot be inspected. A saved
 // editing state owns its kept value until FFrestoreEditState frees it.
 #include "fmeditor.h"
 

@@ -137,7 +137,7 @@ uint32_t characterKey(FORMFIELD *f, EVENTPACKET *p) {
   uint16_t t = FFREALDISPLAYTYPE(&f->obj);
   if (t >= FDT_RADIO) return Rs2PassEventUp(f, p);
   uint32_t r = JOVKEYEDIT(&f->obj, p);
-  if (r == JOVERR_BADCHAR) {
+  if (r == FMERR_BADCHAR) {
     FMERROR(docOf(f), f, FMERR_PICTURECHAR, FF_SEVERITY_ERROR);
     return store(p, FMERR_PICTURECHAR);
   }

@@ -6,9 +6,9 @@
 // field wraps label and value into a label Box.
 //
 // Results: 0 placed (object out set, possibly with a continuation block),
-// 0x8501 does not fit here and may neither be clipped nor split, 0x8551 no
+// FMERR_NOFIT does not fit here and may neither be clipped nor split, FMERR_NOOUTPUT no
 // output (an unbound plain field, a blank field that suppresses itself),
-// 0x8550 not for this device, 0x8101 out of memory (the objects made for
+// FMERR_NOTHERE not for this device, 0x8101 out of memory (the objects made for
 // the call are destroyed first), other codes from reading the value.
 //
 // Objects that are placed through their own slot 41 (skeletons: button
@@ -20,6 +20,7 @@
 // Sizes never divide by a zero width, height or bitmap dimension.
 #include "cvwform.h"
 #include "fieldservices.h"
+#include "fmclipboard.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "formfield.h"

@@ -11,10 +11,10 @@
 // pointer to a text for 188, a FIELDREF pointer for 135.
 //
 // Refusals change nothing (except where a labeled field that lost its
-// label or edit region becomes unlabeled): FMERR_BADPROPERTY (0x8441) not
-// a property of a field, FMERR_BADVALUE (0x8442), FMERR_NOACCESS (0x8443),
-// FMERR_NOTSETTABLE (0x843F) a picture the table's validity fixes,
-// FMERR_BADTABLE (0x842C), FMERR_BADFIELD (0x842D). Value sets that fail in
+// label or edit region becomes unlabeled): FMERR_BADPROPERTY not
+// a property of a field, FMERR_BADVALUE, FMERR_NOACCESS,
+// FMERR_NOTSETTABLE a picture the table's validity fixes,
+// FMERR_BADTABLE, FMERR_BADFIELD. Value sets that fail in
 // data mode are also reported (FMERROR).
 #include "cvwform.h"
 #include "ffvalue.h"

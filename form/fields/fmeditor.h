@@ -20,11 +20,12 @@
 // document closed), the field's pointer to it is cleared at once.
 //
 // Results are 16-bit codes: 0, an FMERR code (fmerrors.h, fmrecord.h,
-// below), FDMERR_MEMOEDIT, or the code of the field's value checks. Errors
+// below), FMERR_MEMOEDIT, or the code of the field's value checks. Errors
 // meant for the user are reported (FMERROR) where the Part of the code
 // says; test-only services (FFcheckEditable) only answer.
 #pragma once
 
+#include "fmerrors.h"
 #include "fieldservices.h"
 #include "fmevents.h"
 #include "fmneighbours.h"
@@ -32,22 +33,12 @@
 #include "formobj.h"
 #include "tablelink.h"
 
+#include <rs2errors.h>
 #include <rs2value.h>
 
 #include <cstdint>
 
 #include "fmapi.h"
-
-// ---- result codes ------------------------------------------------------------------------------
-enum : uint16_t {
-  FMERR_REQUIREDBLANK = 0x8403, // "Dieses Feld darf nicht leer bleiben."
-  FMERR_NOINSERTHERE = 0x840E,  // "Einfügen eines Datensatzes ist hier nicht möglich."
-  JOVERR_BADCHAR = 0x8478,      // internal: the editor refused a typed character (no text)
-  RS2ERR_NOEDITOR = 0x863E,     // the object does not offer the action (the host runtime's text)
-  FMERR_NOPICTURE = 0x8413,     // no picture object
-  FMERR_COPYFAILED = 0x8414,
-  FMERR_PASTEFAILED = 0x8415,
-};
 
 // ---- strings -----------------------------------------------------------------------------------------
 enum : uint16_t {

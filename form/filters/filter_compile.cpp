@@ -9,8 +9,8 @@
 // its operands), literals (field names, values) in the order of their
 // creation, the root node copied into the root slot at the end.
 //
-// Errors: 0x8460 for an invalid text, posted inside its own error frame as
-// 0x8464 with the first message (string 1100 around it) or as 0x8460 alone;
+// Errors: FMERR_BADFILTER for an invalid text, posted inside its own error frame as
+// FMERR_BADFILTERMSG with the first message (string 1100 around it) or as FMERR_BADFILTER alone;
 // the failing input position goes to the caller. 0x8101 when memory runs
 // out, also for the finished tree (never a success without a tree).
 // 0x8102 when a build ends with other than one operand. A text whose tree
@@ -445,7 +445,7 @@ uint16_t runParse(FilterParse &p, SRVERRCTX *errors, uint16_t *errorPos, bool po
   if (p.outOfMemory) return FMERR_NOMEM;
   if (!failed && !p.messageId) return 0;
   if (errorPos) *errorPos = p.errorSeen || p.messageId ? p.errorPos : p.pos;
-  if (!post) return FLERR_BADTEXT;
+  if (!post) return FMERR_BADFILTER;
   SrvErrorBegin(errors);
   if (p.messageId) {
     char format[FL_MESSAGEBUF] = {}, text[2 * FL_MESSAGEBUF] = {};
@@ -455,12 +455,12 @@ uint16_t runParse(FilterParse &p, SRVERRCTX *errors, uint16_t *errorPos, bool po
     std::string full =
         at == std::string::npos ? f + " " + p.message : f.substr(0, at) + p.message + f.substr(at + 2);
     std::snprintf(text, sizeof text, "%s", full.c_str());
-    SrvErrorPostText(errors, FLERR_BADTEXTMSG, 0, text);
+    SrvErrorPostText(errors, FMERR_BADFILTERMSG, 0, text);
   } else {
-    SrvErrorPost(errors, FLERR_BADTEXT, 0);
+    SrvErrorPost(errors, FMERR_BADFILTER, 0);
   }
   SrvErrorEnd(errors);
-  return FLERR_BADTEXT;
+  return FMERR_BADFILTER;
 }
 
 // The finished tree block, or null when memory runs out.

@@ -9,8 +9,8 @@
 // the structure's or the document's tables are held by the host; a stale
 // structure is never switched onto a cursor and its texts are not copied.
 //
-// Errors: 0x8101 out of memory; 0x8460 an invalid text (the compiler has
-// posted its message); 0x846D a field whose compiled filter the engine or
+// Errors: 0x8101 out of memory; FMERR_BADFILTER an invalid text (the compiler has
+// posted its message); FMERR_FIELDFILTER a field whose compiled filter the engine or
 // the compiler refused at apply time ("Der Filterausdruck in Feld %s ist
 // ungültig."); 0x8641 the index or range could not be switched; 0x9719 a
 // field type that takes no filter; engine codes pass through.
@@ -107,7 +107,7 @@ void copyRangeToLink(TABLELINK *link, const FILTERSTRUCT *s) {
     link->linkFlags &= static_cast<uint16_t>(~TL_FILTERRANGE);
 }
 
-// Posts 0x846D naming the field.
+// Posts FMERR_FIELDFILTER naming the field.
 uint16_t postFieldError(TABLELINK *link, SRVERRCTX *errors, uint16_t field) {
   char format[256] = {}, name[ENG_NAMELEN] = {}, text[512] = {};
   FMloadString(IDS_FLT_FIELDFILTER, format, sizeof format - 1);
@@ -116,8 +116,8 @@ uint16_t postFieldError(TABLELINK *link, SRVERRCTX *errors, uint16_t field) {
   size_t at = f.find("%s");
   std::string full = at == std::string::npos ? f : f.substr(0, at) + name + f.substr(at + 2);
   std::snprintf(text, sizeof text, "%s", full.c_str());
-  SrvErrorPostText(errors, FLERR_FIELDFILTER, 1, text);
-  return FLERR_FIELDFILTER;
+  SrvErrorPostText(errors, FMERR_FIELDFILTER, 1, text);
+  return FMERR_FIELDFILTER;
 }
 
 } // namespace
@@ -305,7 +305,7 @@ uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t fi
         (type >= ENG_FLD_FLOATIEEE && type <= ENG_FLD_LOCKINFO))
       return FLERR_NOFILTERTYPE;
     if (uint16_t e = FLcompileFilterText(nullptr, filter, errors, field, text, 0, errorPos))
-      return e == FMERR_NOMEM ? e : uint16_t(FLERR_BADTEXT);
+      return e == FMERR_NOMEM ? e : uint16_t(FMERR_BADFILTER);
   }
   FILTERFIELD *f = fieldEntry(filter, field);
   if (!f) return FMERR_NOMEM;
@@ -367,8 +367,8 @@ uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter) {
     return FLERR_INDEXSWITCH;
   }
   if (!failed) {
-    SrvErrorPost(errors, FLERR_BADTEXT, 1);
-    return FLERR_BADTEXT;
+    SrvErrorPost(errors, FMERR_BADFILTER, 1);
+    return FMERR_BADFILTER;
   }
   return postFieldError(link, errors, failed);
 }
@@ -385,7 +385,7 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
   uint16_t failed = 0;
   uint16_t e = compileFields(filter, errors, errorPos, &failed);
   // A text refused now (a constant of the wrong kind) is named by its field.
-  if (e == FLERR_BADTEXT && failed) e = postFieldError(link, errors, failed);
+  if (e == FMERR_BADFILTER && failed) e = postFieldError(link, errors, failed);
   if (!e) {
     link->filter = filter;
     if (applyOnly) {
@@ -412,7 +412,7 @@ uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyO
       link->index = keptIndex;
       if (!applyOnly) FMSWITCHINDEX(link, 1);
     }
-    if (e != FLERR_FIELDFILTER) SrvErrorPost(errors, e, 1);
+    if (e != FMERR_FIELDFILTER) SrvErrorPost(errors, e, 1);
     return e;
   }
   FLFREEFILTERSTRUCT(previous);

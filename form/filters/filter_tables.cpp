@@ -20,7 +20,7 @@
 // order, a chosen index puts its key fields first (marked " *"), and
 // "Bereich" runs the range dialog (range_dialog.cpp) on an index with key
 // fields. A dBASE table may get another index file (edit 249, taken when OK
-// is pressed with the focus in it; 0x8418 when it cannot be opened). A
+// is pressed with the focus in it; FMERR_READ when it cannot be opened). A
 // detail keeps the index it is linked on: its sort controls stay disabled,
 // and so do those of a report's root link, which is read in natural order.
 #include "fmfilter.h"
@@ -69,7 +69,6 @@ enum : uint16_t {
   TE_NATURAL = 0x0004, // natural order, no index choice
   TE_STORING = 0x0008, // a field text is being stored
   TE_ERROR = 0x0010,
-  ERR_READFILE = 0x8418, // "Fehler beim Lesen der Datei."
   KEYMARK_MAX = 64,
 };
 
@@ -385,8 +384,8 @@ bool takeIndexFile(HWND dlg, TableFilterState &s) {
   if (GetFocus() != edit || GetWindowText(edit, name, sizeof name) <= 0) return false;
   TableEntry &e = s.tables[s.selected];
   SrvNameToEngine(name, engineName);
-  uint16_t err = e.link->cursor ? EngOpenIndexFile(e.link->cursor, engineName, 0) : uint16_t(ERR_READFILE);
-  if (err) err = ERR_READFILE;
+  uint16_t err = e.link->cursor ? EngOpenIndexFile(e.link->cursor, engineName, 0) : uint16_t(FMERR_READ);
+  if (err) err = FMERR_READ;
   if (!err) err = EngGetCurProps(e.link->cursor, &e.link->props);
   if (!err) {
     SrvFree(e.indexes);

@@ -15,7 +15,7 @@
 // that does not fit its key field keeps the dialog open with the reason
 // in text 714; so does a filled row after an empty one (string 747). The
 // range is stored with FLSETORDERRANGE and the dialog ends with 0. Cancel
-// ends with 0x8427. An index list that cannot be made ends the dialog at
+// ends with FMERR_CANCELLED. An index list that cannot be made ends the dialog at
 // once with the engine's code. Errors other than the cancel code are posted
 // into the window's error context.
 #include "fmfilter.h"
@@ -67,7 +67,6 @@ enum : uint16_t {
   STR_INDEXUNUSABLE = 750,
   BN_NOTIFY3 = 3, // button notifications that show a button's hint
   BN_NOTIFY4 = 4,
-  ERR_CANCELLED = 0x8427,
 };
 
 const char kLastEdit[] = "LAST EDIT";
@@ -75,7 +74,7 @@ const char *const kPairs[][2] = {{"LPTR", "HPTR"}, {"LIDX", "IDX"}};
 
 struct RangeRun {
   FLRANGEDIALOG *state;
-  uint16_t result = ERR_CANCELLED;
+  uint16_t result = FMERR_CANCELLED;
 };
 
 RangeRun *runOf(HWND dlg) { return static_cast<RangeRun *>(FMgetPropPair(dlg, FL_PROP_STATE)); }
@@ -458,8 +457,8 @@ uint16_t FMrangeDialog(FLRANGEDIALOG *state, HWND owner, HWND window) {
   int r = SrvRunDialog(reinterpret_cast<HINSTANCE>(FMinstance), 0, DLG_RANGE, owner, rangeProc,
                        reinterpret_cast<intptr_t>(&run));
   // A dialog ended from outside (IDCANCEL) counts as cancelled.
-  uint16_t code = r < 0 || r == IDCANCEL ? uint16_t(ERR_CANCELLED) : static_cast<uint16_t>(r);
-  if (code && code != ERR_CANCELLED) SrvErrorPost(SrvErrorContextOf(window), code, 1);
+  uint16_t code = r < 0 || r == IDCANCEL ? uint16_t(FMERR_CANCELLED) : static_cast<uint16_t>(r);
+  if (code && code != FMERR_CANCELLED) SrvErrorPost(SrvErrorContextOf(window), code, 1);
   return code;
 }
 

@@ -23,7 +23,7 @@
 //   reserved: 45 zero bytes
 // The data length is 181 + L + E + 4N + R + 52C + D (L the name size).
 // Every count is checked against the record: a record too short for what
-// its counts announce is refused with 0x8418, and bytes after the driver
+// its counts announce is refused with FMERR_READ, and bytes after the driver
 // type (45 or 46 reserved ones) are ignored, so files of either reading of
 // the length load.
 //

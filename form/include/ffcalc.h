@@ -34,15 +34,17 @@
 // Sound forms kept here: a rejected expression leaves the previous text,
 // the previous compiled calculation and the previous result as they were;
 // an operand's table id or object id outside what the document holds reads
-// as no table or no object (0x8102 / 0x8426), never past an array.
+// as no table or no object (0x8102 / FMERR_CALCSYNTAX), never past an array.
 //
-// Results: 0, FFERR_RECURSION (0x847A, a calculation that depends on
-// itself), FMERR_NOTDATAMODE (0x8455), FFERR_CALCSYNTAX (0x8426, no
+// Results: 0, FMERR_CALCRECURSION (a calculation that depends on
+// itself), FMERR_NOTDATAMODE, FMERR_CALCSYNTAX (no
 // compiled calculation or an unknown operand kind), FMERR_NOTHING (0x8102,
 // an operand's table is gone), an executor code (EXEERR_*, exe_lang.h: a
 // division by zero is EXEERR_DIVZERO) or a conversion code.
 #pragma once
 
+#include "fmapi.h"
+#include "fmerrors.h"
 #include "fieldref.h"
 #include "fmsummary.h"
 #include "formfield.h"
@@ -56,10 +58,7 @@
 
 // ---- result codes -------------------------------------------------------------------------------------
 enum : uint16_t {
-  FFERR_CALCSYNTAX = 0x8426,  // "Syntaxfehler im Ausdruck."
-  FFERR_CALCCOMPILE = 0x843B, // a compile error, posted with the compiler's text
-  FFERR_CALCNOTEXT = 0x88F0,  // a compile error without the compiler's text
-  FFERR_RECURSION = 0x847A,   // the field is evaluating already (no text)
+  FFERR_CALCNOTEXT = 0x88F0, // a compile error without the compiler's text
 };
 
 // ---- operand entries -------------------------------------------------------------------------------------
@@ -81,11 +80,11 @@ extern "C" {
 // ---- the exports ------------------------------------------------------------------------------------------
 // Gives the field the expression (null or "": removes it and the
 // calculation). 1 accepted, 0 refused: a compile error is posted
-// (FFERR_CALCCOMPILE with the compiler's text "Zeile L, Spalte C: ...",
+// (FMERR_FORMCOMPILE with the compiler's text "Zeile L, Spalte C: ...",
 // else FFERR_CALCNOTEXT) and the field keeps its previous expression,
 // calculation and result. SETUPCALCEDITFIELD itself is declared in
 // fieldservices.h.
-__attribute__((visibility("default"))) uint16_t CALLFFCALCEVAL(FORMOBJ *field, uint16_t group);
+FMAPI uint16_t CALLFFCALCEVAL(FORMOBJ *field, uint16_t group);
 // FFcalcEvaluate (field, group) is declared in fieldservices.h: group 0
 // evaluates the whole calculation (and clears the out-of-date flag), a
 // group position only that summary group's argument.

@@ -5,6 +5,8 @@
 // values); the drawing services compare references and name them.
 #pragma once
 
+#include "fmapi.h"
+
 #include <cstdint>
 
 struct TABLELINK;
@@ -52,8 +54,8 @@ extern "C" {
 // The display name of a reference into buffer (size bytes; flags choose
 // the parts shown); answers its length. The table-link layer defines it.
 int FMfieldRefDisplayName(const FIELDREF *ref, char *buffer, int size, uint16_t flags);
-__attribute__((visibility("default"))) uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer256);
-__attribute__((visibility("default"))) uint16_t FOBFIELDEQUAL(const FIELDREF *a, const FIELDREF *b);
+FMAPI uint16_t FOBFIELDNAME(const FIELDREF *ref, char *buffer256);
+FMAPI uint16_t FOBFIELDEQUAL(const FIELDREF *a, const FIELDREF *b);
 }
 // Display flags of the field-reference texts.
 enum : uint16_t {

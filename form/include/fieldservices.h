@@ -10,6 +10,7 @@
 // nothing and answers "nothing done": 0, null, or the code named below.
 #pragma once
 
+#include "fmapi.h"
 #include "fieldref.h"
 #include "fmfilter.h"
 #include "fmplace.h"
@@ -58,7 +59,7 @@ uint16_t FFrebind(FORMOBJ *field, const FIELDREF *binding);
 // Calculations.
 void FFfreeCalc(FORMOBJ *field, uint16_t dropCode);
 // Gives the field its expression (ffcalc.h): 1 accepted, 0 refused.
-__attribute__((visibility("default"))) uint16_t SETUPCALCEDITFIELD(FORMOBJ *field, const char *expression);
+FMAPI uint16_t SETUPCALCEDITFIELD(FORMOBJ *field, const char *expression);
 uint16_t FFcalcNotify(FORMOBJ *field, NOTIFYPACKET *packet);
 uint32_t FFcalcUsesLink(FORMOBJ *field, TABLELINK *link);
 uint16_t FFcalcEvaluate(FORMOBJ *field, uint16_t flag);
@@ -77,15 +78,17 @@ void FFcalcFirstFieldOperand(FORMOBJ *field, TABLELINK **link, uint16_t *fieldNu
 void FFcalcSetupSummaries(FORMOBJ *field);
 // Labels: a labeled field in a table-frame row renames its column heading.
 void TFrenameColumnHeading(FORMOBJ *field);
-// Editing (data mode).
-uint16_t JOVOPENEDIT(FORMOBJ *field, FORMOBJ *editRegion, uint16_t memo);
-void JOVCLOSEEDIT(FORMOBJ *field);
+// Editing (data mode). FFCANEDIT: 1 when the field may be edited now (open
+// non-zero opens its editor), else the first refusal, reported.
+FMAPI uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open);
+FMAPI uint16_t JOVOPENEDIT(FORMOBJ *field, FORMOBJ *editRegion, uint16_t memo);
+FMAPI void JOVCLOSEEDIT(FORMOBJ *field);
 uint16_t JOVopenGraphicEdit(FORMOBJ *field, FORMOBJ *editRegion, uint16_t one);
 void JOVcloseGraphicEdit(FORMOBJ *field);
 uint16_t JOVopenOleEdit(FORMOBJ *field, FORMOBJ *editRegion, uint16_t one);
 void JOVcloseOleEdit(FORMOBJ *field);
-void JOVDRAWTEXT(FORMOBJ *object, uintptr_t dc, const char *text, const int32_t deviceRect[4]);
-void JOVDRAWMEMO(FORMOBJ *field, FORMOBJ *region, uintptr_t dc, const RS2RECT *rect);
+FMAPI void JOVDRAWTEXT(FORMOBJ *object, uintptr_t dc, const char *text, const int32_t deviceRect[4]);
+FMAPI void JOVDRAWMEMO(FORMOBJ *field, FORMOBJ *region, uintptr_t dc, const RS2RECT *rect);
 void JOVshowGraphicValue(FORMOBJ *field, FORMOBJ *region, uint16_t one);
 void JOVhideGraphicValue(FORMOBJ *field);
 void JOVshowOleValue(FORMOBJ *field, FORMOBJ *region, uint16_t one);
@@ -94,8 +97,8 @@ void JOVhideOleValue(FORMOBJ *field);
 uint16_t FMsumUnregisterField(FORMOBJ *field, TABLELINK *model);
 uint16_t FMsumRegisterField(FORMOBJ *field, FIELDREF *binding, FORMOBJ *record);
 // FLGETFILTERSTRUCT and FLSETFLDFILTEREXPR: fmfilter.h.
-uint16_t FMFIELDFILTERDIALOG(FORMMGR *document, TABLELINK *link, uint16_t field, uintptr_t window,
-                             uint16_t zero);
+FMAPI uint16_t FMFIELDFILTERDIALOG(FORMMGR *document, TABLELINK *link, uint16_t field, uintptr_t window,
+                                   uint16_t zero);
 int32_t FMNUMBERRECORDSOFLINK(TABLELINK *link);
 TABLELINK *FMfindLinkLike(TABLELINK *tree, TABLELINK *link);
 // Asks a running form's window for a deferred repaint.

@@ -8,6 +8,7 @@
 // property table) at load time of the code that implements it.
 #pragma once
 
+#include "fmapi.h"
 #include "rs2.h"
 
 #include <cstdint>
@@ -166,11 +167,11 @@ enum : uintptr_t { FM_IDC_ARROW = 32512, FM_IDC_CROSS = 32515 };
 
 extern "C" {
 // Exported. 1 on success, 0 on failure.
-__attribute__((visibility("default"))) int REGISTERFORMOBJECTS(uintptr_t hostWindow);
-__attribute__((visibility("default"))) OBJCLASS *FOBREGISTER(uintptr_t hostWindow);
-__attribute__((visibility("default"))) OBJCLASS *FMREGISTER(void);
+FMAPI int REGISTERFORMOBJECTS(uintptr_t hostWindow);
+FMAPI OBJCLASS *FOBREGISTER(uintptr_t hostWindow);
+FMAPI OBJCLASS *FMREGISTER(void);
 // Exported: the tool row of index 0-12, or 0 for an index above 12.
-__attribute__((visibility("default"))) TOOLDESC *FMFORMTOOL(uint16_t index);
+FMAPI TOOLDESC *FMFORMTOOL(uint16_t index);
 }
 void FMregisterTool(uint16_t index, OBJCLASS *cls, uint16_t cursorId, void *sheet, uintptr_t instance);
 // Forgets what registration did (tests only): the first-call flag and tool rows.

@@ -17,6 +17,7 @@
 // error convention unless an error was already posted during the action.
 #pragma once
 
+#include "fmerrors.h"
 #include "fmactions.h"
 #include "fmevents.h"
 #include "fmflags.h"
@@ -32,17 +33,8 @@
 #include "fmapi.h"
 
 // ---- result codes of data mode and the actions ------------------------------------
-// fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_TABLEREADONLY 0x8409, FMERR_BADTABLE
-// 0x842C, FMERR_NOTLOCKED 0x845F, FMERR_NOTDATAMODE 0x8455.
-enum : uint16_t {
-  FDMERR_MEMOEDIT = 0x840C,    // "Memoeditieren ist in diesem Feld nicht möglich."
-  FDMERR_BADPAGE = 0x842A,     // "Ungültige Seite."
-  FDMERR_SELECTVIEW = 0x842B,  // "Zum Auswählen muß die Feldsicht (F2) aktiviert sein."
-  FDMERR_NOTOLE = 0x8430,      // "Dieses Feld ist kein OLE-Feld."
-  FDMERR_NOROTATE = 0x8431,    // "Spalten können nicht rotiert werden."
-  FDMERR_COMPILE = 0x843B,     // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich."
-  FDMERR_UNSUPPORTED = 0x845C, // "Aktion wird für dieses Objekt nicht unterstützt"
-};
+// fmerrors.h: FMERR_PRESSF9, FMERR_TABLEREADONLY, FMERR_BADTABLE,
+// FMERR_NOTLOCKED, FMERR_NOTDATAMODE and the data mode's own codes.
 
 // ---- status and message strings ----------------------------------------------------
 enum : uint16_t {
@@ -265,7 +257,7 @@ uint32_t FDMactionHandler(void *document, EVENTPACKET *packet);
 // ---- entering and leaving data mode ------------------------------------------------------
 // 0 when the document runs (a script: has run and closed); else the error,
 // already posted to the document's error context. A compile error of the
-// document's code (FDMERR_COMPILE) leaves it in design mode.
+// document's code (FMERR_FORMCOMPILE) leaves it in design mode.
 FMAPI uint16_t FDMDATAMODE(FORMMGR *document);
 // 1 when the document left data mode or was not in it; 0 when refused. A
 // record that cannot be posted keeps the document in data mode unless

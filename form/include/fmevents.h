@@ -20,7 +20,7 @@
 // along the container chains of the two objects; any answer other than 0
 // refuses the move. A forced move (reason JOVMR_FORCED) raises the
 // document's move sequence counter, and every step of a move in progress
-// that sees the counter change stops with FMERR_FOCUSREFUSED (0x8471), so
+// that sees the counter change stops with FMERR_FOCUSREFUSED, so
 // a handler that starts a move, or destroys its object, supersedes the
 // outer move and leaves it no stale pointer to use.
 //
@@ -97,11 +97,11 @@ enum : uint16_t { JOVSEV_ERROR = 1, JOVSEV_NOTICE = 2 };
 enum : uint16_t { JOVKEY_SHIFT = 0x0004, JOVKEY_CTRL = 0x0008, JOVKEY_ALT = 0x0080 };
 
 // ---- result codes -----------------------------------------------------------------------
-// FMERR_NOTDATAMODE (0x8455, fmrecord.h): the document is not in data mode,
-// nothing was delivered. FMERR_NOTSUPPORTED (0x845C, fmerrors.h): a move by
+// FMERR_NOTDATAMODE (fmerrors.h): the document is not in data mode,
+// nothing was delivered. FMERR_NOTSUPPORTED (fmerrors.h): a move by
 // action that no object supports. Internal (fmerrors.h): FMERR_FOCUSREFUSED
-// (0x8471, refused or superseded), FMERR_NOTHANDLED (0x8473, the target or a
-// container does not accept the focus), FMERR_NOTHANDLED2 (0x8487, not
+// (refused or superseded), FMERR_NOTHANDLED (the target or a
+// container does not accept the focus), FMERR_NOTHANDLED2 (not
 // handled; FDMmoveByAction answers FMERR_NOMOVE instead).
 enum : uint16_t {
   JOVERR_LOWSTACK = 0x8804, // fewer than JOV_MINSTACK bytes of stack left (FMCALLMETHODUI)

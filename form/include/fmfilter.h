@@ -18,6 +18,8 @@
 // for an inconsistent state).
 #pragma once
 
+#include "fmapi.h"
+#include "fmerrors.h"
 #include "filtertree.h"
 #include "tablelink.h"
 
@@ -27,13 +29,10 @@
 
 // ---- result codes ------------------------------------------------------------------------------------
 enum : uint16_t {
-  FLERR_BADTEXT = 0x8460,      // "Der Filterausdruck ist ungültig."
-  FLERR_BADTEXTMSG = 0x8464,   // "Der Filterausdruck ist ungültig. %s" (posted with the message)
-  FLERR_FIELDFILTER = 0x846D,  // "Der Filterausdruck in Feld %s ist ungültig."
   FLERR_INDEXSWITCH = 0x8641,  // the index or range of a filter could not be switched
   FLERR_NOFILTERTYPE = 0x9719, // the field's type takes no filter (BLOB, bytes, 14-16)
 };
-enum : uint16_t { IDS_FLT_FIELDFILTER = 1109 }; // the text of FLERR_FIELDFILTER
+enum : uint16_t { IDS_FLT_FIELDFILTER = 1109 }; // the text of FMERR_FIELDFILTER
 
 // ---- FILTERSTRUCT flag word ---------------------------------------------------------------------------
 enum : uint16_t {
@@ -97,36 +96,36 @@ extern "C" {
 // A new structure for the link (fieldCount FL_LINKFIELDCOUNT: the link's
 // count), filled from the link's applied structure or range; null when
 // memory runs out.
-FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *link, uint16_t fieldCount);
+FMAPI FILTERSTRUCT *FLGETFILTERSTRUCT(TABLELINK *link, uint16_t fieldCount);
 // Frees a structure with every entry, text, tree, range and format array; null allowed.
-uint16_t FLFREEFILTERSTRUCT(FILTERSTRUCT *filter);
+FMAPI uint16_t FLFREEFILTERSTRUCT(FILTERSTRUCT *filter);
 // Replaces the format array by a copy of fieldCount words (null: none).
 uint16_t FLsetFormatArray(FILTERSTRUCT *filter, const uint16_t *formats);
-uint16_t FLSETFILTERINDEX(FILTERSTRUCT *filter, uint16_t choice, const INDEXINFO *index);
-uint16_t FLGETFILTERINDEX(FILTERSTRUCT *filter, uint16_t *flags, INDEXINFO **index);
+FMAPI uint16_t FLSETFILTERINDEX(FILTERSTRUCT *filter, uint16_t choice, const INDEXINFO *index);
+FMAPI uint16_t FLGETFILTERINDEX(FILTERSTRUCT *filter, uint16_t *flags, INDEXINFO **index);
 // A new copy (SrvAlloc, length + 1 bytes) of an explicit range; 0, 0, 0 without one.
-uint16_t FLGETORDERRANGE(FILTERSTRUCT *filter, char **text, uint16_t *length, uint16_t *flag);
+FMAPI uint16_t FLGETORDERRANGE(FILTERSTRUCT *filter, char **text, uint16_t *length, uint16_t *flag);
 // Takes the text block (owned from then on); a length below 3 means no range.
-uint16_t FLSETORDERRANGE(FILTERSTRUCT *filter, char *text, uint16_t length, uint16_t flag);
-const char *FLGETFLDFILTEREXPR(FILTERSTRUCT *filter, uint16_t field);
+FMAPI uint16_t FLSETORDERRANGE(FILTERSTRUCT *filter, char *text, uint16_t length, uint16_t flag);
+FMAPI const char *FLGETFLDFILTEREXPR(FILTERSTRUCT *filter, uint16_t field);
 // Checks and sets a field's text (empty: no filter); errorPos (may be null)
-// gets the failing input position.  0x9719, 0x8460, 0x8101.
-uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t field, const char *text,
-                            uint16_t *errorPos);
+// gets the failing input position.  0x9719, FMERR_BADFILTER, 0x8101.
+FMAPI uint16_t FLSETFLDFILTEREXPR(FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t field, const char *text,
+                                  uint16_t *errorPos);
 // Compiles and installs the structure on the link (see filter_struct.cpp).
-uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyOnly, FILTERSTRUCT *filter,
-                             uint16_t *errorPos);
+FMAPI uint16_t FLAPPLYFILTERSTRUCT(TABLELINK *link, FORMMGR *document, uint16_t applyOnly,
+                                   FILTERSTRUCT *filter, uint16_t *errorPos);
 // Installs the link's kept structure on its (new) cursor.
-uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
+FMAPI uint16_t FLSWITCHFILTERSTRUCT(TABLELINK *link, FILTERSTRUCT *filter);
 // Removes the link's structure; the result of EngDropFilter.
-uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
+FMAPI uint16_t FLDROPFILTERSTRUCT(TABLELINK *link);
 // FMINHERITFILTER (fmrefresh.h; filter_inherit.cpp): a link takes over
 // another link's index, range and filter.
 // New field number in the link's table of an old field (0: gone).
 typedef uint16_t (*FLFIELDMAPPER)(uintptr_t arg1, uintptr_t arg2, TABLELINK *oldLink, TABLELINK *link,
                                   uint16_t oldField);
-uint16_t FLUSERRESTRUCTUREFILTER(HWND window, FILTERSTRUCT *old, TABLELINK *link, FLFIELDMAPPER mapper,
-                                 uintptr_t arg1, uintptr_t arg2, const uint16_t *formats);
+FMAPI uint16_t FLUSERRESTRUCTUREFILTER(HWND window, FILTERSTRUCT *old, TABLELINK *link, FLFIELDMAPPER mapper,
+                                       uintptr_t arg1, uintptr_t arg2, const uint16_t *formats);
 // The link's range as filter texts of the structure (for the query generator).
 uint16_t FLrangeToFilters(TABLELINK *link, FILTERSTRUCT *filter, SRVERRCTX *errors);
 // Switches the link's index and range by the structure's choice, deriving
@@ -140,7 +139,7 @@ uint16_t FLbuildDerivedRange(TABLELINK *link, FILTERSTRUCT *filter, const INDEXI
 
 // ---- the compiler -----------------------------------------------------------------------------------
 // Compiles one field's text: build 1 stores a new tree in the entry, build
-// 0 checks the syntax only.  0, 0x8101, 0x8460 (posted with its message
+// 0 checks the syntax only.  0, 0x8101, FMERR_BADFILTER (posted with its message
 // into errors), 0x8102 when a build ends with other than one operand.
 uint16_t FLcompileFilterText(FILTERFIELD *entry, FILTERSTRUCT *filter, SRVERRCTX *errors, uint16_t field,
                              const char *text, uint16_t build, uint16_t *errorPos);
@@ -198,12 +197,11 @@ struct INDEXLIST {
 };
 enum : uint16_t {
   FL_MAXINDEXES = 88,
-  FMERR_TOOMANYINDEXES = 0x8454, // "Die Anzahl der maximal geöffneten Indizes ist überschritten."
 };
 // The list of the link's indexes (SrvAlloc'ed; free with SrvFree): opens the
 // link for its table information when needed (closing it again); skips
 // descriptors with expression parts and unmaintained out-of-date ones; a
-// dBASE table lists "no index" first. 0x8101, 0x8454 or an engine code.
+// dBASE table lists "no index" first. 0x8101, FMERR_TOOMANYINDEXES or an engine code.
 uint16_t FMindexList(TABLELINK *link, INDEXLIST **out);
 
 // Makes the entry equal to the descriptor the list's current position (0 when none is).
@@ -225,8 +223,8 @@ enum : uint16_t {
   FL_RANGEVALUEMAX = 255,      // characters of one value
   HELP_RANGEDIALOG = 230,
 };
-// Runs the dialog: 0 (the range is stored in the structure), 0x8427
-// cancelled, 0x842C without a link, 0x8101, or the error that ended it
+// Runs the dialog: 0 (the range is stored in the structure), FMERR_CANCELLED
+// cancelled, FMERR_BADTABLE without a link, 0x8101, or the error that ended it
 // (posted with severity 1 into the window's error context).
 uint16_t FMrangeDialog(FLRANGEDIALOG *state, HWND owner, HWND window);
 // Keep a pointer under a pair of window properties (pair 0 "LPTR"/"HPTR",
@@ -239,20 +237,17 @@ void FMremovePropPair(HWND window, uint16_t pair);
 
 // ---- tying a detail to a master on an index (tablelink_masters.cpp) ---------------------------------------
 enum : uint16_t {
-  FMERR_NOKEYFIELD = 0x8435,   // "Kein Schlüsselfeld in dieser Tabelle."
-  FMERR_NOINDEX = 0x846E,      // "Index nicht vorhanden."
-  FMERR_RUNMODEMODEL = 0x851F, // "Änderung des Datenmodells im Ausführungsmodus nicht möglich."
-  FMLT_TESTNAME = 0x0001,      // FMfieldsCompatible: the field names
-  FMLT_TESTTYPE = 0x0002,      // the field types and lengths
-  FMLT_ANYFIELD = 0x2000,      // a master field number that fits any key field
-  NP_LINKRETIED = 40,          // notification to the document: a detail was tied anew (the master link)
+  FMLT_TESTNAME = 0x0001, // FMfieldsCompatible: the field names
+  FMLT_TESTTYPE = 0x0002, // the field types and lengths
+  FMLT_ANYFIELD = 0x2000, // a master field number that fits any key field
+  NP_LINKRETIED = 40,     // notification to the document: a detail was tied anew (the master link)
 };
 // Ties (or with no master fields unties) the detail to the master on an
 // index; ordinal 436. 0 or an FMERR code.
-uint16_t FMDMLINKTABLES(FORMMGR *document, const char *master, const char *detail,
-                        const char *const *masterFields, uint16_t masterCount,
-                        const char *const *detailFields, uint16_t detailCount, const char *index,
-                        uint32_t reserved1, uint32_t reserved2);
+FMAPI uint16_t FMDMLINKTABLES(FORMMGR *document, const char *master, const char *detail,
+                              const char *const *masterFields, uint16_t masterCount,
+                              const char *const *detailFields, uint16_t detailCount, const char *index,
+                              uint32_t reserved1, uint32_t reserved2);
 void FMcloseLinkModes(TABLELINK *link, uint16_t which);
 uint16_t FMunlinkDetail(FORMMGR *document, TABLELINK *master, TABLELINK *detail);
 const INDEXINFO *FMfindIndexByName(const INDEXLIST *list, const char *name);

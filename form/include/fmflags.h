@@ -262,8 +262,8 @@ enum : uint16_t {
   RS_EOF = 0x0004,
   RS_LOCKED = 0x0008,
   RS_SNAPSHOT = 0x0010,
-  RS_REJECTED_A = 0x0020, // the last post was refused with 0x2813
-  RS_REJECTED_B = 0x0040, // the last post was refused with 0x2814
+  RS_REJECTED_A = 0x0020, // the last post was refused with ENGERR_POSTREFUSED_A
+  RS_REJECTED_B = 0x0040, // the last post was refused with ENGERR_POSTREFUSED_B
   RS_INTRANS = 0x0080,
   RS_APPENDING = 0x0100, // the record being inserted was begun after the last record
   RS_INSERTING = 0x0200,

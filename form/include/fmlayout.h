@@ -17,12 +17,14 @@
 //
 // Errors: 0x8101 (FMERR_NOMEM) no memory for a prototype, object or
 // region; 0x8102 (FMERR_NOTHING) no link; fields and regions that find no
-// room are reported to the document (0x8412 / string 1018 for a field,
-// 0x8411 / string 1017 for details) and left out, and the layout goes on.
+// room are reported to the document (FMERR_NOFIELDROOM / string 1018 for a field,
+// FMERR_NODETAILROOM / string 1017 for details) and left out, and the layout goes on.
 // A container whose usable area is empty, or a record height of 0, never
 // divides by zero: the layout places what fits and reports the rest.
 #pragma once
 
+#include "fmapi.h"
+#include "fmerrors.h"
 #include "fieldref.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -76,10 +78,8 @@ enum : uint16_t {
 };
 // Messages and codes of what finds no room.
 enum : uint16_t {
-  DL_ERR_NODETAILROOM = 0x8411, // string 1017, with the master's table name
-  DL_ERR_NOFIELDROOM = 0x8412,  // string 1018, with the field's name
-  DL_STR_NODETAILROOM = 1017,   // "Zu wenig Platz für Detaildatensätze von %s."
-  DL_STR_NOFIELDROOM = 1018,    // "Feld %s kann nicht ins Layout eingepaßt werden."
+  DL_STR_NODETAILROOM = 1017, // "Zu wenig Platz für Detaildatensätze von %s."
+  DL_STR_NOFIELDROOM = 1018,  // "Feld %s kann nicht ins Layout eingepaßt werden."
 };
 // Geometry constants (twips).
 enum : int32_t {
@@ -159,7 +159,7 @@ int32_t FMtableFrameRows(int32_t rowHeight, int32_t most);
 
 // A new entry of every field of the link (SrvAlloc, its refs too), or null;
 // exported for the host (also declared with the region services).
-extern "C" __attribute__((visibility("default"))) VTFIELD *JOVNEWVTF(TABLELINK *link);
+FMAPI VTFIELD *JOVNEWVTF(TABLELINK *link);
 
 // ---- copies of field lists ------------------------------------------------------------
 // A deep copy of a list (entries and FIELDREF arrays, SrvAlloc), or null

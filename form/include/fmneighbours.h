@@ -10,6 +10,7 @@
 // already be created, saved, loaded and destroyed.
 #pragma once
 
+#include "fmapi.h"
 #include "fmdesign.h"
 #include "fmevents.h"
 #include "fmrecactions.h"
@@ -31,7 +32,7 @@ extern "C" {
 
 // ---- field services ------------------------------------------------------------
 uint16_t FFbindingType(const FIELDREF *binding, uint16_t *type, uint16_t *subtype);
-uint16_t FFCANEDIT(FORMOBJ *field, uint16_t open);
+// FFCANEDIT: fieldservices.h.
 uint16_t FFcalcSummaryStart(FORMOBJ *field, SUMMARYENTRY *entry, void *value, uint16_t op);
 uint16_t FFcalcValueForSummary(FORMOBJ *field, void *out, uint16_t operand);
 FORMOBJ *FFcreateLabel(FORMOBJ *field);
@@ -156,8 +157,8 @@ void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
 void FOdesignModeStatus(FORMMGR *document);
-void FMDIRTYDESIGN(FORMMGR *document);
-__attribute__((visibility("default"))) void FMSETCHANGED(FORMMGR *document, uint16_t changed);
+FMAPI void FMDIRTYDESIGN(FORMMGR *document);
+FMAPI void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
 int32_t FMZOOM(FORMMGR *document, int16_t mode);
 void FMarrangePages(FORMMGR *document);
@@ -170,11 +171,10 @@ void FMsetupGrid(FORMMGR *document);
 uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
 void FMrecomputeWindowStyle(FORMMGR *document);
 uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
-uint16_t AFTERCLONE(void *copy, uint16_t flags);
+// AFTERCLONE (re-links a fresh copy): fmclipboard.h.
 // Data model (table links).
 void FMfreeDataModel(FORMMGR *document);
-uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t flags);
-TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document);
+// FMNUMBERTABLELINKS and FMCLONETABLELINK: tablelink.h.
 uint16_t FMsaveDataModel(FORMMGR *document, void *stream);
 uint16_t FMloadDataModelRecord(FORMMGR *document, void *stream, uint16_t tag, const uint8_t *data,
                                uint32_t size, uint16_t version);
@@ -194,7 +194,7 @@ void ExeSyncState(void *document);
 void ExeStopDocumentCode(void *document);
 void ExeReleaseDocument(void *document);
 void ExeFreeCodeHandle(void *handle);
-void SRCHEND(void *searchContext);
+// SRCHEND (frees a search context): fmsearch.h.
 // The host frame services (Rs2FrameSyncDocument, Rs2FrameRelayout,
 // Rs2NotifyHostFlag, Rs2GetScreenDimensions) are the object system's (rs2.h).
 

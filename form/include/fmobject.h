@@ -256,7 +256,7 @@ void *FOobjectAtIndex(void *tree, uint16_t position);
 // Moves an object into the innermost container under it: mode 1 find only,
 // 2 find and move, 3 release into the innermost container elsewhere.
 // Answers the container found (or the document), null when none.
-__attribute__((visibility("default"))) void *FMAUTOEMBEDSELF(void *object, uint16_t mode, void *only);
+FMAPI void *FMAUTOEMBEDSELF(void *object, uint16_t mode, void *only);
 
 // ---- frames, fills and drawing -----------------------------------------------------
 // Frame value: 7 bytes stored {style, colour, thickness in twips}.

@@ -19,6 +19,7 @@
 // FMERR_BADPROPERTY / FMERR_NOTSETTABLE / FMERR_NOACCESS (properties).
 #pragma once
 
+#include "fmerrors.h"
 #include "fmobject.h"
 #include "formobj.h"
 
@@ -55,10 +56,6 @@ enum : uint16_t {
   PG_GOTO_MODE = 2,       // the focus-move mode of FORMPAGEGOTO
   PG_SCROLL_TO = 0xC00B,  // document slot 32: scroll to a point
   PG_NOTICE_NEWPAGE = 7,  // session notice of a new page
-};
-enum : uint16_t {
-  FMERR_BADPAGE = 0x842A,   // "Ungültige Seite."
-  FMERR_NOTREPORT = 0x8507, // "Diese Datei ist kein Report."
 };
 
 extern "C" {

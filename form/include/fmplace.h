@@ -11,12 +11,13 @@
 // to the top of the next page's part.
 //
 // Results of slot 41: 0 placed (a continuation list may come back),
-// FMERR_NOFIT (0x8501: nothing of it fits, try the next page), FMERR_NOTHERE
-// (0x8550: not on this device), FMERR_STOPPED (0x8502: cancelled or stopped
-// on a print warning), SRVERR_NOMEM. FMERR_NOOUTPUT (0x8551) is internal: the object
+// FMERR_NOFIT (nothing of it fits, try the next page), FMERR_NOTHERE
+// (not on this device), FMERR_STOPPED (cancelled or stopped
+// on a print warning), SRVERR_NOMEM. FMERR_NOOUTPUT is internal: the object
 // placed nothing (no output, or it lay outside the usable width and was dropped).
 #pragma once
 
+#include "fmerrors.h"
 #include "fmobject.h"
 #include "formobj.h"
 
@@ -36,13 +37,6 @@ enum : uint16_t {
   LE_BOUNDH = 0x0002,  // bound horizontally by an adjustment
   LE_MARK = 0x0008,    // working mark of the adjustment
   LE_HANDLED = 0x0010, // taken over to the next page while another object was placed
-};
-enum : uint16_t {
-  FMERR_NOFIT = 0x8501,   // "Der Report enthält ein Objekt, das nicht auf eine Seite paßt."
-  FMERR_STOPPED = 0x8502, // "Reportabbruch durch den Benutzer."
-  FMERR_NOTHERE = 0x8550, // not on this output device (internal)
-  FMERR_NOOUTPUT =
-      0x8551, // nothing placed on this page: no output, or dropped outside the usable width (internal)
 };
 enum : uint16_t {
   RPF_PRINTDEVICE = 0x0002,     // run flag of a report document: the run's device is the printer

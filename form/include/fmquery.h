@@ -23,6 +23,9 @@
 // (FLanswerName), so more than 26 answer fields stay distinct names.
 #pragma once
 
+#include "fmapi.h"
+#include "fmerrors.h"
+
 #include <eng.h>
 
 #include <cstdint>
@@ -73,22 +76,9 @@ enum : uint16_t {
 // Result codes of query generation and summary answers (texts: string 1000 + low byte).  Also:
 // FMERR_NOMEM (0x8101) out of memory; FMERR_NOTHING (0x8102) an inconsistent description (a
 // missing master entry, a field outside the range's keys or the top link's tree); FMERR_BADTABLE
-// (0x842C) no data model.
+// no data model.
 enum : uint16_t {
-  FMERR_QDINCOMPLETE = 0x840F,    // "Unvollständige Kreuztabellenangabe."
-  FMERR_QDTOOMANYFIELDS = 0x8410, // "Kreuztabelle enthält zu viele Felder."
-  FMERR_QDNOTOPTABLE = 0x8420,    // "Kreuztabelle besitzt keine Definitionstabelle."
-  FMERR_QDNOTEMPTABLE = 0x8421,   // "Temporäre Tabelle konnte nicht angelegt werden."
-  FMERR_QDTOOMANYTABLES = 0x8422, // "Kreuztabelle arbeitet mit zu vielen Tabellen."
-  FMERR_QDNOFIELDNAME = 0x8423,   // "Kein Feldname angegeben." (empty master restriction)
-  FMERR_QDREJECTED = 0x8437,      // "Unzulässige Kreuztabellenangabe."
-  FMERR_QDHEADING = 0x8438,       // "Fehler in Kreuztabellen-Antworttabelle."
-  FMERR_QDNOTHING = 0x844E,       // nothing to query
-  FMERR_QDQUERYLINK = 0x8453,     // "Abfrage in einem Abfrage-Datenmodell nicht möglich."
-  FMERR_QDEXPRLINK = 0x845E,      // "Ausdruck für Verknüpfung in diesem Datenmodell nicht möglich"
-  FMERR_QDNORECORDS = 0x847D,     // no records (internal, no text)
-  FMERR_QDDBASEMASTER = 0x851B,   // a report group or sort over a 1:1 link to a dBASE table
-  FMERR_QDNODATABASE = 0x9201     // the link has no database handle
+  FMERR_QDNODATABASE = 0x9201 // the link has no database handle
 };
 
 // Texts the generator writes.
@@ -157,7 +147,7 @@ extern "C" {
 // A zeroed description, or null without memory; FLfreeQueryDesc frees it.
 QUERYDESC *FLnewQueryDesc(void);
 void FLfreeQueryDesc(QUERYDESC *desc);
-TABLELINK *FLTOPOFVTUPLE(TABLELINK *link);
+FMAPI TABLELINK *FLTOPOFVTUPLE(TABLELINK *link);
 int FLaddQueryField(uint16_t field, uint16_t op, uint16_t add, uint8_t flags, QUERYDESC *desc,
                     uint16_t table);
 uint16_t FLfindQueryField(TABLELINK *link, uint16_t field, const QUERYDESC *desc);
@@ -181,7 +171,7 @@ uint16_t FLanswerNumber(const char *name);
 // The query's text (form 80) in a new block of the caller (SrvFree): 1, or 0 on failure.
 uint16_t FLqueryText(ENGQUERY query, char **text);
 // The query over a document's (FORMMGR) whole link tree, details included.
-uint16_t FLMAKETREEQUERY(void *object, ENGQUERY *query, char **text, uint16_t linkFieldsOnly);
+FMAPI uint16_t FLMAKETREEQUERY(void *object, ENGQUERY *query, char **text, uint16_t linkFieldsOnly);
 
 // ---- sorted virtual tuples (query_vtuple.cpp) ------------------------------------------------------------------
 // The query of a link's virtual tuple ordered by a record band's sort list
@@ -193,14 +183,14 @@ uint16_t FLmakeVtupleQuery(TABLELINK *link, uint16_t kind, const RMSORTLIST *sor
                            uint16_t groupCount, QUERYDESC **desc, char **text);
 // The number of sort fields of a record section's record band; fields (or
 // null) gets each sort entry's field number.
-uint16_t FLGETRECORDSORT(FORMOBJ *section, uint16_t *fields);
+FMAPI uint16_t FLGETRECORDSORT(FORMOBJ *section, uint16_t *fields);
 // 0; *flag is 1 when the section's record band has a sort list with an entry.
-uint16_t FLISSORTED(FORMOBJ *section, uint16_t *flag);
+FMAPI uint16_t FLISSORTED(FORMOBJ *section, uint16_t *flag);
 
 // ---- answer fields ------------------------------------------------------------------------------------------
-uint16_t FLMAPQUERYFIELDTOSOURCE(const QUERYDESC *desc, uint16_t answerField, TABLELINK **link,
-                                 uint16_t *field, uint16_t *op);
-uint16_t FLMAPFIELDTOQUERYFIELD(const QUERYDESC *desc, TABLELINK *link, uint16_t field, uint16_t op);
+FMAPI uint16_t FLMAPQUERYFIELDTOSOURCE(const QUERYDESC *desc, uint16_t answerField, TABLELINK **link,
+                                       uint16_t *field, uint16_t *op);
+FMAPI uint16_t FLMAPFIELDTOQUERYFIELD(const QUERYDESC *desc, TABLELINK *link, uint16_t field, uint16_t op);
 uint16_t FLanswerFieldOf(const QUERYDESC *desc, TABLELINK *link, uint16_t field, uint16_t op);
 // Translates desc->order (answer positions) into the answer's field numbers by their answer names.
 uint16_t FLmapAnswerNames(QUERYDESC *desc, ENGQUERY query);

@@ -14,9 +14,10 @@
 // set only on success; a refusal travels back as the action's result, which
 // the document's action handler reports once.
 //
-// Results are 16-bit codes: 0, an engine code or an FMERR/FDMERR code.
+// Results are 16-bit codes: 0, an engine code or an FMERR code (fmerrors.h).
 #pragma once
 
+#include "fmerrors.h"
 #include "fmevents.h"
 #include "formobj.h"
 #include "tablelink.h"
@@ -27,12 +28,8 @@
 #include <cstdint>
 
 // ---- result codes ---------------------------------------------------------------------
-// fmrecord.h: FMERR_PRESSF9 0x8408, FMERR_BADTABLE 0x842C, FMERR_NOTLOCKED 0x845F.
-enum : uint16_t {
-  FDMERR_NOINSERTHERE = 0x840E,   // "Einfügen eines Datensatzes ist hier nicht möglich."
-  FDMERR_CANNOTUNDELETE = 0x844B, // "Die Löschung des Datensatzes kann nicht aufgehoben werden."
-  FDMERR_INSERTRUNNING = 0x8451,  // "Versuch, endlos einen Datensatz einzufügen."
-};
+// fmerrors.h: FMERR_PRESSF9, FMERR_BADTABLE, FMERR_NOTLOCKED, FMERR_NOINSERTHERE,
+// FMERR_CANNOTUNDELETE, FMERR_INSERTRUNNING.
 // Status text of an inspection of an object without properties.
 enum : uint16_t { IDS_NOPROPERTIES = 303 }; // "Dieses Objekt hat keine Eigenschaften."
 
@@ -158,7 +155,7 @@ uint16_t FormData_operandValue(void *document, void *object, const FMOPERAND *op
                                uint32_t length, uint16_t *blank);
 // Form's: in design mode the display text of the operand (of its reference
 // when it has one) as a text value, FMERR_NOTHING (0x8102) when that text is
-// empty; outside design mode *blank := 1 and FMERR_NOTDATAMODE (0x8455).
+// empty; outside design mode *blank := 1 and FMERR_NOTDATAMODE.
 uint16_t Form_getOperandValue(void *document, void *object, const FMOPERAND *operand, VALUEREC *value,
                               uint32_t length, uint16_t *blank);
 

@@ -8,32 +8,21 @@
 // and deleting records.
 //
 // Results are 16-bit codes: 0, an engine code (eng.h) or an FMERR code.
-// Engine results 0x2201 and 0x2202 at the ends of a table are the normal
+// Engine results ENGERR_BOF and ENGERR_EOF at the ends of a table are the normal
 // end of a move; the state bits (RS_*, fmflags.h) always say where the
 // link stands afterwards. Counts and numbers are 32-bit; -1 is "unknown".
 #pragma once
 
+#include "fmapi.h"
+#include "fmerrors.h"
 #include "tablelink.h"
 
 #include <cstdint>
 
 // ---- result codes -------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_BADVALUETYPE = 0x8401,      // "Der Wert ist für dieses Feld nicht zulässig."
-  FMERR_FIELDREADONLY = 0x8405,     // "Dieses Feld darf nicht geändert werden."
-  FMERR_PICTURECHAR = 0x8406,       // "Ungültige(s) Zeichen in diesem Feld."
-  FMERR_LOCKEDHERE = 0x8407,        // "Warnung: der Datensatz wurde schon von dieser Sitzung gesperrt."
-  FMERR_PRESSF9 = 0x8408,           // "Zum Editieren der Daten F9 drücken."
-  FMERR_TABLEREADONLY = 0x8409,     // "Diese Tabelle kann nicht verändert werden."
-  FMERR_BADTABLE = 0x842C,          // "Ungültige Tabelle."
-  FMERR_INREFRESH = 0x8445,         // "Vorgang während der Auffrischung nicht möglich."
-  FMERR_PICTUREINCOMPLETE = 0x844D, // "Unvollständiges Feld."
-  FMERR_NOTDATAMODE = 0x8455,       // "Dokument ist nicht im Anzeigemodus."
-  FMERR_BADTRANSACTION = 0x845D,    // "Fehlerhafte Transaktion - Änderungen können nicht bestätigt werden"
-  FMERR_NOTLOCKED = 0x845F,         // "Datensatz ist nicht gesperrt"
-  FMERR_SHORTMOVE = 0x8477,         // a relative move stopped short (internal)
-  FMERR_TEXTLOSSY = 0x920A,         // the text has characters the table's character set lacks
-  FMERR_TEXTTOOLONG = 0x920B,       // the text does not fit the field
+  FMERR_TEXTLOSSY = 0x920A,   // the text has characters the table's character set lacks
+  FMERR_TEXTTOOLONG = 0x920B, // the text does not fit the field
 };
 
 // ---- second and third flag words (besides tablelink.h) ----------------------------------------------
@@ -109,42 +98,42 @@ typedef uint16_t (*FM_MOVERECORD)(void *document, void *object, TABLELINK *link,
 #pragma GCC visibility push(default)
 extern "C" {
 // ---- navigation ---------------------------------------------------------------------------------
-uint16_t FMMOVEBOF(TABLELINK *link);
-uint16_t FMFIRSTRECORD(TABLELINK *link);
-uint16_t FMMOVEEOF(TABLELINK *link);
-uint16_t FMLASTRECORD(TABLELINK *link);
-uint16_t FMMOVERELATIVE(TABLELINK *link, int16_t n, int16_t *moved);
-uint16_t FMMOVERECORD(TABLELINK *link, int16_t n, int16_t *moved);
-int32_t FMSEQNO(TABLELINK *link);
-int32_t FMRECNO(TABLELINK *link);
-int FMRECDELETED(TABLELINK *link);
-int32_t FMNUMBERRECORDS(TABLELINK *link);
-uint16_t FMVALIDBUFFER(TABLELINK *link, uint16_t lock);
-int FMBOOKENDS(TABLELINK *link, uint16_t insert);
-int FMCHECKBOOKENDS(TABLELINK *link);
-uint16_t FMMOVESEQNO(TABLELINK *link, int32_t n);
-uint16_t FMMOVERECNO(TABLELINK *link, int32_t n);
-uint16_t FMSYNCHDETAILS(TABLELINK *link);
+FMAPI uint16_t FMMOVEBOF(TABLELINK *link);
+FMAPI uint16_t FMFIRSTRECORD(TABLELINK *link);
+FMAPI uint16_t FMMOVEEOF(TABLELINK *link);
+FMAPI uint16_t FMLASTRECORD(TABLELINK *link);
+FMAPI uint16_t FMMOVERELATIVE(TABLELINK *link, int16_t n, int16_t *moved);
+FMAPI uint16_t FMMOVERECORD(TABLELINK *link, int16_t n, int16_t *moved);
+FMAPI int32_t FMSEQNO(TABLELINK *link);
+FMAPI int32_t FMRECNO(TABLELINK *link);
+FMAPI int FMRECDELETED(TABLELINK *link);
+FMAPI int32_t FMNUMBERRECORDS(TABLELINK *link);
+FMAPI uint16_t FMVALIDBUFFER(TABLELINK *link, uint16_t lock);
+FMAPI int FMBOOKENDS(TABLELINK *link, uint16_t insert);
+FMAPI int FMCHECKBOOKENDS(TABLELINK *link);
+FMAPI uint16_t FMMOVESEQNO(TABLELINK *link, int32_t n);
+FMAPI uint16_t FMMOVERECNO(TABLELINK *link, int32_t n);
+FMAPI uint16_t FMSYNCHDETAILS(TABLELINK *link);
 
 // ---- field values and editing ---------------------------------------------------------------------
-uint16_t FMFIELDGET(TABLELINK *link, uint16_t n, void *record, void *out, uint16_t *flags);
-uint16_t FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
-uint16_t FMFIELDVALID(TABLELINK *link, uint16_t n, const char *text);
-uint16_t FMCANMODIFYTABLE(TABLELINK *link);
-int FMISTRANSACTION(TABLELINK *link);
-int FMGETTRANSACTIONSTATE(TABLELINK *link);
-int FMSAMETRANSACTIONSTATE(TABLELINK *link);
+FMAPI uint16_t FMFIELDGET(TABLELINK *link, uint16_t n, void *record, void *out, uint16_t *flags);
+FMAPI uint16_t FMFIELDPUT(TABLELINK *link, uint16_t n, const void *value);
+FMAPI uint16_t FMFIELDVALID(TABLELINK *link, uint16_t n, const char *text);
+FMAPI uint16_t FMCANMODIFYTABLE(TABLELINK *link);
+FMAPI int FMISTRANSACTION(TABLELINK *link);
+FMAPI int FMGETTRANSACTIONSTATE(TABLELINK *link);
+FMAPI int FMSAMETRANSACTIONSTATE(TABLELINK *link);
 // Posting and cancelling a link's record (with its tree), each in an error
 // frame of the document; the host's tools reach them too.
 uint16_t FMendRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
 uint16_t FMcancelRecordEdit(FORMMGR *document, TABLELINK *link, uint16_t flags);
 
 // ---- inserting and deleting ---------------------------------------------------------------------------
-uint16_t FMINITRECORD(TABLELINK *link);
-uint16_t FMINSERTRECORD(FORMMGR *document, TABLELINK *link);
-uint16_t FMADDRECORD(FORMMGR *document, TABLELINK *link);
-uint16_t FMDELETERECORD(TABLELINK *link, uint16_t checkLock);
-uint16_t FMUNDELETERECORD(TABLELINK *link);
+FMAPI uint16_t FMINITRECORD(TABLELINK *link);
+FMAPI uint16_t FMINSERTRECORD(FORMMGR *document, TABLELINK *link);
+FMAPI uint16_t FMADDRECORD(FORMMGR *document, TABLELINK *link);
+FMAPI uint16_t FMDELETERECORD(TABLELINK *link, uint16_t checkLock);
+FMAPI uint16_t FMUNDELETERECORD(TABLELINK *link);
 }
 #pragma GCC visibility pop
 
@@ -195,10 +184,10 @@ uint16_t FMcopyMasterFields(TABLELINK *link, uint16_t all);
 // ---- neighbours: refresh snapshots, re-reading and resynchronising links, lookups --------------------
 // Each has a least version in this layer (record_neighbours.cpp) that the
 // data mode and the resynchronisation replace with their own.
-uint16_t FDMENTERREFRESH(TABLELINK *link);
-uint16_t FDMEXITREFRESH(TABLELINK *link);
+FMAPI uint16_t FDMENTERREFRESH(TABLELINK *link);
+FMAPI uint16_t FDMEXITREFRESH(TABLELINK *link);
 uint16_t FDMrereadLink(FORMMGR *document, TABLELINK *link, uint16_t force, uint16_t recurse, uint16_t resync);
-uint16_t FMRESYNCHRECORD(TABLELINK *link, uint16_t stayAtEnd);
+FMAPI uint16_t FMRESYNCHRECORD(TABLELINK *link, uint16_t stayAtEnd);
 void FMinvalidateSubtree(TABLELINK *link, uint16_t reset);
 void FMinvalidateLinksOf(TABLELINK *master, TABLELINK *tree, uint16_t reset);
 uint16_t FMrereadDetails(TABLELINK *link, uint16_t recurse, uint16_t resetPositions, uint16_t skipCheck);

@@ -26,6 +26,7 @@
 // the region row of a link (or "unknown" for a current row).
 #pragma once
 
+#include "fmerrors.h"
 #include "fmrecord.h"
 #include "formobj.h"
 #include "tablelink.h"
@@ -75,12 +76,9 @@ enum : int { FDM_STATUSMAX = 128 };
 enum : uint32_t { FDM_STATUSTHROTTLEMS = 300 };
 
 // ---- results -------------------------------------------------------------------------------
-// fmerrors.h: FMERR_FOCUSREFUSED 0x8471 (the focus could not be parked),
-// FMERR_NOTHANDLED 0x8473 (FDMbeforeMove: the master stands at an end);
-// fmrecord.h: FMERR_SHORTMOVE 0x8477, FMERR_BADTABLE 0x842C, FMERR_INREFRESH 0x8445.
-enum : uint16_t {
-  FMERR_TABLESNOTEQUIV = 0x8436, // "Die Tabellen sind nicht äquivalent."
-};
+// fmerrors.h: FMERR_FOCUSREFUSED (the focus could not be parked),
+// FMERR_NOTHANDLED (FDMbeforeMove: the master stands at an end),
+// FMERR_SHORTMOVE, FMERR_BADTABLE, FMERR_INREFRESH, FMERR_TABLESNOTEQUIV.
 
 // ---- FMRESYNCHDATAMODEL flags ------------------------------------------------------------------
 enum : uint16_t {

@@ -8,6 +8,7 @@
 // exists.
 #pragma once
 
+#include "fmapi.h"
 #include "fmevents.h"
 #include "fmobject.h"
 #include "formobj.h"
@@ -48,7 +49,7 @@ __attribute__((visibility("default"))) int32_t FMgrabSize(FORMMGR *document);
 // data-mode layer defines them (placeholders answer "done"). JOVMOVETO,
 // the focus move: fmevents.h.
 extern "C" {
-void FOBSETLINK2CURRENT(void *object);
+FMAPI void FOBSETLINK2CURRENT(void *object);
 uint16_t FMapplyPropertyCommand(void *object, uintptr_t window, uint16_t command);
 }
 

@@ -11,6 +11,7 @@
 // knows. Coordinates are twips unless called device points.
 #pragma once
 
+#include "fmerrors.h"
 #include "fieldref.h"
 #include "fmlayout.h"
 #include "fmobject.h"
@@ -27,8 +28,6 @@
 
 // Result codes of the window code.
 enum : uint16_t {
-  FMERR_NOTREPORTABLE = 0x8512, // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
-  FMERR_COMPILE = 0x850C,       // a compile error, shown by the object system
   FMERR_INPLACEACTIVE = 0x8102, // an object is still active in place
 };
 
@@ -297,7 +296,7 @@ FORMMGR *FMformToReport(FORMMGR *form);
 void FMfitContainer(void *container, int32_t below);
 void FMshowDeletedRecords(TABLELINK *root, uint16_t show);
 uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
-uint16_t FMTABLEFILTERDLG(FORMMGR *document);
+FMAPI uint16_t FMTABLEFILTERDLG(FORMMGR *document);
 uint16_t FMWRITETEXTFILE(FORMMGR *document, void *object, uint16_t deleteAfter);
 uint16_t FMREADTEXTFILE(FORMMGR *document, void *object);
 void FMquickReportFix(FORMMGR *report);

@@ -27,9 +27,10 @@
 //                 count, byte 1 unused, from byte 2 a zero-ended filter text
 //    0            end of the field's records
 // Every length and count is checked against its record: a record too short
-// for what it announces is refused with FMERR_READ (0x8418).
+// for what it announces is refused with FMERR_READ.
 #pragma once
 
+#include "fmapi.h"
 #include "fieldref.h"
 #include "fmobject.h"
 #include "fmplace.h"
@@ -408,7 +409,7 @@ void FFtellDrawnText(FORMOBJ *field, const char *text);
 extern "C" {
 // The effective display type: 6 for an unlabeled table field on a graphic
 // BLOB, 7 on an OLE BLOB, else the stored display type.
-__attribute__((visibility("default"))) uint16_t FFREALDISPLAYTYPE(FORMOBJ *field);
+FMAPI uint16_t FFREALDISPLAYTYPE(FORMOBJ *field);
 // The picture assistant: 0; SRVERR_NOTFOUND when its library is not in the
 // program's own library directory (never looked for by bare name); 0x8101
 // when it is there but does not load. A missing entry or a cancel leave

@@ -35,6 +35,7 @@
 // survives a failed read.
 #pragma once
 
+#include "fmapi.h"
 #include "formobj.h"
 
 #include <srv.h>
@@ -106,7 +107,7 @@ class FmLoadVersionScope {
   const FMLOADVERSIONS *outer_;
 };
 
-extern "C" __attribute__((visibility("default"))) uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
+FMAPI uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
 
 // The class table of a save: every class of the saved objects in walk
 // order, each followed by its ancestors not yet listed. Also numbers the

@@ -26,11 +26,11 @@ enum : uint16_t {
 // A document read from a file, or null (the error is posted to the error
 // context of the window's desktop). With a table name the form shows that
 // table: a new link becomes the model of a form without one, else the
-// model's master link is pointed at it (0x841F when another link of the
+// model's master link is pointed at it (FMERR_LINKTABLE when another link of the
 // model already shows it: no document); the document keeps the name.
 FMAPI void *LOADFORM(uintptr_t window, const char *name, uint16_t kind, uint16_t designType,
                      const char *table);
-// 1 on success, 0 on failure (0x8419 posted; 0x844A for 50 classes or more).
+// 1 on success, 0 on failure (FMERR_WRITE posted; FMERR_TOOMANYCLASSES for 50 classes or more).
 FMAPI uint16_t SAVEFORM(void *document, const char *fileName, uint16_t flag);
 FMAPI uint16_t SAVEDESIGN(void *document, uint16_t overwrite);
 FMAPI uint16_t SAVEDESIGNAS(void *document, const char *newName);

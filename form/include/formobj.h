@@ -168,4 +168,62 @@ enum : uint16_t {
 };
 
 inline FORMMGR *FMdoc(void *p) { return static_cast<FORMMGR *>(p); }
+
+// ---- the document's property ids (class Form's slots 14 and 15) -------------------------------
+// Values: words unless noted; 146, 147, 175 and 222-225 32-bit; 226 and 231
+// a pair of 32-bit values; 134 and 197 texts. The properties 190-196 and 204
+// show bits of the report options while the document is a dialog form.
+enum : uint16_t {
+  FMP_PROP32 = 32,           // refused by both slots (not settable)
+  FMP_PROP35 = 35,           // the object system's value; a set marks the code as needing compiling
+  FMP_VIEWOPT57 = 57,        // in the scroll-bar and view option word (a set re-lays out the frame)
+  FMP_VIEWOPT58 = 58,        // in the scroll-bar and view option word (a set re-lays out the frame)
+  FMP_DOCFLAGS = 75,         // the document flag word
+  FMP_TABLEREADONLY = 82,    // the active table shows read-only (display flag bits 1 and 2)
+  FMP_SHOWGRID = 106,        // the design grid is shown
+  FMP_MASTERTABLE = 134,     // the master table's name
+  FMP_SIZETOCONTENT = 139,   // the window is sized to its content
+  FMP_EDITMODE = 145,        // data mode edits
+  FMP_RECORDCOUNT = 146,     // records of the active table
+  FMP_SEQNO = 147,           // sequence number of the current record
+  FMP_TABLEFLAG800 = 151,    // the active table's flag bits 0x0808 (a set changes 0x0800)
+  FMP_TABLEFLAG8 = 163,      // the active table's flag bit 3
+  FMP_FIELDVIEW = 166,       // field view
+  FMP_MEMOVIEW = 167,        // memo view
+  FMP_RECNO = 175,           // record number of the current record
+  FMP_ACTIVEFLAG400 = 179,   // bit 10 of the active object's flag word
+  FMP_INSERTING = 180,       // a link below the active table inserts a record
+  FMP_DELETED = 186,         // the current record is deleted
+  FMP_DIALOGFORM = 189,      // the document is a dialog form
+  FMP_DIALOGOPT190 = 190,    // report options word 1, bit 0x0002
+  FMP_DIALOGOPT191 = 191,    // report options word 1, bit 0x0001
+  FMP_DIALOGOPT192 = 192,    // report options word 1, bits 0x00C0 are 0x0080
+  FMP_DIALOGOPT193 = 193,    // report options word 1, bits 0x00C0 both
+  FMP_DIALOGOPT194 = 194,    // report options word 0, bit 0x0080 (excludes 192 and 193)
+  FMP_DIALOGOPT195 = 195,    // report options word 1, bit 0x0008
+  FMP_DIALOGOPT196 = 196,    // report options word 1, bit 0x0004
+  FMP_CAPTION = 197,         // the window caption (at most 127 characters)
+  FMP_DIALOGOPT204 = 204,    // report options word 0, bit 0x0002
+  FMP_PROP207 = 207,         // document flag DF_NOT207, inverted
+  FMP_TABLEOPTION208 = 208,  // the data model's option byte, bit 0x0002
+  FMP_PERSISTENTVIEW = 209,  // persistent field view
+  FMP_PROP212 = 212,         // document flag DF_NOT212, inverted
+  FMP_AUTOREFRESH = 214,     // the active table refreshes
+  FMP_CHANGED = 216,         // the design changed
+  FMP_PROP218 = 218,         // view flag VF_PROP218 (reports only)
+  FMP_MARGINLEFT = 222,      // left margin (reports only)
+  FMP_MARGINRIGHT = 223,     // page width minus right margin (reports only)
+  FMP_MARGINTOP = 224,       // top margin (reports only)
+  FMP_MARGINBOTTOM = 225,    // page height minus bottom margin (reports only)
+  FMP_PAGESIZE = 226,        // page width and height (reports only)
+  FMP_LAYOUTMODE = 228,      // report layout mode 0-4 (reports only)
+  FMP_PRINTERDOC = 229,      // 1 a printer document, 0 a screen document
+  FMP_PROP230 = 230,         // view flag VF_PROP230
+  FMP_GRIDSTEPS = 231,       // the design grid's x and y steps
+  FMP_GROUP = 232,           // set only: 1 groups the selection, 0 dissolves the selected group
+  FMP_OUTLINES = 233,        // design outlines
+  FMP_PAGEARRANGEMENT = 246, // 0 stacked down, 0x2000 free, 0x4000 across (not for reports)
+  FMP_OPTION254 = 254,       // options word bit 0
+  FMP_OPTION258 = 258,       // in the options word
+};
 inline FORMOBJ *FMobj(void *p) { return static_cast<FORMOBJ *>(p); }

@@ -20,9 +20,11 @@
 // below. Every walk accepts a null link.
 #pragma once
 
+#include "fmapi.h"
 #include "fmflags.h"
 #include "formobj.h"
 
+#include "fmapi.h"
 #include "fmerrors.h"
 
 #include <engbind.h>
@@ -34,15 +36,10 @@ struct SUMMARYENTRY;
 
 // ---- result codes (besides fmerrors.h) -----------------------------------------------------------------------------------
 enum : uint16_t {
-  FMERR_NOMEM = 0x8101,        // out of memory
-  FMERR_NOTHING = 0x8102,      // nothing done / bad argument
-  FMERR_UNKNOWNALIAS = 0x840D, // "Unbekannter Aliasname."
-  FMERR_NODBINFO = 0x8424,     // "Keine Datenbankinformationen über den Desktop."
-  FMERR_BADFIELD = 0x842D,     // "Ungültiges Feld."
-  FMERR_QUERYNOTOPEN = 0x8468, // "Abfrage konnte nicht geöffnet werden."
-  FMERR_LINKINDEX = 0x846B,    // "Der zur Tabellenverbindung benutzte Index ist nicht mehr gültig."
-  FMERR_UNRESOLVED = 0x812A,   // a table name cannot be resolved
-  FMERR_ASCIITABLE = 0x9211,   // text tables cannot be shown
+  FMERR_NOMEM = 0x8101,      // out of memory
+  FMERR_NOTHING = 0x8102,    // nothing done / bad argument
+  FMERR_UNRESOLVED = 0x812A, // a table name cannot be resolved
+  FMERR_ASCIITABLE = 0x9211, // text tables cannot be shown
 };
 
 // ---- second and third flag words ------------------------------------------------------------------------
@@ -220,28 +217,36 @@ struct TABLELINK {
 #pragma GCC visibility push(default)
 extern "C" {
 // ---- tree -------------------------------------------------------------------------------------------------
-TABLELINK *FMNEWTABLELINK(const char *name);
-__attribute__((visibility("default"))) TABLELINK *FMCREATETABLELINK(SRVSESSION *session, const char *name);
-__attribute__((visibility("default"))) uint16_t FMFREETABLELINK(TABLELINK *link);
-void FMADDTABLELINK(TABLELINK *link, TABLELINK *where, uint16_t kind);
-void FMADDTABLESUBTREE(TABLELINK *link, TABLELINK *where, uint16_t kind);
+FMAPI TABLELINK *FMNEWTABLELINK(const char *name);
+FMAPI TABLELINK *FMCREATETABLELINK(SRVSESSION *session, const char *name);
+FMAPI uint16_t FMFREETABLELINK(TABLELINK *link);
+FMAPI void FMADDTABLELINK(TABLELINK *link, TABLELINK *where, uint16_t kind);
+FMAPI void FMADDTABLESUBTREE(TABLELINK *link, TABLELINK *where, uint16_t kind);
 void FMunlinkTableLink(TABLELINK **rootHolder, TABLELINK *link);
 void FMappendToLinkArray(FORMMGR *document, TABLELINK *link);
-void FMSETTABLESESSION(FORMMGR *document, TABLELINK *root);
-TABLELINK *FMTABLEFROMID(FORMMGR *document, uint16_t number);
+FMAPI void FMSETTABLESESSION(FORMMGR *document, TABLELINK *root);
+FMAPI TABLELINK *FMTABLEFROMID(FORMMGR *document, uint16_t number);
 int FMisLinkInTree(TABLELINK *root, TABLELINK *link);
 int FMsameVtuple(TABLELINK *a, TABLELINK *b);
 int FMwordInList(uint16_t value, const uint16_t *list, uint16_t n);
 uint16_t FMrenumberForDataMode(FORMMGR *document);
 typedef int (*FMENUMTABLESPROC)(void *data, const char *table, const char *masterTable);
-int FMENUMTABLES(FORMMGR *document, FMENUMTABLESPROC callback, void *data);
+FMAPI int FMENUMTABLES(FORMMGR *document, FMENUMTABLESPROC callback, void *data);
 void FMsetLinkState(TABLELINK *link, uint16_t set, uint16_t clear);
-TABLELINK *CLONETABLELINK(TABLELINK *link, TABLELINK *master, uint16_t options);
-__attribute__((visibility("default"))) TABLELINK *FMCREATECLONEDCURSOR(TABLELINK *link, uint16_t options);
-__attribute__((visibility("default"))) uint16_t FMDELETECLONEDCURSOR(TABLELINK *clone);
-uint16_t FMCREATETABLELINKFROMCURSOR(uintptr_t window, ENGDB database, ENGCUR cursor, const char *name,
-                                     TABLELINK **out);
-uint16_t FMDESTROYTABLELINK(TABLELINK *link);
+FMAPI TABLELINK *CLONETABLELINK(TABLELINK *link, TABLELINK *master, uint16_t options);
+FMAPI TABLELINK *FMCREATECLONEDCURSOR(TABLELINK *link, uint16_t options);
+FMAPI uint16_t FMDELETECLONEDCURSOR(TABLELINK *clone);
+FMAPI uint16_t FMCREATETABLELINKFROMCURSOR(uintptr_t window, ENGDB database, ENGCUR cursor, const char *name,
+                                           TABLELINK **out);
+FMAPI uint16_t FMDESTROYTABLELINK(TABLELINK *link);
+// Numbers the tree from 1 (a link, its one-to-one list, its one-to-many
+// list, its next sibling; shared chains skipped); with a document fills
+// its link array. markUsed non-zero also builds each link's used-field map.
+// Answers the number of links.
+FMAPI uint16_t FMNUMBERTABLELINKS(TABLELINK *root, FORMMGR *document, uint16_t markUsed);
+// A clone of link and its tree (CLONETABLELINK, CL_MODEL); with a document
+// it takes the document's session and is numbered.
+FMAPI TABLELINK *FMCLONETABLELINK(TABLELINK *link, FORMMGR *document);
 void FMdropSharedLinks(FORMMGR *document);
 // A shallow clone of link with its details, hung under the link's master
 // (or after the model's root) of the object's document, numbered at the end
@@ -262,22 +267,39 @@ void FMfreeUsedFields(USEDFIELDS *used);
 // Frees the used-field blocks of every link of the tree that has table information.
 void FMfreeUsedFieldBlocks(TABLELINK *link);
 
+// ---- tying a detail to its master on field pairs (tablelink_masters.cpp) ------------------------------------
+// The field of a tie that its table does not have (FMTIEDETAIL).
+struct FMTIEFAULT {
+  uint16_t pair;          // the pair, from 0
+  const TABLELINK *table; // the master or the detail: the one without the field
+  const char *field;      // the name as the caller gave it
+};
+// Ties the detail to its master (the link it hangs under) on count field
+// pairs, masterFields[i] in the master to detailFields[i] in the detail,
+// looked up by name (a table whose field information is not loaded is
+// opened for it without interaction). The pairs replace the detail's only
+// when every field is found; else the detail keeps the pairs it had. Where
+// the detail hangs and what kind of detail it is stay as they are. 0,
+// FMERR_BADTABLE (no detail or no master), FMERR_NOTHING (no pairs, more
+// than 255, a null array), FMERR_BADFIELD (*fault, when given, names the
+// first field missing, the master's before the detail's of a pair),
+// FMERR_NOMEM, or the error of an open.
+FMAPI uint16_t FMTIEDETAIL(TABLELINK *detail, uint16_t count, const char *const *masterFields,
+                           const char *const *detailFields, FMTIEFAULT *fault);
+
 // ---- names and monikers -------------------------------------------------------------------------------------
 enum : uint16_t { TL_FULLNAMEMAX = 144, TL_MONIKERMAX = 31 };
-__attribute__((visibility("default"))) uint16_t FMFULLTABLENAME(TABLELINK *link, char *out144,
-                                                                uint16_t convert);
+FMAPI uint16_t FMFULLTABLENAME(TABLELINK *link, char *out144, uint16_t convert);
 void FMderiveMoniker(const TABLELINK *link, char *out);
-void FMGETTABLEMONICKER(const TABLELINK *link, char *out32);
-__attribute__((visibility("default"))) uint16_t FMPUTTABLEMONICKER(TABLELINK *tree, TABLELINK *link,
-                                                                   const char *text);
+FMAPI void FMGETTABLEMONICKER(const TABLELINK *link, char *out32);
+FMAPI uint16_t FMPUTTABLEMONICKER(TABLELINK *tree, TABLELINK *link, const char *text);
 void FMmakeUniqueMoniker(TABLELINK *tree, TABLELINK *link);
 int FMmonikerIsUnique(TABLELINK *tree, const TABLELINK *link, const char *text);
 int FMisValidMonikerText(const char *text);
 const char *FMnormalizeTableName(TABLELINK *link, char **name);
 int FMsameTableName(TABLELINK *link, const char *fullName);
 TABLELINK *FMfindLinkByName(TABLELINK *tree, const char *text, uint16_t mode);
-__attribute__((visibility("default"))) TABLELINK *FMTABLEFROMNAME(FORMMGR *document, const char *name,
-                                                                  uint16_t useMoniker);
+FMAPI TABLELINK *FMTABLEFROMNAME(FORMMGR *document, const char *name, uint16_t useMoniker);
 uint16_t FMretargetTableLink(FORMMGR *document, TABLELINK *link, const char *newName);
 // The name the engine knows a link's table by: a server table's own name
 // (converted with the link's driver when convert), else its full name.
@@ -292,9 +314,9 @@ int FMwalkObjectsForLink(FORMMGR *document, TABLELINK *link);
 TABLELINK *FMcreateTableLinkForReport(SRVSESSION *session, const char *name);
 
 // ---- field information ------------------------------------------------------------------------------------------
-const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n);
-const char *FMNAMEOFFIELD(TABLELINK *link, uint16_t n);
-uint16_t FMFIELDNAME(TABLELINK *link, uint16_t n, char *out32);
+FMAPI const FLDDESC *FMFLDDESC(TABLELINK *link, uint16_t n);
+FMAPI const char *FMNAMEOFFIELD(TABLELINK *link, uint16_t n);
+FMAPI uint16_t FMFIELDNAME(TABLELINK *link, uint16_t n, char *out32);
 // A name in a table's character set (ld; null: as it is) in the ANSI set,
 // at most 31 characters (out holds ENG_NAMELEN).
 void FMnameToAnsi(ENGLD ld, const char *name, char *out32);
@@ -303,21 +325,27 @@ void FMnameToAnsi(ENGLD ld, const char *name, char *out32);
 // the link the block is checked against (block->checked); 0, or
 // FMERR_NOTHING without a link.
 uint16_t FMblockFieldName(USEDFIELDS *block, const char *name, char *out32);
-uint16_t FMFIELDLENGTH(TABLELINK *link, uint16_t n);
-uint16_t FMFIELDTYPE(TABLELINK *link, uint16_t n);
-uint16_t FMFIELDSUBTYPE(TABLELINK *link, uint16_t n);
-uint16_t FMFIELDTYPEANDSUB(TABLELINK *link, uint16_t n, uint16_t *type);
-void FMFIELDTYPESTRING(TABLELINK *link, uint16_t n, char *out);
-uint16_t FMFIELDNUMBER(TABLELINK *link, const char *name, uint16_t fromDriver);
-uint16_t FMFIELDRIGHTS(TABLELINK *link, uint16_t n);
-const char *GETFLDRIGHTSSTRING(uint16_t value);
-const char *GETLKUPTYPESTRING(uint16_t value);
-void FFVCHKDATETIME(char *buffer, uint16_t kind);
-int FMISKEYFIELD(TABLELINK *link, uint16_t n);
-int FMISINDEXFIELD(TABLELINK *link, uint16_t n);
-int FMISXBASE(TABLELINK *link);
+FMAPI uint16_t FMFIELDLENGTH(TABLELINK *link, uint16_t n);
+FMAPI uint16_t FMFIELDTYPE(TABLELINK *link, uint16_t n);
+FMAPI uint16_t FMFIELDSUBTYPE(TABLELINK *link, uint16_t n);
+FMAPI uint16_t FMFIELDTYPEANDSUB(TABLELINK *link, uint16_t n, uint16_t *type);
+FMAPI void FMFIELDTYPESTRING(TABLELINK *link, uint16_t n, char *out);
+FMAPI uint16_t FMFIELDNUMBER(TABLELINK *link, const char *name, uint16_t fromDriver);
+FMAPI uint16_t FMFIELDRIGHTS(TABLELINK *link, uint16_t n);
+FMAPI const char *GETFLDRIGHTSSTRING(uint16_t value);
+FMAPI const char *GETLKUPTYPESTRING(uint16_t value);
+FMAPI void FFVCHKDATETIME(char *buffer, uint16_t kind);
+FMAPI int FMISKEYFIELD(TABLELINK *link, uint16_t n);
+FMAPI int FMISINDEXFIELD(TABLELINK *link, uint16_t n);
+FMAPI int FMISXBASE(TABLELINK *link);
 int FMisNativeTable(TABLELINK *link);
-__attribute__((visibility("default"))) uint16_t FMGETINDEXINFO(TABLELINK *link);
+FMAPI uint16_t FMGETINDEXINFO(TABLELINK *link);
+// Hooks kept for hosts that call them: the catalog hook a save runs over
+// the document's data model, and the two menu appenders (seven words
+// each). They change nothing and answer 0.
+FMAPI uint16_t FMCATALOGVTREE(TABLELINK *model, uint16_t flag);
+FMAPI uint16_t FBAPPENDFIELDMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
+FMAPI uint16_t FBAPPENDTABLEMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
 // dBASE index file names: full in the table's directory while open,
 // relative to the table in document files (in place, at most 127 bytes).
 enum : uint16_t { TL_INDEXNAMEMAX = 128 };
@@ -349,15 +377,14 @@ uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam)
 uint16_t FMreleaseTableFromHost(FORMMGR *document, const FMTABLEREQUEST *request);
 
 // ---- opening and closing ------------------------------------------------------------------------------------------
-__attribute__((visibility("default"))) uint16_t FMOPENTABLE(TABLELINK *link, uint16_t flags);
-__attribute__((visibility("default"))) uint16_t FMCLOSETABLE(TABLELINK *link);
-__attribute__((visibility("default"))) uint16_t FMOPENALLTABLES(FORMMGR *document);
-__attribute__((visibility("default"))) uint16_t FMCLOSEALLTABLES(FORMMGR *document);
+FMAPI uint16_t FMOPENTABLE(TABLELINK *link, uint16_t flags);
+FMAPI uint16_t FMCLOSETABLE(TABLELINK *link);
+FMAPI uint16_t FMOPENALLTABLES(FORMMGR *document);
+FMAPI uint16_t FMCLOSEALLTABLES(FORMMGR *document);
 // Opens a link and its details (with the data flag), ties them and moves
 // the link to its first record; the first error.
-__attribute__((visibility("default"))) uint16_t FMOPENALLLINKS(TABLELINK *link);
-__attribute__((visibility("default"))) uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor,
-                                                               uint16_t wantBuffer);
+FMAPI uint16_t FMOPENALLLINKS(TABLELINK *link);
+FMAPI uint16_t FMGETTABLEINFO(TABLELINK *link, ENGCUR cursor, uint16_t wantBuffer);
 uint16_t FMbeginCoedit(TABLELINK *link);
 uint16_t FMtieLinks(TABLELINK *link);
 uint16_t FMbeginRefresh(FORMMGR *document, TABLELINK *link);
@@ -368,7 +395,7 @@ void FMloadLinkLd(TABLELINK *link);
 enum : uint16_t { FD_FURTHERTABLE = 1, FD_FIRSTTABLE = 2 };
 uint16_t FMchooseOtherTable(TABLELINK *link);
 void FMreleaseLinkLd(TABLELINK *link);
-__attribute__((visibility("default"))) uint16_t FMSETRANGECURSOR(TABLELINK *link);
+FMAPI uint16_t FMSETRANGECURSOR(TABLELINK *link);
 // A copy of a link's index and range, put back (and freed) by FMrestoreRange.
 struct FMRANGESNAPSHOT {
   INDEXINFO index;
@@ -381,7 +408,7 @@ void FMrestoreRange(TABLELINK *link, FMRANGESNAPSHOT *snapshot);
 void FMfreeRangeSnapshot(FMRANGESNAPSHOT *snapshot);
 typedef int (*FMLINKFIELDSPROC)(void *data, const char *detailField, const char *masterField,
                                 const char *masterTable);
-int FMENUMTABLELINKFIELDS(FORMMGR *document, const char *table, FMLINKFIELDSPROC callback, void *data);
+FMAPI int FMENUMTABLELINKFIELDS(FORMMGR *document, const char *table, FMLINKFIELDSPROC callback, void *data);
 uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out);
 // Editable clears TL_NOEDIT (and the read-only bit when TL2_MAYEDIT
 // allows); otherwise both are set and a link standing after its end
@@ -389,7 +416,7 @@ uint16_t FMensureTableLink(FORMMGR *document, const char *name, TABLELINK **out)
 // document.
 void FMsetLinkEditable(void *object, TABLELINK *link, uint16_t editable);
 // Revalidation of the model (run by FMOPENALLTABLES while RF_HELD is set):
-// 0, 0x8427 (cancelled; the load-cancelled bit is set) or an open's error.
+// 0, FMERR_CANCELLED (cancelled; the load-cancelled bit is set) or an open's error.
 // argument: the table the document was opened for (forces every object to
 // re-find its fields), or null.
 uint16_t FMvalidateDataModel(FORMMGR *document, const char *argument);
@@ -397,9 +424,9 @@ uint16_t FMbuildUsedFields(FORMMGR *document, TABLELINK *link);
 uint16_t FMbuildAllUsedFields(FORMMGR *document);
 // Builds the used-field block, sets RF_HELD and drops the table information.
 uint16_t FMdropTableInfo(TABLELINK *link);
-uint16_t FMPARSETABLEFIELD(void *object, const char *tableText, const char *fieldText, uint16_t op,
-                           uint16_t modifiers, uint16_t *linkNumber, uint16_t *fieldNumber,
-                           uint16_t *typeAndSub);
-__attribute__((visibility("default"))) uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
+FMAPI uint16_t FMPARSETABLEFIELD(void *object, const char *tableText, const char *fieldText, uint16_t op,
+                                 uint16_t modifiers, uint16_t *linkNumber, uint16_t *fieldNumber,
+                                 uint16_t *typeAndSub);
+FMAPI uint16_t FMSWITCHINDEX(TABLELINK *link, uint16_t keepRecord);
 }
 #pragma GCC visibility pop

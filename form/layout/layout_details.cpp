@@ -11,7 +11,7 @@
 //
 // A record height of 0 never divides: such a frame shows the fewest rows.
 // Too little height for the details in a container that can neither page
-// nor grow is reported (0x8411, string 1017 with the master's table name)
+// nor grow is reported (FMERR_NODETAILROOM, string 1017 with the master's table name)
 // and the remaining details are left out.
 //
 // Errors: 0x8101 when a region cannot be made (posted with severity 1).
@@ -100,7 +100,7 @@ void postNoRoom(Walk &w, TABLELINK *master) {
   FMlinkDisplayName(master, table, sizeof table, FR_NAME_TABLE);
   if (FMloadString(DL_STR_NODETAILROOM, fmt, sizeof fmt - 1) <= 0) std::strcpy(fmt, "%s");
   std::snprintf(text, sizeof text, fmt, table);
-  SrvErrorPostText(w.d->sessionRecord, DL_ERR_NODETAILROOM, kShown, text);
+  SrvErrorPostText(w.d->sessionRecord, FMERR_NODETAILROOM, kShown, text);
   w.d->dataModeFlags |= DMF_ERRORPOSTED;
 }
 

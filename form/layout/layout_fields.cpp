@@ -9,7 +9,7 @@
 // usable width of a page-like container.
 //
 // Each placed field joins the document's placement chain (its tab order).
-// A field that fits nowhere is reported (0x8412, string 1018 with the
+// A field that fits nowhere is reported (FMERR_NOFIELDROOM, string 1018 with the
 // field's name), dropped, and the layout goes on with the next field.
 //
 // Bounds: the column alignment collects at most DL_ALIGN_MAX fields; a
@@ -352,7 +352,7 @@ void dropField(Place &p, const FIELDREF *ref) {
   if (ref->link) FMFIELDNAME(ref->link, ref->field, name);
   if (FMloadString(DL_STR_NOFIELDROOM, fmt, sizeof fmt - 1) <= 0) std::strcpy(fmt, "%s");
   std::snprintf(text, sizeof text, fmt, name);
-  SrvErrorPostText(p.d->sessionRecord, DL_ERR_NOFIELDROOM, kShown, text);
+  SrvErrorPostText(p.d->sessionRecord, FMERR_NOFIELDROOM, kShown, text);
   p.d->dataModeFlags |= DMF_ERRORPOSTED;
   deleteObject(p.d, p.f);
 }

@@ -68,7 +68,7 @@ uint16_t FMfieldEntryOfLink(TABLELINK *link, VTFIELD *out) {
   return 0;
 }
 
-extern "C" __attribute__((visibility("default"))) VTFIELD *JOVNEWVTF(TABLELINK *link) {
+FMAPI VTFIELD *JOVNEWVTF(TABLELINK *link) {
   auto *entry = static_cast<VTFIELD *>(SrvAlloc(sizeof(VTFIELD)));
   if (!entry) return nullptr;
   if (FMfieldEntryOfLink(link, entry) == 0) return entry;

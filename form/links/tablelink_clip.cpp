@@ -12,7 +12,7 @@
 // language events copies no links (count 0) and pastes without taking the
 // clipboard's numbers and ranges.
 //
-// Errors: stream errors unchanged; 0x8418 for a group that does not start
+// Errors: stream errors unchanged; FMERR_READ for a group that does not start
 // with record 1, a record of another type inside a group, or a count
 // beyond the records; 0x8102 for FMsaveDataModelCounted without links.
 #include "datamodel.h"
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <win/le.h>
 
 namespace {
 
@@ -118,7 +119,7 @@ uint16_t masterNumberOf(const uint8_t *data, uint32_t size) {
   const void *end = std::memchr(data + 2, 0, size > 2 ? size - 2 : 0);
   if (!end) return 0;
   size_t at = static_cast<const uint8_t *>(end) - data + 1 + 2;
-  return at + 2 <= size ? static_cast<uint16_t>(data[at] | (data[at + 1] << 8)) : 0;
+  return at + 2 <= size ? CvGetLe16(data + at) : 0;
 }
 
 // The paste's link: merged into its match (freed) or hung. Answers the
@@ -158,36 +159,26 @@ uint16_t readGroup(FORMMGR *d, SRVSTREAM *st, uint16_t version) {
     FMendDataModelLoad(d);
     return e;
   };
-  for (;;) {
-    SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return fail(e);
-    const void *data = nullptr;
-    if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &data)) return fail(e);
-    const auto *bytes = static_cast<const uint8_t *>(data);
-    uint16_t e = 0;
-    if (first != (rec.tag == DM_REC_LINK)) {
-      e = FMERR_READ;
-    } else if (rec.tag == DM_REC_LINK) {
-      e = FMloadTableLinkRecord(d, bytes, rec.dataLength, version, 1);
-      masterNumber = bytes ? masterNumberOf(bytes, rec.dataLength) : 0;
-      first = false;
-    } else if (rec.tag == DM_REC_END) {
-      SrvStreamEndRecord(st, &rec);
-      if (TABLELINK *l = FMlinkBeingLoaded(d)) place(d, l, masterNumber);
-      FMendDataModelLoad(d);
-      return 0;
-    } else if (rec.tag == DM_REC_USEDFIELD && version > 21 && bytes && rec.dataLength >= 2) {
-      e = FMloadDataModelRecord(d, st, DM_REC_USEDBATCH, bytes, rec.dataLength, version);
-    } else if (rec.tag == DM_REC_USEDFIELD || rec.tag == DM_REC_USEDBATCH || rec.tag == DM_REC_MONIKER ||
-               rec.tag == DM_REC_FILTER || rec.tag == DM_REC_LDNAME) {
-      e = FMloadDataModelRecord(d, st, rec.tag, bytes, rec.dataLength, version);
-    } else {
-      e = FMERR_READ;
-    }
-    if (!e) e = SrvStreamEndRecord(st, &rec);
-    if (e) return fail(e);
-  }
+  uint16_t e =
+      SrvStreamReadRecords(st, DM_REC_END, [&](const SRVRECORD &rec, const uint8_t *bytes) -> uint16_t {
+        if (first != (rec.tag == DM_REC_LINK)) return FMERR_READ;
+        if (rec.tag == DM_REC_LINK) {
+          first = false;
+          masterNumber = bytes ? masterNumberOf(bytes, rec.dataLength) : 0;
+          return FMloadTableLinkRecord(d, bytes, rec.dataLength, version, 1);
+        }
+        if (rec.tag == DM_REC_USEDFIELD && version > 21 && bytes && rec.dataLength >= 2)
+          return FMloadDataModelRecord(d, st, DM_REC_USEDBATCH, bytes, rec.dataLength, version);
+        if (rec.tag == DM_REC_USEDFIELD || rec.tag == DM_REC_USEDBATCH || rec.tag == DM_REC_MONIKER ||
+            rec.tag == DM_REC_FILTER || rec.tag == DM_REC_LDNAME)
+          return FMloadDataModelRecord(d, st, rec.tag, bytes, rec.dataLength, version);
+        return FMERR_READ;
+      });
+  if (!e && first) e = FMERR_READ; // a group opens with its link record
+  if (e) return fail(e);
+  if (TABLELINK *l = FMlinkBeingLoaded(d)) place(d, l, masterNumber);
+  FMendDataModelLoad(d);
+  return 0;
 }
 
 } // namespace
@@ -263,7 +254,7 @@ uint16_t FMloadClipDataModel(FORMMGR *document, void *stream, uint16_t paste) {
   auto *st = static_cast<SRVSTREAM *>(stream);
   uint8_t b[2];
   if (uint16_t e = SrvStreamRead(st, b, 2)) return e;
-  uint16_t count = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  uint16_t count = CvGetLe16(b);
   if (!(document->runFlags & RF_LANGEVENTS))
     eachLink(document->dataModel, [](TABLELINK *l) {
       l->number = 0;

@@ -7,7 +7,8 @@
 // Field numbers are 1-based. Without loaded descriptors a lookup falls
 // back to the used-field block saved with the document (the descriptor
 // whose offset word holds the saved field number). FMFIELDNAME answers
-// 0x842D with an empty name for a field that does not exist.
+// FMERR_BADFIELD with an empty name for a field that does not exist. The
+// catalog hook and the two menu appenders are kept as entries and do nothing.
 #include "tablelink.h"
 
 #include "srv.h"
@@ -364,5 +365,11 @@ const VCHKDESC *FMvchkDesc(TABLELINK *link, uint16_t n) {
   if (!link || !link->vchks || !n || n > link->vchkSlots) return nullptr;
   return link->vchks[n - 1];
 }
+
+uint16_t FMCATALOGVTREE(TABLELINK *, uint16_t) { return 0; }
+
+uint16_t FBAPPENDFIELDMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) { return 0; }
+
+uint16_t FBAPPENDTABLEMENU(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t) { return 0; }
 
 } // extern "C"

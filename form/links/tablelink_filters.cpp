@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <win/le.h>
 
 namespace {
 
@@ -28,19 +29,13 @@ struct StoredFilter {
 };
 using FilterMap = std::map<uint16_t, StoredFilter>;
 
-uint16_t word(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void putWord(std::string &b, uint16_t v) {
-  b += static_cast<char>(v & 0xFF);
-  b += static_cast<char>(v >> 8);
-}
-
 FilterMap parse(const TABLELINK *l) {
   FilterMap m;
   for (const uint8_t *p = l->filterRecords, *end = p + l->filterRecordsSize; p && p + 8 <= end;) {
-    uint16_t entry = word(p);
+    uint16_t entry = CvGetLe16(p);
     if (entry < 9 || p + entry > end) break;
     const char *text = reinterpret_cast<const char *>(p + 8);
-    m[word(p + 6)] = StoredFilter{word(p + 4), std::string(text, strnlen(text, entry - 8))};
+    m[CvGetLe16(p + 6)] = StoredFilter{CvGetLe16(p + 4), std::string(text, strnlen(text, entry - 8))};
     p += entry;
   }
   return m;
@@ -50,10 +45,10 @@ uint16_t store(TABLELINK *l, const FilterMap &m) {
   std::string b;
   for (const auto &[field, f] : m) {
     uint16_t size = static_cast<uint16_t>(f.text.size() + 7);
-    putWord(b, static_cast<uint16_t>(size + 2));
-    putWord(b, size);
-    putWord(b, f.fieldCount);
-    putWord(b, field);
+    CvAppendLe16(b, static_cast<uint16_t>(size + 2));
+    CvAppendLe16(b, size);
+    CvAppendLe16(b, f.fieldCount);
+    CvAppendLe16(b, field);
     b.append(f.text.c_str(), f.text.size() + 1);
   }
   if (b.size() > 0xFFFF) return FMERR_NOTHING;
@@ -87,9 +82,9 @@ uint16_t FMsetStoredFilterText(TABLELINK *link, uint16_t fieldCount, uint16_t fi
 const char *FMstoredFilterText(const TABLELINK *link, uint16_t field) {
   if (!link) return nullptr;
   for (const uint8_t *p = link->filterRecords, *end = p + link->filterRecordsSize; p && p + 8 <= end;) {
-    uint16_t entry = word(p);
+    uint16_t entry = CvGetLe16(p);
     if (entry < 9 || p + entry > end) break;
-    if (word(p + 6) == field) return reinterpret_cast<const char *>(p + 8);
+    if (CvGetLe16(p + 6) == field) return reinterpret_cast<const char *>(p + 8);
     p += entry;
   }
   return nullptr;

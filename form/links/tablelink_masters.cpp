@@ -1,7 +1,8 @@
 // tablelink_masters.cpp - tying a detail table to its master on an index of
 // the detail (FMDMLINKTABLES, the host's export by table and field names),
-// untying it, and taking link modes and cursor layers off a subtree of
-// links.
+// tying a detail already hung under its master on named field pairs
+// (FMTIEDETAIL, what the host's commands build a model with), untying it,
+// and taking link modes and cursor layers off a subtree of links.
 //
 // A tie pairs master fields with the leading key fields of an index of the
 // detail (one master field with an expression index). The detail becomes a
@@ -14,10 +15,10 @@
 // the index of the named detail fields; when that tie is installed the call
 // succeeds (0), so a tie made is never reported as a failure.
 //
-// Errors: 0x851F a report in run mode, 0x842C unknown detail or master (or
+// Errors: FMERR_RUNMODEMODEL a report in run mode, FMERR_BADTABLE unknown detail or master (or
 // a master equal to the detail, an untie of a link without that master),
-// 0x8435 no index, 0x846E the named index is missing and no other fits,
-// 0x842D no usable index, an unknown master field or a pair of fields that
+// FMERR_NOKEYFIELD no index, FMERR_NOINDEX the named index is missing and no other fits,
+// FMERR_BADFIELD no usable index, an unknown master field or a pair of fields that
 // do not fit, 0x8101 out of memory, and the errors of the index list.
 #include "fmfilter.h"
 
@@ -68,7 +69,9 @@ uint16_t fillPairs(TABLELINK *master, TABLELINK *detail, const INDEXINFO &ix, co
   return 0;
 }
 
-void install(FORMMGR *document, TABLELINK *master, TABLELINK *detail, uint16_t c, Pairs &p) {
+// The pairs' arrays become the detail's (a shallow clone owns none of the
+// arrays it replaces).
+void installPairs(TABLELINK *detail, uint16_t c, Pairs &p) {
   if (!(detail->mode & LM_SHARED)) {
     SrvFree(detail->masterFields);
     SrvFree(detail->detailFields);
@@ -77,6 +80,40 @@ void install(FORMMGR *document, TABLELINK *master, TABLELINK *detail, uint16_t c
   detail->detailFields = p.detailFields;
   p.masterFields = p.detailFields = nullptr;
   detail->pairCount = uint8_t(c);
+}
+
+// The field names of a tie are looked up in the tables' descriptors: a link
+// without them is opened for them.
+uint16_t loadFieldInfo(TABLELINK *master, TABLELINK *detail) {
+  for (TABLELINK *l : {master, detail})
+    if (!(l->mode & LM_INFOLOADED) || !l->fields)
+      if (uint16_t e = FMOPENTABLE(l, OT_NOINTERACTION)) return e;
+  return 0;
+}
+
+// The field numbers of named pairs, master's and detail's: 0, or
+// FMERR_BADFIELD with the first field missing in fault.
+uint16_t namedPairs(TABLELINK *master, TABLELINK *detail, uint16_t c, const char *const *masterNames,
+                    const char *const *detailNames, Pairs &p, FMTIEFAULT &fault) {
+  for (uint16_t i = 0; i < c; ++i) {
+    const struct {
+      TABLELINK *link;
+      const char *name;
+      uint16_t *number;
+    } sides[] = {{master, masterNames[i], &p.masterFields[i]}, {detail, detailNames[i], &p.detailFields[i]}};
+    for (const auto &side : sides) {
+      *side.number = side.name ? FMFIELDNUMBER(side.link, side.name, 0) : 0;
+      if (!*side.number) {
+        fault = FMTIEFAULT{i, side.link, side.name};
+        return FMERR_BADFIELD;
+      }
+    }
+  }
+  return 0;
+}
+
+void install(FORMMGR *document, TABLELINK *master, TABLELINK *detail, uint16_t c, Pairs &p) {
+  installPairs(detail, c, p);
   uint16_t kind = FMdetailLinkKind(c, detail);
   if (detail->master != master || (detail->linkFlags & (TL_ONETOONE | TL_ONETOMANY)) != kind) {
     FMcloseLinkModes(master, LM_REFRESH | LM_LINKMODE);
@@ -227,10 +264,7 @@ uint16_t FMDMLINKTABLES(FORMMGR *document, const char *masterName, const char *d
     return e;
   }
   if (!master || master == detail) return FMERR_BADTABLE;
-  // The field names are looked up in the tables' descriptors.
-  for (TABLELINK *l : {master, detail})
-    if (!(l->mode & LM_INFOLOADED) || !l->fields)
-      if (uint16_t e = FMOPENTABLE(l, OT_NOINTERACTION)) return e;
+  if (uint16_t e = loadFieldInfo(master, detail)) return e;
   INDEXLIST *list = nullptr;
   if (uint16_t e = FMindexList(detail, &list)) return e;
   uint16_t result = 0;
@@ -282,6 +316,25 @@ uint16_t FMDMLINKTABLES(FORMMGR *document, const char *masterName, const char *d
   SrvFree(list);
   if (!result) FMDIRTYDESIGN(document);
   return result;
+}
+
+FMAPI uint16_t FMTIEDETAIL(TABLELINK *detail, uint16_t count, const char *const *masterFields,
+                           const char *const *detailFields, FMTIEFAULT *fault) {
+  if (!detail || !detail->master || detail->master == detail) return FMERR_BADTABLE;
+  if (!count || count > UINT8_MAX || !masterFields || !detailFields) return FMERR_NOTHING;
+  TABLELINK *master = detail->master;
+  if (uint16_t e = loadFieldInfo(master, detail)) return e;
+  Pairs p;
+  p.masterFields = static_cast<uint16_t *>(SrvAlloc(count * sizeof(uint16_t)));
+  p.detailFields = static_cast<uint16_t *>(SrvAlloc(count * sizeof(uint16_t)));
+  if (!p.masterFields || !p.detailFields) return FMERR_NOMEM;
+  FMTIEFAULT missing{};
+  if (uint16_t e = namedPairs(master, detail, count, masterFields, detailFields, p, missing)) {
+    if (fault) *fault = missing;
+    return e;
+  }
+  installPairs(detail, count, p);
+  return 0;
 }
 
 } // extern "C"

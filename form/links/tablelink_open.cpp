@@ -1,7 +1,7 @@
 // Opening and closing the tables of table links through the engine: the
 // database of the link's alias, the cursor with its read-only retry and
 // its password question (the runtime's dialog; a refused or cancelled
-// password ends the open with 0x2902), the recovery of a missing index
+// password ends the open with ENGERR_NOTSUFFRIGHTS), the recovery of a missing index
 // (another index of the detail's link fields, else the question whether
 // to open without it) and of a missing table (the question, then the
 // runtime's file dialog; the chosen table replaces the link's),
@@ -13,7 +13,7 @@
 //
 // Closing undoes the open in reverse: callbacks, refresh layer, tie, link
 // mode, coedit layer, query, cursor. Errors of an open are posted into the
-// document's error frame (0x8427, the user's cancel, is never shown) and
+// document's error frame (FMERR_CANCELLED, the user's cancel, is never shown) and
 // the link is closed again. Index recovery tries each candidate once; a
 // failed open of one link closes that link only.
 #include "fmquery.h"
@@ -256,7 +256,7 @@ void markQueryLink(TABLELINK *l) {
 
 // A query link's answer: the query runs into a private answer table
 // (FLopenQueryAnswer, query_links.cpp); a query that does not run fails
-// with 0x8468, and a link that had table information may be pointed at
+// with FMERR_QUERYNOTOPEN, and a link that had table information may be pointed at
 // another table (without cancelling the document's load).
 uint16_t tryOpenQuery(TABLELINK *l, uint16_t flags) {
   if (FLopenQueryAnswer(l) == 0) return 0;

@@ -4,8 +4,8 @@
 //
 // Reading is bounded by the record: every count (E, N, R, C, D, the
 // batches of record 43) is checked against the bytes left, and a record
-// too short is refused with 0x8418 without a half link in the tree.
-// Records 42, 43, 53, 55 and 56 without a link being loaded give 0x8418.
+// too short is refused with FMERR_READ without a half link in the tree.
+// Records 42, 43, 53, 55 and 56 without a link being loaded give FMERR_READ.
 #include "datamodel.h"
 
 #include "fmerrors.h"
@@ -18,28 +18,15 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include <win/le.h>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void put16(Bytes &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
 void putBytes(Bytes &b, const void *p, size_t n) {
   auto *c = static_cast<const uint8_t *>(p);
   b.insert(b.end(), c, c + n);
-}
-
-uint16_t writeRecord(void *stream, uint16_t tag, const Bytes &data) {
-  auto *st = static_cast<SRVSTREAM *>(stream);
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
 }
 
 // A bounded reader over one record's data.
@@ -52,7 +39,7 @@ struct Reader {
   }
   uint16_t u16() {
     if (!need(2)) return 0;
-    uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    uint16_t v = CvGetLe16(p);
     p += 2;
     return v;
   }
@@ -114,13 +101,13 @@ std::vector<FLDDESC> usedDescs(const TABLELINK *l) {
 Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   Bytes b;
   std::string name = l->tableName ? l->tableName : "";
-  put16(b, static_cast<uint16_t>(name.size() + 1));
+  CvAppendLe16(b, static_cast<uint16_t>(name.size() + 1));
   putBytes(b, name.c_str(), name.size() + 1);
-  put16(b, l->number);
+  CvAppendLe16(b, l->number);
   bool masterSaved = l->master && l->master->number;
-  put16(b, masterSaved ? l->master->number : 0);
-  put16(b, l->linkFlags);
-  put16(b, l->index.indexId);
+  CvAppendLe16(b, masterSaved ? l->master->number : 0);
+  CvAppendLe16(b, l->linkFlags);
+  CvAppendLe16(b, l->index.indexId);
   // A dBASE index file is named relative to its table in the file.
   char indexName[TL_INDEXNAMEMAX];
   std::memcpy(indexName, l->index.name, sizeof indexName);
@@ -130,21 +117,21 @@ Bytes linkRecord(TABLELINK *l, const std::vector<FLDDESC> &used) {
   putBytes(b, indexName, DM_INDEXNAME_BYTES);
   putBytes(b, l->index.tagName, DM_TAGNAME_BYTES);
   size_t e = l->masterExpr ? std::strlen(l->masterExpr) : 0;
-  put16(b, static_cast<uint16_t>(e));
+  CvAppendLe16(b, static_cast<uint16_t>(e));
   putBytes(b, l->masterExpr, e);
   uint8_t pairs = masterSaved ? l->pairCount : 0;
   b.push_back(pairs);
-  for (uint8_t i = 0; i < pairs; ++i) put16(b, l->masterFields ? l->masterFields[i] : 0);
-  for (uint8_t i = 0; i < pairs; ++i) put16(b, l->detailFields ? l->detailFields[i] : 0);
+  for (uint8_t i = 0; i < pairs; ++i) CvAppendLe16(b, l->masterFields ? l->masterFields[i] : 0);
+  for (uint8_t i = 0; i < pairs; ++i) CvAppendLe16(b, l->detailFields ? l->detailFields[i] : 0);
   uint16_t r = l->rangeTexts ? l->rangeLength : 0;
-  put16(b, r);
+  CvAppendLe16(b, r);
   putBytes(b, l->rangeTexts, r);
   uint16_t c = static_cast<uint16_t>(std::min<size_t>(used.size(), TL_USEDMAX));
-  put16(b, c ? (keptUsed(l) ? l->used->restructVersion : l->props.restructVersion) : 0);
-  put16(b, c);
+  CvAppendLe16(b, c ? (keptUsed(l) ? l->used->restructVersion : l->props.restructVersion) : 0);
+  CvAppendLe16(b, c);
   putBytes(b, used.data(), c * sizeof(FLDDESC));
   size_t dlen = std::strlen(l->driverType);
-  put16(b, static_cast<uint16_t>(dlen));
+  CvAppendLe16(b, static_cast<uint16_t>(dlen));
   putBytes(b, l->driverType, dlen + 1);
   b.insert(b.end(), DM_RESERVED_BYTES, 0);
   return b;
@@ -213,23 +200,24 @@ extern "C" {
 uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
   if (!l || (l->mode & LM_SHARED)) return 0;
   std::vector<FLDDESC> used = usedDescs(l);
-  if (uint16_t e = writeRecord(stream, DM_REC_LINK, linkRecord(l, used))) return e;
+  auto *st = static_cast<SRVSTREAM *>(stream);
+  if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_LINK, linkRecord(l, used))) return e;
   for (size_t i = TL_USEDMAX; i < used.size(); i += TL_USEDMAX) {
     uint16_t n = static_cast<uint16_t>(std::min<size_t>(used.size() - i, TL_USEDMAX));
     Bytes b;
-    put16(b, n);
+    CvAppendLe16(b, n);
     putBytes(b, &used[i], n * sizeof(FLDDESC));
-    if (uint16_t e = writeRecord(stream, DM_REC_USEDBATCH, b)) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_USEDBATCH, b)) return e;
   }
   if (l->monikerText) {
     Bytes b;
     putBytes(b, l->monikerText, std::strlen(l->monikerText) + 1);
-    if (uint16_t e = writeRecord(stream, DM_REC_MONIKER, b)) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_MONIKER, b)) return e;
   }
   for (const uint8_t *p = l->filterRecords, *end = p + l->filterRecordsSize; p && p + 2 <= end;) {
-    uint16_t entry = static_cast<uint16_t>(p[0] | (p[1] << 8));
+    uint16_t entry = CvGetLe16(p);
     if (entry < 2 || p + entry > end) break;
-    if (uint16_t e = writeRecord(stream, DM_REC_FILTER, Bytes(p + 2, p + entry))) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_FILTER, Bytes(p + 2, p + entry))) return e;
     p += entry;
   }
   const char *ldName = keptUsed(l) ? l->used->ldName : l->props.ldName;
@@ -237,9 +225,9 @@ uint16_t FMsaveLinkRecords(TABLELINK *l, void *stream) {
     Bytes b;
     putBytes(b, ldName, strnlen(ldName, ENG_NAMELEN - 1));
     b.push_back(0);
-    if (uint16_t e = writeRecord(stream, DM_REC_LDNAME, b)) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_LDNAME, b)) return e;
   }
-  if (uint16_t e = writeRecord(stream, DM_REC_END, {})) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, DM_REC_END, nullptr, 0)) return e;
   SrvFree(l->usedMap);
   l->usedMap = nullptr;
   return 0;

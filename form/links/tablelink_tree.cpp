@@ -124,7 +124,7 @@ void applyState(TABLELINK *l, uint16_t set, uint16_t clear) {
     l->state = static_cast<uint16_t>((l->state | set) & ~clear);
   }
   if (set & RS_BOF) {
-    l->state &= 0x3BFB;
+    l->state &= uint16_t(~(RS_EOF | RS_ATSTART | RS_WINDOWSET | RS_NOREC));
     l->currentRow = -1;
     l->reposition = -1;
     l->cachedCount = l->cachedPos = -1;

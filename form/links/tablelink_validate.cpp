@@ -11,11 +11,11 @@
 // load). A link field that cannot be re-found, or a pair of link fields
 // of different type or length, unties the detail (LM_LINKBROKEN: it
 // becomes an independent root link) after a question; a table that cannot
-// be opened ends the validation with 0x8427 and the document's
+// be opened ends the validation with FMERR_CANCELLED and the document's
 // load-cancelled bit.
 //
 // Internal results: 31 something was repaired or dropped, 32 nothing to
-// check (no used-field block). 0x8427 the user cancelled. Questions go
+// check (no used-field block). FMERR_CANCELLED the user cancelled. Questions go
 // only to a document with a window; without one the validation is silent
 // (nothing asked, repairs made).
 #include "datamodel.h"

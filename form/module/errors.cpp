@@ -11,8 +11,16 @@
 #include "fmneighbours.h"
 #include <srv.h>
 
+#include <rs2errors.h>
 #include <srv.h>
 #include <windows.h>
+
+// The object system's answers that this library shows with its own strings.
+static_assert(uint16_t(RS2ERR_READ) == uint16_t(FMERR_READ));
+static_assert(uint16_t(RS2ERR_NOTREADABLE) == uint16_t(FMERR_NOTREADABLE));
+static_assert(uint16_t(RS2ERR_BADPROPERTY) == uint16_t(FMERR_BADPROPERTY));
+static_assert(uint16_t(RS2ERR_NOACCESS) == uint16_t(FMERR_NOACCESS));
+static_assert(uint16_t(RS2ERR_BADTREE) == uint16_t(FMERR_BADTREE));
 
 namespace {
 

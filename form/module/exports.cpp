@@ -1,30 +1,44 @@
-// The export table of the forms engine: every entry the host and the other
-// libraries reach by name. Entries without a fixed ordinal are found by name.
+// The module record of the forms engine: the loader answers GetProcAddress
+// from it, by name and, for the entries that have one, by ordinal. The
+// entries are those of CVWFORM_EXPORTS; the headers below declare them.
 #include "cvwform.h"
+#include "cvwform_exports.h"
+#include "ffcalc.h"
+#include "ffvalue.h"
+#include "fieldref.h"
+#include "fieldservices.h"
+#include "fmclasses.h"
+#include "fmclipboard.h"
+#include "fmdatamode.h"
+#include "fmdesign.h"
+#include "fmdesignsvc.h"
+#include "fmeditor.h"
+#include "fmevents.h"
 #include "fmfilter.h"
+#include "fmlayout.h"
+#include "fmneighbours.h"
+#include "fmobject.h"
+#include "fmpages.h"
+#include "fmquery.h"
+#include "fmrecactions.h"
+#include "fmrecord.h"
+#include "fmrefresh.h"
+#include "fmsearch.h"
+#include "fmservices.h"
+#include "fmsheets.h"
+#include "fmtextfile.h"
+#include "fmwindow.h"
+#include "formfield.h"
+#include "formfile.h"
+#include "formloadsave.h"
+#include "tablelink.h"
 
 #include <cvmodule.h>
 
 namespace {
-const CvExport kExports[] = {
-    {0, "FMINITINSTANCE", reinterpret_cast<void *>(&FMINITINSTANCE)},
-    {0, "FMHNF", reinterpret_cast<void *>(&FMHNF)},
-    {0, "FORMWNDPROC", reinterpret_cast<void *>(&FORMWNDPROC)},
-    {0, "REGISTERFORMOBJECTS", reinterpret_cast<void *>(&REGISTERFORMOBJECTS)},
-    {0, "FOBREGISTER", reinterpret_cast<void *>(&FOBREGISTER)},
-    {0, "FMREGISTER", reinterpret_cast<void *>(&FMREGISTER)},
-    {0, "FMFORMTOOL", reinterpret_cast<void *>(&FMFORMTOOL)},
-    {0, "FMERROR", reinterpret_cast<void *>(&FMERROR)},
-    {0, "FMDISPLAYERROR", reinterpret_cast<void *>(&FMDISPLAYERROR)},
-    {0, "FMCANCELRUNMODE", reinterpret_cast<void *>(&FMCANCELRUNMODE)},
-    {0, "FMCALLSTATUSREASON", reinterpret_cast<void *>(&FMCALLSTATUSREASON)},
-    {0, "FMCALLSTATUS", reinterpret_cast<void *>(&FMCALLSTATUS)},
-    {0, "FMCALLSTATUSID", reinterpret_cast<void *>(&FMCALLSTATUSID)},
-    {0, "FMUPDATEMODEWINDOW", reinterpret_cast<void *>(&FMUPDATEMODEWINDOW)},
-    {0, "FMFORMATSTATUSLINE", reinterpret_cast<void *>(&FMFORMATSTATUSLINE)},
-    {0, "FMSCROLLING", reinterpret_cast<void *>(&FMSCROLLING)},
-    {436, "FMDMLINKTABLES", reinterpret_cast<void *>(&FMDMLINKTABLES)},
-};
+#define CVWFORM_EXPORT_ENTRY(ordinal, name) {ordinal, #name, reinterpret_cast<void *>(&name)},
+const CvExport kExports[] = {CVWFORM_EXPORTS(CVWFORM_EXPORT_ENTRY)};
+#undef CVWFORM_EXPORT_ENTRY
 } // namespace
 
 CV_MODULE("CVWFORM", kExports)

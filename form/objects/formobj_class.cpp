@@ -142,34 +142,15 @@ uint16_t FO_load_(void *self, void *stream, uint16_t pass) {
   parentSlot<RS2_LOAD>(FO_load)(o, stream, 1);
   uint16_t version = FMGETLOADVERSION(stream, CID_FORMOBJ);
   if (!version) return SRVERR_OLDVERSION;
-  for (;;) {
-    SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-    if (rec.tag == FOREC_END) return SrvStreamEndRecord(st, &rec);
-    const void *raw = nullptr;
-    if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &raw)) return e;
-    auto *data = static_cast<const uint8_t *>(raw);
-    uint16_t e = 0;
+  return SrvStreamReadRecords(st, FOREC_END, [&](const SRVRECORD &rec, const uint8_t *data) -> uint16_t {
     switch (rec.tag) {
-    case FOREC_FLAGS: e = FOreadFlagsRecord(o, data, rec.dataLength, version); break;
-    case FOREC_TABNEXT: e = FOreadIndexRecord(&o->tabNext, data, rec.dataLength); break;
-    case FOREC_TABPREV: e = FOreadIndexRecord(&o->tabPrev, data, rec.dataLength); break;
-    case FOREC_LAYOUT: e = FOreadLayoutRecord(o, data, rec.dataLength); break;
-    default: break; // records of later versions are passed over
+    case FOREC_FLAGS: return FOreadFlagsRecord(o, data, rec.dataLength, version);
+    case FOREC_TABNEXT: return FOreadIndexRecord(&o->tabNext, data, rec.dataLength);
+    case FOREC_TABPREV: return FOreadIndexRecord(&o->tabPrev, data, rec.dataLength);
+    case FOREC_LAYOUT: return FOreadLayoutRecord(o, data, rec.dataLength);
+    default: return 0; // records of later versions are passed over
     }
-    if (e) return e;
-    if (uint16_t e2 = SrvStreamEndRecord(st, &rec)) return e2;
-  }
-}
-
-uint16_t writeRecord(SRVSTREAM *st, uint16_t tag, const std::vector<uint8_t> &data) {
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
+  });
 }
 
 std::vector<uint8_t> indexRecord(const void *object) {
@@ -182,11 +163,11 @@ uint16_t FO_save_(void *self, void *stream, uint16_t pass) {
   auto *st = static_cast<SRVSTREAM *>(stream);
   if (uint16_t e = parentSlot<RS2_SAVE>(FO_save)(o, stream, pass)) return e;
   if (pass != 1) return 0;
-  if (uint16_t e = writeRecord(st, FOREC_FLAGS, FOwriteFlagsRecord(o))) return e;
-  if (uint16_t e = writeRecord(st, FOREC_TABNEXT, indexRecord(o->tabNext))) return e;
-  if (uint16_t e = writeRecord(st, FOREC_TABPREV, indexRecord(o->tabPrev))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, FOREC_FLAGS, FOwriteFlagsRecord(o))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, FOREC_TABNEXT, indexRecord(o->tabNext))) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, FOREC_TABPREV, indexRecord(o->tabPrev))) return e;
   if (o->orderList && FOisReportOutput(FOdocumentOf(o)))
-    if (uint16_t e = writeRecord(st, FOREC_LAYOUT, FOwriteLayoutRecord(o))) return e;
+    if (uint16_t e = SrvStreamWriteRecord(st, FOREC_LAYOUT, FOwriteLayoutRecord(o))) return e;
   return FOBTAGENDOFRECORD(st);
 }
 

@@ -79,8 +79,5 @@ void *FOobjectFromIndex(void *const *objects, uint16_t count, uintptr_t index) {
 }
 
 FMAPI uint16_t FOBTAGENDOFRECORD(SRVSTREAM *stream) {
-  SRVRECORD rec{};
-  rec.tag = FOREC_END;
-  if (uint16_t e = SrvStreamBeginRecord(stream, &rec)) return e;
-  return SrvStreamEndRecord(stream, &rec);
+  return SrvStreamWriteRecord(stream, FOREC_END, nullptr, 0);
 }

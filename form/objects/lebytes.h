@@ -1,7 +1,10 @@
 // lebytes.h - little-endian field writer and bounded reader of the forms
-// engine's stored records. A read past the end sets the failed flag and
-// answers 0, so a caller tests once at the end.
+// engine's stored records, over the system's byte order (win/le.h). A read
+// past the end sets the failed flag and answers 0, so a caller tests once
+// at the end.
 #pragma once
+
+#include <win/le.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,8 +13,8 @@
 class FmByteWriter {
  public:
   void u8(uint8_t v) { buf_.push_back(v); }
-  void u16(uint16_t v) { u8(v & 0xFF), u8(v >> 8); }
-  void u32(uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); }
+  void u16(uint16_t v) { CvAppendLe16(buf_, v); }
+  void u32(uint32_t v) { CvAppendLe32(buf_, v); }
   void i32(int32_t v) { u32(static_cast<uint32_t>(v)); }
   void bytes(const void *p, size_t n) {
     auto *b = static_cast<const uint8_t *>(p);
@@ -31,7 +34,7 @@ class FmByteReader {
   uint8_t u8() { return need(1) ? p_[pos_++] : 0; }
   uint16_t u16() {
     if (!need(2)) return 0;
-    uint16_t v = static_cast<uint16_t>(p_[pos_] | (p_[pos_ + 1] << 8));
+    uint16_t v = CvGetLe16(p_ + pos_);
     pos_ += 2;
     return v;
   }

@@ -83,21 +83,11 @@ uint16_t Page_load(void *self, void *stream, uint16_t pass) {
   uint16_t version = FMGETLOADVERSION(stream, CID_PAGE);
   if (!version) return SRVERR_OLDVERSION;
   auto *st = static_cast<SRVSTREAM *>(stream);
-  for (;;) {
-    SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-    if (rec.tag == FOREC_END) {
-      if (uint16_t e = SrvStreamEndRecord(st, &rec)) return e;
-      break;
-    }
-    const void *raw = nullptr;
-    if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &raw)) return e;
-    if (rec.tag == PGREC_PAGE)
-      if (uint16_t e = readPageRecord(p, static_cast<const uint8_t *>(raw), rec.dataLength, version))
-        return e;
-    if (uint16_t e = SrvStreamEndRecord(st, &rec)) return e;
-  }
+  uint16_t e =
+      SrvStreamReadRecords(st, FOREC_END, [&](const SRVRECORD &rec, const uint8_t *data) -> uint16_t {
+        return rec.tag == PGREC_PAGE ? readPageRecord(p, data, rec.dataLength, version) : 0;
+      });
+  if (e) return e;
   p->obj.foFlags &= ~FOF_EMBEDDABLE;
   p->obj.foFlags |= FOF_MULTIPAGE;
   if (version < PG_VERSION_ORIGIN && p->obj.head.left == 0 && p->obj.head.top == 0) {
@@ -118,12 +108,7 @@ uint16_t Page_save(void *self, void *stream, uint16_t pass) {
   w.bytes(p->fill, sizeof p->fill);
   w.u16(p->word);
   auto *st = static_cast<SRVSTREAM *>(stream);
-  SRVRECORD rec{};
-  rec.tag = PGREC_PAGE;
-  std::vector<uint8_t> data = w.take();
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  if (uint16_t e = SrvStreamEndRecord(st, &rec)) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, PGREC_PAGE, w.take())) return e;
   return FOBTAGENDOFRECORD(st);
 }
 

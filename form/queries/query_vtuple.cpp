@@ -13,7 +13,7 @@
 // A sort field the description has no plain entry for cannot order the
 // answer and is left out of the order list.
 //
-// Errors: 0x851B when the link's first one-to-one detail is a dBASE table;
+// Errors: FMERR_QDDBASEMASTER when the link's first one-to-one detail is a dBASE table;
 // 0x8101 out of memory; 0x9201 a link without a database handle; the codes
 // of FLvtupleSpec and FLgenerateQuery; engine codes of the answer order.
 #include "fmquery.h"

@@ -8,7 +8,7 @@
 //   record 52  the style-sheet file name with its zero
 //
 // Every reader is bounded by the record it is given: a record too short for
-// its fields is refused with 0x8418 and changes nothing in the document.
+// its fields is refused with FMERR_READ and changes nothing in the document.
 #pragma once
 
 #include "fmerrors.h"
@@ -47,5 +47,5 @@ uint16_t FMreadDesignRecord(FORMMGR *doc, const uint8_t *data, size_t size);
 
 std::vector<uint8_t> FMwriteSheetRecord(const char *name);
 // The sheet name of record 52; 0x811F when it does not name a style-sheet
-// file (by its extension), 0x8418 when the record holds no ended name.
+// file (by its extension), FMERR_READ when the record holds no ended name.
 uint16_t FMreadSheetRecord(const uint8_t *data, size_t size, std::string *out);

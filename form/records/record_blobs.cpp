@@ -7,11 +7,11 @@
 // tables keep up to 240 bytes of it) is read for the memo painter
 // (FPGETMEMOTUPLE) into the caller's buffer, which holds at least that
 // many bytes and the zero, and converted from the table's character set
-// in place; 0x2202 when the link stands at either end.
+// in place; ENGERR_EOF when the link stands at either end.
 //
 // Reading opens the BLOB of the record buffer (read-only when asked), reads
 // it whole and converts it from the table's character set; a BLOB locked
-// elsewhere (0x3302) is tried again after the record was read anew, at most
+// elsewhere (ENGERR_LOCKED) is tried again after the record was read anew, at most
 // three more times, each such re-read marking the flags with 0x80 (the
 // record changed underneath). Writing converts the text into the table's
 // character set (not for drivers of kind 2) and replaces the BLOB's
@@ -50,7 +50,7 @@ FM_BLOB_PENDING uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *r
   if (!link || !link->cursor || !record) return FMERR_BADTABLE;
   if (link->state & (RS_BOF | RS_EOF)) return ENGERR_EOF;
   // The engine copies the part the record keeps (at most its in-record
-  // size of 240 bytes) with a zero; a longer memo answers 0x2207.
+  // size of 240 bytes) with a zero; a longer memo answers ENGERR_BUFFTOOSMALL.
   uint16_t e = EngReadMemoInRecord(link->cursor, field, record, out);
   if (e && e != ENGERR_BUFFTOOSMALL) return e;
   if (out && driverOf(link)) {

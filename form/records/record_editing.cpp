@@ -6,11 +6,11 @@
 // tied by them, and the document's "a link is locked" run flag.
 //
 // Failures are posted to the document's error context; a link keeps its
-// lock and buffer after a failed post, and a post refused with 0x2813 or
-// 0x2814 keeps answering that code until the record is cancelled. A post
+// lock and buffer after a failed post, and a post refused with ENGERR_POSTREFUSED_A or
+// ENGERR_POSTREFUSED_B keeps answering that code until the record is cancelled. A post
 // never turns into a cancel of a changed record: a server table's post
 // goes to the engine, and its refusal leaves the edit in place. A record
-// deleted by another user while it is being locked answers 0x2204 after
+// deleted by another user while it is being locked answers ENGERR_RECDELETED after
 // the link was resynchronised.
 #include "fmrecord.h"
 

@@ -13,7 +13,7 @@
 // on a link after its last record begins a new record first.
 //
 // A put honours the field's rights whoever makes it (a user, a range, a
-// lookup or the master's link values): a read-only field answers 0x8405.
+// lookup or the master's link values): a read-only field answers FMERR_FIELDREADONLY.
 // A BLOB put marks the record changed as every put does, so that its post
 // writes it.
 #include "fmrecord.h"

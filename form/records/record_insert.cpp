@@ -12,7 +12,7 @@
 // RS_INSERTING and without a valid buffer; a failed delete leaves the
 // record and invalidates the links below so that they re-read. A delete
 // the engine was not asked to do (a server table without the session's
-// permission) answers 0x3001 instead of reporting success.
+// permission) answers ENGERR_NOTSUPPORTED instead of reporting success.
 #include "fmrecord.h"
 
 #include "cvwform.h"

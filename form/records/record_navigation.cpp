@@ -7,7 +7,7 @@
 //
 // Every move goes through the link's engine cursor, which carries the
 // refresh and coedit layers when the link is edited. A failed move leaves
-// RS_NOREC set, never a stale RS_VALID; 0x2201 and 0x2202 are the normal
+// RS_NOREC set, never a stale RS_VALID; ENGERR_BOF and ENGERR_EOF are the normal
 // ends of a move and are returned to the caller.
 //
 // Counting: tables with sequence numbers answer positions and counts from
@@ -641,7 +641,7 @@ uint16_t FMSYNCHDETAILS(TABLELINK *l) {
 
 void FMresetPositions(TABLELINK *l, uint16_t recurse) {
   if (!l) return;
-  l->state &= 0x7FF8;
+  l->state &= uint16_t(~(RS_VALID | RS_BOF | RS_EOF | RS_NOREC));
   l->reposition = -1;
   l->cachedCount = l->cachedPos = -1;
   if (recurse) {

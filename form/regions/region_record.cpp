@@ -10,7 +10,7 @@
 //                 object index of the chain head
 //   20  16 bytes  fill colour (32), frame (7 bytes), pattern (5 bytes)
 //    0            end of the Record's records
-// A record shorter than it must be is refused with FMERR_READ (0x8418);
+// A record shorter than it must be is refused with FMERR_READ;
 // a stored version of 0 with SRVERR_OLDVERSION. Between load and fix-up
 // the link number and chain-head index wait in the pointer fields as
 // numbers; the fix-up turns them into the link and the Record.
@@ -39,15 +39,6 @@ enum : uint16_t {
 
 template <class F> F parentSlot(OBJCLASS *cls, int slot) { return Rs2ParentSlot<F>(cls, slot); }
 
-uint16_t writeRecord(SRVSTREAM *st, uint16_t tag, const std::vector<uint8_t> &data) {
-  SRVRECORD rec{};
-  rec.tag = tag;
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (!data.empty())
-    if (uint16_t e = SrvStreamWrite(st, data.data(), data.size())) return e;
-  return SrvStreamEndRecord(st, &rec);
-}
-
 uint16_t Record_save(void *self, void *stream, uint16_t mode) {
   FORMRECORD *r = FRrecord(self);
   if (uint16_t e = parentSlot<RS2_SAVE>(&RecordClass, FO_save)(self, stream, mode)) return e;
@@ -58,14 +49,14 @@ uint16_t Record_save(void *self, void *stream, uint16_t mode) {
   main.u8(r->link ? uint8_t(r->link->number) : 0);
   main.u16(uint16_t(r->row));
   main.u16(r->chainHead ? Rs2ObjectToIndex(r->chainHead, 0) : 0);
-  if (uint16_t e = writeRecord(st, kRecMain, main.take())) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, kRecMain, main.take())) return e;
   FmByteWriter look;
   look.u32(r->fill);
   look.u8(r->frame.style);
   look.u32(r->frame.colour);
   look.u16(uint16_t(r->frame.thickness));
   look.bytes(r->pattern, sizeof r->pattern);
-  if (uint16_t e = writeRecord(st, kRecLook, look.take())) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, kRecLook, look.take())) return e;
   return FOBTAGENDOFRECORD(st);
 }
 
@@ -101,20 +92,11 @@ uint16_t Record_load(void *self, void *stream, uint16_t mode) {
   r->link = nullptr;
   r->chainHead = nullptr;
   auto *st = static_cast<SRVSTREAM *>(stream);
-  for (;;) {
-    SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-    if (rec.tag == 0) return SrvStreamEndRecord(st, &rec);
-    const void *raw = nullptr;
-    if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &raw)) return e;
-    auto *data = static_cast<const uint8_t *>(raw);
-    uint16_t e = rec.tag == kRecMain   ? readMain(r, data, rec.dataLength, version)
-                 : rec.tag == kRecLook ? readLook(r, data, rec.dataLength)
-                                       : 0;
-    if (e) return e;
-    if (uint16_t end = SrvStreamEndRecord(st, &rec)) return end;
-  }
+  return SrvStreamReadRecords(st, 0, [&](const SRVRECORD &rec, const uint8_t *data) -> uint16_t {
+    return rec.tag == kRecMain   ? readMain(r, data, rec.dataLength, version)
+           : rec.tag == kRecLook ? readLook(r, data, rec.dataLength)
+                                 : 0;
+  });
 }
 
 uint16_t Record_fixup(void *self, void *arg) {

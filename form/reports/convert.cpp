@@ -197,7 +197,7 @@ void FMapplyClassRestrictions(FORMMGR *d, void *root) {
       std::snprintf(fmt, sizeof fmt, "%%s");
     std::snprintf(text, sizeof text, fmt, Rs2GetObjectName(o));
     FmErrorFrame frame(d);
-    SrvErrorPostText(d->sessionRecord, FMERR_CANNOTREAD, 1, text);
+    SrvErrorPostText(d->sessionRecord, FMERR_NOPASTE, 1, text);
     frame.close();
     Rs2DestroyObject(o);
   }

@@ -32,12 +32,8 @@ uint16_t Band_save(void *self, void *stream, uint16_t pass) {
   auto *st = static_cast<SRVSTREAM *>(stream);
   if (uint16_t e = Rs2ParentSlot<RS2_SAVE>(&BandClass, FO_save)(self, stream, pass)) return e;
   if (pass != 1) return 0;
-  SRVRECORD rec{};
-  rec.tag = BANDREC_KIND;
   uint8_t kind = FMbandKind(self);
-  if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-  if (uint16_t e = SrvStreamWrite(st, &kind, 1)) return e;
-  if (uint16_t e = SrvStreamEndRecord(st, &rec)) return e;
+  if (uint16_t e = SrvStreamWriteRecord(st, BANDREC_KIND, &kind, 1)) return e;
   return FOBTAGENDOFRECORD(st);
 }
 
@@ -45,17 +41,10 @@ uint16_t Band_load(void *self, void *stream, uint16_t pass) {
   if (uint16_t e = Rs2ParentSlot<RS2_LOAD>(&BandClass, FO_load)(self, stream, pass)) return e;
   if (pass != 1) return 0;
   auto *st = static_cast<SRVSTREAM *>(stream);
-  for (;;) {
-    SRVRECORD rec{};
-    if (uint16_t e = SrvStreamBeginRecord(st, &rec)) return e;
-    if (rec.tag == FOREC_END) return SrvStreamEndRecord(st, &rec);
-    const void *raw = nullptr;
-    if (rec.dataLength)
-      if (uint16_t e = SrvStreamRecordData(st, rec.dataLength, &raw)) return e;
-    if (rec.tag == BANDREC_KIND && rec.dataLength >= 1)
-      static_cast<uint8_t *>(self)[sizeof(FORMOBJ)] = *static_cast<const uint8_t *>(raw);
-    if (uint16_t e = SrvStreamEndRecord(st, &rec)) return e;
-  }
+  return SrvStreamReadRecords(st, FOREC_END, [&](const SRVRECORD &rec, const uint8_t *data) -> uint16_t {
+    if (rec.tag == BANDREC_KIND && rec.dataLength >= 1) static_cast<uint8_t *>(self)[sizeof(FORMOBJ)] = *data;
+    return 0;
+  });
 }
 
 struct Install {

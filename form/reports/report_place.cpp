@@ -14,6 +14,7 @@
 #include "fmplace.h"
 
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 

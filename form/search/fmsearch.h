@@ -15,7 +15,7 @@
 // Results are 16-bit codes: 0, an engine code, an FMERR code of the form
 // engine or one below. A search answers SRCH_NOTFOUND (1) when nothing
 // matches: that is no error, the caller reports it. FMERR_CANCELLED
-// (0x8427, fmerrors.h) means a dialog was cancelled and is never shown.
+// (fmerrors.h) means a dialog was cancelled and is never shown.
 //
 // Bounds: search and replace texts at most SRCH_TEXTMAX bytes (255 and the
 // zero); the memo pattern of an exact search at most SRCH_MEMOPATTERNMAX
@@ -24,6 +24,7 @@
 // descriptors are cut, never copied past the record).
 #pragma once
 
+#include "fmerrors.h"
 #include "formobj.h"
 #include "tablelink.h"
 
@@ -36,14 +37,7 @@
 
 // ---- result codes ----------------------------------------------------------------------------
 enum : uint16_t {
-  SRCH_NOTFOUND = 1,       // no (further) record matches
-  FMERR_NOLOOKUP = 0x840B, // "Nachschlagen ist in diesem Feld nicht verfügbar."
-  FMERR_NOTSEARCHABLE =
-      0x841D, // "Aktives Objekt ist kein Feld oder besitzt einen Wert, der nicht gesucht werden kann."
-  FMERR_NOMATCH = 0x841E,     // "\"%s\" kann nicht gefunden werden." (string 1030, with the text)
-  FMERR_EMPTYTABLE = 0x8428,  // "Tabelle ist leer."
-  FMERR_NORECNOS = 0x8429,    // "Tabelle unterstützt keine automatische Numerierung."
-  FMERR_FILTEREDSET = 0x846A, // "Vorgang wird bei gefilterter Datensatzgruppe nicht unterstützt."
+  SRCH_NOTFOUND = 1, // no (further) record matches
 };
 
 // ---- search options (SEARCHREQ and SEARCHCTX) --------------------------------------------------
@@ -201,7 +195,8 @@ FMAPI SEARCHCTX *SRCHPREPAREBINARY(TABLELINK *link, uint16_t field, const void *
 // or goes on (1); SRCHFIND2 passes the executor flags.
 FMAPI uint16_t SRCHFIND(SEARCHCTX *context, uint16_t continueFlag);
 FMAPI uint16_t SRCHFIND2(SEARCHCTX *context, uint16_t flags);
-// SRCHEND (frees the context) is declared with the document's neighbours, fmneighbours.h.
+// Frees the context (null: nothing).
+FMAPI void SRCHEND(void *context);
 // A new search handle over link (the old one freed): 0 or FMERR_NOMEM.
 FMAPI uint16_t SRCHUPDATE(SEARCHCTX *context, TABLELINK *link);
 // Frees the handle (the context stays usable after SRCHUPDATE).

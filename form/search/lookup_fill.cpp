@@ -21,8 +21,8 @@
 // size, and a full name that would not fit LC_TABLEMAX bytes is refused
 // (FMERR_NOLOOKUP), never cut into another table's name.
 //
-// Results: 0; FMERR_NOLOOKUP (0x840B) not a plain bound field, no link, no
-// lookup table, no key source; FMERR_TABLEREADONLY (0x8409) the cursor
+// Results: 0; FMERR_NOLOOKUP not a plain bound field, no link, no
+// lookup table, no key source; FMERR_TABLEREADONLY the cursor
 // cannot be changed; FMERR_NOTHING (0x8102) lookup help on field number 0;
 // FMERR_CANCELLED when the browser was closed without a choice; the errors
 // of the browser and of the fill.

@@ -20,12 +20,12 @@
 // brings a record back nor makes the loop pass one by, so replacing "a" by
 // "aa" ends after one pass.
 //
-// Results: 0; FMERR_NOTSEARCHABLE (0x841D) no searchable Field or Record
-// at the focus; FMERR_NOMATCH (0x841E) nothing (further) found, already
-// reported with the search text; FMERR_PRESSF9 (0x8408) a replace on a
-// field no Field of the form shows; FMERR_FILTEREDSET (0x846A, not shown)
-// a record number on a filtered native table; FMERR_CANCELLED (0x8427,
-// never shown) a dialog or the question cancelled, Abort in the refusal
+// Results: 0; FMERR_NOTSEARCHABLE no searchable Field or Record
+// at the focus; FMERR_NOMATCH nothing (further) found, already
+// reported with the search text; FMERR_PRESSF9 a replace on a
+// field no Field of the form shows; FMERR_FILTEREDSET (not shown)
+// a record number on a filtered native table; FMERR_CANCELLED (never
+// shown) a dialog or the question cancelled, Abort in the refusal
 // box; SRCH_NOTFOUND (1) the end of a replace-all; FMERR_NOMEM.
 #include "search_internal.h"
 

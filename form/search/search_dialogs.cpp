@@ -18,7 +18,7 @@
 // Notifications of controls come as on Windows 3.1: WM_COMMAND with the
 // control's id in wParam and its code in the high word of lParam.
 //
-// Results: 0 (OK), FMERR_CANCELLED (0x8427, never shown) when cancelled,
+// Results: 0 (OK), FMERR_CANCELLED (never shown) when cancelled,
 // FMERR_NOTHING when the dialog could not be made; SEARCHSEQ also
 // FMERR_FILTEREDSET, FMERR_NORECNOS, FMERR_EMPTYTABLE, the engine's error of
 // the count and the move's result. Invalid input keeps OK disabled, and

@@ -19,6 +19,7 @@
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
+#include "fmerrors.h"
 #include "formloadsave.h"
 #include "tablelink.h"
 
@@ -40,7 +41,6 @@ constexpr uint16_t kObjFailed = 0x0008 | 0x4000; // object flags 3 and 14 when a
 constexpr uint16_t kScrollBars = 0x000F;         // the four scroll-bar bits of the option word
 constexpr int32_t kPrinterMargin = 720;          // twips (half an inch)
 constexpr int32_t kReportFit = 100;              // twips below the lowest child of the layout band
-constexpr uint16_t kCancelledOk = 0x8502;        // a table error that is not posted either
 
 OBJCLASS *classOfType(uint16_t type) {
   switch (type) {
@@ -395,7 +395,7 @@ FMAPI uintptr_t CREATEFORMMGRWINDOW(uintptr_t parent, uintptr_t instance, uintpt
   bool cancelled = d->docFlags2 & DF2_LOADCANCELLED;
   if (e == FMERR_CANCELLED && !cancelled) e = 0;
   if (e) {
-    if (!cancelled && e != FMERR_CANCELLED && e != kCancelledOk) FMpostError(d, e, 1);
+    if (!cancelled && e != FMERR_CANCELLED && e != FMERR_STOPPED) FMpostError(d, e, 1);
     return failWindow(d, w, hwnd(parent));
   }
   if (!d->dataModel) FMSETCHANGED(d, 0);

@@ -55,7 +55,7 @@ KLD01_API uint16_t LDCHARTOBASE(LdObject *o, uint16_t ch) {
   if (!t3 || span < 3) return c;
   for (long i = 0; i + 3 <= span; i += 3) {
     if (t3[i] == 0) break;
-    if (t3[i] == c) return (uint16_t)(t3[i + 1] | (t3[i + 2] << 8));
+    if (t3[i] == c) return CvGetLe16(t3 + i + 1);
   }
   return c;
 }

@@ -110,8 +110,8 @@ bool findContraction(const Tables &t, uint8_t c1, uint8_t c2, uint16_t *w) {
   uint16_t key = (uint16_t)(c1 | (c2 << 8));
   for (long i = 0; i + 6 <= t.conSpan; i += 6) {
     if (t.con[i] == 0) break;
-    if (le16(t.con + i) == key) {
-      *w = le16(t.con + i + (t.noCase ? 4 : 2));
+    if (CvGetLe16(t.con + i) == key) {
+      *w = CvGetLe16(t.con + i + (t.noCase ? 4 : 2));
       return true;
     }
   }

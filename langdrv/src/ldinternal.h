@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-namespace kld {
+#include <win/le.h>
 
-inline uint16_t le16(const uint8_t *p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+namespace kld {
 
 /* Fixed sizes of tables 0..12 where the format fixes them (0 = variable). */
 inline uint32_t fixedTableSize(unsigned t) {

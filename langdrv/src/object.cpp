@@ -99,11 +99,11 @@ void appendListed(LdObject *o) {
 }
 
 void parseHeader(const uint8_t *b, LdHeader *h) {
-  h->id = le16(b + 0);
-  h->country = le16(b + 2);
-  h->primaryCodePage = le16(b + 4);
-  h->alternateCodePage = le16(b + 6);
-  h->family = le16(b + 8);
+  h->id = CvGetLe16(b + 0);
+  h->country = CvGetLe16(b + 2);
+  h->primaryCodePage = CvGetLe16(b + 4);
+  h->alternateCodePage = CvGetLe16(b + 6);
+  h->family = CvGetLe16(b + 8);
   h->primaryCharSet = b[10];
   h->alternateCharSet = b[11];
   h->collation = b[12];
@@ -115,8 +115,8 @@ void parseHeader(const uint8_t *b, LdHeader *h) {
   h->description[19] = 0;
   std::memcpy(h->name, b + 37, 20);
   h->name[19] = 0;
-  h->supported = le16(b + 57);
-  h->count = le16(b + 59);
+  h->supported = CvGetLe16(b + 57);
+  h->count = CvGetLe16(b + 59);
 }
 
 /* ---- the source a table is read from: an open file or a resource reader ---- */
@@ -205,7 +205,7 @@ int readTable(LdObject *o, unsigned t, const Source &src) {
     }
     if (size == 512) { /* weights and conversion entries: little-endian words */
       uint16_t *w = reinterpret_cast<uint16_t *>(buf);
-      for (unsigned i = 0; i < 256; ++i) w[i] = le16(buf + 2 * i);
+      for (unsigned i = 0; i < 256; ++i) w[i] = CvGetLe16(buf + 2 * i);
     }
     o->tables[t] = buf;
     o->loaded |= LD_BIT_TABLE(t);
@@ -375,7 +375,7 @@ uint16_t finishLoad(LdObject **out, LdObject *fresh, const Source &src, uint8_t 
         } else {
           int r = readAt(src, LD_HEADER_SIZE, raw, bytes);
           rc = r ? LD_ERR_READ : 0;
-          for (unsigned i = 0; !rc && i < o->header.count; ++i) o->offsets[i] = le16(raw + 2 * i);
+          for (unsigned i = 0; !rc && i < o->header.count; ++i) o->offsets[i] = CvGetLe16(raw + 2 * i);
           libFree(raw);
         }
       }
@@ -763,7 +763,7 @@ KLD01_API int16_t LDGETRESNAMEBYID(LdSearch *s) {
     Resource r;
     bool ok = false;
     if (libFindResource(mod, 1002, "LDID", &r) && r.size >= 2u * (s->id + 1u)) {
-      uint16_t sid = le16(r.data + 2 * s->id);
+      uint16_t sid = CvGetLe16(r.data + 2 * s->id);
       ok = sid != 0 && libLoadString(mod, sid, s->name, sizeof s->name);
     }
     if (r.handle) libReleaseResource(r);
@@ -780,7 +780,7 @@ KLD01_API int16_t LDGETRESNAMEBYID(LdSearch *s) {
     uint8_t head[LD_HEADER_SIZE];
     int16_t rc = LDREADOBJINFO(head, joinDriverPath(dir, stem.c_str(), ".LD").c_str());
     if (rc) return rc;
-    if (le16(head) == s->id) {
+    if (CvGetLe16(head) == s->id) {
       std::memcpy(s->name, head + 37, sizeof s->name);
       s->name[sizeof s->name - 1] = 0;
       return 0;

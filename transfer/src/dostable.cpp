@@ -11,7 +11,7 @@
 // table links are not needed for a copy between two tables). The batch move
 // is given the map of the fields exported, so a field left out in the
 // middle does not shift the values behind it. Every field left out, also
-// those the engine's level-4 limits refuse (0x2505, dropped from the end one
+// those the engine's level-4 limits refuse (ENGERR_TOOMANYFIELDS, dropped from the end one
 // at a time), is named in one warning unless the request is silent; its
 // Cancel ends the export (result 1). The table is built under a temporary
 // name and replaces the target only when complete, so a failure or a

@@ -34,7 +34,7 @@ class TempFile {
 
 // A table built under a temporary name; commit() gives it the target's
 // name (replacing an existing table) and answers 0 or the engine's code
-// (0x3302 while another session holds a lock on the old table); a table
+// (ENGERR_LOCKED while another session holds a lock on the old table); a table
 // not committed is deleted.
 class NewTable {
  public:

@@ -44,14 +44,14 @@ TEST_F(ActionHandler, RefusalsByFamilyAndModeAreReportedOnce) {
     bool editMode;
     uint16_t result;
   } cases[] = {
-      {2304, false, FDMERR_SELECTVIEW}, // a select variant needs field view
-      {ACT_SELECT_LAST, true, FDMERR_SELECTVIEW},
-      {ACT_MOVE_FWD3, false, FDMERR_UNSUPPORTED},
-      {ACT_MOVE_BACK3, false, FDMERR_UNSUPPORTED},
-      {ACT_ROTATE_COLUMNS, false, FDMERR_NOROTATE},
-      {ACT_OLE_ACTION, false, FDMERR_NOTOLE},
-      {ACT_MEMOVIEW_ON, false, FDMERR_MEMOEDIT},
-      {ACT_FIELDVIEW_ON, false, FDMERR_UNSUPPORTED},
+      {2304, false, FMERR_SELECTVIEW}, // a select variant needs field view
+      {ACT_SELECT_LAST, true, FMERR_SELECTVIEW},
+      {ACT_MOVE_FWD3, false, FMERR_NOTSUPPORTED},
+      {ACT_MOVE_BACK3, false, FMERR_NOTSUPPORTED},
+      {ACT_ROTATE_COLUMNS, false, FMERR_NOROTATE},
+      {ACT_OLE_ACTION, false, FMERR_NOTOLE},
+      {ACT_MEMOVIEW_ON, false, FMERR_MEMOEDIT},
+      {ACT_FIELDVIEW_ON, false, FMERR_NOTSUPPORTED},
       {ACT_POST_RECORD, false, FMERR_PRESSF9}, // the edit actions need edit mode
       {ACT_CANCEL_RECORD, false, FMERR_PRESSF9},
       {ACT_INSERT_RECORD, false, FMERR_PRESSF9},
@@ -62,8 +62,8 @@ TEST_F(ActionHandler, RefusalsByFamilyAndModeAreReportedOnce) {
       {ACT_POST_RECORD, true, FMERR_NOTLOCKED}, // nothing is locked (no data model)
       {ACT_TOGGLE_LOCK, true, FMERR_BADTABLE},
       {ACT_NEXT_RECORD, false, FMERR_BADTABLE}, // no link to move
-      {ACT_NEXT_PAGE, false, FDMERR_BADPAGE},   // a form without pages
-      {ACT_PREV_PAGE, false, FDMERR_BADPAGE},
+      {ACT_NEXT_PAGE, false, FMERR_BADPAGE},    // a form without pages
+      {ACT_PREV_PAGE, false, FMERR_BADPAGE},
       {ACT_DITTO, false, 0}, // left to the fields
       {ACT_CUT, false, 0},
       {ACT_NOTE_MOVED, false, 0},
@@ -93,7 +93,7 @@ TEST_F(ActionHandler, ARefusalAfterAnErrorWasPostedIsOnlyStored) {
   packet_.flags = EPF_FORWARDED;
   packet_.target = doc_;
   doc_->dataModeFlags |= DMF_ERRORPOSTED;
-  EXPECT_EQ(FDMactionHandler(doc_, &packet_), FDMERR_UNSUPPORTED);
+  EXPECT_EQ(FDMactionHandler(doc_, &packet_), FMERR_NOTSUPPORTED);
   EXPECT_TRUE(errors_->codes.empty());
 }
 
@@ -119,7 +119,7 @@ TEST_F(ActionHandler, PageMovesGoToTheNeighbouringPage) {
   FORMOBJ *first = add(doc_, &PageClass, 0, 0, 1440, 1440);
   FORMOBJ *second = add(doc_, &PageClass, 0, 1440, 1440, 1440);
   first->selFlags |= SEL_CURRENT;
-  EXPECT_EQ(act(ACT_PREV_PAGE), FDMERR_BADPAGE) << "before the first page there is none";
+  EXPECT_EQ(act(ACT_PREV_PAGE), FMERR_BADPAGE) << "before the first page there is none";
   (void)second;
 }
 
@@ -148,7 +148,7 @@ TEST_F(ActionHandler, AnActionReachesTheDocumentFirstThenTheTargetThenComesBackU
   doc_->runFlags |= RF_CODEATTACHED;
   Rs2SetMethodHook(recordDelivery);
   g_deliveries.clear();
-  EXPECT_EQ(FDMDOACTION(doc_, box, ACT_MOVE_FWD3), FDMERR_UNSUPPORTED);
+  EXPECT_EQ(FDMDOACTION(doc_, box, ACT_MOVE_FWD3), FMERR_NOTSUPPORTED);
   Rs2SetMethodHook(nullptr);
   std::vector<void *> receivers;
   for (const Delivery &d : g_deliveries)
@@ -157,7 +157,7 @@ TEST_F(ActionHandler, AnActionReachesTheDocumentFirstThenTheTargetThenComesBackU
   ASSERT_EQ(g_deliveries.size(), 3u);
   EXPECT_FALSE(g_deliveries[0].flags & EPF_FORWARDED);
   EXPECT_TRUE(g_deliveries[2].flags & EPF_FORWARDED) << "it came back up forwarded";
-  EXPECT_EQ(errors_->codes, std::vector<uint16_t>{FDMERR_UNSUPPORTED}) << "reported once";
+  EXPECT_EQ(errors_->codes, std::vector<uint16_t>{FMERR_NOTSUPPORTED}) << "reported once";
 }
 
 TEST_F(ActionHandler, WithoutAttachedCodeNothingIsDelivered) {

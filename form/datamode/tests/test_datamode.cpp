@@ -50,8 +50,8 @@ TEST_F(DataMode, ACompileErrorLeavesTheDocumentInDesignMode) {
   FORMOBJ *box = add(doc_, &BoxClass, 0, 0, 1440, 720);
   setName(box, "Rahmen");
   ASSERT_EQ(Rs2SetMethodText(box, JOVEV_CANDEPART, "if Name = \"\" then\n  refuse\n"), 0); // no end if
-  EXPECT_EQ(FDMDATAMODE(doc_), FDMERR_COMPILE);
-  EXPECT_EQ(posted(), (std::vector<uint16_t>{FDMERR_COMPILE}));
+  EXPECT_EQ(FDMDATAMODE(doc_), FMERR_FORMCOMPILE);
+  EXPECT_EQ(posted(), (std::vector<uint16_t>{FMERR_FORMCOMPILE}));
   EXPECT_TRUE(doc_->docFlags & DF_DESIGNMODE);
   EXPECT_EQ(doc_->head.cls, &FormClass) << "the class was not switched";
   EXPECT_FALSE(doc_->runFlags & (uint16_t(RF_CODEATTACHED) | RF_ENTERED));

@@ -191,7 +191,7 @@ TEST_F(RecActions, InsertAddsARecordAndRefusesToNest) {
   EXPECT_EQ(stored("KUNDEN"), (Rows{{10, "Abel"}, {15, "Bach"}, {20, "Berg"}, {30, "Cornelius"}}));
   // An insert raised while one runs on the link (a method of the new record).
   link_->flags2 |= TL2_INSERTING;
-  EXPECT_EQ(act(ACT_INSERT_RECORD, name_), FDMERR_INSERTRUNNING);
+  EXPECT_EQ(act(ACT_INSERT_RECORD, name_), FMERR_INSERTRUNNING);
   link_->flags2 &= uint16_t(~TL2_INSERTING);
   EXPECT_FALSE(link_->state & RS_INSERTING);
 }
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(RecActions, UndeleteOfARecordThatIsNotDeletedIsRefused) {
   start();
-  EXPECT_EQ(act(ACT_UNDELETE_RECORD, name_), FDMERR_CANNOTUNDELETE);
+  EXPECT_EQ(act(ACT_UNDELETE_RECORD, name_), FMERR_CANNOTUNDELETE);
   EXPECT_EQ(FDMRECORDDELETED(doc_), 0);
   EXPECT_EQ(stored("KUNDEN"), kThree);
 }

@@ -748,6 +748,25 @@ TEST_F(FormDoc, PropertyRefusals) {
   }
 }
 
+// Every id the document only shows refuses a set, whatever the value; a
+// missing value is refused before any id is looked at, also for the ids the
+// base class keeps.
+TEST_F(FormDoc, PropertyScreening) {
+  FORMMGR *form = make();
+  const uint16_t readOnly[] = {82, 134, 145, 146, 147, 163, 166, 167, 175, 179, 180, 186, 208, 209};
+  for (uint16_t prop : readOnly) {
+    SCOPED_TRACE(prop);
+    EXPECT_EQ(setW(form, prop, 0), 0x843F);
+    EXPECT_EQ(setW(form, prop, 1), 0x843F);
+  }
+  const uint16_t anyId[] = {57, 75, 106, 197, 231, 999};
+  for (uint16_t prop : anyId) {
+    SCOPED_TRACE(prop);
+    EXPECT_EQ(Rs2Slot<RS2_GETPROP>(form->head.cls, FO_getProperty)(form, prop, 0, nullptr), 0x8440);
+    EXPECT_EQ(Rs2Slot<RS2_SETPROP>(form->head.cls, FO_setProperty)(form, prop, 0, nullptr), 0x8442);
+  }
+}
+
 TEST_F(FormDoc, RefusedMarginChangesNothing) {
   FORMMGR *report = make(&ReportClass);
   report->docFlags |= DF_REPORT;

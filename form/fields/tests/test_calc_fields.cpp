@@ -134,7 +134,7 @@ TEST_F(CalcFields, ErrorsCarryTheirPosition) {
     EXPECT_FALSE(FFcalcIsCompiled(o));
   }
   EXPECT_FALSE(posted().empty());
-  EXPECT_EQ(posted().back(), FFERR_CALCCOMPILE);
+  EXPECT_EQ(posted().back(), FMERR_FORMCOMPILE);
   doc_->runFlags |= RF_LANGEVENTS;
   // Run errors: the result becomes an error value and the code comes back.
   FORMOBJ *div = calc("Kundennr / (Auftragsnr - 10)");
@@ -172,7 +172,7 @@ TEST_F(CalcFields, StatesOfAnEvaluation) {
   ASSERT_EQ(SETUPCALCEDITFIELD(a, "B + 1"), 1);
   ASSERT_EQ(SETUPCALCEDITFIELD(b, "A + 1"), 1);
   b->head.objFlags |= OF_CALCSTALE;
-  EXPECT_EQ(CALLFFCALCEVAL(a, 0), FFERR_RECURSION);
+  EXPECT_EQ(CALLFFCALCEVAL(a, 0), FMERR_CALCRECURSION);
   EXPECT_FALSE(FFfield(a)->eventGuard & FEG_CALCULATING) << "the guard is cleared again";
   // One summary group alone leaves the out-of-date mark and the shown result.
   FORMOBJ *total = calc("Summe(Auftragsnr) + 1");
@@ -194,7 +194,7 @@ TEST_F(CalcFields, StatesOfAnEvaluation) {
   // No compiled calculation; a document that does not run.
   FORMOBJ *none = field();
   FFfield(none)->binding.kind = FR_FORMULA;
-  EXPECT_EQ(CALLFFCALCEVAL(none, 0), FFERR_CALCSYNTAX);
+  EXPECT_EQ(CALLFFCALCEVAL(none, 0), FMERR_CALCSYNTAX);
   doc_->docFlags |= DF_DESIGNMODE;
   EXPECT_EQ(CALLFFCALCEVAL(total, 0), FMERR_NOTDATAMODE);
   doc_->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);

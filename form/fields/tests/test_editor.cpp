@@ -176,7 +176,7 @@ TEST_F(Editor, ALockedRecordIsEditableOutsideEditModeAndAnEditingFieldIsNotCheck
 TEST_F(Editor, ANumberFieldRefusesLettersAndARefusedCommitKeepsTheText) {
   run();
   focus(number_);
-  EXPECT_EQ(type(number_, "a"), JOVERR_BADCHAR);
+  EXPECT_EQ(type(number_, "a"), FMERR_BADCHAR);
   EXPECT_EQ(type(number_, "42"), 0u);
   EXPECT_EQ(editorText(number_), "42");
   // Two records with one key: the post is refused, the edit stays.

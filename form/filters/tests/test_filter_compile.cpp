@@ -141,7 +141,7 @@ TEST_F(FilterCompile, InvalidTextsWithMessagesAndPositions) {
   };
   for (const Case &c : cases) {
     FLCOMPILERESULT r{};
-    EXPECT_EQ(FLexplainFilterText(filter_, c.field, c.text, c.build, &r, nullptr), FLERR_BADTEXT) << c.text;
+    EXPECT_EQ(FLexplainFilterText(filter_, c.field, c.text, c.build, &r, nullptr), FMERR_BADFILTER) << c.text;
     EXPECT_EQ(r.messageId, c.message) << c.text << ": " << r.message;
     EXPECT_LE(r.position, std::strlen(c.text)) << c.text;
     if (c.build) {
@@ -161,13 +161,13 @@ TEST_F(FilterCompile, CompileStoresTheTreeAndPostsOneMessage) {
   FILTERFIELD entry{};
   SrvErrorBegin(session_);
   uint16_t pos = 0;
-  EXPECT_EQ(FLcompileFilterText(&entry, filter_, session_, F_NAME, "a,", 1, &pos), FLERR_BADTEXT);
+  EXPECT_EQ(FLcompileFilterText(&entry, filter_, session_, F_NAME, "a,", 1, &pos), FMERR_BADFILTER);
   EXPECT_EQ(entry.tree, nullptr);
   uint16_t code = 0, severity = 9, pending = 0;
   SrvErrorPending(session_, &pending);
   EXPECT_EQ(pending, 1) << "one message per text";
   SrvErrorPeek(session_, &code, &severity);
-  EXPECT_EQ(code, FLERR_BADTEXTMSG);
+  EXPECT_EQ(code, FMERR_BADFILTERMSG);
   SrvErrorReset(session_);
   SrvErrorEnd(session_);
   EXPECT_EQ(FLcompileFilterText(&entry, filter_, session_, F_NAME, "Smith", 1, &pos), 0);
@@ -185,16 +185,16 @@ TEST_F(FilterCompile, LongTextsAreRefusedNotOverrun) {
   std::string many;
   for (int i = 0; i < 120; ++i) many += (i ? " OR v" : "v") + std::to_string(i);
   FLCOMPILERESULT r{};
-  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, many.c_str(), 0, &r, nullptr), FLERR_BADTEXT);
+  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, many.c_str(), 0, &r, nullptr), FMERR_BADFILTER);
   EXPECT_EQ(r.messageId, IDS_FLT_TOOLONG);
   std::string word(700, 'x');
-  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, word.c_str(), 1, &r, nullptr), FLERR_BADTEXT);
+  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, word.c_str(), 1, &r, nullptr), FMERR_BADFILTER);
   EXPECT_EQ(r.messageId, IDS_FLT_TOOLONG);
   std::string quoted = "\"" + std::string(600, 'q') + "\"";
-  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, quoted.c_str(), 1, &r, nullptr), FLERR_BADTEXT);
+  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, quoted.c_str(), 1, &r, nullptr), FMERR_BADFILTER);
   // Deep nesting ends at the parser's stack, not in a crash.
   std::string deep = std::string(600, '(') + "a" + std::string(600, ')');
-  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, deep.c_str(), 1, &r, nullptr), FLERR_BADTEXT);
+  EXPECT_EQ(FLexplainFilterText(filter_, F_NAME, deep.c_str(), 1, &r, nullptr), FMERR_BADFILTER);
 }
 
 TEST_F(FilterCompile, CollectionMarksEveryFieldUsed) {

@@ -123,14 +123,14 @@ TEST_F(FilterStruct, InvalidTextsAreRefusedAtOnceOrWhenApplied) {
   FILTERSTRUCT *s = FLGETFILTERSTRUCT(link_, FL_LINKFIELDCOUNT);
   ASSERT_NE(s, nullptr);
   uint16_t pos = 0;
-  EXPECT_EQ(FLSETFLDFILTEREXPR(s, session_, F_NAME, "<> Sm..", &pos), FLERR_BADTEXT);
+  EXPECT_EQ(FLSETFLDFILTEREXPR(s, session_, F_NAME, "<> Sm..", &pos), FMERR_BADFILTER);
   EXPECT_GT(pos, 0);
   EXPECT_EQ(FLGETFLDFILTEREXPR(s, F_NAME), nullptr) << "a refused text leaves the field unchanged";
   EXPECT_EQ(FLSETFLDFILTEREXPR(s, session_, F_NOTIZ, "abc", &pos), FLERR_NOFILTERTYPE);
   // A constant of the wrong kind passes the check and fails the apply.
   EXPECT_EQ(FLSETFLDFILTEREXPR(s, session_, F_DATUM, "abc", &pos), 0);
   SrvErrorBegin(session_);
-  EXPECT_EQ(FLAPPLYFILTERSTRUCT(link_, nullptr, 0, s, &pos), FLERR_FIELDFILTER);
+  EXPECT_EQ(FLAPPLYFILTERSTRUCT(link_, nullptr, 0, s, &pos), FMERR_FIELDFILTER);
   SrvErrorReset(session_);
   SrvErrorEnd(session_);
   EXPECT_EQ(link_->filter, nullptr) << "the link keeps what it had";

@@ -358,7 +358,7 @@ TEST_F(Layout, PageTooSmallForOneFieldDropsEachField) {
     EXPECT_EQ(fieldsIn(&d->head).size(), 0u) << "page " << side;
     EXPECT_EQ(d->pageCount, 1) << "page " << side;
     EXPECT_TRUE(d->dataModeFlags & DMF_ERRORPOSTED);
-    EXPECT_EQ(std::count(errors_->codes.begin(), errors_->codes.end(), DL_ERR_NOFIELDROOM), 3)
+    EXPECT_EQ(std::count(errors_->codes.begin(), errors_->codes.end(), FMERR_NOFIELDROOM), 3)
         << "page " << side;
     freeEntries();
   }

@@ -164,3 +164,19 @@ TEST(FieldInfo, TypesRightsAndNames) {
   EXPECT_STREQ(GETFLDRIGHTSSTRING(1), "NurLesen");
   EXPECT_STREQ(GETLKUPTYPESTRING(4), "HilfeUndAlleEntsprechenden");
 }
+
+// The catalog hook and the menu appenders answer 0 and leave the data
+// model as it was, with or without one.
+TEST(FieldInfo, HooksAnswerZeroAndChangeNothing) {
+  OrdersLink o;
+  unsigned char before[sizeof(TABLELINK)];
+  std::memcpy(before, o.link, sizeof before);
+  EXPECT_EQ(FMCATALOGVTREE(o.link, 1), 0);
+  EXPECT_EQ(FMCATALOGVTREE(nullptr, 0), 0);
+  EXPECT_EQ(std::memcmp(before, o.link, sizeof before), 0);
+  EXPECT_STREQ(FMNAMEOFFIELD(o.link, 2), "AMOUNT");
+  for (uint16_t w : {0, 1, 0xFFFF}) {
+    EXPECT_EQ(FBAPPENDFIELDMENU(w, w, w, w, w, w, w), 0) << w;
+    EXPECT_EQ(FBAPPENDTABLEMENU(w, w, w, w, w, w, w), 0) << w;
+  }
+}

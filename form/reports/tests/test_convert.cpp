@@ -178,7 +178,7 @@ TEST_F(Convert, ObjectsTheOtherKindMayNotHoldAreReported) {
   FORMMGR *r = toReport(f);
   ASSERT_NE(r, nullptr);
   EXPECT_FALSE(Rs2IsLiveObject(button));
-  EXPECT_EQ(posted.codes, std::vector<uint16_t>{FMERR_CANNOTREAD});
+  EXPECT_EQ(posted.codes, std::vector<uint16_t>{FMERR_NOPASTE});
 }
 
 } // namespace

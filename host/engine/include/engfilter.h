@@ -72,6 +72,7 @@
 #define CV_ENGFILTER_H
 
 #include <stdint.h>
+#include <win/le.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -154,13 +155,10 @@ enum { FT_ADD_CLIENTDATA = 0, FT_ADD_PRIORITY = 10, FT_ADD_CANABORT = 2 };
 
 /* A word of a tree block at a byte offset. */
 static inline uint16_t FtWord(const void *block, uint32_t offset) {
-  const uint8_t *p = (const uint8_t *)block + offset;
-  return (uint16_t)(p[0] | (p[1] << 8));
+  return CvGetLe16((const uint8_t *)block + offset);
 }
 static inline void FtPutWord(void *block, uint32_t offset, uint16_t value) {
-  uint8_t *p = (uint8_t *)block + offset;
-  p[0] = (uint8_t)(value & 0xFF);
-  p[1] = (uint8_t)(value >> 8);
+  CvPutLe16((uint8_t *)block + offset, value);
 }
 
 #ifdef __cplusplus

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <win/le.h>
 
 namespace kavro::cfg {
 
@@ -42,7 +43,7 @@ class Reader {
   }
   bool u16(uint16_t &v) {
     if (p_.size() - pos_ < 2) return false;
-    v = static_cast<uint16_t>(static_cast<uint8_t>(p_[pos_]) | static_cast<uint8_t>(p_[pos_ + 1]) << 8);
+    v = CvGetLe16(p_.data() + pos_);
     pos_ += 2;
     return true;
   }
@@ -93,14 +94,6 @@ bool readNode(Reader &r, Node &node, size_t depth) {
 
 /* ---- writing ------------------------------------------------------------ */
 
-void put16(std::string &out, uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-void put32(std::string &out, uint32_t v) {
-  put16(out, static_cast<uint16_t>(v & 0xFFFF));
-  put16(out, static_cast<uint16_t>(v >> 16));
-}
 void putText(std::string &out, const std::string &s, size_t max) {
   size_t n = std::min(s.size(), max);
   out += static_cast<char>(n);
@@ -110,13 +103,13 @@ void putText(std::string &out, const std::string &s, size_t max) {
 void writeNode(std::string &out, const Node &node) {
   putText(out, node.name, kMaxName);
   size_t params = std::min(node.params.size(), kMaxParams);
-  put16(out, static_cast<uint16_t>(params));
+  CvAppendLe16(out, static_cast<uint16_t>(params));
   for (size_t i = 0; i < params; ++i) {
     putText(out, node.params[i].name, kMaxName);
     putText(out, node.params[i].value, kMaxValue);
   }
   size_t children = std::min(node.children.size(), kMaxChildren);
-  put16(out, static_cast<uint16_t>(children));
+  CvAppendLe16(out, static_cast<uint16_t>(children));
   for (size_t i = 0; i < children; ++i) writeNode(out, node.children[i]);
 }
 
@@ -200,9 +193,9 @@ std::string serializeConfig(const Node &root) {
   std::string body;
   writeNode(body, root);
   std::string out(kSignature, sizeof kSignature);
-  put16(out, kFormatVersion);
-  put16(out, 0);
-  put32(out, static_cast<uint32_t>(body.size()));
+  CvAppendLe16(out, kFormatVersion);
+  CvAppendLe16(out, 0);
+  CvAppendLe32(out, static_cast<uint32_t>(body.size()));
   return out + body;
 }
 

@@ -10,6 +10,8 @@
 #include "cursor_file.h"
 #include "entries_internal.h"
 
+#include <cstdlib>
+
 namespace kavro {
 
 /* ---- engine state ------------------------------------------------------ */
@@ -52,6 +54,11 @@ bool plannedFailure(const char *entry, ENGRESULT &code) {
 std::string workingDir() {
   char buf[4096];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+}
+
+std::string temporaryDir() {
+  const char *tmp = std::getenv("TMPDIR");
+  return tmp && *tmp ? tmp : "/tmp";
 }
 
 std::string databaseDir(ENGDB db) {

@@ -15,6 +15,21 @@
 
 namespace kavro {
 
+namespace {
+
+/* Lays out the record buffer of a cursor just made on a table; one whose
+ * records the engine's record buffer cannot hold is closed again. */
+ENGRESULT layoutOrClose(Cursor *c) {
+  ENGRESULT lr = computeLayout(c);
+  if (lr) {
+    ENGCUR h = c;
+    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
+  }
+  return lr;
+}
+
+} // namespace
+
 /* Opens a base cursor on a table (EngOpenTable, list tables). */
 ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const char *indexName,
                      const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode,
@@ -44,11 +59,7 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   c->xltMode = xltMode;
   c->fields = t->fields;
   ENGCUR h = c;
-  /* A table whose records the engine's record buffer cannot hold. */
-  if (ENGRESULT lr = computeLayout(c)) {
-    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
-    return lr;
-  }
+  if (ENGRESULT lr = layoutOrClose(c)) return lr;
   /* A dBASE index file named at open is opened with the table. */
   if (isDbase(*t) && indexName && *indexName) {
     ENGRESULT ir = openIndexFile(*t, indexName);
@@ -64,6 +75,25 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
     return r;
   }
   *out = c;
+  return ENGERR_NONE;
+}
+
+ENGRESULT openTemporaryCursor(const std::string &path, const char *driverType, TableDriver *owner,
+                              ENGCUR *out) {
+  ENGRESULT err;
+  auto t = openTable(path, driverType, false, true, err);
+  if (!t) {
+    if (owner) owner->remove(path);
+    return err;
+  }
+  t->temporary = true;
+  Cursor *c = newCursor(t, st().current);
+  c->exclusive = true;
+  c->fields = t->fields;
+  ENGCUR h = c;
+  if (ENGRESULT lr = layoutOrClose(c)) return lr;
+  slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, nullptr, nullptr, 0, 0, nullptr);
+  *out = h;
   return ENGERR_NONE;
 }
 

@@ -86,6 +86,15 @@ inline bool isDbase(const Table &t) { return t.driver && std::string(t.driver->n
 ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const char *indexName,
                      const char *indexTag, uint16_t indexId, uint16_t openMode, uint16_t shareMode,
                      uint16_t xltMode, ENGCUR *out);
+/* Opens the cursor of its own on a table just made at path (a temporary
+ * table, a private query answer): exclusive, in record order, and the
+ * table removed when the cursor closes. A table that does not open, or
+ * whose records the record buffer cannot hold, is removed at once (by
+ * `owner`, the driver that made it, when there is one). */
+ENGRESULT openTemporaryCursor(const std::string &path, const char *driverType, TableDriver *owner,
+                              ENGCUR *out);
+/* The folder of temporary tables and private answers: TMPDIR, else /tmp. */
+std::string temporaryDir();
 
 /* Every entry, with its public signature. */
 #define KAVRO_DECLARE_ENTRY(ord, name, params, args) ENGFN_##name kv_##name;

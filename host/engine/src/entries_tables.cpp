@@ -176,8 +176,7 @@ ENGRESULT kv_EngCreateTempTable(ENGDB db, const ENGTABLEDESC *desc, ENGCUR *cur)
   ENTRY(EngCreateTempTable);
   if (!desc || !cur) return ENGERR_INVALIDPARAM;
   ENGTABLEDESC d = *desc;
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  std::string dir = temporaryDir();
   std::string base(desc->tableName, strnlen(desc->tableName, sizeof desc->tableName));
   base = fs::path(base.empty() ? "TEMP" : base).stem().string();
   std::string name = "kv" + std::to_string(getpid()) + "_" + std::to_string(++st().tempCounter) + "_" + base;
@@ -187,24 +186,7 @@ ENGRESULT kv_EngCreateTempTable(ENGDB db, const ENGTABLEDESC *desc, ENGCUR *cur)
   TableDriver *driver = nullptr;
   ENGRESULT r = createTable(db, true, &d, dir, path, driver);
   if (r) return r;
-  ENGRESULT err;
-  auto t = openTable(path, driver->name(), false, true, err);
-  if (!t) {
-    driver->remove(path);
-    return err;
-  }
-  t->temporary = true;
-  Cursor *c = newCursor(t, st().current);
-  c->exclusive = true;
-  c->fields = t->fields;
-  ENGCUR h = c;
-  if (ENGRESULT lr = computeLayout(c)) {
-    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
-    return lr;
-  }
-  slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, nullptr, nullptr, 0, 0, nullptr);
-  *cur = c;
-  return ENGERR_NONE;
+  return openTemporaryCursor(path, driver->name(), driver, cur);
 }
 
 ENGRESULT kv_EngIndexNumber(ENGCUR c, const char *name, const char *tag, uint16_t id, uint16_t *number) {

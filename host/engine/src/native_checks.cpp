@@ -19,6 +19,7 @@
 #include "native_security.h"
 
 #include <sqlite3.h>
+#include <win/le.h>
 
 namespace kavro {
 
@@ -37,12 +38,8 @@ const Cursor *baseCursorOf(ENGCUR c) { return baseOf(c); }
  * little-endian, the 1038 bytes of the engine's record layout. */
 constexpr size_t kStoredCheck = 1038;
 
-void put16(std::string &b, uint16_t v) {
-  b += static_cast<char>(v & 0xFF);
-  b += static_cast<char>(v >> 8);
-}
 uint16_t get16(const uint8_t *&p) {
-  uint16_t v = static_cast<uint16_t>(p[0] | (p[1] << 8));
+  uint16_t v = CvGetLe16(p);
   p += 2;
   return v;
 }
@@ -56,12 +53,12 @@ template <size_t N, class T> void getBytes(const uint8_t *&p, T (&a)[N]) {
 
 std::string storedCheck(const VCHKDESC &v) {
   std::string b;
-  for (uint16_t w : {v.fieldNum, v.required, v.hasMin, v.hasMax, v.hasDefault}) put16(b, w);
+  for (uint16_t w : {v.fieldNum, v.required, v.hasMin, v.hasMax, v.hasDefault}) CvAppendLe16(b, w);
   putBytes(b, v.minVal);
   putBytes(b, v.maxVal);
   putBytes(b, v.defaultVal);
   putBytes(b, v.picture);
-  put16(b, v.lookupType);
+  CvAppendLe16(b, v.lookupType);
   putBytes(b, v.lookupTable);
   return b;
 }

@@ -80,9 +80,8 @@ void dropPrivate(QueryRec &r) {
 }
 
 std::string privateAnswerPath() {
-  const char *tmp = std::getenv("TMPDIR");
-  std::string dir = tmp && *tmp ? tmp : "/tmp";
-  return dir + "/kvq" + std::to_string(getpid()) + "_" + std::to_string(++st().tempCounter) + ".DB";
+  return temporaryDir() + "/kvq" + std::to_string(getpid()) + "_" + std::to_string(++st().tempCounter) +
+         ".DB";
 }
 
 /* Where the answer goes: a named native table, or a new private one. */
@@ -353,24 +352,7 @@ ENGRESULT kv_EngRunQueryCursor(ENGQUERY q, ENGCUR *cur) {
     return openCursor(r->db, r->doc.answer.c_str(), ENG_DRV_NATIVE, nullptr, nullptr, 0, ENG_OPEN_READWRITE,
                       ENG_SHARE_SHARED, ENG_XLT_FIELD, cur);
   /* A private answer is the cursor's own: removed when it closes. */
-  ENGRESULT err;
-  auto t = openTable(path, ENG_DRV_NATIVE, false, true, err);
-  if (!t) {
-    if (TableDriver *d = findDriverByName(ENG_DRV_NATIVE)) d->remove(path);
-    return err;
-  }
-  t->temporary = true;
-  Cursor *c = newCursor(t, st().current);
-  c->exclusive = true;
-  c->fields = t->fields;
-  ENGCUR h = c;
-  if (ENGRESULT lr = computeLayout(c)) {
-    slotOf<ENGM_VOID>(h, ENGSLOT_CLOSE)(h);
-    return lr;
-  }
-  slotOf<ENGM_SWITCHINDEX>(h, ENGSLOT_SWITCHINDEX)(h, nullptr, nullptr, 0, 0, nullptr);
-  *cur = h;
-  return ENGERR_NONE;
+  return openTemporaryCursor(path, ENG_DRV_NATIVE, findDriverByName(ENG_DRV_NATIVE), cur);
 }
 
 ENGRESULT kv_EngAnswerToTable(ENGQUERY q, ENGDB db, const char *table) {

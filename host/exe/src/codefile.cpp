@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <win/le.h>
 
 struct EXECODEFILE {
   std::vector<uint8_t> bytes;
@@ -30,13 +31,6 @@ uint32_t fnv1a(const uint8_t *p, size_t n) {
   for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 16777619u;
   return h;
 }
-
-void put16(std::vector<uint8_t> &b, uint16_t v) { b.push_back(uint8_t(v)), b.push_back(uint8_t(v >> 8)); }
-void put32(std::vector<uint8_t> &b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
-}
-uint32_t get32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
 
 int collect(void *object, void *ctx) {
   static_cast<std::vector<void *> *>(ctx)->push_back(object);
@@ -72,13 +66,13 @@ void *findEntryObject(const std::vector<void *> &all, uint16_t number, const std
 
 std::vector<uint8_t> encode(const void *design, size_t ds, const void *code, size_t cs, uint16_t flags) {
   std::vector<uint8_t> b(EXE_SIGNATURE, EXE_SIGNATURE + sizeof EXE_SIGNATURE);
-  put16(b, EXE_CODEFILE_VERSION);
-  put16(b, flags);
-  put32(b, static_cast<uint32_t>(ds));
+  CvAppendLe16(b, EXE_CODEFILE_VERSION);
+  CvAppendLe16(b, flags);
+  CvAppendLe32(b, static_cast<uint32_t>(ds));
   if (ds) b.insert(b.end(), static_cast<const uint8_t *>(design), static_cast<const uint8_t *>(design) + ds);
-  put32(b, static_cast<uint32_t>(cs));
+  CvAppendLe32(b, static_cast<uint32_t>(cs));
   if (cs) b.insert(b.end(), static_cast<const uint8_t *>(code), static_cast<const uint8_t *>(code) + cs);
-  put32(b, fnv1a(b.data(), b.size()));
+  CvAppendLe32(b, fnv1a(b.data(), b.size()));
   return b;
 }
 
@@ -128,17 +122,17 @@ uint16_t ExeOpenCodeFile(const char *path, EXECODEFILE **file) {
   };
   if (tooBig || b.size() < EXE_HEADER_SIZE + 12 || std::memcmp(b.data(), EXE_SIGNATURE, sizeof EXE_SIGNATURE))
     return refuse();
-  if ((b[16] | (b[17] << 8)) != EXE_CODEFILE_VERSION) return refuse();
-  cf->flags = uint16_t(b[18] | (b[19] << 8));
+  if (CvGetLe16(&b[16]) != EXE_CODEFILE_VERSION) return refuse();
+  cf->flags = CvGetLe16(&b[18]);
   size_t at = EXE_HEADER_SIZE, end = b.size() - 4;
-  if (fnv1a(b.data(), end) != get32(b.data() + end)) return refuse();
-  cf->designSize = get32(b.data() + at);
+  if (fnv1a(b.data(), end) != CvGetLe32(b.data() + end)) return refuse();
+  cf->designSize = CvGetLe32(b.data() + at);
   at += 4;
   if (cf->designSize > end - at) return refuse();
   cf->designAt = at;
   at += cf->designSize;
   if (end - at < 4) return refuse();
-  cf->codeSize = get32(b.data() + at);
+  cf->codeSize = CvGetLe32(b.data() + at);
   at += 4;
   if (cf->codeSize != end - at) return refuse();
   cf->codeAt = at;
@@ -194,8 +188,8 @@ uint16_t ExeEncodeMethodTexts(void *document, uint8_t **data, size_t *size) {
   if (!Rs2IsLiveObject(document)) return EXEERR_WRITE;
   std::vector<void *> all = objectsOf(document);
   std::vector<uint8_t> b(EXE_METHODS_SIGNATURE, EXE_METHODS_SIGNATURE + sizeof EXE_METHODS_SIGNATURE);
-  put16(b, EXE_METHODS_VERSION);
-  put16(b, 0);
+  CvAppendLe16(b, EXE_METHODS_VERSION);
+  CvAppendLe16(b, 0);
   uint32_t count = 0;
   for (size_t i = 0; i < all.size() && i <= 0xFFFF; ++i) {
     uint16_t ids[RS2_METHOD_EVENTS];
@@ -206,19 +200,18 @@ uint16_t ExeEncodeMethodTexts(void *document, uint8_t **data, size_t *size) {
       const char *text = Rs2GetMethodText(all[i], ids[k]);
       if (!text) continue;
       size_t t = std::strlen(text);
-      put16(b, uint16_t(i));
-      put16(b, ids[k]);
-      put16(b, uint16_t(nameLen));
+      CvAppendLe16(b, uint16_t(i));
+      CvAppendLe16(b, ids[k]);
+      CvAppendLe16(b, uint16_t(nameLen));
       b.insert(b.end(), name, name + nameLen);
-      put32(b, uint32_t(t));
+      CvAppendLe32(b, uint32_t(t));
       b.insert(b.end(), text, text + t);
       ++count;
     }
   }
   if (count == 0) return 0;
   if (count > 0xFFFF || b.size() >= EXE_MAX_PART) return EXEERR_WRITE;
-  b[sizeof EXE_METHODS_SIGNATURE + 2] = uint8_t(count);
-  b[sizeof EXE_METHODS_SIGNATURE + 3] = uint8_t(count >> 8);
+  CvPutLe16(&b[sizeof EXE_METHODS_SIGNATURE + 2], uint16_t(count));
   auto *out = static_cast<uint8_t *>(std::malloc(b.size()));
   if (!out) return EXEERR_NOMEM;
   std::memcpy(out, b.data(), b.size());
@@ -235,20 +228,20 @@ uint16_t ExeApplyMethodTexts(void *document, const void *data, size_t size) {
   const auto *p = static_cast<const uint8_t *>(data);
   const size_t head = sizeof EXE_METHODS_SIGNATURE + 4;
   if (!p || size < head || std::memcmp(p, EXE_METHODS_SIGNATURE, sizeof EXE_METHODS_SIGNATURE) ||
-      get16(p + sizeof EXE_METHODS_SIGNATURE) != EXE_METHODS_VERSION)
+      CvGetLe16(p + sizeof EXE_METHODS_SIGNATURE) != EXE_METHODS_VERSION)
     return EXEERR_BADFILE;
-  uint16_t count = get16(p + sizeof EXE_METHODS_SIGNATURE + 2);
+  uint16_t count = CvGetLe16(p + sizeof EXE_METHODS_SIGNATURE + 2);
   std::vector<void *> all = objectsOf(document);
   std::vector<MethodEntry> entries;
   size_t at = head;
   for (uint16_t i = 0; i < count; ++i) {
     if (size - at < 6) return EXEERR_BADFILE;
-    uint16_t number = get16(p + at), eventId = get16(p + at + 2), nameLen = get16(p + at + 4);
+    uint16_t number = CvGetLe16(p + at), eventId = CvGetLe16(p + at + 2), nameLen = CvGetLe16(p + at + 4);
     at += 6;
     if (size - at < size_t(nameLen) + 4) return EXEERR_BADFILE;
     std::string name(reinterpret_cast<const char *>(p + at), nameLen);
     at += nameLen;
-    uint32_t t = get32(p + at);
+    uint32_t t = CvGetLe32(p + at);
     at += 4;
     if (t > size - at || t > RS2_METHOD_TEXT_MAX || eventId >= RS2_METHOD_EVENTS) return EXEERR_BADFILE;
     std::string text(reinterpret_cast<const char *>(p + at), t);

@@ -18,6 +18,8 @@
 // (left, top, right, bottom) in twips. Zoom 1024 is 100 %.
 #pragma once
 
+#include "rs2errors.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -404,7 +406,7 @@ int Rs2HitTestChildren(void *document, void *object, const RS2RECT *r);
 //   RS2TF_RTF    Rich Text Format; reading keeps its text (groups of
 //                destinations such as font and colour tables are left out,
 //                \par and \line end a line, \'hh and \uN are characters)
-// Reading refuses a native record whose length does not fit (0x8418).
+// Reading refuses a native record whose length does not fit (RS2ERR_READ).
 enum { RS2TF_PLAIN = 3, RS2TF_NATIVE = 4, RS2TF_RTF = 5 };
 struct SRVSTREAM;
 void Rs2SetObjectText(void *object, const char *text, size_t length);
@@ -468,14 +470,14 @@ uint16_t Rs2DocTypeFromExtension(const char *extension);
 // extent, name). Writing walks the objects whose saveIndex is nonzero;
 // reading keeps the entries until Rs2ReadObjectRecord applies them to the
 // loaded objects (objects[i] has save index i + 1). Stream errors pass
-// through; a malformed section answers 0x8480.
+// through; a malformed section answers RS2ERR_BADTREE.
 struct SRVSTREAM;
 uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count);
 void Rs2EndObjectTreeWrite(void *document);
 void Rs2BeginObjectTreeRead(uintptr_t window, SRVSTREAM *stream);
 uint16_t Rs2ReadObjectTree(SRVSTREAM *stream, uint16_t count);
 // Builds the tree from the kept entries: each object goes into its
-// container and takes its head fields. 0x8480 when an entry names a
+// container and takes its head fields. RS2ERR_BADTREE when an entry names a
 // container outside the table or the entries do not match the objects.
 uint16_t Rs2ReadObjectRecord(void **objects, uint16_t count);
 // The object-system section: data the object system keeps besides the

@@ -26,6 +26,8 @@
 // character boundary, never written past its buffer).
 #pragma once
 
+#include "rs2errors.h"
+
 #include <srv.h>
 
 #include <cstddef>
@@ -71,7 +73,6 @@ enum : uint8_t {
 };
 
 enum : uint16_t {
-  RS2ERR_NOCONVERT = 0x8621, // no conversion between the two types
   RS2_VALUE_TEXTMAX = 256,   // text of a converted value, zero included
   RS2_VALUE_FAMILIES = 5,    // display-format families (formats[])
   RS2_VALUE_DATABYTES = 10,  // inline data bytes

@@ -72,25 +72,25 @@ size_t propWidth(uint8_t type) {
 uint16_t defSetProp(void *self, uint16_t prop, uint16_t, void *value) {
   if (prop == RS2PROP_NAME) return Rs2SetObjectName(self, static_cast<const char *>(value));
   const PROPDESC *p = findProp(Rs2Head(self)->cls, prop);
-  if (!p) return 0x8441;
-  if (!p->offset || !value) return 0x8443;
+  if (!p) return RS2ERR_BADPROPERTY;
+  if (!p->offset || !value) return RS2ERR_NOACCESS;
   size_t w = propWidth(p->type);
-  if (p->offset + w > Rs2Head(self)->cls->instanceSize) return 0x8443;
+  if (p->offset + w > Rs2Head(self)->cls->instanceSize) return RS2ERR_NOACCESS;
   std::memcpy(static_cast<char *>(self) + p->offset, value, w);
   return 0;
 }
 
 uint16_t defGetProp(void *self, uint16_t prop, uint16_t, void *value) {
   if (prop == RS2PROP_NAME) {
-    if (!value) return 0x8440;
+    if (!value) return RS2ERR_NOTREADABLE;
     Rs2GetObjectPathName(self, static_cast<char *>(value), RS2_NAME_MAX);
     return 0;
   }
   const PROPDESC *p = findProp(Rs2Head(self)->cls, prop);
-  if (!p) return 0x8441;
-  if (!p->offset || !value) return 0x8440;
+  if (!p) return RS2ERR_BADPROPERTY;
+  if (!p->offset || !value) return RS2ERR_NOTREADABLE;
   size_t w = propWidth(p->type);
-  if (p->offset + w > Rs2Head(self)->cls->instanceSize) return 0x8440;
+  if (p->offset + w > Rs2Head(self)->cls->instanceSize) return RS2ERR_NOTREADABLE;
   std::memcpy(value, static_cast<char *>(self) + p->offset, w);
   return 0;
 }

@@ -9,7 +9,7 @@
 namespace {
 RS2DISPLAYHOOKS g_display{};
 unsigned g_resized = 0;
-constexpr uint16_t kUnknownCommand = 0x8102;
+constexpr uint16_t kUnknownCommand = SRVERR_FAILED;
 } // namespace
 
 extern "C" {

@@ -11,7 +11,7 @@
 extern "C" {
 
 uint16_t Rs2SetObjectName(void *object, const char *name) {
-  if (!Rs2IsLiveObject(object)) return 0x8102;
+  if (!Rs2IsLiveObject(object)) return SRVERR_FAILED;
   auto &names = rs2::state().names;
   if (!name || !*name) {
     names.erase(object);
@@ -77,10 +77,10 @@ int Rs2IsValidObjectName(const char *name) {
 }
 
 uint16_t Rs2RenameObject(void *container, void *object, const char *name) {
-  if (!Rs2IsLiveObject(object) || !Rs2IsValidObjectName(name)) return 0x8102;
+  if (!Rs2IsLiveObject(object) || !Rs2IsValidObjectName(name)) return SRVERR_FAILED;
   if (container)
     for (RS2OBJECT *c = Rs2Head(container)->firstChild; c; c = c->next)
-      if (c != object && strcasecmp(Rs2GetObjectName(c), name) == 0) return 0x8102;
+      if (c != object && strcasecmp(Rs2GetObjectName(c), name) == 0) return SRVERR_FAILED;
   return Rs2SetObjectName(object, name);
 }
 

@@ -21,19 +21,11 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <win/le.h>
 
 namespace {
 
-constexpr uint16_t kTreeUnreadable = 0x8480;
-
-void putWord(std::vector<uint8_t> &b, uint16_t v) {
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
-void putLong(std::vector<uint8_t> &b, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(u >> (8 * i)));
-}
+constexpr uint16_t kTreeUnreadable = RS2ERR_BADTREE;
 
 struct Reader {
   const uint8_t *p;
@@ -44,7 +36,7 @@ struct Reader {
       bad = true;
       return 0;
     }
-    uint16_t v = uint16_t(p[0] | (p[1] << 8));
+    uint16_t v = CvGetLe16(p);
     p += 2, left -= 2;
     return v;
   }
@@ -55,15 +47,15 @@ struct Reader {
 };
 
 void appendEntry(std::vector<uint8_t> &b, const RS2OBJECT *o) {
-  putWord(b, o->container && !rs2::isDocument(o) ? o->container->saveIndex : 0);
-  putLong(b, o->left), putLong(b, o->top), putLong(b, o->width), putLong(b, o->height);
-  putWord(b, o->objFlags), putWord(b, o->stateFlags), putWord(b, o->layoutFlags);
-  putWord(b, o->classLayoutFlags);
-  putLong(b, o->rs2Values[0]), putLong(b, o->rs2Values[1]);
-  putLong(b, o->extentW), putLong(b, o->extentH);
+  CvAppendLe16(b, o->container && !rs2::isDocument(o) ? o->container->saveIndex : 0);
+  CvAppendLe32(b, o->left), CvAppendLe32(b, o->top), CvAppendLe32(b, o->width), CvAppendLe32(b, o->height);
+  CvAppendLe16(b, o->objFlags), CvAppendLe16(b, o->stateFlags), CvAppendLe16(b, o->layoutFlags);
+  CvAppendLe16(b, o->classLayoutFlags);
+  CvAppendLe32(b, o->rs2Values[0]), CvAppendLe32(b, o->rs2Values[1]);
+  CvAppendLe32(b, o->extentW), CvAppendLe32(b, o->extentH);
   std::string name = Rs2GetObjectName(o);
   if (name.size() > 255) name.resize(255);
-  putWord(b, static_cast<uint16_t>(name.size()));
+  CvAppendLe16(b, static_cast<uint16_t>(name.size()));
   b.insert(b.end(), name.begin(), name.end());
 }
 
@@ -74,7 +66,7 @@ constexpr size_t kEntryFixed = 2 + 16 + 8 + 16 + 2; // an entry without its name
 uint16_t readUnframedTree(SRVSTREAM *stream, std::vector<rs2::TreeEntry> &tree) {
   uint8_t head[2];
   if (SrvStreamRead(stream, head, 2)) return kTreeUnreadable;
-  uint16_t n = uint16_t(head[0] | (head[1] << 8));
+  uint16_t n = CvGetLe16(head);
   for (uint16_t i = 0; i < n; ++i) {
     uint8_t fixed[kEntryFixed];
     if (SrvStreamRead(stream, fixed, sizeof fixed)) break;
@@ -102,9 +94,9 @@ uint16_t readUnframedTree(SRVSTREAM *stream, std::vector<rs2::TreeEntry> &tree) 
 extern "C" {
 
 uint16_t Rs2WriteObjectTree(SRVSTREAM *stream, void *document, uint16_t count) {
-  if (!stream || !document) return 0x8102;
+  if (!stream || !document) return SRVERR_FAILED;
   std::vector<uint8_t> bytes;
-  putWord(bytes, count);
+  CvAppendLe16(bytes, count);
   struct Ctx {
     std::vector<uint8_t> *bytes;
   } ctx{&bytes};
@@ -188,7 +180,7 @@ void Rs2BeginObjectSectionWrite(void *) {}
 
 uint16_t Rs2WriteObjectSection(SRVSTREAM *stream, void *document) {
   std::vector<uint8_t> b;
-  putWord(b, Rs2GetDocumentWord(document));
+  CvAppendLe16(b, Rs2GetDocumentWord(document));
   return SrvStreamWrite(stream, b.data(), b.size());
 }
 
@@ -203,7 +195,7 @@ uint16_t Rs2ReadObjectSection(SRVSTREAM *stream, uint16_t) {
   if (size < 2) return 0;
   if (uint16_t e = SrvStreamRecordData(stream, 2, &raw)) return e;
   auto *p = static_cast<const uint8_t *>(raw);
-  g_readWord = uint16_t(p[0] | (p[1] << 8));
+  g_readWord = CvGetLe16(p);
   return 0;
 }
 

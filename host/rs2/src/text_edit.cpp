@@ -204,12 +204,12 @@ namespace rs2 {
 uint16_t textSetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   if (find(self) && prop != RS2PROP_NAME && Rs2EditSetProperty(self, prop, value) == 0) return 0;
   auto base = Rs2Slot<RS2_SETPROP>(Rs2ObjectBaseClass(), 14);
-  return base ? base(self, prop, w, value) : 0x8441;
+  return base ? base(self, prop, w, value) : uint16_t(RS2ERR_BADPROPERTY);
 }
 uint16_t textGetProperty(void *self, uint16_t prop, uint16_t w, void *value) {
   if (find(self) && prop != RS2PROP_NAME && Rs2EditGetProperty(self, prop, value) == 0) return 0;
   auto base = Rs2Slot<RS2_GETPROP>(Rs2ObjectBaseClass(), 15);
-  return base ? base(self, prop, w, value) : 0x8441;
+  return base ? base(self, prop, w, value) : uint16_t(RS2ERR_BADPROPERTY);
 }
 
 void endEditSession(void *object) {
@@ -224,7 +224,7 @@ extern "C" {
 
 uint16_t Rs2EditOpen(void *text, uint8_t ld) {
   if (!text || !Rs2IsLiveObject(text) || !Rs2IsKindOf(Rs2Head(text)->cls, Rs2TextClass(nullptr)))
-    return 0x8102;
+    return SRVERR_FAILED;
   Session s;
   s.ld = ld;
   s.anchor = s.caret = textOf(text).size();
@@ -238,7 +238,7 @@ void Rs2EditClose(void *text) { sessions().erase(text); }
 
 uint16_t Rs2EditSetProperty(void *text, uint16_t id, const void *value) {
   Session *s = find(text);
-  if (!s) return 0x8441;
+  if (!s) return RS2ERR_BADPROPERTY;
   auto word = [&] { return value ? *static_cast<const int32_t *>(value) : 0; };
   switch (id) {
   case RS2EP_VALUE: {
@@ -269,7 +269,7 @@ uint16_t Rs2EditSetProperty(void *text, uint16_t id, const void *value) {
 
 uint16_t Rs2EditGetProperty(void *text, uint16_t id, void *value) {
   Session *s = find(text);
-  if (!s || !value) return 0x8441;
+  if (!s || !value) return RS2ERR_BADPROPERTY;
   auto *w = static_cast<int32_t *>(value);
   switch (id) {
   case RS2EP_VALUE: {

@@ -3,7 +3,7 @@
 // rich text, RTF), and the RTF reader that turns RTF into the object's text.
 //
 // Bounds: a native record's length must lie within what the stream holds
-// (else 0x8418); RTF is read byte by byte and never past its end, an
+// (else RS2ERR_READ); RTF is read byte by byte and never past its end, an
 // unbalanced group simply ends the text; \uN takes its fallback characters
 // (\ucN, default 1) as skipped.
 #include "internal.h"
@@ -17,11 +17,12 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <win/le.h>
 
 namespace {
 
-constexpr uint16_t kBadRead = 0x8418;
-constexpr uint16_t kNotText = 0x8102;
+constexpr uint16_t kBadRead = RS2ERR_READ;
+constexpr uint16_t kNotText = SRVERR_FAILED;
 constexpr uint16_t kNativeVersion = 1;
 
 uint16_t readRest(SRVSTREAM *st, std::string &out) {
@@ -37,7 +38,7 @@ uint16_t readNative(SRVSTREAM *st, std::string &text) {
   uint32_t n = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
   uint32_t left =
       SrvStreamRecordDepth(st) ? SrvStreamRecordRemaining(st) : SrvStreamSize(st) - SrvStreamTell(st);
-  if ((head[0] | head[1] << 8) != kNativeVersion || n > left) return kBadRead;
+  if (CvGetLe16(head) != kNativeVersion || n > left) return kBadRead;
   text.resize(n);
   return n ? SrvStreamRead(st, text.data(), n) : 0;
 }

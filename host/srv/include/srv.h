@@ -402,6 +402,29 @@ SRVAPI uint32_t SrvStreamSize(SRVSTREAM *stream);
 SRVAPI void SrvStreamSetFormatVersion(SRVSTREAM *stream, uint16_t version);
 SRVAPI uint16_t SrvStreamFormatVersion(SRVSTREAM *stream);
 
+/* Writing: one whole record, tag and `size` bytes of content (data may be
+ * null when size is 0), with no record left open. Errors are those of
+ * SrvStreamBeginRecord, SrvStreamWrite and SrvStreamEndRecord: SRVERR_BADSTREAM
+ * on a reading stream or one positioned inside its data, SRVERR_WRITE after
+ * a failed write, SRVERR_NOMEM. */
+SRVAPI uint16_t SrvStreamWriteRecord(SRVSTREAM *stream, uint16_t tag, const void *data, size_t size);
+
+/* Reading: called once a record with its whole content in memory (data null
+ * when the record is empty; valid until the next call on the stream). The
+ * record is open while it runs; a nonzero answer stops the loop. */
+typedef uint16_t (*SRVRECORDREADER)(void *context, const SRVRECORD *record, const void *data);
+/* Reading: the records that follow, one after another, up to and including
+ * the first whose tag is endTag, which is entered and left without a call.
+ * Each record is checked against the innermost open record and the data
+ * before anything of it is read: a record that claims more bytes than are
+ * there is refused (SRVERR_TRUNCATED when the data ends first,
+ * SRVERR_BADRECORD when an enclosing record does or a length is
+ * impossible), and a missing end record ends the same way. Answers 0 once
+ * the end record is left; otherwise the first error, of the stream or of
+ * `each`, with the failing record still open. SRVERR_BADSTREAM for a
+ * writing stream or a null `each`. */
+SRVAPI uint16_t SrvStreamReadRecords(SRVSTREAM *stream, uint16_t endTag, SRVRECORDREADER each, void *context);
+
 /* ------------------------------------------------------------------ */
 /* Sections of document files                                          */
 /* ------------------------------------------------------------------ */
@@ -916,6 +939,20 @@ SRVAPI void SrvReloadIntl(void);
 SRVAPI void SrvSetIntl(const SRVINTL *settings);
 
 #ifdef __cplusplus
+}
+
+/* C++ forms of the record writer and reader loop: content from any
+ * contiguous byte container, and `each` as a callable taking
+ * (const SRVRECORD &, const uint8_t *data) and answering a status. */
+template <class Bytes>
+inline uint16_t SrvStreamWriteRecord(SRVSTREAM *stream, uint16_t tag, const Bytes &content) {
+  return SrvStreamWriteRecord(stream, tag, content.data(), content.size());
+}
+template <class F> inline uint16_t SrvStreamReadRecords(SRVSTREAM *stream, uint16_t endTag, const F &each) {
+  SRVRECORDREADER call = [](void *context, const SRVRECORD *record, const void *data) -> uint16_t {
+    return (*static_cast<const F *>(context))(*record, static_cast<const uint8_t *>(data));
+  };
+  return SrvStreamReadRecords(stream, endTag, call, const_cast<F *>(&each));
 }
 #endif
 

@@ -78,6 +78,12 @@ const CvExport kExports[] = {
     {0, "SrvStreamSize", (void *)&SrvStreamSize},
     {0, "SrvStreamSetFormatVersion", (void *)&SrvStreamSetFormatVersion},
     {0, "SrvStreamFormatVersion", (void *)&SrvStreamFormatVersion},
+    // The C++ overloads of these two in srv.h are inline: the cast picks the entry.
+    {0, "SrvStreamWriteRecord",
+     (void *)static_cast<uint16_t (*)(SRVSTREAM *, uint16_t, const void *, size_t)>(&SrvStreamWriteRecord)},
+    {0, "SrvStreamReadRecords",
+     (void *)static_cast<uint16_t (*)(SRVSTREAM *, uint16_t, SRVRECORDREADER, void *)>(
+         &SrvStreamReadRecords)},
     {0, "SrvFullPathName", (void *)&SrvFullPathName},
     {0, "SrvPathExtension", (void *)&SrvPathExtension},
     {0, "SrvPathValid", (void *)&SrvPathValid},

@@ -14,7 +14,7 @@
 
 #include "internal.h"
 
-#include "../../engine/include/eng.h"
+#include <eng.h>
 
 #include <cstring>
 #include <vector>

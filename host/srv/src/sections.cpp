@@ -9,6 +9,7 @@
 #include <srv.h>
 
 #include <cstring>
+#include <win/le.h>
 
 namespace {
 
@@ -38,7 +39,7 @@ uint16_t readTable(SRVSTREAM *stream, bool named) {
   if (uint16_t e = SrvStreamRecordData(stream, size, &raw)) return e;
   auto *p = static_cast<const uint8_t *>(raw);
   if (size < 2) return SRVERR_BADRECORD;
-  uint32_t n = p[0] | (p[1] << 8), at = 2;
+  uint32_t n = CvGetLe16(p), at = 2;
   for (uint32_t i = 0; i < n; ++i) {
     if (size - at < 2) return SRVERR_BADRECORD;
     at += 2;

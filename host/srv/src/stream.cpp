@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <win/le.h>
 
 struct SRVSTREAM {
   struct Open {
@@ -79,18 +80,6 @@ uint16_t checkRead(const SRVSTREAM *s, size_t count) {
   // damaged structure; running out of data is truncation.
   if (!s->stack.empty() && limit < s->data.size()) return SRVERR_BADRECORD;
   return SRVERR_TRUNCATED;
-}
-
-void put16(unsigned char *p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-void put32(unsigned char *p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint16_t get16(const unsigned char *p) { return uint16_t(p[0] | (p[1] << 8)); }
-uint32_t get32(const unsigned char *p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 
 uint16_t writeBytes(SRVSTREAM *s, const void *buffer, size_t count) {
@@ -295,8 +284,8 @@ uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
     if (s->failed) return SRVERR_WRITE;
     if (s->pos != s->data.size()) return SRVERR_BADSTREAM;
     unsigned char hdr[4];
-    put16(hdr, record->tag);
-    put16(hdr + 2, 0);
+    CvPutLe16(hdr, record->tag);
+    CvPutLe16(hdr + 2, 0);
     size_t start = s->pos;
     uint16_t rc = writeBytes(s, hdr, 4);
     if (rc) return rc;
@@ -313,8 +302,8 @@ uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
   if (rc) return rc;
   const unsigned char *p = s->data.data() + s->pos;
   SRVRECORD h{};
-  h.tag = get16(p);
-  h.length = get16(p + 2);
+  h.tag = CvGetLe16(p);
+  h.length = CvGetLe16(p + 2);
   size_t headerSize = 4;
   size_t total = h.length;
   if (h.length == 0) {
@@ -324,7 +313,7 @@ uint16_t SrvStreamBeginRecord(SRVSTREAM *s, SRVRECORD *record) {
     rc = checkRead(s, 4);
     s->pos = saved;
     if (rc) return rc;
-    total = get32(p + 4);
+    total = CvGetLe32(p + 4);
     headerSize = 8;
     if (total < 8) return SRVERR_BADRECORD;
     h.longForm = 1;
@@ -356,7 +345,7 @@ uint16_t SrvStreamEndRecord(SRVSTREAM *s, SRVRECORD *record) {
   size_t total = s->data.size() - top.start;
   SRVRECORD h = top.header;
   if (total <= 0xFFFF) {
-    put16(s->data.data() + top.start + 2, uint16_t(total));
+    CvPutLe16(s->data.data() + top.start + 2, uint16_t(total));
     h.length = uint16_t(total);
     h.totalLength = uint32_t(total);
     h.dataLength = uint32_t(total - 4);
@@ -367,7 +356,7 @@ uint16_t SrvStreamEndRecord(SRVSTREAM *s, SRVRECORD *record) {
       return SRVERR_WRITE;
     }
     unsigned char dw[4];
-    put32(dw, uint32_t(total + 4));
+    CvPutLe32(dw, uint32_t(total + 4));
     try {
       s->data.insert(s->data.begin() + std::ptrdiff_t(top.start + 4), dw, dw + 4);
     } catch (const std::bad_alloc &) {
@@ -434,5 +423,30 @@ void SrvStreamSetFormatVersion(SRVSTREAM *s, uint16_t version) {
 }
 
 uint16_t SrvStreamFormatVersion(SRVSTREAM *s) { return s ? s->formatVersion : 0; }
+
+uint16_t SrvStreamWriteRecord(SRVSTREAM *s, uint16_t tag, const void *data, size_t size) {
+  SRVRECORD rec{};
+  rec.tag = tag;
+  if (uint16_t e = SrvStreamBeginRecord(s, &rec)) return e;
+  if (size)
+    if (uint16_t e = SrvStreamWrite(s, data, size)) return e;
+  return SrvStreamEndRecord(s, &rec);
+}
+
+// The bounds are those of SrvStreamBeginRecord: a header whose length does
+// not fit into what is left is refused before any of its content is handed out.
+uint16_t SrvStreamReadRecords(SRVSTREAM *s, uint16_t endTag, SRVRECORDREADER each, void *context) {
+  if (!s || !s->reading || !each) return SRVERR_BADSTREAM;
+  for (;;) {
+    SRVRECORD rec{};
+    if (uint16_t e = SrvStreamBeginRecord(s, &rec)) return e;
+    if (rec.tag == endTag) return SrvStreamEndRecord(s, &rec);
+    const void *data = nullptr;
+    if (rec.dataLength)
+      if (uint16_t e = SrvStreamRecordData(s, rec.dataLength, &data)) return e;
+    if (uint16_t e = each(context, &rec, data)) return e;
+    if (uint16_t e = SrvStreamEndRecord(s, &rec)) return e;
+  }
+}
 
 } // extern "C"

@@ -12,7 +12,7 @@
 
 #include "internal.h"
 
-#include "../../engine/include/eng.h"
+#include <eng.h>
 
 #ifdef CVSRV_WITH_WIN
 #include <windows.h>
@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <win/le.h>
 
 namespace {
 
@@ -30,34 +31,26 @@ enum : uint16_t { kTextId = 100, kLabelId = 102 };
 
 // One control of an in-memory dialog template (win/restempl.h layout).
 void addText(std::string &t, const char *s) { t.append(s, std::strlen(s) + 1); }
-void add16(std::string &t, uint16_t v) {
-  t += static_cast<char>(v & 0xFF);
-  t += static_cast<char>(v >> 8);
-}
-void add32(std::string &t, uint32_t v) {
-  add16(t, static_cast<uint16_t>(v));
-  add16(t, static_cast<uint16_t>(v >> 16));
-}
 void addControl(std::string &t, int16_t x, int16_t y, int16_t cx, int16_t cy, uint16_t id, uint32_t style,
                 const char *cls, const char *text) {
-  for (int16_t v : {x, y, cx, cy}) add16(t, static_cast<uint16_t>(v));
-  add16(t, id);
-  add32(t, style | WS_CHILD | WS_VISIBLE);
-  add32(t, 0);
+  for (int16_t v : {x, y, cx, cy}) CvAppendLe16(t, static_cast<uint16_t>(v));
+  CvAppendLe16(t, id);
+  CvAppendLe32(t, style | WS_CHILD | WS_VISIBLE);
+  CvAppendLe32(t, 0);
   addText(t, cls);
   addText(t, text);
 }
 
 std::string passwordTemplate() {
   std::string t;
-  add32(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
-  add32(t, 0);
-  add16(t, 5);
-  for (int16_t v : {40, 40, 200, 74}) add16(t, static_cast<uint16_t>(v));
+  CvAppendLe32(t, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT);
+  CvAppendLe32(t, 0);
+  CvAppendLe16(t, 5);
+  for (int16_t v : {40, 40, 200, 74}) CvAppendLe16(t, static_cast<uint16_t>(v));
   addText(t, "");
   addText(t, "");
   addText(t, "Kennwort");
-  add16(t, 8);
+  CvAppendLe16(t, 8);
   addText(t, "MS Sans Serif");
   addControl(t, 8, 6, 184, 18, kTextId, SS_LEFT, "STATIC", "");
   addControl(t, 8, 30, 50, 10, kLabelId, SS_LEFT, "STATIC", "&Kennwort:");

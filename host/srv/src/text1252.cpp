@@ -14,6 +14,7 @@
 #include "internal.h"
 
 #include <iconv.h>
+#include <win/cp1252.h>
 
 #include <array>
 #include <cstring>
@@ -23,21 +24,6 @@
 
 namespace srv {
 namespace {
-
-// Unicode code points of 0x80..0x9F in code page 1252 (0 = undefined there).
-const uint16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-uint32_t codePoint(unsigned char c) {
-  if (c >= 0x80 && c < 0xA0) {
-    uint16_t u = kHigh[c - 0x80];
-    return u ? u : c; // undefined bytes map to the C1 control of the same value
-  }
-  return c;
-}
 
 void appendUtf8(std::string &out, uint32_t u) {
   if (u < 0x80) {
@@ -63,7 +49,7 @@ struct CodePage {
 
 CodePage buildPage(uint16_t cp) {
   CodePage page;
-  for (unsigned b = 0; b < 256; ++b) page.point[b] = cp == 1252 ? codePoint((unsigned char)b) : b;
+  for (unsigned b = 0; b < 256; ++b) page.point[b] = cp == 1252 ? cvcp::Cp1252ToUnicode((unsigned char)b) : b;
   if (cp != 1252 && cp != 28591) {
     std::string name = "CP" + std::to_string(cp);
     iconv_t cd = iconv_open("UTF-32LE", name.c_str());
@@ -163,7 +149,7 @@ bool recodeBytes(uint16_t from, uint16_t to, char *text, size_t length) {
 std::string ansiToUtf8(const std::string &text) {
   std::string out;
   out.reserve(text.size());
-  for (unsigned char c : text) appendUtf8(out, codePoint(c));
+  for (unsigned char c : text) appendUtf8(out, cvcp::Cp1252ToUnicode(c));
   return out;
 }
 

@@ -10,7 +10,7 @@
 
 #include "internal.h"
 
-#include "../../engine/include/eng.h"
+#include <eng.h>
 
 #ifdef CVSRV_WITH_WIN
 #include <windows.h>

@@ -4,7 +4,7 @@
 #include <srv.h>
 #include <cvtest/files.h>
 
-#include "../../engine/include/eng.h"
+#include <eng.h>
 
 #include <windows.h>
 

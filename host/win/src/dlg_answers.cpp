@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "ctl_state.h"
+#include "win/cp1252.h"
 
 namespace cvdlg {
 namespace {
@@ -23,12 +24,6 @@ struct Token {
   enum Kind { Word, Text, Bar, Arrow } kind;
   std::string s;
 };
-
-// 1252 bytes for U+0080..U+009F's stand-ins in the 0x80..0x9F range.
-const uint16_t k1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool to1252(const std::string &u, std::string &out) {
   out.clear();
@@ -57,7 +52,7 @@ bool to1252(const std::string &u, std::string &out) {
     }
     int found = -1;
     for (int k = 0; k < 32; ++k)
-      if (k1252High[k] == cp) found = k;
+      if (cvcp::k1252High[k] == cp) found = k;
     if (found < 0) return false;
     out.push_back((char)(0x80 + found));
   }
@@ -68,7 +63,7 @@ bool to1252(const std::string &u, std::string &out) {
 std::string from1252(const std::string &a) {
   std::string out;
   for (unsigned char c : a) {
-    uint32_t cp = c >= 0x80 && c < 0xA0 && k1252High[c - 0x80] ? k1252High[c - 0x80] : c;
+    uint32_t cp = cvcp::Cp1252ToUnicode(c);
     if (cp < 0x80) {
       out.push_back(char(cp));
     } else if (cp < 0x800) {

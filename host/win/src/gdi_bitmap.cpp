@@ -14,6 +14,7 @@
 
 #include "gdi_internal.h"
 #include "win/kernel.h"
+#include "win/le.h"
 
 namespace cvgdi {
 namespace {
@@ -23,11 +24,6 @@ constexpr long long kMaxPixels = 64ll * 1024 * 1024;
 const uint32_t kVga16[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
                              0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
                              0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF}; // as 0xRRGGBB
-
-uint32_t rd32(const uint8_t *p) {
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t rd16(const uint8_t *p) { return uint16_t(p[0] | p[1] << 8); }
 
 HBITMAP newBitmap(int w, int h, bool mono) {
   if (w < 0 || h < 0 || (long long)w * h > kMaxPixels) return nullptr;
@@ -53,7 +49,7 @@ void setDdbBits(Pixmap &pm, int bpp, const uint8_t *bits, size_t size) {
       case 4: v = kVga16[(r[x / 2] >> (x % 2 ? 0 : 4)) & 15]; break;
       case 8: v = kVga16[r[x] & 15]; break;
       case 16: {
-        uint16_t p = rd16(r + x * 2);
+        uint16_t p = CvGetLe16(r + x * 2);
         v = ((p >> 10 & 31) * 255 / 31) << 16 | ((p >> 5 & 31) * 255 / 31) << 8 | (p & 31) * 255 / 31;
         break;
       }
@@ -77,18 +73,18 @@ struct Dib {
 bool parseDib(const void *infoPtr, size_t avail, UINT usage, HDC hdc, Dib &d) {
   const uint8_t *p = static_cast<const uint8_t *>(infoPtr);
   if (!p || avail < 12) return false;
-  uint32_t size = rd32(p);
+  uint32_t size = CvGetLe32(p);
   size_t entry = 4;
   if (size == 12) {
-    d.w = rd16(p + 4);
-    d.h = int16_t(rd16(p + 6));
-    d.bpp = rd16(p + 10);
+    d.w = CvGetLe16(p + 4);
+    d.h = int16_t(CvGetLe16(p + 6));
+    d.bpp = CvGetLe16(p + 10);
     entry = 3;
   } else if (size >= 40 && avail >= 40) {
-    d.w = int32_t(rd32(p + 4));
-    d.h = int32_t(rd32(p + 8));
-    d.bpp = rd16(p + 14);
-    d.compression = rd32(p + 16);
+    d.w = int32_t(CvGetLe32(p + 4));
+    d.h = int32_t(CvGetLe32(p + 8));
+    d.bpp = CvGetLe16(p + 14);
+    d.compression = CvGetLe32(p + 16);
   } else {
     return false;
   }
@@ -101,7 +97,7 @@ bool parseDib(const void *infoPtr, size_t avail, UINT usage, HDC hdc, Dib &d) {
   if (d.bpp <= 8) {
     ncolors = size_t(1) << d.bpp;
     if (size >= 40) {
-      uint32_t used = rd32(p + 32);
+      uint32_t used = CvGetLe32(p + 32);
       if (used && used < ncolors) ncolors = used;
     }
   }
@@ -117,7 +113,7 @@ bool parseDib(const void *infoPtr, size_t avail, UINT usage, HDC hdc, Dib &d) {
   for (size_t i = 0; i < ncolors; ++i) {
     const uint8_t *c = p + tableStart + i * (usage == DIB_PAL_COLORS ? 2 : entry);
     if (usage == DIB_PAL_COLORS) {
-      unsigned idx = rd16(c);
+      unsigned idx = CvGetLe16(c);
       const auto &e = pal->pal.entries;
       PALETTEENTRY pe = idx < e.size() ? e[idx] : PALETTEENTRY{0, 0, 0, 0};
       d.colors.push_back(uint32_t(pe.peRed) << 16 | uint32_t(pe.peGreen) << 8 | pe.peBlue);
@@ -192,7 +188,7 @@ int decodeRows(const Dib &d, const uint8_t *bits, size_t avail, int lines, std::
       case 4: o[x] = paletteColor(d, (row[x / 2] >> (x % 2 ? 0 : 4)) & 15); break;
       case 8: o[x] = paletteColor(d, row[x]); break;
       case 16: {
-        uint16_t p = rd16(row + x * 2);
+        uint16_t p = CvGetLe16(row + x * 2);
         o[x] = ((p >> 10 & 31) * 255 / 31) << 16 | ((p >> 5 & 31) * 255 / 31) << 8 | (p & 31) * 255 / 31;
         break;
       }
@@ -223,7 +219,7 @@ void storeRows(Pixmap &pm, int firstTopRow, const std::vector<uint32_t> &px, int
 
 HBITMAP dibToBitmap(HDC hdc, const uint8_t *data, size_t size) {
   if (size >= 14 && data[0] == 'B' && data[1] == 'M') { // a whole .bmp file
-    uint32_t off = rd32(data + 10);
+    uint32_t off = CvGetLe32(data + 10);
     if (off > size) return nullptr;
     Dib d;
     if (!parseDib(data + 14, size - 14, DIB_RGB_COLORS, hdc, d)) return nullptr;

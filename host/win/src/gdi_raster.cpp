@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "gdi_internal.h"
+#include "win/cp1252.h"
 
 namespace cvgdi {
 
@@ -168,14 +169,9 @@ bool savePng(Pixmap &pm, const char *path) {
 }
 
 std::string cp1252ToUtf8(const char *s, size_t n) {
-  static const uint16_t hi[32] = {0x20ac, 0x81,   0x201a, 0x192,  0x201e, 0x2026, 0x2020, 0x2021,
-                                  0x2c6,  0x2030, 0x160,  0x2039, 0x152,  0x8d,   0x17d,  0x8f,
-                                  0x90,   0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-                                  0x2dc,  0x2122, 0x161,  0x203a, 0x153,  0x9d,   0x17e,  0x178};
   std::string out;
   for (size_t i = 0; i < n; ++i) {
-    unsigned c = static_cast<unsigned char>(s[i]);
-    unsigned u = (c >= 0x80 && c < 0xA0) ? hi[c - 0x80] : c;
+    unsigned u = cvcp::Cp1252ToUnicode(static_cast<unsigned char>(s[i]));
     if (u < 0x80) {
       out += char(u);
     } else if (u < 0x800) {

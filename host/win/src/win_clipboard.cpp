@@ -28,6 +28,7 @@
 #include <utility>
 #include <vector>
 
+#include "win/le.h"
 #include "wm.h"
 
 extern "C" __attribute__((weak)) BOOL DeleteObject(HGDIOBJ obj);
@@ -84,9 +85,6 @@ void note_store(Clip &c) {
   c.seen = st.st_mtim, c.seenInode = st.st_ino, c.seenSize = st.st_size;
 }
 
-void put_u16(std::string &b, uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); }
-void put_u32(std::string &b, uint32_t v) { put_u16(b, v & 0xFFFF), put_u16(b, v >> 16); }
-
 void write_store(Clip &c) {
   std::string b(kMagic, sizeof kMagic);
   std::string body;
@@ -101,15 +99,15 @@ void write_store(Clip &c) {
     }
     const void *p = GlobalLock(f.second);
     DWORD size = GlobalSize(f.second);
-    put_u16(body, f.first >= 0xC000 ? 0 : f.first);
-    put_u16(body, static_cast<uint32_t>(name.size()));
+    CvAppendLe16(body, f.first >= 0xC000 ? 0 : f.first);
+    CvAppendLe16(body, static_cast<uint32_t>(name.size()));
     body += name;
-    put_u32(body, size);
+    CvAppendLe32(body, size);
     if (p && size) body.append(static_cast<const char *>(p), size);
     GlobalUnlock(f.second);
     ++n;
   }
-  put_u32(b, n);
+  CvAppendLe32(b, n);
   b += body;
   std::string tmp = c.store + ".tmp." + std::to_string(::getpid());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -137,9 +137,9 @@ DbfStatus DbfFile::create(const std::string &path, const DbfCreateSpec &spec) {
                    : spec.memo_form == MemoForm::dbase4 ? kVersionIVMemo
                                                         : kVersionIIIMemo;
   today(&h[kOffYear], &h[kOffMonth], &h[kOffDay]);
-  put32(h + kOffRecordCount, 0);
-  put16(h + kOffHeaderLength, uint16_t(headlen));
-  put16(h + kOffRecordLength, uint16_t(reclen));
+  CvPutLe32(h + kOffRecordCount, 0);
+  CvPutLe16(h + kOffHeaderLength, uint16_t(headlen));
+  CvPutLe16(h + kOffRecordLength, uint16_t(reclen));
   h[kOffLanguage] = spec.language_id;
   for (size_t i = 0; i < fields.size(); ++i) {
     uint8_t *d = h + kHeaderSize + i * kFieldDescSize;
@@ -174,7 +174,7 @@ DbfStatus DbfFile::open(const std::string &path, bool writable) {
   if (size < int64_t(kHeaderSize)) return corrupt(path, "file shorter than the table header");
   uint8_t head[kHeaderSize];
   if (!fileio::read_at(fd, head, kHeaderSize, 0)) return io_fail(path);
-  uint16_t headlen = get16(head + kOffHeaderLength);
+  uint16_t headlen = CvGetLe16(head + kOffHeaderLength);
   if (headlen < kHeaderSize + 1 || int64_t(headlen) > size)
     return corrupt(path, "header length " + std::to_string(headlen) + " does not fit the file");
   std::string all(headlen, '\0');
@@ -202,9 +202,9 @@ DbfStatus DbfFile::validate(const uint8_t *head, size_t headlen, int64_t size) {
   h.year = head[kOffYear];
   h.month = head[kOffMonth];
   h.day = head[kOffDay];
-  h.record_count = get32(head + kOffRecordCount);
+  h.record_count = CvGetLe32(head + kOffRecordCount);
   h.header_length = uint16_t(headlen);
-  h.record_length = get16(head + kOffRecordLength);
+  h.record_length = CvGetLe16(head + kOffRecordLength);
   h.mdx_flag = head[kOffMdxFlag];
   h.language_id = head[kOffLanguage];
 
@@ -292,7 +292,7 @@ DbfStatus DbfFile::refresh() {
   if (batch_) return {}; // the header keeps the count of before the batch
   uint8_t b[4];
   if (!fileio::read_at(fd_.get(), b, 4, kOffRecordCount)) return io_fail(path_);
-  uint32_t count = get32(b);
+  uint32_t count = CvGetLe32(b);
   int64_t size = fileio::file_size(fd_.get());
   if (size < 0) return io_fail(path_);
   if (uint64_t(header_.header_length) + uint64_t(count) * header_.record_length > uint64_t(size))
@@ -356,7 +356,7 @@ DbfStatus DbfFile::append_record(std::string_view raw, uint32_t *recno) {
 DbfStatus DbfFile::write_header_count() {
   uint8_t b[7];
   today(&b[0], &b[1], &b[2]);
-  put32(b + 3, header_.record_count);
+  CvPutLe32(b + 3, header_.record_count);
   if (!fileio::write_at(fd_.get(), b, sizeof b, kOffYear)) return io_fail(path_);
   header_.year = b[0];
   header_.month = b[1];

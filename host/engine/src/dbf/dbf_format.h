@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <win/le.h>
 
 namespace kavro::dbf {
 
@@ -93,22 +94,6 @@ struct DbfStatus {
 // exhausted quota is disk_full, anything else io_error.
 inline DbfCode io_code_of(int err) {
   return err == ENOSPC || err == EDQUOT ? DbfCode::disk_full : DbfCode::io_error;
-}
-
-// Little-endian helpers on byte buffers.
-inline uint16_t get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t get32(const uint8_t *p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
-inline void put16(uint8_t *p, uint16_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void put32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-  p[2] = uint8_t(v >> 16);
-  p[3] = uint8_t(v >> 24);
 }
 
 } // namespace kavro::dbf

@@ -35,11 +35,11 @@ std::string base_name_upper(const std::string &path) {
 DbfStatus DbtFile::create(const std::string &path, MemoForm form, const std::string &table_path) {
   std::string head(kMemoBlockSize, '\0');
   auto *h = reinterpret_cast<uint8_t *>(head.data());
-  put32(h + kMemoOffNextBlock, 1);
+  CvPutLe32(h + kMemoOffNextBlock, 1);
   if (form == MemoForm::dbase4) {
     std::string name = base_name_upper(table_path);
     std::memcpy(h + 8, name.data(), name.size());
-    put16(h + kMemoOffBlockLength, uint16_t(kMemoBlockSize));
+    CvPutLe16(h + kMemoOffBlockLength, uint16_t(kMemoBlockSize));
   } else {
     h[kMemoOffVersionIII] = 0x03;
   }
@@ -61,7 +61,7 @@ DbfStatus DbtFile::open(const std::string &path, MemoForm form, bool writable) {
     return DbfStatus::fail(DbfCode::corrupt, path + ": memo file shorter than its header");
   uint32_t bs = kMemoBlockSize;
   if (form == MemoForm::dbase4) {
-    uint16_t v = get16(head + kMemoOffBlockLength);
+    uint16_t v = CvGetLe16(head + kMemoOffBlockLength);
     if (v >= 32) bs = v;
   }
   fd_ = std::move(guard);
@@ -96,7 +96,7 @@ DbfStatus DbtFile::read(uint32_t block, std::string *text) const {
     // Files of the dBASE III version byte sometimes carry dBASE IV memos;
     // the block signature tells.
     if (!iv_block) return bad_memo(path_, block, "has no dBASE IV block header");
-    uint32_t len = get32(sig + 4);
+    uint32_t len = CvGetLe32(sig + 4);
     if (len < kMemoIVHeader) return bad_memo(path_, block, "has an invalid length");
     if (uint64_t(len) > avail) return bad_memo(path_, block, "is longer than the memo file");
     text->resize(len - kMemoIVHeader);
@@ -139,7 +139,7 @@ DbfStatus DbtFile::append(std::string_view text, uint32_t *block) {
     data.resize(kMemoIVHeader);
     auto *h = reinterpret_cast<uint8_t *>(data.data());
     std::memcpy(h, kMemoIVSignature, 4);
-    put32(h + 4, uint32_t(text.size() + kMemoIVHeader));
+    CvPutLe32(h + 4, uint32_t(text.size() + kMemoIVHeader));
     data.append(text);
   } else {
     if (text.find("\x1A\x1A") != std::string_view::npos)
@@ -152,7 +152,7 @@ DbfStatus DbtFile::append(std::string_view text, uint32_t *block) {
 
   uint8_t nb[4];
   if (!fileio::read_at(fd_.get(), nb, 4, kMemoOffNextBlock)) return io_fail(path_);
-  uint32_t next = get32(nb);
+  uint32_t next = CvGetLe32(nb);
   int64_t size = fileio::file_size(fd_.get());
   if (size < 0) return io_fail(path_);
   // Never write over existing data, even when the header's pointer lags.
@@ -161,7 +161,7 @@ DbfStatus DbtFile::append(std::string_view text, uint32_t *block) {
   uint64_t nblocks = data.size() / block_size_;
   if (first + nblocks > 0xFFFFFFFFull) return DbfStatus::fail(DbfCode::bad_value, path_ + ": memo file full");
   if (!fileio::write_at(fd_.get(), data.data(), data.size(), first * block_size_)) return io_fail(path_);
-  put32(nb, uint32_t(first + nblocks));
+  CvPutLe32(nb, uint32_t(first + nblocks));
   if (!fileio::write_at(fd_.get(), nb, 4, kMemoOffNextBlock)) return io_fail(path_);
   *block = uint32_t(first);
   return {};

@@ -51,6 +51,8 @@
 #include <string>
 #include <vector>
 
+#include "win/le.h"
+
 namespace cvres {
 
 struct DialogItem {
@@ -88,7 +90,7 @@ class TemplateReader {
   TemplateReader(const void *data, size_t size) : p_(static_cast<const unsigned char *>(data)), n_(size) {}
   bool u16(uint16_t &v) {
     if (n_ - i_ < 2 || i_ > n_) return false;
-    v = static_cast<uint16_t>(p_[i_] | (p_[i_ + 1] << 8));
+    v = CvGetLe16(p_ + i_);
     i_ += 2;
     return true;
   }

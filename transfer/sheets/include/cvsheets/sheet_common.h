@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <win/le.h>
 
 namespace cvsheets {
 
@@ -251,10 +252,8 @@ std::string NumberText(double d);
 
 /* Little-endian helpers. Reads are only made after the caller checked the
  * length. */
-inline uint16_t Get16(const uint8_t *p) { return uint16_t(p[0] | (p[1] << 8)); }
-inline uint32_t Get32(const uint8_t *p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
+inline uint16_t Get16(const uint8_t *p) { return CvGetLe16(p); }
+inline uint32_t Get32(const uint8_t *p) { return CvGetLe32(p); }
 inline double GetDouble(const uint8_t *p) {
   uint64_t bits = 0;
   for (int i = 7; i >= 0; --i) bits = (bits << 8) | p[i];
@@ -263,25 +262,15 @@ inline double GetDouble(const uint8_t *p) {
   return d;
 }
 inline void Put8(std::vector<uint8_t> &out, unsigned v) { out.push_back(uint8_t(v)); }
-inline void Put16(std::vector<uint8_t> &out, unsigned v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-inline void Put32(std::vector<uint8_t> &out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
+inline void Put16(std::vector<uint8_t> &out, unsigned v) { CvAppendLe16(out, uint16_t(v)); }
+inline void Put32(std::vector<uint8_t> &out, uint32_t v) { CvAppendLe32(out, v); }
 inline void PutDouble(std::vector<uint8_t> &out, double d) {
   uint64_t bits;
   std::memcpy(&bits, &d, 8);
   for (int i = 0; i < 8; ++i) out.push_back(uint8_t(bits >> (8 * i)));
 }
-inline void Set16(std::vector<uint8_t> &out, size_t at, unsigned v) {
-  out[at] = uint8_t(v);
-  out[at + 1] = uint8_t(v >> 8);
-}
-inline void Set32(std::vector<uint8_t> &out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
-}
+inline void Set16(std::vector<uint8_t> &out, size_t at, unsigned v) { CvPutLe16(&out[at], uint16_t(v)); }
+inline void Set32(std::vector<uint8_t> &out, size_t at, uint32_t v) { CvPutLe32(&out[at], v); }
 
 /* Reads a whole file; false when it cannot be opened or read. */
 bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &out);
