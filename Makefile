@@ -2,7 +2,8 @@
 # make test   install what is missing, build, run every test, the peer tests
 #             (each skips when its program is missing), then the tests again
 #             under AddressSanitizer and UBSan; every stage runs, and the exit
-#             code is that of the first stage that failed
+#             code is that of the first stage that failed; each stage prints
+#             its wall time, and a table of them ends the run
 # make build  configure and build only
 JOBS ?= $(shell nproc)
 BUILD ?= build
@@ -21,11 +22,12 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BENCHMARKS=OFF -DCV_WERROR=ON
 
+# Each build prints its wall time when it ends ("== build: 6m40s").
 build: deps $(BUILD)/build.ninja
-	cmake --build $(BUILD) -j $(JOBS)
+	@bash tools/timed.sh "build" cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps $(ASAN_BUILD)/build.ninja
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@bash tools/timed.sh "sanitizer build" cmake --build $(ASAN_BUILD) -j $(JOBS)
 
 test-fast: build
 	cd $(BUILD) && ctest -j $(JOBS) --output-on-failure -LE peer

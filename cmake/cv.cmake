@@ -20,6 +20,9 @@ if(CV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined,float-cast-overflow)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
+  # One section per function in this unoptimised build, so that
+  # tools/check-unused.sh can follow which function references which.
+  add_compile_options(-ffunction-sections)
 endif()
 
 # With libFuzzer every library is built with its coverage counters, so the

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the demo need, when
 # they are missing. Idempotent: nothing is fetched when everything is there.
+# ccache: CMake compiles through it when it is there, so a rebuild, and the
+# sanitizer build after a change, recompile only what changed.
 #   tools/deps.sh          build, test and demo packages
 #   tools/deps.sh --peers  also the peer programs that judge our file formats
 set -euo pipefail
 
 pkgs=(
-  cmake ninja-build g++ pkg-config python3
+  cmake ninja-build g++ pkg-config python3 ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev
@@ -15,7 +17,6 @@ pkgs=(
   libicu-dev
   poppler-utils
   clang-format
-  cppcheck
   bison
 )
 peers=(gnumeric python3-xlrd python3-dbfread libfreexl-dev libwps-tools libreoffice-calc-nogui libreoffice-base-drivers libreoffice-writer-nogui)

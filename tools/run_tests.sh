@@ -1,34 +1,59 @@
 #!/usr/bin/env bash
 # The stages of `make test`: every test, the peer tests (each skips, naming
 # what is missing, when its program or filter is not installed), the style
-# and unused-function checks, then the sanitizer build, its tests and a short
-# run of every fuzz target under it. Every stage runs, also after an earlier one
-# failed; the script ends with the exit code of the first stage that failed
-# (make reports it as "Error N" and itself exits with 2).
+# check, the check that every path the documents name exists, then the
+# sanitizer build, the unused-function check over its objects, its tests and
+# a short run of every fuzz target under it. Every stage runs, also after an
+# earlier one failed; the script ends with the exit code of the first stage
+# that failed (make reports it as "Error N" and itself exits with 2). Each
+# stage prints its wall time when it ends, and a table of all of them closes
+# the run.
 #   tools/run_tests.sh BUILD_DIR ASAN_BUILD_DIR JOBS
 set -u
 build=${1:-build}
 asan=${2:-build-asan}
 jobs=${3:-$(nproc)}
+. "$(dirname "$0")/timing.sh"
 
 first=0
+names=()
+times=()
+results=()
 stage() {
-  echo "== $1"
+  local name=$1
   shift
+  echo "== $name"
+  local start=$SECONDS
   "$@"
   local rc=$?
+  local took
+  took=$(cv_duration $((SECONDS - start)))
+  names+=("$name")
+  times+=("$took")
   if [ "$rc" -ne 0 ]; then
     echo "== failed with exit code $rc"
     [ "$first" -ne 0 ] || first=$rc
+    results+=("failed ($rc)")
+  else
+    results+=("ok")
   fi
+  echo "== $name: $took"
 }
 
+total=$SECONDS
 stage "tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE peer
 stage "peer tests" ctest --test-dir "$build" -j "$jobs" --output-on-failure -L peer
 stage "style" bash tools/check-format.sh
-stage "unused functions" bash tools/check-unused.sh
+stage "document paths" python3 tools/check-doc-paths.py
 stage "sanitizer build" cmake --build "$asan" -j "$jobs"
+stage "unused functions" bash tools/check-unused.sh "$asan"
 stage "tests under ASan/UBSan" env ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir "$asan" -j "$jobs" --output-on-failure -LE peer
 stage "fuzz targets under ASan/UBSan" bash tools/fuzz_smoke.sh "$asan" 1000
+
+echo "== stage times"
+for i in "${!names[@]}"; do
+  printf '   %-32s %8s  %s\n' "${names[$i]}" "${times[$i]}" "${results[$i]}"
+done
+printf '   %-32s %8s\n' "all stages" "$(cv_duration $((SECONDS - total)))"
 exit "$first"

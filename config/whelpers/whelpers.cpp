@@ -26,10 +26,6 @@ TButtonBitmap::TButtonBitmap(HINSTANCE instance, const char *resource)
   adapt();
 }
 
-TButtonBitmap::TButtonBitmap(HINSTANCE instance, int id) : bitmap_(std::make_unique<TBitmap>(instance, id)) {
-  adapt();
-}
-
 void TButtonBitmap::adapt() {
   if (!IsValid()) return;
   COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);

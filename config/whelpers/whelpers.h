@@ -24,7 +24,6 @@ constexpr COLORREF kButtonDarkGray = RGB(128, 128, 128);
 class TButtonBitmap {
  public:
   TButtonBitmap(HINSTANCE instance, const char *resource);
-  TButtonBitmap(HINSTANCE instance, int id);
   virtual ~TButtonBitmap() = default;
   bool IsValid() const { return bitmap_ && bitmap_->IsValid(); }
   TBitmap *Bitmap() const { return bitmap_.get(); }

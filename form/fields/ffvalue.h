@@ -91,11 +91,8 @@ uint16_t FFconvertToText(const FIELDVALUE *value, char *out, int size);
 // ---- display formats ------------------------------------------------------------------------------
 // The display-format id for the field's current type, 0 when it has none.
 uint16_t FFgetFormatId(FORMOBJ *field);
-// Makes the field's five format ids suit its binding (FFvalidateBindingFormat).
+// Makes the field's five format ids suit its binding.
 void FFvalidateFormatId(FORMOBJ *field);
-// The binding's family slot of ids after replacing an unsuitable or zero
-// id by the type's default; 0 for types without a family.
-uint16_t FFvalidateBindingFormat(const FIELDREF *binding, uint16_t formats[5]);
 // Nonzero when the format id suits the binding's type.
 int FFformatSuitsBinding(const FIELDREF *binding, uint16_t format);
 // 1 when the display-format property id (85, 86, 87, 142, 143) applies.

@@ -65,13 +65,6 @@ void FFvalidateFormatId(FORMOBJ *o) {
   validate(type, subtype, f->formats);
 }
 
-uint16_t FFvalidateBindingFormat(const FIELDREF *b, uint16_t formats[5]) {
-  if (!b || !formats) return 0;
-  uint16_t subtype = 0;
-  uint16_t type = bindingType(b, &subtype);
-  return validate(type, subtype, formats);
-}
-
 int FFformatSuitsBinding(const FIELDREF *b, uint16_t format) {
   return b && SrvIsFormatForType(bindingType(b, nullptr), format);
 }

@@ -201,9 +201,6 @@ FMAPI void SRCHEND(void *context);
 FMAPI uint16_t SRCHUPDATE(SEARCHCTX *context, TABLELINK *link);
 // Frees the handle (the context stays usable after SRCHUPDATE).
 FMAPI uint16_t SRCHCLEAR(SEARCHCTX *context);
-// The position the context's last locate left the cursor at (the record's
-// sequence number): 0, or FMERR_NOTHING before any locate.
-uint16_t SRCHposition(const SEARCHCTX *context, uint32_t *position);
 // Brings the context's link (and the links below it) onto the record its
 // last locate found: 0 or the engine's error.
 uint16_t SRCHmoveLinkToMatch(SEARCHCTX *context);

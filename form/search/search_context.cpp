@@ -129,11 +129,6 @@ void SRCHmemoPattern(const char *text, char *out) {
   out[n] = '\0';
 }
 
-uint16_t SRCHposition(const SEARCHCTX *c, uint32_t *position) {
-  if (!c || !c->handle || !position) return FMERR_NOTHING;
-  return ExeSearchPosition(c->handle, position) ? uint16_t{FMERR_NOTHING} : uint16_t{0};
-}
-
 uint32_t SRCHmatchRecordNumber(const SEARCHCTX *c) {
   return c ? SRCHsourceRecordNumber(static_cast<const SRCHSOURCE *>(c->source)) : 0;
 }
