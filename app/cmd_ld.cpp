@@ -14,6 +14,7 @@
 #include <cvhost/command.h>
 
 #include <kld01.h>
+#include <win/le.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -105,7 +106,8 @@ int runList(CvHost &host, const CvArgs &) {
       char desc[20] = {};
       std::memcpy(desc, head + 17, 19);
       std::snprintf(line, sizeof line, "%-8s  Id %3u  Codepage %4u/%-4u  %s", s.name,
-                    head[0] | (head[1] << 8), head[4] | (head[5] << 8), head[6] | (head[7] << 8), desc);
+                    unsigned(CvGetLe16(head)), unsigned(CvGetLe16(head + 4)), unsigned(CvGetLe16(head + 6)),
+                    desc);
     } else {
       std::snprintf(line, sizeof line, "%-8s  (Kopf nicht lesbar)", s.name);
     }
