@@ -8,6 +8,7 @@
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
 #include "cvwform.h"
+#include "datamodel.h"
 #include "fmclipboard.h"
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"
@@ -217,12 +218,12 @@ uint16_t readFormRecord(FORMMGR *d, void *stream, const SRVRECORD &rec, const ui
     }
     return 0;
   }
-  case 1:
-  case 42:
-  case 43:
-  case 53:
-  case 55:
-  case 56: return FMloadDataModelRecord(d, stream, rec.tag, data, rec.dataLength, version);
+  case DM_REC_LINK:
+  case DM_REC_USEDFIELD:
+  case DM_REC_USEDBATCH:
+  case DM_REC_MONIKER:
+  case DM_REC_FILTER:
+  case DM_REC_LDNAME: return FMloadDataModelRecord(d, stream, rec.tag, data, rec.dataLength, version);
   default: return 0; // unknown records are skipped
   }
 }
