@@ -6,13 +6,14 @@
 // ordinal, by ordinal. The table lists each name and each ordinal once.
 #include "cvwform_exports.h"
 
+#include <cvtest/programs.h>
+
 #include <windows.h>
 
 #include <dlfcn.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -29,10 +30,7 @@ struct Entry {
 constexpr Entry kEntries[] = {CVWFORM_EXPORTS(CVWFORM_TEST_ENTRY)};
 #undef CVWFORM_TEST_ENTRY
 
-std::string libraryPath() {
-  const char *build = std::getenv("CV_BUILD_DIR");
-  return std::string(build ? build : ".") + "/lib/libcvwform.so";
-}
+std::string libraryPath() { return cvtest::builtPath("lib/libcvwform.so"); }
 
 class CvwformExports : public ::testing::Test {
  protected:

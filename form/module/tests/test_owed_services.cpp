@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -31,9 +30,7 @@ std::map<std::string, char> dynamicSymbols(const std::string &library) {
 }
 
 TEST(OwedServices, EveryRowIsStillAPlaceholderOfTheLibrary) {
-  const char *build = std::getenv("CV_BUILD_DIR");
-  std::map<std::string, char> symbols =
-      dynamicSymbols(std::string(build ? build : ".") + "/lib/libcvwform.so");
+  std::map<std::string, char> symbols = dynamicSymbols(cvtest::builtPath("lib/libcvwform.so"));
   ASSERT_FALSE(symbols.empty()) << "the library's symbols could not be read";
   for (const std::string &name : kOwed) {
     auto found = symbols.find(name);

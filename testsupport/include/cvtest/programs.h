@@ -1,6 +1,6 @@
-// The project's programs as other tests run them: the path of the built
-// cvhost (CTest sets CV_BUILD_DIR for every test) and running a command
-// line with its output, stderr included, and its exit code.
+// The project's programs as other tests run them: the path of a built
+// file and of cvhost (CTest sets CV_BUILD_DIR for every test), and running
+// a command line with its output, stderr included, and its exit code.
 #pragma once
 
 #include <sys/wait.h>
@@ -11,10 +11,13 @@
 
 namespace cvtest {
 
-inline std::string cvhostPath() {
+// A file of the build tree ("bin/cvhost", "lib/libcvwform.so").
+inline std::string builtPath(const std::string &inBuild) {
   const char *b = std::getenv("CV_BUILD_DIR");
-  return std::string(b ? b : ".") + "/bin/cvhost";
+  return std::string(b ? b : ".") + "/" + inBuild;
 }
+
+inline std::string cvhostPath() { return builtPath("bin/cvhost"); }
 
 struct RunResult {
   int exitCode = -1; // -1 when the program did not end normally
