@@ -12,6 +12,7 @@
 // Mouse events never fail; a clipboard key whose check fails posts that
 // error (severity 1) instead of sending its command.
 #include "cvwform.h"
+#include "fmclipboard.h"
 #include "fmdesign.h"
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"

@@ -14,6 +14,7 @@
 // opening's error (a user cancel counts as success); a delivered document
 // or one shown as a dialog cannot be designed and has its display closed.
 #include "cvwform.h"
+#include "fmdatamode.h"
 #include "fmdesign.h"
 #include "fmneighbours.h"
 #include "fmservices.h"

@@ -14,6 +14,7 @@
 #include "fmerrors.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
+#include "fmwindow.h"
 
 #include <srv.h>
 #include <windows.h>

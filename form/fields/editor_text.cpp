@@ -14,6 +14,7 @@
 // Errors: 0x8101 when the text object cannot be made (the field keeps no
 // editor); a commit answers the field's own refusal (FFCANEDIT, the value
 // checks of the set-property slot) and leaves the editor open and active.
+#include "fmdatamode.h"
 #include "fmeditor.h"
 
 #include "cvwform.h"

@@ -20,6 +20,7 @@
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "formfield.h"
+#include "formfile.h"
 #include "tablelink.h"
 
 #include <srv.h>

@@ -19,6 +19,7 @@
 #include "cvwform.h"
 #include "ffvalue.h"
 #include "fieldservices.h"
+#include "fmdatamode.h"
 #include "fmneighbours.h"
 #include "fmrecord.h"
 #include "fmservices.h"

@@ -133,7 +133,6 @@ void TFinvalidateCurrentRow(FORMOBJ *tableFrame);
 void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one);
 void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region);
 void TFsyncCurrentRow(FORMOBJ *tableFrame);
-VTFIELD *JOVNEWVTF(TABLELINK *link);
 uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 
 // ---- reports and printing ----------------------------------------------------------------------
@@ -151,10 +150,9 @@ uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t st
 
 // ---- framework and data-mode services used by the document class ----------------------------------
 // Language events and focus movement (FMCALLMETHOD, JOVMOVETO ...): fmevents.h.
-uint16_t JOVDESTROYDISPLAY(uintptr_t window, uint16_t flag);
+// JOVDESTROYDISPLAY: fmwindow.h.
 // FDMRECORDLOCKED and the other record queries: fmrecactions.h.
-// Runs a built-in action (ACT_ code) for an object of the document in data mode.
-uint16_t FDMDOACTION(FORMMGR *document, void *object, uint16_t action);
+// FDMDOACTION (a built-in action for an object in data mode): fmdatamode.h.
 void FDMstatusLineThrottled(FORMMGR *document, uint16_t force);
 void FDMkeyHeld(FORMMGR *document, uint16_t key);
 void FDMkeyReleased(FORMMGR *document, uint16_t key);
@@ -162,17 +160,15 @@ void FOdesignModeStatus(FORMMGR *document);
 FMAPI void FMDIRTYDESIGN(FORMMGR *document);
 FMAPI void FMSETCHANGED(FORMMGR *document, uint16_t changed);
 void FMupdateExtent(FORMMGR *document);
-int32_t FMZOOM(FORMMGR *document, int16_t mode);
 void FMarrangePages(FORMMGR *document);
 void FMclearSelection(FORMMGR *document);
 int FMgroupInfo(FORMMGR *document);
 uint16_t FMgroupSelection(FORMMGR *document, uint16_t group);
 uint32_t FMsendToFrame(FORMMGR *document, unsigned message, uintptr_t wParam, intptr_t lParam);
 void FMsetupGrid(FORMMGR *document);
-// Clipboard: 0 when the operation (0 cut, 1 copy, 2 paste) is possible, else its error.
-uint16_t FMCUTCOPYPASTE(FORMMGR *document, uint16_t operation);
+// FMCUTCOPYPASTE (may the clipboard operation run): fmclipboard.h.
 void FMrecomputeWindowStyle(FORMMGR *document);
-uint16_t FMGETLOADVERSION(void *stream, uint16_t classId);
+// FMGETLOADVERSION: formfile.h. FMZOOM: fmwindow.h. JOVNEWVTF: fmlayout.h.
 // AFTERCLONE (re-links a fresh copy): fmclipboard.h.
 // Data model (table links).
 void FMfreeDataModel(FORMMGR *document);

@@ -287,9 +287,8 @@ void FMobjectsExtent(FORMMGR *document, int32_t *width, int32_t *height);
 // the table protocol with the host and the filter dialog. The code that
 // implements each defines it; until then its row in the table of owed
 // services (module/owed_services.h) says what it answers.
+// FDMDATAMODE and FDMEXITDATAMODE: fmdatamode.h.
 extern "C" {
-uint16_t FDMDATAMODE(FORMMGR *document);
-uint16_t FDMEXITDATAMODE(FORMMGR *document, uint16_t flag);
 void FDMenableDesktopWindows(FORMMGR *document, uint16_t enable);
 FORMMGR *FMreportToForm(FORMMGR *report);
 FORMMGR *FMformToReport(FORMMGR *form);
@@ -297,7 +296,5 @@ void FMfitContainer(void *container, int32_t below);
 void FMshowDeletedRecords(TABLELINK *root, uint16_t show);
 uint16_t FMtableInUseQuery(FORMMGR *document, uintptr_t wParam, intptr_t lParam);
 FMAPI uint16_t FMTABLEFILTERDLG(FORMMGR *document);
-uint16_t FMWRITETEXTFILE(FORMMGR *document, void *object, uint16_t deleteAfter);
-uint16_t FMREADTEXTFILE(FORMMGR *document, void *object);
 void FMquickReportFix(FORMMGR *report);
 }

@@ -21,11 +21,9 @@
 #pragma once
 
 #include "fmapi.h"
+#include "fmerrors.h"
 #include "fmflags.h"
 #include "formobj.h"
-
-#include "fmapi.h"
-#include "fmerrors.h"
 
 #include <engbind.h>
 

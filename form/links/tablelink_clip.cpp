@@ -16,6 +16,7 @@
 // with record 1, a record of another type inside a group, or a count
 // beyond the records; 0x8102 for FMsaveDataModelCounted without links.
 #include "datamodel.h"
+#include "formfile.h"
 
 #include "cvwform.h"
 #include "fmneighbours.h"

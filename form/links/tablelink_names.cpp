@@ -7,6 +7,7 @@
 // gives 0x812A. Monikers are at most 31 characters; a link without a
 // moniker text is named by its derived moniker (the lower-case file part
 // of its table name) followed by its number when that is non-zero.
+#include "fmdatamode.h"
 #include "tablelink.h"
 
 #include "fmneighbours.h"

@@ -9,7 +9,7 @@
 // generic text with the code instead of an empty message.
 #include "cvwform.h"
 #include "fmneighbours.h"
-#include <srv.h>
+#include "fmwindow.h"
 
 #include <rs2errors.h>
 #include <srv.h>

@@ -15,6 +15,7 @@
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "fmdesignsvc.h"
+#include "formfile.h"
 #include "fmobject.h"
 #include "fmservices.h"
 

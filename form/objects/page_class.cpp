@@ -18,6 +18,7 @@
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "formfile.h"
 #include "lebytes.h"
 
 #include <srv.h>

@@ -17,6 +17,7 @@
 #include "fmdesignops.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "fmwindow.h"
 
 #include <srv.h>
 

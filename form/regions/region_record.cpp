@@ -20,6 +20,7 @@
 // visitor with the Record and goes on to its children.
 #include "fmneighbours.h"
 #include "fmregion.h"
+#include "formfile.h"
 #include "lebytes.h"
 #include "tablelink.h"
 

@@ -15,6 +15,7 @@
 // unless the display was kept. FMOPENASDIALOG frees window and document
 // when data mode fails, so a failed dialog leaves nothing behind.
 #include "cvwform.h"
+#include "fmdatamode.h"
 #include "fmdesign.h"
 #include "fmneighbours.h"
 #include "fmservices.h"

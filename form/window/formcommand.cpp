@@ -11,11 +11,13 @@
 #include "cvwform.h"
 #include "fmclipboard.h"
 #include "fmdesign.h"
+#include "fmdatamode.h"
 #include "fmdesignops.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
 #include "fmpages.h"
+#include "fmtextfile.h"
 #include "tablelink.h"
 
 #include <hostmsg.h>
