@@ -95,7 +95,7 @@ int runFormLink(CvHost &host, const CvArgs &args) {
       FMTIEFAULT fault{};
       uint16_t tie = cvTieDetail(d, named, fault);
       if (tie == FMERR_BADFIELD)
-        rc = host.wrongArgs("--on " + pairs[fault.pair]);
+        rc = host.wrongArgs("--on " + pairs[fault.pair] + ": " + cvTieFaultText(fault));
       else if (tie)
         rc = host.fail(tie, detail);
       else if (named.bad < pairs.size())

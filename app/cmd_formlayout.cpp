@@ -53,12 +53,6 @@ std::vector<std::string> split(const std::string &text, char by) {
   return parts;
 }
 
-// What is wrong with a field of a tie: the field named with its table.
-std::string missingField(const FMTIEFAULT &fault) {
-  const char *table = fault.table && fault.table->tableName ? fault.table->tableName : "";
-  return "Feld \"" + cvToUtf8(fault.field ? fault.field : "") + "\" gibt es in " + cvToUtf8(table) + " nicht";
-}
-
 // The detail tied to its master on the pairs "M=D,M=D" of its --on: 0, or
 // the exit code of what is wrong with them (the pair or the field named).
 int tieDetail(CvHost &host, TABLELINK *d, const std::string &detail, const std::string &on) {
@@ -66,7 +60,7 @@ int tieDetail(CvHost &host, TABLELINK *d, const std::string &detail, const std::
   CvFieldPairs pairs = cvFieldPairs(texts);
   FMTIEFAULT fault{};
   uint16_t e = cvTieDetail(d, pairs, fault);
-  if (e == FMERR_BADFIELD) return host.wrongArgs("--on " + on + ": " + missingField(fault));
+  if (e == FMERR_BADFIELD) return host.wrongArgs("--on " + on + ": " + cvTieFaultText(fault));
   if (e) return host.fail(e, detail);
   if (pairs.bad < texts.size())
     return host.wrongArgs("--on " + on + ": \"" + texts[pairs.bad] +

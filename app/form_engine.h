@@ -188,6 +188,12 @@ inline uint16_t cvTieDetail(TABLELINK *detail, const CvFieldPairs &pairs, FMTIEF
   return FMTIEDETAIL(detail, static_cast<uint16_t>(master.size()), master.data(), names.data(), &fault);
 }
 
+// What is wrong with a field of a tie: the field named with its table.
+inline std::string cvTieFaultText(const FMTIEFAULT &fault) {
+  const char *table = fault.table && fault.table->tableName ? fault.table->tableName : "";
+  return "Feld \"" + cvToUtf8(fault.field ? fault.field : "") + "\" gibt es in " + cvToUtf8(table) + " nicht";
+}
+
 // The tables of the document open for data as a form opens them (a detail
 // tied to its master through an index its fields lead), else the document
 // saved could not be run: 0, or the exit code after the errors (the

@@ -54,6 +54,8 @@ TEST_F(NewUserMistakes, WrongValuesAreRefusedNamingWhatIsWrong) {
       {"form new n.fsl --table KÜNDEN --detail KÜNDEN --on Nr=Nrx",
        "--on Nr=Nrx: Feld \"Nrx\" gibt es in KÜNDEN.DB nicht"},
       {"form new n.fsl --table KÜNDEN --detail KÜNDEN --on Nr", "\"Nr\" ist kein Paar MASTERFELD=DETAILFELD"},
+      {"form link k.fsl --master KÜNDEN --detail KÜNDEN --on Nr=Nrx",
+       "--on Nr=Nrx: Feld \"Nrx\" gibt es in KÜNDEN.DB nicht"},
       {"filter compile KÜNDEN Straße '\"∞\"'", "„\"∞\"“: "},
       {"form filter k.fsl --table KÜNDEN --field Straße --text '\"∞\"'", "„\"∞\"“: "},
       {"form render k.fsl --record 2 --png x.png", "--record gilt nur mit --data"},
