@@ -88,7 +88,13 @@ class ReadHold {
    * the next read transaction begun. */
   void preferMapping(bool on);
 
-  static constexpr int64_t kMapBytes = int64_t{1} << 30; /* of a file at most */
+  /* The mapping covers the first 8 MiB of a file at most (the root and
+   * upper pages of its indexes, which every lookup touches): a mapped page
+   * counts in the process's memory once read, so a map of the whole file
+   * made every count or walk of a large table as big as the table (1 GiB
+   * allowed: 70 MB for a 1M-record table); beyond the map SQLite reads
+   * through its page cache, which is bounded. */
+  static constexpr int64_t kMapBytes = int64_t{8} << 20;
 
  private:
   friend struct HoldRegistry;
