@@ -25,7 +25,8 @@ int runFormAdd(CvHost &host, const CvArgs &args) {
 
 } // namespace
 
-bool cvRegisterFormAddClass(const char *word, const char *summary, CvFormAddFn fn, std::vector<CvOption> options) {
+bool cvRegisterFormAddClass(const char *word, const char *summary, CvFormAddFn fn,
+                            std::vector<CvOption> options) {
   if (!word || !*word || !fn || cvFindFormAddClass(word)) return false;
   classTable().push_back({word, summary ? summary : "", fn, options});
   options.push_back(cvChoice("class", word, "Klasse des Objekts (Standard " CV_FORM_ADD_DEFAULT_CLASS ")"));
@@ -41,7 +42,8 @@ const CvFormAddClass *cvFindFormAddClass(const std::string &word) {
 
 std::vector<CvFormAddClass> cvFormAddClasses() {
   std::vector<CvFormAddClass> out = classTable();
-  std::sort(out.begin(), out.end(), [](const CvFormAddClass &a, const CvFormAddClass &b) { return a.word < b.word; });
+  std::sort(out.begin(), out.end(),
+            [](const CvFormAddClass &a, const CvFormAddClass &b) { return a.word < b.word; });
   return out;
 }
 

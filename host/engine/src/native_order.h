@@ -20,6 +20,7 @@
 
 #include "driver.h"
 
+#include <atomic>
 #include <eng.h>
 #include <sqlite3.h>
 
@@ -96,10 +97,29 @@ class ReadHold {
    * through its page cache, which is bounded. */
   static constexpr int64_t kMapBytes = int64_t{8} << 20;
 
+  /* This connection's own changes of the records since it opened, seen
+   * through SQLite's update and rollback hooks: the records inserted less
+   * those deleted, the updates, and an epoch that moves whenever changes
+   * may have been undone (a rollback), after which nothing counted before
+   * may be carried on. An order carries its record count over its own
+   * connection's changes with them instead of counting the table again. */
+  struct OwnChanges {
+    int64_t rows = 0;
+    uint64_t updates = 0;
+    uint64_t epoch = 0;
+  };
+  OwnChanges ownChanges() const;
+  /* Changes were undone without a rollback the hook sees (ROLLBACK TO). */
+  void forgetCounts() { ++epoch_; }
+
  private:
   friend struct HoldRegistry;
   void applyMapping(); /* outside a read transaction */
+  static void updateHook(void *hold, int op, const char *db, const char *table, sqlite3_int64 rowid);
+  static void rollbackHook(void *hold);
   sqlite3 *db_;
+  std::atomic<int64_t> rows_{0};
+  std::atomic<uint64_t> updates_{0}, epoch_{0};
   bool held_ = false;
   bool mapWanted_ = true, mapped_ = false;
   int64_t since_ = 0, last_ = 0; /* ms on the steady clock */
