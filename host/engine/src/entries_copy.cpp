@@ -276,7 +276,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   /* One source record into the target: false when the copy must stop
    * (result says why); a record the target refuses only counts as failed. */
   auto copyRow = [&](const Row &srow) {
-    if (SrvInterruptRequested()) { /* Ctrl-C: the copy stops, its target is dropped by the caller */
+    if (SrvInterruptRequested()) { /* Ctrl-C: the copy stops and is dropped whole (below) */
       result = ENGERR_INTERRUPTED;
       return false;
     }
@@ -318,7 +318,10 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
     copyStream(s, maxRecords, n, bad, result, copyRow);
   else
     copyByCursor(sh, s, maxRecords, n, bad, result, copyRow);
-  if (ENGRESULT r = t->table->endBatch(true)) {
+  /* A copy that stops on an error (Ctrl-C, a failed write) is one job: it
+   * is dropped whole, so the target keeps the records it had before. */
+  const bool keep = result == ENGERR_NONE;
+  if (ENGRESULT r = t->table->endBatch(keep); r || !keep) {
     /* Nothing of the copy reached the file. */
     if (!result) result = r;
     bad += n;
