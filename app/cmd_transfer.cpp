@@ -135,10 +135,14 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
     if (shown == CV_EXIT_OK) return host.fail(rc);
     return shown;
   }
+  // Warnings posted along the transfer (records skipped, rows cut) mean
+  // that not everything arrived: they are shown in place of the success
+  // text, and the command fails.
+  uint16_t pending = 0;
+  SrvErrorPending(SrvErrorContextOf(frame), &pending);
+  if (pending) return host.showPendingErrors();
   std::string status = host.frame().statusText(0);
   if (!status.empty()) host.outAnsi(status.c_str());
-  // Warnings posted along a successful transfer (records skipped).
-  host.showPendingErrors();
   return CV_EXIT_OK;
 }
 
@@ -190,7 +194,9 @@ CV_HOST_COMMAND_SPEC(
                  cvText("range", "NAME|A1:C9",
                         "Bereich eines Arbeitsblatts; im Notizbuch mit Seiten: A:A1:C:B10 oder A:A1..C:B10"),
                  cvFlag("names", "die erste Zeile des Bereichs nennt die Felder"),
-                 cvFlag("append", "Datensätze an die vorhandene Tabelle anfügen"),
+                 cvFlag("append",
+                        "Datensätze an die vorhandene Tabelle anfügen (ganz oder gar nicht; übersprungene "
+                        "Datensätze werden gezählt, Ausgang 1)"),
                  cvFlag("every-field-quoted", "jedes Feld steht in Textbegrenzern"),
                  cvFlag("silent", "ohne Fragen und Fortschrittsanzeige (Vorhandenes wird ersetzt)")}});
 CV_HOST_COMMAND_SPEC(

@@ -278,7 +278,7 @@ uint16_t ExportDosTable(TransferRequest *r) {
         fail(rc3);
         fail(TE_INSERT);
       } else if (failed) {
-        post(r, TE_RECORDSSKIPPED); // the others are in
+        postSkipped(r, failed); // the others are in
       }
     }
   }

@@ -76,6 +76,23 @@ uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code) {
   return post(r, code);
 }
 
+uint16_t postSkipped(const TransferRequest *r, uint32_t count) {
+  if (!count) return 0;
+  // The library's text says that records were skipped; the count says how
+  // many, so that a user knows what is missing.
+  std::string text = loadString(TE_RECORDSSKIPPED);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " (%lu %s)", static_cast<unsigned long>(count),
+                count == 1 ? "Datensatz \xFC"
+                             "bersprungen"
+                           : "Datens\xE4"
+                             "tze \xFC"
+                             "bersprungen");
+  text += tail;
+  SrvErrorPostText(errorContext(r), TE_RECORDSSKIPPED, 1, text.c_str());
+  return TE_RECORDSSKIPPED;
+}
+
 uint16_t postFileWrite(const TransferRequest *r) {
   if (errno == ENOSPC || errno == EDQUOT) return post2(r, ENGERR_DISKFULL, TE_FILEWRITE);
   return post(r, TE_FILEWRITE);
@@ -351,7 +368,9 @@ uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName) {
   SrvCloseDatabase(session(r), db);
   EngCloseDatabase(&db);
   if (!r->silent) {
-    std::string text = loadString(IDS_TABLEEXISTS), caption = loadString(IDS_WARNING);
+    // An append keeps the table's records: the question says what happens.
+    std::string text = loadString(r->append ? IDS_APPENDTOTABLE : IDS_TABLEEXISTS);
+    std::string caption = loadString(IDS_WARNING);
     if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
         IDCANCEL)
       return 1;

@@ -163,7 +163,7 @@ uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, con
     return post(r, rc);
   copy.close();
   // Lines the engine could not take are reported; the others are in.
-  if (failed) post(r, TE_RECORDSSKIPPED);
+  postSkipped(r, failed);
   return 0;
 }
 
@@ -246,7 +246,7 @@ uint16_t ExportDelimitedText(TransferRequest *r) {
                                      &copied, &failed, 1))
       return post(r, rc);
     if (uint16_t rc = copy.close()) return rc;
-    if (failed) post(r, TE_RECORDSSKIPPED);
+    postSkipped(r, failed);
   }
   // The engine wrote the table's bytes: the file gets its own code page.
   if (!out.recode(tableCp, textCp)) return postFileWrite(r);

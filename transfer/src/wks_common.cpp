@@ -394,7 +394,7 @@ uint16_t appendRecords(TransferRequest *r, const std::string &from, const std::s
   if (uint16_t rc = EngCopyRecords(src.h, dst.h, 0, nullptr, nullptr, 0, &copied, &failed, 1))
     return post2(r, rc, TE_INSERT);
   // Records the table could not take are reported; the others are in.
-  if (failed) post(r, TE_RECORDSSKIPPED);
+  postSkipped(r, failed);
   return 0;
 }
 

@@ -63,4 +63,29 @@ TEST_F(TrCli, RefusedRequests) {
   EXPECT_EQ(slurp(path("K.DB")), table);
 }
 
+// An append asks whether to append, not whether to overwrite; records the
+// table cannot take are counted, and the command fails instead of saying
+// the import went well.
+TEST_F(TrCli, AppendAsksToAppendAndCountsTheRecordsItSkips) {
+  int rc = cvhost("table create T.DB N:S W:A5");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  spit(path("a.txt"), "1;a\r\n70000;b\r\n2;c\r\n80000;d\r\n");
+  EXPECT_EQ(cvhost("import --append --sep ';' a.txt T.DB"), 1) << out_;
+  EXPECT_NE(out_.find("Tabelle bereits vorhanden. Datens\xC3\xA4tze anf\xC3\xBCgen?"), std::string::npos)
+      << out_;
+  EXPECT_EQ(out_.find("berschreiben"), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("table dump T.DB"), 0);
+  EXPECT_EQ(out_, "N\tW\n") << "declined: nothing appended";
+  EXPECT_EQ(cvhost("--yes import --append --sep ';' a.txt T.DB"), 1) << out_;
+  EXPECT_NE(out_.find("0x8F36"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("(2 Datens\xC3\xA4tze \xC3\xBC"
+                      "bersprungen)"),
+            std::string::npos)
+      << out_;
+  EXPECT_EQ(out_.find("erfolgreich"), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("table dump T.DB"), 0);
+  EXPECT_EQ(out_, "N\tW\n1\ta\n2\tc\n");
+}
+
 } // namespace
