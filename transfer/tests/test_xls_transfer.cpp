@@ -51,6 +51,21 @@ TEST_F(XlsTransfer, ImportsNamesTypesAndValues) {
   EXPECT_EQ(files(), (std::vector<std::string>{"IN.XLS", "T.DB"}));
 }
 
+// A sheet without ROW records whose INDEX leads nowhere (blocks and rows
+// 0) is read by scanning its cell records: every row arrives.
+TEST_F(XlsTransfer, SheetWithoutRowRecordsIsReadByItsCells) {
+  XlsBuilder b = Sample();
+  b.bareCells = true;
+  for (uint16_t r = 3; r < 40; ++r) b.Add(fixture::XNumber(r, 1, r));
+  req_->fieldNamesRow = 1;
+  ASSERT_EQ(importXls(b.Build()), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("T.DB"));
+  ASSERT_EQ(d.status, 0);
+  EXPECT_EQ(names(d), "Artikel,Preis,Datum,FELD004");
+  ASSERT_EQ(d.rows.size(), 39u);
+  EXPECT_EQ(rowsText(d).rfind("Schraube|49.2|2000-01-01|1\nMutter|0.5||0\n|3||\n", 0), 0u) << rowsText(d);
+}
+
 TEST_F(XlsTransfer, ImportsIntoDBaseAndAppends) {
   req_->fieldNamesRow = 1;
   req_->tableKind = TTK_DBASE;
