@@ -95,6 +95,11 @@ TEST_F(WksTransfer, FailuresLeaveNoTable) {
        Cat({WBof(), WRange(0, 0, 0, 1), WInteger(0, 0, 1), Rec(14, Bytes{0xF1, 0, 0, 1, 0}), WEof()}), "A1",
        "A2", TE_BADINPUT},
       {"past IV", Cat({WBof(), WRange(0, 0, 0, 0), WEof()}), "A1", "IW2", TE_RANGETOOBIG},
+      // Later versions keep their cells otherwise: refused, not read as blanks.
+      {"a multi-sheet version", Cat({WBof(0x1000), WRange(0, 0, 0, 0), WInteger(0, 0, 7), WEof()}), "", "",
+       TE_BADINPUT},
+      {"a version after WT1", Cat({WBof(0x5121), WRange(0, 0, 0, 0), WInteger(0, 0, 7), WEof()}), "", "",
+       TE_BADINPUT},
   };
   for (auto &c : cases) {
     std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);

@@ -120,6 +120,7 @@ uint16_t ScanSheetRanges(const std::vector<uint8_t> &bytes, SheetType type, Rang
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
+  if (!SheetBofKnown(rec)) return kErrBadInput;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type == kWksPassword) return kErrPassword;
   while (rec.type != kWksRange) {
@@ -267,6 +268,7 @@ uint16_t InferSheetColumns(const std::vector<uint8_t> &bytes, SheetType type, co
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
+  if (!SheetBofKnown(rec)) return kErrBadInput;
   while (r.Read(rec)) {
     if (!IsCellType(rec.type)) continue;
     SheetCell c;
@@ -294,6 +296,7 @@ uint16_t SheetCellStream::Start() {
   SheetRecord rec;
   if (!reader_.Read(rec)) return kErrRead;
   if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
+  if (!SheetBofKnown(rec)) return kErrBadInput;
   return 0;
 }
 
@@ -381,6 +384,12 @@ PutValue PutCellValue(uint16_t fieldType, const SheetCell &c, NumFormat nf, cons
 }
 
 /* ---------------------------------------------------------------- writer */
+
+bool SheetBofKnown(const SheetRecord &bof) {
+  if (bof.length < 2) return true;
+  const uint16_t v = Get16(bof.data);
+  return v < 0x1000 || v == SheetVersionWord(SheetType::WT1);
+}
 
 uint16_t SheetVersionWord(SheetType type) {
   switch (type) {

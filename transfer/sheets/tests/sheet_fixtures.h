@@ -114,8 +114,8 @@ struct XlsBuilder {
   std::map<uint16_t, std::vector<XCell>> rows;
   bool filepass = false;
   bool noIndex = false;
-  int dateMode = -1; /* >= 0: a DATEMODE record (1: the 1904 date system) */
-  size_t base = 0;   /* stream position of the sheet in a file (a workbook's sheet) */
+  int dateMode = -1;      /* >= 0: a DATEMODE record (1: the 1904 date system) */
+  size_t base = 0;        /* stream position of the sheet in a file (a workbook's sheet) */
   bool bareCells = false; /* as some library writers do: no ROW records, the INDEX's blocks and rows 0 */
 
   void Add(const XCell &c) { rows[cvsheets::Get16(c.data.data())].push_back(c); }
