@@ -154,6 +154,13 @@ bool integerOf(std::string_view text, long long *out) {
   return true;
 }
 
+// Two or more digits of which the first is 0 ("01067"), nothing else.
+bool leadingZero(std::string_view text) {
+  std::string_view s = trim(text);
+  if (s.size() < 2 || s[0] != '0') return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A number as the engine's text driver reads it: digits with '.' or ',' as
 // the decimal mark (the last of them when both appear, the others being
 // thousands marks), an optional sign and exponent; spaces, '$', the euro
@@ -215,7 +222,8 @@ struct Scanner {
     // A text column stays text whatever comes.
     if (d.type == K_TEXT) return takeText(i, v.size());
     auto to = [&](uint16_t kind, std::initializer_list<uint16_t> keep) {
-      if (d.type == K_NONE) {
+      // A short-integer column that meets a larger integer grows to long.
+      if (d.type == K_NONE || (kind == K_LONG && d.type == K_SHORT)) {
         d.type = kind;
         return;
       }
@@ -224,6 +232,9 @@ struct Scanner {
       takeText(i, v.size());
     };
     long long n = 0;
+    // Digits with a leading zero (postcodes, article numbers) are text: a
+    // number would lose the zero.
+    if (leadingZero(v)) return takeText(i, v.size());
     // An integer or a plain decimal is none of the kinds with separators or
     // words (dates, times, logicals), so those tests are left out for them.
     bool integer = integerOf(v, &n);
