@@ -129,7 +129,7 @@ class HostViewer : public ::testing::Test {
 };
 
 TEST_F(HostViewer, ImportWhileTheViewerIsOpenShowsTheNewTable) {
-  std::ofstream(dir_ + "/work/kunden.txt") << "\"Meier\",\"Berlin\"\n\"Schulze\",\"Bonn\"\n";
+  std::ofstream(dir_ + "/work/kunden.txt") << "\"Meier\"\n\"Schulze\"\n";
   HWND viewer = openViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(listed(viewer), (std::vector<std::string>{"kunden.txt"}));

@@ -187,8 +187,9 @@ uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, c
   return 0;
 }
 
-uint16_t ImportDelimitedText(TransferRequest *r) {
-  if (!r->quote) r->quoteAll = 0;
+namespace {
+
+uint16_t importDelimited(TransferRequest *r) {
   std::string tablePath;
   if (!r->append) {
     FLDDESC *descs = nullptr;
@@ -214,6 +215,24 @@ uint16_t ImportDelimitedText(TransferRequest *r) {
   if (rc == 1) return 1; // declined: nothing to show
   if (rc) return post(r, rc);
   return MoveTextIntoTable(r, tablePath, tableDriver(r, tablePath, false));
+}
+
+} // namespace
+
+uint16_t ImportDelimitedText(TransferRequest *r) {
+  if (!r->quote) r->quoteAll = 0;
+  // A file in UTF-16 or UTF-8, or with lone CRs, is read from its rewritten
+  // copy: the request of the import then names that copy.
+  std::string filePath, tablePath;
+  if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
+  if (uint16_t rc = importTablePath(r, &tablePath)) return rc;
+  TempFile scratch;
+  bool rewritten = false;
+  TransferRequest copy = *r;
+  if (uint16_t rc = PrepareTextInput(&copy, filePath, tablePath, &scratch, &rewritten)) return rc;
+  if (!rewritten) return importDelimited(r);
+  std::snprintf(copy.fileName, sizeof copy.fileName, "%s", scratch.path().c_str());
+  return importDelimited(&copy);
 }
 
 uint16_t ExportDelimitedText(TransferRequest *r) {

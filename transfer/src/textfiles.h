@@ -68,4 +68,14 @@ class NewFile {
   bool committed_ = false;
 };
 
+// Rewrites the file of a delimited import into a scratch file beside the
+// table when the scan could not read it as it is: UTF-16 and UTF-8 text
+// (by byte-order mark, by the request's charset, or found valid UTF-8 when
+// ANSI was asked) become ANSI, lone CRs line ends. *rewritten tells whether
+// the scratch file holds the text (the request's charset is then ANSI).
+// 0, or the code posted (a character ANSI lacks, bytes invalid in the
+// charset).
+uint16_t PrepareTextInput(TransferRequest *r, const std::string &filePath, const std::string &tablePath,
+                          TempFile *scratch, bool *rewritten);
+
 } // namespace tran
