@@ -84,9 +84,9 @@ uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code);
 // count in its text); nothing for 0. Answers the code posted, or 0.
 uint16_t postSkipped(const TransferRequest *r, uint32_t count);
 // Posts that a value of record `record` (1-based; a line of a text file)
-// in `field` holds a character, `byte` of code page fromCp, that code page
-// toCp lacks: TE_STRINGCONVERT with the record, the field and the
-// character named. Answers TE_STRINGCONVERT.
+// in `field` (may be empty) holds a character, `byte` of code page fromCp,
+// that code page toCp lacks: TE_STRINGCONVERT with the record, the field
+// and the character named. Answers TE_STRINGCONVERT.
 uint16_t postLackingChar(const TransferRequest *r, unsigned long record, const std::string &field, char byte,
                          uint16_t fromCp, uint16_t toCp);
 // Posts a failed file write (TE_FILEWRITE), led by the engine's full-disk

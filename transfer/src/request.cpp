@@ -111,8 +111,9 @@ uint16_t postLackingChar(const TransferRequest *r, unsigned long record, const s
   std::snprintf(text, sizeof text, loadString(TE_STRINGCONVERT).c_str(), static_cast<long>(record));
   std::string message = text;
   const std::string shown = lossy ? std::string() : "\x84" + std::string(ansi) + "\x93 ";
-  std::snprintf(text, sizeof text, " Feld %s: das Zeichen %s(U+%04X) gibt es in Codeseite %u nicht.",
-                field.c_str(), shown.c_str(), unsigned(cp), unsigned(toCp));
+  const std::string where = field.empty() ? " Das" : " Feld " + field + ": das";
+  std::snprintf(text, sizeof text, "%s Zeichen %s(U+%04X) gibt es in Codeseite %u nicht.", where.c_str(),
+                shown.c_str(), unsigned(cp), unsigned(toCp));
   message += text;
   SrvErrorPostText(errorContext(r), TE_STRINGCONVERT, 1, message.c_str());
   return TE_STRINGCONVERT;

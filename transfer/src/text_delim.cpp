@@ -150,9 +150,11 @@ uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, con
   TempFile converted;
   std::string source = filePath;
   if (copy.textCp != copy.tableCp) {
+    RecodeLoss loss;
     if (!converted.makeBeside(tablePath, "txt") ||
-        !recodeFile(filePath, converted.path(), copy.textCp, copy.tableCp))
-      return post(r, TE_FILEREAD);
+        !recodeFile(filePath, converted.path(), copy.textCp, copy.tableCp, &loss))
+      return loss.line ? postLackingChar(r, loss.line, "", loss.byte, copy.textCp, copy.tableCp)
+                       : post(r, TE_FILEREAD);
     source = converted.path();
   }
   if (uint16_t rc = copy.openText(source, textDrv)) return rc;
@@ -267,8 +269,11 @@ uint16_t ExportDelimitedText(TransferRequest *r) {
     if (uint16_t rc = copy.close()) return rc;
     postSkipped(r, failed);
   }
-  // The engine wrote the table's bytes: the file gets its own code page.
-  if (!out.recode(tableCp, textCp)) return postFileWrite(r);
+  // The engine wrote the table's bytes: the file gets its own code page,
+  // and a character that page lacks refuses the export.
+  RecodeLoss loss;
+  if (!out.recode(tableCp, textCp, &loss))
+    return loss.line ? postLackingChar(r, loss.line, "", loss.byte, tableCp, textCp) : postFileWrite(r);
   if (!out.commit()) return postFileWrite(r);
   return 0;
 }

@@ -97,7 +97,8 @@ uint16_t utf16ToUtf8(const TransferRequest *r, const std::string &in, bool bigEn
     return bigEndian ? (a << 8) | b : (b << 8) | a;
   };
   for (size_t i = 2; i < in.size(); i += 2) {
-    if (i + 1 >= in.size()) return refuse(r, TE_BADINPUT, "Falsche Eingabedatei: UTF-16-Text mit einem Byte zu viel.");
+    if (i + 1 >= in.size())
+      return refuse(r, TE_BADINPUT, "Falsche Eingabedatei: UTF-16-Text mit einem Byte zu viel.");
     uint32_t u = unit(i);
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < in.size() && unit(i + 2) >= 0xDC00 && unit(i + 2) <= 0xDFFF) {
       u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
@@ -120,15 +121,17 @@ uint16_t utf8ToAnsi(const TransferRequest *r, const std::string &in, std::string
     uint32_t cp = 0;
     size_t n = utf8Sequence(in, i, &cp);
     if (n == 0) {
-      std::snprintf(text, sizeof text, "Falsche Eingabedatei: kein g\xFCltiges UTF-8 in Zeile %lu (Byte 0x%02X).",
-                    lineAt(in, i), unsigned(static_cast<unsigned char>(in[i])));
+      std::snprintf(text, sizeof text,
+                    "Falsche Eingabedatei: kein g\xFCltiges UTF-8 in Zeile %lu (Byte 0x%02X).", lineAt(in, i),
+                    unsigned(static_cast<unsigned char>(in[i])));
       return refuse(r, TE_BADINPUT, text);
     }
     char byte = 0;
     int lossy = 0;
     SrvUtf8ToCodePage(kAnsiCodePage, in.data() + i, n, &byte, 1, &lossy);
     if (lossy) {
-      std::snprintf(text, sizeof text, "String konnte nicht konvertiert werden: Zeile %lu. Das Zeichen U+%04X gibt es "
+      std::snprintf(text, sizeof text,
+                    "String konnte nicht konvertiert werden: Zeile %lu. Das Zeichen U+%04X gibt es "
                     "in Codeseite %u nicht.",
                     lineAt(in, i), unsigned(cp), unsigned(kAnsiCodePage));
       return refuse(r, TE_STRINGCONVERT, text);
@@ -169,7 +172,8 @@ uint16_t PrepareTextInput(TransferRequest *r, const std::string &filePath, const
                           TempFile *scratch, bool *rewritten) {
   *rewritten = false;
   char native[SRV_MAXPATH * 3];
-  if (!SrvPathToNative(filePath.c_str(), native, sizeof native)) std::snprintf(native, sizeof native, "%s", filePath.c_str());
+  if (!SrvPathToNative(filePath.c_str(), native, sizeof native))
+    std::snprintf(native, sizeof native, "%s", filePath.c_str());
   std::ifstream f(native, std::ios::binary);
   if (!f) return 0; // the scan reports the file it cannot open
   std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -97,7 +97,25 @@ uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest 
   return 0;
 }
 
-ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi) {
+namespace {
+
+// The first character of a table's text that ANSI lacks (its byte).
+bool firstLacking(ENGLD ld, const std::string &s, char *byte) {
+  for (char ch : s) {
+    char a = 0;
+    uint16_t lossy = 0;
+    if (EngNativeToAnsi(ld, &a, &ch, 1, &lossy) == 0 && lossy) {
+      *byte = ch;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi,
+                           LackingChar *lacking) {
   std::vector<uint8_t> v(size_t(f.length) + 64 > 512 ? size_t(f.length) + 64 : 512, 0);
   uint16_t blank = 0;
   if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return ExportValue::Blank();
@@ -111,6 +129,7 @@ ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld
       std::string a(s.size() + 1, '\0');
       uint16_t lossy = 0;
       if (EngNativeToAnsi(ld, a.data(), s.c_str(), uint32_t(s.size()), &lossy) == 0) {
+        if (lossy && lacking && !lacking->found) lacking->found = firstLacking(ld, s, &lacking->byte);
         a.resize(s.size());
         s = a;
       }

@@ -84,6 +84,28 @@ TEST_F(DosTable, TextIsConvertedAndACharacterTheDosPageLacksIsRefused) {
   EXPECT_EQ(out_, "Name\tStempel\nM\xC3\xBCller\t\n\xC3\x84rger\t\n") << "the old target stays";
 }
 
+// A table in the DOS page exported as ANSI text or sheet: a character ANSI
+// lacks refuses the export, named, instead of becoming '?'.
+TEST_F(DosTable, AnsiExportsOfADosTableRefuseWhatAnsiLacks) {
+  if (cvhost("table list") == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_TRUE(make("SRC.DB", "Name:A10", "Name\nab\n")) << out_;
+  ASSERT_EQ(cvhost("--yes export --type dos-table SRC.DB DOS.DB"), 0) << out_;
+  spit(path("more.txt"), "Name\nx\xE2\x94\x80y\n"); // a box-drawing line, in the DOS page only
+  ASSERT_EQ(cvhost("table load DOS.DB more.txt"), 0) << out_;
+  const struct {
+    const char *args, *file, *said;
+  } cases[] = {
+      {"export --type xls DOS.DB out.xls", "out.xls", "Zeile 2. Feld Name: das Zeichen (U+2500)"},
+      {"export DOS.DB out.txt", "out.txt", "Zeile 2. Das Zeichen (U+2500)"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cvhost(c.args), 1) << c.args << "\n" << out_;
+    EXPECT_NE(out_.find(std::string(c.said) + " gibt es in Codeseite 1252 nicht."), std::string::npos)
+        << out_;
+    EXPECT_FALSE(fs::exists(path(c.file))) << c.args;
+  }
+}
+
 TEST_F(DosTable, FieldsBeyondTheLevelsLimitsAreDroppedAndNamed) {
   if (cvhost("table list") == -1) GTEST_SKIP() << "cvhost is not built";
   std::string fields;
