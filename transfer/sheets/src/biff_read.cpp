@@ -546,7 +546,7 @@ PutValue PutExcelValue(uint16_t fieldType, uint16_t width, const ExcelCell &c) {
   }
   case kFldDate:
     if (IsDateNumber(cls) && std::isfinite(c.number) && std::fabs(c.number) < 3.0e6)
-      return PutValue::MakeDate(int32_t(c.number) + kDayOffset);
+      return PutValue::MakeDate(DateOfSheetDay(int32_t(c.number)));
     return PutValue::MakeBlank();
   case kFldLogical:
   case kFldShort:

@@ -342,7 +342,7 @@ XlsCell XlsCellFor(const ExportField &f, const ExportValue &v) {
   case kFldTimestamp: label(v.text); break;
   case kFldDate:
     c.kind = XlsCell::Number;
-    c.number = double(v.integer - kDayOffset);
+    c.number = double(SheetDayOfDate(int32_t(v.integer)));
     c.xf = 20;
     c.width = 8;
     break;

@@ -356,17 +356,17 @@ PutValue PutSheetValue(uint16_t fieldType, const SheetCell &c, const SheetTextFo
 PutValue PutCellValue(uint16_t fieldType, const SheetCell &c, NumFormat nf, const SheetTextFormats &fmt) {
   auto dayOf = [](double d) -> int32_t {
     if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return 0;
-    return int32_t(d) + kDayOffset;
+    return DateOfSheetDay(int32_t(d));
   };
   switch (c.type) {
   case kWksInteger:
     if (fieldType == kFldText) {
-      if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(int32_t(c.integer) + kDayOffset));
+      if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(DateOfSheetDay(int32_t(c.integer))));
       if (nf == NumFormat::Currency) return PutValue::MakeText(fmt.money(c.integer));
       return PutValue::MakeText(std::to_string(c.integer));
     }
     if (fieldType == kFldFloat) return PutValue::MakeDouble(c.integer);
-    if (nf == NumFormat::Date) return PutValue::MakeDate(int32_t(c.integer) + kDayOffset);
+    if (nf == NumFormat::Date) return PutValue::MakeDate(DateOfSheetDay(int32_t(c.integer)));
     return PutValue::MakeInt(c.integer);
   case kWksNumber:
     if (fieldType == kFldText) {
@@ -478,7 +478,7 @@ void SheetWriter::Cell(const ExportField &f, const ExportValue &v, unsigned col,
   case kFldText:
   case kFldTime:
   case kFldTimestamp: Label(col, row, kFmtGeneral, v.text); break;
-  case kFldDate: Number(col, row, kFmtDate, double(v.integer - kDayOffset)); break;
+  case kFldDate: Number(col, row, kFmtDate, double(SheetDayOfDate(int32_t(v.integer)))); break;
   case kFldLogical: Label(col, row, kFmtGeneral, v.integer ? "T" : "F"); break;
   case kFldShort: Integer(col, row, int16_t(v.integer)); break;
   case kFldLong:

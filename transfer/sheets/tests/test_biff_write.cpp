@@ -194,7 +194,7 @@ TEST(SheetsXlsCells, ByFieldType) {
     uint16_t xf, width;
   } cases[] = {
       {{"t", kFldText, 0}, ExportValue::Text("Hallo"), XlsCell::Label, 0, "Hallo", 15, 5},
-      {{"d", kFldDate, 0}, ExportValue::Int(693594 + 1), XlsCell::Number, 1.0, "", 20, 8},
+      {{"d", kFldDate, 0}, ExportValue::Int(693596), XlsCell::Number, 1.0, "", 20, 8}, /* 1 January 1900 */
       {{"l", kFldLogical, 0}, ExportValue::Int(1), XlsCell::Number, 1, "", 0, 1},
       {{"s", kFldShort, 0}, ExportValue::Int(-123), XlsCell::Number, -123, "", 0, 4},
       {{"u", kFldUShort, 0}, ExportValue::Int(65535), XlsCell::Number, 65535, "", 0, 5},
