@@ -267,6 +267,7 @@ uint16_t ExportDosTable(TransferRequest *r) {
   std::string targetPath, sourcePath;
   if (uint16_t rc = exportPaths(r, &targetPath, &sourcePath)) return rc;
   ExportSource src{r};
+  src.keepBlobs = true; // memo and picture fields go into the DOS table
   if (uint16_t rc = src.open(sourcePath, 0xFFFF)) return rc;
   const std::string target = toEngine(targetPath);
   // A target that exists is locked against other writers while it is

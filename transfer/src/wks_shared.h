@@ -117,6 +117,7 @@ struct ExportSource {
   std::vector<uint8_t> buf;
   uint32_t records = 0;
   ENGLD ld = nullptr;
+  bool keepBlobs = false; // false: memo and blob fields are left out of descs
   ~ExportSource();
   // maxFields: more fields give TE_EXPORT256 (posted) before anything is
   // written.
