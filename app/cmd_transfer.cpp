@@ -49,6 +49,15 @@ bool charOption(const std::string &v, char *out) {
   return true;
 }
 
+// Frees a request with what the library hung on it: the range list of a
+// sheet's scan (also the one a silent import makes itself) and a
+// notebook's style table.
+void freeRequest(TransferRequest *r) {
+  CLEANUPLINKEDLIST(nullptr, r);
+  SrvFree(r->styleTable);
+  SrvFree(r);
+}
+
 int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   std::string file, table, spec, error;
   if (!cvAnsiName(a.operand(import ? 0 : 1), &file, &error) ||
@@ -67,8 +76,7 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   std::snprintf(r->tableName, sizeof r->tableName, "%s", table.c_str());
   auto bad = [&](const std::string &text) {
-    SrvFree(r->styleTable);
-    SrvFree(r);
+    freeRequest(r);
     return host.wrongArgs(text);
   };
   if (file.size() >= sizeof r->fileName || table.size() >= sizeof r->tableName) return bad("Name zu lang");
@@ -118,16 +126,14 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
     if (rc == 1) return bad(rangeError);
     if (rc) {
       int shown = host.showPendingErrors();
-      SrvFree(r->styleTable);
-      SrvFree(r);
+      freeRequest(r);
       return shown == CV_EXIT_OK ? host.fail(uint16_t(rc)) : shown;
     }
   }
 
   host.frame().clearLog();
   uint16_t rc = import ? DOIMPORTENGINE(r) : DOEXPORTENGINE(r);
-  SrvFree(r->styleTable); // a notebook scan's style table
-  SrvFree(r);
+  freeRequest(r);
   if (rc == 1) {
     host.out(import ? "Abgebrochen: die vorhandene Tabelle bleibt unverändert."
                     : "Abgebrochen: die vorhandene Datei bleibt unverändert.");
