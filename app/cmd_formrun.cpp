@@ -183,6 +183,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
     if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) rc = CV_EXIT_FAILURE;
     if (rc == CV_EXIT_OK) {
       FMDESIGNMODE(d);
+      if (!out.empty()) out = cvSavedFileName(d->designType, out); // the name the save writes
       if (!out.empty()) rc = cvMayReplaceFile(host, out);
       if (!out.empty() && rc == CV_EXIT_OK) rc = cvSaveForm(host, d, out);
     }
