@@ -165,7 +165,8 @@ inline std::string cvSavedFileName(uint16_t designType, const std::string &file)
 // without them. CV_EXIT_FAILURE when the save failed (its errors shown,
 // naming the file), the usage code when a container would drop methods or
 // 1252 cannot hold the name.
-inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &named, const char *done = "Gespeichert") {
+inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &named,
+                      const char *done = "Gespeichert") {
   const std::string file = cvSavedFileName(doc->designType, named);
   if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
   if (file != named)
