@@ -114,6 +114,7 @@ int waitStep(const CvInputStep &s, const std::string &script) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
   const std::string path = cvToUtf8(s.text);
   while (!path.empty() && access(path.c_str(), F_OK) != 0) {
+    if (SrvInterruptRequested()) return CV_EXIT_FAILURE; // Ctrl-C ends the wait at the next poll
     if (std::chrono::steady_clock::now() > deadline)
       return scriptError(script, s.line,
                          "no file \"" + path + "\" after " + std::to_string(kWaitSeconds) + " s");
@@ -133,6 +134,14 @@ int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &s
   FDMDOACTION(d, nullptr, code);
   CvTestPumpUntilIdle(0);
   return CV_EXIT_OK;
+}
+
+// After Ctrl-C: the edit in progress is dropped as the cancel action drops
+// it, so that leaving data mode posts nothing half typed.
+void dropPendingEdit(FORMMGR *d) {
+  if (!(d->runFlags & RF_RECORDLOCKED)) return;
+  FDMDOACTION(d, nullptr, ACT_CANCEL_RECORD);
+  CvTestPumpUntilIdle(0);
 }
 
 // Leaves data mode, posting the edited record; false when it stays.
@@ -169,6 +178,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   std::fflush(stdout);
   int rc = CV_EXIT_OK;
   for (const CvInputStep &s : CvAnswerScriptInput()) {
+    if (SrvInterruptRequested()) break;
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
     if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
@@ -178,6 +188,10 @@ int runFormRun(CvHost &host, const CvArgs &args) {
       rc = CV_EXIT_USAGE;
       break;
     }
+  }
+  if (SrvInterruptRequested() && IsWindow(w) && documentOf(w) == d) {
+    dropPendingEdit(d);
+    rc = CV_EXIT_FAILURE; // nothing is saved; the host reports the break
   }
   if (IsWindow(w) && documentOf(w) == d) {
     if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) rc = CV_EXIT_FAILURE;

@@ -105,6 +105,24 @@ TEST_F(FormRunCli, AWaitForAFileNamedWithUmlautsSeesIt) {
   EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 2 von 3"), std::string::npos) << r.out;
 }
 
+// Ctrl-C while a wait line waits for a file that never comes: the break is
+// seen at the next poll (not after the wait's 30 seconds), the half-typed
+// name is dropped as a cancel drops it, and the table keeps its record.
+TEST_F(FormRunCli, CtrlCDuringAWaitDropsTheHalfTypedRecord) {
+  write("s.txt", "key F9\n"
+                 "key Tab\n"
+                 "text \"Zorro\"\n"
+                 "wait \"nie.flag\"\n");
+  const std::string started = "for i in $(seq 200); do grep -q 'Zeile 3' out.txt && break; sleep 0.05; done";
+  CvhostResult r = shell("cd '" + dir.string() + "' && { (" + command("form run k.fsl --script s.txt", "") +
+                         ") >out.txt 2>&1 & pid=$!; " + started + "; kill -INT $pid; wait $pid; echo rc=$?; }");
+  EXPECT_NE(r.out.find("rc=130"), std::string::npos) << r.out << read("out.txt");
+  EXPECT_NE(read("out.txt").find("abgebrochen (Strg+C)"), std::string::npos) << read("out.txt");
+  std::string table = run("table dump KUNDEN.DB").out;
+  EXPECT_EQ(table.find("Zorro"), std::string::npos) << table;
+  EXPECT_NE(table.find("1\tAnna"), std::string::npos) << table;
+}
+
 TEST_F(FormRunCli, RenderInDataModeDrawsARecord) {
   CvhostResult r = run("form render k.fsl --data --record 2 --png d.png");
   ASSERT_EQ(r.code, 0) << r.out;
