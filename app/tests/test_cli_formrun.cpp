@@ -114,8 +114,9 @@ TEST_F(FormRunCli, CtrlCDuringAWaitDropsTheHalfTypedRecord) {
                  "text \"Zorro\"\n"
                  "wait \"nie.flag\"\n");
   const std::string started = "for i in $(seq 200); do grep -q 'Zeile 3' out.txt && break; sleep 0.05; done";
-  CvhostResult r = shell("cd '" + dir.string() + "' && { (" + command("form run k.fsl --script s.txt", "") +
-                         ") >out.txt 2>&1 & pid=$!; " + started + "; kill -INT $pid; wait $pid; echo rc=$?; }");
+  CvhostResult r =
+      shell("cd '" + dir.string() + "' && { (" + command("form run k.fsl --script s.txt", "") +
+            ") >out.txt 2>&1 & pid=$!; " + started + "; kill -INT $pid; wait $pid; echo rc=$?; }");
   EXPECT_NE(r.out.find("rc=130"), std::string::npos) << r.out << read("out.txt");
   EXPECT_NE(read("out.txt").find("abgebrochen (Strg+C)"), std::string::npos) << read("out.txt");
   std::string table = run("table dump KUNDEN.DB").out;
