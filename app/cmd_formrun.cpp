@@ -136,8 +136,9 @@ int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &s
   return CV_EXIT_OK;
 }
 
-// After Ctrl-C: the edit in progress is dropped as the cancel action drops
-// it, so that leaving data mode posts nothing half typed.
+// After Ctrl-C, or a record that could not be posted: the edit in progress
+// is dropped as the cancel action drops it, so that closing the window
+// (which leaves data mode by force) posts nothing.
 void dropPendingEdit(FORMMGR *d) {
   if (!(d->runFlags & RF_RECORDLOCKED)) return;
   FDMDOACTION(d, nullptr, ACT_CANCEL_RECORD);
@@ -194,7 +195,10 @@ int runFormRun(CvHost &host, const CvArgs &args) {
     rc = CV_EXIT_FAILURE; // nothing is saved; the host reports the break
   }
   if (IsWindow(w) && documentOf(w) == d) {
-    if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) rc = CV_EXIT_FAILURE;
+    if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) {
+      rc = CV_EXIT_FAILURE;
+      dropPendingEdit(d); // not posted, as printed: closing the window must not post it
+    }
     if (rc == CV_EXIT_OK) {
       FMDESIGNMODE(d);
       if (!out.empty()) out = cvSavedFileName(d->designType, out); // the name the save writes

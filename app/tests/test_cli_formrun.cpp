@@ -95,6 +95,30 @@ TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
   EXPECT_EQ(records(), 3);
 }
 
+// The validation example of docs/language.md on a record that has a name:
+// the method sees the name the user has just deleted, refuses, and the
+// record keeps its name.
+TEST_F(FormRunCli, ACanDepartMethodSeesTheValueBeingEdited) {
+  write("leer.txt", "// Ohne Namen geht es nicht weiter\n"
+                    "if Name = \"\" then\n"
+                    "  message \"Bitte einen Namen eingeben.\", \"Kunden\"\n"
+                    "  refuse\n"
+                    "end if\n");
+  ASSERT_EQ(run("form code k.fsl --object Name --event CanDepart --text leer.txt").code, 0);
+  write("s.txt", "key F9\n"
+                 "key Tab\n"
+                 "key Delete\n"
+                 "key Tab\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Bitte einen Namen eingeben."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 4: KUNDEN.DB: Datensatz 1 von 3, gesperrt | Editieren | Feld \"Name\""),
+            std::string::npos)
+      << "the focus stays on the emptied field\n"
+      << r.out;
+  EXPECT_NE(run("table dump KUNDEN.DB").out.find("1\tAnna"), std::string::npos);
+}
+
 // The script's texts are 1252, the file's name on disk UTF-8: a wait for
 // a file named with umlauts sees it (it once waited its 30 seconds).
 TEST_F(FormRunCli, AWaitForAFileNamedWithUmlautsSeesIt) {
