@@ -58,3 +58,22 @@ TEST_F(HostFormCalc, ARefusedExpressionLeavesTheFileAlone) {
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("Codedatei"), std::string::npos) << r.out;
 }
+
+// A calculation of special values alone changes with the record; one that
+// cannot be computed shows its error text, never a blank.
+TEST_F(HostFormCalc, SpecialValuesFollowTheRecordAndADivisionByZeroIsAnError) {
+  ASSERT_EQ(run("form calc a.fsl --expr '@Datensatz' --name Nummer", env()).code, 0);
+  ASSERT_EQ(run("form calc a.fsl --expr 'Betrag / 0' --name Quote", env()).code, 0);
+  struct Case {
+    int record;
+    const char *number, *quote;
+  } cases[] = {{1, "Wert Nummer: 1\n", "Wert Quote: #Fehler\n"},
+               {2, "Wert Nummer: 2\n", "Wert Quote: #Fehler\n"},
+               {3, "Wert Nummer: 3\n", "Wert Quote: #Fehler\n"}};
+  for (const Case &c : cases) {
+    CvhostResult r = run("form values a.fsl --record " + std::to_string(c.record), env());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.number), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.quote), std::string::npos) << r.out;
+  }
+}

@@ -78,6 +78,11 @@ uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 // The value as text into out (size bytes, FF_VALUETEXT_MAX expected): ""
 // when blank or on an error. 0 or the code.
 uint16_t FFgetValueText(FORMOBJ *field, char *out, int size);
+// The text the field shows for its value: FFgetValueText's, except that a
+// calculated field whose last evaluation failed (a division by zero, an
+// operand's error) shows the error text IDS_CALCERROR instead of a blank
+// that could not be told from a blank value.
+uint16_t FFshownValueText(FORMOBJ *field, char *out, int size);
 // The value type a read fills in: RS2VT_TEXT when run is 0; the kept
 // value's type for unbound and calculated fields; else the value type of
 // the bound engine field.
