@@ -96,6 +96,11 @@ uint16_t FFconvertToText(const FIELDVALUE *value, char *out, int size);
 // ---- display formats ------------------------------------------------------------------------------
 // The display-format id for the field's current type, 0 when it has none.
 uint16_t FFgetFormatId(FORMOBJ *field);
+// The five format ids a value read from the field carries: the field's,
+// except that a money value whose number slot holds the user's number
+// format (the one every new field starts with) shows the user's money
+// format, with its currency and two places.
+void FFdisplayFormats(const FORMFIELD *field, uint16_t out[5]);
 // Makes the field's five format ids suit its binding.
 void FFvalidateFormatId(FORMOBJ *field);
 // Nonzero when the format id suits the binding's type.
