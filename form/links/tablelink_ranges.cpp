@@ -12,6 +12,8 @@
 #include "srv.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,28 +34,36 @@ std::vector<std::string> rangeTexts(const TABLELINK *l) {
   return v;
 }
 
+// A number of a range text, in the user's number format ([intl]), as the
+// form shows numbers and the filter language reads them ("1.000" is a
+// thousand, "1,5" one and a half); money may carry its currency. False when
+// the text is no number, or no whole number in lo..hi for an integer field.
+bool rangeNumber(const std::string &text, const FLDDESC *d, double lo, double hi, double *out) {
+  uint16_t format =
+      d->type == ENG_FLD_FLOAT && d->subType == ENG_SUB_MONEY ? uint16_t(SRVFMT_MONEY) : uint16_t(0);
+  if (text.empty() || SrvParseNumber(text.c_str(), format, out)) return false;
+  return d->type == ENG_FLD_FLOAT || (*out == std::floor(*out) && *out >= lo && *out <= hi);
+}
+
 // Puts a text into a field of the buffer, converted to the field's type.
 uint16_t putText(TABLELINK *l, uint16_t field, void *buf, const std::string &text) {
   const FLDDESC *d = FMFLDDESC(l, field);
   if (!d) return FMERR_BADFIELD;
-  char *end = nullptr;
+  double v = 0;
   switch (d->type) {
   case ENG_FLD_ZSTRING: return EngPutFieldValue(l->cursor, field, buf, text.c_str());
   case ENG_FLD_INT16: {
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || v < -32768 || v > 32767) return ENGERR_INVALIDPARAM;
+    if (!rangeNumber(text, d, INT16_MIN, INT16_MAX, &v)) return ENGERR_INVALIDPARAM;
     int16_t s = static_cast<int16_t>(v);
     return EngPutFieldValue(l->cursor, field, buf, &s);
   }
   case ENG_FLD_INT32: {
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end) return ENGERR_INVALIDPARAM;
+    if (!rangeNumber(text, d, INT32_MIN, INT32_MAX, &v)) return ENGERR_INVALIDPARAM;
     int32_t s = static_cast<int32_t>(v);
     return EngPutFieldValue(l->cursor, field, buf, &s);
   }
   case ENG_FLD_FLOAT: {
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end) return ENGERR_INVALIDPARAM;
+    if (!rangeNumber(text, d, 0, 0, &v)) return ENGERR_INVALIDPARAM;
     return EngPutFieldValue(l->cursor, field, buf, &v);
   }
   case ENG_FLD_DATE: { // written with the default date format
