@@ -36,6 +36,31 @@ TEST_F(FormCli, DamagedAndMissingFilesAreRefused) {
   EXPECT_EQ(run("form new --object Unsinn").code, 2);
 }
 
+// A code file takes the extension of its kind: the command prints, and
+// asks about, the file it writes, never the name given.
+TEST_F(FormCli, NewSavesUnderTheNameItPrintsAndAsksAboutThatFile) {
+  struct Case {
+    const char *args, *saved;
+  } cases[] = {{"form new b.fsl --kind report", "b.rsl"},
+               {"form new s.fsl --kind script", "s.ssl"},
+               {"form new f.fsl", "f.fsl"},
+               {"form new c.fsv --kind report", "c.fsv"}};
+  for (const Case &c : cases) {
+    CvhostResult made = run(c.args);
+    ASSERT_EQ(made.code, 0) << c.args << made.out;
+    EXPECT_NE(made.out.find(std::string("Gespeichert: ") + c.saved), std::string::npos) << c.args << made.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / c.saved)) << c.args;
+  }
+  write("b.rsl", "edited");
+  CvhostResult kept = run("form new b.fsl --kind report");
+  EXPECT_EQ(kept.code, 1) << kept.out;
+  EXPECT_NE(kept.out.find("Abgebrochen"), std::string::npos) << kept.out;
+  EXPECT_EQ(read("b.rsl"), "edited") << "an existing report is replaced only when the question is answered";
+  EXPECT_EQ(run("form new b.fsl --kind report --yes").code, 0);
+  EXPECT_NE(read("b.rsl"), "edited");
+  EXPECT_FALSE(std::filesystem::exists(dir / "b.fsl"));
+}
+
 TEST_F(FormCli, ToolsListAndSaveTheDefaultSheet) {
   CvhostResult r = run("form tools --save Eigene");
   ASSERT_EQ(r.code, 0) << r.out;
