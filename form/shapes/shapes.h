@@ -16,6 +16,7 @@
 #include <rs2value.h>
 
 #include <cstdint>
+#include <vector>
 
 // ---- records ------------------------------------------------------------------------------------
 
@@ -48,6 +49,7 @@ struct FORMBUTTON {
   uint8_t style;    // for the face painter
   VALUEREC on, off; // on- and off-value (owned unless FOF_SHAREDVALUES)
   FORMOBJ *caption; // caption text object (class 7) or null; a stored index until fix-up
+  bool toggling;    // inside its own toggle event (not stored)
 };
 enum : uint8_t {
   BTS_ON = 0x01,
@@ -56,11 +58,38 @@ enum : uint8_t {
   BTS_CHECKFIELD = 0x08, // generated check box of a Field
   BTS_AUTOPLACED = 0x10, // a push button keeps its caption centred
   BTS_PENDING = 0x20,    // the mouse went down on it, or a press is in progress
+  BTS_SHARED = 0x80,     // the values belong to another Button (a shallow copy); never stored
+  BTS_STORED = 0x3F,     // the bits a file keeps
 };
-enum : uint16_t {
-  BTN_REC_TAG = 16,
-  BTF_SHAREDVALUES = 0x0010, // head state word: the values belong to another Button
-};
+enum : uint16_t { BTN_REC_TAG = 16, BTN_V_STYLE = 3, BTN_V_CAPTION = 2 };
+
+// The Button's record 16: encoder and bounded decoder. The decoder checks
+// every length against the record and refuses (FMERR_READ) a record too
+// short for what it announces, a text without its zero byte, or a value
+// that cannot be made; the Button then keeps its values as they were.
+std::vector<uint8_t> BTNwriteRecord(const FORMBUTTON *button, uint16_t captionIndex);
+uint16_t BTNreadRecord(FORMBUTTON *button, const uint8_t *data, size_t size, uint16_t version);
+
+// Button operations (button.cpp, button_events.cpp).
+FORMOBJ *BTNmakeLabel(FORMBUTTON *button, FORMMGR *document);
+void BTNlayoutLabel(FORMBUTTON *button, FORMOBJ *caption);
+void BTNdetachLabel(FORMBUTTON *button);
+uint16_t BTNpress(FORMBUTTON *button);
+void BTNtoggle(FORMBUTTON *button);
+void BTNrelease(FORMBUTTON *button);
+FORMBUTTON *BTNnextInGroup(FORMBUTTON *button, uint16_t action);
+void BTNrepaint(FORMBUTTON *button);
+// The Field the Button belongs to, or null.
+FORMFIELD *BTNfield(const FORMBUTTON *button);
+
+// What the Field's display services do with its generated Buttons
+// (button_field.cpp; the Field's display types 3 and 4).
+FORMBUTTON *FFfirstOnButton(FORMOBJ *field);
+uint16_t FFvalueFromButtons(FORMOBJ *field, VALUEREC *out);
+void FFbeginButtonEdit(FORMOBJ *field);
+void FFclearOtherButtons(FORMOBJ *field, FORMBUTTON *button);
+inline FORMBUTTON *BTNof(void *o) { return static_cast<FORMBUTTON *>(o); }
+bool BTNisButton(const void *object);
 
 // Continuation of a Box split over pages (16 bytes, SrvAlloc).
 struct BOXCONT {
