@@ -17,12 +17,14 @@
 #include <cvhost/formadd.h>
 
 #include "form_engine.h"
+#include "formadd_shapes.h"
 
 #include <fmobject.h>
 #include <fmservices.h>
 #include <fmshapes.h>
 #include <formfield.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -192,3 +194,72 @@ CV_FORM_ADD_CLASS("line", "eine Linie oder Viertelellipse mit Pfeilspitzen", add
 CV_FORM_ADD_CLASS("ellipse", "eine Ellipse mit Rahmen, Füllung und Muster", addShape, {kOptions});
 CV_FORM_ADD_CLASS("button", "ein Schalter: Druckknopf, Optionsfeld oder Kontrollkästchen", addShape,
                   {kOptions});
+
+// ---- the buttons of a Field of display type 3 or 4 ---------------------------------------------
+
+namespace {
+
+void *firstButtonOf(void *field) {
+  for (RS2OBJECT *c = Rs2Head(field)->firstChild; c; c = c->next)
+    if (c->cls == Rs2ClassByName("Button")) return c;
+  return nullptr;
+}
+
+// A generated radio button of the field holding the value, with a caption.
+uint16_t addRadioButton(FORMMGR *doc, void *field, const std::string &value) {
+  void *b = FMCREATEOBJECTOFCLASS(doc, Rs2ClassByName("Button"));
+  if (!b) return SRVERR_NOMEM;
+  RS2RECT r{0, 100, 1440, 460};
+  Rs2SetObjectRect(b, &r);
+  uint8_t kind = BTN_KIND_RADIO;
+  uint16_t e = setProp(b, BTN_P_KIND, &kind);
+  VALUEREC v;
+  Rs2InitValue(&v);
+  if (!e) e = Rs2SetTextValue(&v, value.c_str());
+  if (!e) e = setProp(b, BTN_P_ONVALUE, &v);
+  Rs2FreeValue(&v);
+  auto insert = Rs2Slot<RS2_INSERTCHILD>(Rs2Head(field)->cls, FO_insertChild);
+  if (!e && (!insert || insert(field, b, 1, nullptr, 0))) e = SRVERR_FAILED;
+  if (e) return Rs2DestroyObject(b), e;
+  FMobj(b)->foFlags |= FOF_UNGROUPABLE; // a generated child of the field
+  Rs2Head(b)->owner = field;
+  FMobj(b)->ownerObj = FMobj(field);
+  return addCaption(doc, b, value, kind);
+}
+
+} // namespace
+
+uint16_t cvSetFieldChoices(FORMMGR *doc, void *field, uint16_t display,
+                           const std::vector<std::string> &values) {
+  uint16_t e = 0;
+  if (display == FDT_RADIO) {
+    for (const std::string &v : values)
+      if ((e = addRadioButton(doc, field, v))) return e;
+  } else if (display == FDT_CHECKBOX) {
+    if (values.size() != 2) return FMERR_BADVALUE;
+    void *box = firstButtonOf(field);
+    if (!box) return SRVERR_FAILED;
+    VALUEREC off, on;
+    Rs2InitValue(&off), Rs2InitValue(&on);
+    e = Rs2SetTextValue(&off, values[0].c_str());
+    if (!e) e = Rs2SetTextValue(&on, values[1].c_str());
+    if (!e) e = setProp(box, BTN_P_OFFVALUE, &off);
+    if (!e) e = setProp(box, BTN_P_ONVALUE, &on);
+    Rs2FreeValue(&off), Rs2FreeValue(&on);
+    if (e) return e;
+  } else {
+    return FMERR_BADVALUE;
+  }
+  // Setting the type once more lays the buttons out with their captions;
+  // the field then grows to hold them.
+  if ((e = setProp(field, FFP_DISPLAYTYPE, &display))) return e;
+  RS2RECT r, inner{0, 0, 0, 0};
+  Rs2GetObjectRect(field, &r);
+  if (auto get = Rs2Slot<FO_GETINNERRECT>(Rs2Head(field)->cls, FO_getInnerRect)) get(field, &inner);
+  for (RS2OBJECT *c = Rs2Head(field)->firstChild; c; c = c->next) {
+    r.right = std::max(r.right, r.left + c->left + c->width - inner.right);
+    r.bottom = std::max(r.bottom, r.top + c->top + c->height - inner.bottom);
+  }
+  Rs2SetObjectRect(field, &r);
+  return 0;
+}

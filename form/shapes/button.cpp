@@ -92,6 +92,8 @@ uint16_t Button_fixup(void *self, void *arg) {
   if (auto parent = parentSlot<RS2_FIXUP>(FO_fixup))
     if (uint16_t e = parent(self, arg)) return e;
   FORMBUTTON *b = BTNof(self);
+  // The file keeps the owner in FormObj's record: the head's link follows it.
+  if (b->obj.ownerObj && !b->obj.head.owner) b->obj.head.owner = b->obj.ownerObj;
   auto *table = static_cast<FOFIXUPTABLE *>(arg);
   uintptr_t index = reinterpret_cast<uintptr_t>(b->caption);
   b->caption = table && index ? FMobj(FOobjectFromIndex(table->objects, table->count, index)) : nullptr;
@@ -374,7 +376,11 @@ uint16_t Button_getProperty(void *self, uint16_t id, uint16_t part, void *v) {
 uint16_t Button_setRunMode(void *self, uint16_t on) {
   auto parent = parentSlot<RS2_SETRUNMODE>(FO_setRunMode);
   uint16_t r = parent ? parent(self, on) : 0;
-  if (on) BTNof(self)->state &= ~(BTS_ON | BTS_PRESSED);
+  if (on) {
+    BTNof(self)->state &= ~(BTS_ON | BTS_PRESSED);
+    // The Field sets the state from its value when it next shows it.
+    if (FORMFIELD *f = BTNfield(BTNof(self))) f->valueFlags |= FVL_STALE;
+  }
   return r;
 }
 

@@ -91,6 +91,7 @@ FORMBUTTON *newButton(FORMOBJ *field, uint8_t kind) {
   b->obj.foFlags |= BF_GENERATEDCHILD;
   insertInto(field, b);
   b->obj.head.owner = field;
+  b->obj.ownerObj = field; // what the file keeps
   if (d)
     if (FORMOBJ *caption = BTNmakeLabel(b, d)) {
       RS2RECT c{CAPTION_LEFT, CAPTION_TOP, CAPTION_LEFT + CAPTION_W, CAPTION_TOP + CAPTION_H};
