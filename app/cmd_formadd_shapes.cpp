@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -263,3 +265,59 @@ uint16_t cvSetFieldChoices(FORMMGR *doc, void *field, uint16_t display,
   Rs2SetObjectRect(field, &r);
   return 0;
 }
+
+// ---- demo ---------------------------------------------------------------------------------------
+
+namespace {
+
+// Demo: a form with each shape and each kind of button, and two fields of
+// a small table shown as radio buttons and a check box, drawn in data mode
+// on the first record; a run script then clicks a radio button and the
+// check box, and the table is read back.
+int demoFormShapes(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string file = host.workdir() + "/formen.fsv", png = dir + "/form-shapes.png";
+  std::string table = host.workdir() + "/SCHALTER.DB";
+  std::remove(file.c_str());
+  std::remove(table.c_str());
+  std::ofstream(host.workdir() + "/schalter.tsv") << "Nr\tFarbe\tBezahlt\n1\tRot\tNein\n2\tBlau\tJa\n";
+  std::ofstream(host.workdir() + "/schalter.txt")
+      << "key F9\nclick 7400,4340\nclick 7400,5480\naction POST_RECORD\n";
+  std::vector<std::vector<std::string>> steps = {
+      {"table", "create", "SCHALTER.DB", "Nr:I", "Farbe:A10", "Bezahlt:A4", "--key", "1"},
+      {"table", "load", "SCHALTER.DB", host.workdir() + "/schalter.tsv"},
+      {"form", "add", file, "--class", "box", "--at", "360,360", "--size", "2880,1440", "--colour", "FFF0A0",
+       "--pattern", "3", "--frame", "0,45", "--name", "Rahmen"},
+      {"form", "add", file, "--class", "box", "--at", "3600,360", "--size", "2880,1440", "--frame", "2,5",
+       "--name", "Gestrichelt"},
+      {"form", "add", file, "--class", "ellipse", "--at", "6840,360", "--size", "2880,1440", "--colour",
+       "A0C8FF", "--pattern", "4", "--frame", "0,30", "--name", "Oval"},
+      {"form", "add", file, "--class", "line", "--at", "360,2160", "--size", "2880,1080", "--arrows", "2",
+       "--frame", "0,30", "--name", "Pfeil"},
+      {"form", "add", file, "--class", "line", "--at", "3600,2160", "--size", "2880,1080", "--curve",
+       "--frame", "0,30", "--ends", "BL", "--name", "Bogen"},
+      {"form", "add", file, "--class", "button", "--at", "360,3600", "--size", "1800,450", "--text",
+       "Drucken", "--name", "Druckknopf"},
+      {"form", "add", file, "--class", "button", "--kind", "radio", "--at", "360,4320", "--size", "1800,300",
+       "--text", "Option"},
+      {"form", "add", file, "--class", "button", "--kind", "check", "--at", "360,4800", "--size", "1800,300",
+       "--text", "Auswahl"},
+      {"form", "add", file, "--table", "SCHALTER", "--field", "Farbe", "--display", "radio", "--values",
+       "Rot,Grün,Blau", "--at", "7200,3600"},
+      {"form", "add", file, "--table", "SCHALTER", "--field", "Bezahlt", "--display", "checkbox", "--values",
+       "Nein,Ja", "--at", "7200,5200"},
+      {"form", "render", file, "--data", "--record", "1", "--png", png},
+      {"form", "run", file, "--script", host.workdir() + "/schalter.txt"},
+      {"table", "dump", "SCHALTER.DB"},
+  };
+  return cvRunCommands(host, steps);
+}
+
+} // namespace
+
+CV_DEMO_STEP(
+    847,
+    "Formulare: Rechtecke, Linien, eine Ellipse und Schalter; Optionsfelder und ein Kontrollkästchen "
+    "eines Feldes werden angeklickt",
+    demoFormShapes);

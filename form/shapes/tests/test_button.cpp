@@ -286,6 +286,28 @@ TEST_F(FieldButtons, TheCheckBoxHoldsTheOffAndTheOnValue) {
   Rs2FreeValue(&j), Rs2FreeValue(&n);
 }
 
+TEST_F(FieldButtons, TheFirstOnButtonAndTheEditOfTheGroup) {
+  f->displayType = FDT_RADIO;
+  EXPECT_EQ(FFfirstOnButton(&f->obj), nullptr) << "no buttons";
+  VALUELIST none, next = choices({"a", "b"});
+  Rs2InitValueList(&none);
+  FFbuildRadioButtons(&f->obj, &none, &next, FDT_PLAIN);
+  Rs2FreeValueList(&next);
+  FORMBUTTON *a = BTNof(f->obj.head.firstChild), *b = BTNof(f->obj.head.firstChild->next);
+  EXPECT_EQ(FFfirstOnButton(&f->obj), a) << "none on: the first";
+  b->state |= BTS_ON;
+  EXPECT_EQ(FFfirstOnButton(&f->obj), b);
+  a->obj.selFlags |= SEL_EDITING;
+  FFbeginButtonEdit(&f->obj);
+  EXPECT_TRUE(f->obj.selFlags & SEL_HASEDITOR);
+  EXPECT_FALSE(a->obj.selFlags & SEL_EDITING) << "the buttons start unedited";
+  EXPECT_EQ(FFcommitButtons(&f->obj), 0) << "nothing edited: nothing written";
+  VALUEREC out;
+  EXPECT_EQ(FFvalueFromButtons(&f->obj, &out), 0);
+  EXPECT_EQ(textOf(out), "b") << "the on-value of the button that is on";
+  Rs2FreeValue(&out);
+}
+
 // ---- faces ------------------------------------------------------------------------------------
 
 TEST_F(Button, FacesOfEachKind) {
