@@ -47,6 +47,8 @@ int32_t documentX(void *container) {
 
 uint16_t SHPboxInstantiate(void *self, FOLAYOUTENTRY *previous, int32_t available, int32_t x, int32_t y,
                            void *container, void **copy, FOLAYOUTENTRY **next) {
+  if (copy) *copy = nullptr;
+  if (next) *next = nullptr;
   auto parent = parentSlot<FO_INSTANTIATE>(FO_instantiate);
   if (!parent) return FMERR_NOTHERE;
   FORMBOX *b = static_cast<FORMBOX *>(self);
@@ -55,6 +57,9 @@ uint16_t SHPboxInstantiate(void *self, FOLAYOUTENTRY *previous, int32_t availabl
   auto *prev = reinterpret_cast<BOXCONT *>(previous);
   int32_t placed = prev ? prev->placed : 0;
   if (!(flags & OUTF_FITHEIGHT)) available = std::min(available, b->obj.head.height - placed);
+  // A part of no height takes no piece: a piece of height 0 would carry
+  // the whole rest on for ever.
+  if (available <= 0) return FMERR_NOFIT;
   // A continued piece keeps its horizontal place on the page.
   if (prev) x = prev->pagePos - documentX(container);
   void *piece = nullptr;

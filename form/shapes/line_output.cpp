@@ -114,7 +114,9 @@ uint16_t Line_instantiate(void *self, FOLAYOUTENTRY *previous, int32_t available
   }
   LINECONT *rest = nullptr;
   if (h->height > available) {
-    if (growsHigh && !breakable) return dropPiece(piece), FMERR_NOFIT;
+    // Nothing of it fits on a part of no height: the next page takes it
+    // (a zero height would otherwise hand back the whole line forever).
+    if ((growsHigh && !breakable) || available <= 0) return dropPiece(piece), FMERR_NOFIT;
     piece->arrows = SHP_ARROWS_NONE;
     RS2POINT top, bottom;
     int32_t cut = h->top + std::max(available, 0);

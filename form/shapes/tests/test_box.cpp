@@ -240,6 +240,17 @@ TEST_F(BoxOutput, ABoxTallerThanAPageIsPlacedAPiecePerPage) {
   }
 }
 
+TEST_F(BoxOutput, APartOfNoHeightTakesNoPiece) {
+  FORMOBJ *b = add(design, &BoxClass, 0, 0, 2000, 12000);
+  b->head.layoutFlags = OUTF_BREAKABLE;
+  FORMOBJ *part = add(output, plainClass(), 0, 0, 12000, 0);
+  void *piece = nullptr;
+  FOLAYOUTENTRY *next = nullptr;
+  EXPECT_EQ(SHPboxInstantiate(b, nullptr, 0, 0, 0, part, &piece, &next), FMERR_NOFIT);
+  EXPECT_EQ(piece, nullptr);
+  EXPECT_EQ(next, nullptr);
+}
+
 TEST_F(BoxOutput, AnUnbreakableBoxIsLeftToTheInheritedPlacement) {
   FORMOBJ *b = add(design, &BoxClass, 0, 0, 2000, 12000);
   b->head.layoutFlags = LF_CLIP;
@@ -265,6 +276,12 @@ TEST_F(BoxOutput, ContinuationsAreCopiedAndFreed) {
   EXPECT_EQ(SHPboxCopyLinks(b, nullptr), nullptr);
   SHPboxFreeLinks(b, reinterpret_cast<FOLAYOUTENTRY *>(copy), 0);
   SHPboxFreeLinks(b, next, 0);
+}
+
+TEST_F(BoxOutput, TheCutWarningReadsRight) {
+  char text[128] = "";
+  FMloadString(PL_STRING_CUT, text, sizeof text);
+  EXPECT_STREQ(text, "Teile des Reports werden abgeschnitten und daher nicht gedruckt.");
 }
 
 TEST_F(BoxOutput, ALabeledFieldsBoxCarriesTheFieldsFrame) {

@@ -382,6 +382,26 @@ TEST_F(LineOutput, ALineTallerThanAPageIsCutAndContinued) {
       << "fits: kept whole";
 }
 
+TEST_F(LineOutput, PartsOfNoHeightOrWidthAreGuarded) {
+  FORMLINE *l = reinterpret_cast<FORMLINE *>(add(design, &LineClass, 1000, 0, 3000, 12000));
+  l->obj.head.layoutFlags = OUTF_BREAKABLE;
+  uint16_t r = 0;
+  EXPECT_EQ(pieces(l, 0, OUTF_FITHEIGHT, &r), LineOutput::Pieces{});
+  EXPECT_EQ(r, FMERR_NOFIT) << "a page part of no height takes nothing";
+  FORMOBJ *narrow = add(output, plainClass(), 0, 0, 0, 5000);
+  void *piece = nullptr;
+  FOLAYOUTENTRY *next = nullptr;
+  EXPECT_EQ(
+      Rs2Slot<FO_INSTANTIATE>(&LineClass, FO_instantiate)(l, nullptr, 5000, 0, 0, narrow, &piece, &next),
+      FMERR_NOOUTPUT)
+      << "a container of no width: nothing to place";
+  EXPECT_EQ(piece, nullptr);
+  EXPECT_EQ(next, nullptr);
+  FORMLINE *flat = reinterpret_cast<FORMLINE *>(add(design, &LineClass, 0, 0, 20000, 0));
+  EXPECT_EQ(pieces(flat, 5000, OUTF_FITHEIGHT), (LineOutput::Pieces{{0, 0, 12000, 0, 0}}))
+      << "a flat line is cut at the right edge without dividing by its height";
+}
+
 TEST_F(LineOutput, ALineBeyondTheRightEdgeIsCut) {
   FORMLINE *l = reinterpret_cast<FORMLINE *>(add(design, &LineClass, 10000, 0, 4000, 1000));
   EXPECT_EQ(pieces(l, 5000, OUTF_FITHEIGHT, nullptr, 10000), (LineOutput::Pieces{{10000, 0, 12000, 500, 0}}))
