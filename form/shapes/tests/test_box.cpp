@@ -240,6 +240,21 @@ TEST_F(BoxOutput, ABoxTallerThanAPageIsPlacedAPiecePerPage) {
   }
 }
 
+TEST_F(BoxOutput, ABoxThatEndsWhileItsChildrenGoOnDropsTheirRest) {
+  // Breakable, not fitting its height: 3000 high, a child reaching 6000.
+  FORMOBJ *b = add(design, &BoxClass, 0, 0, 2000, 3000);
+  b->head.layoutFlags = OUTF_BREAKABLE;
+  FORMOBJ *child = add(b, &BoxClass, 0, 0, 1000, 6000);
+  child->head.layoutFlags = OUTF_BREAKABLE;
+  FORMOBJ *part = add(output, plainClass(), 0, 0, 12000, 5000);
+  void *piece = nullptr;
+  FOLAYOUTENTRY *next = nullptr;
+  ASSERT_EQ(SHPboxInstantiate(b, nullptr, 5000, 0, 0, part, &piece, &next), 0);
+  ASSERT_NE(piece, nullptr);
+  EXPECT_EQ(Rs2Head(piece)->height, 3000) << "the Box whole";
+  EXPECT_EQ(next, nullptr) << "the children's rest is dropped, not carried";
+}
+
 TEST_F(BoxOutput, APartOfNoHeightTakesNoPiece) {
   FORMOBJ *b = add(design, &BoxClass, 0, 0, 2000, 12000);
   b->head.layoutFlags = OUTF_BREAKABLE;
