@@ -468,6 +468,8 @@ void SHPinstallButton() {
   c.slots[FO_command] = P(Button_command);
   c.slots[FO_insertChild] = P(Button_insertChild);
   c.slots[FO_notify] = P(Button_notify);
+  c.slots[FO_dragRect] = P(BTNdragRect);
+  c.slots[FO_setChildRect] = P(BTNsetChildRect);
   c.props = kProps;
   c.propCount = sizeof kProps / sizeof kProps[0];
 }

@@ -5,6 +5,7 @@
 
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmdesignsvc.h"
 #include "fmservices.h"
 
 #include <srv.h>
@@ -69,7 +70,8 @@ void BTNlayoutLabel(FORMBUTTON *b, FORMOBJ *caption) {
   if (!(b->state & BTS_AUTOPLACED)) return;
   RS2RECT r{(b->obj.head.width - c->width) / 2, (b->obj.head.height - c->height) / 2, 0, 0};
   r.right = r.left + c->width, r.bottom = r.top + c->height;
-  if (auto set = Rs2Slot<RS2_SETCHILDRECT>(b->obj.head.cls, FO_setChildRect))
+  // The parent class's slot: the Button's own would lay the caption out again.
+  if (auto set = Rs2ParentSlot<RS2_SETCHILDRECT>(&ButtonClass, FO_setChildRect))
     set(b, caption, &r);
   else
     Rs2SetObjectRect(caption, &r);
@@ -79,4 +81,77 @@ void BTNdetachLabel(FORMBUTTON *b) {
   if (!b->caption) return;
   if (Rs2IsLiveObject(b->caption) && Rs2Head(b->caption)->owner == b) Rs2Head(b->caption)->owner = nullptr;
   b->caption = nullptr;
+}
+
+namespace {
+
+bool visibleCaptionInside(FORMBUTTON *b) {
+  if (!b->caption || !Rs2IsLiveObject(b->caption)) return false;
+  RS2OBJECT *c = Rs2Head(b->caption);
+  return c->container == &b->obj.head && !(c->stateFlags & HIDDEN_CAPTION) && c->cls &&
+         c->cls->id == CID_TEXT;
+}
+
+bool withinCaption(FORMBUTTON *b, void *child) {
+  for (RS2OBJECT *c = Rs2Head(child); c; c = c->container)
+    if (b->caption && c == Rs2Head(b->caption)) return true;
+  return false;
+}
+
+} // namespace
+
+// A push button that centres its caption is sized without the caption
+// limiting the drag, but never smaller than the caption: the moving edge
+// is pushed back by the shortfall.
+uint16_t BTNdragRect(void *self, uint16_t zone, RS2POINT *delta, RS2RECT *out) {
+  FORMBUTTON *b = BTNof(self);
+  auto parent = Rs2ParentSlot<FO_DRAGRECT>(&ButtonClass, FO_dragRect);
+  if (!parent) return 0;
+  if (b->kind != BTN_KIND_PUSH || !(b->state & BTS_AUTOPLACED) || !visibleCaptionInside(b))
+    return parent(self, zone, delta, out);
+  void *caption = b->caption;
+  RS2OBJECT *next = Rs2Head(caption)->next;
+  Rs2RemoveChild(self, caption);
+  RS2RECT before;
+  Rs2GetObjectRect(self, &before);
+  uint16_t edges = parent(self, zone, delta, out);
+  Rs2InsertChild(self, caption, next);
+  b->state |= BTS_AUTOPLACED;
+  if (!out) return edges;
+  RS2OBJECT *c = Rs2Head(caption);
+  RS2RECT in = innerOf(b); // the insets of the frame
+  int32_t insetW = in.left - (in.right - b->obj.head.width),
+          insetH = in.top - (in.bottom - b->obj.head.height);
+  int32_t shortH = c->height - (out->bottom - out->top - insetH);
+  bool topEdge = zone >= ZONE_TOPLEFT && zone <= ZONE_TOPRIGHT;
+  if (shortH > 0 && out->bottom - out->top != before.bottom - before.top) {
+    if (topEdge)
+      out->top -= shortH;
+    else
+      out->bottom += shortH;
+    if (delta) delta->y += topEdge ? -shortH : shortH;
+  }
+  int32_t shortW = c->width - (out->right - out->left - insetW);
+  bool leftEdge = zone == ZONE_TOPLEFT || zone == ZONE_BOTTOMLEFT || zone == ZONE_LEFT;
+  if (shortW > 0 && out->right - out->left != before.right - before.left) {
+    if (leftEdge)
+      out->left -= shortW;
+    else
+      out->right += shortW;
+    if (delta) delta->x += leftEdge ? -shortW : shortW;
+  }
+  if (delta && !delta->y) edges &= ~0x0C;
+  if (delta && !delta->x) edges &= ~0x03;
+  return edges;
+}
+
+// The caption follows a change of a child within it: moved by hand it is
+// no longer centred; changed otherwise it is laid out again.
+void BTNsetChildRect(void *self, void *child, const RS2RECT *rect) {
+  FORMBUTTON *b = BTNof(self);
+  FORMMGR *d = FOdocumentOf(self);
+  bool inCaption = child && withinCaption(b, child);
+  if (d && (d->designState & DS_MOVING) && inCaption) b->state &= ~BTS_AUTOPLACED;
+  if (auto parent = Rs2ParentSlot<RS2_SETCHILDRECT>(&ButtonClass, FO_setChildRect)) parent(self, child, rect);
+  if (inCaption && !(d && (d->designState & DS_RESIZING))) BTNlayoutLabel(b, b->caption);
 }

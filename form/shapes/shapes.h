@@ -74,6 +74,9 @@ uint16_t BTNreadRecord(FORMBUTTON *button, const uint8_t *data, size_t size, uin
 FORMOBJ *BTNmakeLabel(FORMBUTTON *button, FORMMGR *document);
 void BTNlayoutLabel(FORMBUTTON *button, FORMOBJ *caption);
 void BTNdetachLabel(FORMBUTTON *button);
+// The Button's slots 39 (drag rectangle) and 30 (a child's new rectangle).
+uint16_t BTNdragRect(void *self, uint16_t zone, RS2POINT *delta, RS2RECT *out);
+void BTNsetChildRect(void *self, void *child, const RS2RECT *rect);
 uint16_t BTNpress(FORMBUTTON *button);
 void BTNtoggle(FORMBUTTON *button);
 void BTNrelease(FORMBUTTON *button);

@@ -127,6 +127,24 @@ TEST_F(Button, Properties) {
   EXPECT_STREQ(caption, "Hallo");
 }
 
+TEST_F(Button, APushButtonKeepsItsCaptionCentredAndNeverGetsSmallerThanIt) {
+  FORMBUTTON *b = button();
+  b->obj.head.width = 1440, b->obj.head.height = 600;
+  ASSERT_NE(BTNmakeLabel(b, doc_), nullptr);
+  RS2OBJECT *c = Rs2Head(b->caption);
+  EXPECT_TRUE(b->state & BTS_AUTOPLACED);
+  EXPECT_EQ(c->left, (1440 - c->width) / 2) << "centred";
+  EXPECT_EQ(c->top, (600 - c->height) / 2);
+  RS2POINT delta{0, -500}; // the bottom edge up by 500: less than the caption
+  RS2RECT out;
+  Rs2Slot<FO_DRAGRECT>(&ButtonClass, FO_dragRect)(b, ZONE_BOTTOM, &delta, &out);
+  RS2RECT in{0, 0, 0, 0};
+  Rs2Slot<FO_GETINNERRECT>(&ButtonClass, FO_getInnerRect)(b, &in);
+  EXPECT_GE(out.bottom - out.top - (in.top - in.bottom), c->height) << "pushed back to the caption's height";
+  EXPECT_EQ(delta.y, out.bottom - 300 - 600);
+  EXPECT_EQ(Rs2Head(b->caption)->container, &b->obj.head) << "the caption is back in the Button";
+}
+
 // ---- run mode ---------------------------------------------------------------------------------
 
 struct ButtonRun : FormFixture {
