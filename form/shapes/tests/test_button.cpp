@@ -138,9 +138,7 @@ TEST_F(Button, APushButtonKeepsItsCaptionCentredAndNeverGetsSmallerThanIt) {
   RS2POINT delta{0, -500}; // the bottom edge up by 500: less than the caption
   RS2RECT out;
   Rs2Slot<FO_DRAGRECT>(&ButtonClass, FO_dragRect)(b, ZONE_BOTTOM, &delta, &out);
-  RS2RECT in{0, 0, 0, 0};
-  Rs2Slot<FO_GETINNERRECT>(&ButtonClass, FO_getInnerRect)(b, &in);
-  EXPECT_GE(out.bottom - out.top - (in.top - in.bottom), c->height) << "pushed back to the caption's height";
+  EXPECT_EQ(out.bottom - out.top, c->height) << "pushed back to the caption's height (no frame)";
   EXPECT_EQ(delta.y, out.bottom - 300 - 600);
   EXPECT_EQ(Rs2Head(b->caption)->container, &b->obj.head) << "the caption is back in the Button";
 }
