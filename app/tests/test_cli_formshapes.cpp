@@ -72,10 +72,12 @@ TEST_F(FormShapesCli, ClickingTheButtonsOfBoundFieldsWritesTheRecord) {
           .code,
       0);
   // Edit mode, the radio button "Hamburg" (the second, 460 twips below the
-  // first), the check box (on for Abel: clicked off, Baum), then post.
-  write("s.txt", "key F9\nclick 500,1100\nclick 4440,640\naction POST_RECORD\n");
+  // first), the check box (on for Abel: clicked off, Baum), Tab (leaving
+  // the field writes the check box's value), then post.
+  write("s.txt", "key F9\nclick 500,1100\nclick 4440,640\nkey Tab\naction POST_RECORD\n");
   CvhostResult r = run("form run F.fsv --script s.txt");
   ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Werte: 1, Baum, Hamburg"), std::string::npos) << "the record as posted\n" << r.out;
   CvhostResult dump = run("table dump KUNDEN.DB");
   EXPECT_NE(dump.out.find("1\tBaum\tHamburg"), std::string::npos) << r.out << dump.out;
   CvhostResult bad =
