@@ -12,10 +12,11 @@
 // placed.
 //
 // The list and button types (1 to 4) keep their choices in their generated
-// children: the items of a List child, the on- and off-values of Button
-// children. This runtime has no List and Button instances yet, so such
-// fields have no children: their list of choices is empty, and a change
-// between them consumes the lists it is given without building anything.
+// children: the items of a List child (field_lists.cpp), the on- and
+// off-values of Button children. This runtime has no Button instances
+// yet, so button fields have no children: their list of choices is empty,
+// and a change to them consumes the lists it is given without building
+// anything.
 #include "ffvalue.h"
 
 #include "cvwform.h"
@@ -137,13 +138,17 @@ uint16_t FFsetDisplayType(FORMOBJ *o, uint16_t type, uint16_t) {
 uint16_t FFcollectDisplayValues(FORMOBJ *o, VALUELIST *out) {
   if (!out) return FMERR_NOTHING;
   Rs2InitValueList(out);
-  // The choices live in List and Button children, which this runtime does
-  // not make yet: every field has an empty list of choices.
-  (void)o;
+  uint16_t t = FFfield(o)->displayType;
+  if (t == FDT_DROPDOWN || t == FDT_LIST) return FFcollectListValues(o, out);
+  // Button choices live in Button children, which this runtime does not
+  // make yet: such a field has an empty list of choices.
   return 0;
 }
 
+void FFremoveGeneratedChildren(FORMOBJ *o) { removeGenerated(FFfield(o)); }
+
 uint16_t FFsetDisplayValues(FORMOBJ *o, VALUELIST *old, VALUELIST *next, uint16_t previousType) {
+  if (FFsetListDisplayValues(o, old, next, previousType)) return 0;
   FORMFIELD *f = FFfield(o);
   if (previousType != f->displayType) removeGenerated(f);
   Rs2FreeValueList(old);
