@@ -11,6 +11,7 @@
 #include "ffvalue.h"
 
 #include "cvwform.h"
+#include "fieldservices.h"
 #include "fmclasses.h"
 #include "fmservices.h"
 #include "formlist.h"
@@ -55,7 +56,8 @@ void toListForm(FORMLIST *l) {
 FORMLIST *prototypeList(FORMFIELD *f, FORMMGR *d) {
   void *proto = nullptr;
   if (auto get = Rs2Slot<FO_GETPROTO>(f->obj.head.cls, FO_getPrototype)) proto = get(f);
-  if (!proto || !FFisField(proto) || FFfield(proto)->displayType != f->displayType) proto = FMGETPROTO(d, &FieldClass);
+  if (!proto || !FFisField(proto) || FFfield(proto)->displayType != f->displayType)
+    proto = FMGETPROTO(d, &FieldClass);
   if (!proto || proto == f) return nullptr;
   for (RS2OBJECT *c = Rs2Head(proto)->firstChild; c; c = c->next)
     if (c->cls && c->cls->id == CID_LIST) return LSlist(c);
@@ -73,7 +75,7 @@ void shrinkToField(FORMFIELD *f, FORMLIST *l) {
   RS2RECT r = old;
   if (dw > 0) r.right -= dw;
   if (dh > 0) r.bottom -= dh;
-  RS2POINT delta{0, 0};
+  RS2POINT delta{std::min(-dw, 0), std::min(-dh, 0)};
   if (auto drag = Rs2Slot<FO_DRAGRECT>(l->obj.head.cls, FO_dragRect)) drag(l, SHRINK_ZONE, &delta, &r);
   l->obj.head.width = std::max<int32_t>(0, r.right - r.left);
   l->obj.head.height = std::max<int32_t>(0, r.bottom - r.top);
@@ -166,6 +168,9 @@ uint16_t FFselectListValue(FORMOBJ *o, const FIELDVALUE *v) {
   FORMFIELD *f = FFfield(o);
   FORMLIST *l = listChild(f);
   if (!l) return 0;
+  // An open drop-down is the user's choice in progress: a refresh of the
+  // field's value does not move its highlight.
+  if (LSisDroppedDown(&l->obj)) return l->selected != 0;
   uint16_t n = 0;
   bool blank = !v || (v->flags & RS2VF_BLANK) || v->type == RS2VT_NONE;
   uint16_t format = FFgetFormatId(o);

@@ -39,11 +39,11 @@ enum : uint8_t {
 };
 // State flags (run time only; saving stores 0).
 enum : uint8_t {
-  LSS_HELD = 0x01,     // the left button went down in the list and is held
-  LSS_OUTSIDE = 0x02,  // the pointer left the list while the button is held
-  LSS_OPEN = 0x04,     // the drop-down is open
-  LSS_PRESSED = 0x08,  // the drop-down button is drawn pressed
-  LSS_PENDING = 0x10,  // a press on the drop-down button is pending
+  LSS_HELD = 0x01,    // the left button went down in the list and is held
+  LSS_OUTSIDE = 0x02, // the pointer left the list while the button is held
+  LSS_OPEN = 0x04,    // the drop-down is open
+  LSS_PRESSED = 0x08, // the drop-down button is drawn pressed
+  LSS_PENDING = 0x10, // a press on the drop-down button is pending
   LSS_BUTTONPRESS = 0x1A,
 };
 
@@ -66,24 +66,24 @@ inline VALUEREC &LScurrent(FORMLIST *l) { return l->items.extra; }
 
 // ---- named values ---------------------------------------------------------------------
 enum : uint16_t {
-  LS_MAXTABLEITEMS = 2500,   // items a fill from a table gives at most
-  LS_DROPLINES = 5,          // lines of an open drop-down, and its page
-  LS_TAG_FORM = 17,          // stored record: state, form, stored text
-  LS_TAG_ITEMS = 18,         // stored record: the items
-  LSP_ITEMS = 4,             // property: the items (a VALUELIST)
-  LSP_FILLFROMTABLE = 205,   // property: fill from a table column ("TABLE" or "TABLE.FIELD")
-  LSP_PART_COUNT = 47,       // part of 4: the item count (word)
-  LSP_PART_SELECTED = 48,    // part of 4: the selected row (word)
-  LSP_PART_VALUE = 88,       // part of 4: the current value (VALUEREC)
-  LS_STR_CLASSNAME = 170,    // "Liste"
-  LS_ACT_SELECT = 2585,      // the List's own action: open, close, choose
+  LS_MAXTABLEITEMS = 2500,    // items a fill from a table gives at most
+  LS_DROPLINES = 5,           // lines of an open drop-down, and its page
+  LS_TAG_FORM = 17,           // stored record: state, form, stored text
+  LS_TAG_ITEMS = 18,          // stored record: the items
+  LSP_ITEMS = 4,              // property: the items (a VALUELIST)
+  LSP_FILLFROMTABLE = 205,    // property: fill from a table column ("TABLE" or "TABLE.FIELD")
+  LSP_PART_COUNT = 47,        // part of 4: the item count (word)
+  LSP_PART_SELECTED = 48,     // part of 4: the selected row (word)
+  LSP_PART_VALUE = 88,        // part of 4: the current value (VALUEREC)
+  LS_STR_CLASSNAME = 170,     // "Liste"
+  LS_ACT_SELECT = 2585,       // the List's own action: open, close, choose
   LS_CLONE_NOVALUES = 0x0020, // clone mode bit: display form and state only
   LS_CLONE_DEEP = 0x0002,     // clone mode bit: own copies of items and stored text
 };
 enum : int32_t {
-  LS_ARROW_WIDTH = 255,    // twips of the drop-down button
-  LS_DROP_INDENT = 105,    // twips the open list stands in from the Field's left edge
-  LS_EMPTY_WIDTH = 750,    // twips of content width of an empty list in list form
+  LS_ARROW_WIDTH = 255, // twips of the drop-down button
+  LS_DROP_INDENT = 105, // twips the open list stands in from the Field's left edge
+  LS_EMPTY_WIDTH = 750, // twips of content width of an empty list in list form
 };
 // Run-flag bits (selFlags) of the List and the Field.
 enum : uint16_t {

@@ -102,8 +102,10 @@ uint16_t List_load(void *self, void *stream, uint16_t mode) {
   }
   uint16_t e = SrvStreamReadRecords(static_cast<SRVSTREAM *>(stream), FOREC_END,
                                     [&](const SRVRECORD &rec, const uint8_t *data) -> uint16_t {
-                                      if (rec.tag == LS_TAG_FORM) return LSreadFormRecord(l, data, rec.dataLength);
-                                      if (rec.tag == LS_TAG_ITEMS) return LSreadItems(l, data, rec.dataLength);
+                                      if (rec.tag == LS_TAG_FORM)
+                                        return LSreadFormRecord(l, data, rec.dataLength);
+                                      if (rec.tag == LS_TAG_ITEMS)
+                                        return LSreadItems(l, data, rec.dataLength);
                                       return 0; // records of later versions are passed over
                                     });
   l->contentWidth = 0; // measured again when first needed
@@ -329,7 +331,8 @@ void *List_getPrototype(void *self) {
   if (FORMFIELD *f = LSowner(l))
     if (auto get = LSownSlot<FO_GETPROTO>(f, FO_getPrototype)) {
       void *p = get(f);
-      if (p && FFisField(p) && (FFfield(p)->displayType == FDT_DROPDOWN || FFfield(p)->displayType == FDT_LIST))
+      if (p && FFisField(p) &&
+          (FFfield(p)->displayType == FDT_DROPDOWN || FFfield(p)->displayType == FDT_LIST))
         model = p;
     }
   if (!model) model = FMGETPROTO(d, &FieldClass);
@@ -355,7 +358,8 @@ struct ListInit {
 
 FORMFIELD *LSowner(const FORMLIST *l) {
   if (!l) return nullptr;
-  for (void *o : {static_cast<void *>(l->obj.ownerObj), l->obj.head.owner, static_cast<void *>(l->obj.head.container)})
+  for (void *o :
+       {static_cast<void *>(l->obj.ownerObj), l->obj.head.owner, static_cast<void *>(l->obj.head.container)})
     if (o && Rs2IsLiveObject(o) && FFisField(o)) return FFfield(o);
   return nullptr;
 }
@@ -375,7 +379,8 @@ void LSrelinkClone(FORMOBJ *copy) {
   if (!src || !Rs2IsLiveObject(src)) return;
   FORMFIELD *owner = LSowner(LSlist(src));
   FORMOBJ *fieldCopy = owner ? owner->obj.cloneLink : nullptr;
-  if (!fieldCopy || !Rs2IsLiveObject(fieldCopy) || !FFisField(fieldCopy) || fieldCopy->cloneLink != &owner->obj)
+  if (!fieldCopy || !Rs2IsLiveObject(fieldCopy) || !FFisField(fieldCopy) ||
+      fieldCopy->cloneLink != &owner->obj)
     return;
   copy->ownerObj = fieldCopy;
   copy->head.owner = fieldCopy;

@@ -114,8 +114,9 @@ void drawArrow(FORMLIST *l, HDC dc, RECT r, bool pressed) {
     }
   }
   int u = std::max<int>(1, (r.right - r.left) / 12), c = (r.left + r.right) / 2, top = r.top;
-  POINT arrow[7] = {{c - u, top + 2 * u}, {c + u, top + 2 * u}, {c + u, top + 7 * u}, {c + 4 * u, top + 7 * u},
-                    {c, top + 11 * u},    {c - 4 * u, top + 7 * u}, {c - u, top + 7 * u}};
+  POINT arrow[7] = {{c - u, top + 2 * u},     {c + u, top + 2 * u}, {c + u, top + 7 * u},
+                    {c + 4 * u, top + 7 * u}, {c, top + 11 * u},    {c - 4 * u, top + 7 * u},
+                    {c - u, top + 7 * u}};
   HGDIOBJ oldBrush = SelectObject(dc, GetSysColorBrush(COLOR_BTNTEXT));
   HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
   Polygon(dc, arrow, 7);
@@ -243,7 +244,8 @@ void LSdrawSelection(FORMOBJ *list, uint16_t row, uint16_t focus) {
   HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
   bool withFocus = focus && focusShown(l);
   uint16_t previous = l->selected ? l->selected : 1;
-  if ((previous != row || !row) && previous <= l->items.count) drawRow(l, dc, previous, false, withFocus && !row, area);
+  if ((previous != row || !row) && previous <= l->items.count)
+    drawRow(l, dc, previous, false, withFocus && !row, area);
   if (row) drawRow(l, dc, row, true, withFocus, area);
   if (old) SelectObject(dc, old);
   if (font) DeleteObject(font);

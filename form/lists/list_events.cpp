@@ -65,8 +65,7 @@ uint32_t onArrive(FORMLIST *l, EVENTPACKET *p) {
   FORMFIELD *f = LSowner(l);
   if (l->form == LSF_LISTFORM) return LSselectRow(&l->obj, l->selected, 0), 0;
   if (!f) return 0;
-  uint16_t may = FFCANEDIT(&f->obj, 0);
-  if (may != 1) return store(p, may);
+  if (uint16_t refused = FFCANEDIT(&f->obj, 0)) return store(p, refused);
   l->obj.selFlags |= LSR_ARRIVED;
   f->obj.selFlags |= LSR_ARRIVED;
   return 0;
@@ -141,8 +140,7 @@ uint32_t onMouseDown(FORMLIST *l, EVENTPACKET *p) {
   }
   l->state |= LSS_HELD;
   if (!f) return 0;
-  uint16_t may = FFCANEDIT(&f->obj, 1);
-  if (may != 1) return store(p, may);
+  if (uint16_t refused = FFCANEDIT(&f->obj, 1)) return store(p, refused);
   if ((l->state & LSS_PENDING) || moved) return l->state;
   l->obj.selFlags |= LSR_EDITING;
   f->obj.selFlags |= LSR_ARRIVED;
@@ -159,9 +157,8 @@ uint32_t onMouseUp(FORMLIST *l, EVENTPACKET *p) {
     l->pressedRow = 0;
     return p->result;
   }
-  uint16_t may = f ? FFCANEDIT(&f->obj, 1) : 0;
-  p->result = may == 1 ? 0 : may;
-  if (may == 1 && !(l->state & LSS_PENDING)) {
+  p->result = f ? FFCANEDIT(&f->obj, 1) : uint16_t{FMERR_NOTHING};
+  if (!p->result && !(l->state & LSS_PENDING)) {
     l->obj.selFlags |= LSR_EDITING;
     f->obj.selFlags |= LSR_ARRIVED;
     uint16_t force = 0;
@@ -197,7 +194,7 @@ uint32_t onPhysicalKey(FORMLIST *l, EVENTPACKET *p) {
   FORMFIELD *f = LSowner(l);
   uint16_t vk = p->u.key.vk, mods = p->u.key.mods;
   if (vk == VK_RETURN_ && LSisOpen(l) && f) {
-    if (FFCANEDIT(&f->obj, 0) == 1) {
+    if (!FFCANEDIT(&f->obj, 0)) {
       f->obj.selFlags |= LSR_ARRIVED;
       LSchooseRow(&l->obj, l->selected);
       VALUEREC v;
@@ -217,7 +214,8 @@ uint32_t onPhysicalKey(FORMLIST *l, EVENTPACKET *p) {
     LSdrawSelection(&l->obj, l->selected, 1);
     return store(p, 0);
   }
-  if ((vk == VK_UP_ || vk == VK_DOWN_) && (mods & KEYMOD_ALT)) return store(p, d ? uint32_t(FDMDOACTION(d, nullptr, LS_ACT_SELECT)) : 0u);
+  if ((vk == VK_UP_ || vk == VK_DOWN_) && (mods & KEYMOD_ALT))
+    return store(p, d ? uint32_t(FDMDOACTION(d, nullptr, LS_ACT_SELECT)) : 0u);
   return JOVDISPATCHKEYPHYSICAL(l, p);
 }
 
@@ -234,8 +232,12 @@ bool moveRow(FORMLIST *l, uint16_t action, int32_t &r) {
   int32_t count = l->items.count;
   int32_t page = l->form == LSF_DROPDOWNFORM ? int32_t{LS_DROPLINES} : int32_t{LSvisibleRows(&l->obj)};
   switch (action) {
-  case ACT_MOVE_UP: if (r > 1) --r; return true;
-  case ACT_MOVE_DOWN: if (r < count) ++r; return true;
+  case ACT_MOVE_UP:
+    if (r > 1) --r;
+    return true;
+  case ACT_MOVE_DOWN:
+    if (r < count) ++r;
+    return true;
   case ACT_MOVE_HOME: r = 1; return true;
   case ACT_MOVE_END: r = count; return true;
   case ACT_PAGEUP: r = std::max(r + 1 - page, 1); return true;

@@ -41,11 +41,11 @@ enum : uint16_t {
   SCROLL_THUMB = 4,
   SCROLL_FOCUSON = 8,
   SCROLL_FOCUSOFF = 9,
-  SCROLL_BY = 0x000A,    // by a distance (with 0x4000 vertical only, 0xC000 both)
+  SCROLL_BY = 0x000A, // by a distance (with 0x4000 vertical only, 0xC000 both)
   SCROLL_BYBOTH = 0xC00A,
   SCROLL_BYVERTICAL = 0x400A,
-  SCROLL_TO = 0x000B,    // to a point
-  OPEN_MODE_TEMP = 2,    // FMOPENTABLE mode of a temporary link
+  SCROLL_TO = 0x000B, // to a point
+  OPEN_MODE_TEMP = 2, // FMOPENTABLE mode of a temporary link
   MOVE_TOLIST = 1,
 };
 
@@ -145,8 +145,10 @@ int LSscrollToRow(FORMOBJ *list, uint16_t row, uint16_t erase, uint16_t byScroll
   int64_t first = l->obj.head.rs2Values[1] / l->lineHeight + 1;
   int64_t last = first + std::max<int64_t>(LSvisibleRows(list), 1) - 1;
   int64_t distance = 0;
-  if (row < first) distance = (int64_t(row) - first) * l->lineHeight;
-  else if (row > last) distance = (int64_t(row) - last) * l->lineHeight;
+  if (row < first)
+    distance = (int64_t(row) - first) * l->lineHeight;
+  else if (row > last)
+    distance = (int64_t(row) - last) * l->lineHeight;
   if (!distance) return 0;
   if (erase) LSdrawSelection(list, 0, 0);
   int32_t by = int32_t(std::clamp<int64_t>(distance, INT32_MIN, INT32_MAX));
@@ -176,8 +178,7 @@ uint16_t LSchooseRow(FORMOBJ *list, uint16_t row) {
   FORMFIELD *f = LSowner(l);
   if (!f) return 0;
   FFopenEditor(&f->obj);
-  uint16_t may = FFCANEDIT(&f->obj, 0);
-  if (may != 1) return may;
+  if (uint16_t refused = FFCANEDIT(&f->obj, 0)) return refused;
   f->obj.selFlags |= LSR_ARRIVED;
   if (l->form == LSF_LISTFORM || LSisOpen(l)) {
     LSscrollToRow(list, row, 1, 1);
@@ -351,7 +352,8 @@ uint16_t LSfieldValue(FORMOBJ *field, VALUEREC *out) {
   if (child && Rs2Head(child)->cls && Rs2Head(child)->cls->id == CID_LIST && LSlist(child)->selected) {
     FORMLIST *l = LSlist(child);
     FORMFIELD *owner = LSowner(l);
-    return Rs2ConvertValue(&LScurrent(l), out, uint8_t(type), owner ? FFgetFormatId(&owner->obj) : 0, nullptr);
+    return Rs2ConvertValue(&LScurrent(l), out, uint8_t(type), owner ? FFgetFormatId(&owner->obj) : 0,
+                           nullptr);
   }
   out->type = uint8_t(type);
   out->flags = RS2VF_BLANK;

@@ -61,9 +61,7 @@ TEST_F(ChoicesFixture, FillStopsAtItsRoomAndNotes) {
     VALUELIST list;
     EXPECT_EQ(FFvalueListFromTable(l, 2, &list, 0), c.result);
     EXPECT_EQ(list.count, c.filled);
-    if (c.filled) {
-      EXPECT_STREQ(list.values[0].data.text, "Albers");
-    }
+    if (c.filled) { EXPECT_STREQ(list.values[0].data.text, "Albers"); }
     EXPECT_EQ(noted(), c.note);
     Rs2FreeValueList(&list);
     FMfreeDataModel(doc_);

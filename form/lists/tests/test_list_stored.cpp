@@ -19,7 +19,8 @@ using formtest::words;
 class ListStored : public listtest::ListFixture {
  protected:
   Bytes save(FORMLIST *l) {
-    return formtest::written([&](SRVSTREAM *st) { EXPECT_EQ(Rs2Slot<RS2_SAVE>(&ListClass, FO_save)(l, st, 1), 0); });
+    return formtest::written(
+        [&](SRVSTREAM *st) { EXPECT_EQ(Rs2Slot<RS2_SAVE>(&ListClass, FO_save)(l, st, 1), 0); });
   }
   // The List's own records alone (after FormObj's end record), read into a fresh List.
   uint16_t loadOwn(FORMLIST *into, const Bytes &own) {
@@ -77,7 +78,8 @@ TEST_F(ListStored, RecordsThatLieAreRefusedAndKeepNoSelectionOutsideTheItems) {
     uint16_t result, count, selected;
   } cases[] = {
       {"a sound record", two, 0, 2, 2},
-      {"a selected row beyond the count is cleared", cat({words({2, 7}), Bytes(two.begin() + 4, two.end())}), 0, 2, 0},
+      {"a selected row beyond the count is cleared", cat({words({2, 7}), Bytes(two.begin() + 4, two.end())}),
+       0, 2, 0},
       {"a count the record cannot hold", cat({words({60000, 1}), words({2}), {'X', 0}}), FMERR_READ, 0, 0},
       {"an item length past the record's end", cat({words({2, 1}), words({2}), {'X', 0}, words({40}), {'Y'}}),
        FMERR_READ, 1, 0},
@@ -90,9 +92,7 @@ TEST_F(ListStored, RecordsThatLieAreRefusedAndKeepNoSelectionOutsideTheItems) {
     EXPECT_EQ(l->items.count, c.count);
     EXPECT_EQ(l->selected, c.selected);
     EXPECT_LE(l->selected, l->items.count);
-    if (!c.selected) {
-      EXPECT_TRUE(LScurrent(l).flags & RS2VF_BLANK);
-    }
+    if (!c.selected) { EXPECT_TRUE(LScurrent(l).flags & RS2VF_BLANK); }
     Rs2DestroyObject(l);
   }
 }
@@ -140,9 +140,7 @@ TEST_F(ListStored, ClonesShareOrOwnTheirValuesAsTheirModeSays) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(bool(copy->obj.head.objFlags & LSO_SHARED), c.shared);
     EXPECT_EQ(copy->items.count, c.hasItems ? 2 : 0);
-    if (c.hasItems) {
-      EXPECT_EQ(copy->items.values == l->items.values, c.shared);
-    }
+    if (c.hasItems) { EXPECT_EQ(copy->items.values == l->items.values, c.shared); }
     Rs2DestroyObject(copy); // frees only what the copy owns
     EXPECT_EQ(item(l, 2), "Bernd");
   }
