@@ -82,6 +82,15 @@ void shrinkToField(FORMFIELD *f, FORMLIST *l) {
   if (auto changed = Rs2Slot<FO_SIZECHANGED>(l->obj.head.cls, FO_sizeChanged)) changed(l, &old);
 }
 
+// A list field that keeps its size shows its List over its whole inner
+// rectangle (the List then holds as many whole lines as fit).
+void fillField(FORMFIELD *f, FORMLIST *l) {
+  RS2RECT in{0, 0, f->obj.head.width, f->obj.head.height};
+  if (auto inner = Rs2Slot<FO_GETINNERRECT>(f->obj.head.cls, FO_getInnerRect)) inner(f, &in);
+  RS2RECT r{std::max(in.left, 0), std::max(in.top, 0), std::max(in.right, 0), std::max(in.bottom, 0)};
+  if (r.right > r.left && r.bottom > r.top) Rs2SetObjectRect(l, &r);
+}
+
 void giveItems(FORMLIST *l, VALUELIST *items) {
   auto set = Rs2Slot<RS2_SETPROP>(l->obj.head.cls, FO_setProperty);
   if (set) set(l, LSP_ITEMS, 0, items);
@@ -133,6 +142,7 @@ void FFbuildListChild(FORMOBJ *o, VALUELIST *items) {
   if (!l) return;
   l->selected = 0;
   LSsetCurrentFromSelectionOf(&l->obj);
+  if (l->form == LSF_LISTFORM && !(o->foFlags & FOF_FITCONTENTS)) fillField(f, l);
   LSrelayout(&l->obj);
   if (l->form == LSF_LISTFORM) LSplaceInField(&l->obj, o);
   if (l->form != LSF_DROPDOWNFORM && !(o->foFlags & FOF_FITCONTENTS)) shrinkToField(f, l);

@@ -274,6 +274,10 @@ uint16_t List_setProperty(void *self, uint16_t id, uint16_t cat, void *v) {
     if (cat == 0) {
       LSmeasureItems(&l->obj, 0);
       LScopyExtent(l);
+      // A list in a field that follows its contents is as large as its items.
+      FORMFIELD *f = LSowner(l);
+      if (f && l->form == LSF_LISTFORM && (f->obj.foFlags & FOF_FITCONTENTS))
+        LSplaceInField(&l->obj, &f->obj);
       if (LSupdateScrollBars(l)) {
         LSrelayout(&l->obj);
         l->obj.head.rs2Values[0] = l->obj.head.rs2Values[1] = 0;

@@ -227,6 +227,15 @@ uint32_t onCharacterKey(FORMLIST *l, EVENTPACKET *p) {
   return store(p, 0); // consumed whether or not an item matched
 }
 
+// A selection not yet written into the Field is written before the
+// actions that commit the field or post the record pass on, so that the
+// post takes the value the user chose.
+void commitSelection(FORMLIST *l, FORMFIELD *f) {
+  if (!f || !(l->obj.selFlags & LSR_EDITING)) return;
+  f->obj.selFlags |= LSR_EDITING;
+  if (!LScommitToField(&f->obj)) l->obj.selFlags &= uint16_t(~LSR_EDITING);
+}
+
 // The row a moving action leads to from r, or 0 when the action moves none.
 bool moveRow(FORMLIST *l, uint16_t action, int32_t &r) {
   int32_t count = l->items.count;
@@ -260,6 +269,7 @@ uint32_t onAction(FORMLIST *l, EVENTPACKET *p) {
   }
   switch (action) {
   case ACT_COMMIT_FIELD:
+    commitSelection(l, f);
     Rs2PassEventUp(l, p);
     if (!p->result && LSisOpen(l)) LSfocusField(&l->obj, 1);
     return store(p, 0);
@@ -284,6 +294,7 @@ uint32_t onAction(FORMLIST *l, EVENTPACKET *p) {
   case ACT_POST_KEEPLOCK:
     if (f) FFopenEditor(&f->obj);
     if (LSisOpen(l)) LSfocusField(&l->obj, 1);
+    commitSelection(l, f);
     return Rs2PassEventUp(l, p);
   default: return Rs2PassEventUp(l, p);
   }
