@@ -35,11 +35,6 @@ enum : uint16_t {
 };
 enum : int32_t { MW_PAINT_EXTENT = 100000 }; // twips of a paint document while its text is placed
 
-// A cell rectangle in the caller's window: four 16-bit device coordinates.
-struct RECT16 {
-  int16_t left, top, right, bottom;
-};
-
 // The font record a table view may pass: a font id and a colour, as a Field keeps them.
 struct MWFONT {
   uint16_t id;

@@ -67,37 +67,6 @@ uint16_t MemoWindow_keyDown(void *self, uint16_t vk, uint16_t ch, uint32_t keyDa
   return key ? key(self, vk, ch, keyData) : 0;
 }
 
-// The memo's text, word-wrapped in the text object's rectangle.
-uint16_t MemoWindow_draw(void *self, const RS2RECT *rect) {
-  auto parent = parentSlot<FO_DRAW>(FO_draw);
-  uint16_t r = parent ? parent(self, rect) : 0;
-  FORMMGR *d = FMdoc(self);
-  void *text = MWtextOf(d);
-  if (!text) text = firstChild(d); // a paint document holds the text directly
-  if (!text || Rs2Head(text)->cls != Rs2TextClass(nullptr) || !d->dc) return r;
-  size_t n = 0;
-  const char *t = Rs2GetObjectText(text, &n);
-  RS2RECT box;
-  Rs2GetObjectFormRect(text, &box);
-  int32_t in[4] = {box.left, box.top, box.right, box.bottom}, dev[4];
-  Rs2FormToDevice(d, dev, in, 2);
-  HDC dc = reinterpret_cast<HDC>(d->dc);
-  int32_t pt[2] = {0, 200}, px[2];
-  Rs2FormToDevice(d, px, pt, 1);
-  HFONT font = LScreateFont(d);
-  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 0));
-  RECT rc{dev[0], dev[1], dev[2], dev[3]};
-  int saved = SaveDC(dc);
-  IntersectClipRect(dc, rc.left, rc.top, rc.right, rc.bottom);
-  if (t && n) DrawText(dc, t, int(n), &rc, DT_NOPREFIX | DT_WORDBREAK);
-  RestoreDC(dc, saved);
-  if (old) SelectObject(dc, old);
-  if (font) DeleteObject(font);
-  return r;
-}
-
 // ---- the keys of the table view -----------------------------------------------------------
 
 struct PassedKey {
@@ -256,7 +225,6 @@ struct MemoWindowInit {
     OBJCLASS &c = MemoWindowClass;
     c.slots[FO_create] = P(MemoWindow_create);
     c.slots[FO_keyDown] = P(MemoWindow_keyDown);
-    c.slots[FO_draw] = P(MemoWindow_draw);
     c.slots[SLOT_Form_WndProc] = P(MemoWindow_WndProc);
   }
 } g_memoWindowInit;

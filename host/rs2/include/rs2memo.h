@@ -18,6 +18,12 @@ extern "C" {
 enum : uint32_t { RS2_MEMO_MAX = 16u << 20 };
 enum : uint16_t { RS2_MEMO_FORMATTED = 24 }; // the engine subtype of a formatted memo
 
+// A cell rectangle of the memo services: four 16-bit device coordinates
+// in the caller's window (the layout of a 16-bit Windows RECT).
+struct RECT16 {
+  int16_t left, top, right, bottom;
+};
+
 struct RS2MEMO {
   uint32_t length;  // bytes of text, without a zero
   uint16_t subtype; // engine subtype of the memo field (RS2_MEMO_FORMATTED: RTF)
