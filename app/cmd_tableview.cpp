@@ -128,7 +128,8 @@ int runTableView(CvHost &host, const CvArgs &args) {
   return rc;
 }
 
-// Demo: a table of notes with a plain and a formatted memo, in the table view.
+// Demo: a table of notes with a plain and a formatted memo, in the table
+// view; then a note edited in place and the table dumped.
 int demoTableView(CvHost &host) {
   const char *docs = std::getenv("CV_DOCS_DIR");
   std::string dir = docs && *docs ? std::string(docs) : host.workdir();
@@ -144,10 +145,18 @@ int demoTableView(CvHost &host) {
         f);
     std::fclose(f);
   }
+  // A memo edited in place: a click on record 3's note, more text, F2.
+  std::string script = host.workdir() + "/notiz-bearbeiten.txt";
+  if (FILE *f = std::fopen(script.c_str(), "wb")) {
+    std::fputs("click 300,170\ntext \" Milch und Zucker.\"\nkey F2\n", f);
+    std::fclose(f);
+  }
   std::vector<std::vector<std::string>> steps = {
       {"table", "create", "NOTIZEN", "Nr:I", "Betreff:A20", "Notiz:M", "Text:F", "--key", "1"},
       {"table", "load", "NOTIZEN", tsv},
-      {"table", "view", "NOTIZEN", "--png", dir + "/table-view.png"}};
+      {"table", "view", "NOTIZEN", "--png", dir + "/table-view.png"},
+      {"table", "view", "NOTIZEN", "--script", script},
+      {"table", "dump", "NOTIZEN"}};
   return cvRunCommands(host, steps);
 }
 
