@@ -255,3 +255,55 @@ TEST_F(ListSelection, ResizingFromTheLeftKeepsTheRightEdgeAndWholeCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+class ListEvents : public listtest::ListFixture {
+ protected:
+  static uint32_t mouse(FORMLIST *l, uint16_t event, int32_t y) {
+    EVENTPACKET p;
+    Rs2InitMousePacket(&p, 10, y, 0);
+    p.eventId = event;
+    p.target = l;
+    FMevent_List(l, &p);
+    return p.result;
+  }
+  static void depart(FORMLIST *l, uint16_t moveCode) {
+    EVENTPACKET p;
+    Rs2InitMovePacket(&p, moveCode, nullptr);
+    p.eventId = JOVEV_DEPART;
+    p.target = l;
+    FMevent_List(l, &p);
+  }
+};
+
+TEST_F(ListEvents, AReadOnlyFieldRefusesThePressAndKeepsItsSelection) {
+  FORMFIELD *f = listField(FDT_LIST);
+  FORMLIST *l = listOf(f);
+  give(l, listtest::numbered(5));
+  LSselectRow(&l->obj, 1, 0);
+  f->fieldFlags |= FFF_READONLY;
+  EXPECT_EQ(mouse(l, JOVEV_MOUSEDOWN, 3 * l->lineHeight + 10), FMERR_FIELDREADONLY);
+  EXPECT_EQ(mouse(l, JOVEV_MOUSEUP, 3 * l->lineHeight + 10), FMERR_FIELDREADONLY);
+  EXPECT_EQ(l->selected, 1);
+  EXPECT_FALSE(l->obj.selFlags & LSR_EDITING);
+}
+
+TEST_F(ListEvents, ADepartureWritesAPendingSelectionUnlessItsMoveCodeIs5) {
+  for (uint16_t code : {uint16_t{1}, uint16_t{5}}) {
+    SCOPED_TRACE(code);
+    FORMFIELD *f = listField(FDT_LIST);
+    FORMLIST *l = listOf(f);
+    give(l, listtest::texts({"Anna", "Bernd"}));
+    doc_->docFlags &= uint16_t(~DF_DESIGNMODE);
+    Rs2SetTextValue(&f->value, "Anna");
+    LSselectRow(&l->obj, 2, 0);
+    l->obj.selFlags |= LSR_EDITING;
+    depart(l, code);
+    EXPECT_FALSE(l->obj.selFlags & LSR_EDITING);
+    EXPECT_STREQ(f->value.data.text, code == 5 ? "Anna" : "Bernd");
+    doc_->docFlags |= DF_DESIGNMODE;
+  }
+}
+
+} // namespace
