@@ -254,7 +254,11 @@ uint16_t TVSETMEMO(FORMMGR *d, const RS2MEMO *memo, uint16_t keep) {
   if (keep && get) get(t, PROP_SELSTART, 0, &start);
   uint16_t r = Rs2SetMemoText(t, memo, 1);
   Rs2EditSuspendUpdate(t, 0, 1);
-  if (keep) r = setProp(t, PROP_SELSTART, 0, &start);
+  // The answer is the last step's; an earlier failure is not lost to it.
+  if (keep) {
+    uint16_t set = setProp(t, PROP_SELSTART, 0, &start);
+    if (!r) r = set;
+  }
   return r;
 }
 
