@@ -233,7 +233,14 @@ void List_getInnerRect(void *self, RS2RECT *rect) {
   if (auto parent = LSparentSlot<FO_GETINNERRECT>(FO_getInnerRect)) parent(self, rect);
   FORMLIST *l = LSlist(self);
   FORMMGR *d = LSdocument(l);
-  if (LSisOpen(l) && d) Rs2InflateRect(rect, -std::max(d->pixelW, 1), -std::max(d->pixelH, 1));
+  if (!LSisOpen(l) || !d) return;
+  // One device pixel in twips: the document's, else its device mapping's.
+  int32_t px[2] = {d->pixelW, d->pixelH};
+  if (px[0] <= 0 || px[1] <= 0) {
+    int32_t one[2] = {1, 1};
+    Rs2DeviceToForm(d, px, one, 1);
+  }
+  Rs2InflateRect(rect, -std::max(px[0], 1), -std::max(px[1], 1));
 }
 
 void List_sizeChanged(void *self, void *arg) {
