@@ -307,3 +307,39 @@ TEST_F(ListEvents, ADepartureWritesAPendingSelectionUnlessItsMoveCodeIs5) {
 }
 
 } // namespace
+
+namespace {
+
+class ListDrawing : public listtest::ListFixture {
+ protected:
+  void drawAll() {
+    RS2RECT all{0, 0, 6000, 6000};
+    Rs2Slot<FO_DRAW>(doc_->head.cls, FO_draw)(doc_, &all);
+  }
+  // Pixels of the highlight colour in the rows (device) from y0 to y1.
+  int highlighted(int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += at(x, y) == GetSysColor(COLOR_HIGHLIGHT);
+    return n;
+  }
+};
+
+TEST_F(ListDrawing, AnOpenDropDownHangsBelowItsFieldWithTheSelectionHighlighted) {
+  FORMFIELD *f = listField(FDT_DROPDOWN, {150, 150, 3030, 450}); // 10..202 x 10..30 pixels
+  FORMLIST *l = listOf(f);
+  give(l, listtest::numbered(12));
+  LSplaceInField(&l->obj, &f->obj);
+  doc_->docFlags &= uint16_t(~DF_DESIGNMODE);
+  drawAll();
+  EXPECT_EQ(highlighted(0, 220, 30, 150), 0) << "closed, nothing hangs below the field";
+  LSopenDropDown(&l->obj);
+  LSselectRow(&l->obj, 3, 0);
+  drawAll();
+  int line = l->lineHeight / 15, top = 30 + 1 + 2 * line; // row 3 below the field
+  EXPECT_GT(highlighted(20, 200, top + 2, top + line - 2), 100);
+  EXPECT_EQ(highlighted(20, 200, 31, 31 + line - 2), 0) << "row 1 is not selected";
+  LSendDropDown(&l->obj);
+}
+
+} // namespace
