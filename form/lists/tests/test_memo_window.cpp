@@ -129,6 +129,24 @@ TEST_F(MemoServices, AnEditorTakesTypedTextAndTellsTheTableViewOfItsKeys) {
   EXPECT_LT(Rs2LiveObjectCount(), live) << "the document is gone, once";
 }
 
+TEST_F(MemoServices, AResizeKeepsPageAndTextOneTwipInside) {
+  FORMMGR *d = open("Notiz");
+  ASSERT_NE(d, nullptr);
+  SetWindowPos(windowOf(d), nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER);
+  SendMessage(windowOf(d), WM_SIZE, 0, MAKELPARAM(300, 150));
+  void *page = d->head.firstChild;
+  void *text = MWtextOf(d);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(Rs2Head(page)->width, d->head.width - 1);
+  EXPECT_EQ(Rs2Head(page)->height, d->head.height - 1);
+  RS2RECT inner;
+  Rs2GetObjectRect(page, &inner);
+  Rs2Slot<FO_GETINNERRECT>(Rs2Head(page)->cls, FO_getInnerRect)(page, &inner);
+  EXPECT_EQ(Rs2Head(text)->width, inner.right - inner.left - 1);
+  EXPECT_EQ(Rs2Head(text)->height, inner.bottom - inner.top - 1);
+  TVENDEDITMEMO(d);
+}
+
 TEST_F(MemoServices, CommandsOfTheTableViewAreSwallowedAsTheirListSays) {
   FORMMGR *d = open("Notiz");
   ASSERT_NE(d, nullptr);
