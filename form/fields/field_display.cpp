@@ -13,10 +13,7 @@
 //
 // The list and button types (1 to 4) keep their choices in their generated
 // children: the items of a List child (field_lists.cpp), the on- and
-// off-values of Button children. This runtime has no Button instances
-// yet, so button fields have no children: their list of choices is empty,
-// and a change to them consumes the lists it is given without building
-// anything.
+// off-values of Button children (button_field.cpp builds and reads those).
 #include "ffvalue.h"
 
 #include "cvwform.h"
@@ -140,8 +137,7 @@ uint16_t FFcollectDisplayValues(FORMOBJ *o, VALUELIST *out) {
   Rs2InitValueList(out);
   uint16_t t = FFfield(o)->displayType;
   if (t == FDT_DROPDOWN || t == FDT_LIST) return FFcollectListValues(o, out);
-  // Button choices live in Button children, which this runtime does not
-  // make yet: such a field has an empty list of choices.
+  if (t == FDT_RADIO || t == FDT_CHECKBOX) return FFcollectButtonValues(o, out);
   return 0;
 }
 
@@ -151,6 +147,8 @@ uint16_t FFsetDisplayValues(FORMOBJ *o, VALUELIST *old, VALUELIST *next, uint16_
   if (FFsetListDisplayValues(o, old, next, previousType)) return 0;
   FORMFIELD *f = FFfield(o);
   if (previousType != f->displayType) removeGenerated(f);
+  if (f->displayType == FDT_RADIO) FFbuildRadioButtons(o, old, next, previousType);
+  if (f->displayType == FDT_CHECKBOX) FFbuildCheckBox(o, next, previousType);
   Rs2FreeValueList(old);
   Rs2FreeValueList(next);
   return 0;

@@ -105,9 +105,7 @@
   X(uint16_t, FMsetTableRefresh, (TABLELINK *link, uint16_t on), 0) \
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
-  /* ---- what the Field calls of lists, buttons, frames, crosstabs and memo text */ \
-  X(uint16_t, FFcheckButtonsFor, (FORMOBJ *, const FIELDVALUE *), 0) \
-  X(uint16_t, FFcheckButtons, (FORMOBJ *, uint16_t), 0) \
+  /* ---- what the Field calls of frames, crosstabs and memo text */ \
   X(void, TFrenameColumnHeading, (FORMOBJ *), void()) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   X(uint16_t, FTsetText, (FORMOBJ *, const char *), 0) \
@@ -128,7 +126,6 @@
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Button, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on
