@@ -13,6 +13,7 @@
 // clipboard the object takes), FMERR_NOPASTE (what is there cannot be
 // pasted; internal codes of a failed paste are mapped to it).
 #include "fmclipboard.h"
+#include "formlist.h"
 
 #include "cvwform.h"
 #include "fmdesignops.h"
@@ -402,6 +403,7 @@ int relink(void *o, void *) {
   x->recordObj = cloneOf(src->recordObj);
   if (FORMOBJ *n = cloneOf(src->tabNext)) x->tabNext = n;
   if (FORMOBJ *p = cloneOf(src->tabPrev)) x->tabPrev = p;
+  LSrelinkClone(x); // a List belongs to the copy of its Field
   return 0;
 }
 

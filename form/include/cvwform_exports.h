@@ -286,5 +286,11 @@
   X(0, SRCHFIND2)                    \
   X(0, SRCHPREPARE)                  \
   X(0, SRCHPREPAREBINARY)            \
-  X(0, SRCHUPDATE)
+  X(0, SRCHUPDATE)                   \
+  X(54, TVACTIONMEMO)                \
+  X(44, TVALLOWEDITMEMO)             \
+  X(42, TVBEGINEDITMEMO)             \
+  X(43, TVENDEDITMEMO)               \
+  X(41, TVPAINTMEMO)                 \
+  X(46, TVSETMEMO)
 // clang-format on
