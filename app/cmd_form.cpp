@@ -21,6 +21,7 @@
 #include <exe_lang.h>
 #include <fmerrors.h>
 #include <fmobject.h>
+#include <fmreport.h>
 #include <fmservices.h>
 #include <fmsheets.h>
 #include <formfield.h>
@@ -181,6 +182,10 @@ int runFormNew(CvHost &host, const CvArgs &args) {
   FORMMGR *doc = static_cast<FORMMGR *>(Rs2CreateObjectEx(cls, &info, 0, 0));
   if (!doc) return host.fail(SRVERR_NOMEM);
   if (k->type == DT_REPORT) doc->docFlags |= DF_REPORT;
+  if (k->type == DT_REPORT && RMDESIGNMODE(doc)) {
+    Rs2DestroyObject(doc);
+    return host.fail(SRVERR_NOMEM);
+  }
   host.out(std::string("Dokument angelegt: ") + cls->name + " (Entwurfstyp " +
            std::to_string(doc->designType) + ")");
   for (const std::string &spec : objects)

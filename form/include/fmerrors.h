@@ -99,6 +99,7 @@ enum : uint16_t {
   FMERR_NOTDATAMODE = 0x8455,       // "Dokument ist nicht im Anzeigemodus."
   FMERR_NOMOVE = 0x8456,            // "Verlagern in dieser Richtung nicht möglich."
   FMERR_VERSION = 0x8457,           // "Datei kann nicht gelesen werden -- Zu hohe Versionsnummer"
+  FMERR_EMBEDTOOBIG = 0x8459,       // the object to embed is too large for the container
   FMERR_EMBEDDATA = 0x845A,         // the embedded object breaks the data restrictions
   FMERR_EMBEDCONTAINER = 0x845B,    // the container takes no objects in or out
   FMERR_NOTSUPPORTED = 0x845C,      // "Aktion wird für dieses Objekt nicht unterstützt"
@@ -129,11 +130,15 @@ enum : uint16_t {
   FMERR_STOPPED = 0x8502,           // "Reportabbruch durch den Benutzer."
   FMERR_NOTREPORT = 0x8507,         // "Diese Datei ist kein Report."
   FMERR_COMPILE = 0x850C,           // a compile error, shown by the object system
+  FMERR_NOBAND = 0x850F,            // "Der Seitenumbruch muß sich innerhalb eines Abschnitts befinden."
+  FMERR_PAGEBANDBREAK = 0x8510,     // "Im Seitenabschnitt kann kein Seitenumbruch angegeben werden."
   FMERR_PAGEBREAK = 0x8511,         // "Ein Seitenumbruch darf nicht innerhalb eines Objektes liegen."
   FMERR_NOTREPORTABLE = 0x8512,     // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
-  FMERR_QDDBASEMASTER = 0x851B,     // a report group or sort over a 1:1 link to a dBASE table
-  FMERR_RUNMODEMODEL = 0x851F,      // "Änderung des Datenmodells im Ausführungsmodus nicht möglich."
-  FMERR_NOTHERE = 0x8550,           // not on this output device (internal)
+  FMERR_NOSORTTABLE = 0x8514,       // "Sortieren nicht möglich. Dem Report ist keine Tabelle zugewiesen."
+  FMERR_NOGROUPTABLE = 0x8518,  // "Ohne eine Haupttabelle kann kein Gruppenabschnitt hinzugefügt werden."
+  FMERR_QDDBASEMASTER = 0x851B, // a report group or sort over a 1:1 link to a dBASE table
+  FMERR_RUNMODEMODEL = 0x851F,  // "Änderung des Datenmodells im Ausführungsmodus nicht möglich."
+  FMERR_NOTHERE = 0x8550,       // not on this output device (internal)
   FMERR_NOOUTPUT =
       0x8551, // nothing placed on this page: no output, or dropped outside the usable width (internal)
 };
