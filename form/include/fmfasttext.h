@@ -82,7 +82,8 @@ struct FTCONTINUATION {
 // One line of a wrapped text: characters [start, end) of the text.
 struct FTLINE {
   int32_t start, end;
-  int32_t y; // device units from the rectangle's top
+  int32_t x, y;   // device units from the rectangle's left and top
+  bool justified; // the free width is spread over the line's blanks
 };
 
 extern "C" {

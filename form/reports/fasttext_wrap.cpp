@@ -84,7 +84,8 @@ int32_t breakPoint(const Wrap &w, int32_t s, int32_t e) {
   return std::min(c, w.end);
 }
 
-void drawLine(Wrap &w, const FTRECT &r, uint16_t flags, int32_t s, int32_t c, int32_t y, bool hardEnd) {
+// Where a line [s, c) goes: its x offset and whether it is justified.
+FTLINE placeLine(Wrap &w, uint16_t flags, int32_t s, int32_t c, int32_t y, bool hardEnd) {
   int32_t ext = w.extent(s, c);
   int32_t x = 0;
   if (flags & FTW_RIGHT)
@@ -95,23 +96,31 @@ void drawLine(Wrap &w, const FTRECT &r, uint16_t flags, int32_t s, int32_t c, in
   for (int32_t i = s; i < c; ++i) blanks += w.text[i] == ' ';
   bool justify =
       (flags & FTW_JUSTIFY) && !(flags & (FTW_CENTRE | FTW_RIGHT)) && !hardEnd && blanks && c < w.end;
-  if (justify) SetTextJustification(w.dc, w.width - ext, blanks);
-  x = std::max<int32_t>(0, x);
+  return FTLINE{s, c, std::max<int32_t>(0, x), y, justify};
+}
+
+void drawLine(Wrap &w, const FTRECT &r, const FTLINE &line) {
+  int32_t x = line.x;
+  if (line.justified) {
+    int blanks = 0;
+    for (int32_t i = line.start; i < line.end; ++i) blanks += w.text[i] == ' ';
+    SetTextJustification(w.dc, w.width - w.extent(line.start, line.end), blanks);
+  }
   RECT clip{r.left, r.top, r.right, r.bottom};
   char buf[FTW_BUFFER];
-  for (int32_t at = s; at < c;) {
-    int32_t n = std::min<int32_t>(c - at, FTW_BUFFER);
+  for (int32_t at = line.start; at < line.end;) {
+    int32_t n = std::min<int32_t>(line.end - at, FTW_BUFFER);
     for (int32_t i = 0; i < n; ++i) {
       unsigned char ch = static_cast<unsigned char>(w.text[at + i]);
       buf[i] = ch >= 1 && ch <= 31 ? ' ' : char(ch);
     }
-    ExtTextOut(w.dc, r.left + x, r.top + y, ETO_CLIPPED, &clip, buf, UINT(n), nullptr);
+    ExtTextOut(w.dc, r.left + x, r.top + line.y, ETO_CLIPPED, &clip, buf, UINT(n), nullptr);
     SIZE sz{0, 0};
     GetTextExtentPoint(w.dc, buf, n, &sz);
     x += sz.cx;
     at += n;
   }
-  if (justify) SetTextJustification(w.dc, 0, 0);
+  if (line.justified) SetTextJustification(w.dc, 0, 0);
 }
 
 } // namespace
@@ -147,7 +156,7 @@ uint16_t FTwrapLines(uintptr_t dcHandle, const char *text, int16_t length, FTREC
       }
       y += w.h;
       p = skipHardBreak(w, p);
-      if (lines) lines->push_back({p, p, y - w.h});
+      if (lines) lines->push_back(FTLINE{p, p, 0, y - w.h, false});
       continue;
     }
     if (p >= w.end) {
@@ -163,10 +172,10 @@ uint16_t FTwrapLines(uintptr_t dcHandle, const char *text, int16_t length, FTREC
       }
     e = fitLine(w, s, e);
     int32_t c = breakPoint(w, s, e);
-    w.extent(s, c);
     bool hardEnd = c < w.end && isBreak(w.text[c]);
-    if (!measure) drawLine(w, *rect, flags, s, c, y, hardEnd);
-    if (lines) lines->push_back({s, c, y});
+    FTLINE line = placeLine(w, flags, s, c, y, hardEnd);
+    if (!measure) drawLine(w, *rect, line);
+    if (lines) lines->push_back(line);
     p = skipHardBreak(w, c);
     y += w.h;
     if (y >= FTW_YMAX) {
