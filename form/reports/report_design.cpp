@@ -71,7 +71,7 @@ bool labelsShown(const FORMMGR *d) {
 
 int32_t heightOf(const FORMMGR *d, int row, bool labels) {
   int32_t strip = BAND_LABEL_STRIP;
-  if (labels) return row == 2 ? kRecordHeight + 2 * strip : kBandHeight + strip;
+  if (labels) return (row == 2 ? kRecordHeight : kBandHeight) + strip;
   switch (row) {
   case 1: return kHiddenPageHeader;
   case 2: return std::max<int32_t>(0, d->marginB - d->marginT - kRecordGap);
