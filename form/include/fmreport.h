@@ -174,12 +174,12 @@ void RMsnapLeft24(void *object, int32_t x);
 FMAPI uint8_t FMbandKind(const void *band);
 // The report's first top-level band of kind 0, or 0.
 FMAPI void *FMrecordBand(FORMMGR *report);
-bool RMisBand(const void *object);
+FMAPI bool RMisBand(const void *object);
 // The label text into out (BAND_LABEL_MAX bytes at least, always ended).
 void RMbandLabelText(char *out, size_t size, TABLELINK *link, uint16_t field, uint8_t kind, uint8_t groupKind,
                      BANDVALUE value);
 // The band's label (built when it has none); never null.
-const char *RMbandLabel(FMBAND *band);
+FMAPI const char *RMbandLabel(FMBAND *band);
 void RMdropLabel(FMBAND *band);
 int32_t RMrecordsPerSection(FMBAND *recordBand, void *skip);
 // The heights of a band's strips at its top and bottom in the report's label state.
@@ -198,7 +198,7 @@ uint16_t RMreportPlaceChild(FORMMGR *report, void *child, RS2POINT *delta, RS2RE
 // ---- group bands ------------------------------------------------------------------------------
 uint16_t RMgroupOptions(FMBAND *band);
 uint16_t RMsetGroupField(FMBAND *band, TABLELINK *link, uint16_t field);
-uint16_t RMsetGroupFieldByName(FMBAND *band, const char *text);
+FMAPI uint16_t RMsetGroupFieldByName(FMBAND *band, const char *text);
 uint16_t RMsetGroupInterval(FMBAND *band, const void *value);
 uint16_t RMsetRecordsPerGroup(FMBAND *band, int32_t n);
 uint16_t RMmoveGroupBand(FMBAND *band, uint16_t position);

@@ -12,6 +12,8 @@
 
 #include "fmdesign.h"
 #include "fmwindow.h"
+
+#include <windows.h>
 #include "fmneighbours.h"
 #include "fmservices.h"
 
@@ -155,6 +157,55 @@ uint16_t RMkeepClearOfPageBreaks(FMBAND *band, void *child, RS2POINT *delta, RS2
 // ---- band slots ------------------------------------------------------------------------------------------
 
 namespace {
+
+// ---- label strips --------------------------------------------------------------------------------
+
+enum : uint32_t { STRIP_FILL = 0x00E0E0E0, STRIP_TEXT = 0x00000000, BAND_EDGE = 0x00808080 };
+enum : int { STRIP_POINTS = 8 };
+
+void drawStrip(FORMMGR *d, HDC dc, const RS2RECT &form, const char *label) {
+  int32_t dev[4];
+  Rs2FormToDevice(d, dev, &form.left, 2);
+  RECT r{dev[0], dev[1], dev[2], dev[3]};
+  HBRUSH fill = CreateSolidBrush(STRIP_FILL);
+  FillRect(dc, &r, fill);
+  DeleteObject(fill);
+  int32_t pt[2] = {0, STRIP_POINTS * 20}, px[2] = {0, 10};
+  Rs2FormToDevice(d, px, pt, 1);
+  HFONT font =
+      CreateFont(-std::max<int32_t>(1, px[1]), 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Liberation Sans");
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  SetTextColor(dc, STRIP_TEXT);
+  SetBkMode(dc, TRANSPARENT);
+  DrawText(dc, label, -1, &r, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
+  if (old) SelectObject(dc, old);
+  if (font) DeleteObject(font);
+}
+
+// A band shows its label in its strips and its lower edge as a line.
+uint16_t Band_draw(void *self, const RS2RECT *area) {
+  FMBAND *b = bd(self);
+  FORMMGR *d = docOf(self);
+  if (reportDesign(d) && d->dc) {
+    HDC dc = reinterpret_cast<HDC>(d->dc);
+    RS2RECT r;
+    Rs2GetObjectFormRect(self, &r);
+    const char *label = RMbandLabel(b);
+    if (int32_t top = RMtopStrip(b)) drawStrip(d, dc, RS2RECT{r.left, r.top, r.right, r.top + top}, label);
+    if (int32_t bottom = RMbottomStrip(b))
+      drawStrip(d, dc, RS2RECT{r.left, r.bottom - bottom, r.right, r.bottom}, label);
+    int32_t edge[4] = {r.left, r.bottom - 1, r.right, r.bottom - 1}, dev[4];
+    Rs2FormToDevice(d, dev, edge, 2);
+    HPEN pen = CreatePen(PS_DOT, 1, BAND_EDGE);
+    HGDIOBJ old = SelectObject(dc, pen);
+    MoveToEx(dc, dev[0], dev[1], nullptr);
+    LineTo(dc, dev[2], dev[3]);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  }
+  auto p = parent<FO_DRAW>(FO_draw);
+  return p ? p(self, area) : 0;
+}
 
 void Band_sizeChanged(void *self, void *arg) {
   FORMMGR *d = docOf(self);
@@ -325,6 +376,7 @@ template <class F> RS2PROC P(F f) { return reinterpret_cast<RS2PROC>(f); }
 struct Install {
   Install() {
     OBJCLASS &c = BandClass;
+    c.slots[FO_draw] = P(Band_draw);
     c.slots[FO_sizeChanged] = P(Band_sizeChanged);
     c.slots[FO_canEmbed] = P(Band_canEmbed);
     c.slots[FO_insertChild] = P(Band_insertChild);

@@ -76,24 +76,28 @@ uint32_t apply(FMBAND *b, FORMMGR *d, NOTIFYPACKET *p) {
   return base(b, p);
 }
 
+// Reports one reference through the visit's callback, on the visit's own
+// packet (the callback finds its context behind it).
+uint32_t report(NOTIFYPACKET *p, FMBAND *b, TABLELINK *link, uint16_t field) {
+  void *answer = p->answer, *object = p->object;
+  uint16_t word = p->valueWord;
+  p->answer = link;
+  p->valueWord = field;
+  p->object = b;
+  uint32_t r = p->visit(b, p);
+  p->answer = answer, p->valueWord = word, p->object = object;
+  return r;
+}
+
 uint32_t visit(FMBAND *b, FORMMGR *d, NOTIFYPACKET *p) {
   uint32_t r = 0;
-  if (b->kind == BAND_KIND_GROUP && b->groupKind != GK_RECORDS && p->visit) {
-    NOTIFYPACKET q = *p;
-    q.answer = b->groupLink;
-    q.valueWord = b->groupField;
-    q.object = b;
-    r |= p->visit(b, &q);
-  }
+  if (b->kind == BAND_KIND_GROUP && b->groupKind != GK_RECORDS && p->visit)
+    r |= report(p, b, b->groupLink, b->groupField);
   if (b->kind == BAND_KIND_RECORD && b->sortList && p->visit) {
     RMSORTLIST *l = b->sortList;
     for (uint16_t i = 0; b->sortList == l && i < l->count; ++i) {
-      NOTIFYPACKET q = *p;
-      q.answer = l->entries[i].link;
-      q.valueWord = l->entries[i].field;
-      q.object = b;
       b->reportEntry = static_cast<int16_t>(i);
-      r |= p->visit(b, &q);
+      r |= report(p, b, l->entries[i].link, l->entries[i].field);
     }
     b->reportEntry = -1;
     RMsortListRemoveField(d, nullptr, 0);

@@ -42,7 +42,10 @@ enum : int32_t {
   kHiddenPageHeader = 250,
   kRecordGap = 500,
   kPageNumberWidth = 650,
-  kTextRight = 2000,
+  kLineHeight = 240,
+  kCharWidth = 120,
+  kDateWidth = 1440,
+  kTableWidth = 2880,
 };
 enum : uint16_t { DOF_DESIGNBUILD = 0x0080, DF2_SKELETONDONE = 0x0010, BAND_BEHAVIOUR_CLEAR = 0x1000 };
 enum : uint16_t { BAND_OUTPUT_PAGECLEAR = 0x08 | 0x10 };
@@ -148,15 +151,14 @@ uint16_t decoratePageHeader(FORMMGR *d, FMBAND *band) {
     return SRVERR_NOMEM;
   }
   Rs2SetObjectText(text, caption, std::strlen(caption));
-  int32_t h = std::max<int32_t>(Rs2Head(number)->height, 1);
-  int32_t textW = static_cast<int32_t>(std::strlen(caption)) * 120 + 60;
+  // One line of the 10-point font; the text as wide as its characters.
+  int32_t h = kLineHeight, textW = static_cast<int32_t>(std::strlen(caption)) * kCharWidth + kCharWidth;
   int32_t right = d->marginR - kPageNumberWidth;
   setRect(number, right, 0, kPageNumberWidth, h);
   setRect(text, right - textW, 0, textW, h);
   RMsnapLeft24(text, Rs2Head(text)->left);
-  setRect(date, d->marginL, 0, Rs2Head(date)->width, h);
-  int32_t tw = Rs2Head(table)->width;
-  setRect(table, (band->obj.head.width - tw) / 2, 0, tw, h);
+  setRect(date, d->marginL, 0, kDateWidth, h);
+  setRect(table, (band->obj.head.width - kTableWidth) / 2, 0, kTableWidth, h);
   for (void *o : {static_cast<void *>(text), static_cast<void *>(number), static_cast<void *>(date),
                   static_cast<void *>(table)})
     Rs2InsertChild(band, o, nullptr);
