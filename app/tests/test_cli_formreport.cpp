@@ -48,4 +48,23 @@ TEST_F(FormReportCli, AReportWithoutATableHasItsFiveBands) {
   EXPECT_EQ(bands, 5u) << shown.out;
 }
 
+TEST_F(FormReportCli, ADesignScriptAddsAGroupPairAndSortsTheRecordBand) {
+  ASSERT_EQ(run("form new Kunden.rsl --kind report --table KUNDEN").code, 0);
+  // The second field of the list, added to the order and turned descending.
+  write("sort.txt", "command 7406\n"
+                    "command 7407\n"
+                    "dialog 210 | select 258 #1 | press 207 | press 214 | press OK\n");
+  CvhostResult designed = run("form design Kunden.rsl --script sort.txt --save Sortiert.rsl");
+  ASSERT_EQ(designed.code, 0) << designed.out;
+  EXPECT_EQ(designed.out.find("answers:"), std::string::npos) << designed.out;
+  CvhostResult shown = run("form show Sortiert.rsl");
+  EXPECT_NE(shown.out.find("Sortierung: - KUNDEN"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Abschnitt: Gruppenbereich, Kopf"), std::string::npos) << shown.out;
+  // Cancel leaves the order as it was.
+  write("cancel.txt", "command 7407\n"
+                      "dialog 210 | press 212 | press CANCEL\n");
+  ASSERT_EQ(run("form design Sortiert.rsl --script cancel.txt --save Abgebrochen.rsl").code, 0);
+  EXPECT_NE(run("form show Abgebrochen.rsl").out.find("Sortierung: - KUNDEN"), std::string::npos);
+}
+
 } // namespace

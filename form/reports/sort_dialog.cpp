@@ -58,7 +58,12 @@ std::string lineOf(const FIELDREF &f) { return std::string(f.sortDescending ? "-
 
 std::vector<int> selected(HWND dlg, int id) {
   intptr_t n = send(dlg, id, LB_GETSELCOUNT);
-  std::vector<int> out(n > 0 ? size_t(n) : 0);
+  if (n < 0) {
+    // A list of single selection: its current item.
+    intptr_t cur = send(dlg, id, LB_GETCURSEL);
+    return cur >= 0 ? std::vector<int>{int(cur)} : std::vector<int>{};
+  }
+  std::vector<int> out(static_cast<size_t>(n));
   if (n > 0) send(dlg, id, LB_GETSELITEMS, uintptr_t(n), reinterpret_cast<intptr_t>(out.data()));
   std::sort(out.begin(), out.end());
   return out;
@@ -215,7 +220,8 @@ int sortProc(HWND dlg, unsigned msg, uintptr_t w, intptr_t l) {
   }
   SortState *s = stateOf(dlg);
   if (!s) return 0;
-  if (msg == WM_COMMAND) return command(dlg, *s, int(LOWORD(w)), int(HIWORD(w)));
+  // The control's notification code comes in the high word of lParam.
+  if (msg == WM_COMMAND) return command(dlg, *s, int(LOWORD(w)), int(HIWORD(l)));
   if (msg == HM_HELPREQUEST) return command(dlg, *s, ID_HELP, 0);
   return 0;
 }
