@@ -67,4 +67,20 @@ TEST_F(FormReportCli, ADesignScriptAddsAGroupPairAndSortsTheRecordBand) {
   EXPECT_NE(run("form show Abgebrochen.rsl").out.find("Sortierung: - KUNDEN"), std::string::npos);
 }
 
+TEST_F(FormReportCli, PageBreaksGoIntoBandsButNotIntoPageBands) {
+  ASSERT_EQ(run("form new Leer.rsl --kind report").code, 0);
+  // Without a table the bands keep their label strips: record band 1860..4950, page footer below.
+  CvhostResult in = run("form add Leer.rsl --class pagebreak --at 0,3000 --yes");
+  ASSERT_EQ(in.code, 0) << in.out;
+  CvhostResult page = run("form add Leer.rsl --class pagebreak --at 0,5200 --yes");
+  EXPECT_NE(page.code, 0);
+  EXPECT_NE(page.out.find("0x8510"), std::string::npos) << page.out;
+  CvhostResult shown = run("form show Leer.rsl");
+  size_t breaks = 0;
+  for (size_t at = shown.out.find("PageBreak"); at != std::string::npos;
+       at = shown.out.find("PageBreak", at + 1))
+    ++breaks;
+  EXPECT_EQ(breaks, 1u) << shown.out;
+}
+
 } // namespace
