@@ -67,13 +67,11 @@ int Band_destroy(void *self) {
   b->sortList = nullptr;
   freeLoadState(b);
   FMBAND *p = b->partner;
-  if (p && p != b && Rs2IsLiveObject(p) && p->partner == b && inDesign(d) && !closing(d)) {
-    p->partner = nullptr;
+  bool pair = p && p != b && Rs2IsLiveObject(p) && p->partner == b;
+  if (pair) p->partner = nullptr; // the partner's own destroy then leaves this band alone
+  if (pair && inDesign(d) && !closing(d)) {
     Rs2InvalidateObject(p, 0, 0);
-    RMdropLabel(p);
-    parent<RS2_DESTROY>(FO_destroy)(p);
-  } else if (p && p != b && Rs2IsLiveObject(p) && p->partner == b) {
-    p->partner = nullptr;
+    Rs2DestroyObject(p);
   }
   RMdropLabel(b);
   return parent<RS2_DESTROY>(FO_destroy)(self);

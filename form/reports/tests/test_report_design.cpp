@@ -174,6 +174,23 @@ TEST_F(ReportDesign, GroupPairsGoNextToTheRecordBand) {
   EXPECT_EQ(RMCREATEBAND(none, 1), nullptr) << "no data model";
 }
 
+TEST_F(ReportDesign, DeletingOneBandOfAPairDeletesTheOtherInDesignOnly) {
+  FORMMGR *r = report(0, link("KUNDEN"));
+  FMBAND *h = RMCREATEBAND(r, 1);
+  ASSERT_NE(h, nullptr);
+  FMBAND *f = h->partner;
+  Rs2DestroyObject(f);
+  EXPECT_FALSE(Rs2IsLiveObject(h)) << "the header goes with its footer";
+  EXPECT_EQ(kindsOf(r), "RSDSR");
+  h = RMCREATEBAND(r, 1);
+  f = h->partner;
+  r->objectFlags |= DOF_DESTROYING;
+  Rs2DestroyObject(f);
+  r->objectFlags &= ~DOF_DESTROYING;
+  EXPECT_TRUE(Rs2IsLiveObject(h)) << "not while the document is destroyed";
+  EXPECT_EQ(h->partner, nullptr);
+}
+
 TEST_F(ReportDesign, PageBreaksAndTheirRefusals) {
   FORMMGR *r = report();
   std::vector<FMBAND *> b = bandsOf(r);
