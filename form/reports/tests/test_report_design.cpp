@@ -291,9 +291,14 @@ class BandFile : public ReportDesign {
     std::string path = dir_->path() + "/bericht.rsl";
     EXPECT_EQ(SAVEFORM(r, path.c_str(), 1), 1);
     auto *back = static_cast<FORMMGR *>(LOADFORM(0, path.c_str(), FMKIND_CONTAINER, DT_REPORT, nullptr));
-    if (back) docs_.push_back(back);
+    if (back) docs_.push_back(back), loaded_.push_back(back);
     return back;
   }
+  void TearDown() override {
+    for (FORMMGR *d : loaded_) FMfreeDataModel(d); // a loaded document's model is its own
+    ReportDesign::TearDown();
+  }
+  std::vector<FORMMGR *> loaded_;
   std::unique_ptr<cvtest::TempDir> dir_;
 };
 
