@@ -42,6 +42,33 @@ TEST_F(CvhostConfig, AliasSetInOneProcessIsUsedByTheNext) {
   EXPECT_EQ(cvhost("table dump :DEMO:KUNDEN"), 1) << out_;
 }
 
+// Every command resolves an alias of the configuration as the table
+// commands do; an ODBC alias is said to be configuration only.
+TEST_F(CvhostConfig, EveryCommandResolvesTheConfiguredAliases) {
+  std::filesystem::create_directory(path("daten"));
+  int rc = cvhost("config add '\\DATABASES\\DEMO\\DB INFO' TYPE=STANDARD PATH=" + path("daten"));
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  std::ofstream(path("a.txt")) << "1;Anna\n2;Bernd\n";
+  const struct {
+    std::string args;
+    const char *made;
+  } cases[] = {
+      {"import --sep ';' a.txt :DEMO:T", "daten/T.db"},
+      {"export :DEMO:T " + path("b.txt"), "b.txt"},
+      {"form new " + path("f.fsl") + " --table :DEMO:T", "f.fsl"},
+      {"query summary :DEMO:T --row FELD001 --value count:FELD002 --answer :DEMO:ANTWORT",
+       "daten/ANTWORT.DB"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cvhost(c.args), 0) << c.args << "\n" << out_;
+    EXPECT_TRUE(std::filesystem::exists(path(c.made))) << c.args;
+  }
+  ASSERT_EQ(cvhost("config add '\\DATABASES\\FERN\\DB INFO' TYPE=ODBC_SQL"), 0) << out_;
+  EXPECT_EQ(cvhost("table dump :FERN:KUNDEN"), 1);
+  EXPECT_NE(out_.find("ODBC-Aliasnamen sind hier nur Konfiguration"), std::string::npos) << out_;
+}
+
 TEST_F(CvhostConfig, RefusalsLeaveTheFileAsItWas) {
   int rc = cvhost("config add '\\DATABASES\\A\\DB INFO' TYPE=STANDARD");
   if (rc == -1) GTEST_SKIP() << "cvhost is not built";
