@@ -20,7 +20,8 @@
 // saved to OUT afterwards (the file itself is left as it was); an existing
 // OUT is replaced only when the question about it is answered OK.
 //
-// Exit codes: 0 done; 1 the document could not be opened, could not enter
+// Exit codes: 0 done; 1 a line failed (its error printed; the lines after it
+// still run), the document could not be opened, could not enter
 // data mode (its compile error with object, event, line and column), could
 // not leave it, or could not be saved; 2 the script cannot be read, a line
 // names an object the document does not have, an unknown action, or a
@@ -178,11 +179,14 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   host.outAnsi(("Start: " + statusLine(host, d)).c_str());
   std::fflush(stdout);
   int rc = CV_EXIT_OK;
+  bool lineFailed = false; // a line that printed an error: the rest runs, the command fails
   for (const CvInputStep &s : CvAnswerScriptInput()) {
     if (SrvInterruptRequested()) break;
+    int printed = host.errorsPrinted();
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
     if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
+    lineFailed = lineFailed || host.errorsPrinted() != printed;
     host.outAnsi(("Zeile " + std::to_string(s.line) + ": " + statusLine(host, d)).c_str());
     std::fflush(stdout);
     if (CvAnswerScriptErrors()) {
@@ -208,6 +212,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   }
   if (IsWindow(outer)) DestroyWindow(outer); // the document goes with its window (leaving data mode by force)
   int shown = host.showPendingErrors();
+  if (rc == CV_EXIT_OK && lineFailed) rc = CV_EXIT_FAILURE;
   return rc == CV_EXIT_OK ? shown : rc;
 }
 

@@ -35,7 +35,7 @@ TEST_F(FormRunRecords, DeleteRemovesTheRecordAndUndeleteIsRefused) {
                  "action DELETE_RECORD\n"
                  "action UNDELETE_RECORD\n");
   CvhostResult r = run("form run k.fsl --script s.txt");
-  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.code, 1) << "the refused undelete is a line that failed\n" << r.out;
   EXPECT_TRUE(has(r, "Datensatz gelöscht.")) << r.out;
   EXPECT_TRUE(has(r, "Zeile 3: KUNDEN.DB: Datensatz 2 von 2")) << r.out;
   EXPECT_TRUE(has(r, "Die Löschung des Datensatzes kann nicht aufgehoben werden.")) << r.out;
