@@ -6,6 +6,10 @@
 // picture is drawn.
 #include "cli_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class FormRunCli : public CvhostTest {
@@ -146,6 +150,32 @@ TEST_F(FormRunCli, CtrlCDuringAWaitDropsTheHalfTypedRecord) {
   std::string table = run("table dump KUNDEN.DB").out;
   EXPECT_EQ(table.find("Zorro"), std::string::npos) << table;
   EXPECT_NE(table.find("1\tAnna"), std::string::npos) << table;
+}
+
+// Every action name of the form's action table is listed where a user
+// looks: docs/answers.md and `form run --help`.
+TEST_F(FormRunCli, TheActionNamesAreListedInTheDocsAndTheHelp) {
+  const char *source = std::getenv("CV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  auto text = [](const std::filesystem::path &p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string table = text(std::filesystem::path(source) / "form/datamode/action_table.cpp");
+  const std::string docs = text(std::filesystem::path(source) / "docs/answers.md");
+  CvhostResult help = run("form run --help");
+  ASSERT_EQ(help.code, 0) << help.out;
+  int names = 0;
+  for (size_t at = table.find("{\""); at != std::string::npos; at = table.find("{\"", at + 1)) {
+    size_t end = table.find('"', at + 2);
+    if (table.compare(end, 6, "\", ACT") != 0) continue;
+    const std::string name = table.substr(at + 2, end - at - 2);
+    ++names;
+    EXPECT_NE(docs.find("`" + name + "`"), std::string::npos) << name << " in docs/answers.md";
+    EXPECT_NE(help.out.find(" " + name + (name == "NOTE_RESYNCHED" ? "\n" : "")), std::string::npos)
+        << name << " in form run --help";
+  }
+  EXPECT_GT(names, 100);
 }
 
 TEST_F(FormRunCli, RenderInDataModeDrawsARecord) {
