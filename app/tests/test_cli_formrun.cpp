@@ -41,6 +41,17 @@ TEST_F(FormRunCli, KeysAndActionsMoveThroughTheRecords) {
   EXPECT_NE(r.out.find("Zeile 4: KUNDEN.DB: Datensatz 1 von 3 | Editieren"), std::string::npos) << r.out;
 }
 
+// A filtered form's status line counts the records the filter lets through.
+TEST_F(FormRunCli, AFilteredFormsStatusLineShowsRealNumbers) {
+  ASSERT_EQ(run("form filter k.fsl --table KUNDEN --field Name --text '>= B'").code, 0);
+  write("s.txt", "key F12\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Start: KUNDEN.DB: Datensatz 1 von 2 |"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 1: KUNDEN.DB: Datensatz 2 von 2 |"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("-1"), std::string::npos) << r.out;
+}
+
 TEST_F(FormRunCli, AnUnknownActionStopsTheScript) {
   write("s.txt", "action FLY_AWAY\n");
   CvhostResult r = run("form run k.fsl --script s.txt");
