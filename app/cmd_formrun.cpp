@@ -69,28 +69,6 @@ std::string valuesOf(TABLELINK *l) {
   return out;
 }
 
-// The position of the link's record and the count of records the link
-// shows, walked on a clone of its cursor (its filter and range with it):
-// the form's own numbers are unknown (-1) for a filtered table. False when
-// they cannot be had.
-bool countThroughClone(TABLELINK *l, int32_t *position, int32_t *count) {
-  ENGCUR clone = nullptr;
-  if (!l->cursor || EngCloneCursor(l->cursor, 1, 1, &clone) || !clone) return false;
-  std::vector<uint8_t> here(l->props.bookmarkSize ? l->props.bookmarkSize : 1), at(here.size());
-  bool onRecord = EngGetBookmark(l->cursor, here.data()) == 0;
-  *position = 0, *count = 0;
-  bool ok = EngMoveToStart(clone) == 0;
-  while (ok && EngNextRecord(clone, 0, nullptr, nullptr) == 0) {
-    ++*count;
-    int16_t same = ENG_CMP_NOTCOMPARABLE;
-    if (onRecord && !*position && EngGetBookmark(clone, at.data()) == 0 &&
-        EngCompareBookmarks(clone, here.data(), at.data(), &same) == 0 && same == ENG_CMP_EQUAL)
-      *position = *count;
-  }
-  EngCloseCursor(&clone);
-  return ok;
-}
-
 // The record status line (1252): table, record n of m, mode, field, status text.
 std::string statusLine(CvHost &host, FORMMGR *d) {
   std::string line;
@@ -100,7 +78,7 @@ std::string statusLine(CvHost &host, FORMMGR *d) {
       line += ": kein Datensatz";
     else {
       int32_t n = FMSEQNO(l), of = FMNUMBERRECORDS(l);
-      if (n < 0 || of < 0) countThroughClone(l, &n, &of);
+      if (n < 0 || of < 0) cvCountThroughClone(l, &n, &of);
       if ((l->state & RS_INSERTING) && FMNUMBERRECORDS(l) < 0) ++of; // the new record is not in the table yet
       line += ": Datensatz " + std::to_string(n) + " von " + std::to_string(of);
     }
