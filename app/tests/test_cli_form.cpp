@@ -17,7 +17,10 @@ TEST_F(FormCli, NewSavesAndShowPrintsTheObjects) {
   ASSERT_EQ(shown.code, 0) << shown.out;
   EXPECT_NE(shown.out.find("Box \"Rahmen\" (720, 720, 3600, 2160)"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("Line \"\" (0, 0, 100, 0)"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("66 = 4155 (0x103B)"), std::string::npos) << "FormObj flags after create";
+  EXPECT_NE(shown.out.find("66 = 4154 (0x103A)"), std::string::npos)
+      << "FormObj flags after create, less the nothing-visible bit the Box clears";
+  EXPECT_NE(shown.out.find("66 = 4146 (0x1032)"), std::string::npos)
+      << "the Line is no container and takes no text input";
   EXPECT_NE(shown.out.find("Datenmodell"), std::string::npos);
 }
 

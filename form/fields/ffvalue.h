@@ -149,6 +149,17 @@ uint16_t FFcheckButtons(FORMOBJ *field, uint16_t repaint);
 uint16_t FFcheckButtonsFor(FORMOBJ *field, const FIELDVALUE *value);
 // The first generated button holding the value (its off-value when off).
 FORMOBJ *FFfindButton(FORMOBJ *field, const FIELDVALUE *value, uint16_t off);
+// The Buttons of display types 3 and 4 (form/shapes/button_field.cpp):
+// radio buttons for the choices of next (old: the choices before), the
+// check box of a two-value list (off-value, on-value), a generated Button
+// of the kind (1 when made now), a caption from the on-value, the choices
+// the Buttons hold, and the write of their value when the focus leaves.
+void FFbuildRadioButtons(FORMOBJ *field, VALUELIST *old, VALUELIST *next, uint16_t previousType);
+void FFbuildCheckBox(FORMOBJ *field, VALUELIST *values, uint16_t previousType);
+uint16_t FFgetButtonChild(FORMOBJ *field, FORMOBJ **out, uint16_t kind);
+void FFsetButtonCaption(FORMOBJ *button);
+uint16_t FFcollectButtonValues(FORMOBJ *field, VALUELIST *out);
+uint16_t FFcommitButtons(FORMOBJ *field);
 // Selects the List item equal to the value: 1 when one matched.
 uint16_t FFselectListValue(FORMOBJ *field, const FIELDVALUE *value);
 uint16_t FFsyncListSelection(FORMOBJ *field);
