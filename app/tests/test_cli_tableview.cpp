@@ -38,6 +38,8 @@ TEST_F(HostTableView, AScriptEditsMemoCellsInPlace) {
        "1\tLieferung\tKommt am Montag. Danke."},
       {"a formatted memo, written as its text", "click 500,100\ntext \"!\"\nkey F2\n",
        "2\tBesuch\tUm 10 Uhr.\tKaffee!"},
+      {"a formatted memo with formatting is kept", "click 500,40\ntext \"!\"\nkey F2\n",
+       "{\\\\rtf1\\\\ansi {\\\\b Eilt:} Rampe 2}"},
       {"Esc keeps the record", "click 300,100\ntext \"xyz\"\nkey Escape\n", "2\tBesuch\tUm 10 Uhr.\tKaffee!"},
       {"an editor open at the end writes", "click 300,100\ntext \" Pünktlich.\"\n", "Um 10 Uhr. Pünktlich."},
   };

@@ -39,6 +39,7 @@ struct View {
   void *editor = nullptr; // the open memo editor
   uint32_t editRecord = 0;
   const Column *editColumn = nullptr;
+  bool editReadOnly = false; // the memo is shown, not written back
   uint16_t lastError = 0;
 };
 
@@ -166,11 +167,17 @@ uint16_t writeBack(View *v) {
 void endEdit(HWND w, bool keep) {
   View *v = viewOf(w);
   if (!v || !v->editor) return;
-  v->lastError = keep ? writeBack(v) : 0;
+  v->lastError = keep && !v->editReadOnly ? writeBack(v) : 0;
   void *editor = v->editor;
   v->editor = nullptr;
   if (v->services.end) v->services.end(editor);
   InvalidateRect(w, nullptr, TRUE);
+}
+
+bool hasFormatting(const Column &c, const RS2MEMO *m) {
+  static const char kRtf[] = "{\\rtf";
+  return c.field.subType == ENG_SUB_FMTMEMO && m->length >= sizeof kRtf - 1 &&
+         std::memcmp(m->text, kRtf, sizeof kRtf - 1) == 0;
 }
 
 void beginEdit(HWND w, uint32_t row, const Column &c) {
@@ -182,9 +189,12 @@ void beginEdit(HWND w, uint32_t row, const Column &c) {
   RECT16 cell = cellRect(v, c, row);
   v->editRecord = v->first + row;
   v->editColumn = &c;
+  // The editor edits text only: a formatted memo that holds formatting
+  // (its RTF) is shown but not written back, so its formatting is kept.
+  v->editReadOnly = hasFormatting(c, m);
   // The editor frees the memo when it cannot open.
-  v->editor =
-      v->services.begin(uintptr_t(w), &cell, m, 1, RGB(255, 255, 255), "", c.field.subType, nullptr, v->host);
+  v->editor = v->services.begin(uintptr_t(w), &cell, m, v->editReadOnly ? 0 : 1, RGB(255, 255, 255), "",
+                                c.field.subType, nullptr, v->host);
 }
 
 void click(HWND w, int x, int y) {
