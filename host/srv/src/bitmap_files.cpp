@@ -5,8 +5,9 @@
 // only that format's decoder is asked, so none of the library's other
 // loaders (icons, cursors, vector formats ...) ever sees a user's file.
 // The bytes go to the decoder in pieces; as soon as the decoder knows the
-// size, a picture above SRVBITMAP_MAXPIXELS is stopped (and told to decode
-// at 1 x 1, so nothing large is allocated meanwhile). The decoded picture
+// size, a picture above SRVBITMAP_MAXPIXELS is stopped: it is told to
+// decode at 0 x 0, which makes the decoder give up before it allocates the
+// picture's pixels. The decoded picture
 // becomes a 24-bit DIB, transparent pixels laid over white; the object
 // keeps its old picture unless the whole file decoded.
 //
@@ -49,7 +50,7 @@ void onSize(GdkPixbufLoader *loader, int width, int height, gpointer data) {
   if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > SRVBITMAP_MAXPIXELS ||
       width > 65535 || height > 65535) {
     static_cast<Sizing *>(data)->tooBig = true;
-    gdk_pixbuf_loader_set_size(loader, 1, 1);
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
   }
 }
 

@@ -156,7 +156,8 @@ TEST_P(Bitmaps, PictureFilesOfEachFormatReadBack) {
     }
     // JPEG is lossy and blurs sharp edges: the same size, and a picture
     // of four flat 16 x 16 blocks (JPEG's coding units) of the picture's
-    // colours comes back near them (chroma is smoothed across edges).
+    // colours comes back near them inside the blocks (the decoder smooths
+    // colour across their edges).
     ASSERT_EQ(back.b.width, pic_.b.width);
     ASSERT_EQ(back.b.height, pic_.b.height);
     std::vector<uint32_t> blocks(32 * 32);
@@ -167,7 +168,16 @@ TEST_P(Bitmaps, PictureFilesOfEachFormatReadBack) {
     ASSERT_EQ(SrvBitmapSetDIB(&flat.b, flatDib.data(), flatDib.size()), 0);
     ASSERT_EQ(SrvBitmapSaveFile(&flat.b, path.c_str()), 0);
     ASSERT_EQ(SrvBitmapLoadFile(&flatBack.b, path.c_str()), 0);
-    expectSamePixels(flat.b, flatBack.b, 40, name("flat blocks as JPEG"));
+    ASSERT_EQ(flatBack.b.width, 32);
+    for (int y = 4; y < 32; y += 16)
+      for (int x = 4; x < 32; x += 16)
+        for (int dy = 0; dy < 8; ++dy)
+          for (int dx = 0; dx < 8; ++dx)
+            for (int shift : {0, 8, 16}) {
+              int d = int(SrvBitmapPixel(&flat.b, x + dx, y + dy) >> shift & 255) -
+                      int(SrvBitmapPixel(&flatBack.b, x + dx, y + dy) >> shift & 255);
+              ASSERT_LE(std::abs(d), 12) << name("JPEG block") << " at " << x + dx << "," << y + dy;
+            }
   }
   // The name does not decide how a file is read: a PNG named .gif is a PNG.
   std::string png = dir_.path() + "/p.png", misnamed = dir_.path() + "/p.gif";
