@@ -33,6 +33,7 @@
   X(void, FMkeyDispatch, (FORMMGR *document, uint16_t vk, uint16_t ch, uint32_t keyData)) \
   X(void, FMpaint, (FORMMGR *document)) \
   X(uint16_t, FPGETMEMOTUPLE, (TABLELINK *link, uint16_t field, void *record, void *out)) \
+  X(uint16_t, BMsetFromValue, (FORMOBJ *bitmap, void *value)) \
   /* end of the stand-ins */
 
 // X(void, entry, (parameters)): the hook sees the call, then the entry runs.

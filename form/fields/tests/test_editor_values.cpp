@@ -6,6 +6,7 @@
 #include "fmdatamode.h"
 #include "fmeditor.h"
 #include "ffvalue.h"
+#include "fmhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ uint16_t note(const char *what, uint16_t r = 0) {
   return r;
 }
 
+// The Bitmap's value setter, through its hook: recorded, answering g_loadError.
+uint16_t recordSetFromValue(FORMOBJ *, void *) { return note("BMsetFromValue", g_loadError); }
+
 } // namespace
 
 // ---- the services of the Bitmap and OLE classes, as this test has them ----------------------------
@@ -37,7 +41,6 @@ uint16_t BMfieldCopyToFile(FORMOBJ *, uint16_t clear) {
 uint16_t BMfieldPasteFromFile(FORMOBJ *) { return note("BMfieldPasteFromFile"); }
 uint16_t BMfieldScroll(FORMOBJ *, uint16_t) { return note("BMfieldScroll"); }
 int BMmarkEditing(FORMOBJ *, uint16_t on, uint16_t) { return note(on ? "BMmark+" : "BMmark-"), 1; }
-uint16_t BMsetFromValue(FORMOBJ *, void *) { return note("BMsetFromValue", g_loadError); }
 uint16_t FormOLE_fieldClear(FORMOBJ *) { return note("OLEclear"); }
 uint16_t FormOLE_fieldCopy(FORMOBJ *) { return note("OLEcopy"); }
 uint16_t FormOLE_fieldCut(FORMOBJ *) { return note("OLEcut"); }
@@ -70,8 +73,10 @@ class ValueEditors : public fieldtest::FieldFixture {
     f_->obj.head.stateFlags |= SF_FOCUSPATH | SF_KEYFOCUS;
     g_calls.clear();
     g_loadError = 0;
+    FMsetHook_BMsetFromValue(recordSetFromValue);
   }
   void TearDown() override {
+    FMsetHook_BMsetFromValue(nullptr);
     SrvFree(g_storage);
     g_storage = nullptr;
     FieldFixture::TearDown();
