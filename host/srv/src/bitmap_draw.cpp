@@ -71,8 +71,8 @@ uint16_t SrvBitmapFromDDB(SRVBITMAP *b, HBITMAP ddb, HPALETTE) {
   uint32_t rowBytes = (uint32_t(bm.bmWidth) * 24 + 31) / 32 * 4;
   std::vector<uint8_t> dib(srvdib::kHeaderSize + size_t(rowBytes) * size_t(bm.bmHeight));
   HDC screen = GetDC(nullptr);
-  int rows = GetDIBits(screen, ddb, 0, UINT(bm.bmHeight), dib.data() + srvdib::kHeaderSize, &info,
-                       DIB_RGB_COLORS);
+  int rows =
+      GetDIBits(screen, ddb, 0, UINT(bm.bmHeight), dib.data() + srvdib::kHeaderSize, &info, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   if (rows != bm.bmHeight) return SRVERR_BADPICTURE;
   info.bmiHeader.biClrUsed = 0;

@@ -41,7 +41,8 @@ std::vector<uint8_t> makeDib(int bits, int w, int h) {
       case 1: r[x / 8] |= uint8_t(index << (7 - x % 8)); break;
       case 4: r[x / 2] |= uint8_t(index << (x % 2 ? 0 : 4)); break;
       case 8: r[x] = uint8_t(index); break;
-      default: r[x * 3] = uint8_t(x * 40), r[x * 3 + 1] = uint8_t(y * 60), r[x * 3 + 2] = uint8_t(200 - x * 9);
+      default:
+        r[x * 3] = uint8_t(x * 40), r[x * 3 + 1] = uint8_t(y * 60), r[x * 3 + 2] = uint8_t(200 - x * 9);
       }
     }
   }
@@ -194,7 +195,8 @@ TEST_P(Bitmaps, PngIsReadByAnotherLibraryWithTheSamePixels) {
   std::string out = dir_.path() + "/pixels.txt";
   std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im=Image.open('" + path +
                     "').convert('RGB'); print(im.size[0], im.size[1]); "
-                    "[print('%06X' % (r << 16 | g << 8 | b)) for (r, g, b) in im.getdata()]\" > " + out;
+                    "[print('%06X' % (r << 16 | g << 8 | b)) for (r, g, b) in im.getdata()]\" > " +
+                    out;
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   std::string expected = std::to_string(pic_.b.width) + " " + std::to_string(pic_.b.height) + "\n";
   for (int y = 0; y < pic_.b.height; ++y)
@@ -213,10 +215,10 @@ TEST(BitmapChecks, DibsThatLieAboutThemselvesAreRefused) {
   auto good = makeDib(8, 4, 4);
   struct Case {
     const char *what;
-    size_t at;      // where the word or dword goes
-    int width;      // 2 or 4
+    size_t at; // where the word or dword goes
+    int width; // 2 or 4
     uint32_t value;
-    size_t size;    // bytes handed over (0: all)
+    size_t size; // bytes handed over (0: all)
     uint16_t code;
   } cases[] = {
       {"header size 12", 0, 4, 12, 0, SRVERR_BADPICTURE},
@@ -285,9 +287,10 @@ std::string pngHeader(uint32_t w, uint32_t h, bool data = false) {
 }
 
 TEST(BitmapFiles, UndecodableAndHugeFilesAreRefusedAndTheOldPictureStays) {
-  static const uint8_t gif[] = {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00, 0x00,
-                                0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00,
-                                0x02, 0x00, 0x00, 0x08, 0x08, 0x00, 0x01, 0x04, 0x10, 0x30, 0x40, 0x60, 0x40, 0x00, 0x3B};
+  static const uint8_t gif[] = {0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0x03, 0x00, 0x02, 0x00, 0x81, 0x00,
+                                0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
+                                0xFF, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x08,
+                                0x08, 0x00, 0x01, 0x04, 0x10, 0x30, 0x40, 0x60, 0x40, 0x00, 0x3B};
   Picture p;
   ASSERT_EQ(SrvBitmapLoadMemory(&p.b, gif, sizeof gif), 0) << "a GIF of 3 x 2";
   EXPECT_EQ(SrvBitmapPixel(&p.b, 0, 0), 0xFF0000u);
