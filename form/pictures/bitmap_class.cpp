@@ -37,6 +37,7 @@ template <class F> F parent(int slot) { return Rs2ParentSlot<F>(&BitmapClass, sl
 constexpr uint16_t kCursorResource = 201;
 int g_cursorUsers = 0;
 HCURSOR g_cursor = nullptr;
+bool g_systemCursor = false; // the library has no cursor resource: a system cursor, never destroyed
 
 bool inReport(const FORMMGR *d) { return d && (d->objectFlags & DOF_OUTPUTDEVICE); }
 
@@ -315,14 +316,21 @@ void BMcursorUserAdded() { ++g_cursorUsers; }
 
 void BMcursorUserGone() {
   if (g_cursorUsers > 0 && --g_cursorUsers == 0 && g_cursor) {
-    DestroyCursor(g_cursor);
+    if (!g_systemCursor) DestroyCursor(g_cursor);
     g_cursor = nullptr;
   }
 }
 
 uintptr_t BMmoduleCursor() {
-  if (!g_cursor)
+  if (!g_cursor) {
     g_cursor =
         LoadCursor(reinterpret_cast<HINSTANCE>(GetModuleHandle("CVWFORM")), MAKEINTRESOURCE(kCursorResource));
+    g_systemCursor = !g_cursor;
+    if (!g_cursor) g_cursor = LoadCursor(nullptr, IDC_CROSS);
+  }
   return reinterpret_cast<uintptr_t>(g_cursor);
 }
+
+int BMcursorUsers() { return g_cursorUsers; }
+
+bool BMcursorLoaded() { return g_cursor != nullptr; }

@@ -104,7 +104,7 @@ uint16_t BMreadRecord(FORMBITMAP *b, const uint8_t *data, size_t size, uint16_t 
   if (present && version == 1) r.skip(2);
   if (present) readPicture(r, version <= 2, picture);
   if (present && version >= 4) zoom = int16_t(r.u16());
-  if (present && version <= 3) r.skip(2);
+  if (present && (version == 2 || version == 3)) r.skip(2);
   if (version <= 3) zoom = BM_ZOOMDEFAULT, rop = BM_SRCCOPY;
   if (version == 6) rop = BM_SRCCOPY;
   if (r.failed) return SrvBitmapClear(&picture), uint16_t{FMERR_READ};

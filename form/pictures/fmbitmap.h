@@ -57,3 +57,5 @@ void BMrefit(FORMBITMAP *b);
 void BMcursorUserAdded();
 void BMcursorUserGone();
 uintptr_t BMmoduleCursor();
+int BMcursorUsers();
+bool BMcursorLoaded();
