@@ -8,6 +8,7 @@
 #include <srvbitmap.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace cvtable {
@@ -63,6 +64,8 @@ bool dumpPicture(CvHost &host, ENGCUR c, void *buf, const FLDDESC &f, const std:
   uint16_t rc = FBREADBITMAPBLOB(c, buf, f.fieldNum, f.subType, &value, &flags, 1);
   auto *picture = static_cast<SRVBITMAP *>(value);
   if (!rc && !SrvBitmapIsEmpty(picture)) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
     std::string path = dir + "/" + table + "-" + std::to_string(record) + "-" + cvToUtf8(f.name) + ".png";
     rc = SrvBitmapSaveFile(picture, cvToAnsi(path).c_str());
     if (!rc) *out += escape("@" + path);

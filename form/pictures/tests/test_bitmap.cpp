@@ -91,9 +91,7 @@ TEST_F(BitmapObject, StoredRecordsOfEveryVersionLoad) {
       EXPECT_EQ(b->zoom, c.zoom) << c.version;
       EXPECT_EQ(b->rop, c.rop) << c.version;
       EXPECT_EQ(SrvBitmapIsEmpty(&b->picture), c.width == 0) << c.version;
-      if (c.width) {
-        EXPECT_EQ(b->picture.width, c.width) << c.version;
-      }
+      if (c.width) { EXPECT_EQ(b->picture.width, c.width) << c.version; }
     } else {
       EXPECT_TRUE(SrvBitmapIsEmpty(&b->picture)) << c.version << ": nothing half-read";
     }
@@ -146,9 +144,7 @@ TEST_F(BitmapObject, OldDeviceBitmapsAreCheckedAgainstTheirLength) {
     SrvBitmapInit(&p);
     size_t used = 0;
     EXPECT_EQ(BMreadOldBitmap(c.record.data(), c.record.size(), &used, &p), c.code) << c.what;
-    if (!c.code) {
-      EXPECT_EQ(used, c.record.size()) << c.what;
-    }
+    if (!c.code) { EXPECT_EQ(used, c.record.size()) << c.what; }
     EXPECT_EQ(SrvBitmapIsEmpty(&p), c.code != 0) << c.what;
     SrvBitmapClear(&p);
   }
