@@ -47,12 +47,16 @@ struct Sizing {
 };
 
 void onSize(GdkPixbufLoader *loader, int width, int height, gpointer data) {
-  if (width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > SRVBITMAP_MAXPIXELS ||
-      width > 65535 || height > 65535) {
-    static_cast<Sizing *>(data)->tooBig = true;
-    gdk_pixbuf_loader_set_size(loader, 0, 0);
-  }
+  if (width > 0 && height > 0 && uint64_t(width) * uint64_t(height) <= SRVBITMAP_MAXPIXELS &&
+      width <= 65535 && height <= 65535)
+    return;
+  if (width > 0 && height > 0) static_cast<Sizing *>(data)->tooBig = true;
+  gdk_pixbuf_loader_set_size(loader, 0, 0);
 }
+
+// The library's complaints about a damaged file go nowhere: the caller
+// gets SRVERR_BADPICTURE for it.
+void quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
 
 // The colours of a decoded picture, top row first, alpha laid over white.
 std::vector<uint32_t> coloursOf(GdkPixbuf *pixbuf, int w, int h) {
@@ -74,6 +78,10 @@ std::vector<uint32_t> coloursOf(GdkPixbuf *pixbuf, int w, int h) {
 uint16_t decode(SRVBITMAP *b, const uint8_t *bytes, size_t size) {
   const char *format = formatOf(bytes, size);
   if (!format) return SRVERR_BADPICTURE;
+  static const guint handler = g_log_set_handler(
+      "GdkPixbuf", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), quiet,
+      nullptr);
+  (void)handler;
   GError *error = nullptr;
   GdkPixbufLoader *loader = gdk_pixbuf_loader_new_with_type(format, &error);
   if (!loader) return g_clear_error(&error), uint16_t{SRVERR_BADPICTURE};
