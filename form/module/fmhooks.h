@@ -34,6 +34,14 @@
   X(void, FMpaint, (FORMMGR *document)) \
   X(uint16_t, FPGETMEMOTUPLE, (TABLELINK *link, uint16_t field, void *record, void *out)) \
   X(uint16_t, BMsetFromValue, (FORMOBJ *bitmap, void *value)) \
+  X(uint16_t, BMfieldClear, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldCopy, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldCut, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldPaste, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldCopyToFile, (FORMOBJ *field, uint16_t cut)) \
+  X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action)) \
+  X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t draw)) \
   /* end of the stand-ins */
 
 // X(void, entry, (parameters)): the hook sees the call, then the entry runs.

@@ -20,17 +20,6 @@
 
 // clang-format off
 #define CVWFORM_OWED_SERVICES(X) \
-  /* ---- bitmap fields */ \
-  X(uint16_t, BMcopyToFileDialog, (FORMMGR *document, FORMOBJ *object, uint16_t cut), 0) \
-  X(uint16_t, BMpasteFromFile, (FORMMGR *document, FORMOBJ *object), 0) \
-  X(uint16_t, BMfieldClear, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldCopy, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldCut, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldPaste, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldCopyToFile, (FORMOBJ *field, uint16_t clear), 0) \
-  X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action), 0) \
-  X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t repaint), 0) \
   /* ---- OLE objects and the OLE container */ \
   X(int, FormOLE_createContainer, (FORMMGR *document), 0) \
   X(void, FormOLE_destroyContainer, (void *container), void()) \

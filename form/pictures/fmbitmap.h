@@ -37,7 +37,7 @@ enum : uint16_t { BMREC_BITMAP = 27 };
 // Behaviour flags of the head (foFlags) the Bitmap uses.
 enum : uint16_t { BMF_HASCONTENT = 0x0004, BMF_FITFRAME = 0x4000 };
 // String ids.
-enum : uint16_t { BMS_PASTEFROMFILE = 211, BMS_COPYTOFILE = 212, BMS_CUTTOFILE = 213 };
+enum : uint16_t { BMS_COPYTOFILE = 209, BMS_CUTTOFILE = 210, BMS_PASTEFROMFILE = 211 };
 
 FORMBITMAP *BMbitmap(void *object);
 bool BMisBitmap(const void *object);

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   case 3: {
     FORMBITMAP object{};
     SrvBitmapInit(&object.picture);
-    for (uint16_t version = BM_OLDEST; version <= BM_VERSION; ++version) BMreadRecord(&object, in, n, version);
+    for (uint16_t version = BM_OLDEST; version <= BM_VERSION; ++version)
+      BMreadRecord(&object, in, n, version);
     SrvBitmapClear(&object.picture);
     break;
   }
