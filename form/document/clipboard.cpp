@@ -13,10 +13,12 @@
 // clipboard the object takes), FMERR_NOPASTE (what is there cannot be
 // pasted; internal codes of a failed paste are mapped to it).
 #include "fmclipboard.h"
+#include "formlist.h"
 
 #include "cvwform.h"
 #include "fmdesignops.h"
 #include "fmneighbours.h"
+#include "fmreport.h"
 #include "fmservices.h"
 #include "fmhooks.h"
 
@@ -208,10 +210,9 @@ uint16_t pasteCode(FORMMGR *d, void *obj, uint16_t code) {
     if (!design(d)) return FMERR_NOPASTE;
     SRVSTREAM *st = streamOf(GetClipboardData(formatOf(code)));
     if (!st) return FMERR_NOPASTE;
-    void *top = nullptr;
-    uint16_t e = FMreadClipContainer(d, st, &top);
+    uint16_t e = FMpasteClipContainer(d, st, obj);
     SrvStreamClose(st);
-    return e ? e : FMpasteObjects(d, obj, top);
+    return e;
   }
   SRVSTREAM *st = nullptr;
   uintptr_t handles[2] = {0, 0};
@@ -346,7 +347,8 @@ extern "C" uint16_t FMcutCopyPaste(FORMMGR *d, uint16_t command) {
   }
 }
 
-uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top) {
+uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top, uint16_t *pastedCount) {
+  if (pastedCount) *pastedCount = 0;
   if (!d || !top) return SRVERR_FAILED;
   void *container =
       target && !isDoc(target) && FOisFormObj(target) && (FMobj(target)->foFlags & FOF_CONTAINER)
@@ -376,6 +378,7 @@ uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top) {
       continue;
     }
     selectObject(o);
+    if (pastedCount) ++*pastedCount;
   }
   if (temporary) Rs2DestroyObject(top);
   return e;
@@ -401,6 +404,14 @@ int relink(void *o, void *) {
   x->recordObj = cloneOf(src->recordObj);
   if (FORMOBJ *n = cloneOf(src->tabNext)) x->tabNext = n;
   if (FORMOBJ *p = cloneOf(src->tabPrev)) x->tabPrev = p;
+  LSrelinkClone(x); // a List belongs to the copy of its Field
+  if (RMisBand(x) && RMisBand(src)) {
+    // A cloned band pair stays a pair: each copy's partner is the other copy.
+    auto *b = static_cast<FMBAND *>(static_cast<void *>(x));
+    auto *s = static_cast<FMBAND *>(static_cast<void *>(src));
+    FORMOBJ *p = s->partner == s ? x : s->partner ? cloneOf(&s->partner->obj) : nullptr;
+    if (p) b->partner = static_cast<FMBAND *>(static_cast<void *>(p));
+  }
   return 0;
 }
 

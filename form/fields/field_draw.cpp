@@ -17,6 +17,7 @@
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "ffvalue.h"
 #include "formfield.h"
 
 #include <srv.h>
@@ -49,7 +50,7 @@ void fieldText(FORMFIELD *f, char *out, int size) {
   if (FFinDesign(f))
     FMfieldRefDisplayName(&f->binding, out, size, 0x0BEC);
   else
-    FFgetValueText(&f->obj, out, size);
+    FFshownValueText(&f->obj, out, size);
 }
 
 FF_DRAWNTEXT g_drawnText = nullptr;
@@ -100,6 +101,16 @@ void drawChildrenBut(void *self, const void *skipped, const RS2RECT *rect) {
     if (c == skipped || (rect && !Rs2IntersectRect(&cut, &r, rect))) continue;
     if (auto draw = ownSlot<FO_DRAW>(c, FO_draw)) draw(c, &r);
   }
+}
+
+// An open drop-down list hangs below its field, outside the field's
+// rectangle: the field draws it over what lies there.
+void drawOpenList(FORMFIELD *f) {
+  void *list = f->child;
+  if (!list || FFREALDISPLAYTYPE(&f->obj) != FDT_DROPDOWN || !LSisDroppedDown(FMobj(list))) return;
+  RS2RECT r;
+  Rs2GetObjectFormRect(list, &r);
+  if (auto draw = ownSlot<FO_DRAW>(list, FO_draw)) draw(list, &r);
 }
 
 uint16_t Field_draw(void *self, const RS2RECT *rect) {
@@ -190,6 +201,7 @@ uint16_t Field_draw(void *self, const RS2RECT *rect) {
   }
   if (!endedEarly) f->valueFlags &= ~FVL_HIGHLIGHT;
   RestoreDC(reinterpret_cast<HDC>(dc), saved);
+  drawOpenList(f);
   FMRELEASEDC(d);
   return r;
 }

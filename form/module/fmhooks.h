@@ -42,6 +42,8 @@
   X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field)) \
   X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action)) \
   X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t draw)) \
+  X(void *, RMrecordBandSortList, (FORMOBJ *section)) \
+  X(uint16_t, RMtreeOpenModes, (TABLELINK *root)) \
   /* end of the stand-ins */
 
 // X(void, entry, (parameters)): the hook sees the call, then the entry runs.

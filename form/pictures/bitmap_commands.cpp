@@ -136,8 +136,8 @@ uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) {
   FORMBITMAP *b = BMbitmap(object);
   if (SrvBitmapIsEmpty(&b->picture)) return RS2ERR_EMPTY;
   char title[257];
-  SRVFILEDIALOG *r = newFileDialog(document, kSaveOption, cut ? BMS_CUTTOFILE : BMS_COPYTOFILE, 63, title,
-                                   sizeof title);
+  SRVFILEDIALOG *r =
+      newFileDialog(document, kSaveOption, cut ? BMS_CUTTOFILE : BMS_COPYTOFILE, 63, title, sizeof title);
   if (!r) return SRVERR_NOMEM;
   uint16_t e = 0;
   if (SrvSaveFileDialog(document ? document->sessionRecord : nullptr, r)) {
@@ -171,7 +171,8 @@ uint16_t BMfieldCopy(FORMOBJ *field) {
   if (auto hook = fmhook::BMfieldCopy) return hook(field);
   FORMBITMAP *b = valueBitmap(field);
   if (!b) return FMERR_NOCOPY;
-  return SrvBitmapToClipboard(&b->picture, windowOf(FOdocumentOf(field))) ? uint16_t{FMERR_NOCOPY} : uint16_t{0};
+  return SrvBitmapToClipboard(&b->picture, windowOf(FOdocumentOf(field))) ? uint16_t{FMERR_NOCOPY}
+                                                                          : uint16_t{0};
 }
 
 uint16_t BMfieldCut(FORMOBJ *field) {
@@ -218,8 +219,9 @@ uint16_t BMfieldPasteFromFile(FORMOBJ *field) {
 
 uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action) {
   if (auto hook = fmhook::BMfieldScroll) return hook(field, action);
-  FORMBITMAP *b = field && FFisField(field) && BMisBitmap(FFvalueObject(field)) ? BMbitmap(FFvalueObject(field))
-                                                                              : nullptr;
+  FORMBITMAP *b = field && FFisField(field) && BMisBitmap(FFvalueObject(field))
+                      ? BMbitmap(FFvalueObject(field))
+                      : nullptr;
   if (!b) return 0;
   FORMMGR *d = FOdocumentOf(field);
   int32_t pixel[2] = {BM_TWIPS_PER_PIXEL, BM_TWIPS_PER_PIXEL};

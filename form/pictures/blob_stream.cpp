@@ -47,7 +47,7 @@ bool matchesBuffer(const BLOBSOURCE &s, const std::vector<uint8_t> &blob) {
   if (d.length < uint32_t(d.units1) + 4) return true;
   uint32_t length = CvGetLe32(slot + d.units1);
   size_t lead = std::min<size_t>(d.units1, blob.size());
-  return length == blob.size() && std::memcmp(slot, blob.data(), lead) == 0;
+  return length == blob.size() && (lead == 0 || std::memcmp(slot, blob.data(), lead) == 0);
 }
 
 uint16_t readWhole(const BLOBSOURCE &s, uint16_t mode, std::vector<uint8_t> &out) {

@@ -9,6 +9,7 @@
 #include "tablelinktest.h"
 
 #include "fieldref.h"
+#include "fmhooks.h"
 #include "fmquery.h"
 
 #include <sqlite3.h>
@@ -21,12 +22,16 @@
 using namespace formtest;
 using engtest::Rows;
 
+// The report layer's sort list of a section, as the test's sections have them.
+void *sortListOfSection(FORMOBJ *section);
+
 namespace {
 
 class QueryGeneration : public tltest::TableLinkFixture {
  protected:
   void SetUp() override {
     TableLinkFixture::SetUp();
+    FMsetHook_RMrecordBandSortList(sortListOfSection);
     ASSERT_EQ(sqlite3_open(":memory:", &ref_), SQLITE_OK);
     sqlite3_exec(ref_,
                  "CREATE TABLE kunden(kundennr INTEGER, name TEXT);"
@@ -37,6 +42,7 @@ class QueryGeneration : public tltest::TableLinkFixture {
                  nullptr, nullptr, nullptr);
   }
   void TearDown() override {
+    FMsetHook_RMrecordBandSortList(nullptr);
     for (TABLELINK *l : links_) FMFREETABLELINK(l);
     if (desc_) FLfreeQueryDesc(desc_);
     sqlite3_close(ref_);
@@ -251,6 +257,40 @@ TEST_F(QueryGeneration, RangeRestrictionsGiveTheRowsTheyName) {
   EXPECT_EQ(q, 0u);
 }
 
+// A range over a key of any type reaches the lines: the texts are read as
+// the range reads them (the user's formats) and written in the line
+// language's form.
+TEST_F(QueryGeneration, RangesOfEveryKeyTypeAreWritten) {
+  struct Case {
+    const char *table;
+    uint16_t type;
+    std::vector<std::string> texts; // exact values, low, high
+    const char *line;
+  } cases[] = {
+      {"TAGE", ENG_FLD_DATE, {"01.02.2021", "28.02.2021"}, "<= 2/28/2021, >= 2/1/2021"},
+      {"STEMPEL", ENG_FLD_TIMESTAMP, {"01.02.2021 08:00:00", ""}, ">= 2/1/2021 8:00:00"},
+      {"ZEITEN", ENG_FLD_TIME, {"08:30:00", "", ""}, "8:30:00"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    engtest::TableDef t{
+        c.table, ENG_DRV_NATIVE, {{"Key", c.type}, {"Nr", ENG_FLD_INT32}}, {engtest::primaryKey(1)}};
+    ASSERT_EQ(engtest::createTable(db_, t), 0);
+    TABLELINK *l = open(c.table);
+    std::string block;
+    for (const std::string &text : c.texts) block += text + '\0';
+    l->rangeTexts = static_cast<char *>(SrvAlloc(block.size()));
+    std::memcpy(l->rangeTexts, block.data(), block.size());
+    l->rangeLength = static_cast<uint16_t>(block.size());
+    std::memset(desc_, 0, sizeof *desc_);
+    ASSERT_EQ(FLaddQueryTable(desc_, l), 0);
+    ASSERT_EQ(FLaddQueryField(1, 0, 1, QF_NOCHECK | QF_RANGE, desc_, 0), 0);
+    ASSERT_EQ(FLaddQueryField(2, 0, 1, QF_KEEPDUPS, desc_, 0), 1);
+    EXPECT_EQ(run(), std::string("query 0\n\"$DIR/") + c.table + ".DB\" 1 \"Key\" none " + c.line +
+                         "\n\"$DIR/" + c.table + ".DB\" 1 \"Nr\" keep\n");
+  }
+}
+
 // A range value with quotes, backslashes and SQL words is one value: the
 // answer holds the record with that name and nothing else.
 TEST_F(QueryGeneration, HostileRangeValueIsData) {
@@ -354,7 +394,7 @@ std::map<FORMOBJ *, RMSORTLIST *> g_sortLists;
 
 } // namespace
 
-extern "C" void *RMrecordBandSortList(FORMOBJ *section) {
+void *sortListOfSection(FORMOBJ *section) {
   auto it = g_sortLists.find(section);
   return it == g_sortLists.end() ? nullptr : it->second;
 }
