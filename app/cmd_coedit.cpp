@@ -15,10 +15,12 @@
 // read by its codec (table_codec.h): text as UTF-8, numbers with '.', BCD
 // exactly, dates YYYY-MM-DD, logical True/False; an empty value blanks the
 // field. Text the table's code page cannot hold is refused with the field
-// and the character named; blob fields are not changed here.
+// and the character named; blob fields are not changed here, except a
+// graphic field given "@FILE", which takes the picture of that file.
 #include <cvhost/command.h>
 
 #include "table_codec.h"
+#include "table_pictures.h"
 
 #include <cvcoedit.h>
 #include <engbind.h>
@@ -89,6 +91,7 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
   }
   // The values to put, checked before anything is locked.
   std::vector<std::pair<uint16_t, std::string>> puts;
+  std::vector<std::pair<FLDDESC, std::string>> pictures; // graphic fields from picture files
   std::vector<bool> blanks;
   for (auto &[name, text] : sets) {
     const FLDDESC *f = nullptr;
@@ -99,8 +102,12 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
       std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", name.c_str(), table.c_str());
       return CV_EXIT_USAGE;
     }
+    if (cvtable::isPictureRef(*f, text)) {
+      pictures.emplace_back(*f, text);
+      continue;
+    }
     cvtable::Cell cell;
-    if (f->type == ENG_FLD_BLOB) error = "Blob-Felder ändert table edit nicht";
+    if (f->type == ENG_FLD_BLOB) error = "Blob-Felder ändert table edit nicht (Grafik: @DATEI)";
     if (f->type == ENG_FLD_BLOB || !cvtable::parseCell(*f, text, codePage, cell, error)) {
       std::fprintf(stderr, "--set %s: %s\n", name.c_str(), error.c_str());
       return CV_EXIT_USAGE;
@@ -138,6 +145,11 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
       return host.fail(rc, table);
     }
   }
+  for (auto &[field, ref] : pictures)
+    if (int bad = cvtable::putPictureRef(host, s.top, buf.data(), field, ref)) {
+      KVIUNDOCOED(s.top);
+      return bad;
+    }
   if (hold > 0) {
     host.out("Datensatz gesperrt.");
     std::fflush(stdout);
@@ -162,7 +174,8 @@ CV_HOST_COMMAND_SPEC(
      .options = {cvRequired(cvRepeat(cvText("key", "WERT",
                                             "Wert eines Schlüsselfelds, je Feld einmal, in Reihenfolge"))),
                  cvRequired(cvRepeat(cvText("set", "FELD=WERT",
-                                            "neuer Wert eines Felds; leer: Feld leeren"))),
+                                            "neuer Wert eines Felds; leer: Feld leeren; "
+                                            "Grafikfeld: @BILDDATEI"))),
                  cvInteger("hold", "SEKUNDEN", 0, 3600, "den Datensatz so lange gesperrt halten")},
      .details =
          "Werte wie bei table dump: Text UTF-8, Zahlen mit '.', Datum JJJJ-MM-TT, logisch True/False.\n"});

@@ -3,8 +3,8 @@
 //   table list                                   tables with kind and record count
 //   table info TABLE                             fields, types, indexes, record count
 //   table create TABLE NAME:TYPE... [--key N] [--kind native|dbase]
-//   table dump TABLE                             tab-separated text on stdout
-//   table load TABLE FILE                        appends the records of such a text
+//   table dump TABLE [--blob-dir DIR]            tab-separated text on stdout (pictures as files)
+//   table load TABLE FILE                        appends the records of such a text (@FILE: a picture)
 //
 // TYPE is the system's type letter: A<width>, D, L, S, I, N, # (BCD, with
 // optional precision and places "#12.2"), Y<size>, T, @, $ (money), + (auto
@@ -15,6 +15,7 @@
 // an error is refused by load as a whole and nothing of it is added.
 #include "engine_handles.h"
 #include "table_codec.h"
+#include "table_pictures.h"
 
 #include <cvhost/command.h>
 
@@ -359,11 +360,19 @@ int cmdDump(CvHost &host, const CvArgs &a) {
   FieldScratch scratch;
   std::vector<unsigned char> buf(info.props.recordSize + 16);
   std::string lines;
+  const std::string blobDir = a.get("blob-dir");
+  size_t record = 0;
   EngMoveToStart(cur.c);
   uint16_t rc;
   while ((rc = EngNextRecord(cur.c, 0, buf.data(), nullptr)) == 0) {
+    ++record;
     for (size_t i = 0; i < info.fields.size(); ++i) {
       if (i) lines.push_back('\t');
+      if (!blobDir.empty() && isPictureRef(info.fields[i], "@")) {
+        if (!dumpPicture(host, cur.c, buf.data(), info.fields[i], blobDir, args[0], record, &lines))
+          return CV_EXIT_FAILURE;
+        continue;
+      }
       appendFieldText(cur.c, info.fields[i], buf.data(), page, &lines, scratch);
     }
     lines.push_back('\n');
@@ -453,6 +462,10 @@ int cmdLoad(CvHost &host, const CvArgs &a) {
     }
     for (size_t i = 0; i < n; ++i) {
       const FLDDESC &f = info.fields[columnField[i]];
+      if (isPictureRef(f, cols[i])) {
+        if (!pictureCell(host, cols[i], cells[i])) return refuse();
+        continue;
+      }
       if (!parseCell(f, cols[i], page, cells[i], error)) {
         std::fprintf(stderr, "%s, Zeile %zu, Feld %s: %s\n", args[1].c_str(), lineNo,
                      info.toUtf8(f.name).c_str(), error.c_str());
@@ -611,7 +624,16 @@ CV_HOST_COMMAND_SPEC(
                 "$ Betrag, # BCD (#Stellen.Nachkomma), T Uhrzeit, @ Zeitstempel, Y<Größe> Bytes,\n"
                 "M/F/G/O/B Memo, formatiertes Memo, Grafik, OLE, Binär (M10: 10 Bytes im Satz).\n"});
 CV_HOST_COMMAND_SPEC("table dump", "Tabelle als tabulatorgetrennten Text ausgeben", cmdDump,
-                     {.operands = "TABELLE", .min = 1, .max = 1});
+                     {.operands = "TABELLE",
+                      .min = 1,
+                      .max = 1,
+                      .options = {
+                          cvText("blob-dir", "VERZ",
+                                 "Grafikfelder als PNG-Dateien in VERZ schreiben, im Text \"@Datei\"")}});
 CV_HOST_COMMAND_SPEC("table load", "Datensätze aus tabulatorgetrenntem Text anfügen", cmdLoad,
-                     {.operands = "TABELLE DATEI", .min = 2, .max = 2});
+                     {.operands = "TABELLE DATEI",
+                      .min = 2,
+                      .max = 2,
+                      .details = "Ein Grafikfeld nimmt mit \"@DATEI\" das Bild einer Bilddatei "
+                                 "(BMP, PNG, JPEG, GIF, TIFF).\n"});
 CV_DEMO_STEP(100, "Datenbank: Beispieltabellen KUNDEN und AUFTRAG anlegen", demoTables);

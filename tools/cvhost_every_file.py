@@ -68,6 +68,13 @@ def runs_for(path, kind, work):
     if kind == 'form' or ext in ('.fsv', '.rsv', '.ft', '.fp'):
         shutil.copyfile(path, os.path.join(work, 'in.fsv'))
         return [['form', 'show', 'in.fsv']]
+    if kind == 'picture':
+        # The mode byte of the fuzz target goes; the rest is the picture file.
+        open(os.path.join(work, 'in.pic'), 'wb').write(data[1:])
+        open(os.path.join(work, 'load.txt'), 'w').write('Bild\n@in.pic\n')
+        return [['form', 'add', 'p.fsl', '--class', 'bitmap', '--file', 'in.pic'],
+                ['table', 'create', 'P', 'Bild:G'], ['table', 'load', 'P', 'load.txt'],
+                ['table', 'dump', 'P', '--blob-dir', 'out']]
     if ext in ('.txt', '.csv'):
         shutil.copyfile(path, os.path.join(work, 'in' + ext))
         return [['import', '--silent', 'in' + ext, 'T.DB']]

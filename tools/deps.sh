@@ -11,11 +11,11 @@ pkgs=(
   cmake ninja-build g++ pkg-config python3 ccache
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
-  libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev
+  libcairo2-dev libfontconfig-dev libfreetype-dev libpng-dev libgdk-pixbuf-2.0-dev
   fonts-liberation fonts-dejavu-core fonts-wine
   unixodbc-dev unixodbc libsqliteodbc
   libicu-dev
-  poppler-utils
+  poppler-utils python3-pil
   clang-format
   bison
 )

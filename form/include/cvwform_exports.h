@@ -15,6 +15,12 @@
   X(0, CREATEFORMMGRWINDOW)          \
   X(0, FBAPPENDFIELDMENU)            \
   X(0, FBAPPENDTABLEMENU)            \
+  X(0, FBREADBINARYBLOB)             \
+  X(0, FBREADBITMAPBLOB)             \
+  X(0, FBREADOLE2OBJBLOB)            \
+  X(0, FBWRITEBINARYBLOB)            \
+  X(0, FBWRITEBITMAPBLOB)            \
+  X(0, FBWRITEOLE2OBJBLOB)           \
   X(0, FDMANYLOCKED)                 \
   X(0, FDMCANEDITDATA)               \
   X(0, FDMDATAMODE)                  \
@@ -229,6 +235,10 @@
   X(0, FORMPAGEBYOBJECT)             \
   X(0, FORMPAGEGOTO)                 \
   X(0, FORMWNDPROC)                  \
+  X(0, FPGETMEMOBLOB)                \
+  X(0, FPGETMEMOTUPLE)               \
+  X(0, FPMEMOSEARCH)                 \
+  X(0, FPPUTMEMOBLOB)                \
   X(0, GETFLDRIGHTSSTRING)           \
   X(0, GETLKUPTYPESTRING)            \
   X(0, JOVACTIONEDIT)                \

@@ -94,6 +94,7 @@ enum : uint16_t {
   FMERR_QDNOTHING = 0x844E,         // nothing to query
   FMERR_READONLYDOC = 0x844F,       // "Dieses Dokument kann nicht geändert werden."
   FMERR_INSERTRUNNING = 0x8451,     // "Versuch, endlos einen Datensatz einzufügen."
+  FMERR_BADBLOBHEADER = 0x8452,     // "BLOB mit ungültigem Vorspann."
   FMERR_QDQUERYLINK = 0x8453,       // "Abfrage in einem Abfrage-Datenmodell nicht möglich."
   FMERR_TOOMANYINDEXES = 0x8454,    // "Die Anzahl der maximal geöffneten Indizes ist überschritten."
   FMERR_NOTDATAMODE = 0x8455,       // "Dokument ist nicht im Anzeigemodus."

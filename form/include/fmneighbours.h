@@ -67,7 +67,6 @@ uint16_t BMfieldCopyToFile(FORMOBJ *field, uint16_t clear);
 uint16_t BMfieldPasteFromFile(FORMOBJ *field);
 uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action);
 int BMmarkEditing(FORMOBJ *field, uint16_t on, uint16_t repaint);
-uint16_t BMreadBlob(const void *data, uint32_t size, void **bitmap);
 int BMrealizePalette(FORMOBJ *object);
 uint16_t BMsetFromValue(FORMOBJ *bitmap, void *value);
 
@@ -102,15 +101,18 @@ uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t s
                        uint16_t *flags, uint16_t readOnly);
 uint16_t FPGETMEMOTUPLE(TABLELINK *link, uint16_t field, void *record, void *out);
 uint16_t FPPUTMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, void *text);
-uint16_t FBREADBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value,
+// The engine cursor is the link's (ENGCUR, passed untyped).
+uint16_t FPMEMOSEARCH(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, uint16_t readOnly,
+                      const char *pattern, uint16_t *result);
+uint16_t FBREADBITMAPBLOB(void *cursor, void *record, uint16_t field, uint16_t subtype, void **value,
                           uint16_t *flags, uint16_t readOnly);
-uint16_t FBREADOLE2OBJBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value,
+uint16_t FBREADOLE2OBJBLOB(void *cursor, void *record, uint16_t field, uint16_t subtype, void **value,
                            uint16_t *flags, uint16_t readOnly);
-uint16_t FBREADBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value,
+uint16_t FBREADBINARYBLOB(void *cursor, void *record, uint16_t field, uint16_t subtype, void **value,
                           uint16_t *flags, uint16_t readOnly, TABLELINK *link);
-uint16_t FBWRITEBITMAPBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *bitmap);
-uint16_t FBWRITEOLE2OBJBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *ole);
-uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value,
+uint16_t FBWRITEBITMAPBLOB(void *cursor, void *record, uint16_t field, uint16_t subtype, void *bitmap);
+uint16_t FBWRITEOLE2OBJBLOB(void *cursor, void *record, uint16_t field, uint16_t subtype, void *ole);
+uint16_t FBWRITEBINARYBLOB(void *cursor, void *record, uint16_t field, uint16_t subtype, void *value,
                            TABLELINK *link);
 
 // ---- record regions -------------------------------------------------------------------------

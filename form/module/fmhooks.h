@@ -33,6 +33,15 @@
   X(void, FMkeyDispatch, (FORMMGR *document, uint16_t vk, uint16_t ch, uint32_t keyData)) \
   X(void, FMpaint, (FORMMGR *document)) \
   X(uint16_t, FPGETMEMOTUPLE, (TABLELINK *link, uint16_t field, void *record, void *out)) \
+  X(uint16_t, BMsetFromValue, (FORMOBJ *bitmap, void *value)) \
+  X(uint16_t, BMfieldClear, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldCopy, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldCut, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldPaste, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldCopyToFile, (FORMOBJ *field, uint16_t cut)) \
+  X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field)) \
+  X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action)) \
+  X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t draw)) \
   X(void *, RMrecordBandSortList, (FORMOBJ *section)) \
   X(uint16_t, RMtreeOpenModes, (TABLELINK *root)) \
   /* end of the stand-ins */

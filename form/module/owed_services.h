@@ -20,20 +20,6 @@
 
 // clang-format off
 #define CVWFORM_OWED_SERVICES(X) \
-  /* ---- bitmap fields */ \
-  X(uint16_t, BMcopyToFileDialog, (FORMMGR *document, FORMOBJ *object, uint16_t cut), 0) \
-  X(uint16_t, BMpasteFromFile, (FORMMGR *document, FORMOBJ *object), 0) \
-  X(uint16_t, BMfieldClear, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldCopy, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldCut, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldPaste, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldCopyToFile, (FORMOBJ *field, uint16_t clear), 0) \
-  X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field), 0) \
-  X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action), 0) \
-  X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t repaint), 0) \
-  X(uint16_t, BMreadBlob, (const void *data, uint32_t size, void **bitmap), 0) \
-  X(int, BMrealizePalette, (FORMOBJ *object), 0) \
-  X(uint16_t, BMsetFromValue, (FORMOBJ *bitmap, void *value), 0) \
   /* ---- OLE objects and the OLE container */ \
   X(int, FormOLE_createContainer, (FORMMGR *document), 0) \
   X(void, FormOLE_destroyContainer, (void *container), void()) \
@@ -59,13 +45,6 @@
   X(void, FormOLE_setStorage, (FORMOBJ *ole, void *storage), void()) \
   X(uint16_t, FormOLE_verbCommand, (FORMMGR *document, uint16_t command), 0) \
   X(int, OLE2ISINPLACECTN, (FORMMGR *document), 0) \
-  /* ---- BLOB readers and writers of picture, OLE and binary values */ \
-  X(uint16_t, FBREADBITMAPBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value, uint16_t *flags, uint16_t readOnly), 0) \
-  X(uint16_t, FBREADOLE2OBJBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value, uint16_t *flags, uint16_t readOnly), 0) \
-  X(uint16_t, FBREADBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void **value, uint16_t *flags, uint16_t readOnly, TABLELINK *link), 0) \
-  X(uint16_t, FBWRITEBITMAPBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *bitmap), 0) \
-  X(uint16_t, FBWRITEOLE2OBJBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *ole), 0) \
-  X(uint16_t, FBWRITEBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value, TABLELINK *link), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
   X(FORMOBJ *, FRactiveRecordCopy, (FORMOBJ *region), nullptr) \
   X(uint16_t, FRdeleteRecord, (TABLELINK *link), 0) \

@@ -46,25 +46,23 @@ bool readOnlyBlob(TABLELINK *l) {
 uint16_t readBlob(TABLELINK *l, const FLDDESC *d, uint16_t n, void *record, void *out, uint16_t *flags) {
   auto **value = static_cast<void **>(out);
   uint16_t ro = readOnlyBlob(l) ? 1 : 0;
-  auto cursor = reinterpret_cast<uintptr_t>(l->cursor);
+  void *cursor = l->cursor;
   switch (d->subType) {
   case ENG_SUB_MEMO:
   case ENG_SUB_FMTMEMO: return FPGETMEMOBLOB(l, n, record, d->subType, value, flags, ro);
-  case ENG_SUB_GRAPHIC:
-    return FBREADBITMAPBLOB(static_cast<uint32_t>(cursor), record, n, d->subType, value, flags, ro);
+  case ENG_SUB_GRAPHIC: return FBREADBITMAPBLOB(cursor, record, n, d->subType, value, flags, ro);
   case ENG_SUB_OLEOBJ:
-  case ENG_SUB_DBSOLEOBJ:
-    return FBREADOLE2OBJBLOB(static_cast<uint32_t>(cursor), record, n, d->subType, value, flags, ro);
+  case ENG_SUB_DBSOLEOBJ: return FBREADOLE2OBJBLOB(cursor, record, n, d->subType, value, flags, ro);
   default:
     if (SrvIsBinaryBlobField(d->type, d->subType))
-      return FBREADBINARYBLOB(static_cast<uint32_t>(cursor), record, n, d->subType, value, flags, ro, l);
+      return FBREADBINARYBLOB(cursor, record, n, d->subType, value, flags, ro, l);
     return FMERR_NOTHING;
   }
 }
 
 uint16_t writeBlob(TABLELINK *l, const FLDDESC *d, uint16_t n, const void *value) {
   void *v = const_cast<void *>(value);
-  auto cursor = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(l->cursor));
+  void *cursor = l->cursor;
   switch (d->subType) {
   case ENG_SUB_MEMO:
   case ENG_SUB_FMTMEMO: return FPPUTMEMOBLOB(l, n, l->record, d->subType, v);

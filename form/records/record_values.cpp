@@ -26,6 +26,7 @@
 
 #include <eng.h>
 #include <srv.h>
+#include <srvbitmap.h>
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,20 @@ uint16_t pictureCode(int r) {
   return r < 0 ? uint16_t{FMERR_PICTURECHAR} : uint16_t{0};
 }
 
+// A graphic field's value: the picture's DIB as the value's block (blank
+// for an empty picture).
+uint16_t readPictureValue(TABLELINK *l, void *record, uint16_t n, VALUEREC *v, uint16_t *readFlags) {
+  void *picture = nullptr;
+  uint16_t e = FMFIELDGET(l, n, record, &picture, readFlags);
+  auto *b = static_cast<SRVBITMAP *>(picture);
+  uint32_t size = 0;
+  const void *dib = SrvBitmapDIB(b, &size);
+  if (!e && dib) e = Rs2SetBlobValue(v, RS2VT_GRAPHIC, dib, size);
+  if (!dib) *readFlags |= FR_BLANK;
+  SrvBitmapFree(b);
+  return e;
+}
+
 // Reads field n of record (null: the current one) into v (initialised).
 uint16_t readValue(TABLELINK *l, void *record, uint16_t n, VALUEREC *v) {
   Rs2InitValue(v);
@@ -60,7 +75,9 @@ uint16_t readValue(TABLELINK *l, void *record, uint16_t n, VALUEREC *v) {
   v->subtype = static_cast<uint8_t>(d->subType);
   v->flags = RS2VF_OWNED;
   uint16_t readFlags = 0, e = 0;
-  if (d->type == ENG_FLD_BLOB) {
+  if (d->type == ENG_FLD_BLOB && type == RS2VT_GRAPHIC) {
+    e = readPictureValue(l, record, n, v, &readFlags);
+  } else if (d->type == ENG_FLD_BLOB) {
     if (type != RS2VT_TEXT && type != RS2VT_FMTTEXT) {
       v->flags = RS2VF_BLANK;
       return FMERR_NOTHING;
@@ -106,6 +123,19 @@ uint16_t asFieldType(TABLELINK *l, uint16_t n, const VALUEREC *value, VALUEREC *
 const void *recordForm(TABLELINK *l, uint16_t n, const VALUEREC *v, std::vector<uint8_t> &buffer,
                        uint16_t *e) {
   return FMrecordFormOfValue(l, n, v, buffer, e);
+}
+
+// A graphic value goes to the field as a picture made of its DIB; a blank
+// value empties the field.
+uint16_t putPictureValue(TABLELINK *l, uint16_t n, const VALUEREC *v) {
+  SRVBITMAP picture;
+  SrvBitmapInit(&picture);
+  uint16_t e = 0;
+  bool blank = (v->flags & RS2VF_BLANKMASK) || !v->data.blob;
+  if (!blank) e = SrvBitmapSetDIB(&picture, v->data.blob->bytes, v->data.blob->size);
+  if (!e) e = FMFIELDPUT(l, n, blank ? nullptr : &picture);
+  SrvBitmapClear(&picture);
+  return e;
 }
 
 } // namespace
@@ -167,6 +197,11 @@ uint16_t FMFIELDPUTVALUEPROP(TABLELINK *l, uint16_t n, const VALUEREC *value) {
   if (!value) return FMERR_NOTHING;
   VALUEREC v;
   uint16_t e = asFieldType(l, n, value, &v, FMERR_BADVALUETYPE);
+  if (!e && v.type == RS2VT_GRAPHIC) {
+    e = putPictureValue(l, n, &v);
+    Rs2ReleasePropertyValue(&v, FFP_VALUE, 1);
+    return e;
+  }
   std::vector<uint8_t> buffer;
   const void *data = e ? nullptr : recordForm(l, n, &v, buffer, &e);
   if (!e) e = FMFIELDPUT(l, n, data);

@@ -75,10 +75,12 @@ class PostedErrors {
   PostedErrors(const PostedErrors &) = delete;
   PostedErrors &operator=(const PostedErrors &) = delete;
   std::vector<uint16_t> codes;
+  std::vector<std::string> texts; // the text of each code as shown
 
  private:
-  static uint16_t record(void *user, SRVERRCTX *, uint16_t code, uint16_t, const char *, uint16_t) {
+  static uint16_t record(void *user, SRVERRCTX *, uint16_t code, uint16_t, const char *text, uint16_t) {
     static_cast<PostedErrors *>(user)->codes.push_back(code);
+    static_cast<PostedErrors *>(user)->texts.push_back(text ? text : "");
     return 1;
   }
   SRVERRDISPLAYHOOK old_;

@@ -6,6 +6,7 @@
 #include "fmdatamode.h"
 #include "fmeditor.h"
 #include "ffvalue.h"
+#include "fmhooks.h"
 
 #include <gtest/gtest.h>
 
@@ -23,21 +24,36 @@ uint16_t note(const char *what, uint16_t r = 0) {
   return r;
 }
 
+// The Bitmap's services, through their hooks: recorded (the value setter
+// answering g_loadError).
+uint16_t recordSetFromValue(FORMOBJ *, void *) { return note("BMsetFromValue", g_loadError); }
+uint16_t recordClear(FORMOBJ *) { return note("BMfieldClear"); }
+uint16_t recordCopy(FORMOBJ *) { return note("BMfieldCopy"); }
+uint16_t recordCut(FORMOBJ *) { return note("BMfieldCut"); }
+uint16_t recordPaste(FORMOBJ *) { return note("BMfieldPaste"); }
+uint16_t recordCopyToFile(FORMOBJ *, uint16_t clear) {
+  return note(clear ? "BMfieldCopyToFile+clear" : "BMfieldCopyToFile");
+}
+uint16_t recordPasteFromFile(FORMOBJ *) { return note("BMfieldPasteFromFile"); }
+uint16_t recordScroll(FORMOBJ *, uint16_t) { return note("BMfieldScroll"); }
+int recordMark(FORMOBJ *, uint16_t on, uint16_t) { return note(on ? "BMmark+" : "BMmark-"), 1; }
+
+void hookBitmapServices(bool on) {
+  FMsetHook_BMsetFromValue(on ? recordSetFromValue : nullptr);
+  FMsetHook_BMfieldClear(on ? recordClear : nullptr);
+  FMsetHook_BMfieldCopy(on ? recordCopy : nullptr);
+  FMsetHook_BMfieldCut(on ? recordCut : nullptr);
+  FMsetHook_BMfieldPaste(on ? recordPaste : nullptr);
+  FMsetHook_BMfieldCopyToFile(on ? recordCopyToFile : nullptr);
+  FMsetHook_BMfieldPasteFromFile(on ? recordPasteFromFile : nullptr);
+  FMsetHook_BMfieldScroll(on ? recordScroll : nullptr);
+  FMsetHook_BMmarkEditing(on ? recordMark : nullptr);
+}
+
 } // namespace
 
 // ---- the services of the Bitmap and OLE classes, as this test has them ----------------------------
 extern "C" {
-uint16_t BMfieldClear(FORMOBJ *) { return note("BMfieldClear"); }
-uint16_t BMfieldCopy(FORMOBJ *) { return note("BMfieldCopy"); }
-uint16_t BMfieldCut(FORMOBJ *) { return note("BMfieldCut"); }
-uint16_t BMfieldPaste(FORMOBJ *) { return note("BMfieldPaste"); }
-uint16_t BMfieldCopyToFile(FORMOBJ *, uint16_t clear) {
-  return note(clear ? "BMfieldCopyToFile+clear" : "BMfieldCopyToFile");
-}
-uint16_t BMfieldPasteFromFile(FORMOBJ *) { return note("BMfieldPasteFromFile"); }
-uint16_t BMfieldScroll(FORMOBJ *, uint16_t) { return note("BMfieldScroll"); }
-int BMmarkEditing(FORMOBJ *, uint16_t on, uint16_t) { return note(on ? "BMmark+" : "BMmark-"), 1; }
-uint16_t BMsetFromValue(FORMOBJ *, void *) { return note("BMsetFromValue", g_loadError); }
 uint16_t FormOLE_fieldClear(FORMOBJ *) { return note("OLEclear"); }
 uint16_t FormOLE_fieldCopy(FORMOBJ *) { return note("OLEcopy"); }
 uint16_t FormOLE_fieldCut(FORMOBJ *) { return note("OLEcut"); }
@@ -70,8 +86,10 @@ class ValueEditors : public fieldtest::FieldFixture {
     f_->obj.head.stateFlags |= SF_FOCUSPATH | SF_KEYFOCUS;
     g_calls.clear();
     g_loadError = 0;
+    hookBitmapServices(true);
   }
   void TearDown() override {
+    hookBitmapServices(false);
     SrvFree(g_storage);
     g_storage = nullptr;
     FieldFixture::TearDown();

@@ -273,9 +273,12 @@ TEST_F(ValueFixture, BytesBlankPutsAndFieldsWithoutValueType) {
     EXPECT_EQ(FMFIELDGETVALUEPROP(l, W_LONG, &out), 0);
     EXPECT_TRUE(out.flags & RS2VF_BLANK) << int(bit);
   }
-  // A graphic field has no typed form here; a field number past the table none at all.
-  EXPECT_EQ(FMFIELDGETVALUEPROP(l, W_GRAPHIC, &out), FMERR_NOTHING);
+  // A graphic field without picture reads as a blank picture; a field
+  // number past the table has no value at all.
+  EXPECT_EQ(FMFIELDGETVALUEPROP(l, W_GRAPHIC, &out), 0);
+  EXPECT_EQ(out.type, RS2VT_GRAPHIC);
   EXPECT_TRUE(out.flags & RS2VF_BLANK);
+  Rs2FreeValue(&out);
   VALUEREC t = textValue("x");
   EXPECT_EQ(FMFIELDPUTVALUEPROP(l, 99, &t), FMERR_BADVALUETYPE);
   Rs2FreeValue(&t);

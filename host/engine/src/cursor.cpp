@@ -1195,6 +1195,19 @@ ENGRESULT mOpenBlob(ENGCUR h, void *buf, uint16_t field, uint16_t mode) {
   return ENGERR_NONE;
 }
 
+/* A written BLOB and its record buffer agree: the buffer's slot keeps the
+ * leading bytes and the total length of the BLOB it holds, as when the
+ * record was read, so a reader can tell a buffer from a BLOB that changed
+ * behind it. */
+void syncBlobSlot(Cursor *c, void *buf, uint16_t field, const std::string &data) {
+  uint8_t *p = static_cast<uint8_t *>(buf);
+  Value v;
+  v.blank = data.empty();
+  v.data = data;
+  valueToField(c->fields[field - 1], v, p + c->slots[field - 1].offset);
+  p[c->slots[field - 1].nullOffset] = data.empty() ? 1 : 0;
+}
+
 BlobState *openBlob(Cursor *c, void *buf, uint16_t field) {
   auto it = c->blobs.find({buf, field});
   return it == c->blobs.end() || it->second.mode == 0xFFFF ? nullptr : &it->second;
@@ -1232,8 +1245,7 @@ ENGRESULT mWriteBlob(ENGCUR h, void *buf, uint16_t field, uint32_t start, uint32
   if (b->data.size() < static_cast<size_t>(start) + count) b->data.resize(static_cast<size_t>(start) + count);
   if (count) std::memcpy(&b->data[start], src, count);
   b->dirty = true;
-  uint8_t *p = static_cast<uint8_t *>(buf);
-  p[c->slots[field - 1].nullOffset] = b->data.empty() ? 1 : 0;
+  syncBlobSlot(c, buf, field, b->data);
   return ENGERR_NONE;
 }
 
@@ -1244,6 +1256,7 @@ ENGRESULT mTruncBlob(ENGCUR h, void *buf, uint16_t field, uint32_t length) {
   if (b->mode == ENG_OPEN_READONLY || c->readOnly) return ENGERR_NOTSUFFRIGHTS;
   if (length < b->data.size()) b->data.resize(length);
   b->dirty = true;
+  syncBlobSlot(c, buf, field, b->data);
   return ENGERR_NONE;
 }
 

@@ -10,6 +10,7 @@
 
 // The object system's own codes.
 enum : uint16_t {
+  RS2ERR_EMPTY = 0x860C,     // the object is empty (no picture to clear, copy or save)
   RS2ERR_NOCONVERT = 0x8621, // no conversion between the two types
   RS2ERR_NOEDITOR = 0x863E,  // the object does not offer the action (the runtime's text)
 };

@@ -782,6 +782,10 @@ SRVAPI uint16_t SrvAskTablePassword(SRVSESSION *session, const char *tableName);
  * chosen path in `name` (1252), 0 when cancelled. The record is freed with
  * SrvFreeFileDialogRecord. */
 #define SRV_FILEDLG_TABLES 18
+/* kind 6 lists picture files (BMP, PNG, JPEG, GIF, TIFF); the record's
+ * title, when set, is the caption. SrvSaveFileDialog asks for the name of
+ * a file to write (kind 6: PNG, BMP, JPEG or TIFF), the same way. */
+#define SRV_FILEDLG_PICTURES 6
 typedef struct SRVFILEDIALOG {
   HWND owner;
   uint16_t kind;
@@ -796,6 +800,7 @@ typedef struct SRVFILEDIALOG {
 SRVAPI SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, uint16_t reserved1,
                                              uint16_t reserved2);
 SRVAPI uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
+SRVAPI uint16_t SrvSaveFileDialog(SRVSESSION *session, SRVFILEDIALOG *record);
 SRVAPI void SrvFreeFileDialogRecord(SRVFILEDIALOG *record);
 /* The file dialog record shown in a dialog of the caller's template
  * (SrvNewFileDialogRecord makes it with fileType pointing at

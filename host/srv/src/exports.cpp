@@ -136,6 +136,7 @@ const CvExport kExports[] = {
     {0, "SrvAskTablePassword", (void *)&SrvAskTablePassword},
     {0, "SrvNewFileDialogRecord", (void *)&SrvNewFileDialogRecord},
     {0, "SrvOpenFileDialog", (void *)&SrvOpenFileDialog},
+    {0, "SrvSaveFileDialog", (void *)&SrvSaveFileDialog},
     {0, "SrvFreeFileDialogRecord", (void *)&SrvFreeFileDialogRecord},
     {0, "SrvInitDialog", (void *)&SrvInitDialog},
     {0, "SrvAddDocumentWindow", (void *)&SrvAddDocumentWindow},

@@ -126,29 +126,61 @@ SRVFILEDIALOG *SrvNewFileDialogRecord(HWND owner, uint16_t kind, uint16_t mode, 
   return r;
 }
 
-uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record) {
-  if (!record) return 0;
+namespace {
+
 #ifdef CVSRV_WITH_WIN
+// Runs the open or save dialog of the record in the session's working
+// directory, its owner disabled meanwhile: nonzero with the path in name.
+uint16_t runFileDialog(SRVSESSION *session, SRVFILEDIALOG *record, bool save) {
   if (!session) session = SrvDefaultSession();
+  bool pictures = record->kind == SRV_FILEDLG_PICTURES;
   OPENFILENAME ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = record->owner;
-  ofn.lpstrFilter = record->kind == SRV_FILEDLG_TABLES ? "Tabellen (*.DB;*.DBF)\0*.DB;*.DBF\0" : "*.*\0*.*\0";
+  ofn.lpstrFilter =
+      record->kind == SRV_FILEDLG_TABLES ? "Tabellen (*.DB;*.DBF)\0*.DB;*.DBF\0"
+      : pictures && save
+          ? "PNG (*.PNG)\0*.PNG\0BMP (*.BMP)\0*.BMP\0JPEG (*.JPG)\0*.JPG\0TIFF (*.TIF)\0*.TIF\0"
+      : pictures ? "Grafiken (*.BMP;*.PNG;*.JPG;*.GIF;*.TIF)\0*.BMP;*.PNG;*.JPG;*.JPEG;*.GIF;*.TIF;*.TIFF\0"
+                 : "*.*\0*.*\0";
   ofn.nFilterIndex = 1;
   char path[SRV_MAXPATH] = {0};
+  std::snprintf(path, sizeof path, "%s", record->name);
   ofn.lpstrFile = path;
   ofn.nMaxFile = sizeof path;
   ofn.lpstrInitialDir = SrvWorkingDirectory(session);
-  ofn.lpstrTitle = record->mode == 2 ? "Tabelle w\xE4hlen" : "Weitere Tabelle w\xE4hlen";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-  ofn.lpstrDefExt = "DB";
+  ofn.lpstrTitle = record->title       ? record->title
+                   : pictures          ? nullptr
+                   : record->mode == 2 ? "Tabelle w\xE4hlen"
+                                       : "Weitere Tabelle w\xE4hlen";
+  ofn.Flags = (save ? 0 : OFN_FILEMUSTEXIST) | OFN_HIDEREADONLY;
+  ofn.lpstrDefExt = pictures ? (save ? "PNG" : nullptr) : "DB";
   bool wasEnabled = record->owner && IsWindowEnabled(record->owner);
   if (wasEnabled) EnableWindow(record->owner, FALSE);
-  BOOL chosen = GetOpenFileName(&ofn);
+  BOOL chosen = save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn);
   if (wasEnabled) EnableWindow(record->owner, TRUE);
   if (!chosen) return 0;
   std::snprintf(record->name, sizeof record->name, "%s", path);
   return 1;
+}
+#endif
+
+} // namespace
+
+uint16_t SrvOpenFileDialog(SRVSESSION *session, SRVFILEDIALOG *record) {
+  if (!record) return 0;
+#ifdef CVSRV_WITH_WIN
+  return runFileDialog(session, record, false);
+#else
+  (void)session;
+  return 0;
+#endif
+}
+
+uint16_t SrvSaveFileDialog(SRVSESSION *session, SRVFILEDIALOG *record) {
+  if (!record) return 0;
+#ifdef CVSRV_WITH_WIN
+  return runFileDialog(session, record, true);
 #else
   (void)session;
   return 0;

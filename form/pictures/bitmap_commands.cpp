@@ -1,0 +1,275 @@
+// Commands on pictures: pasting a Bitmap's picture from a picture file,
+// copying or cutting it to one, and the commands of a graphic field on
+// its Bitmap value object (clear, cut, copy, paste, to and from files,
+// scrolling, the edit highlight).
+//
+// Errors a user meets are posted to the document's error context in one
+// frame: a failed load posts the load's code and then 0x8418 "Fehler beim
+// Lesen der Datei." with the file's name. A cut to a file clears the
+// picture only after the file was written: a cancelled dialog or a failed
+// save keeps it.
+#include "fmbitmap.h"
+
+#include "fieldservices.h"
+#include "fmerrors.h"
+#include "fmhooks.h"
+#include "fmneighbours.h"
+#include "fmservices.h"
+#include "formfield.h"
+
+#include <rs2errors.h>
+#include <srv.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint16_t kFileKind = SRV_FILEDLG_PICTURES;
+constexpr uint16_t kOpenOption = 7, kSaveOption = 23;
+
+HWND windowOf(FORMMGR *d) { return d ? reinterpret_cast<HWND>(d->window) : nullptr; }
+
+// The field's value object when it is a Bitmap (made first when missing).
+FORMBITMAP *valueBitmap(FORMOBJ *field) {
+  if (!field || !FFisField(field)) return nullptr;
+  void *v = FFvalueObject(field);
+  if (!v) {
+    FFopenEditor(field);
+    v = FFvalueObject(field);
+  }
+  return BMisBitmap(v) ? BMbitmap(v) : nullptr;
+}
+
+void updateArea(FORMMGR *d, void *object) {
+  if (!d) return;
+  if (auto extent = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) extent(d, object, nullptr, 1);
+}
+
+// After a picture change of the object: content, fit, has-content, area.
+void pictureChanged(FORMMGR *d, FORMBITMAP *b, void *area) {
+  if (SrvBitmapIsEmpty(&b->picture))
+    b->obj.foFlags &= uint16_t(~BMF_HASCONTENT);
+  else
+    b->obj.foFlags |= BMF_HASCONTENT;
+  b->scrollX = b->scrollY = 0;
+  BMrefit(b);
+  updateArea(d, area);
+}
+
+// Posts code and, for a failed load, 0x8418 naming the file, in one frame.
+void postFileError(FORMMGR *d, uint16_t code, uint16_t readCode, const std::string &file) {
+  SRVERRCTX *ctx = d ? d->sessionRecord : nullptr;
+  if (!ctx || !code) return;
+  SrvErrorBegin(ctx);
+  SrvErrorPost(ctx, code, 1);
+  if (readCode) {
+    char text[512], read[256] = "Fehler beim Lesen der Datei.";
+    FMloadString(FMERR_STRING_BASE + (readCode - FMERR_SHOWN_FIRST), read, sizeof read);
+    std::snprintf(text, sizeof text, "%s (%s)", read, file.c_str());
+    SrvErrorPostText(ctx, readCode, 1, text);
+  }
+  SrvErrorEnd(ctx);
+}
+
+// The file dialog record with its title (string id) and context.
+SRVFILEDIALOG *newFileDialog(FORMMGR *d, uint16_t option, uint16_t titleId, uint32_t context, char *title,
+                             int titleSize) {
+  SRVFILEDIALOG *r = SrvNewFileDialogRecord(windowOf(d), kFileKind, 1, 0, 0);
+  if (!r) return nullptr;
+  r->fileTypeWord = option;
+  r->name[0] = 0;
+  if (FMloadString(titleId, title, titleSize) <= 0) title[0] = 0;
+  r->title = title[0] ? title : nullptr;
+  r->helpTopic = context;
+  return r;
+}
+
+// Chooses a picture file and loads it into the picture: the load's code
+// (0 also when the dialog was cancelled; *chosen says whether one was).
+uint16_t loadChosenFile(FORMMGR *d, SRVBITMAP *picture, bool *chosen) {
+  char title[257];
+  *chosen = false;
+  SRVFILEDIALOG *r = newFileDialog(d, kOpenOption, BMS_PASTEFROMFILE, 105, title, sizeof title);
+  if (!r) return SRVERR_NOMEM;
+  uint16_t e = 0;
+  if (SrvOpenFileDialog(d ? d->sessionRecord : nullptr, r)) {
+    *chosen = true;
+    char full[SRV_MAXPATH] = {0};
+    if (SrvFullPathName(d ? d->sessionRecord : nullptr, r->name, full))
+      std::snprintf(full, sizeof full, "%s", r->name);
+    e = SrvBitmapLoadFile(picture, full);
+    if (e) postFileError(d, e, FMERR_READ, full);
+  }
+  SrvFreeFileDialogRecord(r);
+  return e;
+}
+
+bool dataMode(const FORMMGR *d) { return d && !(d->docFlags & DF_DESIGNMODE); }
+
+// In data mode a value object may change only when its field may be edited.
+uint16_t mayChange(FORMMGR *d, FORMOBJ *object) {
+  FORMOBJ *owner = object ? object->ownerObj : nullptr;
+  if (!dataMode(d) || !owner || !FFisField(owner)) return 0;
+  return FFCANEDIT(owner, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY};
+}
+
+uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY}; }
+
+} // namespace
+
+uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object) {
+  if (!BMisBitmap(object)) return FMERR_BADPROPERTY;
+  if (uint16_t e = mayChange(document, object)) return e;
+  FORMBITMAP *b = BMbitmap(object);
+  bool chosen = false;
+  uint16_t e = loadChosenFile(document, &b->picture, &chosen);
+  if (chosen && !e) pictureChanged(document, b, object);
+  return e;
+}
+
+uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) {
+  if (!BMisBitmap(object)) return FMERR_BADPROPERTY;
+  FORMBITMAP *b = BMbitmap(object);
+  if (SrvBitmapIsEmpty(&b->picture)) return RS2ERR_EMPTY;
+  char title[257];
+  SRVFILEDIALOG *r =
+      newFileDialog(document, kSaveOption, cut ? BMS_CUTTOFILE : BMS_COPYTOFILE, 63, title, sizeof title);
+  if (!r) return SRVERR_NOMEM;
+  uint16_t e = 0;
+  if (SrvSaveFileDialog(document ? document->sessionRecord : nullptr, r)) {
+    char full[SRV_MAXPATH] = {0};
+    if (SrvFullPathName(document ? document->sessionRecord : nullptr, r->name, full))
+      std::snprintf(full, sizeof full, "%s", r->name);
+    e = SrvBitmapSaveFile(&b->picture, full);
+    if (e) postFileError(document, e, 0, full);
+    // Only a picture written to its file is cut.
+    if (!e && cut && !mayChange(document, object)) {
+      SrvBitmapClear(&b->picture);
+      pictureChanged(document, b, object);
+    }
+  }
+  SrvFreeFileDialogRecord(r);
+  return e;
+}
+
+uint16_t BMfieldClear(FORMOBJ *field) {
+  if (auto hook = fmhook::BMfieldClear) return hook(field);
+  if (uint16_t e = mayEdit(field)) return e;
+  FORMBITMAP *b = valueBitmap(field);
+  if (!b) return FMERR_NOCUT;
+  if (SrvBitmapIsEmpty(&b->picture)) return RS2ERR_EMPTY;
+  SrvBitmapClear(&b->picture);
+  pictureChanged(FOdocumentOf(field), b, field);
+  return 0;
+}
+
+uint16_t BMfieldCopy(FORMOBJ *field) {
+  if (auto hook = fmhook::BMfieldCopy) return hook(field);
+  FORMBITMAP *b = valueBitmap(field);
+  if (!b) return FMERR_NOCOPY;
+  return SrvBitmapToClipboard(&b->picture, windowOf(FOdocumentOf(field))) ? uint16_t{FMERR_NOCOPY}
+                                                                          : uint16_t{0};
+}
+
+uint16_t BMfieldCut(FORMOBJ *field) {
+  if (auto hook = fmhook::BMfieldCut) return hook(field);
+  if (uint16_t e = mayEdit(field)) return e;
+  uint16_t e = BMfieldCopy(field);
+  if (e) return e == FMERR_NOCOPY ? uint16_t{FMERR_NOCUT} : e;
+  return BMfieldClear(field);
+}
+
+uint16_t BMfieldPaste(FORMOBJ *field) {
+  if (auto hook = fmhook::BMfieldPaste) return hook(field);
+  if (uint16_t e = mayEdit(field)) return e;
+  FORMBITMAP *b = valueBitmap(field);
+  if (!b || SrvBitmapFromClipboard(&b->picture, windowOf(FOdocumentOf(field)))) return FMERR_NOPASTE;
+  pictureChanged(FOdocumentOf(field), b, field);
+  return 0;
+}
+
+uint16_t BMfieldCopyToFile(FORMOBJ *field, uint16_t cut) {
+  if (auto hook = fmhook::BMfieldCopyToFile) return hook(field, cut);
+  if (cut)
+    if (uint16_t e = mayEdit(field)) return e;
+  FORMBITMAP *b = valueBitmap(field);
+  if (!b) return FMERR_NOCOPY;
+  // The dialog clears a cut picture itself, and only once its file was
+  // written: a cancelled dialog answers 0 and keeps the picture.
+  uint16_t e = BMcopyToFileDialog(FOdocumentOf(field), &b->obj, cut);
+  if (!e && cut && SrvBitmapIsEmpty(&b->picture)) updateArea(FOdocumentOf(field), field);
+  return e;
+}
+
+uint16_t BMfieldPasteFromFile(FORMOBJ *field) {
+  if (auto hook = fmhook::BMfieldPasteFromFile) return hook(field);
+  if (uint16_t e = mayEdit(field)) return e;
+  FORMBITMAP *b = valueBitmap(field);
+  if (!b) return FMERR_NOPASTE;
+  FORMMGR *d = FOdocumentOf(field);
+  bool chosen = false;
+  uint16_t e = loadChosenFile(d, &b->picture, &chosen);
+  if (chosen && !e) pictureChanged(d, b, field);
+  return e;
+}
+
+uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action) {
+  if (auto hook = fmhook::BMfieldScroll) return hook(field, action);
+  FORMBITMAP *b = field && FFisField(field) && BMisBitmap(FFvalueObject(field))
+                      ? BMbitmap(FFvalueObject(field))
+                      : nullptr;
+  if (!b) return 0;
+  FORMMGR *d = FOdocumentOf(field);
+  int32_t pixel[2] = {BM_TWIPS_PER_PIXEL, BM_TWIPS_PER_PIXEL};
+  if (d) {
+    int32_t one[2] = {1, 1}, origin[2] = {0, 0}, o[2];
+    Rs2DeviceToForm(d, pixel, one, 1);
+    Rs2DeviceToForm(d, o, origin, 1);
+    pixel[0] -= o[0], pixel[1] -= o[1];
+  }
+  int32_t w = b->obj.head.width, h = b->obj.head.height, dx = 0, dy = 0;
+  switch (action) {
+  case 2064: dx = -pixel[0]; break;
+  case 2065: dx = pixel[0]; break;
+  case 2066: dy = -pixel[1]; break;
+  case 2067: dy = pixel[1]; break;
+  case 2068:
+  case 2072: dx = -w; break;
+  case 2069:
+  case 2073: dx = w; break;
+  case 2070:
+  case 2074: dy = -h; break;
+  case 2071:
+  case 2075: dy = h; break;
+  default: return 0;
+  }
+  int32_t maxX = std::max(0, b->obj.head.extentW - w), maxY = std::max(0, b->obj.head.extentH - h);
+  b->scrollX = std::clamp(b->scrollX + dx, 0, maxX);
+  b->scrollY = std::clamp(b->scrollY + dy, 0, maxY);
+  Rs2InvalidateObject(b, 0, 0);
+  return 0;
+}
+
+int BMmarkEditing(FORMOBJ *field, uint16_t on, uint16_t draw) {
+  if (auto hook = fmhook::BMmarkEditing) return hook(field, on, draw);
+  if (!field || !FFisField(field) || !BMisBitmap(FFvalueObject(field))) return 0;
+  auto *o = static_cast<FORMOBJ *>(FFvalueObject(field));
+  if (on) o->selFlags |= SEL_CURRENT;
+  FORMMGR *d = FOdocumentOf(field);
+  if (draw && d) {
+    RS2RECT r;
+    Rs2GetObjectFormRect(o, &r);
+    int32_t dev[4];
+    Rs2FormToDevice(d, dev, &r.left, 2);
+    RECT box{dev[0], dev[1], dev[2], dev[3]};
+    HDC dc = reinterpret_cast<HDC>(FMGETDC(d));
+    if (dc) InvertRect(dc, &box);
+    FMRELEASEDC(d);
+  }
+  if (!on) o->selFlags &= uint16_t(~SEL_CURRENT);
+  return 1;
+}

@@ -1,0 +1,124 @@
+// The file commands of a Bitmap: pasting from a picture file chosen in the
+// file dialog, a file that is no picture refused with 0x8418 naming it and
+// the picture kept, and copy or cut to a file, where only a written file
+// clears the picture (a cancelled dialog keeps it).
+#include "fmbitmap.h"
+#include "fmneighbours.h"
+#include "formtest.h"
+
+#include <cvtest/files.h>
+#include <rs2errors.h>
+#include <win/le.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> makeDib(int w, int h) {
+  uint32_t row = (uint32_t(w) * 24 + 31) / 32 * 4;
+  std::vector<uint8_t> d(40 + row * h, 0x40);
+  CvPutLe32(&d[0], 40), CvPutLe32(&d[4], w), CvPutLe32(&d[8], h);
+  CvPutLe16(&d[12], 1), CvPutLe16(&d[14], 24);
+  for (int i = 16; i < 40; ++i) d[i] = 0;
+  return d;
+}
+
+class BitmapFiles : public formtest::FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    doc_ = makeDoc();
+    b_ = BMbitmap(FMCREATEOBJECTOFCLASS(doc_, &BitmapClass));
+    auto insert = Rs2Slot<RS2_INSERTCHILD>(doc_->head.cls, FO_insertChild);
+    ASSERT_TRUE(insert && insert(doc_, b_, 1, nullptr, 0) == 0);
+    posted_ = std::make_unique<formtest::PostedErrors>();
+  }
+  void TearDown() override {
+    CvRemoveDialogDriver();
+    posted_.reset();
+    FormFixture::TearDown();
+  }
+  // The file dialogs answer path (cancel when empty); their titles are kept.
+  void answer(const std::string &path) {
+    CvDialogDriver d;
+    d.fileDialog = [this, path](const CvFileDialogInfo &info, std::string &out) {
+      titles_.push_back(info.title);
+      out = path;
+      return !path.empty();
+    };
+    CvInstallDialogDriver(d);
+  }
+  void givePicture(int w, int h) {
+    auto dib = makeDib(w, h);
+    ASSERT_EQ(SrvBitmapSetDIB(&b_->picture, dib.data(), dib.size()), 0);
+  }
+  FORMMGR *doc_ = nullptr;
+  FORMBITMAP *b_ = nullptr;
+  std::unique_ptr<formtest::PostedErrors> posted_;
+  std::vector<std::string> titles_;
+  cvtest::TempDir dir_;
+};
+
+TEST_F(BitmapFiles, PasteFromFileTakesThePictureAndRefusesWhatIsNoPicture) {
+  SRVBITMAP source;
+  SrvBitmapInit(&source);
+  auto dib = makeDib(7, 3);
+  ASSERT_EQ(SrvBitmapSetDIB(&source, dib.data(), dib.size()), 0);
+  std::string png = dir_.path() + "/neu.png";
+  ASSERT_EQ(SrvBitmapSaveFile(&source, png.c_str()), 0);
+  SrvBitmapClear(&source);
+  answer(png);
+  EXPECT_EQ(BMpasteFromFile(doc_, &b_->obj), 0);
+  EXPECT_EQ(b_->picture.width, 7);
+  EXPECT_TRUE(b_->obj.foFlags & BMF_HASCONTENT);
+  EXPECT_EQ(titles_.at(0), "Einf\xFCgen aus einer Grafikdatei");
+
+  std::string junk = dir_.path() + "/kaputt.png";
+  cvtest::spit(junk, "\x89PNG but nothing more");
+  answer(junk);
+  EXPECT_EQ(BMpasteFromFile(doc_, &b_->obj), SRVERR_BADPICTURE);
+  EXPECT_EQ(b_->picture.width, 7) << "the old picture stays";
+  EXPECT_EQ(posted_->codes, (std::vector<uint16_t>{SRVERR_BADPICTURE, FMERR_READ}));
+  ASSERT_EQ(posted_->texts.size(), 2u);
+  EXPECT_NE(posted_->texts[1].find("kaputt.png"), std::string::npos) << "the file is named";
+
+  answer("");
+  EXPECT_EQ(BMpasteFromFile(doc_, &b_->obj), 0) << "cancelled";
+  EXPECT_EQ(b_->picture.width, 7);
+}
+
+TEST_F(BitmapFiles, CutToFileClearsThePictureOnlyOnceTheFileIsWritten) {
+  struct Case {
+    const char *what;
+    std::string path; // empty: the dialog is cancelled
+    uint16_t code;
+    bool kept;
+  } cases[] = {
+      {"cancelled", "", 0, true},
+      {"into a folder that does not exist", "/nonexistent-folder/x.png", SRVERR_NOTFOUND, true},
+      {"a name without picture format", "x.pcx", SRVERR_PICTUREKIND, true},
+      {"written", "", 0, false},
+  };
+  cases[2].path = dir_.path() + "/x.pcx";
+  cases[3].path = dir_.path() + "/cut.bmp";
+  for (const Case &c : cases) {
+    givePicture(4, 4);
+    answer(c.path);
+    EXPECT_EQ(BMcopyToFileDialog(doc_, &b_->obj, 1), c.code) << c.what;
+    EXPECT_EQ(!SrvBitmapIsEmpty(&b_->picture), c.kept) << c.what;
+  }
+  EXPECT_EQ(titles_.back(), "Ausschneiden und in eine Grafikdatei kopieren");
+  SRVBITMAP back;
+  SrvBitmapInit(&back);
+  EXPECT_EQ(SrvBitmapLoadFile(&back, cases[3].path.c_str()), 0);
+  EXPECT_EQ(back.width, 4);
+  SrvBitmapClear(&back);
+  // Nothing to copy: the empty answer, no dialog.
+  size_t asked = titles_.size();
+  EXPECT_EQ(BMcopyToFileDialog(doc_, &b_->obj, 0), RS2ERR_EMPTY);
+  EXPECT_EQ(titles_.size(), asked);
+}
+
+} // namespace
