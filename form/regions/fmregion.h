@@ -7,26 +7,10 @@
 #pragma once
 
 #include "fmobject.h"
+#include "fmrecord.h" // the Record and the Header (this folder)
 #include "formobj.h"
 
 #include <cstdint>
-
-struct FORMRECORD {
-  FORMOBJ obj;
-  uint16_t recFlags;     // RECF_*
-  uint32_t fill;         // fill colour, FM_TRANSPARENT = none
-  FRAMEVALUE frame;      // frame
-  uint8_t pattern[5];    // pattern colour and code
-  TABLELINK *link;       // the link it shows (the top of its virtual tuple), null unbound
-  int16_t row;           // 0 for the master
-  FORMRECORD *chainHead; // the master of the chain (the master itself)
-  FORMRECORD *nextCopy;  // next record copy, never stored
-};
-enum : uint16_t {
-  RECF_COPY = 0x0001,
-  RECF_INTABLE = 0x0002, // the row of a TableFrame
-  RECF_DROPEMPTY = 0x0008,
-};
 
 struct FORMMULTIRECORD {
   FORMOBJ obj;
@@ -44,6 +28,5 @@ struct FORMTABLE {
   uint16_t layoutMark;
 };
 
-inline FORMRECORD *FRrecord(void *o) { return static_cast<FORMRECORD *>(o); }
 inline FORMMULTIRECORD *MRregion(void *o) { return static_cast<FORMMULTIRECORD *>(o); }
 inline FORMTABLE *TFtable(void *o) { return static_cast<FORMTABLE *>(o); }
