@@ -126,13 +126,7 @@ FORMOBJ *FRrecordOrigin(FORMOBJ *record);
 uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);
-void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t one);
-int TFcolumnAtX(FORMOBJ *tableFrame, int32_t x, RS2RECT *out);
-int TFcolumnsInRect(FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in);
-void TFinvalidateCurrentRow(FORMOBJ *tableFrame);
-void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one);
-void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region);
-void TFsyncCurrentRow(FORMOBJ *tableFrame);
+// The TableFrame services (TF*): form/regions/fmtableframe.h.
 uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 
 // ---- reports and printing ----------------------------------------------------------------------

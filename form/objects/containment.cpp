@@ -15,6 +15,7 @@
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"
+#include "fmtableframe.h"
 
 #include <srv.h>
 

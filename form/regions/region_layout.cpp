@@ -21,6 +21,7 @@
 #include "fmservices.h"
 #include "formfield.h"
 #include "tablelink.h"
+#include "fmtableframe.h"
 
 #include <algorithm>
 #include <cstring>
@@ -100,7 +101,7 @@ FMAPI FORMOBJ *FRfindRecordContainer(FORMOBJ *object) {
   return nullptr;
 }
 
-FMAPI void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region) {
+FMAPI void TFsetTableNameProp(void *region, TABLELINK *link) {
   if (!link || !region) return;
   char name[256] = "";
   FMlinkDisplayName(link, name, sizeof name, FR_NAME_TABLE);
@@ -122,16 +123,16 @@ FMAPI uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t) {
   return 0;
 }
 
-FMAPI void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t) {
+FMAPI uint16_t TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, const VTFIELD *fields, uint16_t) {
   FORMTABLE *t = TFtable(tableFrame);
   FORMMGR *d = FOdocumentOf(tableFrame);
-  if (!fields || !fields->count || t->record) return;
+  if (!fields || !fields->count || t->record) return 0;
   auto *header = static_cast<FORMOBJ *>(FMCREATEOBJECTOFCLASS(d, &HeaderClass));
   FORMRECORD *row = newRecord(d, link);
   if (!header || !row) {
     Rs2DestroyObject(header);
     Rs2DestroyObject(row);
-    return;
+    return FMERR_NOMEM;
   }
   row->recFlags |= RECF_INTABLE;
   int32_t headHeight = FFlabelLineHeight(tableFrame);
@@ -151,4 +152,5 @@ FMAPI void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, ui
   t->header = header;
   t->record = row;
   tableFrame->head.extentW = x;
+  return 0;
 }
