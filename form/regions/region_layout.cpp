@@ -94,13 +94,6 @@ struct RegionSizes {
 } g_regionSizes;
 } // namespace
 
-FMAPI FORMOBJ *FRfindRecordContainer(FORMOBJ *object) {
-  for (RS2OBJECT *o = object ? object->head.container : nullptr; o && !(o->objFlags & OF_DOCUMENT);
-       o = o->container)
-    if (o->cls && (o->cls->id == CID_TABLEFRAME || o->cls->id == CID_MULTIRECORD)) return FMobj(o);
-  return nullptr;
-}
-
 FMAPI void TFsetTableNameProp(void *region, TABLELINK *link) {
   if (!link || !region) return;
   char name[256] = "";
