@@ -126,9 +126,10 @@ int FRrowReachable(TABLELINK *link, int32_t row, uint16_t insert) {
   if (!link) return 0;
   int32_t n = row - link->currentRow;
   if (n < INT16_MIN || n > INT16_MAX || FMcheckRowMove(link, int16_t(n))) return 0;
+  // The records after the current one count from the row the cursor stands on.
   int16_t below = FMrowsBelowCurrent(link);
-  if (below == -1 || link->regionRow == -1) return 1;
-  int32_t last = int32_t(link->regionRow) + below;
+  if (below == -1 || link->regionRow == -1 || link->currentRow < 0) return 1;
+  int32_t last = int32_t(link->currentRow) + below;
   if (insert && !(link->flags2 & TL2_READONLY)) ++last;
   int32_t rows = link->rowCount ? link->rowCount : 1;
   if (last > rows - 1) last = rows - 1;
