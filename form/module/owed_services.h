@@ -76,10 +76,7 @@
   X(FORMOBJ *, FRrecordOfCurrentRow, (FORMOBJ *record), nullptr) \
   X(uint16_t, FRresynchRecord, (FORMOBJ *record, TABLELINK *link), 0) \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
-  X(int, TFcolumnAtX, (FORMOBJ *tableFrame, int32_t x, RS2RECT *out), 0) \
-  X(int, TFcolumnsInRect, (FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in), 0) \
   X(void, TFinvalidateCurrentRow, (FORMOBJ *tableFrame), void()) \
-  X(void, TFlayoutColumns, (FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one), void()) \
   X(void, TFsyncCurrentRow, (FORMOBJ *tableFrame), void()) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
@@ -110,7 +107,6 @@
   X(uint16_t, FFselectListValue, (FORMOBJ *, const FIELDVALUE *), 0) \
   X(uint16_t, FFcheckButtonsFor, (FORMOBJ *, const FIELDVALUE *), 0) \
   X(uint16_t, FFcheckButtons, (FORMOBJ *, uint16_t), 0) \
-  X(void, TFrenameColumnHeading, (FORMOBJ *), void()) \
   X(int, LSisDroppedDown, (FORMOBJ *), 0) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   X(uint16_t, FTsetText, (FORMOBJ *, const char *), 0) \
