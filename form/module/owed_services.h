@@ -68,6 +68,12 @@
   X(uint16_t, FBWRITEBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value, TABLELINK *link), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
   X(FORMOBJ *, FRactiveRecordCopy, (FORMOBJ *region), nullptr) \
+  X(FORMOBJ *, FRcopyWithRow, (FORMOBJ *record, int16_t row), nullptr) \
+  X(FORMOBJ *, FRlastFilledCopy, (FORMOBJ *record), nullptr) \
+  X(int, FRrecordAction, (FORMOBJ *record, EVENTPACKET *packet), 0) \
+  X(int32_t, FRcountTupleFields, (TABLELINK *link), 0) \
+  X(void, FRfillTupleFields, (TABLELINK *link, FIELDREF *refs), void()) \
+  X(uint16_t, FRgetRecordProp, (FORMOBJ *record, uint16_t id, void *out), 0x8443) \
   X(uint16_t, FRdeleteRecord, (TABLELINK *link), 0) \
   X(FORMOBJ *, FRfindRecord, (FORMOBJ *object), nullptr) \
   X(uint16_t, FRinsertRecord, (TABLELINK *link), 0) \
@@ -76,8 +82,6 @@
   X(FORMOBJ *, FRrecordOfCurrentRow, (FORMOBJ *record), nullptr) \
   X(uint16_t, FRresynchRecord, (FORMOBJ *record, TABLELINK *link), 0) \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
-  X(void, TFinvalidateCurrentRow, (FORMOBJ *tableFrame), void()) \
-  X(void, TFsyncCurrentRow, (FORMOBJ *tableFrame), void()) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
@@ -123,7 +127,6 @@
   /* ---- the built-in event routines of the classes */ \
   X(uint32_t, FMevent_Record, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_TableFrame, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \

@@ -224,6 +224,9 @@ FMAPI uint16_t TFbuildRows(FORMOBJ *tableFrame);
 FMAPI void TFresetRows(FORMOBJ *tableFrame);
 FMAPI void TFsyncCurrentRow(FORMOBJ *tableFrame);
 FMAPI void TFscrollBarInfo(FORMOBJ *tableFrame, TFSCROLLBAR *bar);
+// The proportion (0..1024) FMmoveToProportion takes for a thumb position in a free track of
+// the given length; 0 for a track of 0 or less (a tiny frame).
+FMAPI uint16_t TFthumbProportion(int32_t position, int32_t freeTrack);
 FMAPI void TFgridGeometry(FORMOBJ *tableFrame, void *object, TFGRIDGEOMETRY *out);
 FMAPI void TFdrawGrid(FORMOBJ *tableFrame, void *object, const TFGRIDGEOMETRY *geometry);
 FMAPI void TFdrawRectOutline(uintptr_t dc, const RS2RECT *device);

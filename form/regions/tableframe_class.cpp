@@ -55,7 +55,7 @@ enum : uint16_t {
 };
 
 void *TableFrame_create(void *self, void *ctx, uint16_t a, uint16_t b) {
-  void *made = parentSlot<RS2_CREATE>(FO_create)(self, ctx, a, b);
+  void *made = callParent<RS2_CREATE>(FO_create, self, ctx, a, b);
   if (!made) return nullptr;
   FORMTABLE *t = TFtable(made);
   t->obj.foFlags = uint16_t((t->obj.foFlags & ~kBehaviourOff) | kBehaviourOn);
@@ -85,7 +85,7 @@ int TableFrame_destroy(void *self) {
   FORMRECORD *record = t->record;
   t->record = nullptr;
   if (t->track) SrvFree(t->track), t->track = nullptr;
-  int ok = parentSlot<RS2_DESTROY>(FO_destroy)(self);
+  int ok = callParent<RS2_DESTROY>(FO_destroy, self);
   if (!ok) {
     t->record = record;
     return 0;
@@ -98,7 +98,7 @@ int TableFrame_destroy(void *self) {
 
 uint16_t TableFrame_save(void *self, void *stream, uint16_t mode) {
   FORMTABLE *t = TFtable(self);
-  if (uint16_t e = parentSlot<RS2_SAVE>(FO_save)(self, stream, mode)) return e;
+  if (uint16_t e = callParent<RS2_SAVE>(FO_save, self, stream, mode)) return e;
   if (mode != 1) return 0;
   auto *st = static_cast<SRVSTREAM *>(stream);
   FmByteWriter w;
@@ -167,10 +167,10 @@ uint16_t readBounds(FORMTABLE *t, const uint8_t *data, size_t size) {
 
 uint16_t TableFrame_load(void *self, void *stream, uint16_t mode) {
   FORMTABLE *t = TFtable(self);
-  if (mode != 1) return parentSlot<RS2_LOAD>(FO_load)(self, stream, mode);
+  if (mode != 1) return callParent<RS2_LOAD>(FO_load, self, stream, mode);
   uint16_t version = FMGETLOADVERSION(stream, CID_TABLEFRAME);
   if (!version) return SRVERR_OLDVERSION;
-  if (uint16_t e = parentSlot<RS2_LOAD>(FO_load)(self, stream, mode)) return e;
+  if (uint16_t e = callParent<RS2_LOAD>(FO_load, self, stream, mode)) return e;
   if (version < kVersionGrowsToFit) t->obj.head.classLayoutFlags |= kLayoutGrowsToFit;
   t->trackZone = 0, t->track = nullptr;
   t->selection = nullptr, t->bounds = nullptr, t->columnCount = 0;
@@ -203,7 +203,7 @@ uint16_t fixIndex(void **slot, const FOFIXUPTABLE *table, uint16_t cls) {
 
 uint16_t TableFrame_fixup(void *self, void *arg) {
   FORMTABLE *t = TFtable(self);
-  uint16_t e = parentSlot<RS2_FIXUP>(FO_fixup)(self, arg);
+  uint16_t e = callParent<RS2_FIXUP>(FO_fixup, self, arg);
   auto *table = static_cast<FOFIXUPTABLE *>(arg);
   uint16_t h = fixIndex(reinterpret_cast<void **>(&t->header), table, CID_HEADER);
   uint16_t r = fixIndex(reinterpret_cast<void **>(&t->record), table, CID_RECORD);
@@ -255,7 +255,7 @@ bool ownArrays(FORMTABLE *src, FORMTABLE *copy) {
 
 void *TableFrame_clone(void *self, uint16_t flags, void *container) {
   FORMTABLE *src = TFtable(self);
-  void *made = parentSlot<RS2_CLONE>(FO_clone)(self, flags, container);
+  void *made = callParent<RS2_CLONE>(FO_clone, self, flags, container);
   if (!made) return nullptr;
   FORMTABLE *c = TFtable(made);
   c->header = nullptr, c->record = nullptr, c->track = nullptr, c->trackZone = 0;
@@ -297,7 +297,7 @@ void *TableFrame_hitTestZone(void *self, const RS2POINT *p, uint16_t *zone) {
     if (zone) *zone = t->trackZone;
     return self;
   }
-  return parentSlot<FO_HITZONE>(FO_hitTestZone)(self, p, zone);
+  return callParent<FO_HITZONE>(FO_hitTestZone, self, p, zone);
 }
 
 void TableFrame_detach(void *self) {
@@ -308,13 +308,15 @@ void TableFrame_detach(void *self) {
     t->header = nullptr;
     if (auto inv = slotOf<RS2_INVALIDATE>(h, FO_invalidate)) inv(h, nullptr);
   }
-  parentSlot<FO_DETACH>(FO_detachFromDocument)(self);
+  callParent<FO_DETACH>(FO_detachFromDocument, self);
 }
 
 struct TableFrameSlots {
   TableFrameSlots() {
     OBJCLASS &c = TableFrameClass;
     c.instanceSize = std::max<uint16_t>(c.instanceSize, sizeof(FORMTABLE));
+    // The frame reads its Header's record (its back pointer and flags) from the start.
+    HeaderClass.instanceSize = std::max<uint16_t>(HeaderClass.instanceSize, sizeof(FORMHEADER));
     c.slots[FO_create] = reinterpret_cast<RS2PROC>(TableFrame_create);
     c.slots[FO_destroy] = reinterpret_cast<RS2PROC>(TableFrame_destroy);
     c.slots[FO_load] = reinterpret_cast<RS2PROC>(TableFrame_load);

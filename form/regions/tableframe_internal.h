@@ -12,11 +12,22 @@
 #include <rs2.h>
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace tf {
 
 template <class F> F parentSlot(int slot) { return Rs2ParentSlot<F>(&TableFrameClass, slot); }
+// Calls the parent class's slot; a slot the parent lacks does nothing and answers 0.
+template <class F, class... A> auto callParent(int slot, A... args) {
+  using R = decltype(parentSlot<F>(slot)(args...));
+  F f = parentSlot<F>(slot);
+  if constexpr (std::is_void_v<R>) {
+    if (f) f(args...);
+  } else {
+    return f ? f(args...) : R{};
+  }
+}
 template <class F> F slotOf(const void *object, int slot) {
   return object ? Rs2Slot<F>(Rs2Head(object)->cls, slot) : nullptr;
 }

@@ -25,12 +25,12 @@ void undoCopy(void *object) {
 
 FORMOBJ *attachedHeader(FORMTABLE *t) {
   FORMOBJ *h = t->header;
-  return h && Rs2IsLiveObject(h) && h->head.container == &t->obj.head ? h : nullptr;
+  return h && Rs2IsLiveObject(h) && !(HDheader(h)->hdrFlags & HDF_DETACHED) ? h : nullptr;
 }
 
 FORMOBJ *detachedHeader(FORMTABLE *t) {
   FORMOBJ *h = t->header;
-  return h && Rs2IsLiveObject(h) && h->head.container != &t->obj.head ? h : nullptr;
+  return h && Rs2IsLiveObject(h) && (HDheader(h)->hdrFlags & HDF_DETACHED) ? h : nullptr;
 }
 
 std::vector<FORMRECORD *> recordChain(FORMTABLE *t) {
