@@ -238,6 +238,10 @@ FMAPI uint16_t TFgroupColumns(FORMOBJ *tableFrame, uint16_t group);
 FMAPI uint16_t TFgotoColumn(FORMOBJ *tableFrame, uint16_t n);
 FMAPI uint16_t TFgotoRow(FORMOBJ *tableFrame, uint16_t n);
 
+// Re-links a fresh copy of a TableFrame with the copy of its Header and Record, and a copy
+// of a Header with the copy of its frame (AFTERCLONE, after a whole tree was cloned).
+FMAPI void TFrelinkClone(void *copy, void *source);
+
 // ---- report output -------------------------------------------------------------------------
 // The band output of the frame's Header and Record (their FO_instantiate).
 FMAPI uint16_t TFinstantiateBand(FORMOBJ *tableFrame, void *band, int32_t available,

@@ -261,6 +261,7 @@ void *TableFrame_clone(void *self, uint16_t flags, void *container) {
   c->header = nullptr, c->record = nullptr, c->track = nullptr, c->trackZone = 0;
   if (!(flags & kCloneNoChildren)) {
     c->header = copyOf(src->header);
+    if (c->header) HDheader(c->header)->frame = &c->obj;
     relinkChain(src, c);
   }
   if (flags & kCloneNoColumns) c->columnCount = 0;
@@ -331,3 +332,19 @@ struct TableFrameSlots {
 } g_tableFrameSlots;
 
 } // namespace
+
+extern "C" void TFrelinkClone(void *copy, void *source) {
+  if (isKindOf(copy, CID_TABLEFRAME) && isKindOf(source, CID_TABLEFRAME)) {
+    FORMTABLE *c = TFtable(copy), *src = TFtable(source);
+    if (FORMOBJ *h = copyOf(src->header)) {
+      c->header = h;
+      HDheader(h)->frame = &c->obj;
+    }
+    if (copyOf(src->record)) relinkChain(src, c);
+  } else if (isKindOf(copy, CID_HEADER) && isKindOf(source, CID_HEADER)) {
+    if (FORMOBJ *f = copyOf(HDheader(source)->frame)) {
+      HDheader(copy)->frame = f;
+      TFtable(f)->header = FMobj(copy);
+    }
+  }
+}

@@ -32,6 +32,7 @@ enum : uint16_t {
   kExtend = 0x0004, // key flag of a click that toggles the column's selection (MK_SHIFT)
   kVkInsert = 45,
   kDocResizing = 0x0010, // designState bit: an object is being resized
+  kSnapsToGrid = 0x0040, // view flag: drags snap to the design grid
 };
 
 // Positions of a drag in progress (frame content coordinates, twips).
@@ -89,7 +90,7 @@ int step(FORMOBJ *frame, TRACK *k, RS2POINT p) {
   case TFZ_COLUMNEDGE: {
     int32_t dx = p.x - k->start;
     int32_t edge = k->oldEdge + (t->trackColumn ? dx : -dx);
-    if (d && (d->viewFlags[0] & 0x0040)) edge = FMgridSnapX(d, edge);
+    if (d && (d->viewFlags[0] & kSnapsToGrid)) edge = FMgridSnapX(d, edge);
     if (t->trackColumn) {
       if (edge < k->deleteAt)
         edge = k->deleteAt;
@@ -113,7 +114,7 @@ int step(FORMOBJ *frame, TRACK *k, RS2POINT p) {
   }
   default: {
     int32_t bottom = k->oldEdge + (p.y - k->start);
-    if (d) bottom = FMgridSnapY(d, bottom);
+    if (d && (d->viewFlags[0] & kSnapsToGrid)) bottom = FMgridSnapY(d, bottom);
     k->newEdge = std::max(bottom, k->minimum);
     break;
   }
