@@ -8,6 +8,7 @@
 // 720,720), as wide as its text (at least an inch) and one line high; --display sets its display type (default labeled).
 #include <cvhost/args.h>
 #include <cvhost/command.h>
+#include <cvhost/formadd.h>
 
 #include "form_engine.h"
 
@@ -108,10 +109,11 @@ uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, R
   return 0;
 }
 
-int runFormAdd(CvHost &host, const CvArgs &args) {
+int addFieldObject(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", "")),
                     fieldName = cvAnsiOf(args.get("field", "")), displayWord = args.get("display", "labeled");
-  if (args.get("class", "field") != "field") return host.wrongArgs("--class field");
+  for (const char *needed : {"table", "field"})
+    if (!args.has(needed)) return host.wrongArgs(std::string("Option --") + needed + " fehlt");
   if (int rc = cvCheckAnsiArgs(host, {file, args.get("table", ""), args.get("field", "")})) return rc;
   RS2POINT at{720, 720};
   if (int rc = cvPointArg(host, args, "at", &at)) return rc;
@@ -200,18 +202,11 @@ void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad) {
   host.out(pad + line);
 }
 
-CV_HOST_COMMAND_SPEC(
-    "form add", "ein an ein Tabellenfeld gebundenes Feld in eine Dokumentdatei setzen und speichern",
-    runFormAdd,
-    {.operands = "DATEI",
-     .min = 1,
-     .max = 1,
-     .options = {cvChoice("class", "field", "Klasse des Objekts (field)"),
-                 cvRequired(cvText("table", "TABELLE", "Tabelle des Feldes (kommt ins Datenmodell)")),
-                 cvRequired(cvText("field", "FELD", "Feld der Tabelle")),
-                 cvText("at", "X,Y", "linke obere Ecke in Twips (Standard 720,720)"),
-                 cvChoice("display", "plain|dropdown|list|radio|checkbox|labeled",
-                          "Anzeigeart (Standard labeled)")}});
+CV_FORM_ADD_CLASS("field", "ein an ein Tabellenfeld gebundenes Feld", addFieldObject,
+                  {cvText("table", "TABELLE", "Tabelle des Feldes (kommt ins Datenmodell)"),
+                   cvText("field", "FELD", "Feld der Tabelle"),
+                   cvChoice("display", "plain|dropdown|list|radio|checkbox|labeled",
+                            "Anzeigeart (Standard labeled)")});
 CV_DEMO_STEP(845,
              "Formulare: beschriftete und unbeschriftete Felder jedes Feldtyps von KUNDEN im Anzeigemodus",
              demoFormFields);

@@ -16,6 +16,20 @@ std::vector<CvCommandInfo> &commandTable() {
   return table;
 }
 
+// Options and help lines other files add to a command registered elsewhere
+// (the classes of `form add`); joined into the command on first lookup, as
+// static registration runs in no fixed order across files.
+struct CommandExtension {
+  std::string name;
+  std::vector<CvOption> options;
+  std::string details;
+};
+
+std::vector<CommandExtension> &extensionTable() {
+  static std::vector<CommandExtension> table;
+  return table;
+}
+
 std::vector<CvDemoStepInfo> &demoTable() {
   static std::vector<CvDemoStepInfo> table;
   return table;
@@ -34,7 +48,57 @@ std::string normalised(const char *name) {
   return out;
 }
 
+// The words of a choice ("native|dbase").
+std::vector<std::string> choiceWords(const std::string &value) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t bar; (bar = value.find('|', start)) != std::string::npos; start = bar + 1)
+    out.push_back(value.substr(start, bar - start));
+  out.push_back(value.substr(start));
+  return out;
+}
+
+// An option declared twice is kept once; the words of two choices of one
+// name are joined.
+void mergeOption(std::vector<CvOption> &into, const CvOption &option) {
+  for (CvOption &have : into) {
+    if (have.name != option.name) continue;
+    if (have.kind != CvOptKind::Choice || option.kind != CvOptKind::Choice) return;
+    std::vector<std::string> known = choiceWords(have.value);
+    for (const std::string &w : choiceWords(option.value))
+      if (!w.empty() && std::find(known.begin(), known.end(), w) == known.end()) {
+        have.value += (have.value.empty() ? "" : "|") + w;
+        known.push_back(w);
+      }
+    return;
+  }
+  into.push_back(option);
+}
+
+// Joins the pending extensions into the commands they name.
+void applyExtensions() {
+  std::vector<CommandExtension> &pending = extensionTable();
+  for (auto it = pending.begin(); it != pending.end();) {
+    auto cmd = std::find_if(commandTable().begin(), commandTable().end(),
+                            [&](const CvCommandInfo &c) { return c.name == it->name; });
+    if (cmd == commandTable().end()) {
+      ++it;
+      continue;
+    }
+    for (const CvOption &o : it->options) mergeOption(cmd->spec.options, o);
+    if (!it->details.empty()) cmd->spec.details += it->details;
+    it = pending.erase(it);
+  }
+}
+
 } // namespace
+
+bool cvExtendCommand(const char *name, std::vector<CvOption> options, const char *details) {
+  std::string n = normalised(name);
+  if (n.empty()) return false;
+  extensionTable().push_back({n, std::move(options), details ? details : ""});
+  return true;
+}
 
 bool cvRegisterCommand(const char *name, const char *summary, CvCommandFn fn) {
   std::string n = normalised(name);
@@ -61,6 +125,7 @@ bool cvRegisterDemoStep(int order, const char *title, CvDemoFn fn) {
 }
 
 std::vector<CvCommandInfo> cvCommands() {
+  applyExtensions();
   std::vector<CvCommandInfo> out = commandTable();
   std::sort(out.begin(), out.end(),
             [](const CvCommandInfo &a, const CvCommandInfo &b) { return a.name < b.name; });
@@ -76,6 +141,7 @@ std::vector<CvDemoStepInfo> cvDemoSteps() {
 }
 
 const CvCommandInfo *cvFindCommand(const std::vector<std::string> &args, size_t *used) {
+  applyExtensions();
   const CvCommandInfo *best = nullptr;
   size_t bestWords = 0;
   for (const CvCommandInfo &c : commandTable()) {

@@ -40,7 +40,9 @@ TEST_F(HostFormField, WrongUseLeavesTheFileAlone) {
                {"form add k.fsl --table FEHLT --field Name", 1},
                {"form add k.fsl --table KUNDEN --field Name --at 10", 2},
                {"form add k.fsl --table KUNDEN --field Name --display rund", 2},
-               {"form add k.fsl --class box --table KUNDEN --field Name", 2}};
+               {"form add k.fsl --class kreis --table KUNDEN --field Name", 2},
+               {"form add k.fsl --field Name", 2},
+               {"form add k.fsl --class field --table KUNDEN", 2}};
   for (const Case &c : cases) {
     CvhostResult r = run(c.args, env());
     EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;

@@ -68,18 +68,8 @@
   X(uint16_t, FBWRITEBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value, TABLELINK *link), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
-  X(int, TFcolumnAtX, (FORMOBJ *tableFrame, int32_t x, RS2RECT *out), 0) \
-  X(int, TFcolumnsInRect, (FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in), 0) \
-  X(void, TFinvalidateCurrentRow, (FORMOBJ *tableFrame), void()) \
-  X(void, TFlayoutColumns, (FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one), void()) \
-  X(void, TFsyncCurrentRow, (FORMOBJ *tableFrame), void()) \
-  X(int, TFobjectInColumn, (FORMOBJ *tableFrame, const void *object), 1) \
-  X(void, TFgridGeometry, (FORMOBJ *tableFrame, void *object, TFGRIDGEOMETRY *out), void()) \
-  X(void, TFdrawGrid, (FORMOBJ *tableFrame, void *object, const TFGRIDGEOMETRY *geometry), void()) \
   X(uint16_t, TFinstantiateBand, (FORMOBJ *tableFrame, void *band, int32_t available, const int32_t position[2], uint16_t noContinuation, void *container, void **out, void **continuation), FMERR_NOOUTPUT) \
   X(int32_t, TFbandOutputX, (FORMOBJ *tableFrame, void *header, void *output), 0) \
-  X(uint16_t, TFlimitDrag, (FORMOBJ *tableFrame, void *dragged, uint16_t zone, uint16_t answer, RS2POINT *delta, RS2RECT *rect), answer) \
-  X(void, TFfollowFrameResize, (FORMOBJ *tableFrame, void *resized, const RS2RECT *old), void()) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
@@ -109,7 +99,6 @@
   X(uint16_t, FFselectListValue, (FORMOBJ *, const FIELDVALUE *), 0) \
   X(uint16_t, FFcheckButtonsFor, (FORMOBJ *, const FIELDVALUE *), 0) \
   X(uint16_t, FFcheckButtons, (FORMOBJ *, uint16_t), 0) \
-  X(void, TFrenameColumnHeading, (FORMOBJ *), void()) \
   X(int, LSisDroppedDown, (FORMOBJ *), 0) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   X(uint16_t, FTsetText, (FORMOBJ *, const char *), 0) \
@@ -124,7 +113,6 @@
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_TableFrame, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \

@@ -224,6 +224,9 @@ FMAPI uint16_t TFbuildRows(FORMOBJ *tableFrame);
 FMAPI void TFresetRows(FORMOBJ *tableFrame);
 FMAPI void TFsyncCurrentRow(FORMOBJ *tableFrame);
 FMAPI void TFscrollBarInfo(FORMOBJ *tableFrame, TFSCROLLBAR *bar);
+// The proportion (0..1024) FMmoveToProportion takes for a thumb position in a free track of
+// the given length; 0 for a track of 0 or less (a tiny frame).
+FMAPI uint16_t TFthumbProportion(int32_t position, int32_t freeTrack);
 FMAPI void TFgridGeometry(FORMOBJ *tableFrame, void *object, TFGRIDGEOMETRY *out);
 FMAPI void TFdrawGrid(FORMOBJ *tableFrame, void *object, const TFGRIDGEOMETRY *geometry);
 FMAPI void TFdrawRectOutline(uintptr_t dc, const RS2RECT *device);
@@ -234,6 +237,10 @@ FMAPI uint16_t TFgroupColumns(FORMOBJ *tableFrame, uint16_t group);
 // ---- focus ------------------------------------------------------------------------------------
 FMAPI uint16_t TFgotoColumn(FORMOBJ *tableFrame, uint16_t n);
 FMAPI uint16_t TFgotoRow(FORMOBJ *tableFrame, uint16_t n);
+
+// Re-links a fresh copy of a TableFrame with the copy of its Header and Record, and a copy
+// of a Header with the copy of its frame (AFTERCLONE, after a whole tree was cloned).
+FMAPI void TFrelinkClone(void *copy, void *source);
 
 // ---- report output -------------------------------------------------------------------------
 // The band output of the frame's Header and Record (their FO_instantiate).

@@ -222,6 +222,11 @@ struct CvDemoStepInfo {
 bool cvRegisterCommand(const char *name, const char *summary, CvCommandFn fn);
 bool cvRegisterCommandSpec(const char *name, const char *summary, CvCommandArgsFn fn, CvCommandSpec spec);
 bool cvRegisterDemoStep(int order, const char *title, CvDemoFn fn);
+/* Adds options (and further --help lines) to the command registered under
+ * name, from another file: the options join the command's own on its first
+ * lookup; an option it has already is kept once, the words of two choices
+ * of one name are joined. (The classes of `form add`, cvhost/formadd.h.) */
+bool cvExtendCommand(const char *name, std::vector<CvOption> options, const char *details = nullptr);
 /* Commands sorted by name; demo steps in running order. */
 std::vector<CvCommandInfo> cvCommands();
 std::vector<CvDemoStepInfo> cvDemoSteps();

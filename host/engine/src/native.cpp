@@ -1015,6 +1015,7 @@ class NativeFile : public TableFile {
       return ENGERR_LOCKED;
     auto undo = [&](ENGRESULT code) {
       sqlite3_exec(db_, "ROLLBACK TO kv_remove; RELEASE kv_remove", nullptr, nullptr, nullptr);
+      hold_->forgetCounts();
       return code;
     };
     int rc;

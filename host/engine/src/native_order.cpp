@@ -146,6 +146,53 @@ class NativeOrder : public FileOrder {
     n = 0;
     hold_.preferMapping(!def_.exprs.empty());
     if (!hold_.begin()) return ENGERR_LOCKED;
+    const bool whole = (cut.kind == OrderCut::Start && forward) || (cut.kind == OrderCut::End && !forward);
+    CountStamp now;
+    if (whole && stamp(now) && carryCount(now, n)) return ENGERR_NONE;
+    if (ENGRESULT r = countArms(cut, forward, n)) return r;
+    if (whole && now.known()) {
+      wholeCount_ = n;
+      wholeCountAt_ = now;
+    }
+    return ENGERR_NONE;
+  }
+
+ private:
+  /* When the count of the whole order was taken: the file's contents as
+   * other connections left them (data_version moves with each commit of
+   * another connection) and this connection's own changes (ReadHold). A
+   * status line or a scroll bar asks for the record count after every
+   * step; while no other connection committed and no rollback came
+   * between, the count is carried over the own inserts and deletes instead
+   * of counting a large table again. A filtered order carries it only over
+   * no change at all (an update can move a record in or out of it). */
+  struct CountStamp {
+    int64_t data = -1;
+    ReadHold::OwnChanges own;
+    bool known() const { return data >= 0; }
+  };
+
+  bool stamp(CountStamp &v) {
+    sqlite3_stmt *s = statement("PRAGMA data_version");
+    if (!s) return false;
+    if (sqlite3_step(s) == SQLITE_ROW) v.data = sqlite3_column_int64(s, 0);
+    sqlite3_reset(s);
+    v.own = hold_.ownChanges();
+    return v.known();
+  }
+
+  bool carryCount(const CountStamp &now, uint64_t &n) const {
+    const CountStamp &then = wholeCountAt_;
+    if (!then.known() || now.data != then.data || now.own.epoch != then.own.epoch) return false;
+    int64_t delta = now.own.rows - then.own.rows;
+    if (!filterWhere_.empty() && (delta != 0 || now.own.updates != then.own.updates)) return false;
+    int64_t carried = static_cast<int64_t>(wholeCount_) + delta;
+    if (carried < 0) return false;
+    n = static_cast<uint64_t>(carried);
+    return true;
+  }
+
+  ENGRESULT countArms(const OrderCut &cut, bool forward, uint64_t &n) {
     Row resized;
     const Row &key = cutKey(cut, resized);
     for (Arm &a : plan(cut, key, forward)) {
@@ -156,7 +203,6 @@ class NativeOrder : public FileOrder {
     return ENGERR_NONE;
   }
 
- private:
   sqlite3_stmt *statement(const std::string &sql) {
     sqlite3_stmt *&s = stmts_[sql];
     if (!s && sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr) != SQLITE_OK) {
@@ -350,6 +396,8 @@ class NativeOrder : public FileOrder {
   KeyIndexDef def_; /* no expressions: physical order */
   std::string cols_, keyCols_, from_;
   std::map<std::string, sqlite3_stmt *> stmts_;
+  uint64_t wholeCount_ = 0;                   /* the count of the whole order ... */
+  CountStamp wholeCountAt_;                   /* ... and when it was taken */
   std::map<PlanKey, std::vector<Arm>> plans_; /* their statements are stmts_' */
   std::string filterWhere_;                   /* a filter's condition (filter_sql.h), empty: none */
   std::vector<SqlParam> filterParams_;        /* its parameters, bound by bindArm */
@@ -487,10 +535,27 @@ struct HoldRegistry {
 
 ReadHold::ReadHold(sqlite3 *db) : db_(db) {
   applyMapping();
+  sqlite3_update_hook(db_, &ReadHold::updateHook, this);
+  sqlite3_rollback_hook(db_, &ReadHold::rollbackHook, this);
   HoldRegistry &reg = HoldRegistry::get();
   std::lock_guard<std::mutex> lk(reg.m);
   reg.holds.insert(this);
 }
+
+void ReadHold::updateHook(void *hold, int op, const char *, const char *table, sqlite3_int64) {
+  auto *h = static_cast<ReadHold *>(hold);
+  if (std::strcmp(table, "kv_records") != 0) return;
+  if (op == SQLITE_INSERT)
+    ++h->rows_;
+  else if (op == SQLITE_DELETE)
+    --h->rows_;
+  else
+    ++h->updates_;
+}
+
+void ReadHold::rollbackHook(void *hold) { ++static_cast<ReadHold *>(hold)->epoch_; }
+
+ReadHold::OwnChanges ReadHold::ownChanges() const { return {rows_.load(), updates_.load(), epoch_.load()}; }
 
 void ReadHold::applyMapping() {
   std::string sql = "PRAGMA mmap_size=" + std::to_string(mapWanted_ ? kMapBytes : 0);
@@ -505,6 +570,8 @@ void ReadHold::preferMapping(bool on) {
 }
 
 ReadHold::~ReadHold() {
+  sqlite3_update_hook(db_, nullptr, nullptr);
+  sqlite3_rollback_hook(db_, nullptr, nullptr);
   HoldRegistry &reg = HoldRegistry::get();
   std::lock_guard<std::mutex> lk(reg.m);
   HoldRegistry::commit(*this);

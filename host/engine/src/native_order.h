@@ -20,6 +20,7 @@
 
 #include "driver.h"
 
+#include <atomic>
 #include <eng.h>
 #include <sqlite3.h>
 
@@ -88,12 +89,37 @@ class ReadHold {
    * the next read transaction begun. */
   void preferMapping(bool on);
 
-  static constexpr int64_t kMapBytes = int64_t{1} << 30; /* of a file at most */
+  /* The mapping covers the first 8 MiB of a file at most (the root and
+   * upper pages of its indexes, which every lookup touches): a mapped page
+   * counts in the process's memory once read, so a map of the whole file
+   * made every count or walk of a large table as big as the table (1 GiB
+   * allowed: 70 MB for a 1M-record table); beyond the map SQLite reads
+   * through its page cache, which is bounded. */
+  static constexpr int64_t kMapBytes = int64_t{8} << 20;
+
+  /* This connection's own changes of the records since it opened, seen
+   * through SQLite's update and rollback hooks: the records inserted less
+   * those deleted, the updates, and an epoch that moves whenever changes
+   * may have been undone (a rollback), after which nothing counted before
+   * may be carried on. An order carries its record count over its own
+   * connection's changes with them instead of counting the table again. */
+  struct OwnChanges {
+    int64_t rows = 0;
+    uint64_t updates = 0;
+    uint64_t epoch = 0;
+  };
+  OwnChanges ownChanges() const;
+  /* Changes were undone without a rollback the hook sees (ROLLBACK TO). */
+  void forgetCounts() { ++epoch_; }
 
  private:
   friend struct HoldRegistry;
   void applyMapping(); /* outside a read transaction */
+  static void updateHook(void *hold, int op, const char *db, const char *table, sqlite3_int64 rowid);
+  static void rollbackHook(void *hold);
   sqlite3 *db_;
+  std::atomic<int64_t> rows_{0};
+  std::atomic<uint64_t> updates_{0}, epoch_{0};
   bool held_ = false;
   bool mapWanted_ = true, mapped_ = false;
   int64_t since_ = 0, last_ = 0; /* ms on the steady clock */

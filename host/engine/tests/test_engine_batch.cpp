@@ -192,6 +192,39 @@ TEST_F(Batch, DroppedJobLeavesTheTableAsItWas) {
   EXPECT_EQ(committed(), 4);
 }
 
+// The record count is taken once and carried over the cursor's own inserts
+// and deletes; a dropped job, another program's commit and a filtered order
+// whose record an update moves out all give the count of the file again.
+TEST_F(Batch, CountsFollowOwnChangesDropsAndOtherPrograms) {
+  ENGCUR c = open(ENG_SHARE_SHARED);
+  insert(c, 1, 5);
+  EXPECT_EQ(count(c), 5u);
+  insert(c, 6, 7);
+  EXPECT_EQ(count(c), 7u);
+  ASSERT_EQ(EngGotoRecNo(c, 1), 0);
+  ASSERT_EQ(EngDeleteRecord(c, nullptr), 0);
+  EXPECT_EQ(count(c), 6u);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+
+  c = open(ENG_SHARE_EXCLUSIVE);
+  EXPECT_EQ(count(c), 6u);
+  insert(c, 10, 20);
+  EXPECT_EQ(count(c), 17u);
+  ASSERT_EQ(EngSetProperty(c, ENG_PROP_DROPJOB, 1), 0);
+  EXPECT_EQ(count(c), 6u);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+
+  c = open(ENG_SHARE_SHARED);
+  EXPECT_EQ(count(c), 6u);
+  sqlite3 *db = nullptr;
+  ASSERT_EQ(sqlite3_open(path("POSTEN.DB").c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000); // the cursor's held read ends within milliseconds
+  EXPECT_EQ(sqlite3_exec(db, "DELETE FROM kv_records WHERE c1 >= 6", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(count(c), 4u);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+}
+
 // A job killed before its close leaves the table as it was.
 TEST_F(Batch, KilledJobLeavesTheOldState) {
   ENGCUR c = open(ENG_SHARE_SHARED);
