@@ -230,6 +230,7 @@
   X(0, FORMPAGEBYOBJECT)             \
   X(0, FORMPAGEGOTO)                 \
   X(0, FORMWNDPROC)                  \
+  X(0, FRHASRECORDCONTAINER)         \
   X(0, GETFLDRIGHTSSTRING)           \
   X(0, GETLKUPTYPESTRING)            \
   X(0, JOVACTIONEDIT)                \

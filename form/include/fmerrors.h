@@ -79,7 +79,7 @@ enum : uint16_t {
   FMERR_FORMCOMPILE = 0x843B,     // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich." (*)
   FMERR_SHEETREAD = 0x843D,       // "Formatvorlage konnte nicht gelesen werden."
   FMERR_SHEETWRITE = 0x843E,      // "Formatvorlage konnte nicht gespeichert werden."
-  FMERR_OBJECTINUSE = 0x843C,     // "Aktuell verwendete Objekte können nicht gelöscht werden."
+  FMERR_INUSE = 0x843C,           // "Aktuell verwendete Objekte können nicht gelöscht werden."
   FMERR_NOTSETTABLE = 0x843F,     // property is read-only
   FMERR_NOTREADABLE = 0x8440,     // property is write-only
   FMERR_BADPROPERTY = 0x8441,     // property not valid for the object
@@ -100,6 +100,7 @@ enum : uint16_t {
   FMERR_NOTDATAMODE = 0x8455,       // "Dokument ist nicht im Anzeigemodus."
   FMERR_NOMOVE = 0x8456,            // "Verlagern in dieser Richtung nicht möglich."
   FMERR_VERSION = 0x8457,           // "Datei kann nicht gelesen werden -- Zu hohe Versionsnummer"
+  FMERR_TOOLARGE = 0x8459,          // too large for the container (string 1089)
   FMERR_EMBEDDATA = 0x845A,         // the embedded object breaks the data restrictions
   FMERR_EMBEDCONTAINER = 0x845B,    // the container takes no objects in or out
   FMERR_NOTSUPPORTED = 0x845C,      // "Aktion wird für dieses Objekt nicht unterstützt"

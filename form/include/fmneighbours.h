@@ -116,6 +116,8 @@ uint16_t FBWRITEBINARYBLOB(uint32_t cursor, void *record, uint16_t field, uint16
 FORMOBJ *FRactiveRecordCopy(FORMOBJ *region);
 uint16_t FRdeleteRecord(TABLELINK *link);
 FORMOBJ *FRfindRecord(FORMOBJ *object);
+// 1 when the object lies in a Record (exported for the host and the language), else 0.
+FMAPI uint16_t FRHASRECORDCONTAINER(FORMOBJ *object);
 FORMOBJ *FRfindRecordContainer(FORMOBJ *object);
 uint16_t FRinsertRecord(TABLELINK *link);
 FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row);

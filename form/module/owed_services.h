@@ -67,21 +67,9 @@
   X(uint16_t, FBWRITEOLE2OBJBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *ole), 0) \
   X(uint16_t, FBWRITEBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value, TABLELINK *link), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
-  X(FORMOBJ *, FRactiveRecordCopy, (FORMOBJ *region), nullptr) \
-  X(FORMOBJ *, FRcopyWithRow, (FORMOBJ *record, int16_t row), nullptr) \
-  X(FORMOBJ *, FRlastFilledCopy, (FORMOBJ *record), nullptr) \
-  X(int, FRrecordAction, (FORMOBJ *record, EVENTPACKET *packet), 0) \
-  X(int32_t, FRcountTupleFields, (TABLELINK *link), 0) \
-  X(void, FRfillTupleFields, (TABLELINK *link, FIELDREF *refs), void()) \
-  X(uint16_t, FRgetRecordProp, (FORMOBJ *record, uint16_t id, void *out), 0x8443) \
-  X(uint16_t, FRdeleteRecord, (TABLELINK *link), 0) \
-  X(FORMOBJ *, FRfindRecord, (FORMOBJ *object), nullptr) \
-  X(uint16_t, FRinsertRecord, (TABLELINK *link), 0) \
-  X(FORMOBJ *, FRobjectInRow, (FORMOBJ *object, int16_t row), nullptr) \
-  X(uint16_t, FRpostRecord, (TABLELINK *link, uint16_t flags), 0) \
-  X(FORMOBJ *, FRrecordOfCurrentRow, (FORMOBJ *record), nullptr) \
-  X(uint16_t, FRresynchRecord, (FORMOBJ *record, TABLELINK *link), 0) \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
+  X(uint16_t, TFinstantiateBand, (FORMOBJ *tableFrame, void *band, int32_t available, const int32_t position[2], uint16_t noContinuation, void *container, void **out, void **continuation), FMERR_NOOUTPUT) \
+  X(int32_t, TFbandOutputX, (FORMOBJ *tableFrame, void *header, void *output), 0) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
@@ -119,13 +107,11 @@
   X(uint16_t, FTloadMemoText, (FORMOBJ *, char **text), owedNoText(text)) \
   X(void, FTcloseMemoBlob, (FIELDVALUE *), void()) \
   /* ---- binding of record copies */ \
-  X(FORMOBJ *, FRrecordOrigin, (FORMOBJ *record), record) \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \
   X(void *, ExeRunningObject, (void), nullptr) \
   X(void *, ExeFrameObject, (void), nullptr) \
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
-  X(uint32_t, FMevent_Record, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \

@@ -43,6 +43,9 @@ struct FORMRECORD {
   int16_t row;           // window row it shows: 0 the master, 1..n-1 the copies
   FORMRECORD *chainHead; // the master of the chain (the master itself)
   FORMRECORD *nextCopy;  // the copy of the next row, null at the end; never stored
+  // Between load and fix-up: the stored link number and chain-head index
+  // (0 = none); the fix-up checks and resolves them and clears both.
+  uint16_t storedLink, storedHead;
 };
 enum : uint16_t {
   RECF_COPY = 0x0001,      // a record copy, not the master
@@ -54,9 +57,12 @@ enum : uint16_t {
   RECF_SAMETABLE = 0x0080, // after a paste the link resolved to one of the same table text
   RECF_CLIPBOARDCLEAR = RECF_COPY | RECF_INTABLE, // cleared in clones for the clipboard
 };
-// The no-record bit of a member's run-flags word (head.objFlags): the row
-// shows no record, its children are not drawn.
-enum : uint16_t { REC_NORECORD = 0x0400 };
+// A member whose row shows no record carries SEL_NOVALIDRECORD in its
+// selFlags (fmflags.h): its children are not drawn.
+// Marks the Record sets on the objects inside it on entering data mode: the
+// objects' stateFlags get SF_INRECORD; a Field bound to the Record's own
+// link gets FVL_RECORDLINK in its valueFlags (formfield.h).
+enum : uint16_t { SF_INRECORD = 0x0008, FVL_RECORDLINK = 0x4000 };
 // Binding levels a Record answers to requests 5 and 13.
 enum : uint32_t { FR_LEVEL_COPY = 128, FR_LEVEL_MASTER = 256 };
 
@@ -125,9 +131,7 @@ enum : uint8_t { NP_ROWSSCROLLED = 36 };
 extern "C" {
 
 // ---- finding (fmneighbours.h declares FRfindRecord, FRfindRecordContainer, FRobjectInRow,
-//      FRrecordOfCurrentRow, FRactiveRecordCopy, FRrecordOrigin) --------------------------------------
-// 1 when object lies in a Record, else 0 (exported).
-FMAPI uint16_t FRHASRECORDCONTAINER(FORMOBJ *object);
+//      FRrecordOfCurrentRow, FRactiveRecordCopy, FRrecordOrigin, FRHASRECORDCONTAINER) --------------------------------------
 // The member of record's chain whose row number is row.
 FORMOBJ *FRcopyWithRow(FORMOBJ *record, int16_t row);
 // The member with the link's record row in the chain of its record container's master Record.

@@ -1,8 +1,7 @@
 // The least of the record-region services that the default layout needs
 // until the region classes run themselves: the instance records of Record
-// and Multirecord (fmregion.h), a Multirecord's master Record and finding
-// the region around an object. The TableFrame binds itself
-// (tableframe_bind.cpp).
+// and Multirecord (fmregion.h) and a Multirecord's master Record. The
+// TableFrame binds itself (tableframe_bind.cpp).
 //
 // Errors: MRlayoutCopies answers 0x8101 when the master Record cannot be
 // made.
@@ -51,13 +50,6 @@ struct RegionSizes {
   }
 } g_regionSizes;
 } // namespace
-
-FMAPI FORMOBJ *FRfindRecordContainer(FORMOBJ *object) {
-  for (RS2OBJECT *o = object ? object->head.container : nullptr; o && !(o->objFlags & OF_DOCUMENT);
-       o = o->container)
-    if (o->cls && (o->cls->id == CID_TABLEFRAME || o->cls->id == CID_MULTIRECORD)) return FMobj(o);
-  return nullptr;
-}
 
 FMAPI uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t) {
   FORMMULTIRECORD *m = MRregion(multirecord);
