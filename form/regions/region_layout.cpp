@@ -1,8 +1,7 @@
 // The least of the record-region services that the default layout needs
 // until the region classes run themselves: the instance records of Record
-// and Multirecord (fmregion.h), a Multirecord's master Record and finding
-// the region around an object. The TableFrame binds itself
-// (tableframe_bind.cpp).
+// and Multirecord (fmregion.h) and a Multirecord's master Record. The
+// TableFrame binds itself (tableframe_bind.cpp).
 //
 // Errors: MRlayoutCopies answers 0x8101 when the master Record cannot be
 // made.

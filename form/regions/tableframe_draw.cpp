@@ -217,12 +217,23 @@ extern "C" void TFdrawGrid(FORMOBJ *frame, void *object, const TFGRIDGEOMETRY *g
 
 namespace {
 
+// The document's mode change reaches no object's own mode slot, so the
+// frame catches up when it is painted: in data mode it has its rows, in
+// design only the Record.
+void keepRowsForMode(FORMTABLE *t, FORMMGR *d) {
+  if (!d || !t->record || (t->frameFlags & TFF_RELAYOUT) || (t->obj.head.stateFlags & SF_OUTPUTCOPY)) return;
+  bool design = designMode(d) || d->designType == DT_REPORT;
+  if (design && t->record->nextCopy) TFresetRows(&t->obj);
+  if (!design && !t->record->nextCopy && TFrowCount(&t->obj, 1) > 1) TFbuildRows(&t->obj);
+}
+
 uint16_t TableFrame_draw(void *self, const RS2RECT *rect) {
   FORMOBJ *frame = FMobj(self);
   FORMTABLE *t = TFtable(self);
   FORMMGR *d = docOf(self);
   t->frameFlags &= ~TFF_HEADERMOVED;
   auto parent = parentSlot<FO_DRAW>(FO_draw);
+  keepRowsForMode(t, d);
   if (!d || !d->dc) return parent ? parent(self, rect) : 0;
   TFGRIDGEOMETRY g;
   TFgridGeometry(frame, frame, &g);

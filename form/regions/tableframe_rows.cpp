@@ -18,6 +18,7 @@
 #include "tableframe_internal.h"
 #include "tablelink.h"
 
+#include <engbind.h>
 #include <srv.h>
 #include <win/gdi.h>
 
@@ -50,6 +51,7 @@ enum : uint16_t {
   kReqBarClick = 14,
   kThumbMin = 10,
   kProportionScale = 1024,
+  kCloneForSteps = CL_BUFFER | CL_CURSOR | CL_READONLY, // a cursor copy that only steps
 };
 
 int32_t toPixels(FORMMGR *d, int32_t twips) {
@@ -98,6 +100,10 @@ FORMRECORD *makeCopy(FORMTABLE *t, const RS2RECT &r, int16_t row, FORMRECORD *pr
   apply.type = NP_APPLY;
   FOnotify(c, &apply);
   Rs2SetObjectName(c, Rs2GetObjectName(master));
+  // The fields of a row are named as those of the Record they copy.
+  for (RS2OBJECT *a = master->obj.head.firstChild, *b = c->obj.head.firstChild; a && b;
+       a = a->next, b = b->next)
+    if (*Rs2GetObjectName(a)) Rs2SetObjectName(b, Rs2GetObjectName(a));
   return c;
 }
 
@@ -246,6 +252,25 @@ extern "C" void TFsyncCurrentRow(FORMOBJ *frame) {
   FMRELEASEDC(d);
 }
 
+namespace {
+
+// The position of the link's current record for the thumb. Near the end it
+// is the record count less the records after it (a few steps of a cursor
+// copy), so a frame at the end of a large table does not count every
+// record before its position.
+int64_t positionOf(TABLELINK *l) {
+  int64_t n = FMNUMBERRECORDS(l);
+  int64_t window = std::max<int64_t>(l->rowCount, 1) + 1, after = 0;
+  if (TABLELINK *clone = n > window ? FMCREATECLONEDCURSOR(l, kCloneForSteps) : nullptr) {
+    while (after <= window && EngNextRecord(clone->cursor, 0, nullptr, nullptr) == 0) ++after;
+    FMDELETECLONEDCURSOR(clone);
+    if (after <= window) return n - after - l->currentRow + l->regionRow;
+  }
+  return int64_t(FMSEQNO(l)) - l->currentRow + l->regionRow;
+}
+
+} // namespace
+
 extern "C" void TFscrollBarInfo(FORMOBJ *frame, TFSCROLLBAR *bar) {
   FORMTABLE *t = TFtable(frame);
   FORMMGR *d = docOf(frame);
@@ -266,8 +291,7 @@ extern "C" void TFscrollBarInfo(FORMOBJ *frame, TFSCROLLBAR *bar) {
     return;
   }
   int64_t n = FMNUMBERRECORDS(l);
-  int64_t pos =
-      (l->state & RS_EOF) && !(l->state & RS_BOF) ? n : int64_t(FMSEQNO(l)) - l->currentRow + l->regionRow;
+  int64_t pos = (l->state & RS_EOF) && !(l->state & RS_BOF) ? n : positionOf(l);
   if (l->rowCount >= n || n <= 0) return;
   bar->range = int32_t(std::min<int64_t>(n * TFrowHeight(frame, nullptr), INT32_MAX));
   int64_t thumb = std::max<int64_t>(track * l->rowCount / n, kThumbMin);

@@ -258,25 +258,25 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
   } cases[] = {
       {{"KUNDEN", "AUFTRAG"},
        kForm,
-       "TableFrame 360,1053 6780x2925\n"
-       "  Header 0,0 6779x250\n"
-       "  Record 0,250 6779x260\n"},
+       "TableFrame 360,1053 6780x3065\n"
+       "  Header 0,0 6779x390\n"
+       "  Record 0,390 6779x260\n"},
       {{"KUNDEN", "AUFTRAG", "ZAHLUNG"},
        kForm,
-       "TableFrame 360,1053 6780x1625\n"
-       "  Header 0,0 6779x250\n"
-       "  Record 0,250 6779x260\n"
-       "TableFrame 7187,1053 4692x2925\n"
-       "  Header 0,0 5099x250\n"
-       "  Record 0,250 5099x260\n"},
+       "TableFrame 360,1053 6780x1765\n"
+       "  Header 0,0 6779x390\n"
+       "  Record 0,390 6779x260\n"
+       "TableFrame 7187,1053 4692x3065\n"
+       "  Header 0,0 5099x390\n"
+       "  Record 0,390 5099x260\n"},
       {{"KUNDEN", "AUFTRAG", "ZAHLUNG"},
        kForm | DL_COLUMNS,
-       "TableFrame 360,1353 6780x1625\n"
-       "  Header 0,0 6779x250\n"
-       "  Record 0,250 6779x260\n"
-       "TableFrame 360,3039 5100x2925\n"
-       "  Header 0,0 5099x250\n"
-       "  Record 0,250 5099x260\n"},
+       "TableFrame 360,1353 6780x1765\n"
+       "  Header 0,0 6779x390\n"
+       "  Record 0,390 6779x260\n"
+       "TableFrame 360,3179 5100x3065\n"
+       "  Header 0,0 5099x390\n"
+       "  Record 0,390 5099x260\n"},
       {{"KUNDEN", "AUFTRAG"},
        uint16_t(kForm & ~DL_DETAILTABLES),
        "Multirecord 360,1053 6996x986\n"
@@ -284,12 +284,12 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
       {{"KUNDEN", "AUFTRAG"},
        uint16_t((kForm & ~DL_SINGLE) | DL_MASTERTABLE),
        "TableFrame 360,360 6300x3350\n"
-       "  Header 0,0 6299x250\n"
-       "  Record 0,250 6299x260\n"},
+       "  Header 0,0 6299x390\n"
+       "  Record 0,390 6299x260\n"},
       {{"KUNDEN", "AUFTRAG"},
        uint16_t(kForm & ~DL_SINGLE),
-       "Multirecord 360,360 7114x3971\n"
-       "  Record 45,59 7024x3853\n"},
+       "Multirecord 360,360 7114x4111\n"
+       "  Record 45,59 7024x3993\n"},
   };
   for (const Case &c : cases) {
     FORMMGR *d = form();
@@ -315,15 +315,15 @@ TEST_F(Layout, FlatDetailsAllGoIntoTheContainer) {
     freeEntries();
     return out;
   };
-  EXPECT_EQ(run(kForm | DL_FLATDETAILS), "TableFrame 360,1053 6780x1625\n"
-                                         "  Header 0,0 6779x250\n"
-                                         "  Record 0,250 6779x260\n"
-                                         "TableFrame 7187,1053 4515x2925\n"
-                                         "  Header 0,0 4514x250\n"
-                                         "  Record 0,250 4514x260\n");
+  EXPECT_EQ(run(kForm | DL_FLATDETAILS), "TableFrame 360,1053 6780x1765\n"
+                                         "  Header 0,0 6779x390\n"
+                                         "  Record 0,390 6779x260\n"
+                                         "TableFrame 7187,1053 4515x3065\n"
+                                         "  Header 0,0 4514x390\n"
+                                         "  Record 0,390 4514x260\n");
   EXPECT_EQ(run((kForm & ~DL_DETAILS) | DL_FLATDETAILS), run(kForm & ~DL_DETAILS));
-  EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x3966\n"
-                        "  Record 47,61 6902x3844\n")
+  EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x4106\n"
+                        "  Record 47,61 6902x3984\n")
       << "not flat: the detail with a detail is a multi-record region";
 }
 
