@@ -155,6 +155,23 @@ TEST_F(RecordRows, ACopyOrAMasterThatGoesLeavesNoPointerToIt) {
   }
 }
 
+TEST_F(RecordRows, PaintingARowLeavesTheCurrentRecordAndSkipsRowsWithoutRecord) {
+  build(3, 5);
+  ASSERT_EQ(move(kFirst), 0);
+  auto draw = Rs2Slot<FO_DRAW>(&RecordClass, FO_draw);
+  for (int16_t r : {2, 4}) {
+    SCOPED_TRACE(r);
+    RS2RECT area;
+    Rs2GetObjectFormRect(row(r), &area);
+    draw(row(r), &area);
+    EXPECT_EQ(key(), 10) << "the current record stays";
+    EXPECT_EQ(bool(FRrecord(row(r))->recFlags & RECF_PAINTBODY), r < 3)
+        << "children drawn only with a record";
+  }
+  EXPECT_EQ(Rs2Slot<FO_HITTEST>(&RecordClass, FO_hitTest)(row(2), nullptr), nullptr)
+      << "copies are never hit";
+}
+
 // ---- sliding the contents, against a plain list of rows ---------------------------------------
 
 // The mark of a row's contents: the left edge of its first child.
