@@ -59,6 +59,13 @@ struct Shown {
   bool inside = false;
 };
 
+// The focus waits on the container while the record action runs; a
+// container that cannot take the focus leaves it where it is, and the
+// action goes on without carrying the focus along afterwards.
+void parkFocus(FORMMGR *d, Shown &s) {
+  if (s.inside && JOVMOVETO(d, s.container, JOVMR_ROWMOVE) != 0) s.inside = false;
+}
+
 Shown shownCopy(TABLELINK *top, void *target) {
   Shown s;
   s.copy = FRcurrentCopyOfLink(top);
@@ -78,8 +85,7 @@ uint16_t FRpostRecord(TABLELINK *link, uint16_t flags) {
   void *target = targetOf(d, true);
   Shown s = shownCopy(top, target);
   if (!s.container) return 0;
-  if (s.inside)
-    if (uint16_t e = JOVMOVETO(d, s.container, JOVMR_ROWMOVE)) return e;
+  parkFocus(d, s);
   uint16_t r = FMendRecordEdit(d, top, flags);
   FMdocumentMoveRecord(d, d, top, MV_REGIONROW, 0, kShowAgain);
   if (s.inside) refocus(d, target, fieldLink(target, top)->currentRow);
@@ -93,8 +99,7 @@ uint16_t FRdeleteRecord(TABLELINK *link) {
   void *target = currentObject(d);
   Shown s = shownCopy(top, target);
   if (!s.container) return 0;
-  if (s.inside)
-    if (uint16_t e = JOVMOVETO(d, s.container, JOVMR_ROWMOVE)) return e;
+  parkFocus(d, s);
   uint16_t r = FMDELETERECORD(link, (link->state & RS_LOCKED) ? 0 : 1);
   FMdocumentMoveRecord(d, d, top, MV_REGIONROW, 0, kShowAgain);
   if (s.inside)
@@ -111,8 +116,7 @@ uint16_t FRinsertRecord(TABLELINK *link) {
   Shown s = shownCopy(link, target);
   if (!s.container) return 0;
   s.inside = s.inside && FRrecord(s.copy)->link == link;
-  if (s.inside)
-    if (uint16_t e = JOVMOVETO(d, s.container, JOVMR_ROWMOVE)) return e;
+  parkFocus(d, s);
   uint16_t r = FMINSERTRECORD(d, link);
   FMdocumentMoveRecord(d, d, linkTop(link), MV_REGIONROW, 0, kShowAgain);
   if (s.inside) refocus(d, target, link->currentRow);

@@ -39,6 +39,13 @@ FORMRECORD *lastMember(FORMRECORD *head) {
   return m;
 }
 
+// The master Record among a region's children.
+FORMOBJ *masterOf(RS2OBJECT *region) {
+  for (RS2OBJECT *c = region->firstChild; c; c = c->next)
+    if (c->cls && c->cls->id == CID_RECORD && !isCopy(FRrecord(c))) return FMobj(c);
+  return nullptr;
+}
+
 } // namespace
 
 namespace frregions {
@@ -101,7 +108,10 @@ FORMOBJ *FRrecordOfCurrentRow(FORMOBJ *record) {
   return FMobj(memberWithRow(head, l->currentRow));
 }
 
+// A record container stands for its master Record (the framework asks the
+// region which copy is active).
 FORMOBJ *FRactiveRecordCopy(FORMOBJ *record) {
+  if (record && isRegion(&record->head) && !FRisRecord(record)) record = masterOf(&record->head);
   if (FORMOBJ *c = FRrecordOfCurrentRow(record)) return c;
   if (!FRisRecord(record)) return nullptr;
   FORMRECORD *r = FRrecord(record);
@@ -112,10 +122,8 @@ FORMOBJ *FRcurrentCopyOfLink(TABLELINK *link) {
   TABLELINK *top = linkTop(link);
   auto *region = top ? static_cast<RS2OBJECT *>(top->boundRegion) : nullptr;
   if (!region || !isRegion(region)) return nullptr;
-  for (RS2OBJECT *c = region->firstChild; c; c = c->next)
-    if (c->cls && c->cls->id == CID_RECORD && !isCopy(FRrecord(c)))
-      return FMobj(memberWithRow(headOf(FRrecord(c)), top->regionRow));
-  return nullptr;
+  FORMOBJ *master = masterOf(region);
+  return master ? FMobj(memberWithRow(headOf(FRrecord(master)), top->regionRow)) : nullptr;
 }
 
 FORMOBJ *FRlastFilledCopy(FORMOBJ *record) {

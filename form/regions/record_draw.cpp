@@ -145,11 +145,15 @@ int Record_forEach(void *self, RS2WALKPROC callback, void *data, uint16_t mode, 
 uint16_t Record_canEmbed(void *container, void *object, uint16_t flag) {
   FORMRECORD *r = FRrecord(container);
   if (isCopy(r)) return FMERR_EMBEDCONTAINER;
+  // The framework's checks (the data restrictions among them) answer first,
+  // so that the refusal names the weightier reason; then a TableFrame row
+  // in design takes only what fits the column under its centre.
+  auto parent = parentSlot<FO_CANEMBED>(FO_canEmbed);
+  if (uint16_t e = parent ? parent(container, object, flag) : 0) return e;
   void *frame = containerOf(r);
   if (flag && inTable(r) && inDesign(docOf(r)) && frame && !TFobjectInColumn(FMobj(frame), object))
-    return FMERR_TOOLARGE;
-  auto parent = parentSlot<FO_CANEMBED>(FO_canEmbed);
-  return parent ? parent(container, object, flag) : 0;
+    return FMERR_EMBEDTOOBIG;
+  return 0;
 }
 
 // The answers of a checked move: bits the framework's check may give that

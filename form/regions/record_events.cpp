@@ -130,7 +130,8 @@ uint32_t FRactionEvent(void *record, EVENTPACKET *p) {
       if (FORMOBJ *to = FRobjectInRow(FMobj(current), r->link->regionRow)) JOVMOVETO(d, to, JOVMR_ROWMOVE);
   }
   if (code == ACT_INSERT_RECORD && p->result == 0) setNoRecord(r, false);
-  return code;
+  // The answer is the packet's result: what the containers above made of the action.
+  return p->result;
 }
 
 // The class's event routine: the Record's own entries of its event table.

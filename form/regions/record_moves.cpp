@@ -139,11 +139,12 @@ uint16_t FRmoveRecord(FORMOBJ *record, TABLELINK *link, int16_t distance, uint16
   if (active && container && FRfindRecordContainer(activeRecord) == container &&
       ((distance > 0 && target < rows) || (distance < 0 && target >= 0)))
     return focusTo(d, FRobjectInRow(FMobj(active), int16_t(target)), JOVMR_ORDINARY);
+  // The container takes the focus while the link moves; one that cannot
+  // take the focus leaves it where it is, and the move goes on without it.
   bool moved = false;
   if (container && (container->head.stateFlags & SF_HASFOCUS)) {
     focusTo(d, container, JOVMR_ORDINARY);
-    if (currentObject(d) != container) return FMERR_NOTHANDLED;
-    moved = true;
+    moved = currentObject(d) == container;
   }
   uint16_t mflags = moveFlags(flags, distance);
   uint16_t r = 0;
