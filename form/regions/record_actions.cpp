@@ -7,6 +7,7 @@
 #include "fmrecord.h"
 
 #include "fieldservices.h"
+#include "fmeditor.h"
 #include "fmevents.h"
 #include "fmrefresh.h"
 #include "formfield.h"
@@ -134,8 +135,8 @@ uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link) {
   FDMEXITREFRESH(d->dataModel);
   bool bof = link->state & RS_BOF, eofBefore = link->state & RS_EOF;
   FORMOBJ *active = FFfindActiveField(d);
-  uint8_t state[64] = {0};
-  bool saved = !(bof && inside) && active && FFsaveEditState(active, state, 0);
+  FIELDEDITSTATE state{};
+  bool saved = !(bof && inside) && active && FFsaveEditState(active, &state, 0);
   if (inside) JOVMOVETO(d, container, JOVMR_ROWMOVE);
   int n = 0;
   for (FORMRECORD *m = rec; m && n < 0x7FFF; m = m->nextCopy, ++n) {
@@ -160,7 +161,7 @@ uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link) {
     if (atEnd && at > 0) --at;
     if (FORMOBJ *to = FRobjectInRow(FMobj(current), at)) JOVMOVETO(d, to, JOVMR_ROWMOVE);
   }
-  if (saved) FFrestoreEditState(active, state);
+  if (saved) FFrestoreEditState(active, &state);
   return answer;
 }
 
