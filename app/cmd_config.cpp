@@ -71,7 +71,10 @@ class Session {
     if (uint16_t rc = host_.setWindir(host_.windir())) return host_.fail(rc, host_.windir());
     uint16_t r = LoadConfig(file_[0] ? file_ : nullptr);
     if (r == 0) return CV_EXIT_OK;
-    std::fprintf(stderr, "Fehler %u: %s %s\n", r, storeErrorText(r), cvToUtf8(file_).c_str());
+    // A file that is not there is said to be missing, not of a wrong format.
+    const bool missing = r == CFGERR_UNREADABLE && file_[0] && !std::filesystem::exists(cvToUtf8(file_));
+    std::fprintf(stderr, "Fehler %u: %s %s%s\n", r, storeErrorText(r), cvToUtf8(file_).c_str(),
+                 missing ? " (die Datei gibt es nicht)" : "");
     return CV_EXIT_FAILURE;
   }
   int save() {
@@ -115,7 +118,28 @@ int get(CvHost &host, const std::string &node, const std::string &param) {
   return CV_EXIT_OK;
 }
 
-int set(Session &s, const std::string &node, const std::string &param, const std::string &value) {
+// A language driver as the user names it: one of the engine's drivers by
+// its description (or its name); the name it is stored by, or "" when none
+// matches.
+std::string langDriverName(const std::string &value) {
+  LangDriverList &l = TheLangDrivers();
+  if (!l.entries && !LoadLangDrivers()) return {};
+  for (uint16_t i = 0; i < l.count; ++i)
+    if (SameText(l.entries[i].description, value.c_str()) || SameText(l.entries[i].name, value.c_str()))
+      return l.entries[i].name;
+  return {};
+}
+
+int set(Session &s, const std::string &node, const std::string &param, const std::string &given) {
+  std::string value = given;
+  if (SameText(param.c_str(), "LANGDRIVER")) {
+    value = langDriverName(given);
+    if (value.empty()) {
+      std::fprintf(stderr, "Einen Sprachtreiber \"%s\" gibt es nicht (cvhost ld list nennt sie).\n",
+                   cvToUtf8(given).c_str());
+      return CV_EXIT_FAILURE;
+    }
+  }
   char old[kValueLen] = {};
   if (GetParamValue(node.c_str(), param.c_str(), old) != 0) {
     std::fprintf(stderr, "%s hat keinen Parameter %s.\n", cvToUtf8(node).c_str(), cvToUtf8(param).c_str());

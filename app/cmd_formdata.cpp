@@ -124,6 +124,29 @@ int recordsShown(TABLELINK *l) {
   return n;
 }
 
+// The mode word's bits by name, as the user reads them.
+std::string modeNames(uint16_t mode) {
+  static const struct {
+    uint16_t bit;
+    const char *name;
+  } kBits[] = {{LM_QUERYTEXT, "Abfragetext"},
+               {LM_INFOLOADED, "Felder gelesen"},
+               {LM_OPENFAILED, "Öffnen fehlgeschlagen"},
+               {LM_LINKMODE, "Verbindungsmodus"},
+               {LM_LINKED, "verbunden"},
+               {LM_SHARED, "geteilt"},
+               {LM_COEDIT, "Coedit"},
+               {LM_REFRESH, "Aktualisierung"},
+               {LM_HASMASTER, "mit Haupttabelle"},
+               {LM_CHANGEDNOTICE, "Änderungsmeldung"},
+               {LM_OTHERNOTICE, "fremde Änderung"},
+               {LM_REFRESHPENDING, "Aktualisierung ausstehend"}};
+  std::string out;
+  for (const auto &b : kBits)
+    if (mode & b.bit) out += (out.empty() ? "" : ", ") + std::string(b.name);
+  return out.empty() ? "" : " (" + out + ")";
+}
+
 void printLink(CvHost &host, TABLELINK *l, int depth) {
   for (; l; l = l->next) {
     char moniker[32];
@@ -145,7 +168,7 @@ void printLink(CvHost &host, TABLELINK *l, int depth) {
     }
     host.outAnsi(line.c_str());
     std::string info(4 + 2 * depth, ' ');
-    info += "Modus " + hex4(l->mode) + ", Index ";
+    info += "Modus " + hex4(l->mode) + modeNames(l->mode) + ", Index ";
     info += l->index.primary ? "Primärindex" : l->index.name[0] ? cvAnsiOf(l->index.name) : "keiner";
     info += ", Bereich " + rangeText(l) + ", Cursor ";
     if (!l->cursor)

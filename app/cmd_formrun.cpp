@@ -20,7 +20,8 @@
 // saved to OUT afterwards (the file itself is left as it was); an existing
 // OUT is replaced only when the question about it is answered OK.
 //
-// Exit codes: 0 done; 1 the document could not be opened, could not enter
+// Exit codes: 0 done; 1 a line failed (its error printed; the lines after it
+// still run), the document could not be opened, could not enter
 // data mode (its compile error with object, event, line and column), could
 // not leave it, or could not be saved; 2 the script cannot be read, a line
 // names an object the document does not have, an unknown action, or a
@@ -33,6 +34,7 @@
 
 #include "table_codec.h"
 
+#include <engbind.h>
 #include <fmdatamode.h>
 #include <fmrecord.h>
 #include <fmwindow.h>
@@ -74,8 +76,12 @@ std::string statusLine(CvHost &host, FORMMGR *d) {
     line = std::string(l->tableName ? l->tableName : "?");
     if (l->state & RS_NOREC)
       line += ": kein Datensatz";
-    else
-      line += ": Datensatz " + std::to_string(FMSEQNO(l)) + " von " + std::to_string(FMNUMBERRECORDS(l));
+    else {
+      int32_t n = FMSEQNO(l), of = FMNUMBERRECORDS(l);
+      if (n < 0 || of < 0) cvCountThroughClone(l, &n, &of);
+      if ((l->state & RS_INSERTING) && FMNUMBERRECORDS(l) < 0) ++of; // the new record is not in the table yet
+      line += ": Datensatz " + std::to_string(n) + " von " + std::to_string(of);
+    }
     if (l->state & RS_INSERTING) line += ", neu";
     if (l->state & RS_LOCKED) line += ", gesperrt";
   } else {
@@ -178,11 +184,14 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   host.outAnsi(("Start: " + statusLine(host, d)).c_str());
   std::fflush(stdout);
   int rc = CV_EXIT_OK;
+  bool lineFailed = false; // a line that printed an error: the rest runs, the command fails
   for (const CvInputStep &s : CvAnswerScriptInput()) {
     if (SrvInterruptRequested()) break;
+    int printed = host.errorsPrinted();
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
     if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
+    lineFailed = lineFailed || host.errorsPrinted() != printed;
     host.outAnsi(("Zeile " + std::to_string(s.line) + ": " + statusLine(host, d)).c_str());
     std::fflush(stdout);
     if (CvAnswerScriptErrors()) {
@@ -208,6 +217,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   }
   if (IsWindow(outer)) DestroyWindow(outer); // the document goes with its window (leaving data mode by force)
   int shown = host.showPendingErrors();
+  if (rc == CV_EXIT_OK && lineFailed) rc = CV_EXIT_FAILURE;
   return rc == CV_EXIT_OK ? shown : rc;
 }
 
@@ -221,4 +231,26 @@ CV_HOST_COMMAND_SPEC(
      .min = 1,
      .max = 1,
      .options = {cvRequired(cvText("script", "SKRIPT", "Eingaben und Antworten (docs/answers.md)")),
-                 cvText("save", "ZIEL", "den Entwurf danach in diese Datei speichern")}});
+                 cvText("save", "ZIEL", "den Entwurf danach in diese Datei speichern")},
+     .details =
+         "Eine Zeile, die nicht gelingt, wird gemeldet; die übrigen laufen weiter, der Befehl endet mit 1.\n"
+         "Aktionen (action NAME, oder die Nummer):\n"
+         "  MOVE_LEFT MOVE_RIGHT MOVE_UP MOVE_DOWN MOVE_WORDLEFT MOVE_WORDRIGHT MOVE_HOME MOVE_END\n"
+         "  MOVE_LINESTART MOVE_LINEEND MOVE_TOP MOVE_BOTTOM MOVE_PAGETOP MOVE_FWD3 MOVE_BACK3\n"
+         "  MOVE_PAGEBOTTOM DELETE_LEFT DELETE_RIGHT DELETE_WORDLEFT CLEAR CUT COPY PASTE COMMIT_FIELD\n"
+         "  UNDO_FIELD TOGGLE_INSERT CUT_TO_FILE COPY_TO_FILE PASTE_FROM_FILE DITTO FIELD_CONTENT\n"
+         "  SCROLL_LINELEFT SCROLL_LINERIGHT SCROLL_LINEUP SCROLL_LINEDOWN SCROLL_PAGELEFT SCROLL_PAGERIGHT\n"
+         "  SCROLL_PAGEUP SCROLL_PAGEDOWN SCROLL_PAGELEFT2 SCROLL_PAGERIGHT2 PAGEUP PAGEDOWN NEXT_PAGE\n"
+         "  PREV_PAGE ROTATE_COLUMNS\n"
+         "  NEXT_FIELD PREV_FIELD NEXT_GROUP PREV_GROUP ENTER FIELD_FIRST FIELD_LAST FIELD_UP FIELD_DOWN\n"
+         "  FIELD_LEFT FIELD_RIGHT\n"
+         "  FIELD_PROPERTIES HELP FIELDVIEW FIELDVIEW_ON FIELDVIEW_OFF LIST_SELECT MEMOVIEW MEMOVIEW_ON\n"
+         "  MEMOVIEW_OFF PERSISTVIEW PERSISTVIEW_ON PERSISTVIEW_OFF\n"
+         "  OLE_ACTION OLE_INSERT_LINK OLE_PASTE_SPECIAL OLE_UPDATE_LINK\n"
+         "  NEXT_RECORD PREV_RECORD NEXT_SET PREV_SET FIRST_RECORD LAST_RECORD EDIT_ON EDIT_OFF LOCK_RECORD\n"
+         "  POST_RECORD CANCEL_RECORD TOGGLE_LOCK INSERT_RECORD DELETE_RECORD TOGGLE_EDIT POST_KEEPLOCK\n"
+         "  SHOWDELETED_ON SHOWDELETED_OFF TOGGLE_SHOWDELETED NEXT_SET10 PREV_SET10 TOP_RECORD "
+         "BOTTOM_RECORD\n"
+         "  UNDELETE_RECORD TOGGLE_DELETE\n"
+         "  LOOKUP LOCATE_VALUE LOCATE_NEXT LOCATE_REPLACE LOCATE_RECNO FILTER_TABLES LOOKUP_FILL\n"
+         "  EXIT_RUN PRINT RECORD_NOTICE NOTE_MOVED NOTE_CHANGED NOTE_RESYNCHED\n"});

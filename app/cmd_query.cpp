@@ -19,6 +19,7 @@
 #include "engine_handles.h"
 #include <cvhost/command.h>
 
+#include <cvwform.h>
 #include <engbind.h>
 #include <fieldref.h>
 #include <fmquery.h>
@@ -27,6 +28,7 @@
 #include <strings.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -136,6 +138,9 @@ bool addRef(CvHost &host, Summary &s, const std::string &name, uint8_t op, int *
 }
 
 int cmdSummary(CvHost &host, const CvArgs &a) {
+  // The forms library answers the summary: its result codes get their
+  // texts (the library's start-up registers them; no window class needed).
+  FMINITINSTANCE(reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM")), 0, 0, 1);
   std::string table, answer, error;
   if (!cvAnsiName(a.operand(0), &table, &error) || !cvAnsiName(a.get("answer", ""), &answer, &error))
     return host.wrongArgs(error);
@@ -162,6 +167,11 @@ int cmdSummary(CvHost &host, const CvArgs &a) {
       FLmakeSummaryAnswer(nullptr, request.data(), static_cast<uint16_t>(rows.size()), column ? 1 : 0,
                           static_cast<uint16_t>(values.size()), &s.desc, &s.headings, nullptr);
   if (!e) e = FLsaveCrosstabTable(answer.c_str(), s.desc);
+  if (e == FMERR_QDNORECORDS) { // the library's own code without a text of its own
+    std::fprintf(stderr, "Fehler 0x%04X: Keine Datensätze für die Zusammenfassung. (%s)\n", e,
+                 a.operand(0).c_str());
+    return CV_EXIT_FAILURE;
+  }
   if (e) return host.fail(e, a.operand(0));
   std::string heads;
   for (const char *p = s.headings; p && *p; p += std::strlen(p) + 1)

@@ -69,6 +69,14 @@ bool tableName(CvHost &host, const std::string &name, int *rc) {
 // when the cursor closes (a killed or failed job leaves the table as it
 // was).
 uint16_t openTable(Db &db, const std::string &name, Cur &cur, bool readOnly, bool exclusive = false) {
+  if (cvOdbcAlias(name)) {
+    std::fprintf(stderr,
+                 "%s: ODBC-Aliasnamen sind hier nur Konfiguration; ihre Tabellen werden nicht "
+                 "ge\xC3\xB6"
+                 "ffnet.\n",
+                 name.c_str());
+    return ENGERR_NOTSUPPORTED;
+  }
   std::string ansi = toAnsi(name);
   return EngOpenTable(db.db, ansi.c_str(), nullptr, nullptr, nullptr, 0,
                       readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE,

@@ -7,6 +7,7 @@
 #include <cvhost/command.h>
 
 #include <cvwform.h>
+#include <engbind.h>
 #include <exe.h>
 #include <fmdatamode.h>
 #include <fmrecord.h>
@@ -276,9 +277,33 @@ inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayC
 
 // The detail of a failed move to record N (the option's text): the
 // option and how many records the link's table has.
+// The position of the link's record and the count of records the link
+// shows, walked on a clone of its cursor (its filter and range with it):
+// the form's own numbers are unknown (-1) for a filtered table. False when
+// they cannot be had.
+inline bool cvCountThroughClone(TABLELINK *l, int32_t *position, int32_t *count) {
+  ENGCUR clone = nullptr;
+  if (!l->cursor || EngCloneCursor(l->cursor, 1, 1, &clone) || !clone) return false;
+  std::vector<uint8_t> here(l->props.bookmarkSize ? l->props.bookmarkSize : 1), at(here.size());
+  bool onRecord = EngGetBookmark(l->cursor, here.data()) == 0;
+  *position = 0, *count = 0;
+  bool ok = EngMoveToStart(clone) == 0;
+  while (ok && EngNextRecord(clone, 0, nullptr, nullptr) == 0) {
+    ++*count;
+    int16_t same = ENG_CMP_NOTCOMPARABLE;
+    if (onRecord && !*position && EngGetBookmark(clone, at.data()) == 0 &&
+        EngCompareBookmarks(clone, here.data(), at.data(), &same) == 0 && same == ENG_CMP_EQUAL)
+      *position = *count;
+  }
+  EngCloseCursor(&clone);
+  return ok;
+}
+
 inline std::string cvRecordDetail(TABLELINK *link, const std::string &n) {
+  int32_t count = FMNUMBERRECORDS(link), position = 0;
+  if (count < 0) cvCountThroughClone(link, &position, &count); // a filtered table's own count is unknown
   return "--record " + n + ": " + cvToUtf8(link->tableName ? link->tableName : "") + " hat " +
-         std::to_string(FMNUMBERRECORDS(link)) + " Datensätze";
+         std::to_string(count) + " Datensätze";
 }
 
 // Puts a running document's link on its record n (sequence number) as a

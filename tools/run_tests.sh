@@ -50,6 +50,22 @@ stage "unused functions" bash tools/check-unused.sh "$asan"
 stage "tests under ASan/UBSan" env ASAN_OPTIONS=detect_leaks=1 \
   ctest --test-dir "$asan" -j "$jobs" --output-on-failure -LE peer
 stage "fuzz targets under ASan/UBSan" bash tools/fuzz_smoke.sh "$asan" 1000
+# With clang at hand, the libFuzzer build of docs/fuzzing.md too (its UBSan
+# checks the types of calls through pointers, which gcc's does not): the
+# targets and cvhost, each target briefly, cvhost on every corpus file.
+if command -v clang++ >/dev/null 2>&1; then
+  fuzzbuild=${CV_FUZZ_BUILD:-build-fuzz}
+  [ -f "$fuzzbuild/build.ninja" ] || CC=clang CXX=clang++ cmake -S . -B "$fuzzbuild" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_LIBFUZZER=ON -DCV_BENCHMARKS=OFF >/dev/null
+  fuzz_build() {
+    local targets
+    targets=$(ninja -C "$1" -t targets all | sed -n 's/^\(fuzz_[a-z0-9]*\): phony$/\1/p')
+    # shellcheck disable=SC2086 # one word per target
+    cmake --build "$1" -j "$jobs" --target cvhost $targets
+  }
+  stage "libFuzzer build" fuzz_build "$fuzzbuild"
+  stage "libFuzzer targets" bash tools/fuzz_smoke.sh "$fuzzbuild" 200 libfuzzer
+fi
 
 echo "== stage times"
 for i in "${!names[@]}"; do

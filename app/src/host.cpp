@@ -357,6 +357,7 @@ int CommandLine::prepare() {
   // The clipboard is shared with the user's other cvhost processes; a
   // runtime directory that is not the user's own keeps it private.
   if (std::string rt = runtimeDir(); privateDirectory(rt)) CvShareClipboard(rt.c_str());
+  cvRunStartups(host_);
   return -1;
 }
 

@@ -35,6 +35,11 @@ std::vector<CvDemoStepInfo> &demoTable() {
   return table;
 }
 
+std::vector<CvStartupFn> &startupTable() {
+  static std::vector<CvStartupFn> table;
+  return table;
+}
+
 std::vector<std::string> words(const std::string &name) {
   std::istringstream in(name);
   std::vector<std::string> out;
@@ -116,6 +121,16 @@ bool cvRegisterCommandSpec(const char *name, const char *summary, CvCommandArgsF
     if (c.name == n) return false;
   commandTable().push_back({n, summary ? summary : "", nullptr, fn, std::move(spec)});
   return true;
+}
+
+bool cvRegisterStartup(CvStartupFn fn) {
+  if (!fn) return false;
+  startupTable().push_back(fn);
+  return true;
+}
+
+void cvRunStartups(CvHost &host) {
+  for (CvStartupFn fn : startupTable()) fn(host);
 }
 
 bool cvRegisterDemoStep(int order, const char *title, CvDemoFn fn) {

@@ -102,3 +102,12 @@ TEST_F(HostFormCalc, MoneyFieldsShowTheMoneyFormat) {
     EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.intl << c.args << "\n" << r.out;
   }
 }
+
+// A record past the end of a filtered table names the records the filter
+// lets through, not an unknown count.
+TEST_F(HostFormCalc, ARecordPastTheEndOfAFilteredTableNamesItsCount) {
+  ASSERT_EQ(run("form filter a.fsl --table AUFTRAG --field Nr --text '>= 2'", env()).code, 0);
+  CvhostResult r = run("form values a.fsl --record 5", env());
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("--record 5: AUFTRAG.DB hat 2 Datensätze"), std::string::npos) << r.out;
+}

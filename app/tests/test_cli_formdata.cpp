@@ -29,6 +29,10 @@ TEST_F(HostFormData, MasterDetailSavedLoadedAndOpened) {
   EXPECT_NE(r.out.find("1 kunden KUNDEN.DB (Haupttabelle)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2 auftrag AUFTRAG.DB 1:n über Kundennr=Kundennr"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Cursor offen, 2 Datensätze"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Modus 0x0CA0 (Felder gelesen, Verbindungsmodus, Coedit, Aktualisierung), Index"),
+            std::string::npos)
+      << "the mode word's bits by name\n"
+      << r.out;
   EXPECT_NE(r.out.find("Cursor verbunden, 2 Datensätze zum ersten Datensatz der Haupttabelle"),
             std::string::npos)
       << r.out;

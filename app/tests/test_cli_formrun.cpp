@@ -6,6 +6,10 @@
 // picture is drawn.
 #include "cli_fixture.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class FormRunCli : public CvhostTest {
@@ -35,6 +39,17 @@ TEST_F(FormRunCli, KeysAndActionsMoveThroughTheRecords) {
   EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 3 von 3"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Zeile 3: KUNDEN.DB: Datensatz 1 von 3"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Zeile 4: KUNDEN.DB: Datensatz 1 von 3 | Editieren"), std::string::npos) << r.out;
+}
+
+// A filtered form's status line counts the records the filter lets through.
+TEST_F(FormRunCli, AFilteredFormsStatusLineShowsRealNumbers) {
+  ASSERT_EQ(run("form filter k.fsl --table KUNDEN --field Name --text '>= B'").code, 0);
+  write("s.txt", "key F12\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Start: KUNDEN.DB: Datensatz 1 von 2 |"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 1: KUNDEN.DB: Datensatz 2 von 2 |"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("-1"), std::string::npos) << r.out;
 }
 
 TEST_F(FormRunCli, AnUnknownActionStopsTheScript) {
@@ -146,6 +161,32 @@ TEST_F(FormRunCli, CtrlCDuringAWaitDropsTheHalfTypedRecord) {
   std::string table = run("table dump KUNDEN.DB").out;
   EXPECT_EQ(table.find("Zorro"), std::string::npos) << table;
   EXPECT_NE(table.find("1\tAnna"), std::string::npos) << table;
+}
+
+// Every action name of the form's action table is listed where a user
+// looks: docs/answers.md and `form run --help`.
+TEST_F(FormRunCli, TheActionNamesAreListedInTheDocsAndTheHelp) {
+  const char *source = std::getenv("CV_SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  auto text = [](const std::filesystem::path &p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  const std::string table = text(std::filesystem::path(source) / "form/datamode/action_table.cpp");
+  const std::string docs = text(std::filesystem::path(source) / "docs/answers.md");
+  CvhostResult help = run("form run --help");
+  ASSERT_EQ(help.code, 0) << help.out;
+  int names = 0;
+  for (size_t at = table.find("{\""); at != std::string::npos; at = table.find("{\"", at + 1)) {
+    size_t end = table.find('"', at + 2);
+    if (table.compare(end, 6, "\", ACT") != 0) continue;
+    const std::string name = table.substr(at + 2, end - at - 2);
+    ++names;
+    EXPECT_NE(docs.find("`" + name + "`"), std::string::npos) << name << " in docs/answers.md";
+    EXPECT_NE(help.out.find(" " + name + (name == "NOTE_RESYNCHED" ? "\n" : "")), std::string::npos)
+        << name << " in form run --help";
+  }
+  EXPECT_GT(names, 100);
 }
 
 TEST_F(FormRunCli, RenderInDataModeDrawsARecord) {

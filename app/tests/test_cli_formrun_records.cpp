@@ -35,13 +35,29 @@ TEST_F(FormRunRecords, DeleteRemovesTheRecordAndUndeleteIsRefused) {
                  "action DELETE_RECORD\n"
                  "action UNDELETE_RECORD\n");
   CvhostResult r = run("form run k.fsl --script s.txt");
-  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.code, 1) << "the refused undelete is a line that failed\n" << r.out;
   EXPECT_TRUE(has(r, "Datensatz gelöscht.")) << r.out;
   EXPECT_TRUE(has(r, "Zeile 3: KUNDEN.DB: Datensatz 2 von 2")) << r.out;
   EXPECT_TRUE(has(r, "Die Löschung des Datensatzes kann nicht aufgehoben werden.")) << r.out;
   std::string table = dump();
   EXPECT_EQ(table.find("Bernd"), std::string::npos) << table;
   EXPECT_NE(table.find("Clara"), std::string::npos) << table;
+}
+
+// A delete on the empty row after the last record deletes nothing and
+// says so; the table keeps every record.
+TEST_F(FormRunRecords, DeleteOnTheRowAfterTheLastSaysNothingWasDeleted) {
+  write("s.txt", "key F9\n"
+                 "action LAST_RECORD\n"
+                 "action NEXT_RECORD\n"
+                 "action DELETE_RECORD\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_TRUE(has(
+      r, "Zeile 4: KUNDEN.DB: Datensatz 3 von 3 | Editieren | Feld \"Kundennr\" | Kein Datensatz gelöscht"))
+      << r.out;
+  EXPECT_FALSE(has(r, "Datensatz gelöscht.")) << r.out;
+  std::string table = dump();
+  for (const char *name : {"Anna", "Bernd", "Clara"}) EXPECT_NE(table.find(name), std::string::npos) << table;
 }
 
 TEST_F(FormRunRecords, AnInsertCancelledLeavesTheTableAsItWas) {

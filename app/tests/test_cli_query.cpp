@@ -113,4 +113,28 @@ TEST_F(SummaryCommand, ColumnValuesDifferingInTheCaseOfAnUmlautAreTwoColumns) {
   EXPECT_EQ(table.substr(0, table.find('\n')), "Kategorie 1\tZOË\tzoë1") << table;
 }
 
+// The forms library's own codes are said in words, never "Unbekannter
+// Fehler": the command registers the texts of the libraries it calls.
+TEST_F(SummaryCommand, TheFormsLibrarysCodesHaveTheirTexts) {
+  ASSERT_EQ(run("table create LEER Ort:A12 Menge:I", env()).code, 0);
+  ASSERT_EQ(run("table create VIELE Ort:A12 Art:I Menge:I", env()).code, 0);
+  std::string rows = "Ort\tArt\tMenge\n";
+  for (int i = 0; i < 300; ++i) rows += "Ort\t" + std::to_string(i) + "\t1\n";
+  write("viele.txt", rows);
+  ASSERT_EQ(run("table load VIELE viele.txt", env()).code, 0);
+  struct Case {
+    const char *args, *said;
+  } cases[] = {
+      {"query summary LEER --row Ort --value sum:Menge --answer K", "Fehler 0x847D: Keine Datensätze"},
+      {"query summary VIELE --row Ort --column Art --value sum:Menge --answer K",
+       "Fehler 0x8410: Kreuztabelle enthält zu viele Felder."},
+  };
+  for (const Case &c : cases) {
+    CvhostResult r = run(c.args, env());
+    EXPECT_EQ(r.code, 1) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.said), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Unbekannter Fehler"), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
 } // namespace

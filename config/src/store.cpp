@@ -27,6 +27,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
 #include <new>
 #include <string>
@@ -235,9 +236,15 @@ uint16_t LoadConfig(char *name) {
   s.count = 0;
   uint32_t h = 0;
   uint16_t result = 0;
+  bool notOpened = false;
   if (name && *name) {
     toOem(name);
-    if (eng::ConfigOpen(name, &h) != ENGERR_NONE) result = CFGERR_NOTCONFIG;
+    // A file that is not there cannot be opened; one that is there and
+    // refused is not a configuration file.
+    if (ENGRESULT rc = eng::ConfigOpen(name, &h); rc != ENGERR_NONE) {
+      result = rc == ENGERR_CFGNOTFOUND ? CFGERR_UNREADABLE : CFGERR_NOTCONFIG;
+      notOpened = true;
+    }
   }
   if (result == 0) {
     unlinkAll();
@@ -264,7 +271,7 @@ uint16_t LoadConfig(char *name) {
   if (name && *name) toAnsi(name);
   /* The old entries stay only when nothing was replaced; else the count
    * matches the emptied list. */
-  if (result == CFGERR_NOTCONFIG) s.count = remembered;
+  if (notOpened) s.count = remembered;
   return result;
 }
 
@@ -398,10 +405,25 @@ uint16_t GetParamValue(const char *node, const char *name, char *out) {
   return 1;
 }
 
+namespace {
+
+// Whether a parameter's new value is its old one. A path (PATH, NET DIR
+// and the like) compares byte for byte: changed only in case it names
+// another directory on this system; other values compare without regard
+// to case, as the engine reads them.
+bool sameValue(const char *name, const char *a, const char *b) {
+  std::string n = name;
+  for (char &c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const bool path = n.find("PATH") != std::string::npos || n.find("DIR") != std::string::npos;
+  return path ? std::strcmp(a, b) == 0 : SameText(a, b);
+}
+
+} // namespace
+
 uint16_t SetParamValue(const char *node, const char *name, const char *value) {
   ConfigStore &s = TheStore();
   for (ConfigEntry *e = s.head ? s.head->next : nullptr; e; e = e->next) {
-    if (!SameText(e->node, node) || !SameText(e->name, name) || SameText(e->value, value)) continue;
+    if (!SameText(e->node, node) || !SameText(e->name, name) || sameValue(name, e->value, value)) continue;
     if (e->state == CES_LOADED) {
       if (SameText(name, "LANGDRIVER")) {
         char asName[kValueLen];

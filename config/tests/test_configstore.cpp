@@ -265,6 +265,7 @@ TEST_F(Store, SettingAValueObeysTheCaseRulesAndTheLanguageDriverNames) {
     uint16_t result, state;
   } cases[] = {
       {"\\DATABASES\\DEMO\\DB INFO", "TYPE", "standard", 1, CES_LOADED}, // same text in other case
+      {"\\DATABASES\\DEMO\\DB INFO", "PATH", "/DATEN", 0, CES_MODIFIED}, // a path: case is a change
       {"\\DATABASES\\DEMO\\DB INFO", "NONE", "x", 1, CES_LOADED},        // no such parameter
       {"\\SYSTEM\\INIT", "LANGDRIVER", ansiDescription.c_str(), 0,
        CES_LOADED}, // the description of its driver

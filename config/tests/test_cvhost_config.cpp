@@ -42,6 +42,33 @@ TEST_F(CvhostConfig, AliasSetInOneProcessIsUsedByTheNext) {
   EXPECT_EQ(cvhost("table dump :DEMO:KUNDEN"), 1) << out_;
 }
 
+// Every command resolves an alias of the configuration as the table
+// commands do; an ODBC alias is said to be configuration only.
+TEST_F(CvhostConfig, EveryCommandResolvesTheConfiguredAliases) {
+  std::filesystem::create_directory(path("daten"));
+  int rc = cvhost("config add '\\DATABASES\\DEMO\\DB INFO' TYPE=STANDARD PATH=" + path("daten"));
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  std::ofstream(path("a.txt")) << "1;Anna\n2;Bernd\n";
+  const struct {
+    std::string args;
+    const char *made;
+  } cases[] = {
+      {"import --sep ';' a.txt :DEMO:T", "daten/T.db"},
+      {"export :DEMO:T " + path("b.txt"), "b.txt"},
+      {"form new " + path("f.fsl") + " --table :DEMO:T", "f.fsl"},
+      {"query summary :DEMO:T --row FELD001 --value count:FELD002 --answer :DEMO:ANTWORT",
+       "daten/ANTWORT.DB"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cvhost(c.args), 0) << c.args << "\n" << out_;
+    EXPECT_TRUE(std::filesystem::exists(path(c.made))) << c.args;
+  }
+  ASSERT_EQ(cvhost("config add '\\DATABASES\\FERN\\DB INFO' TYPE=ODBC_SQL"), 0) << out_;
+  EXPECT_EQ(cvhost("table dump :FERN:KUNDEN"), 1);
+  EXPECT_NE(out_.find("ODBC-Aliasnamen sind hier nur Konfiguration"), std::string::npos) << out_;
+}
+
 TEST_F(CvhostConfig, RefusalsLeaveTheFileAsItWas) {
   int rc = cvhost("config add '\\DATABASES\\A\\DB INFO' TYPE=STANDARD");
   if (rc == -1) GTEST_SKIP() << "cvhost is not built";
@@ -65,6 +92,36 @@ TEST_F(CvhostConfig, RefusalsLeaveTheFileAsItWas) {
   // A file that is not there is named as missing, not as a bad format.
   EXPECT_EQ(cvhost("config merge " + path("missing.cfg")), 1);
   EXPECT_NE(out_.find("missing.cfg gibt es nicht"), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("config show --file " + path("missing.cfg")), 1);
+  EXPECT_NE(out_.find("missing.cfg (die Datei gibt es nicht)"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("Ung\xC3\xBCltiges Format"), std::string::npos) << out_;
+}
+
+// A path that changes only in case is another directory here: it is
+// stored. A language driver is one of the engine's, named by its
+// description (stored by its name) or its name; any other text is refused.
+TEST_F(CvhostConfig, SetStoresCaseChangesAndOnlyKnownLanguageDrivers) {
+  int rc = cvhost("config add '\\DATABASES\\D\\DB INFO' TYPE=STANDARD PATH=/daten");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  ASSERT_EQ(cvhost("config set '\\DATABASES\\D\\DB INFO' PATH /DATEN"), 0) << out_;
+  ASSERT_EQ(cvhost("config get '\\DATABASES\\D\\DB INFO' PATH"), 0);
+  EXPECT_EQ(out_, "/DATEN\n");
+  const struct {
+    const char *given;
+    int rc;
+    const char *stored;
+  } cases[] = {
+      {"'International 850'", 0, "intl\n"},
+      {"DEUTSCH", 0, "DEUTSCH\n"},
+      {"Klingonisch", 1, "DEUTSCH\n"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cvhost(std::string("config set '\\SYSTEM\\INIT' LANGDRIVER ") + c.given), c.rc)
+        << c.given << out_;
+    ASSERT_EQ(cvhost("config get '\\SYSTEM\\INIT' LANGDRIVER"), 0);
+    EXPECT_EQ(out_, c.stored) << c.given;
+  }
 }
 
 TEST_F(CvhostConfig, FileOptionAndMergeWorkOnNamedFiles) {

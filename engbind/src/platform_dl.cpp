@@ -10,6 +10,7 @@
  */
 #include "internal.h"
 
+#include <cvmodule.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 
@@ -18,30 +19,42 @@
 #include <cstring>
 #include <string>
 
+/* The Windows layer's module handle, declared as its header declares it
+ * (the binding links no Windows layer): its entries are called through
+ * pointers of their own types, so that a check of the callee's type (as
+ * clang's -fsanitize=function makes) finds them right. */
+struct HINSTANCE__;
+
 namespace {
+
+using WinModule = HINSTANCE__ *;
+using WinProc = intptr_t (*)();
 
 /* The Windows layer's entries, when the program carries them. */
 struct WinApi {
-  void *(*loadLibrary)(const char *) = nullptr;
-  void (*freeLibrary)(void *) = nullptr;
-  void *(*getModuleHandle)(const char *) = nullptr;
-  int (*getModuleUsage)(void *) = nullptr;
-  void *(*getProcAddress)(void *, const char *) = nullptr;
+  WinModule (*loadLibrary)(const char *) = nullptr;
+  void (*freeLibrary)(WinModule) = nullptr;
+  WinModule (*getModuleHandle)(const char *) = nullptr;
+  int (*getModuleUsage)(WinModule) = nullptr;
+  WinProc (*getProcAddress)(WinModule, const char *) = nullptr;
   int (*getProfileString)(const char *, const char *, const char *, char *, int) = nullptr;
   bool complete = false;
 };
 
+/* An entry of the running program by name, as a pointer of type T. */
+template <class T> void lookUp(T *out, const char *name) {
+  *out = reinterpret_cast<T>(dlsym(RTLD_DEFAULT, name));
+}
+
 WinApi lookUpWinApi() {
   return [] {
     WinApi a;
-    a.loadLibrary = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "LoadLibrary"));
-    a.freeLibrary = reinterpret_cast<void (*)(void *)>(dlsym(RTLD_DEFAULT, "FreeLibrary"));
-    a.getModuleHandle = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "GetModuleHandle"));
-    a.getModuleUsage = reinterpret_cast<int (*)(void *)>(dlsym(RTLD_DEFAULT, "GetModuleUsage"));
-    a.getProcAddress =
-        reinterpret_cast<void *(*)(void *, const char *)>(dlsym(RTLD_DEFAULT, "GetProcAddress"));
-    a.getProfileString = reinterpret_cast<int (*)(const char *, const char *, const char *, char *, int)>(
-        dlsym(RTLD_DEFAULT, "GetProfileString"));
+    lookUp(&a.loadLibrary, "LoadLibrary");
+    lookUp(&a.freeLibrary, "FreeLibrary");
+    lookUp(&a.getModuleHandle, "GetModuleHandle");
+    lookUp(&a.getModuleUsage, "GetModuleUsage");
+    lookUp(&a.getProcAddress, "GetProcAddress");
+    lookUp(&a.getProfileString, "GetProfileString");
     a.complete = a.loadLibrary && a.freeLibrary && a.getModuleHandle && a.getModuleUsage &&
                  a.getProcAddress && a.getProfileString;
     return a;
@@ -57,8 +70,8 @@ const WinApi &winApi() {
 
 /* Module handles of the Windows layer lie above the load error codes (32
  * or below), so the binding takes them as they are. */
-EBMODULE toBinding(void *h) { return reinterpret_cast<uintptr_t>(h); }
-void *toWindows(EBMODULE m) { return reinterpret_cast<void *>(m); }
+EBMODULE toBinding(WinModule h) { return reinterpret_cast<uintptr_t>(h); }
+WinModule toWindows(EBMODULE m) { return reinterpret_cast<WinModule>(m); }
 
 EBMODULE loadLibrary(const char *path) {
   const WinApi &w = winApi();
@@ -80,7 +93,7 @@ void freeLibrary(EBMODULE module) {
 EBMODULE getModuleHandle(const char *name) {
   const WinApi &w = winApi();
   if (w.complete) {
-    void *h = w.getModuleHandle(name);
+    WinModule h = w.getModuleHandle(name);
     return h ? toBinding(h) : 0;
   }
   void *h = dlopen(engbind::moduleFileName(name).c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -93,33 +106,25 @@ int getModuleUsage(EBMODULE module) {
   if (w.complete) return w.getModuleUsage(toWindows(module));
   return module ? 1 : 0;
 }
-/* The export table of a module loaded without the Windows layer. */
-struct ExportEntry {
-  uint16_t ordinal;
-  const char *name;
-  void *fn;
-};
-struct ExportInfo {
-  const char *moduleName;
-  const ExportEntry *exports;
-  size_t count;
-};
 
 void *getProcByOrdinal(EBMODULE module, uint16_t ordinal) {
   const WinApi &w = winApi();
   if (!w.complete) {
-    auto info =
-        reinterpret_cast<const ExportInfo *(*)()>(dlsym(reinterpret_cast<void *>(module), "KavroModuleInfo"));
-    const ExportInfo *table = info ? info() : nullptr;
-    for (size_t i = 0; table && i < table->count; ++i)
+    /* The export table of a module loaded without the Windows layer, by
+     * the module record's own type. */
+    auto info = reinterpret_cast<const CvModuleInfo *(*)()>(
+        dlsym(reinterpret_cast<void *>(module), "KavroModuleInfo"));
+    const CvModuleInfo *table = info ? info() : nullptr;
+    for (size_t i = 0; table && i < table->export_count; ++i)
       if (table->exports[i].ordinal == ordinal) return table->exports[i].fn;
     return nullptr;
   }
-  return w.getProcAddress(toWindows(module), reinterpret_cast<const char *>(static_cast<uintptr_t>(ordinal)));
+  return reinterpret_cast<void *>(
+      w.getProcAddress(toWindows(module), reinterpret_cast<const char *>(static_cast<uintptr_t>(ordinal))));
 }
 void *getProcByName(EBMODULE module, const char *name) {
   const WinApi &w = winApi();
-  if (w.complete) return w.getProcAddress(toWindows(module), name);
+  if (w.complete) return reinterpret_cast<void *>(w.getProcAddress(toWindows(module), name));
   return dlsym(reinterpret_cast<void *>(module), name);
 }
 size_t getProfileString(const char *section, const char *key, const char *def, char *out, size_t size) {

@@ -8,7 +8,8 @@
 // answers FMERR_INSERTRUNNING (a field's method that inserts again from
 // its own insert cannot loop), a one-to-one detail of a native table that
 // already has its record answers FMERR_NOINSERTHERE. A delete on the empty
-// row after the last record moves to the last record instead; a new record
+// row after the last record moves to the last record instead (and says that
+// nothing was deleted); a new record
 // not yet posted is removed by cancelling it. After an insert or delete the
 // document is told (FDMNP_INSERTED, FDMNP_DELETED) and refreshed, and a
 // deleted record leaves the summaries that counted it. The
@@ -105,11 +106,15 @@ uint16_t FDMinsertRecord(FORMMGR *d, void *t, TABLELINK *l) {
 uint16_t FDMdeleteRecord(FORMMGR *d, void *t, TABLELINK *l) {
   if (!d || !l) return FMERR_BADTABLE;
   uint16_t e;
+  TABLELINK *p = FDMmodifiableLinkOf(l);
+  // On the empty row after the last record the delete only steps back:
+  // nothing was deleted, and the status says so.
+  bool nothing = p && (p->state & RS_EOF) && !(p->linkFlags & TL_ONETOONE);
   {
     HeldDC dc(d);
-    e = deleteOn(d, t, FDMmodifiableLinkOf(l));
+    e = deleteOn(d, t, p);
   }
-  if (!e && !(l->mode & LM_SERVER)) status(d, IDS_RECORDDELETED);
+  if (!e && !(l->mode & LM_SERVER)) status(d, nothing ? IDS_NOTHINGDELETED : IDS_RECORDDELETED);
   FMUPDATEMODEWINDOW(d);
   return e;
 }

@@ -40,6 +40,7 @@
 enum : uint16_t {
   IDS_EDITMODEHINT = 294,   // "F9 drücken, um Editiermodus zu beenden."
   IDS_RECORDDELETED = 293,  // "Datensatz gelöscht."
+  IDS_NOTHINGDELETED = 296, // "Kein Datensatz gelöscht: ..." (the empty row after the last record)
   IDS_POSTKEEPLOCK = 258,   // "Änderungen übernommen, Sperre beibehalten."
   IDS_SHOWDELETED = 259,    // "Gelöschte Datensätze sind jetzt sichtbar."
   IDS_HIDEDELETED = 260,    // "Gelöschte Datensätze sind nicht mehr sichtbar."

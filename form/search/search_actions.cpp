@@ -295,11 +295,12 @@ uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ 
     return fail(d, target, e);
   }
   uint16_t answer = RA_KEEP;
-  bool all = false;
+  bool all = false, met = false;
   WriteGroup group;
   for (const SRCHIDENTITY &match : matches) {
     uint16_t e = SRCHfindAgain(c, match);
     if (e == SRCH_NOTFOUND) continue; // gone or changed since it was found
+    met = true;
     if (e) {
       SRCHCLEAR(c);
       return fail(d, target, e);
@@ -328,8 +329,15 @@ uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ 
       return x;
     }
   }
+  // The end of the matches after one was met is no failure: "not found"
+  // is said only when the text matched nothing.
+  if (met || all) {
+    SRCHCLEAR(c);
+    return SRCH_NOTFOUND;
+  }
+  uint16_t e = reportNoMatch(d, c->text);
   SRCHCLEAR(c);
-  return all ? uint16_t{SRCH_NOTFOUND} : reportNoMatch(d, c->text);
+  return e;
 }
 
 // Locate and replace after the target and the request are set.

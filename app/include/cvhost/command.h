@@ -244,6 +244,17 @@ int cvRunCommand(CvHost &host, const std::vector<std::string> &words);
  * CV_EXIT_OK and answers its code. */
 int cvRunCommands(CvHost &host, const std::vector<std::vector<std::string>> &steps);
 
+/* Work that every command needs done before it runs, registered by the
+ * program's own files (the aliases of the engine's configuration handed to
+ * the host runtime, so that all libraries resolve ":ALIAS:" alike): the
+ * command line runs each after its set-up, in registration order. */
+typedef void (*CvStartupFn)(CvHost &host);
+bool cvRegisterStartup(CvStartupFn fn);
+void cvRunStartups(CvHost &host);
+/* Whether a name ":ALIAS:..." uses an alias of the configuration that has
+ * no directory (an ODBC alias): such aliases are configuration only here. */
+bool cvOdbcAlias(const std::string &name);
+
 #define CV_HOST_CONCAT2(a, b) a##b
 #define CV_HOST_CONCAT(a, b)  CV_HOST_CONCAT2(a, b)
 

@@ -74,6 +74,16 @@ bool readName(Reader &r, std::string &name, bool allowEmpty) {
   return name.empty() ? allowEmpty : validName(name);
 }
 
+/* Whether two of the records have names that differ at most in case: the
+ * engine finds names without regard to case, so it would see only the first
+ * of them (and a writer would merge them). */
+template <class T> bool caseTwins(const std::vector<T> &v) {
+  for (size_t i = 0; i < v.size(); ++i)
+    for (size_t j = i + 1; j < v.size(); ++j)
+      if (sameName(v[i].name, v[j].name)) return true;
+  return false;
+}
+
 bool readNode(Reader &r, Node &node, size_t depth) {
   if (!readName(r, node.name, depth == 0)) return false;
   if (depth == 0 && !node.name.empty()) return false;
@@ -84,12 +94,13 @@ bool readNode(Reader &r, Node &node, size_t depth) {
     uint8_t n;
     if (!readName(r, p.name, false) || !r.u8(n) || n > kMaxValue || !r.text(n, p.value)) return false;
   }
+  if (caseTwins(node.params)) return false;
   if (!r.u16(count) || count > kMaxChildren) return false;
   if (count && depth >= kMaxDepth) return false;
   node.children.resize(count);
   for (Node &c : node.children)
     if (!readNode(r, c, depth + 1)) return false;
-  return true;
+  return !caseTwins(node.children);
 }
 
 /* ---- writing ------------------------------------------------------------ */

@@ -27,6 +27,9 @@
 #include <cstring>
 #include <string>
 
+/* The Windows layer's module handle, as its header declares it. */
+struct HINSTANCE__;
+
 namespace kavro {
 
 unsigned char upper1252(unsigned char c) {
@@ -92,11 +95,18 @@ struct Drivers {
 };
 
 #ifdef KAVRO_HAVE_KLD01
+/* The Windows layer's loader, called through pointers of the types its
+ * header declares (the engine links no Windows layer), so that a check of
+ * the callee's type (clang's -fsanitize=function) finds them right. */
+using WinModule = HINSTANCE__ *;
+using WinLoadLibrary = WinModule (*)(const char *);
+using WinGetProcAddress = intptr_t (*(*)(WinModule, const char *))();
+
 /* Entry of the library by name: the Windows layer's loader when present. */
 void *libraryEntry(void *module, bool viaWindows, const char *name) {
   if (viaWindows) {
-    auto gpa = reinterpret_cast<void *(*)(void *, const char *)>(dlsym(RTLD_DEFAULT, "GetProcAddress"));
-    return gpa ? gpa(module, name) : nullptr;
+    auto gpa = reinterpret_cast<WinGetProcAddress>(dlsym(RTLD_DEFAULT, "GetProcAddress"));
+    return gpa ? reinterpret_cast<void *>(gpa(static_cast<WinModule>(module), name)) : nullptr;
   }
   return dlsym(module, name);
 }
@@ -104,7 +114,7 @@ void *libraryEntry(void *module, bool viaWindows, const char *name) {
 bool loadLibrary(Drivers &d) {
   void *module = nullptr;
   bool viaWindows = false;
-  if (auto load = reinterpret_cast<void *(*)(const char *)>(dlsym(RTLD_DEFAULT, "LoadLibrary"))) {
+  if (auto load = reinterpret_cast<WinLoadLibrary>(dlsym(RTLD_DEFAULT, "LoadLibrary"))) {
     void *h = load("KLD01.DLL");
     if (reinterpret_cast<uintptr_t>(h) >= 32) {
       module = h;

@@ -85,11 +85,18 @@ TEST(ConfigFile, BrokenFilesAreRefused) {
     n->children.push_back(Node{"N" + std::to_string(i), {}, {}});
     n = &n->children.back();
   }
+  // Siblings whose names differ only in case: the engine would see one.
+  Node twinParams;
+  twinParams.params = {{"PATH", "/a"}, {"Path", "/b"}};
+  Node twinNodes;
+  twinNodes.children = {Node{"DATABASES", {}, {}}, Node{"databases", {}, {}}};
   struct Case {
     const char *what;
     std::string bytes;
   } cases[] = {
       {"empty", ""},
+      {"parameters differing in case", kavro::cfg::serializeConfig(twinParams)},
+      {"nodes differing in case", kavro::cfg::serializeConfig(twinNodes)},
       {"wrong signature", patched(0, 'X')},
       {"wrong version", patched(8, 2)},
       {"length beyond the file", patched(12, static_cast<char>(good[12] + 1))},

@@ -187,8 +187,13 @@ SRVAPI const char *SrvWorkingDirectory(SRVSESSION *session);
 /* Adds or replaces an alias (names compare case-blind); a null directory
  * removes it. */
 SRVAPI uint16_t SrvSetAlias(SRVSESSION *session, const char *alias, const char *directory);
-/* The directory of an alias, or null. */
+/* The directory of an alias, or null. An alias the session does not know
+ * is asked of the resolver (when one is set) and kept when it answers. */
 SRVAPI const char *SrvAliasDirectory(SRVSESSION *session, const char *alias);
+/* The host's resolver of aliases the session does not know (the engine's
+ * configuration): fills dir (size bytes, 1252) and answers 1, else 0. */
+typedef int (*SRVALIASRESOLVER)(const char *alias, char *dir, size_t size);
+SRVAPI void SrvSetAliasResolver(SRVALIASRESOLVER resolver);
 
 /* Notices to the desktop. A hook set with SrvSetNotifyHook receives every
  * notice (the host logs them); without one they are only counted. */

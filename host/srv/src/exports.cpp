@@ -32,6 +32,7 @@ const CvExport kExports[] = {
     {0, "SrvSetAlias", (void *)&SrvSetAlias},
     {0, "SrvAliasDirectory", (void *)&SrvAliasDirectory},
     {0, "SrvSetNotifyHook", (void *)&SrvSetNotifyHook},
+    {0, "SrvSetAliasResolver", (void *)&SrvSetAliasResolver},
     {0, "SrvNotify", (void *)&SrvNotify},
     {0, "SrvAddToolCallback", (void *)&SrvAddToolCallback},
     {0, "SrvRemoveToolCallback", (void *)&SrvRemoveToolCallback},

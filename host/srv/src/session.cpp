@@ -42,6 +42,7 @@ std::vector<ToolCallback> &toolCallbacks() {
 }
 
 SRVNOTIFYHOOK g_notifyHook = nullptr;
+SRVALIASRESOLVER g_aliasResolver = nullptr; // the host's: aliases of the engine's configuration
 void *g_notifyUser = nullptr;
 
 unsigned g_closedDatabases = 0;
@@ -194,8 +195,15 @@ const char *SrvAliasDirectory(SRVSESSION *session, const char *alias) {
   if (!alias) return nullptr;
   auto &aliases = srv::state(session).aliases;
   auto it = aliases.find(srv::ansiUpperText(alias));
+  if (it != aliases.end()) return it->second.c_str();
+  char dir[SRV_MAXPATH] = {0};
+  if (!g_aliasResolver || !g_aliasResolver(alias, dir, sizeof dir) || !dir[0]) return nullptr;
+  if (SrvSetAlias(session, alias, dir) != SRV_OK) return nullptr;
+  it = aliases.find(srv::ansiUpperText(alias));
   return it == aliases.end() ? nullptr : it->second.c_str();
 }
+
+void SrvSetAliasResolver(SRVALIASRESOLVER resolver) { g_aliasResolver = resolver; }
 
 void SrvSetNotifyHook(SRVNOTIFYHOOK hook, void *user) {
   g_notifyHook = hook;
