@@ -17,6 +17,7 @@
 #include "fmservices.h"
 #include "fmsummary.h"
 #include "fmwindow.h"
+#include "fmtableframe.h"
 
 namespace {
 

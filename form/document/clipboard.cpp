@@ -13,6 +13,7 @@
 // clipboard the object takes), FMERR_NOPASTE (what is there cannot be
 // pasted; internal codes of a failed paste are mapped to it).
 #include "fmclipboard.h"
+#include "fmtableframe.h"
 #include "formlist.h"
 
 #include "cvwform.h"
@@ -402,6 +403,7 @@ int relink(void *o, void *) {
   FORMOBJ *x = FMobj(o), *src = x->cloneLink;
   if (!src || !Rs2IsLiveObject(src) || (src->head.objFlags & OF_DETACHED)) return 0;
   x->recordObj = cloneOf(src->recordObj);
+  TFrelinkClone(x, src); // a TableFrame and its Header find each other's copies
   if (FORMOBJ *n = cloneOf(src->tabNext)) x->tabNext = n;
   if (FORMOBJ *p = cloneOf(src->tabPrev)) x->tabPrev = p;
   LSrelinkClone(x); // a List belongs to the copy of its Field

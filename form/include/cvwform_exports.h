@@ -239,6 +239,7 @@
   X(0, FPGETMEMOTUPLE)               \
   X(0, FPMEMOSEARCH)                 \
   X(0, FPPUTMEMOBLOB)                \
+  X(0, FRHASRECORDCONTAINER)         \
   X(0, GETFLDRIGHTSSTRING)           \
   X(0, GETLKUPTYPESTRING)            \
   X(0, JOVACTIONEDIT)                \

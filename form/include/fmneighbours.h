@@ -119,6 +119,8 @@ uint16_t FBWRITEBINARYBLOB(void *cursor, void *record, uint16_t field, uint16_t 
 FORMOBJ *FRactiveRecordCopy(FORMOBJ *region);
 uint16_t FRdeleteRecord(TABLELINK *link);
 FORMOBJ *FRfindRecord(FORMOBJ *object);
+// 1 when the object lies in a Record (exported for the host and the language), else 0.
+FMAPI uint16_t FRHASRECORDCONTAINER(FORMOBJ *object);
 FORMOBJ *FRfindRecordContainer(FORMOBJ *object);
 uint16_t FRinsertRecord(TABLELINK *link);
 FORMOBJ *FRobjectInRow(FORMOBJ *object, int16_t row);
@@ -129,13 +131,7 @@ FORMOBJ *FRrecordOrigin(FORMOBJ *record);
 uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);
-void TFbindTable(FORMOBJ *tableFrame, TABLELINK *link, VTFIELD *fields, uint16_t one);
-int TFcolumnAtX(FORMOBJ *tableFrame, int32_t x, RS2RECT *out);
-int TFcolumnsInRect(FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in);
-void TFinvalidateCurrentRow(FORMOBJ *tableFrame);
-void TFlayoutColumns(FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one);
-void TFsetTableNameProp(TABLELINK *link, FORMOBJ *region);
-void TFsyncCurrentRow(FORMOBJ *tableFrame);
+// The TableFrame services (TF*): form/regions/fmtableframe.h.
 uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 
 // ---- reports and printing ----------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "fmregion.h"
 #include "fmservices.h"
 #include "tablelink.h"
+#include "fmtableframe.h"
 
 #include <algorithm>
 
@@ -251,7 +252,7 @@ extern "C" uint16_t FMlayoutLink(TABLELINK *link, FORMOBJ *container, uint16_t o
   }
   if (!e && (isKind(container, CID_RECORD) || isKind(container, CID_MULTIRECORD))) {
     FORMOBJ *region = isKind(container, CID_RECORD) ? FRfindRecordContainer(container) : container;
-    TFsetTableNameProp(link, region);
+    TFsetTableNameProp(region, link);
     d->lastPlaced = nullptr;
   }
   FMerrorFrameEnd(d);

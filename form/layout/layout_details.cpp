@@ -24,6 +24,7 @@
 #include "fmregion.h"
 #include "fmservices.h"
 #include "tablelink.h"
+#include "fmtableframe.h"
 
 #include <srv.h>
 

@@ -8,6 +8,7 @@
 #include "fmneighbours.h"
 #include "fmrecord.h"
 #include "fmservices.h"
+#include "fmtableframe.h"
 #include "fmwindow.h"
 #include "tablelink.h"
 

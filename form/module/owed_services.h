@@ -46,20 +46,9 @@
   X(uint16_t, FormOLE_verbCommand, (FORMMGR *document, uint16_t command), 0) \
   X(int, OLE2ISINPLACECTN, (FORMMGR *document), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
-  X(FORMOBJ *, FRactiveRecordCopy, (FORMOBJ *region), nullptr) \
-  X(uint16_t, FRdeleteRecord, (TABLELINK *link), 0) \
-  X(FORMOBJ *, FRfindRecord, (FORMOBJ *object), nullptr) \
-  X(uint16_t, FRinsertRecord, (TABLELINK *link), 0) \
-  X(FORMOBJ *, FRobjectInRow, (FORMOBJ *object, int16_t row), nullptr) \
-  X(uint16_t, FRpostRecord, (TABLELINK *link, uint16_t flags), 0) \
-  X(FORMOBJ *, FRrecordOfCurrentRow, (FORMOBJ *record), nullptr) \
-  X(uint16_t, FRresynchRecord, (FORMOBJ *record, TABLELINK *link), 0) \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
-  X(int, TFcolumnAtX, (FORMOBJ *tableFrame, int32_t x, RS2RECT *out), 0) \
-  X(int, TFcolumnsInRect, (FORMOBJ *tableFrame, RS2RECT *out, const RS2RECT *in), 0) \
-  X(void, TFinvalidateCurrentRow, (FORMOBJ *tableFrame), void()) \
-  X(void, TFlayoutColumns, (FORMOBJ *tableFrame, const int32_t point[2], const int32_t growth[2], uint16_t one), void()) \
-  X(void, TFsyncCurrentRow, (FORMOBJ *tableFrame), void()) \
+  X(uint16_t, TFinstantiateBand, (FORMOBJ *tableFrame, void *band, int32_t available, const int32_t position[2], uint16_t noContinuation, void *container, void **out, void **continuation), FMERR_NOOUTPUT) \
+  X(int32_t, TFbandOutputX, (FORMOBJ *tableFrame, void *header, void *output), 0) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
@@ -81,18 +70,14 @@
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
   /* ---- what the Field calls of frames, crosstabs and memo text */ \
-  X(void, TFrenameColumnHeading, (FORMOBJ *), void()) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   /* ---- binding of record copies */ \
-  X(FORMOBJ *, FRrecordOrigin, (FORMOBJ *record), record) \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \
   X(void *, ExeRunningObject, (void), nullptr) \
   X(void *, ExeFrameObject, (void), nullptr) \
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
-  X(uint32_t, FMevent_Record, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_TableFrame, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \

@@ -16,6 +16,7 @@
 #include "fmobject.h"
 #include "fmreport.h"
 #include "fmservices.h"
+#include "fmtableframe.h"
 
 #include <srv.h>
 

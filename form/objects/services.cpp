@@ -18,6 +18,7 @@
 #include "fmservices.h"
 #include "fmrecord.h"
 #include "fmsummary.h"
+#include "fmtableframe.h"
 
 #include <srv.h>
 #include <windows.h>

@@ -1,32 +1,16 @@
 // fmregion.h - the instance records of the record regions as far as the
-// document framework fills them: a Record (the row of a TableFrame or the
-// record area of a Multirecord) with its table link and row chain, a
-// Multirecord with its master Record, fill order, record copies and gaps,
-// and a TableFrame with its Header and Record. The region classes keep
+// document framework fills them: the Record and the Header (fmrecord.h),
+// the TableFrame (fmtableframe.h), and a Multirecord with its master
+// Record, fill order, record copies and gaps. The region classes keep
 // their other state (drawing, scrolling, report output) in their own code.
 #pragma once
 
 #include "fmobject.h"
+#include "fmrecord.h" // the Record and the Header (this folder)
+#include "fmtableframe.h"
 #include "formobj.h"
 
 #include <cstdint>
-
-struct FORMRECORD {
-  FORMOBJ obj;
-  uint16_t recFlags;     // RECF_*
-  uint32_t fill;         // fill colour, FM_TRANSPARENT = none
-  FRAMEVALUE frame;      // frame
-  uint8_t pattern[5];    // pattern colour and code
-  TABLELINK *link;       // the link it shows (the top of its virtual tuple), null unbound
-  int16_t row;           // 0 for the master
-  FORMRECORD *chainHead; // the master of the chain (the master itself)
-  FORMRECORD *nextCopy;  // next record copy, never stored
-};
-enum : uint16_t {
-  RECF_COPY = 0x0001,
-  RECF_INTABLE = 0x0002, // the row of a TableFrame
-  RECF_DROPEMPTY = 0x0008,
-};
 
 struct FORMMULTIRECORD {
   FORMOBJ obj;
@@ -37,13 +21,4 @@ struct FORMMULTIRECORD {
 };
 enum : uint16_t { MR_FILL_ACROSS = 1 };
 
-struct FORMTABLE {
-  FORMOBJ obj;
-  FORMRECORD *record; // the row
-  FORMOBJ *header;    // the column headings
-  uint16_t layoutMark;
-};
-
-inline FORMRECORD *FRrecord(void *o) { return static_cast<FORMRECORD *>(o); }
 inline FORMMULTIRECORD *MRregion(void *o) { return static_cast<FORMMULTIRECORD *>(o); }
-inline FORMTABLE *TFtable(void *o) { return static_cast<FORMTABLE *>(o); }

@@ -5,6 +5,7 @@
 // row never narrower, a labeled field that lost its edit region).
 #include "fmregion.h"
 #include "layouttest.h"
+#include "fmtableframe.h"
 
 #include <cstring>
 #include <string>

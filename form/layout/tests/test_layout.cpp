@@ -258,38 +258,38 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
   } cases[] = {
       {{"KUNDEN", "AUFTRAG"},
        kForm,
-       "TableFrame 360,1053 6540x3405\n"
-       "  Header 0,0 6540x330\n"
-       "  Record 0,330 6540x300\n"},
+       "TableFrame 360,1053 6780x3065\n"
+       "  Header 0,0 6779x390\n"
+       "  Record 0,390 6779x260\n"},
       {{"KUNDEN", "AUFTRAG", "ZAHLUNG"},
        kForm,
-       "TableFrame 360,1053 6540x1905\n"
-       "  Header 0,0 6540x330\n"
-       "  Record 0,330 6540x300\n"
-       "TableFrame 6947,1053 4860x3405\n"
-       "  Header 0,0 4860x330\n"
-       "  Record 0,330 4860x300\n"},
+       "TableFrame 360,1053 6780x1765\n"
+       "  Header 0,0 6779x390\n"
+       "  Record 0,390 6779x260\n"
+       "TableFrame 7187,1053 4692x3065\n"
+       "  Header 0,0 5099x390\n"
+       "  Record 0,390 5099x260\n"},
       {{"KUNDEN", "AUFTRAG", "ZAHLUNG"},
        kForm | DL_COLUMNS,
-       "TableFrame 360,1353 6540x1905\n"
-       "  Header 0,0 6540x330\n"
-       "  Record 0,330 6540x300\n"
-       "TableFrame 360,3319 4860x3405\n"
-       "  Header 0,0 4860x330\n"
-       "  Record 0,330 4860x300\n"},
+       "TableFrame 360,1353 6780x1765\n"
+       "  Header 0,0 6779x390\n"
+       "  Record 0,390 6779x260\n"
+       "TableFrame 360,3179 5100x3065\n"
+       "  Header 0,0 5099x390\n"
+       "  Record 0,390 5099x260\n"},
       {{"KUNDEN", "AUFTRAG"},
        uint16_t(kForm & ~DL_DETAILTABLES),
        "Multirecord 360,1053 6996x986\n"
        "  Record 47,61 6902x864\n"},
       {{"KUNDEN", "AUFTRAG"},
        uint16_t((kForm & ~DL_SINGLE) | DL_MASTERTABLE),
-       "TableFrame 360,360 6060x3750\n"
-       "  Header 0,0 6060x330\n"
-       "  Record 0,330 6060x300\n"},
+       "TableFrame 360,360 6300x3350\n"
+       "  Header 0,0 6299x390\n"
+       "  Record 0,390 6299x260\n"},
       {{"KUNDEN", "AUFTRAG"},
        uint16_t(kForm & ~DL_SINGLE),
-       "Multirecord 360,360 6874x4451\n"
-       "  Record 45,59 6784x4333\n"},
+       "Multirecord 360,360 7114x4111\n"
+       "  Record 45,59 7024x3993\n"},
   };
   for (const Case &c : cases) {
     FORMMGR *d = form();
@@ -315,15 +315,15 @@ TEST_F(Layout, FlatDetailsAllGoIntoTheContainer) {
     freeEntries();
     return out;
   };
-  EXPECT_EQ(run(kForm | DL_FLATDETAILS), "TableFrame 360,1053 6540x1905\n"
-                                         "  Header 0,0 6540x330\n"
-                                         "  Record 0,330 6540x300\n"
-                                         "TableFrame 6947,1053 4320x3405\n"
-                                         "  Header 0,0 4320x330\n"
-                                         "  Record 0,330 4320x300\n");
+  EXPECT_EQ(run(kForm | DL_FLATDETAILS), "TableFrame 360,1053 6780x1765\n"
+                                         "  Header 0,0 6779x390\n"
+                                         "  Record 0,390 6779x260\n"
+                                         "TableFrame 7187,1053 4515x3065\n"
+                                         "  Header 0,0 4514x390\n"
+                                         "  Record 0,390 4514x260\n");
   EXPECT_EQ(run((kForm & ~DL_DETAILS) | DL_FLATDETAILS), run(kForm & ~DL_DETAILS));
-  EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x4446\n"
-                        "  Record 47,61 6902x4324\n")
+  EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x4106\n"
+                        "  Record 47,61 6902x3984\n")
       << "not flat: the detail with a detail is a multi-record region";
 }
 

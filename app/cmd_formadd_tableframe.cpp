@@ -1,0 +1,123 @@
+// cvhost form add FILE --class tableframe --table TABLE [--at X,Y] [--size B,H]
+//
+// Adds a table frame showing the records of TABLE as rows and its fields
+// as columns to a document file (a new form when FILE does not exist) and
+// saves it. The table joins the data model when the model lacks it and
+// must open, else FILE stays as it was. The frame goes to X,Y (twips,
+// default 720,720) with the size B,H (default 8640,2880); its columns are
+// as wide as their headings and values need.
+#include <cvhost/args.h>
+#include <cvhost/command.h>
+#include <cvhost/formadd.h>
+
+#include "form_engine.h"
+
+#include <cvwform.h>
+#include <fmobject.h>
+#include <fmservices.h>
+#include <formfile.h>
+#include <rs2.h>
+#include <tablelink.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+enum : uint16_t { kPropTable = 134, kPropColumnCount = 210 };
+constexpr int32_t kDefaultWidth = 8640, kDefaultHeight = 2880;
+
+TABLELINK *tableLink(FORMMGR *doc, const std::string &table) {
+  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
+  if (l) return l;
+  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
+  if (!l) return nullptr;
+  if (!doc->dataModel) {
+    doc->dataModel = l;
+    l->linkFlags |= TL_PRIMARY;
+    FMmakeUniqueMoniker(l, l);
+  } else {
+    FMADDTABLELINK(l, doc->dataModel, 0);
+  }
+  return l;
+}
+
+// A frame of the document at the rectangle, bound to the table: 0 or the error.
+uint16_t addFrame(FORMMGR *doc, const std::string &table, const RS2RECT &r, void **made) {
+  void *o = FMCREATEOBJECTOFCLASS(doc, Rs2ClassByName("TableFrame"));
+  if (!o) return SRVERR_NOMEM;
+  RS2RECT rect = r;
+  Rs2SetObjectRect(o, &rect);
+  auto insert = Rs2Slot<RS2_INSERTCHILD>(doc->head.cls, FO_insertChild);
+  uint16_t e = insert && !insert(doc, o, 1, nullptr, 0) ? 0 : uint16_t(SRVERR_FAILED);
+  if (!e)
+    e = Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, kPropTable, 0,
+                                                              const_cast<char *>(table.c_str()));
+  if (e) {
+    Rs2DestroyObject(o);
+    return e;
+  }
+  *made = o;
+  return 0;
+}
+
+int addTableFrameObject(CvHost &host, const CvArgs &args) {
+  const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", ""));
+  if (!args.has("table")) return host.wrongArgs("Option --table fehlt");
+  if (int rc = cvCheckAnsiArgs(host, {file, args.get("table", "")})) return rc;
+  RS2POINT at{720, 720}, size{kDefaultWidth, kDefaultHeight};
+  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
+  if (int rc = cvPointArg(host, args, "size", &size)) return rc;
+  if (size.x <= 0 || size.y <= 0) return host.wrongArgs("--size: Breite und Höhe müssen größer als 0 sein");
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
+  if (!doc) return opened;
+  FMSETTABLESESSION(doc, doc->dataModel);
+  TABLELINK *link = tableLink(doc, table);
+  if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
+  FMSETTABLESESSION(doc, doc->dataModel);
+  int rc = CV_EXIT_OK;
+  void *made = nullptr;
+  uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION);
+  if (e)
+    rc = host.fail(e, args.get("table", ""));
+  else if ((e = addFrame(doc, table, RS2RECT{at.x, at.y, at.x + size.x, at.y + size.y}, &made)))
+    rc = host.fail(e);
+  if (!rc) {
+    RS2RECT r;
+    Rs2GetObjectRect(made, &r);
+    uint16_t columns = 0;
+    Rs2Slot<RS2_GETPROP>(Rs2Head(made)->cls, FO_getProperty)(made, kPropColumnCount, 0, &columns);
+    host.out("Tabellenrahmen hinzugefügt: " + args.get("table", "") + " mit " + std::to_string(columns) +
+             " Spalten bei " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (" +
+             std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top) + " Twips)");
+  }
+  FMCLOSETABLE(doc->dataModel);
+  if (!rc) rc = cvSaveForm(host, doc, file);
+  return cvCloseForm(host, doc, rc);
+}
+
+// Demo: a form on KUNDEN whose AUFTRAG records stand in a table frame, run
+// in data mode on the first customer: every order of the customer is a row
+// of the frame; the picture goes to docs/form-tableframe.png (the folder
+// CV_DOCS_DIR names, else the working directory).
+int demoTableFrame(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string file = host.workdir() + "/kunden_auftraege.fsv", png = dir + "/form-tableframe.png";
+  std::remove(file.c_str());
+  return cvRunCommands(
+      host, {{"form", "new", file, "--table", "KUNDEN", "--detail", "AUFTRAG", "--on", "Kundennr=Kundennr"},
+             {"form", "render", file, "--data", "--record", "1", "--texts", "--png", png}});
+}
+
+} // namespace
+
+CV_FORM_ADD_CLASS("tableframe", "ein Tabellenrahmen: die Datensätze einer Tabelle als Zeilen",
+                  addTableFrameObject,
+                  {cvText("table", "TABELLE", "Tabelle des Rahmens (kommt ins Datenmodell)")});
+CV_DEMO_STEP(848,
+             "Formulare: ein Kunde mit seinen Aufträgen als Zeilen eines Tabellenrahmens im Anzeigemodus",
+             demoTableFrame);
