@@ -68,8 +68,6 @@
   X(uint16_t, FBWRITEBINARYBLOB, (uint32_t cursor, void *record, uint16_t field, uint16_t subtype, void *value, TABLELINK *link), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
-  X(uint16_t, TFinstantiateBand, (FORMOBJ *tableFrame, void *band, int32_t available, const int32_t position[2], uint16_t noContinuation, void *container, void **out, void **continuation), FMERR_NOOUTPUT) \
-  X(int32_t, TFbandOutputX, (FORMOBJ *tableFrame, void *header, void *output), 0) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
