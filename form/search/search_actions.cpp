@@ -268,6 +268,23 @@ uint16_t collectMatches(SEARCHCTX *c, uint16_t flags, std::vector<SRCHIDENTITY> 
   }
 }
 
+// While it lives, the posts of a replace of every match go into the table
+// in shared commits (the engine's write group) instead of one commit and
+// its syncs per record: each record is still posted on its own.
+class WriteGroup {
+ public:
+  void open(TABLELINK *link) {
+    if (cursor_ || !link || !link->cursor) return;
+    if (EngSetProperty(link->cursor, ENG_PROP_GROUPWRITES, 1) == 0) cursor_ = link->cursor;
+  }
+  ~WriteGroup() {
+    if (cursor_) EngSetProperty(cursor_, ENG_PROP_GROUPWRITES, 0);
+  }
+
+ private:
+  ENGCUR cursor_ = nullptr;
+};
+
 // Step 5: the replace loop, over the matches found first: a replacement
 // moves its record in the order of an index on the field, so a walk that
 // went on from it could meet it again or pass others by.
@@ -279,6 +296,7 @@ uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ 
   }
   uint16_t answer = RA_KEEP;
   bool all = false;
+  WriteGroup group;
   for (const SRCHIDENTITY &match : matches) {
     uint16_t e = SRCHfindAgain(c, match);
     if (e == SRCH_NOTFOUND) continue; // gone or changed since it was found
@@ -302,6 +320,7 @@ uint16_t replaceLoop(FORMMGR *d, SEARCHCTX *c, FORMOBJ *target, const SEARCHREQ 
         return FMERR_CANCELLED;
       }
       all = answer == RA_REPLACEALL;
+      if (all) group.open(r.link);
     }
     if (answer == RA_KEEP) continue;
     if (uint16_t x = replaceOne(d, target, c->replace)) {

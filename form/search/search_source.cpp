@@ -29,6 +29,7 @@
 #include <srv.h>
 
 #include <cstring>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -38,6 +39,11 @@ struct SRCHSOURCE {
   ENGCUR cursor = nullptr;
   std::vector<uint8_t> record;
   std::vector<std::vector<uint8_t>> marks; // bookmarks handed out as positions
+  // The record number of each identity handed out: a return to it reads
+  // the record alone, without the engine counting the records before it
+  // for a sequence number nobody asks for (a replace of every match goes
+  // back to each one).
+  std::map<SRCHIDENTITY, uint32_t> identityRecNums;
   uint16_t bookmarkSize = 0;
   bool hasRecord = false;
   bool fresh = true;   // the next tell starts a new list of positions
@@ -183,13 +189,18 @@ SRCHIDENTITY SRCHsourceIdentity(SRCHSOURCE *s) {
   if (!s || !s->hasRecord || !s->bookmarkSize) return {};
   SRCHIDENTITY mark(s->bookmarkSize);
   if (EngGetBookmark(s->cursor, mark.data())) return {};
+  s->identityRecNums[mark] = s->recNum;
   return mark;
 }
 
 uint16_t SRCHsourceSeekIdentity(SRCHSOURCE *s, const SRCHIDENTITY &identity) {
   if (!s || identity.empty() || identity.size() != s->bookmarkSize) return FMERR_NOTHING;
   if (uint16_t e = EngGotoBookmark(s->cursor, identity.data())) return e;
-  return readHere(*s);
+  auto known = s->identityRecNums.find(identity);
+  if (known == s->identityRecNums.end()) return readHere(*s);
+  uint16_t e = EngReadRecord(s->cursor, 0, s->record.data(), nullptr);
+  if (!e) s->recNum = known->second;
+  return e;
 }
 
 void SRCHsourceSingle(SRCHSOURCE *s, bool on) {

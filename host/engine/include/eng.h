@@ -211,6 +211,14 @@ enum { ENG_CMP_BEFORE = -1, ENG_CMP_EQUAL = 0, ENG_CMP_AFTER = 1, ENG_CMP_NOTCOM
  * the file yet): the table reads as before them.  The cursor is to be
  * positioned anew.  A table not opened exclusively: ENGERR_NOTSUPPORTED. */
 #define ENG_PROP_DROPJOB 0x7F000001u
+/* Value 1 groups the writes to a table not opened exclusively into shared
+ * commits until value 0 ends the group (levels nest; the last close of
+ * the table ends it too): a run of posts (a replace of every match) then
+ * costs one commit and its syncs per group instead of one per record. A
+ * group commits what it holds at the first write after it has been open
+ * 50 ms, so that another process's writer waits about that long at most.
+ * A table opened exclusively groups its job's writes anyway: no effect. */
+#define ENG_PROP_GROUPWRITES 0x7F000002u
 
 /* Driver type names. */
 #define ENG_DRV_NATIVE "CORVANE"

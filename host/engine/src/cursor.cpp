@@ -1281,6 +1281,8 @@ ENGRESULT mLockStep(ENGCUR h, uint16_t) {
 ENGRESULT mEndEdit(ENGCUR h, uint16_t) {
   Cursor *c = cur(h);
   if (!c->table || !c->table->file) return ENGERR_NONE;
+  /* Inside a write group the group's commit makes the posts durable. */
+  if (c->table->writeGroups > 0 && !c->table->exclusiveOwner) return ENGERR_NONE;
   if (ENGRESULT r = c->table->commitJob()) return r;
   return c->table->file->flush();
 }

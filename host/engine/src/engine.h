@@ -149,10 +149,18 @@ struct Table {
   bool jobBatch = false;     /* the job batch holds one level of batchDepth */
 
   uint64_t stamp(); /* change stamp of the file */
+
   ENGRESULT beginBatch();
   ENGRESULT endBatch(bool commit);
-  /* Before a write through a cursor: opens the job batch of an exclusive table. */
+  /* Before a write through a cursor: opens the job batch of an exclusive
+   * table, or of a shared one inside a write group (ENG_PROP_GROUPWRITES),
+   * committing a group's batch first once it has been open kGroupMs. */
   ENGRESULT beforeWrite();
+  /* Opens (on) or closes a level of write group; the last close commits. */
+  ENGRESULT setWriteGroup(bool on);
+  int writeGroups = 0;    /* write-group levels open */
+  int64_t jobSinceMs = 0; /* when a shared group's batch began (steady clock) */
+  static constexpr int64_t kGroupMs = 50;
   /* Commits the job batch, if one is open. */
   ENGRESULT commitJob();
   /* Drops the job batch, if one is open: its writes never reach the file. */

@@ -416,6 +416,15 @@ ENGRESULT kv_EngSetProperty(ENGCUR c, uint32_t prop, uint32_t value) {
     if (!b->table->exclusiveOwner) return ENGERR_NOTSUPPORTED;
     return value ? b->table->dropJob() : ENGRESULT{ENGERR_NONE};
   }
+  if (prop == ENG_PROP_GROUPWRITES) {
+    Cursor *b = baseOf(c);
+    if (!b || !b->table) return ENGERR_INVALIDHNDL;
+    ENGRESULT r = b->table->setWriteGroup(value != 0);
+    /* The group's last commit is the session's own write, as each post
+     * inside it was: its cursors are not told of it. */
+    if (!value) markSeen(b->table.get(), b->session);
+    return r;
+  }
   return CALL(c, ENGSLOT_SETPROPERTY, ENGM_SETPROPERTY, prop, value);
 }
 

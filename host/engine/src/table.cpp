@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -170,11 +171,37 @@ ENGRESULT Table::endBatch(bool commit) {
   return r;
 }
 
+namespace {
+
+int64_t steadyMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
 ENGRESULT Table::beforeWrite() {
-  if (jobBatch || exclusiveOwner == 0 || readOnly) return ENGERR_NONE;
+  if (readOnly) return ENGERR_NONE;
+  if (exclusiveOwner == 0) {
+    if (writeGroups == 0) return ENGERR_NONE;
+    if (jobBatch && steadyMs() - jobSinceMs < kGroupMs) return ENGERR_NONE;
+    if (ENGRESULT r = commitJob()) return r; /* held long enough: another writer's turn */
+    jobSinceMs = steadyMs();
+  } else if (jobBatch) {
+    return ENGERR_NONE;
+  }
   if (ENGRESULT r = beginBatch()) return r;
   jobBatch = true;
   return ENGERR_NONE;
+}
+
+ENGRESULT Table::setWriteGroup(bool on) {
+  if (on) {
+    ++writeGroups;
+    return ENGERR_NONE;
+  }
+  if (writeGroups == 0 || --writeGroups > 0 || exclusiveOwner) return ENGERR_NONE;
+  return commitJob();
 }
 
 ENGRESULT Table::commitJob() {
@@ -424,6 +451,7 @@ void releaseTable(const std::shared_ptr<Table> &t) {
   if (t->users > 0) --t->users;
   if (t->users == 0) {
     t->commitJob(); /* mClose committed it already and reported the result */
+    t->writeGroups = 0;
     dropLockFile(t->lockFd, t->path + ".LCK");
     if (t->lockFd >= 0) ::close(t->lockFd);
     t->lockFd = -1;

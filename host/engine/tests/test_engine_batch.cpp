@@ -225,6 +225,22 @@ TEST_F(Batch, CountsFollowOwnChangesDropsAndOtherPrograms) {
   ASSERT_EQ(EngCloseCursor(&c), 0);
 }
 
+// A write group on a shared table: its writes reach the file in one commit
+// when the group ends (or at the last close); the cursor reads them at once.
+TEST_F(Batch, WriteGroupCommitsAtItsEndOrTheClose) {
+  ENGCUR c = open(ENG_SHARE_SHARED);
+  insert(c, 1, 3);
+  ASSERT_EQ(EngSetProperty(c, ENG_PROP_GROUPWRITES, 1), 0);
+  insert(c, 4, 9);
+  EXPECT_EQ(count(c), 9u);
+  ASSERT_EQ(EngSetProperty(c, ENG_PROP_GROUPWRITES, 0), 0);
+  EXPECT_EQ(committed(), 9);
+  ASSERT_EQ(EngSetProperty(c, ENG_PROP_GROUPWRITES, 1), 0);
+  insert(c, 10, 11);
+  ASSERT_EQ(EngCloseCursor(&c), 0);
+  EXPECT_EQ(committed(), 11);
+}
+
 // A job killed before its close leaves the table as it was.
 TEST_F(Batch, KilledJobLeavesTheOldState) {
   ENGCUR c = open(ENG_SHARE_SHARED);
