@@ -79,7 +79,7 @@ enum : uint16_t {
   FMERR_FORMCOMPILE = 0x843B,     // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich." (*)
   FMERR_SHEETREAD = 0x843D,       // "Formatvorlage konnte nicht gelesen werden."
   FMERR_SHEETWRITE = 0x843E,      // "Formatvorlage konnte nicht gespeichert werden."
-  FMERR_INUSE = 0x843C,           // "Aktuell verwendete Objekte können nicht gelöscht werden."
+  FMERR_OBJECTINUSE = 0x843C,     // "Aktuell verwendete Objekte können nicht gelöscht werden."
   FMERR_NOTSETTABLE = 0x843F,     // property is read-only
   FMERR_NOTREADABLE = 0x8440,     // property is write-only
   FMERR_BADPROPERTY = 0x8441,     // property not valid for the object

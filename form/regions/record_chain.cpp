@@ -168,5 +168,4 @@ void FRinstallSlots() {
   FRinstallPropertySlots(c);
   FRinstallNotifySlots(c);
   FRinstallDrawSlots(c);
-  FRinstallEventSlots(c);
 }

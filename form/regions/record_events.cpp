@@ -134,35 +134,28 @@ uint32_t FRactionEvent(void *record, EVENTPACKET *p) {
 }
 
 // The class's event routine: the Record's own entries of its event table.
+// The built-in hook of the Record runs here too, before the handlers: a
+// bound Record makes its row current when the focus arrives in it (leaving
+// a locked record elsewhere first; the region then remembers that row as
+// the one that shows the current record) and when the focus departs from
+// it, so that the cursor ends on the row that holds the focus whatever the
+// other objects of the move did meanwhile.
 uint32_t FMevent_Record(void *object, EVENTPACKET *p) {
   if (!FRisRecord(object) || !p) return 0;
+  FORMRECORD *r = FRrecord(object);
   switch (p->eventId) {
   case JOVEV_ACTION: return FRactionEvent(object, p);
   case JOVEV_CANARRIVE: return FRcanArrive(object, p);
-  case JOVEV_ARRIVE: return FRarrive(object, p);
+  case JOVEV_ARRIVE:
+    // The row the focus arrived in shows the link's current record from now on.
+    if (r->link && FRselectRow(&r->obj, 1) == 0) FDMrememberRegionPosition(r->link);
+    return FRarrive(object, p);
   case JOVEV_CANDEPART: return FRcanDepart(object, p);
-  case JOVEV_DEPART: return FRdepart(object, p);
+  case JOVEV_DEPART:
+    if (r->link) FRselectRow(&r->obj, 0);
+    return FRdepart(object, p);
   default: return 0;
   }
 }
 
 } // extern "C"
-
-namespace {
-
-typedef uint32_t (*FO_HANDLEEVENT)(void *self, uint16_t eventId, EVENTPACKET *packet);
-
-// The built-in hook before the parent's: the arrival check, and a bound
-// Record's row made current when the focus arrives or leaves.
-uint32_t Record_handleEvent(void *self, uint16_t eventId, EVENTPACKET *p) {
-  FORMRECORD *r = FRrecord(self);
-  if (eventId == JOVEV_CANARRIVE) FRcanArrive(self, p);
-  if (r->link && eventId == JOVEV_ARRIVE) FRselectRow(&r->obj, 1);
-  if (r->link && eventId == JOVEV_DEPART) FRselectRow(&r->obj, 0);
-  auto parent = parentSlot<FO_HANDLEEVENT>(FO_handleEvent);
-  return parent ? parent(self, eventId, p) : 0;
-}
-
-} // namespace
-
-void FRinstallEventSlots(OBJCLASS &c) { c.slots[FO_handleEvent] = P(Record_handleEvent); }

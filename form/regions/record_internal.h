@@ -54,4 +54,3 @@ void FRinstallClassSlots(OBJCLASS &c);
 void FRinstallPropertySlots(OBJCLASS &c);
 void FRinstallNotifySlots(OBJCLASS &c);
 void FRinstallDrawSlots(OBJCLASS &c);
-void FRinstallEventSlots(OBJCLASS &c);

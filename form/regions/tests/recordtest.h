@@ -8,18 +8,49 @@
 #include "../fmrecord.h"
 #include "dmtest.h"
 #include "fmregion.h"
+#include "formfield.h"
 
 #include <vector>
 
 namespace recordtest {
 
+// The region answers as a record container does: the built-in actions
+// (event 19) go to the record services of its master Record, and it moves
+// the focus nowhere itself (a move that leaves a row is the record
+// services' to make).
+inline FORMRECORD *&containerMaster() {
+  static FORMRECORD *m = nullptr;
+  return m;
+}
+inline uint32_t containerActions(void *, EVENTPACKET *p) {
+  if (p->eventId == JOVEV_ACTION && containerMaster()) FRrecordAction(&containerMaster()->obj, p);
+  return p->result;
+}
+inline uint16_t containerMovesNothing(void *, void *, uint16_t) { return FMERR_NOTHANDLED2; }
+
 class RecordRows : public dmtest::RunningForm {
  protected:
+  void TearDown() override {
+    if (savedMoveFocus_) MultirecordClass.slots[FO_moveFocus] = savedMoveFocus_;
+    savedMoveFocus_ = nullptr;
+    containerMaster() = nullptr;
+    RunningForm::TearDown();
+  }
+  void actAsRecordContainer() {
+    static const EVENTDESC actions[] = {{JOVEV_ACTION, 2, containerActions, 3}};
+    Rs2RegisterEventTable(&MultirecordClass, actions, 1);
+    savedMoveFocus_ = MultirecordClass.slots[FO_moveFocus];
+    MultirecordClass.slots[FO_moveFocus] = formtest::slotOf(containerMovesNothing);
+    containerMaster() = master_;
+  }
+  RS2PROC savedMoveFocus_ = nullptr;
+
   // n customers K10, K20, ...; a region of `rows` rows over them.
   void build(int customers, int rows) {
     addCustomers(datatest::customers(customers));
     link_ = open();
     ASSERT_NE(link_, nullptr);
+    doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS; // events reach the objects
     region_ = add(doc_, &MultirecordClass, 0, 0, 4000, 400 * rows);
     master_ = FRrecord(FMCREATEOBJECTOFCLASS(doc_, &RecordClass));
     ASSERT_NE(master_, nullptr);
@@ -27,6 +58,10 @@ class RecordRows : public dmtest::RunningForm {
     Rs2SetObjectRect(master_, &r);
     ASSERT_EQ(Rs2InsertChild(region_, master_, nullptr), 0);
     field_ = add(master_, &BoxClass, 100, 50, 1000, 300);
+    if (withFields_) {
+      fields_[0] = boundField(1, 1200);
+      fields_[1] = boundField(2, 2400);
+    }
     master_->link = link_;
     link_->boundRegion = region_;
     for (int16_t row = 1; row < rows; ++row) {
@@ -44,6 +79,14 @@ class RecordRows : public dmtest::RunningForm {
   void restart() {
     TearDown();
     SetUp();
+  }
+  // A Field of the master Record on field n of the link, at x.
+  FORMOBJ *boundField(uint16_t n, int32_t x) {
+    auto *f = FFfield(add(master_, &FieldClass, x, 50, 1100, 300));
+    f->binding.kind = FR_FIELD;
+    f->binding.link = link_;
+    f->binding.field = n;
+    return &f->obj;
   }
   std::vector<FORMRECORD *> members() const {
     std::vector<FORMRECORD *> v;
@@ -73,6 +116,8 @@ class RecordRows : public dmtest::RunningForm {
   FORMOBJ *region_ = nullptr;
   FORMRECORD *master_ = nullptr;
   FORMOBJ *field_ = nullptr;
+  bool withFields_ = false; // the master holds two Fields: Kundennr and Name
+  FORMOBJ *fields_[2] = {nullptr, nullptr};
 };
 
 } // namespace recordtest
