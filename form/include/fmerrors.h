@@ -129,7 +129,7 @@ enum : uint16_t {
   FMERR_NOTHANDLED2 = 0x8487,       // not handled (internal, the focus layer's answer)
   FMERR_NOFIT = 0x8501,             // "Der Report enthält ein Objekt, das nicht auf eine Seite paßt."
   FMERR_STOPPED = 0x8502,           // "Reportabbruch durch den Benutzer."
-  FMERR_UNDEFREGION = 0x8504,       // "Der Report enthält undefinierte Tabellen- oder Multidatensatzobjekte."
+  FMERR_UNDEFREGION = 0x8504,       // a table or multi-record region without its Record
   FMERR_NOTREPORT = 0x8507,         // "Diese Datei ist kein Report."
   FMERR_COMPILE = 0x850C,           // a compile error, shown by the object system
   FMERR_PAGEBREAK = 0x8511,         // "Ein Seitenumbruch darf nicht innerhalb eines Objektes liegen."

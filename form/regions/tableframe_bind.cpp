@@ -360,3 +360,41 @@ extern "C" void TFsetTableNameProp(void *object, TABLELINK *link) {
   FMlinkDisplayName(link, name, sizeof name, FR_NAME_TABLE);
   Rs2SetObjectName(object, name);
 }
+
+namespace {
+
+// The notifications through which the frame follows its link: the data
+// model's question (3) answers the record's link; links that left the
+// model (6) and a refused binding of the frame itself (12) unbind it.
+uint32_t TableFrame_notify(void *self, NOTIFYPACKET *p) {
+  FORMOBJ *frame = FMobj(self);
+  FORMTABLE *t = TFtable(self);
+  TABLELINK *link = t->record ? t->record->link : nullptr;
+  FORMMGR *d = docOf(self);
+  if (p && p->type == NP_DATAMODEL) {
+    p->answer = link;
+    p->valueWord = 0;
+    return 0;
+  }
+  if (p && p->type == NP_LINKSREMOVED && link) {
+    if (d && !FMresolveObjectLink(d->dataModel, link)) {
+      t->frameFlags |= TFF_UNBOUND;
+      TFunbindTable(frame);
+    }
+    repaint(frame);
+    frame->recordObj = nullptr;
+  }
+  if (p && p->type == NP_GIVEUP && p->object == self) {
+    t->frameFlags |= TFF_UNBOUND;
+    TFunbindTable(frame);
+    t->frameFlags &= ~TFF_UNBOUND;
+    return 1;
+  }
+  return callParent<FO_NOTIFY>(FO_notify, self, p);
+}
+
+struct BindSlots {
+  BindSlots() { TableFrameClass.slots[FO_notify] = reinterpret_cast<RS2PROC>(TableFrame_notify); }
+} g_bindSlots;
+
+} // namespace
