@@ -1,4 +1,6 @@
-# make demo   install what is missing, build, run the main job
+# make demo   install what is missing, build, run the main job (its pictures
+#             in build/demo, untracked)
+# make pictures  the demo again, its pictures into docs/ (the README's)
 # make test   install what is missing, build, run every test, the peer tests
 #             (each skips when its program is missing), then the tests again
 #             under AddressSanitizer and UBSan; every stage runs, and the exit
@@ -9,7 +11,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps build build-asan test test-fast test-asan test-peers demo bench clean fuzz-smoke
+.PHONY: all deps build build-asan test test-fast test-asan test-peers demo pictures bench clean fuzz-smoke
 
 all: build
 
@@ -51,8 +53,15 @@ test: build deps $(ASAN_BUILD)/build.ninja
 fuzz-smoke: build-asan
 	bash tools/fuzz_smoke.sh $(ASAN_BUILD) 1000
 
-# The demo keeps its pictures of windows in docs/ (CV_DOCS_DIR).
+# The demo keeps its pictures of windows in $(BUILD)/demo (CV_DOCS_DIR), a
+# folder git does not track, so that a demo leaves the tree clean; `make
+# pictures` runs the same demo with the pictures going to docs/, the ones
+# the README shows (made only on request).
 demo: build
+	mkdir -p $(abspath $(BUILD))/demo
+	CV_DOCS_DIR=$(abspath $(BUILD))/demo $(BUILD)/bin/cvhost demo
+
+pictures: build
 	CV_DOCS_DIR=$(CURDIR)/docs $(BUILD)/bin/cvhost demo
 
 bench: build

@@ -9,6 +9,7 @@
 //     under the text) and exits with 1.
 //   form filter FILE --table T --field F --text 'TEXT'
 //     sets the filter text of field F of the link of table (or moniker) T
+//     (the tables opened as for data, so the filters of other fields stay)
 //     in the document FILE (an empty text removes it) and saves FILE; a
 //     refused text, an unknown table or field, or a failed save leave FILE
 //     as it was (the save replaces the file only when it was written whole).
@@ -121,19 +122,28 @@ int runFormFilter(CvHost &host, const CvArgs &args) {
   FORMMGR *doc = cvLoadOrNewForm(host, file, false, &opened);
   if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *l = FMTABLEFROMNAME(doc, cvAnsiOf(table).c_str(), 1);
   int rc = CV_EXIT_OK;
   uint16_t field = 0;
-  if (!l) {
+  // The tables open as a form opens them for data: the filters saved with
+  // the document become the links' structures, so that the copy changed
+  // below keeps the filters of the other fields.
+  const uint16_t flags = doc->docFlags, runMode = doc->runModeFlags;
+  doc->docFlags &= static_cast<uint16_t>(~DF_DESIGNMODE);
+  doc->runModeFlags |= RMF_TABLESOPENED;
+  uint16_t tablesOpened = FMOPENALLTABLES(doc);
+  TABLELINK *l = tablesOpened ? nullptr : FMTABLEFROMNAME(doc, cvAnsiOf(table).c_str(), 1);
+  if (tablesOpened) {
+    host.showPendingErrors();
+    rc = host.fail(tablesOpened, table);
+  } else if (!l) {
     rc = host.wrongArgs("--table " + table + ": nicht im Datenmodell");
-  } else if (uint16_t e = FMOPENTABLE(l, OT_NOINTERACTION)) {
-    rc = host.fail(e, table);
   } else if (!(field = FMFIELDNUMBER(l, cvAnsiOf(fieldName).c_str(), 0))) {
     rc = host.wrongArgs("--field " + fieldName + ": kein Feld von " + table);
   } else if (uint16_t e = setFieldFilter(host, doc, l, field, text, args.get("text", ""), rc); e && !rc) {
     rc = host.fail(e, fieldName);
   }
-  if (doc->dataModel) FMCLOSETABLE(doc->dataModel);
+  FMCLOSEALLTABLES(doc);
+  doc->docFlags = flags, doc->runModeFlags = runMode;
   if (!rc) rc = cvSaveForm(host, doc, file, text.empty() ? "Filter entfernt" : "Filter gespeichert");
   return cvCloseForm(host, doc, rc);
 }

@@ -170,6 +170,7 @@ int runFormNew(CvHost &host, const CvArgs &args) {
   bool print = args.has("print");
   const Kind *k = kindNamed(kind);
   if (!k) return host.wrongArgs("--kind form|report|script|library");
+  if (!file.empty()) file = cvSavedFileName(k->type, file);
   for (const std::string &spec : objects)
     if (int rc = cvCheckAnsiArgs(host, {spec})) return rc;
   if (int rc = file.empty() ? 0 : cvCheckAnsiArgs(host, {file})) return rc;

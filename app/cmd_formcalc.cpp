@@ -15,7 +15,8 @@
 // every field as "Wert NAME: TEXT" (NAME the field's name, "Feld K" for
 // the K-th unnamed one), calculated fields with the result of their
 // expression; a field of a table without records shows "(kein
-// Datensatz)", a value that cannot be had "(Fehler 0xCODE)".
+// Datensatz)", a value that cannot be had "(Fehler 0xCODE)", a calculated
+// value that cannot be computed (a division by zero) "#Fehler".
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 
@@ -150,6 +151,13 @@ int runFormValues(CvHost &host, const CvArgs &args) {
     std::string name = Rs2GetObjectName(f);
     if (name.empty()) name = "Feld " + std::to_string(++unnamed);
     TABLELINK *link = FFfield(f)->binding.kind == FR_FIELD ? FFfield(f)->binding.link : nullptr;
+    // A calculated value that cannot be computed shows the error text the
+    // field draws, not a blank.
+    const FORMFIELD *ff = FFfield(f);
+    if (!e && ff->binding.kind == FR_FORMULA && (ff->value.flags & RS2VF_ERROR) && !(text && *text)) {
+      SrvFree(text);
+      text = SrvStrDup("#Fehler");
+    }
     std::string shown = !e                                 ? std::string(text ? text : "")
                         : link && (link->state & RS_NOREC) ? std::string("(kein Datensatz)")
                                                            : "(Fehler 0x" + hex4(e) + ")";

@@ -87,6 +87,7 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
       else
         host.out("Bild: " + png);
     }
+    if (!out.empty()) out = cvSavedFileName(d->designType, out); // the name the save writes
     if (rc == CV_EXIT_OK && !out.empty()) rc = cvMayReplaceFile(host, out);
     if (rc == CV_EXIT_OK && !out.empty()) rc = cvSaveForm(host, d, out); // a failure's error is shown below
   }

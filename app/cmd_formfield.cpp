@@ -1,16 +1,20 @@
 // cvhost form add FILE --class field --table TABLE --field FIELD
 //                [--at X,Y] [--display plain|dropdown|list|radio|checkbox|labeled]
+//                [--values W1,W2,...]
 //
 // Adds a Field bound to a table field to a document file (a new form when
 // FILE does not exist) and saves it. The table joins the data model when
 // the model lacks it; it must open, and the field must be one of its
 // fields, else FILE stays as it was. The field goes to X,Y (twips, default
 // 720,720), as wide as its text (at least an inch) and one line high; --display sets its display type (default labeled).
+// --values gives a radio-button field one button per value and a check box
+// its off- and on-value (cmd_formadd_shapes.cpp).
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 #include <cvhost/formadd.h>
 
 #include "form_engine.h"
+#include "formadd_shapes.h"
 
 #include <cvwform.h>
 #include <fieldref.h>
@@ -109,6 +113,18 @@ uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, R
   return 0;
 }
 
+// The values of --values, split at the commas (1252 text).
+std::vector<std::string> splitValues(const CvArgs &args) {
+  std::vector<std::string> out;
+  std::string all = cvAnsiOf(args.get("values", "")), one;
+  for (char c : all + ",")
+    if (c == ',')
+      out.push_back(one), one.clear();
+    else
+      one += c;
+  return out;
+}
+
 int addFieldObject(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", "")),
                     fieldName = cvAnsiOf(args.get("field", "")), displayWord = args.get("display", "labeled");
@@ -138,6 +154,8 @@ int addFieldObject(CvHost &host, const CvArgs &args) {
     rc = host.fail(FMERR_BADFIELD, args.get("field", ""));
   else if ((e = addField(doc, link, n, display, at, &made)))
     rc = host.fail(e);
+  else if (args.has("values") && (e = cvSetFieldChoices(doc, made, display, splitValues(args))))
+    rc = host.fail(e, "--values");
   if (!rc) {
     RS2RECT r;
     Rs2GetObjectRect(made, &r);
@@ -206,7 +224,8 @@ CV_FORM_ADD_CLASS("field", "ein an ein Tabellenfeld gebundenes Feld", addFieldOb
                   {cvText("table", "TABELLE", "Tabelle des Feldes (kommt ins Datenmodell)"),
                    cvText("field", "FELD", "Feld der Tabelle"),
                    cvChoice("display", "plain|dropdown|list|radio|checkbox|labeled",
-                            "Anzeigeart (Standard labeled)")});
+                            "Anzeigeart (Standard labeled)"),
+                   cvText("values", "W1,W2,...", "radio: die Werte der Optionsfelder; checkbox: aus,an")});
 CV_DEMO_STEP(845,
              "Formulare: beschriftete und unbeschriftete Felder jedes Feldtyps von KUNDEN im Anzeigemodus",
              demoFormFields);

@@ -143,13 +143,13 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   std::string kind = args.get("kind", "form"), style = args.get("style", "lines");
   if (kind != "form" && kind != "report") return host.wrongArgs("--kind form|report (mit --table)");
   if (!args.count()) return host.wrongArgs("DATEI fehlt");
-  std::string file = args.operand(0);
+  bool report = kind == "report";
+  std::string file = cvSavedFileName(report ? DT_REPORT : DT_FORM, args.operand(0));
   if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
   if (int rc = cvMayReplaceFile(host, file)) return rc;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   Model model;
   if (int rc = buildModel(host, args, model)) return rc;
-  bool report = kind == "report";
   FMSETUP s{};
   pageOf(host, report, s);
   s.layoutFlags = report ? uint16_t(DL_QUICKREPORT) : kFormOptions;

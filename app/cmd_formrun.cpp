@@ -114,6 +114,7 @@ int waitStep(const CvInputStep &s, const std::string &script) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kWaitSeconds);
   const std::string path = cvToUtf8(s.text);
   while (!path.empty() && access(path.c_str(), F_OK) != 0) {
+    if (SrvInterruptRequested()) return CV_EXIT_FAILURE; // Ctrl-C ends the wait at the next poll
     if (std::chrono::steady_clock::now() > deadline)
       return scriptError(script, s.line,
                          "no file \"" + path + "\" after " + std::to_string(kWaitSeconds) + " s");
@@ -133,6 +134,15 @@ int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &s
   FDMDOACTION(d, nullptr, code);
   CvTestPumpUntilIdle(0);
   return CV_EXIT_OK;
+}
+
+// After Ctrl-C, or a record that could not be posted: the edit in progress
+// is dropped as the cancel action drops it, so that closing the window
+// (which leaves data mode by force) posts nothing.
+void dropPendingEdit(FORMMGR *d) {
+  if (!(d->runFlags & RF_RECORDLOCKED)) return;
+  FDMDOACTION(d, nullptr, ACT_CANCEL_RECORD);
+  CvTestPumpUntilIdle(0);
 }
 
 // Leaves data mode, posting the edited record; false when it stays.
@@ -169,6 +179,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   std::fflush(stdout);
   int rc = CV_EXIT_OK;
   for (const CvInputStep &s : CvAnswerScriptInput()) {
+    if (SrvInterruptRequested()) break;
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
     if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
@@ -179,10 +190,18 @@ int runFormRun(CvHost &host, const CvArgs &args) {
       break;
     }
   }
+  if (SrvInterruptRequested() && IsWindow(w) && documentOf(w) == d) {
+    dropPendingEdit(d);
+    rc = CV_EXIT_FAILURE; // nothing is saved; the host reports the break
+  }
   if (IsWindow(w) && documentOf(w) == d) {
-    if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) rc = CV_EXIT_FAILURE;
+    if (rc == CV_EXIT_OK && !leaveDataMode(host, d)) {
+      rc = CV_EXIT_FAILURE;
+      dropPendingEdit(d); // not posted, as printed: closing the window must not post it
+    }
     if (rc == CV_EXIT_OK) {
       FMDESIGNMODE(d);
+      if (!out.empty()) out = cvSavedFileName(d->designType, out); // the name the save writes
       if (!out.empty()) rc = cvMayReplaceFile(host, out);
       if (!out.empty() && rc == CV_EXIT_OK) rc = cvSaveForm(host, d, out);
     }

@@ -6,7 +6,7 @@
 // error prints its German text with its code and the command fails.
 //
 //   import [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1] [--sep C] [--quote C|none]
-//          [--charset ansi|oem] [--table-kind native|dbase] [--spec TABLE]
+//          [--charset ansi|oem|utf8] [--table-kind native|dbase] [--spec TABLE]
 //          [--range NAME|A1:C9] [--names]
 //          [--append] [--every-field-quoted] [--silent] FILE TABLE
 //   export [--type delimited|fixed|xls|wks|wk1|wkt|wt1|wb1|dos-table] [--sep C] [--quote C|none]
@@ -49,6 +49,15 @@ bool charOption(const std::string &v, char *out) {
   return true;
 }
 
+// Frees a request with what the library hung on it: the range list of a
+// sheet's scan (also the one a silent import makes itself) and a
+// notebook's style table.
+void freeRequest(TransferRequest *r) {
+  CLEANUPLINKEDLIST(nullptr, r);
+  SrvFree(r->styleTable);
+  SrvFree(r);
+}
+
 int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   std::string file, table, spec, error;
   if (!cvAnsiName(a.operand(import ? 0 : 1), &file, &error) ||
@@ -67,8 +76,7 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   std::snprintf(r->fileName, sizeof r->fileName, "%s", file.c_str());
   std::snprintf(r->tableName, sizeof r->tableName, "%s", table.c_str());
   auto bad = [&](const std::string &text) {
-    SrvFree(r->styleTable);
-    SrvFree(r);
+    freeRequest(r);
     return host.wrongArgs(text);
   };
   if (file.size() >= sizeof r->fileName || table.size() >= sizeof r->tableName) return bad("Name zu lang");
@@ -91,6 +99,8 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
   }
   for (const auto &t : kTypes)
     if (a.get("type") == t.name) r->fileType = t.type;
+  if (a.get("charset") == "utf8" && (!import || r->fileType != TFT_DELIMITED))
+    return bad("--charset utf8 gilt nur beim Import von Text mit Trennzeichen");
   // Text files have no row of names: --names would be silently ignored.
   if (a.has("names") && (r->fileType == TFT_DELIMITED || r->fileType == TFT_FIXED))
     return bad("--names gilt nur für Tabellenkalkulationen");
@@ -99,7 +109,8 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
     r->quote = 0;
   else if (a.has("quote") && !charOption(a.get("quote"), &r->quote))
     return bad("--quote: ein Zeichen oder none");
-  r->ansi = a.get("charset", "ansi") == "ansi" ? 1 : 0;
+  const std::string charset = a.get("charset", "ansi");
+  r->ansi = charset == "ansi" ? 1 : charset == "utf8" ? TRANSFER_CHARSET_UTF8 : 0;
   if (a.has("table-kind")) r->tableKind = a.get("table-kind") == "dbase" ? TTK_DBASE : TTK_NATIVE;
   if (a.has("spec")) {
     if (spec.size() >= sizeof r->specTable) return bad("--spec: Name zu lang");
@@ -115,16 +126,14 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
     if (rc == 1) return bad(rangeError);
     if (rc) {
       int shown = host.showPendingErrors();
-      SrvFree(r->styleTable);
-      SrvFree(r);
+      freeRequest(r);
       return shown == CV_EXIT_OK ? host.fail(uint16_t(rc)) : shown;
     }
   }
 
   host.frame().clearLog();
   uint16_t rc = import ? DOIMPORTENGINE(r) : DOEXPORTENGINE(r);
-  SrvFree(r->styleTable); // a notebook scan's style table
-  SrvFree(r);
+  freeRequest(r);
   if (rc == 1) {
     host.out(import ? "Abgebrochen: die vorhandene Tabelle bleibt unverändert."
                     : "Abgebrochen: die vorhandene Datei bleibt unverändert.");
@@ -135,10 +144,14 @@ int runTransfer(CvHost &host, const CvArgs &a, bool import) {
     if (shown == CV_EXIT_OK) return host.fail(rc);
     return shown;
   }
+  // Warnings posted along the transfer (records skipped, rows cut) mean
+  // that not everything arrived: they are shown in place of the success
+  // text, and the command fails.
+  uint16_t pending = 0;
+  SrvErrorPending(SrvErrorContextOf(frame), &pending);
+  if (pending) return host.showPendingErrors();
   std::string status = host.frame().statusText(0);
   if (!status.empty()) host.outAnsi(status.c_str());
-  // Warnings posted along a successful transfer (records skipped).
-  host.showPendingErrors();
   return CV_EXIT_OK;
 }
 
@@ -181,18 +194,22 @@ CV_HOST_COMMAND_SPEC(
     {.operands = "DATEI TABELLE",
      .min = 2,
      .max = 2,
-     .options = {cvChoice("type", CV_TRANSFER_TYPES, "Dateityp (Standard: nach der Endung, sonst delimited)"),
-                 cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
-                 cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
-                 cvChoice("charset", "ansi|oem", "Zeichensatz der Datei (Standard: ansi)"),
-                 cvChoice("table-kind", "native|dbase", "Art der neuen Tabelle"),
-                 cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: IMPORT.DB)"),
-                 cvText("range", "NAME|A1:C9",
-                        "Bereich eines Arbeitsblatts; im Notizbuch mit Seiten: A:A1:C:B10 oder A:A1..C:B10"),
-                 cvFlag("names", "die erste Zeile des Bereichs nennt die Felder"),
-                 cvFlag("append", "Datensätze an die vorhandene Tabelle anfügen"),
-                 cvFlag("every-field-quoted", "jedes Feld steht in Textbegrenzern"),
-                 cvFlag("silent", "ohne Fragen und Fortschrittsanzeige (Vorhandenes wird ersetzt)")}});
+     .options = {
+         cvChoice("type", CV_TRANSFER_TYPES, "Dateityp (Standard: nach der Endung, sonst delimited)"),
+         cvText("sep", "ZEICHEN", "Feldtrenner (tab für den Tabulator)"),
+         cvText("quote", "ZEICHEN", "Textbegrenzer, none für keinen"),
+         cvChoice("charset", "ansi|oem|utf8",
+                  "Zeichensatz der Datei (Standard: ansi; UTF-8 und UTF-16 werden am Byte-Order-Mark, "
+                  "UTF-8 auch ohne erkannt)"),
+         cvChoice("table-kind", "native|dbase", "Art der neuen Tabelle"),
+         cvText("spec", "TABELLE", "Feldlayout-Tabelle für festes Format (Standard: IMPORT.DB)"),
+         cvText("range", "NAME|A1:C9",
+                "Bereich eines Arbeitsblatts; im Notizbuch mit Seiten: A:A1:C:B10 oder A:A1..C:B10"),
+         cvFlag("names", "die erste Zeile des Bereichs nennt die Felder"),
+         cvFlag("append", "Datensätze an die vorhandene Tabelle anfügen (ganz oder gar nicht; übersprungene "
+                          "Datensätze werden gezählt, Ausgang 1)"),
+         cvFlag("every-field-quoted", "jedes Feld steht in Textbegrenzern"),
+         cvFlag("silent", "ohne Fragen und Fortschrittsanzeige (Vorhandenes wird ersetzt)")}});
 CV_HOST_COMMAND_SPEC(
     "export", "Tabelle in eine Textdatei oder ein Arbeitsblatt exportieren", runExport,
     {.operands = "TABELLE DATEI",

@@ -79,20 +79,54 @@ uint16_t handleAt(FORMMGR *d, void *o, RS2POINT p) {
   return 0;
 }
 
-// Moves or sizes one object by the drag, as a position property does.
-void applyDrag(void *o, uint16_t zone, RS2POINT delta) {
-  RS2RECT r;
-  auto drag = slot<FO_DRAGRECT>(o, FO_dragRect);
-  if (!drag || !drag(o, zone, &delta, &r)) return;
-  Rs2InvalidateObject(o, 0, 0);
+void setRect(void *o, const RS2RECT &r) {
   if (RS2OBJECT *c = Rs2Head(o)->container) {
-    if (auto place = slot<RS2_PLACECHILD>(c, FO_placeChild)) place(c, o, &delta, &r, 1);
     if (auto set = slot<RS2_SETCHILDRECT>(c, FO_setChildRect)) set(c, o, &r);
   } else {
     Rs2SetObjectRect(o, &r);
   }
+}
+
+// A handle dragged across the opposite edge: the object learns of its new
+// rectangle while the resize lasts (a Line's end then keeps following the
+// handle), and the rectangle is made normal again.
+void normalizeAfterResize(FORMMGR *d, void *o, const RS2RECT &old) {
+  RS2RECT r;
+  Rs2GetObjectRect(o, &r);
+  if (r.right >= r.left && r.bottom >= r.top) return;
+  uint16_t saved = d ? d->designState : 0;
+  if (d) d->designState |= DS_RESIZING;
+  RS2RECT before = old;
+  if (auto sized = slot<FO_SIZECHANGED>(o, FO_sizeChanged)) sized(o, &before);
+  if (d) d->designState = saved;
+  Rs2NormalizeRect(&r);
+  setRect(o, r);
+}
+
+// Moves or sizes one object by the drag, as a position property does.
+void applyDrag(FORMMGR *d, void *o, uint16_t zone, RS2POINT delta) {
+  RS2RECT r, old;
+  Rs2GetObjectRect(o, &old);
+  auto drag = slot<FO_DRAGRECT>(o, FO_dragRect);
+  if (!drag || !drag(o, zone, &delta, &r)) return;
+  Rs2InvalidateObject(o, 0, 0);
+  if (RS2OBJECT *c = Rs2Head(o)->container)
+    if (auto place = slot<RS2_PLACECHILD>(c, FO_placeChild)) place(c, o, &delta, &r, 1);
+  setRect(o, r);
+  if (zone != ZONE_BODY) normalizeAfterResize(d, o, old);
   FMAUTOEMBEDSELF(o, 2, nullptr);
   Rs2InvalidateObject(o, 0, 0);
+}
+
+// The handle under the point of a selected object: the object's own zone
+// test when it draws handles of its own (a Line has only its two ends),
+// else the handles of its rectangle.
+uint16_t pressedHandle(FORMMGR *d, void *o, RS2POINT p) {
+  if (Rs2Head(o)->cls->id != CID_LINE) return handleAt(d, o, p);
+  uint16_t zone = 0;
+  auto hz = slot<FO_HITZONE>(o, FO_hitTestZone);
+  if (!hz || hz(o, &p, &zone) != o) return 0;
+  return zone >= ZONE_TOPLEFT && zone <= ZONE_LEFT ? zone : 0;
 }
 
 void pressed(FORMMGR *d, Press &p) {
@@ -108,7 +142,7 @@ void pressed(FORMMGR *d, Press &p) {
     return;
   }
   if (selected(o))
-    if (uint16_t h = handleAt(d, o, p.at)) p.zone = h;
+    if (uint16_t h = pressedHandle(d, o, p.at)) p.zone = h;
   if (p.shift) {
     FOBSELECT(o, selected(o) ? SELMODE_OFF : SELMODE_ON);
     p.object = nullptr; // Shift changes the selection only
@@ -151,7 +185,7 @@ void released(FORMMGR *d, Press &p, RS2POINT at) {
   }
   uint16_t zone = p.zone >= ZONE_TOPLEFT && p.zone <= ZONE_LEFT ? p.zone : uint16_t(ZONE_BODY);
   for (void *o : moving)
-    if (Rs2IsLiveObject(o)) applyDrag(o, zone, delta);
+    if (Rs2IsLiveObject(o)) applyDrag(d, o, zone, delta);
   FMSETCHANGED(d, 1);
   InvalidateRect(reinterpret_cast<HWND>(d->window), nullptr, TRUE);
 }

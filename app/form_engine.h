@@ -25,6 +25,7 @@
 #include <initializer_list>
 #include <sys/stat.h>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 // false when the window class or the classes could not be registered.
@@ -129,15 +130,47 @@ inline bool cvHasMethods(FORMMGR *doc) {
   return e != 0 || size > 0;
 }
 
-// Saves the document under file and prints "<done>: file". A name with
+// A new document file over an existing one replaces it only when the
+// question "Datei bereits vorhanden. Überschreiben?" is answered OK (the
+// answer script, or --yes): 0 go on, else the exit code (the file stays).
+inline int cvMayReplaceFile(CvHost &host, const std::string &file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return CV_EXIT_OK;
+  if (MessageBox(host.frameWindow(), cvToAnsi("Datei bereits vorhanden. Überschreiben?").c_str(),
+                 cvToAnsi("Warnung").c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK)
+    return CV_EXIT_OK;
+  host.out("Abgebrochen: die vorhandene Datei bleibt unverändert.");
+  return CV_EXIT_FAILURE;
+}
+
+// The name a save of a document of designType under file writes: a code
+// file carries the extension of its design type (a report given "b.fsl" is
+// saved as "b.rsl"), any other name is written as given. Every command
+// prints, and asks about, this name.
+inline std::string cvSavedFileName(uint16_t designType, const std::string &file) {
+  if (FMTYPEFROMEXTENSION(SrvPathExtension(cvAnsiOf(file).c_str())) != FMKIND_CODEFILE) return file;
+  char ext[16];
+  FMEXTENSIONFROMTYPE(designType, FMKIND_CODEFILE, ext);
+  size_t slash = file.rfind('/'), dot = file.rfind('.');
+  if (!*ext || dot == std::string::npos || (slash != std::string::npos && dot < slash)) return file;
+  std::string cur = file.substr(dot + 1);
+  return strcasecmp(cur.c_str(), ext) == 0 ? file : file.substr(0, dot + 1) + ext;
+}
+
+// Saves the document under the name cvSavedFileName gives for named (asking
+// first when that is another, existing file) and prints "<done>: file". A name with
 // the code-file extension keeps the design with its methods (SAVEDESIGNAS);
 // any other name is a plain container (SAVEFORM), which holds the design
 // alone, so a document with methods is refused there rather than saved
 // without them. CV_EXIT_FAILURE when the save failed (its errors shown,
 // naming the file), the usage code when a container would drop methods or
 // 1252 cannot hold the name.
-inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &file, const char *done = "Gespeichert") {
+inline int cvSaveForm(CvHost &host, FORMMGR *doc, const std::string &named,
+                      const char *done = "Gespeichert") {
+  const std::string file = cvSavedFileName(doc->designType, named);
   if (int rc = cvCheckAnsiArgs(host, {file})) return rc;
+  if (file != named)
+    if (int rc = cvMayReplaceFile(host, file)) return rc;
   const std::string ansi = cvAnsiOf(file);
   const bool codeFile = FMTYPEFROMEXTENSION(SrvPathExtension(ansi.c_str())) == FMKIND_CODEFILE;
   if (!codeFile && cvHasMethods(doc))
@@ -208,19 +241,6 @@ inline int cvOpensForData(CvHost &host, FORMMGR *doc, const std::string &what) {
   if (!e) return CV_EXIT_OK;
   host.showPendingErrors();
   return host.fail(e, what);
-}
-
-// A new document file over an existing one replaces it only when the
-// question "Datei bereits vorhanden. Überschreiben?" is answered OK (the
-// answer script, or --yes): 0 go on, else the exit code (the file stays).
-inline int cvMayReplaceFile(CvHost &host, const std::string &file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return CV_EXIT_OK;
-  if (MessageBox(host.frameWindow(), cvToAnsi("Datei bereits vorhanden. Überschreiben?").c_str(),
-                 cvToAnsi("Warnung").c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDOK)
-    return CV_EXIT_OK;
-  host.out("Abgebrochen: die vorhandene Datei bleibt unverändert.");
-  return CV_EXIT_FAILURE;
 }
 
 // The end of a command on a document: the document goes, pending errors

@@ -109,7 +109,8 @@ TEST_F(HostConventions, CtrlCLeavesNothingHalfWritten) {
   // first file (its build table or file, lock or journal), so that also a
   // job of a few tenths of a second is caught in the middle.
   const char *cases[] = {"import --sep ';' big.txt NEU.DB", "table load L.DB big.tsv",
-                         "export BIG.DB out.txt", "export --yes --type wk1 BIG.DB out.wk1"};
+                         "import --yes --append --sep ';' big.txt L.DB", "export BIG.DB out.txt",
+                         "export --yes --type wk1 BIG.DB out.wk1"};
   for (const char *args : cases) {
     // The shell ends in exec, so the signal reaches cvhost itself.
     std::string cmd = command(args, env()) + " >/dev/null 2>&1";

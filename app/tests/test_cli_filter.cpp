@@ -64,4 +64,17 @@ TEST_F(HostFilter, FormFilterIsSavedShownAndApplied) {
   EXPECT_NE(r.out.find("Cursor offen, 3 Datensätze"), std::string::npos) << r.out;
 }
 
+// A filter on a second field keeps the one saved on the first: the saved
+// filters are the link's when the command changes them.
+TEST_F(HostFilter, ASecondFieldsFilterKeepsTheFirst) {
+  ASSERT_EQ(run("form new a.fsl --table AUFTRAG").code, 0);
+  ASSERT_EQ(run("form filter a.fsl --table AUFTRAG --field Nr --text '>= 2'").code, 0);
+  ASSERT_EQ(run("form filter a.fsl --table AUFTRAG --field Betrag --text '< 100'").code, 0);
+  CvhostResult r = run("form tables a.fsl");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Filter Nr: >= 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Filter Betrag: < 100"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 Datensätze"), std::string::npos) << r.out;
+}
+
 } // namespace

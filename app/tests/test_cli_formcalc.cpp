@@ -58,3 +58,47 @@ TEST_F(HostFormCalc, ARefusedExpressionLeavesTheFileAlone) {
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(r.out.find("Codedatei"), std::string::npos) << r.out;
 }
+
+// A calculation of special values alone changes with the record; one that
+// cannot be computed shows its error text, never a blank.
+TEST_F(HostFormCalc, SpecialValuesFollowTheRecordAndADivisionByZeroIsAnError) {
+  ASSERT_EQ(run("form calc a.fsl --expr '@Datensatz' --name Nummer", env()).code, 0);
+  ASSERT_EQ(run("form calc a.fsl --expr 'Betrag / 0' --name Quote", env()).code, 0);
+  struct Case {
+    int record;
+    const char *number, *quote;
+  } cases[] = {{1, "Wert Nummer: 1\n", "Wert Quote: #Fehler\n"},
+               {2, "Wert Nummer: 2\n", "Wert Quote: #Fehler\n"},
+               {3, "Wert Nummer: 3\n", "Wert Quote: #Fehler\n"}};
+  for (const Case &c : cases) {
+    CvhostResult r = run("form values a.fsl --record " + std::to_string(c.record), env());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.number), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.quote), std::string::npos) << r.out;
+  }
+}
+
+// A money field shows the money format of [intl] (currency and its
+// places), whether placed by form add or by the default layout.
+TEST_F(HostFormCalc, MoneyFieldsShowTheMoneyFormat) {
+  ASSERT_EQ(run("table create KASSE.DB Nr:I Preis:$ --key 1", env()).code, 0);
+  write("kasse.txt", "Nr\tPreis\n1\t188.6\n2\t707\n");
+  ASSERT_EQ(run("table load KASSE.DB kasse.txt", env()).code, 0);
+  ASSERT_EQ(run("form add k.fsl --table KASSE --field Preis --display plain", env()).code, 0);
+  ASSERT_EQ(run("form new l.fsl --table KASSE", env()).code, 0);
+  struct Case {
+    const char *intl, *args, *shown;
+  } cases[] = {
+      {"", "form values k.fsl", "Wert Preis: 188,60 DM\n"},
+      {"", "form values l.fsl --record 2", "Wert Preis: 707,00 DM\n"},
+      {"[intl]\nsCurrency=EUR\niCurrency=3\niCurrDigits=3\n", "form values k.fsl",
+       "Wert Preis: 188,600 EUR\n"},
+  };
+  for (const Case &c : cases) {
+    std::filesystem::create_directories(windir());
+    write("win/WIN.INI", c.intl);
+    CvhostResult r = run(c.args, env());
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.shown), std::string::npos) << c.intl << c.args << "\n" << r.out;
+  }
+}

@@ -6,6 +6,7 @@
 #include "cli_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -66,6 +67,29 @@ TEST_F(FormDesignCli, AMissingObjectOrABadLineStopsTheScript) {
   write("b.txt", "key Hyper+Q\n");
   EXPECT_EQ(run("form design Entwurf.fsv --script b.txt").code, 2);
   EXPECT_EQ(run("form design Entwurf.fsv").code, 2) << "--script is required";
+}
+
+// A field of ARTIKEL pasted into the order records of a master/detail form
+// is refused (0x845A): the saved design's data model keeps the tables it
+// had, without ARTIKEL.
+TEST_F(FormDesignCli, ARefusedPasteAddsNoTable) {
+  std::filesystem::create_directory(dir / "rt");
+  std::filesystem::permissions(dir / "rt", std::filesystem::perms::owner_all);
+  const std::string clip = "CV_RUNTIME_DIR='" + (dir / "rt").string() + "'";
+  ASSERT_EQ(run("table create KUNDEN.DB Kundennr:I Name:A20 --key 1").code, 0);
+  ASSERT_EQ(run("table create AUFTRAG.DB Kundennr:I Auftrag:I Menge:I --key 2").code, 0);
+  ASSERT_EQ(run("table create ARTIKEL.DB Art:I Preis:I --key 1").code, 0);
+  ASSERT_EQ(run("form new m.fsl --table KUNDEN --detail AUFTRAG --on Kundennr=Kundennr").code, 0);
+  ASSERT_EQ(run("form new art.fsl --table ARTIKEL").code, 0);
+  write("c.txt", "click \"Preis\"\nkey Ctrl+C\n");
+  ASSERT_EQ(run("form design art.fsl --script c.txt", clip).code, 0);
+  write("v.txt", "click 500,1200\nkey Ctrl+V\n"); // the detail's field Kundennr in the table frame
+  CvhostResult r = run("form design m.fsl --script v.txt --save m2.fsl", clip);
+  EXPECT_NE(r.out.find("0x845A"), std::string::npos) << r.out;
+  CvhostResult tables = run("form tables m2.fsl");
+  ASSERT_EQ(tables.code, 0) << tables.out;
+  EXPECT_EQ(tables.out.find("ARTIKEL"), std::string::npos) << tables.out;
+  EXPECT_NE(tables.out.find("AUFTRAG.DB"), std::string::npos) << tables.out;
 }
 
 } // namespace

@@ -93,14 +93,17 @@ std::string asShown(char type, const std::string &dumped) {
   case '@': return date(dumped.substr(0, 10)) + dumped.substr(10);
   case 'L': return dumped == "True" ? "Wahr" : "Falsch";
   case 'M': return "[MEMO] . . . "; // a memo without an in-record part shows its mark
-  case 'N': {
+  case 'N':
+  case '$': {
     size_t dot = dumped.find('.');
-    std::string whole = dumped.substr(0, dot), shown;
+    std::string whole = dumped.substr(0, dot), shown,
+                places = dot == std::string::npos ? "" : dumped.substr(dot + 1);
     for (size_t i = 0; i < whole.size(); ++i) {
       if (i && (whole.size() - i) % 3 == 0) shown += '.';
       shown += whole[i];
     }
-    return dot == std::string::npos ? shown : shown + "," + dumped.substr(dot + 1);
+    if (type == '$') return shown + "," + (places + "00").substr(0, 2) + " DM"; // money: two places, currency
+    return places.empty() ? shown : shown + "," + places;
   }
   default: return dumped;
   }
@@ -113,8 +116,8 @@ std::string asShown(char type, const std::string &dumped) {
 // gives (in the display formats); the memo draws its mark.
 TEST_F(HostFormFieldTypes, TheDrawnTextsAreTheFirstRecordsValues) {
   // How each field shows (the table's order): '=' as dumped, N a number
-  // (also money and BCD), D a date, L logical, @ a timestamp, M a memo.
-  const char kinds[] = "==DL=NNN=@M";
+  // (also BCD), $ money, D a date, L logical, @ a timestamp, M a memo.
+  const char kinds[] = "==DL=$NN=@M";
   std::vector<std::vector<std::string>> rows = dump();
   ASSERT_GE(rows.size(), 2u);
   const std::vector<std::string> &names = rows[0], &values = rows[1];

@@ -95,6 +95,30 @@ TEST_F(FormRunCli, AFieldRefusingToBeLeftEmptyKeepsTheRecordUnposted) {
   EXPECT_EQ(records(), 3);
 }
 
+// The validation example of docs/language.md on a record that has a name:
+// the method sees the name the user has just deleted, refuses, and the
+// record keeps its name.
+TEST_F(FormRunCli, ACanDepartMethodSeesTheValueBeingEdited) {
+  write("leer.txt", "// Ohne Namen geht es nicht weiter\n"
+                    "if Name = \"\" then\n"
+                    "  message \"Bitte einen Namen eingeben.\", \"Kunden\"\n"
+                    "  refuse\n"
+                    "end if\n");
+  ASSERT_EQ(run("form code k.fsl --object Name --event CanDepart --text leer.txt").code, 0);
+  write("s.txt", "key F9\n"
+                 "key Tab\n"
+                 "key Delete\n"
+                 "key Tab\n");
+  CvhostResult r = run("form run k.fsl --script s.txt");
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("Bitte einen Namen eingeben."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Zeile 4: KUNDEN.DB: Datensatz 1 von 3, gesperrt | Editieren | Feld \"Name\""),
+            std::string::npos)
+      << "the focus stays on the emptied field\n"
+      << r.out;
+  EXPECT_NE(run("table dump KUNDEN.DB").out.find("1\tAnna"), std::string::npos);
+}
+
 // The script's texts are 1252, the file's name on disk UTF-8: a wait for
 // a file named with umlauts sees it (it once waited its 30 seconds).
 TEST_F(FormRunCli, AWaitForAFileNamedWithUmlautsSeesIt) {
@@ -103,6 +127,25 @@ TEST_F(FormRunCli, AWaitForAFileNamedWithUmlautsSeesIt) {
   CvhostResult r = run("form run k.fsl --script s.txt");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 2 von 3"), std::string::npos) << r.out;
+}
+
+// Ctrl-C while a wait line waits for a file that never comes: the break is
+// seen at the next poll (not after the wait's 30 seconds), the half-typed
+// name is dropped as a cancel drops it, and the table keeps its record.
+TEST_F(FormRunCli, CtrlCDuringAWaitDropsTheHalfTypedRecord) {
+  write("s.txt", "key F9\n"
+                 "key Tab\n"
+                 "text \"Zorro\"\n"
+                 "wait \"nie.flag\"\n");
+  const std::string started = "for i in $(seq 200); do grep -q 'Zeile 3' out.txt && break; sleep 0.05; done";
+  CvhostResult r =
+      shell("cd '" + dir.string() + "' && { (" + command("form run k.fsl --script s.txt", "") +
+            ") >out.txt 2>&1 & pid=$!; " + started + "; kill -INT $pid; wait $pid; echo rc=$?; }");
+  EXPECT_NE(r.out.find("rc=130"), std::string::npos) << r.out << read("out.txt");
+  EXPECT_NE(read("out.txt").find("abgebrochen (Strg+C)"), std::string::npos) << read("out.txt");
+  std::string table = run("table dump KUNDEN.DB").out;
+  EXPECT_EQ(table.find("Zorro"), std::string::npos) << table;
+  EXPECT_NE(table.find("1\tAnna"), std::string::npos) << table;
 }
 
 TEST_F(FormRunCli, RenderInDataModeDrawsARecord) {

@@ -64,3 +64,33 @@ TEST_F(FormRunRecords, PostWithoutALockIsRefused) {
 }
 
 } // namespace
+
+// A master/detail form: KUNDEN with its AUFTRAG records in a table frame.
+class FormRunMasterDetail : public CvhostTest {
+ protected:
+  void SetUp() override {
+    CvhostTest::SetUp();
+    kundenForm({"Anna", "Bernd"});
+    ASSERT_EQ(run("table create AUFTRAG.DB Kundennr:I Auftrag:I Menge:I --key 2").code, 0);
+    write("a.tsv", "Kundennr\tAuftrag\tMenge\n1\t10\t5\n2\t11\t7\n");
+    ASSERT_EQ(run("table load AUFTRAG.DB a.tsv").code, 0);
+    CvhostResult r = run("form new m.fsl --table KUNDEN --detail AUFTRAG --on Kundennr=Kundennr");
+    ASSERT_EQ(r.code, 0) << r.out;
+  }
+};
+
+// The new master record starts blank, as on a single-table form: nothing
+// of the record shown before is copied into it.
+TEST_F(FormRunMasterDetail, InsertOnTheMasterStartsABlankRecord) {
+  write("s.txt", "key F9\n"
+                 "action INSERT_RECORD\n"
+                 "text \"7\"\n"
+                 "action POST_RECORD\n");
+  CvhostResult r = run("form run m.fsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: KUNDEN.DB: Datensatz 1 von 3, neu, gesperrt"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("einfügen. | Werte: , \n"), std::string::npos) << r.out;
+  std::string table = run("table dump KUNDEN.DB").out;
+  EXPECT_NE(table.find("7\t\n"), std::string::npos) << table;
+  EXPECT_EQ(table.find("7\tAnna"), std::string::npos) << table;
+}

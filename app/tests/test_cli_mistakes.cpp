@@ -153,7 +153,7 @@ TEST_F(NewUserMistakes, ANewDocumentOverAnExistingFileIsAsked) {
     const char *answer;
   } cases[] = {
       {"form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
-      {"form new k.fsl --kind report", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
+      {"form new k.fsl --object Box:0,0,100,100", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
       {"--answers cancel.txt form new k.fsl --table KÜNDEN", 1, "-> Abbrechen (Antwortdatei)"},
       {"form convert leer.fsl --to report k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},
       {"form run leer.fsl --script s.txt --save k.fsl", 1, "-> Abbrechen (ohne Antwort: nicht bestätigt)"},

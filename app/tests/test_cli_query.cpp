@@ -100,4 +100,17 @@ TEST_F(SummaryCommand, WritesTheCrosstabOfATable) {
   for (const std::string &f : files()) EXPECT_NE(f.substr(0, 2), "__") << f; // no private table left
 }
 
+// Column values that differ only in the case of a non-ASCII letter are two
+// columns: their names are made distinct by the engine's own upper-casing,
+// under which the engine compares field names.
+TEST_F(SummaryCommand, ColumnValuesDifferingInTheCaseOfAnUmlautAreTwoColumns) {
+  ASSERT_EQ(run("table create V Ort:A12 Art:A10 Menge:I", env()).code, 0);
+  write("v.txt", "Ort\tArt\tMenge\nZug\tzoë\t1\nBern\tZOË\t2\n");
+  ASSERT_EQ(run("table load V v.txt", env()).code, 0);
+  CvhostResult r = run("query summary V --row Ort --column Art --value sum:Menge --answer K", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string table = run("table dump K", env()).out;
+  EXPECT_EQ(table.substr(0, table.find('\n')), "Kategorie 1\tZOË\tzoë1") << table;
+}
+
 } // namespace

@@ -51,6 +51,46 @@ class TableCommand : public ::testing::Test {
   std::string dir_, exe_;
 };
 
+// A dBASE file as other programs write it: version byte, one field, one
+// record of that field's text.
+std::string rawDbf(uint8_t version, char type, uint8_t width, const std::string &value) {
+  std::string h(32, '\0');
+  h[0] = char(version);
+  h[4] = 1; // one record
+  const uint16_t headLen = 32 + 32 + 1, recLen = uint16_t(1 + width);
+  h[8] = char(headLen & 0xFF), h[9] = char(headLen >> 8);
+  h[10] = char(recLen & 0xFF), h[11] = char(recLen >> 8);
+  std::string d(32, '\0');
+  d.replace(0, 4, "WERT");
+  d[11] = type;
+  d[16] = char(width);
+  std::string rec = " " + std::string(width - value.size(), ' ') + value;
+  return h + d + "\x0D" + rec + "\x1A";
+}
+
+// dBASE files that other readers read are read, and those that are not
+// read say what they are: the memo file that is missing, the kind of table.
+TEST_F(TableCommand, DbaseFilesOfOtherProgramsAreReadOrNamed) {
+  std::string out;
+  file("BREIT.DBF", rawDbf(0x03, 'N', 63, "12345"));
+  ASSERT_EQ(run("table dump BREIT.DBF", &out), 0) << errors();
+  EXPECT_EQ(out, "WERT\n12345\n");
+  const struct {
+    const char *name;
+    std::string bytes;
+    const char *said;
+  } cases[] = {
+      {"MEMO.DBF", rawDbf(0x83, 'M', 10, "1"), "Die Memodatei (.DBT) der dBASE-Tabelle fehlt."},
+      {"FOX.DBF", rawDbf(0x30, 'C', 4, "abcd"), "FoxPro-Tabellen werden nicht gelesen"},
+      {"SIEBEN.DBF", rawDbf(0x04, 'C', 4, "abcd"), "dBASE-7-Tabellen werden nicht gelesen"},
+  };
+  for (const auto &c : cases) {
+    file(c.name, c.bytes);
+    EXPECT_EQ(run(std::string("table dump ") + c.name, &out), 1) << c.name;
+    EXPECT_NE(errors().find(c.said), std::string::npos) << c.name << ": " << errors();
+  }
+}
+
 TEST_F(TableCommand, LoadAndDumpRoundTripEveryType) {
   ASSERT_EQ(run("table create ALLES Nr:I Name:A12 Preis:$ Zahl:N Datum:D Zeit:T Stempel:@ Ja:L Klein:S "
                 "Bcd:#10.2 Notiz:M Bild:G Roh:Y2 --key 1"),

@@ -128,8 +128,23 @@ class HostViewer : public ::testing::Test {
   std::unique_ptr<TestHost> host_;
 };
 
+// A silent import of a worksheet scans its ranges itself: the list it
+// hangs on the request goes with the request.
+TEST_F(HostViewer, SilentSheetImportLeavesNoBlockAllocated) {
+  const unsigned char wk1[] = {0x00, 0x00, 0x02, 0x00, 0x06, 0x04,                         // BOF
+                               0x06, 0x00, 0x08, 0x00, 0,    0,    0, 0, 0, 0,    0,    0, // RANGE A1:A1
+                               0x0D, 0x00, 0x07, 0x00, 0xFF, 0,    0, 0, 0, 0x07, 0x00,    // INTEGER A1 7
+                               0x01, 0x00, 0x00, 0x00};                                    // EOF
+  std::ofstream(dir_ + "/work/s.wk1", std::ios::binary)
+      .write(reinterpret_cast<const char *>(wk1), sizeof wk1);
+  ASSERT_EQ(run({"import", "--silent", "s.wk1", "S.DB"}), CV_EXIT_OK) << host_->errors;
+  const size_t before = SrvAllocatedBlocks();
+  ASSERT_EQ(run({"import", "--silent", "s.wk1", "S.DB"}), CV_EXIT_OK) << host_->errors;
+  EXPECT_EQ(SrvAllocatedBlocks(), before);
+}
+
 TEST_F(HostViewer, ImportWhileTheViewerIsOpenShowsTheNewTable) {
-  std::ofstream(dir_ + "/work/kunden.txt") << "\"Meier\",\"Berlin\"\n\"Schulze\",\"Bonn\"\n";
+  std::ofstream(dir_ + "/work/kunden.txt") << "\"Meier\"\n\"Schulze\"\n";
   HWND viewer = openViewer();
   ASSERT_NE(viewer, nullptr);
   EXPECT_EQ(listed(viewer), (std::vector<std::string>{"kunden.txt"}));

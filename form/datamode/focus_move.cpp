@@ -23,6 +23,7 @@
 
 #include "cvwform.h"
 #include "fmdesign.h"
+#include "fmeditor.h"
 #include "fmservices.h"
 #include "fmhooks.h"
 
@@ -165,6 +166,15 @@ uint16_t selectInstead(FORMMGR *d, void *target) {
   return 0;
 }
 
+// The value being edited in a field that is left goes into the record
+// before the can-depart methods run, so that they see what the user typed
+// (a method refusing an empty name sees the name emptied). A value the
+// field refuses keeps the focus there, as the built-in step would.
+uint16_t commitEdit(void *from, uint16_t reason) {
+  if (reason == JOVMR_ROWMOVE || !FOisKind(from, CID_FIELD)) return 0;
+  return FFcanDepart(FMobj(from), 1);
+}
+
 uint16_t moveSteps(const Move &m, void *from, void *target, uint16_t reason) {
   FORMMGR *d = m.d;
   if (d->docFlags & DF_DESIGNMODE) return selectInstead(d, target);
@@ -227,6 +237,7 @@ uint16_t JOVMOVETO(FORMMGR *d, void *target, uint16_t reason) {
 uint16_t JOVCANDEPART(void *from, void *common, void *target, uint16_t reason) {
   FORMMGR *d = stepDocument(target, from);
   if (!from || !d) return 0;
+  if (uint16_t r = commitEdit(from, reason)) return r;
   Move m(d);
   EVENTPACKET p;
   Rs2InitMovePacket(&p, reason, target ? target : JOVdocumentOf(from));
@@ -310,6 +321,7 @@ uint16_t JOVcanLeaveAll(FORMMGR *d) {
   EVENTPACKET p;
   Rs2InitMovePacket(&p, JOVMR_LEAVEALL, d);
   void *x = d->activeObject && alive(d->activeObject) ? d->activeObject : d;
+  if (uint16_t r = commitEdit(x, JOVMR_LEAVEALL)) return r;
   for (; x; x = up(x)) {
     if (uint16_t r = low(Move(d).deliver(x, JOVEV_CANDEPART, &p))) return r;
     if (!alive(d) || !alive(x)) return FMERR_FOCUSREFUSED;

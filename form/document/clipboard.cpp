@@ -209,10 +209,9 @@ uint16_t pasteCode(FORMMGR *d, void *obj, uint16_t code) {
     if (!design(d)) return FMERR_NOPASTE;
     SRVSTREAM *st = streamOf(GetClipboardData(formatOf(code)));
     if (!st) return FMERR_NOPASTE;
-    void *top = nullptr;
-    uint16_t e = FMreadClipContainer(d, st, &top);
+    uint16_t e = FMpasteClipContainer(d, st, obj);
     SrvStreamClose(st);
-    return e ? e : FMpasteObjects(d, obj, top);
+    return e;
   }
   SRVSTREAM *st = nullptr;
   uintptr_t handles[2] = {0, 0};
@@ -347,7 +346,8 @@ extern "C" uint16_t FMcutCopyPaste(FORMMGR *d, uint16_t command) {
   }
 }
 
-uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top) {
+uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top, uint16_t *pastedCount) {
+  if (pastedCount) *pastedCount = 0;
   if (!d || !top) return SRVERR_FAILED;
   void *container =
       target && !isDoc(target) && FOisFormObj(target) && (FMobj(target)->foFlags & FOF_CONTAINER)
@@ -377,6 +377,7 @@ uint16_t FMpasteObjects(FORMMGR *d, void *target, void *top) {
       continue;
     }
     selectObject(o);
+    if (pastedCount) ++*pastedCount;
   }
   if (temporary) Rs2DestroyObject(top);
   return e;

@@ -387,6 +387,19 @@ uint16_t FMreadClipContainer(FORMMGR *d, SRVSTREAM *st, void **out) {
   return e;
 }
 
+uint16_t FMpasteClipContainer(FORMMGR *d, SRVSTREAM *st, void *target) {
+  if (!d || !st) return SRVERR_FAILED;
+  ModelGuard model(d);
+  void *top = nullptr;
+  uint16_t e = readContainer(d, st, &top, model);
+  SrvFontTableEndLoad();
+  SrvFormatTableEndLoad();
+  uint16_t pasted = 0;
+  if (!e) e = FMpasteObjects(d, target, top, &pasted);
+  if (e && !pasted) model.restore(); // nothing went in: the tables it brought go again
+  return e;
+}
+
 uint16_t FMSAVENATIVERICHTEXT(void *object, SRVSTREAM *stream) {
   FORMMGR *d = FOdocumentOf(object);
   if (!d) return SRVERR_FAILED;

@@ -102,7 +102,13 @@ uint16_t FMreadClipContainer(FORMMGR *document, SRVSTREAM *stream, void **out);
 // Pasting the objects of a container into a container of the document:
 // a temporary group's children go in at their places, any other top object
 // as it is; the pasted objects end up selected. 0 or an error code.
-uint16_t FMpasteObjects(FORMMGR *document, void *target, void *top);
+// pasted (when given) gets the number of objects that went in.
+uint16_t FMpasteObjects(FORMMGR *document, void *target, void *top, uint16_t *pasted = nullptr);
+// A paste of the container in the stream into target: the reader, then
+// FMpasteObjects. A paste that refuses every object (FMERR_EMBEDDATA, no
+// container to take it) leaves the document's data model as it was before
+// the read, as a failed read does. 0 or the error code.
+uint16_t FMpasteClipContainer(FORMMGR *document, SRVSTREAM *stream, void *target);
 
 // Data-model records of the clipboard: the table-link layer's
 // FMsaveClipDataModel and FMloadClipDataModel (datamodel.h).

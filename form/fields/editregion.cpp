@@ -151,7 +151,7 @@ uint16_t EditRegion_draw(void *self, const RS2RECT *rect) {
     if (FFinDesign(f))
       FMfieldRefDisplayName(&f->binding, text, sizeof text, 0x0BEC);
     else
-      FFgetValueText(&f->obj, text, sizeof text);
+      FFshownValueText(&f->obj, text, sizeof text);
     if (*text) {
       int32_t in[4] = {inner.left, inner.top, inner.right, inner.bottom}, dev[4];
       Rs2FormToDevice(d, dev, in, 2);

@@ -78,6 +78,11 @@ uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 // The value as text into out (size bytes, FF_VALUETEXT_MAX expected): ""
 // when blank or on an error. 0 or the code.
 uint16_t FFgetValueText(FORMOBJ *field, char *out, int size);
+// The text the field shows for its value: FFgetValueText's, except that a
+// calculated field whose last evaluation failed (a division by zero, an
+// operand's error) shows the error text IDS_CALCERROR instead of a blank
+// that could not be told from a blank value.
+uint16_t FFshownValueText(FORMOBJ *field, char *out, int size);
 // The value type a read fills in: RS2VT_TEXT when run is 0; the kept
 // value's type for unbound and calculated fields; else the value type of
 // the bound engine field.
@@ -91,6 +96,11 @@ uint16_t FFconvertToText(const FIELDVALUE *value, char *out, int size);
 // ---- display formats ------------------------------------------------------------------------------
 // The display-format id for the field's current type, 0 when it has none.
 uint16_t FFgetFormatId(FORMOBJ *field);
+// The five format ids a value read from the field carries: the field's,
+// except that a money value whose number slot holds the user's number
+// format (the one every new field starts with) shows the user's money
+// format, with its currency and two places.
+void FFdisplayFormats(const FORMFIELD *field, uint16_t out[5]);
 // Makes the field's five format ids suit its binding.
 void FFvalidateFormatId(FORMOBJ *field);
 // Nonzero when the format id suits the binding's type.
@@ -139,6 +149,17 @@ uint16_t FFcheckButtons(FORMOBJ *field, uint16_t repaint);
 uint16_t FFcheckButtonsFor(FORMOBJ *field, const FIELDVALUE *value);
 // The first generated button holding the value (its off-value when off).
 FORMOBJ *FFfindButton(FORMOBJ *field, const FIELDVALUE *value, uint16_t off);
+// The Buttons of display types 3 and 4 (form/shapes/button_field.cpp):
+// radio buttons for the choices of next (old: the choices before), the
+// check box of a two-value list (off-value, on-value), a generated Button
+// of the kind (1 when made now), a caption from the on-value, the choices
+// the Buttons hold, and the write of their value when the focus leaves.
+void FFbuildRadioButtons(FORMOBJ *field, VALUELIST *old, VALUELIST *next, uint16_t previousType);
+void FFbuildCheckBox(FORMOBJ *field, VALUELIST *values, uint16_t previousType);
+uint16_t FFgetButtonChild(FORMOBJ *field, FORMOBJ **out, uint16_t kind);
+void FFsetButtonCaption(FORMOBJ *button);
+uint16_t FFcollectButtonValues(FORMOBJ *field, VALUELIST *out);
+uint16_t FFcommitButtons(FORMOBJ *field);
 // Selects the List item equal to the value: 1 when one matched.
 uint16_t FFselectListValue(FORMOBJ *field, const FIELDVALUE *value);
 uint16_t FFsyncListSelection(FORMOBJ *field);

@@ -64,8 +64,12 @@ bool affected(FORMFIELD *f, const CalcState &s, NOTIFYPACKET *p) {
   case 37:
   case 40:
   case 41:
-    for (const CALCOPERAND &e : s.entries)
+    for (const CALCOPERAND &e : s.entries) {
       if (e.kind == CALC_FIELD && related(FFcalcEntryLink(f, e), link)) return true;
+      // A special value (the record number or count, the table's name)
+      // changes with every move and change of the records.
+      if (e.kind == CALC_SPECIAL) return true;
+    }
     for (FORMOBJ *o : s.objects)
       if (FFisField(o) && FFfield(o)->binding.link && related(FFfield(o)->binding.link, link)) return true;
     return false;

@@ -13,9 +13,8 @@
 //
 // The list and button types (1 to 4) keep their choices in their generated
 // children: the items of a List child, the on- and off-values of Button
-// children. This runtime has no List and Button instances yet, so such
-// fields have no children: their list of choices is empty, and a change
-// between them consumes the lists it is given without building anything.
+// children (button_field.cpp builds and reads those). This runtime has no
+// List instances yet: a list field's choices are empty.
 #include "ffvalue.h"
 
 #include "cvwform.h"
@@ -137,15 +136,18 @@ uint16_t FFsetDisplayType(FORMOBJ *o, uint16_t type, uint16_t) {
 uint16_t FFcollectDisplayValues(FORMOBJ *o, VALUELIST *out) {
   if (!out) return FMERR_NOTHING;
   Rs2InitValueList(out);
-  // The choices live in List and Button children, which this runtime does
-  // not make yet: every field has an empty list of choices.
-  (void)o;
+  uint16_t t = FFfield(o)->displayType;
+  if (t == FDT_RADIO || t == FDT_CHECKBOX) return FFcollectButtonValues(o, out);
+  // The choices of lists live in their List child, which this runtime does
+  // not make yet: an empty list of choices.
   return 0;
 }
 
 uint16_t FFsetDisplayValues(FORMOBJ *o, VALUELIST *old, VALUELIST *next, uint16_t previousType) {
   FORMFIELD *f = FFfield(o);
   if (previousType != f->displayType) removeGenerated(f);
+  if (f->displayType == FDT_RADIO) FFbuildRadioButtons(o, old, next, previousType);
+  if (f->displayType == FDT_CHECKBOX) FFbuildCheckBox(o, next, previousType);
   Rs2FreeValueList(old);
   Rs2FreeValueList(next);
   return 0;

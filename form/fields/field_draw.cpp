@@ -17,6 +17,7 @@
 #include "fmdesignsvc.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "ffvalue.h"
 #include "formfield.h"
 
 #include <srv.h>
@@ -49,7 +50,7 @@ void fieldText(FORMFIELD *f, char *out, int size) {
   if (FFinDesign(f))
     FMfieldRefDisplayName(&f->binding, out, size, 0x0BEC);
   else
-    FFgetValueText(&f->obj, out, size);
+    FFshownValueText(&f->obj, out, size);
 }
 
 FF_DRAWNTEXT g_drawnText = nullptr;

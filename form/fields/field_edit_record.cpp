@@ -95,7 +95,9 @@ uint16_t FFcanDepart(FORMOBJ *o, uint16_t argument) {
   case FDT_OLE:
     if (editor) e = JOVcommitOleEdit(o, 1);
     break;
-  default: break; // lists and buttons check themselves when their value changes
+  case FDT_RADIO:
+  case FDT_CHECKBOX: e = FFcommitButtons(o); break;
+  default: break; // lists check themselves when their value changes
   }
   if (e || !Rs2IsLiveObject(o)) return e;
   FORMMGR *d = FFdocument(f);

@@ -127,7 +127,7 @@ bool readFromEditor(FORMFIELD *f, VALUEREC *v, uint16_t *e) {
 
 // Step of every read's end: formats, flags, blank data.
 uint16_t finish(FORMFIELD *f, VALUEREC *v, uint16_t e, uint16_t readFlags) {
-  std::memcpy(v->formats, f->formats, sizeof v->formats);
+  FFdisplayFormats(f, v->formats);
   v->flags |= static_cast<uint8_t>(readFlags & RS2VF_READMASK);
   if (e || (readFlags & FR_BLANK)) {
     if (e) Rs2FreeValue(v);

@@ -15,6 +15,7 @@
 // Texts are bounded: FFgetValueText writes at most its buffer's size with
 // the zero, a picture's completed text at most SRV_PICTURE_MAX bytes.
 #include "ffvalue.h"
+#include "fmeditor.h"
 
 #include "cvwform.h"
 #include "fmevents.h"
@@ -141,6 +142,14 @@ uint16_t FFgetValueText(FORMOBJ *o, char *out, int size) {
   if (!e) e = Rs2ValueToText(&v, 0, out, static_cast<size_t>(size));
   if (e) out[0] = 0;
   Rs2FreeValue(&v);
+  return e;
+}
+
+uint16_t FFshownValueText(FORMOBJ *o, char *out, int size) {
+  uint16_t e = FFgetValueText(o, out, size);
+  FORMFIELD *f = o && FFisField(o) ? FFfield(o) : nullptr;
+  if (f && f->binding.kind == FR_FORMULA && (f->value.flags & RS2VF_ERROR) && !*out)
+    FMloadString(IDS_CALCERROR, out, size);
   return e;
 }
 

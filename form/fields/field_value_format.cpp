@@ -14,6 +14,8 @@
 #include <eng.h>
 #include <srv.h>
 
+#include <cstring>
+
 namespace {
 
 // The engine type and subtype whose family decides the field's format.
@@ -56,6 +58,16 @@ uint16_t FFgetFormatId(FORMOBJ *o) {
   const FORMFIELD *f = FFfield(o);
   int family = FFtypeFamily(formatType(f, nullptr));
   return family > 4 ? uint16_t{0} : f->formats[family];
+}
+
+void FFdisplayFormats(const FORMFIELD *f, uint16_t out[5]) {
+  std::memcpy(out, f->formats, 5 * sizeof *out);
+  uint16_t subtype = 0, number = 0, money = 0;
+  uint16_t type = formatType(f, &subtype);
+  if (subtype != ENG_SUB_MONEY || FFtypeFamily(type) != 1) return;
+  if (SrvDefaultFormat(SRVFMTKIND_NUMBER, &number) == 0 && out[1] == number &&
+      SrvDefaultFormat(SRVFMTKIND_MONEY, &money) == 0)
+    out[1] = money;
 }
 
 void FFvalidateFormatId(FORMOBJ *o) {

@@ -46,6 +46,7 @@ enum : uint16_t {
       302, // "Warnung - nicht übersetzbare Zeichen in diesem Feld gehen beim Speichern verloren."
   IDS_NOINSPECT = 425, // "Die Eigenschaften dieses Feldes können nicht geändert werden."
   IDS_MEMOMARK = 446,  // "[MEMO]"
+  IDS_CALCERROR = 447, // "#Fehler": a calculated field whose value cannot be computed
 };
 
 // ---- field state bits used by the editor (besides formfield.h) --------------------------------------

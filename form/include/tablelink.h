@@ -394,6 +394,19 @@ enum : uint16_t { FD_FURTHERTABLE = 1, FD_FIRSTTABLE = 2 };
 uint16_t FMchooseOtherTable(TABLELINK *link);
 void FMreleaseLinkLd(TABLELINK *link);
 FMAPI uint16_t FMSETRANGECURSOR(TABLELINK *link);
+// The native value of a range text for a key field that is not text: numbers
+// in the user's number format, dates, times and timestamps in the default
+// formats, logicals as words. 0, or ENGERR_INVALIDPARAM for a text that is no
+// value of the field (FMERR_BADFIELD for no such field).
+union FMRANGEVALUE {
+  int16_t i16;
+  int32_t i32;
+  uint32_t u32;
+  double number;
+  ENGBCD bcd;
+};
+uint16_t FMrangeTextValue(TABLELINK *link, uint16_t field, const char *text, FMRANGEVALUE *out);
+
 // A copy of a link's index and range, put back (and freed) by FMrestoreRange.
 struct FMRANGESNAPSHOT {
   INDEXINFO index;

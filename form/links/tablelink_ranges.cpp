@@ -12,6 +12,8 @@
 #include "srv.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -32,44 +34,75 @@ std::vector<std::string> rangeTexts(const TABLELINK *l) {
   return v;
 }
 
+// A number of a range text, in the user's number format ([intl]), as the
+// form shows numbers and the filter language reads them ("1.000" is a
+// thousand, "1,5" one and a half); money may carry its currency. False when
+// the text is no number, or no whole number in lo..hi for an integer field.
+bool rangeNumber(const std::string &text, const FLDDESC *d, double lo, double hi, double *out) {
+  uint16_t format =
+      d->type == ENG_FLD_FLOAT && d->subType == ENG_SUB_MONEY ? uint16_t(SRVFMT_MONEY) : uint16_t(0);
+  if (text.empty() || SrvParseNumber(text.c_str(), format, out)) return false;
+  bool integer = d->type == ENG_FLD_INT16 || d->type == ENG_FLD_INT32;
+  return !integer || (*out == std::floor(*out) && *out >= lo && *out <= hi);
+}
+
 // Puts a text into a field of the buffer, converted to the field's type.
 uint16_t putText(TABLELINK *l, uint16_t field, void *buf, const std::string &text) {
-  const FLDDESC *d = FMFLDDESC(l, field);
-  if (!d) return FMERR_BADFIELD;
-  char *end = nullptr;
-  switch (d->type) {
-  case ENG_FLD_ZSTRING: return EngPutFieldValue(l->cursor, field, buf, text.c_str());
-  case ENG_FLD_INT16: {
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end || v < -32768 || v > 32767) return ENGERR_INVALIDPARAM;
-    int16_t s = static_cast<int16_t>(v);
-    return EngPutFieldValue(l->cursor, field, buf, &s);
-  }
-  case ENG_FLD_INT32: {
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end) return ENGERR_INVALIDPARAM;
-    int32_t s = static_cast<int32_t>(v);
-    return EngPutFieldValue(l->cursor, field, buf, &s);
-  }
-  case ENG_FLD_FLOAT: {
-    double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end) return ENGERR_INVALIDPARAM;
-    return EngPutFieldValue(l->cursor, field, buf, &v);
-  }
-  case ENG_FLD_DATE: { // written with the default date format
-    uint16_t format = 0;
-    int32_t day = 0;
-    SrvDefaultFormat(SRVFMTKIND_DATE, &format);
-    if (SrvParseDate(text.c_str(), format, &day)) return ENGERR_INVALIDPARAM;
-    return EngPutFieldValue(l->cursor, field, buf, &day);
-  }
-  default: return ENGERR_INVALIDPARAM;
-  }
+  if (FMFLDDESC(l, field) && FMFLDDESC(l, field)->type == ENG_FLD_ZSTRING)
+    return EngPutFieldValue(l->cursor, field, buf, text.c_str());
+  FMRANGEVALUE v;
+  if (uint16_t e = FMrangeTextValue(l, field, text.c_str(), &v)) return e;
+  return EngPutFieldValue(l->cursor, field, buf, &v);
 }
 
 } // namespace
 
 extern "C" {
+
+uint16_t FMrangeTextValue(TABLELINK *l, uint16_t field, const char *text, FMRANGEVALUE *out) {
+  const FLDDESC *d = FMFLDDESC(l, field);
+  if (!d) return FMERR_BADFIELD;
+  const std::string t = text ? text : "";
+  uint16_t format = 0;
+  double v = 0;
+  std::memset(out, 0, sizeof *out);
+  switch (d->type) {
+  case ENG_FLD_INT16:
+    if (!rangeNumber(t, d, INT16_MIN, INT16_MAX, &v)) return ENGERR_INVALIDPARAM;
+    out->i16 = static_cast<int16_t>(v);
+    return 0;
+  case ENG_FLD_INT32:
+    if (!rangeNumber(t, d, INT32_MIN, INT32_MAX, &v)) return ENGERR_INVALIDPARAM;
+    out->i32 = static_cast<int32_t>(v);
+    return 0;
+  case ENG_FLD_FLOAT:
+    if (!rangeNumber(t, d, 0, 0, &out->number)) return ENGERR_INVALIDPARAM;
+    return 0;
+  case ENG_FLD_BCD: // read as a number, put as the engine's BCD
+    if (!rangeNumber(t, d, 0, 0, &v)) return ENGERR_INVALIDPARAM;
+    return EngDoubleToBcd(v, d->units1, d->units2, &out->bcd) ? ENGERR_INVALIDPARAM : 0;
+  case ENG_FLD_DATE: // in the default date format, as the form shows dates
+    SrvDefaultFormat(SRVFMTKIND_DATE, &format);
+    return SrvParseDate(t.c_str(), format, &out->i32) ? ENGERR_INVALIDPARAM : 0;
+  case ENG_FLD_TIME: {
+    int32_t ms = 0;
+    SrvDefaultFormat(SRVFMTKIND_TIME, &format);
+    if (SrvParseTime(t.c_str(), format, &ms)) return ENGERR_INVALIDPARAM;
+    out->u32 = static_cast<uint32_t>(ms);
+    return 0;
+  }
+  case ENG_FLD_TIMESTAMP:
+    SrvDefaultFormat(SRVFMTKIND_TIMESTAMP, &format);
+    return SrvParseTimestamp(t.c_str(), format, &out->number) ? ENGERR_INVALIDPARAM : 0;
+  case ENG_FLD_BOOL: {
+    int16_t b = 0;
+    if (SrvParseLogical(t.c_str(), 0, &b)) return ENGERR_INVALIDPARAM;
+    out->i16 = b ? 1 : 0;
+    return 0;
+  }
+  default: return ENGERR_INVALIDPARAM;
+  }
+}
 
 uint16_t FMbuildRangeKeys(TABLELINK *l, void **low, void **high, uint16_t *partial, uint16_t *count) {
   *low = *high = nullptr;

@@ -92,11 +92,9 @@
   X(uint16_t, FMsetTableRefresh, (TABLELINK *link, uint16_t on), 0) \
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
-  /* ---- what the Field calls of lists, buttons, frames, crosstabs and memo text */ \
+  /* ---- what the Field calls of lists, frames, crosstabs and memo text */ \
   X(void, LSnotifySelection, (FORMOBJ *list, uint16_t flag), void()) \
   X(uint16_t, FFselectListValue, (FORMOBJ *, const FIELDVALUE *), 0) \
-  X(uint16_t, FFcheckButtonsFor, (FORMOBJ *, const FIELDVALUE *), 0) \
-  X(uint16_t, FFcheckButtons, (FORMOBJ *, uint16_t), 0) \
   X(int, LSisDroppedDown, (FORMOBJ *), 0) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   X(uint16_t, FTsetText, (FORMOBJ *, const char *), 0) \
@@ -115,7 +113,6 @@
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_List, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Button, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on

@@ -88,24 +88,33 @@ std::string valueText(uint16_t type, const void *v, bool blank) {
     std::snprintf(buf, sizeof buf, "%u:%02u:%02u", t / 3600000u, t / 60000u % 60u, t / 1000u % 60u);
     return buf;
   }
+  case ENG_FLD_TIMESTAMP: { // "date time"
+    ENGTIMESTAMP ts;
+    std::memcpy(&ts, v, 8);
+    ENGDATE day = 0;
+    ENGTIME t = 0;
+    if (EngDecodeTimestamp(ts, &day, &t)) return {};
+    std::string date = valueText(ENG_FLD_DATE, &day, false);
+    return date.empty() ? date : date + " " + valueText(ENG_FLD_TIME, &t, false);
+  }
   default: return {};
   }
 }
 
-// A range text of a key field written for the line: text quoted, numbers
-// checked and written as they are; the conversion's code for another.
+// A range text of a key field written for the line: text quoted, any other
+// key type read as the range reads it (the user's formats) and written in
+// the line language's form; the conversion's code for a text that is no
+// value of the field.
 uint16_t rangeValueText(TABLELINK *l, uint16_t field, const std::string &text, std::string &out) {
   uint16_t type = FMFIELDTYPE(l, field);
   if (type == ENG_FLD_ZSTRING) {
     out = valueText(type, text.c_str(), false);
     return 0;
   }
-  if (type != ENG_FLD_INT16 && type != ENG_FLD_INT32 && type != ENG_FLD_FLOAT) return ENGERR_INVALIDPARAM;
-  char *end = nullptr;
-  double d = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end || !std::isfinite(d)) return ENGERR_INVALIDPARAM;
-  out = text;
-  return 0;
+  FMRANGEVALUE v;
+  if (uint16_t e = FMrangeTextValue(l, field, text.c_str(), &v)) return e;
+  out = valueText(type, &v, false);
+  return out.empty() ? uint16_t(ENGERR_INVALIDPARAM) : uint16_t(0);
 }
 
 // The text a line of table t names its table by.

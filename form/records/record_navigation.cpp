@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -564,6 +566,13 @@ int FMBOOKENDS(TABLELINK *l, uint16_t insert) {
     how = kOwn;
   else if (l->document && hasRefresh(l) && !(l->state & RS_SNAPSHOT) && FDMENTERREFRESH(l) == 0)
     how = kSnapshot;
+  // The snapshot's walk re-reads the link's buffer; the buffer keeps what
+  // it holds (a new record's blank values, an edit in progress).
+  std::vector<uint8_t> buffer;
+  if (how == kSnapshot && l->record) {
+    const auto *record = static_cast<const uint8_t *>(l->record);
+    buffer.assign(record, record + l->props.recordSize);
+  }
   ENGCUR walk = how == kClone ? cloneAtLink(l) : l->cursor;
   if (!walk) {
     freeBookends(l);
@@ -587,6 +596,7 @@ int FMBOOKENDS(TABLELINK *l, uint16_t insert) {
     EngCloseCursor(&walk);
   } else if (how == kSnapshot) {
     FDMEXITREFRESH(l);
+    if (!buffer.empty()) std::memcpy(l->record, buffer.data(), buffer.size());
   } else if (l->state & RS_BOF) {
     EngMoveToStart(walk);
   } else if (l->state & RS_EOF) {

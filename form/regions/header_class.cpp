@@ -343,7 +343,7 @@ uint16_t Header_showOutline(void *self, uint16_t show) {
 uint16_t Header_canEmbed(void *self, void *object, uint16_t flag) {
   FORMHEADER *h = HDheader(self);
   FORMOBJ *frame = frameOf(h);
-  if (flag && frame && !TFobjectInColumn(frame, object)) return FMERR_TOOLARGE;
+  if (flag && frame && !TFobjectInColumn(frame, object)) return FMERR_EMBEDTOOBIG;
   auto parent = headerParent<FO_CANEMBED>(FO_canEmbed);
   return parent ? parent(self, object, flag) : 0;
 }

@@ -142,7 +142,7 @@ uint16_t Record_canEmbed(void *container, void *object, uint16_t flag) {
   if (isCopy(r)) return FMERR_EMBEDCONTAINER;
   void *frame = containerOf(r);
   if (flag && inTable(r) && inDesign(docOf(r)) && frame && !TFobjectInColumn(FMobj(frame), object))
-    return FMERR_TOOLARGE;
+    return FMERR_EMBEDTOOBIG;
   auto parent = parentSlot<FO_CANEMBED>(FO_canEmbed);
   return parent ? parent(container, object, flag) : 0;
 }

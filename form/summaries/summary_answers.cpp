@@ -405,6 +405,17 @@ uint16_t headings(Crosstab &x, char **out) {
   return 0;
 }
 
+// The engine's own upper-casing of a name (its field names compare by it,
+// so "zoë" and "ZOË" name one field): the first n bytes.
+std::string engineUpper(const char *name, size_t n) {
+  std::string u(name, strnlen(name, n));
+  EngLdStringOp797(nullptr, 1, u.data(), static_cast<uint16_t>(u.size()));
+  return u;
+}
+bool sameEngineName(const char *a, const char *b, size_t n = kMaxFieldName + 1) {
+  return engineUpper(a, n) == engineUpper(b, n);
+}
+
 // Names the crosstab link's columns: "Kategorie n" for the rows, the
 // (cut) heading of each column value for its value columns, made distinct.
 void nameColumns(Crosstab &x, const std::vector<std::string> &texts) {
@@ -416,7 +427,7 @@ void nameColumns(Crosstab &x, const std::vector<std::string> &texts) {
     uint16_t first = static_cast<uint16_t>(x.rows + x.values * j);
     int same = 0;
     for (uint16_t c = 0; c < first; c = static_cast<uint16_t>(c + x.values))
-      if (std::strncmp(f[c].name, base.c_str(), cut) == 0) ++same;
+      if (sameEngineName(f[c].name, base.c_str(), cut)) ++same;
     std::string name = same ? base + std::to_string(same) : base;
     for (uint16_t k = 0; k < x.values; ++k) {
       std::string n = x.values > 1 ? name + "(" + std::to_string(k + 1) + ")" : name;
@@ -495,7 +506,7 @@ std::string tableFieldName(const char *name, std::vector<std::string> &taken) {
   std::string n = base;
   for (int k = 2;; ++k) {
     bool clash = false;
-    for (const std::string &t : taken) clash = clash || strcasecmp(t.c_str(), n.c_str()) == 0;
+    for (const std::string &t : taken) clash = clash || sameEngineName(t.c_str(), n.c_str());
     if (!clash) break;
     std::string suffix = std::to_string(k);
     n = base.substr(0, kMaxFieldName - suffix.size()) + suffix;

@@ -84,6 +84,26 @@ class PostedErrors {
   SRVERRDISPLAYHOOK old_;
 };
 
+// A class that adds nothing to FormObj ("Plain"), for the tests of
+// FormObj's own slots and of the services every object gets: they must
+// not see what a concrete class (a Box's frame, say) adds. Registered in
+// the current registry on first use after a reset.
+inline OBJCLASS *plainClass() {
+  static OBJCLASS plain = [] {
+    OBJCLASS c{};
+    c.name = "Plain";
+    c.id = 61;
+    c.parent = &FormObjClass;
+    c.instanceSize = FormObjClass.instanceSize;
+    c.classSize = RS2_OBJECT_CLASS_SIZE;
+    c.flags = 0x0801;
+    c.curVersion = c.oldestRead = c.oldestReader = 1;
+    return c;
+  }();
+  if (!Rs2IsClassRegistered(&plain)) Rs2RegisterClass(&plain, "Plain");
+  return &plain;
+}
+
 // Documents and objects with the classes registered, freed afterwards.
 class FormFixture : public ::testing::Test {
  protected:

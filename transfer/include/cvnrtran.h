@@ -81,9 +81,9 @@ typedef struct TransferRequest {
   char currency;                                        /* currency sign */
   char thousands;                                       /* thousands separator */
   uint16_t fourDigitYears;                              /* 1: dates carry four-digit years */
-  uint16_t ansi;                                        /* 1: the text file is ANSI (1252), else OEM */
-  uint16_t quoteAll;                                    /* 1: every field of delimited text is quoted */
-  uint16_t append;                                      /* 1: append to an existing table */
+  uint16_t ansi;     /* 1: the text file is ANSI (1252), TRANSFER_CHARSET_UTF8 UTF-8 (imports), else OEM */
+  uint16_t quoteAll; /* 1: every field of delimited text is quoted */
+  uint16_t append;   /* 1: append to an existing table */
   uint16_t unused4606;
   void *styleTable; /* 8192-byte style table of the notebook import */
   uint16_t unused4612;
@@ -92,6 +92,10 @@ typedef struct TransferRequest {
   uint16_t showProgress;  /* 1: progress dialog even when silent */
   uint16_t progressOwner; /* window owning the progress dialog; 0 ownerWindow */
 } TransferRequest;
+
+/* TransferRequest.ansi of a UTF-8 text file: a delimited import converts
+ * it to ANSI first (refusing what ANSI lacks). */
+#define TRANSFER_CHARSET_UTF8 2
 
 /* Size of the record in the 16-bit original, whose far pointers were 4 bytes. */
 #define kTransferRequestLegacySize 4624

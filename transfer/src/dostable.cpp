@@ -46,7 +46,8 @@ struct DosTableDesc {
   std::vector<uint16_t> ops;
   std::vector<uint16_t> sourceIndex; // 1-based field numbers, in order
   std::vector<uint16_t> targetIndex;
-  std::vector<std::string> leftOut; // names of the fields not exported
+  std::vector<std::string> leftOut;   // names of the fields not exported
+  std::vector<std::string> converted; // "NAME (A1)": fields whose type changes
   FLDDESC options[2];
   char values[2 + kLdNameSize];
 };
@@ -86,6 +87,11 @@ bool dosField(const FLDDESC &src, FLDDESC *out) {
   }
 }
 
+// The type a converted field gets, as the table commands write it.
+std::string typeLetter(const FLDDESC &f) {
+  return f.type == ENG_FLD_ZSTRING ? "A" + std::to_string(f.units1) : "N";
+}
+
 // The description of the target: fields, their map, the two options.
 uint16_t buildDosTableDesc(const ExportSource &src, DosTableDesc *d) {
   if (!g_dosLd[0]) {
@@ -109,6 +115,7 @@ uint16_t buildDosTableDesc(const ExportSource &src, DosTableDesc *d) {
     }
     name = toEngine(name);
     std::snprintf(f.name, sizeof f.name, "%s", name.c_str());
+    if (f.type != src.descs[i].type) d->converted.push_back(name + " (" + typeLetter(f) + ")");
     f.fieldNum = uint16_t(d->fields.size() + 1);
     d->fields.push_back(f);
     d->sourceIndex.push_back(uint16_t(i + 1));
@@ -158,16 +165,46 @@ uint16_t createDosTable(ENGDB db, const std::string &target, DosTableDesc *d) {
   }
 }
 
-// Names the fields left out and lets the user stop there (false: Cancel).
-bool confirmLeftOut(TransferRequest *r, const std::vector<std::string> &names) {
-  if (names.empty() || r->silent) return true;
-  std::string text = "Nicht in Corvane DOS exportierbare Felder:";
-  for (size_t i = 0; i < names.size(); ++i) text += (i ? ", " : " ") + names[i];
+// Names the fields left out and those converted, and lets the user stop
+// there (false: Cancel).
+bool confirmLeftOut(TransferRequest *r, const DosTableDesc &d) {
+  if ((d.leftOut.empty() && d.converted.empty()) || r->silent) return true;
+  auto list = [](std::string head, const std::vector<std::string> &names) {
+    for (size_t i = 0; i < names.size(); ++i) head += (i ? ", " : " ") + names[i];
+    return head + ".";
+  };
+  std::string text;
+  if (!d.leftOut.empty()) text = list("Nicht in Corvane DOS exportierbare Felder:", d.leftOut);
+  if (!d.converted.empty())
+    text += (text.empty() ? "" : " ") + list("In Corvane DOS umgewandelte Felder:", d.converted);
   std::string caption = loadString(IDS_WARNING);
   if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) == IDCANCEL)
     return false;
   SetCursor(LoadCursor(nullptr, IDC_WAIT));
   return true;
+}
+
+// Reads the text the target receives: the first character its DOS page
+// lacks refuses the export, naming record, field and character (the copy
+// would otherwise drop its record). 0 or TE_STRINGCONVERT (posted).
+uint16_t checkDosText(TransferRequest *r, ExportSource &src, const DosTableDesc &d) {
+  ENGLD target = nullptr;
+  if (EngLdByName(g_dosLd, &target) || !target) return 0;
+  const uint16_t cp = target->codePage;
+  EngReleaseLd(target);
+  if (cp == kAnsiCodePage || EngMoveToStart(src.cur.h)) return 0;
+  for (unsigned long record = 1; EngNextRecord(src.cur.h, ENG_NOLOCK, src.buf.data(), nullptr) == 0; ++record)
+    for (uint16_t k : d.sourceIndex) {
+      const FLDDESC &f = src.descs[k - 1];
+      if (f.type != ENG_FLD_ZSTRING) continue;
+      const std::string text = readFieldValue(src.cur.h, f, src.buf.data(), src.ld, true).text;
+      for (char c : text) {
+        char x = c;
+        if (!SrvRecodeBytes(kAnsiCodePage, cp, &x, 1))
+          return postLackingChar(r, record, f.name, c, kAnsiCodePage, cp);
+      }
+    }
+  return 0;
 }
 
 } // namespace
@@ -230,6 +267,7 @@ uint16_t ExportDosTable(TransferRequest *r) {
   std::string targetPath, sourcePath;
   if (uint16_t rc = exportPaths(r, &targetPath, &sourcePath)) return rc;
   ExportSource src{r};
+  src.keepBlobs = true; // memo and picture fields go into the DOS table
   if (uint16_t rc = src.open(sourcePath, 0xFFFF)) return rc;
   const std::string target = toEngine(targetPath);
   // A target that exists is locked against other writers while it is
@@ -256,12 +294,14 @@ uint16_t ExportDosTable(TransferRequest *r) {
     fail(TE_TABLECREATE);
   } else if (uint16_t rc = buildDosTableDesc(src, &desc)) {
     fail(rc);
+  } else if (uint16_t rc = checkDosText(r, src, desc)) {
+    first = rc; // posted with its record and character
   } else if (uint16_t rc = createDosTable(src.db.h, built.buildPath(), &desc)) {
     fail(rc);
   } else {
     created = true;
   }
-  if (created && !confirmLeftOut(r, desc.leftOut)) {
+  if (created && !confirmLeftOut(r, desc)) {
     first = 1; // declined: nothing is posted
   } else if (created) {
     Cur dst;
@@ -278,7 +318,7 @@ uint16_t ExportDosTable(TransferRequest *r) {
         fail(rc3);
         fail(TE_INSERT);
       } else if (failed) {
-        post(r, TE_RECORDSSKIPPED); // the others are in
+        postSkipped(r, failed); // the others are in
       }
     }
   }

@@ -37,6 +37,7 @@ enum : unsigned {
   IDS_SCURRENCY = 1452,
   IDS_STHOUSAND = 1453,
   IDS_SSHORTDATE = 1454,
+  IDS_APPENDTOTABLE = 1455, // the question before an append
 };
 
 // The progress dialog and its controls.
@@ -79,6 +80,15 @@ uint16_t post(const TransferRequest *r, uint16_t code);
 // Posts first the engine's or host's code, then the transfer code; answers
 // the transfer code.
 uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code);
+// Posts that `count` records were skipped (TE_RECORDSSKIPPED with the
+// count in its text); nothing for 0. Answers the code posted, or 0.
+uint16_t postSkipped(const TransferRequest *r, uint32_t count);
+// Posts that a value of record `record` (1-based; a line of a text file)
+// in `field` (may be empty) holds a character, `byte` of code page fromCp,
+// that code page toCp lacks: TE_STRINGCONVERT with the record, the field
+// and the character named. Answers TE_STRINGCONVERT.
+uint16_t postLackingChar(const TransferRequest *r, unsigned long record, const std::string &field, char byte,
+                         uint16_t fromCp, uint16_t toCp);
 // Posts a failed file write (TE_FILEWRITE), led by the engine's full-disk
 // code when errno says the disk or quota is full; answers TE_FILEWRITE.
 uint16_t postFileWrite(const TransferRequest *r);

@@ -76,6 +76,49 @@ uint16_t post2(const TransferRequest *r, uint16_t first, uint16_t code) {
   return post(r, code);
 }
 
+uint16_t postSkipped(const TransferRequest *r, uint32_t count) {
+  if (!count) return 0;
+  // The library's text says that records were skipped; the count says how
+  // many, so that a user knows what is missing.
+  std::string text = loadString(TE_RECORDSSKIPPED);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, " (%lu %s)", static_cast<unsigned long>(count),
+                count == 1 ? "Datensatz \xFC"
+                             "bersprungen"
+                           : "Datens\xE4"
+                             "tze \xFC"
+                             "bersprungen");
+  text += tail;
+  SrvErrorPostText(errorContext(r), TE_RECORDSSKIPPED, 1, text.c_str());
+  return TE_RECORDSSKIPPED;
+}
+
+uint16_t postLackingChar(const TransferRequest *r, unsigned long record, const std::string &field, char byte,
+                         uint16_t fromCp, uint16_t toCp) {
+  char utf8[8] = {0};
+  size_t n = SrvCodePageToUtf8(fromCp, &byte, 1, utf8, sizeof utf8 - 1);
+  // The code point of the character, and the character itself where the
+  // message's own page (1252) holds it.
+  uint32_t cp = static_cast<unsigned char>(utf8[0]);
+  if (n > 1) {
+    cp = cp & (0xFF >> (n + 1));
+    for (size_t i = 1; i < n; ++i) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+  }
+  char ansi[4] = {0};
+  int lossy = 0;
+  SrvUtf8ToCodePage(kAnsiCodePage, utf8, n, ansi, 1, &lossy);
+  char text[512];
+  std::snprintf(text, sizeof text, loadString(TE_STRINGCONVERT).c_str(), static_cast<long>(record));
+  std::string message = text;
+  const std::string shown = lossy ? std::string() : "\x84" + std::string(ansi) + "\x93 ";
+  const std::string where = field.empty() ? " Das" : " Feld " + field + ": das";
+  std::snprintf(text, sizeof text, "%s Zeichen %s(U+%04X) gibt es in Codeseite %u nicht.", where.c_str(),
+                shown.c_str(), unsigned(cp), unsigned(toCp));
+  message += text;
+  SrvErrorPostText(errorContext(r), TE_STRINGCONVERT, 1, message.c_str());
+  return TE_STRINGCONVERT;
+}
+
 uint16_t postFileWrite(const TransferRequest *r) {
   if (errno == ENOSPC || errno == EDQUOT) return post2(r, ENGERR_DISKFULL, TE_FILEWRITE);
   return post(r, TE_FILEWRITE);
@@ -351,7 +394,9 @@ uint16_t checkExistingTable(TransferRequest *r, const std::string &fullName) {
   SrvCloseDatabase(session(r), db);
   EngCloseDatabase(&db);
   if (!r->silent) {
-    std::string text = loadString(IDS_TABLEEXISTS), caption = loadString(IDS_WARNING);
+    // An append keeps the table's records: the question says what happens.
+    std::string text = loadString(r->append ? IDS_APPENDTOTABLE : IDS_TABLEEXISTS);
+    std::string caption = loadString(IDS_WARNING);
     if (MessageBox(ownerWindow(r), text.c_str(), caption.c_str(), MB_ICONEXCLAMATION | MB_OKCANCEL) ==
         IDCANCEL)
       return 1;

@@ -150,9 +150,11 @@ uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, con
   TempFile converted;
   std::string source = filePath;
   if (copy.textCp != copy.tableCp) {
+    RecodeLoss loss;
     if (!converted.makeBeside(tablePath, "txt") ||
-        !recodeFile(filePath, converted.path(), copy.textCp, copy.tableCp))
-      return post(r, TE_FILEREAD);
+        !recodeFile(filePath, converted.path(), copy.textCp, copy.tableCp, &loss))
+      return loss.line ? postLackingChar(r, loss.line, "", loss.byte, copy.textCp, copy.tableCp)
+                       : post(r, TE_FILEREAD);
     source = converted.path();
   }
   if (uint16_t rc = copy.openText(source, textDrv)) return rc;
@@ -163,7 +165,7 @@ uint16_t MoveTextIntoTable(TransferRequest *r, const std::string &tablePath, con
     return post(r, rc);
   copy.close();
   // Lines the engine could not take are reported; the others are in.
-  if (failed) post(r, TE_RECORDSSKIPPED);
+  postSkipped(r, failed);
   return 0;
 }
 
@@ -187,8 +189,9 @@ uint16_t CreateImportTable(TransferRequest *r, FLDDESC *descs, uint16_t count, c
   return 0;
 }
 
-uint16_t ImportDelimitedText(TransferRequest *r) {
-  if (!r->quote) r->quoteAll = 0;
+namespace {
+
+uint16_t importDelimited(TransferRequest *r) {
   std::string tablePath;
   if (!r->append) {
     FLDDESC *descs = nullptr;
@@ -214,6 +217,24 @@ uint16_t ImportDelimitedText(TransferRequest *r) {
   if (rc == 1) return 1; // declined: nothing to show
   if (rc) return post(r, rc);
   return MoveTextIntoTable(r, tablePath, tableDriver(r, tablePath, false));
+}
+
+} // namespace
+
+uint16_t ImportDelimitedText(TransferRequest *r) {
+  if (!r->quote) r->quoteAll = 0;
+  // A file in UTF-16 or UTF-8, or with lone CRs, is read from its rewritten
+  // copy: the request of the import then names that copy.
+  std::string filePath, tablePath;
+  if (uint16_t rc = fullPath(r, r->fileName, &filePath)) return rc;
+  if (uint16_t rc = importTablePath(r, &tablePath)) return rc;
+  TempFile scratch;
+  bool rewritten = false;
+  TransferRequest copy = *r;
+  if (uint16_t rc = PrepareTextInput(&copy, filePath, tablePath, &scratch, &rewritten)) return rc;
+  if (!rewritten) return importDelimited(r);
+  std::snprintf(copy.fileName, sizeof copy.fileName, "%s", scratch.path().c_str());
+  return importDelimited(&copy);
 }
 
 uint16_t ExportDelimitedText(TransferRequest *r) {
@@ -246,10 +267,13 @@ uint16_t ExportDelimitedText(TransferRequest *r) {
                                      &copied, &failed, 1))
       return post(r, rc);
     if (uint16_t rc = copy.close()) return rc;
-    if (failed) post(r, TE_RECORDSSKIPPED);
+    postSkipped(r, failed);
   }
-  // The engine wrote the table's bytes: the file gets its own code page.
-  if (!out.recode(tableCp, textCp)) return postFileWrite(r);
+  // The engine wrote the table's bytes: the file gets its own code page,
+  // and a character that page lacks refuses the export.
+  RecodeLoss loss;
+  if (!out.recode(tableCp, textCp, &loss))
+    return loss.line ? postLackingChar(r, loss.line, "", loss.byte, tableCp, textCp) : postFileWrite(r);
   if (!out.commit()) return postFileWrite(r);
   return 0;
 }

@@ -154,6 +154,13 @@ bool integerOf(std::string_view text, long long *out) {
   return true;
 }
 
+// Two or more digits of which the first is 0 ("01067"), nothing else.
+bool leadingZero(std::string_view text) {
+  std::string_view s = trim(text);
+  if (s.size() < 2 || s[0] != '0') return false;
+  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // A number as the engine's text driver reads it: digits with '.' or ',' as
 // the decimal mark (the last of them when both appear, the others being
 // thousands marks), an optional sign and exponent; spaces, '$', the euro
@@ -201,6 +208,23 @@ struct Scanner {
   std::vector<uint16_t> widest; // longest value seen per column
   uint32_t line = 1;
   bool lineError = false;
+  // What the scan notes for the user (first line of each, and how often):
+  uint32_t cutLine = 0, cutValues = 0;    // values longer than `limit`, cut
+  uint32_t shortLine = 0, shortLines = 0; // lines with fewer fields than the first
+  uint16_t shortFields = 0;               // fields of the first short line
+  uint32_t strayLine = 0;                 // a byte after a closing quote that is no separator
+  char stray = 0;
+
+  void noteCut() {
+    if (!cutValues++) cutLine = line;
+  }
+  void noteFields(uint16_t fields) {
+    if (fields == 0 || fields >= count) return;
+    if (!shortLines++) {
+      shortLine = line;
+      shortFields = fields;
+    }
+  }
 
   void takeText(uint16_t i, size_t len) {
     descs[i].type = K_TEXT;
@@ -215,7 +239,8 @@ struct Scanner {
     // A text column stays text whatever comes.
     if (d.type == K_TEXT) return takeText(i, v.size());
     auto to = [&](uint16_t kind, std::initializer_list<uint16_t> keep) {
-      if (d.type == K_NONE) {
+      // A short-integer column that meets a larger integer grows to long.
+      if (d.type == K_NONE || (kind == K_LONG && d.type == K_SHORT)) {
         d.type = kind;
         return;
       }
@@ -224,6 +249,9 @@ struct Scanner {
       takeText(i, v.size());
     };
     long long n = 0;
+    // Digits with a leading zero (postcodes, article numbers) are text: a
+    // number would lose the zero.
+    if (leadingZero(v)) return takeText(i, v.size());
     // An integer or a plain decimal is none of the kinds with separators or
     // words (dates, times, logicals), so those tests are left out for them.
     bool integer = integerOf(v, &n);
@@ -302,7 +330,9 @@ struct LineMachine {
     }
     value.clear();
     wasQuoted = false;
+    cut = false;
     if (fromLineEnd) {
+      sc.noteFields(field);
       field = 0;
       ++sc.line;
       st = S_FIELDSTART;
@@ -315,8 +345,12 @@ struct LineMachine {
     complete(true);
   }
   void append(char c) {
-    if (value.size() < sc.limit) value.push_back(c);
+    if (value.size() < sc.limit)
+      value.push_back(c);
+    else if (value.size() == sc.limit && !cut)
+      cut = true, sc.noteCut();
   }
+  bool cut = false; // the value being read was cut at the limit
   void fail(uint16_t code) {
     failure = code;
     st = S_FAILED;
@@ -336,6 +370,10 @@ struct LineMachine {
     }
     size_t room = value.size() < sc.limit ? sc.limit - value.size() : 0;
     value.append(buf + i, std::min(j - i, room));
+    if (j - i > room && !cut) {
+      cut = true;
+      sc.noteCut();
+    }
     return j;
   }
 
@@ -406,6 +444,12 @@ struct LineMachine {
         st = S_SKIPLINE;
       else if (c == '\n' || c == 0)
         endOfLine();
+      else if (c != ' ' && c != '\t' && c != '\r' && !sc.strayLine) {
+        // Text after the closing quote would be lost: most often the file
+        // is separated by another character than the one asked for.
+        sc.strayLine = sc.line;
+        sc.stray = c;
+      }
       return false;
     case S_UNQUOTED:
       if (r->quote && c == r->quote) {
@@ -522,6 +566,40 @@ void describeColumn(const Scanner &sc, uint16_t i, bool native, const std::strin
   }
 }
 
+// What the user must know of a scan that went through: a byte after a
+// closing quote refuses the file (its text would be lost); cut values and
+// short lines are warnings, posted, and the import goes on. 0 or the code.
+uint16_t reportScan(TransferRequest *r, const Scanner &sc) {
+  char text[400];
+  if (sc.strayLine) {
+    std::snprintf(text, sizeof text,
+                  "Falsche Eingabedatei: in Zeile %lu folgt \x84%c\x93 auf einen Text in "
+                  "Anf\xFChrungszeichen statt des "
+                  "Feldtrenners \x84%c\x93 (ist die Datei mit \x84%c\x93 getrennt?).",
+                  static_cast<unsigned long>(sc.strayLine), sc.stray, r->separator, sc.stray);
+    SrvErrorPostText(errorContext(r), TE_BADINPUT, 1, text);
+    return TE_BADINPUT;
+  }
+  if (sc.cutValues) {
+    std::snprintf(
+        text, sizeof text,
+        "String konnte nicht konvertiert werden: Zeile %lu. Ein Text ist l\xE4nger als %u Zeichen und wird "
+        "gek\xFCrzt (%lu Werte).",
+        static_cast<unsigned long>(sc.cutLine), unsigned(sc.limit), static_cast<unsigned long>(sc.cutValues));
+    SrvErrorPostText(errorContext(r), TE_STRINGCONVERT, 1, text);
+  }
+  if (sc.shortLines) {
+    std::snprintf(
+        text, sizeof text,
+        "Ung\xFCltige Datensatzl\xE4nge: Zeile %lu hat %u von %u Feldern; die fehlenden bleiben leer (%lu "
+        "Zeilen).",
+        static_cast<unsigned long>(sc.shortLine), unsigned(sc.shortFields), unsigned(sc.count),
+        static_cast<unsigned long>(sc.shortLines));
+    SrvErrorPostText(errorContext(r), TE_RECORDLENGTH, 1, text);
+  }
+  return 0;
+}
+
 } // namespace
 
 uint16_t CountDelimitedFields(const TransferRequest *r, const char *text, size_t length) {
@@ -557,6 +635,16 @@ uint16_t ScanDelimitedText(TransferRequest *r, FLDDESC **descsOut, uint16_t *cou
   std::fclose(f);
   SrvFree(buf);
 
+  if (!sc.lineError && !failure) failure = reportScan(r, sc);
+  if (failure == TE_FILEREAD && !sc.lineError) {
+    // An empty file, or one of empty lines, is said to be so.
+    SrvErrorPostText(errorContext(r), TE_FILEREAD, 1,
+                     (loadString(TE_FILEREAD) +
+                      (sc.line > 1 || m.st == S_START ? " Die Datei enth\xE4lt keine Daten." : ""))
+                         .c_str());
+    SrvFree(sc.descs);
+    return TE_FILEREAD;
+  }
   if (sc.lineError) {
     std::string pattern = loadString(IDS_LINEERROR);
     char text[256];

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <set>
@@ -51,7 +52,21 @@ bool fileExists(const std::string &path) {
   return ::stat(native(path).c_str(), &st) == 0;
 }
 
-bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp) {
+namespace {
+
+// The first byte of buf whose character toCp lacks, or -1.
+long lostAt(const char *buf, size_t n, uint16_t fromCp, uint16_t toCp) {
+  for (size_t i = 0; i < n; ++i) {
+    char c = buf[i];
+    if (static_cast<unsigned char>(c) >= 0x80 && !SrvRecodeBytes(fromCp, toCp, &c, 1)) return long(i);
+  }
+  return -1;
+}
+
+} // namespace
+
+bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp,
+                RecodeLoss *loss) {
   FILE *in = std::fopen(native(from).c_str(), "rb");
   if (!in) return false;
   FILE *out = std::fopen(native(to).c_str(), "wb");
@@ -61,11 +76,22 @@ bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp,
   }
   bool ok = true;
   std::vector<char> buf(65536);
+  unsigned long line = 1;
   while (ok) {
     size_t got = std::fread(buf.data(), 1, buf.size(), in);
     if (got == 0) break;
     // Single-byte code pages: every byte converts on its own.
-    SrvRecodeBytes(fromCp, toCp, buf.data(), got);
+    if (!SrvRecodeBytes(fromCp, toCp, buf.data(), got) && loss) {
+      // Read the chunk again as it was to find the character and its line.
+      std::fseek(in, -long(got), SEEK_CUR);
+      if (std::fread(buf.data(), 1, got, in) != got) break;
+      long at = lostAt(buf.data(), got, fromCp, toCp);
+      loss->byte = at >= 0 ? buf[size_t(at)] : '?';
+      loss->line = line + std::count(buf.begin(), buf.begin() + (at >= 0 ? at : 0), '\n');
+      ok = false;
+      break;
+    }
+    line += std::count(buf.begin(), buf.begin() + long(got), '\n');
     if (std::fwrite(buf.data(), 1, got, out) != got) ok = false;
   }
   if (std::ferror(in)) ok = false;
@@ -169,10 +195,10 @@ bool NewFile::create() {
   return std::fclose(f) == 0;
 }
 
-bool NewFile::recode(uint16_t fromCp, uint16_t toCp) {
+bool NewFile::recode(uint16_t fromCp, uint16_t toCp, RecodeLoss *loss) {
   if (fromCp == toCp) return true;
   std::string tmp = build_ + ".cp";
-  if (!recodeFile(build_, tmp, fromCp, toCp)) return false;
+  if (!recodeFile(build_, tmp, fromCp, toCp, loss)) return false;
   return ::rename(native(tmp).c_str(), native(build_).c_str()) == 0;
 }
 

@@ -10,10 +10,19 @@
 namespace tran {
 
 bool fileExists(const std::string &path);
+// Where a conversion met a character the target page lacks: its line
+// (1-based) and its byte in the source page.
+struct RecodeLoss {
+  unsigned long line = 0; // 0: nothing lost
+  char byte = 0;
+};
+
 // Copies a file converting its text between code pages (the host runtime's
-// byte tables); characters the target lacks become '?'. False on a read or
-// write error.
-bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp);
+// byte tables). False on a read or write error, and, when `loss` is given,
+// at the first character the target lacks (noted there; the copy is
+// removed); without it such characters become '?'.
+bool recodeFile(const std::string &from, const std::string &to, uint16_t fromCp, uint16_t toCp,
+                RecodeLoss *loss = nullptr);
 
 // A unique path beside `target` ("<dir>/.~<name>.<pid>.<n>.<ext>"). The
 // first call for a directory removes the siblings (and their lock and
@@ -59,13 +68,24 @@ class NewFile {
   bool create();
   const std::string &buildPath() const { return build_; }
   // Converts the written text in place between code pages (nothing to do
-  // when they are the same).
-  bool recode(uint16_t fromCp, uint16_t toCp);
+  // when they are the same); false on an error or at a character the
+  // target lacks (then noted in `loss`).
+  bool recode(uint16_t fromCp, uint16_t toCp, RecodeLoss *loss);
   bool commit();
 
  private:
   std::string target_, build_;
   bool committed_ = false;
 };
+
+// Rewrites the file of a delimited import into a scratch file beside the
+// table when the scan could not read it as it is: UTF-16 and UTF-8 text
+// (by byte-order mark, by the request's charset, or found valid UTF-8 when
+// ANSI was asked) become ANSI, lone CRs line ends. *rewritten tells whether
+// the scratch file holds the text (the request's charset is then ANSI).
+// 0, or the code posted (a character ANSI lacks, bytes invalid in the
+// charset).
+uint16_t PrepareTextInput(TransferRequest *r, const std::string &filePath, const std::string &tablePath,
+                          TempFile *scratch, bool *rewritten);
 
 } // namespace tran

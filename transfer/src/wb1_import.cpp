@@ -41,6 +41,7 @@ struct NotebookImportJob {
   std::vector<uint8_t> bytes;
   NbBlock block;        // the data rows of every page (names row left out)
   uint32_t current = 0; // record index of the cursor's record
+  uint32_t records = 0; // records made: up to the last one a cell fills
   uint32_t cellsDone = 0;
   uint32_t cellTotal = 0;
   ImportTarget *target = nullptr;
@@ -166,6 +167,10 @@ extern "C" int16_t SOULOFTHEBOOKIM(TransferJob *job) {
       j->failure = post(j->r, uint16_t(n));
       return finish(j);
     }
+    if (index >= j->records) { // a blank cell below the last record
+      ++j->cellsDone;
+      continue;
+    }
     if (uint16_t rc = moveTo(j, index)) {
       j->failure = rc;
       return finish(j);
@@ -188,11 +193,30 @@ extern "C" int16_t SOULOFTHEBOOKIM(TransferJob *job) {
 
 namespace {
 
+// The records a block gives: up to the last that a cell with a value
+// fills (rows of the last page below it are no records; an export's pages
+// of 8192 rows read back as the records written). 0 or kErrBadInput.
+uint16_t filledRecords(const NotebookImportJob *j, uint32_t *records) {
+  *records = 0;
+  NbCellStream s(j->bytes, j->block);
+  if (uint16_t rc = s.Start()) return rc;
+  uint32_t index = 0;
+  unsigned col = 0;
+  NbCell cell;
+  for (int n; (n = s.Next(index, col, cell)) != 0;) {
+    if (n != 1) return uint16_t(n);
+    if (cell.type != kNbBlank && index + 1 > *records) *records = index + 1;
+  }
+  return 0;
+}
+
 // Appends the blank records and runs the job over the cells (true when
 // every cell is in).
 uint16_t fillTable(NotebookImportJob *j, ImportTarget &t) {
   TransferRequest *r = j->r;
-  const uint32_t records = j->block.rows() * j->block.pages();
+  uint32_t records = 0;
+  if (uint16_t e = filledRecords(j, &records)) return post(r, e);
+  j->records = records;
   statusText(r, loadString(IDS_BUILDINGTABLE).c_str());
   for (uint32_t i = 0; i < records; ++i) {
     if (uint16_t e = EngInsertRecord(t.cur.h, ENG_NOLOCK, t.buf.data())) {

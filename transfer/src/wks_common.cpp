@@ -26,7 +26,10 @@ SheetType sheetTypeOf(uint16_t fileType) {
 uint16_t readSheetFile(TransferRequest *r, std::string *path, std::vector<uint8_t> *bytes) {
   if (uint16_t rc = fullPath(r, r->fileName, path)) return rc;
   if (!pathValid(*path)) return post(r, TE_FILENAME);
-  if (!ReadWholeFile(toEngine(*path), *bytes)) return post(r, TE_FILEOPEN);
+  // Names on disk are UTF-8: the file is read by its native name.
+  char native[SRV_MAXPATH * 3];
+  if (!SrvPathToNative(path->c_str(), native, sizeof native) || !ReadWholeFile(native, *bytes))
+    return post(r, TE_FILEOPEN);
   return 0;
 }
 
@@ -97,7 +100,25 @@ uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest 
   return 0;
 }
 
-ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi) {
+namespace {
+
+// The first character of a table's text that ANSI lacks (its byte).
+bool firstLacking(ENGLD ld, const std::string &s, char *byte) {
+  for (char ch : s) {
+    char a = 0;
+    uint16_t lossy = 0;
+    if (EngNativeToAnsi(ld, &a, &ch, 1, &lossy) == 0 && lossy) {
+      *byte = ch;
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi,
+                           LackingChar *lacking) {
   std::vector<uint8_t> v(size_t(f.length) + 64 > 512 ? size_t(f.length) + 64 : 512, 0);
   uint16_t blank = 0;
   if (EngGetFieldValue(c, f.fieldNum, buf, v.data(), &blank) || blank) return ExportValue::Blank();
@@ -111,6 +132,7 @@ ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld
       std::string a(s.size() + 1, '\0');
       uint16_t lossy = 0;
       if (EngNativeToAnsi(ld, a.data(), s.c_str(), uint32_t(s.size()), &lossy) == 0) {
+        if (lossy && lacking && !lacking->found) lacking->found = firstLacking(ld, s, &lacking->byte);
         a.resize(s.size());
         s = a;
       }
@@ -295,7 +317,10 @@ uint16_t createTableFromDescs(TransferRequest *r, std::vector<FLDDESC> descs, co
 }
 
 uint16_t writeSheetFile(TransferRequest *r, const std::string &path, const std::vector<uint8_t> &bytes) {
-  if (!WriteWholeFile(toEngine(path), bytes)) return postFileWrite(r);
+  // Names on disk are UTF-8: the file is written under its native name.
+  char native[SRV_MAXPATH * 3];
+  if (!SrvPathToNative(path.c_str(), native, sizeof native)) return post(r, TE_FILENAME);
+  if (!WriteWholeFile(native, bytes)) return postFileWrite(r);
   return 0;
 }
 
@@ -322,6 +347,9 @@ uint16_t ExportSource::open(const std::string &tablePath, size_t maxFields) {
   if (uint16_t rc = EngGetFieldDescs(cur.h, descs.data())) return post2(r, rc, TE_FIELDDESCS);
   descs.resize(p.fieldCount);
   if (!descs.empty() && descs.back().type == ENG_FLD_LOCKINFO) descs.pop_back();
+  // A sheet holds no memo or blob: such fields get no column at all (each
+  // descriptor keeps its field number, by which its value is read).
+  if (!keepBlobs) std::erase_if(descs, [](const FLDDESC &f) { return f.type == ENG_FLD_BLOB; });
   if (descs.size() > maxFields) return post(r, TE_EXPORT256);
   buf.assign(size_t(p.recordSize) + 16, 0);
   if (uint16_t rc = EngBlankRecord(cur.h, buf.data())) return post2(r, rc, TE_BLANKREC);
@@ -394,7 +422,7 @@ uint16_t appendRecords(TransferRequest *r, const std::string &from, const std::s
   if (uint16_t rc = EngCopyRecords(src.h, dst.h, 0, nullptr, nullptr, 0, &copied, &failed, 1))
     return post2(r, rc, TE_INSERT);
   // Records the table could not take are reported; the others are in.
-  if (failed) post(r, TE_RECORDSSKIPPED);
+  postSkipped(r, failed);
   return 0;
 }
 

@@ -117,6 +117,27 @@ extern "C" int16_t SOULOFTHEMACHINE(TransferJob *job) {
 
 namespace tran {
 
+namespace {
+
+// The job's block ends at the last row that a non-blank cell fills. 0 or
+// kErrBadInput.
+uint16_t trimToFilledRows(SheetImportJob *j) {
+  if (!j->rows) return 0;
+  uint32_t filled = 0;
+  uint16_t rc = ReadSheetCells(j->bytes, j->type, j->block, [&](unsigned row, unsigned, const SheetCell &c) {
+    if (c.type != kWksBlank && row + 1 > filled) filled = row + 1;
+    return true;
+  });
+  if (rc) return rc;
+  if (filled < j->rows) {
+    j->rows = filled;
+    if (filled) j->block.lastRow = uint16_t(j->block.firstRow + filled - 1);
+  }
+  return 0;
+}
+
+} // namespace
+
 uint16_t ImportWorksheet(TransferRequest *r) {
   CellRange block;
   if (uint16_t rc = importBlock(r, SHEETSCANFORRANGES, kWksMaxRows, &block)) return rc;
@@ -160,6 +181,9 @@ uint16_t ImportWorksheet(TransferRequest *r) {
       --j->rows;
       if (j->rows) ++j->block.firstRow;
     }
+    // Rows below the last that a cell with a value fills are no records (a
+    // range may claim every row of the sheet for a single cell).
+    if (uint16_t e = trimToFilledRows(j.get())) return post(r, e);
     // One blank record per block row.
     for (uint32_t i = 0; i < j->rows; ++i) {
       if (uint16_t e = EngInsertRecord(t.cur.h, ENG_NOLOCK, t.buf.data())) return post2(r, e, TE_INSERT);

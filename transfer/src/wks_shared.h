@@ -59,8 +59,15 @@ uint16_t importBlock(TransferRequest *r, uint16_t (*scanRanges)(TransferRequest 
 // A field of an open cursor's record as an export value: text, time and
 // timestamp as text (time and timestamp in the user's default formats),
 // dates, logicals and integers as integers, floating point and BCD as
-// doubles. toAnsi converts texts from the table's character set to ANSI.
-cvsheets::ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi);
+// doubles. toAnsi converts texts from the table's character set to ANSI;
+// a text holding a character ANSI lacks is noted in *lacking (when given):
+// the first such character's byte in the table's set.
+struct LackingChar {
+  bool found = false;
+  char byte = 0;
+};
+cvsheets::ExportValue readFieldValue(ENGCUR c, const FLDDESC &f, const void *buf, ENGLD ld, bool toAnsi,
+                                     LackingChar *lacking = nullptr);
 
 // Puts an import value into a field of the record buffer by the field's
 // logical type (texts cut to the field's width; fromAnsi converts them
@@ -110,6 +117,7 @@ struct ExportSource {
   std::vector<uint8_t> buf;
   uint32_t records = 0;
   ENGLD ld = nullptr;
+  bool keepBlobs = false; // false: memo and blob fields are left out of descs
   ~ExportSource();
   // maxFields: more fields give TE_EXPORT256 (posted) before anything is
   // written.

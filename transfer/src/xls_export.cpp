@@ -60,9 +60,15 @@ uint16_t ExportExcelSheet(TransferRequest *r) {
   for (uint32_t k = 0; k < w.records(); ++k) {
     uint16_t rc = EngNextRecord(src.cur.h, ENG_NOLOCK, src.buf.data(), nullptr);
     if (rc == ENGERR_EOF) break; /* fewer records than counted: the rest of the rows stay empty */
-    for (size_t i = 0; i < values.size(); ++i)
+    for (size_t i = 0; i < values.size(); ++i) {
+      LackingChar lacking;
       values[i] = rc ? ExportValue::Blank() /* a record that cannot be read gets an empty row */
-                     : readFieldValue(src.cur.h, src.descs[i], src.buf.data(), src.ld, true);
+                     : readFieldValue(src.cur.h, src.descs[i], src.buf.data(), src.ld, true, &lacking);
+      // A text ANSI cannot hold refuses the export (nothing is written).
+      if (lacking.found)
+        return postLackingChar(r, k + 1, src.descs[i].name, lacking.byte, tableCodePage(src.ld),
+                               kAnsiCodePage);
+    }
     w.Record(values);
   }
   std::vector<uint8_t> bytes;

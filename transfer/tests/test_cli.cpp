@@ -63,4 +63,50 @@ TEST_F(TrCli, RefusedRequests) {
   EXPECT_EQ(slurp(path("K.DB")), table);
 }
 
+// Worksheet files get the UTF-8 name typed, and hold no column of a memo
+// field: read back, they give the other fields only.
+TEST_F(TrCli, WorksheetExportsNameTheirFilesInUtf8AndLeaveOutMemos) {
+  int rc = cvhost("table create S.DB Name:A10 Notiz:M Menge:S");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  spit(path("r.tsv"), "Name\tNotiz\tMenge\nab\tlang\t3\n");
+  ASSERT_EQ(cvhost("table load S.DB r.tsv"), 0) << out_;
+  for (const char *type : {"xls", "wk1", "wks", "wb1"}) {
+    const std::string file = std::string("Gr\xC3\xB6\xC3\x9F"
+                                         "e.") +
+                             type;
+    ASSERT_EQ(cvhost("export --type " + std::string(type) + " S.DB '" + file + "'"), 0) << type << out_;
+    EXPECT_TRUE(fs::exists(path(file))) << type;
+    ASSERT_EQ(cvhost("import --yes --type " + std::string(type) + " '" + file + "' BACK.DB"), 0)
+        << type << out_;
+    ASSERT_EQ(cvhost("table dump BACK.DB"), 0);
+    EXPECT_EQ(out_, "FELD001\tFELD002\nab\t3\n") << type;
+  }
+}
+
+// An append asks whether to append, not whether to overwrite; records the
+// table cannot take are counted, and the command fails instead of saying
+// the import went well.
+TEST_F(TrCli, AppendAsksToAppendAndCountsTheRecordsItSkips) {
+  int rc = cvhost("table create T.DB N:S W:A5");
+  if (rc == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_EQ(rc, 0) << out_;
+  spit(path("a.txt"), "1;a\r\n70000;b\r\n2;c\r\n80000;d\r\n");
+  EXPECT_EQ(cvhost("import --append --sep ';' a.txt T.DB"), 1) << out_;
+  EXPECT_NE(out_.find("Tabelle bereits vorhanden. Datens\xC3\xA4tze anf\xC3\xBCgen?"), std::string::npos)
+      << out_;
+  EXPECT_EQ(out_.find("berschreiben"), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("table dump T.DB"), 0);
+  EXPECT_EQ(out_, "N\tW\n") << "declined: nothing appended";
+  EXPECT_EQ(cvhost("--yes import --append --sep ';' a.txt T.DB"), 1) << out_;
+  EXPECT_NE(out_.find("0x8F36"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("(2 Datens\xC3\xA4tze \xC3\xBC"
+                      "bersprungen)"),
+            std::string::npos)
+      << out_;
+  EXPECT_EQ(out_.find("erfolgreich"), std::string::npos) << out_;
+  EXPECT_EQ(cvhost("table dump T.DB"), 0);
+  EXPECT_EQ(out_, "N\tW\n1\ta\n2\tc\n");
+}
+
 } // namespace

@@ -33,7 +33,9 @@ const Case kCases[] = {
     {"german_dates", "31.12.1999;1.2.03\n", ';', '"', 1, 1, "D,D", "1999-12-31|2003-02-01\n"},
     {"iso_and_us_dates", "1999-12-31;12/31/1999\n", ';', '"', 1, 1, "D,D", "1999-12-31|1999-12-31\n"},
     {"long_then_short_stays_long", "40000\n12\n", ';', '"', 1, 1, "I", "40000\n12\n"},
-    {"short_then_long_is_text", "12\n40000\n", ';', '"', 1, 1, "A5", "12\n40000\n"},
+    {"short_then_long_is_long", "12\n40000\n", ';', '"', 1, 1, "I", "12\n40000\n"},
+    {"short_then_number_is_number", "12\n4,5\n", ';', '"', 1, 1, "N", "12\n4.5\n"},
+    {"leading_zeros_stay_text", "01067;0\n10115;007\n", ';', '"', 1, 1, "A5,A3", "01067|0\n10115|007\n"},
     {"date_then_text", "31.12.1999\nabc\n", ';', '"', 1, 1, "A10", "31.12.1999\nabc\n"},
     {"quoted_number_is_text", "\"12\";12\n", ';', '"', 1, 1, "A2,S", "12|12\n"},
     {"short_min_is_number", "-32768;-32767\n", ';', '"', 1, 1, "N,S", "-32768|-32767\n"},
@@ -47,6 +49,29 @@ const Case kCases[] = {
     {"ansi_text", "M\xFCller;\xE4\n", ';', '"', 1, 1, "A6,A1", "M\xFCller|\xE4\n"},
     {"dbase_types", "1;40000;1,5;abc;31.12.1999\n", ';', '"', 2, 1, "N,N,N,A3,D",
      "1|40000|1.5|abc|1999-12-31\n"},
+    // Line ends and encodings other readers take: a lone CR ends a line;
+    // UTF-8 (by its mark, found, or asked for) and UTF-16 become ANSI.
+    {"cr_only_line_ends", "1;a\r2;b\r", ';', '"', 1, 1, "S,A1", "1|a\n2|b\n"},
+    {"utf8_with_mark", "\xEF\xBB\xBFM\xC3\xBCller;1\r\n", ';', '"', 1, 1, "A6,S", "M\xFCller|1\n"},
+    {"utf8_without_mark", "M\xC3\xBCller;\xE2\x82\xAC\n", ';', '"', 1, 1, "A6,A1", "M\xFCller|\x80\n"},
+    {"utf8_asked",
+     "Gr\xC3\xB6\xC3\x9F"
+     "e;1\n",
+     ';', '"', 1, TRANSFER_CHARSET_UTF8, "A5,S",
+     "Gr\xF6\xDF"
+     "e|1\n"},
+    {"utf16_little_endian",
+     std::string("\xFF\xFE"
+                 "\xFC\0;\0"
+                 "1\0\n\0",
+                 10),
+     ';', '"', 1, 1, "A1,S", "\xFC|1\n"},
+    {"utf16_big_endian",
+     std::string("\xFE\xFF"
+                 "\0\xFC\0;\0"
+                 "1\0\n",
+                 10),
+     ';', '"', 1, 1, "A1,S", "\xFC|1\n"},
 };
 
 TEST_P(TrDelimitedImport, FieldsTypesAndValues) {
@@ -91,6 +116,22 @@ const BadCase kBad[] = {
     {"line_feed_in_quotes", "a;b\nc;d\n\"e\nf\"\n", TE_BADINPUT, {SRVERR_FAILED, TE_BADINPUT, TE_BADINPUT}},
     {"quote_inside_unquoted", "ab\"c\n", TE_BADINPUT, {SRVERR_FAILED, TE_BADINPUT, TE_BADINPUT}},
     {"ends_inside_quotes", "a\n\"open", TE_BADINPUT, {TE_BADINPUT, TE_BADINPUT}},
+    {"utf8_character_ansi_lacks",
+     "\xEF\xBB\xBF"
+     "a;\xE2\x86\x92\n",
+     TE_STRINGCONVERT,
+     {TE_STRINGCONVERT}},
+    {"utf16_lone_surrogate",
+     std::string("\xFF\xFE"
+                 "\x00\xD8"
+                 "a\0",
+                 6),
+     TE_BADINPUT,
+     {TE_BADINPUT}},
+    {"another_separator",
+     "\"CHANELID\",\"ADDRESS\"\n\"1\",\"x\"\n",
+     TE_BADINPUT,
+     {TE_BADINPUT, TE_BADINPUT, TE_BADINPUT}},
 };
 
 TEST_P(TrDelimitedBadInput, RefusedAndNothingLeft) {
@@ -117,6 +158,42 @@ TEST_F(TrDelimitedImport, LongValuesAreCut) {
   TableDump d = dumpTable(path("T.DB"));
   EXPECT_EQ(sigs(d), "A255,S");
   ASSERT_EQ(d.rows.size(), 1u);
+  // Not silently: the warning names the line and the limit.
+  ASSERT_EQ(codes(), std::vector<uint16_t>{TE_STRINGCONVERT});
+  EXPECT_NE(posted_[0].text.find("Zeile 1. Ein Text ist l\xE4nger als 255 Zeichen"), std::string::npos)
+      << posted_[0].text;
+}
+
+// What the file holds and the import does not show is said: a separator
+// that does not split the file, short lines, an empty file, bytes that are
+// no UTF-8 when UTF-8 was asked for.
+TEST_F(TrDelimitedImport, MessagesSayWhatIsWrongWithTheFile) {
+  struct Case {
+    const char *what;
+    std::string text;
+    uint16_t ansi;
+    uint16_t rc;
+    const char *said;
+  } cases[] = {
+      {"separator", "\"CHANELID\";\"ADDRESS\"\n", 1, TE_BADINPUT,
+       "in Zeile 1 folgt \x84;\x93 auf einen Text in Anf\xFChrungszeichen statt des Feldtrenners \x84,\x93"},
+      {"short line", "a,b,c\n1,2\n3,4,5\n6\n", 1, 0,
+       "Zeile 2 hat 2 von 3 Feldern; die fehlenden bleiben leer (2 Zeilen)"},
+      {"empty", "", 1, TE_FILEREAD,
+       "Aus der Datei konnte nicht gelesen werden. Die Datei enth\xE4lt keine Daten."},
+      {"not utf-8", "a,\xFC\n", TRANSFER_CHARSET_UTF8, TE_BADINPUT,
+       "kein g\xFCltiges UTF-8 in Zeile 1 (Byte 0xFC)"},
+  };
+  for (const Case &c : cases) {
+    posted_.clear();
+    std::remove(path("T.DB").c_str());
+    req_->separator = ',';
+    req_->ansi = c.ansi;
+    EXPECT_EQ(importText(c.text), c.rc) << c.what;
+    ASSERT_FALSE(posted_.empty()) << c.what;
+    EXPECT_NE(posted_[0].text.find(c.said), std::string::npos) << c.what << ": " << posted_[0].text;
+  }
+  EXPECT_FALSE(fs::exists(path("T.DB"))) << "a failed import leaves no table";
 }
 
 // The scan reads the file in chunks: a value, quoted or not, that runs

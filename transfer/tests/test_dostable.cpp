@@ -35,6 +35,9 @@ TEST_F(DosTable, ConvertsAndLeavesOutFields) {
       << out_;
   ASSERT_EQ(cvhost("--yes export --type dos-table SRC.DB DOS.DB"), 0) << out_;
   EXPECT_NE(out_.find("Nicht in Corvane DOS exportierbare Felder: Roh"), std::string::npos) << out_;
+  EXPECT_NE(out_.find("In Corvane DOS umgewandelte Felder: Ok (A1), Anzahl (N), Zeit (A12)."),
+            std::string::npos)
+      << out_;
   EXPECT_NE(out_.find("Export erfolgreich beendet."), std::string::npos) << out_;
   ASSERT_EQ(cvhost("table info DOS.DB"), 0) << out_;
   EXPECT_NE(out_.find("Stufe 4"), std::string::npos) << out_;
@@ -58,6 +61,49 @@ TEST_F(DosTable, ConvertsAndLeavesOutFields) {
   EXPECT_EQ(out_, "Name\tTag\tOk\tMenge\tAnzahl\tPreis\tZeit\tNotiz\n"
                   "Schraube\t1995-03-01\tT\t12\t70000\t1.5\t10:30:00\tlang\n"
                   "Mutter\t1995-03-15\tF\t-3\t-2\t\t\t\n");
+}
+
+// The text goes through the drivers into the DOS page; a character that
+// page lacks refuses the export, named, and leaves the target as it was.
+TEST_F(DosTable, TextIsConvertedAndACharacterTheDosPageLacksIsRefused) {
+  if (cvhost("table list") == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_TRUE(make("SRC.DB", "Name:A20 Stempel:@", "Name\tStempel\nM\xC3\xBCller\t\n\xC3\x84rger\t\n"))
+      << out_;
+  ASSERT_EQ(cvhost("--yes export --type dos-table SRC.DB DOS.DB"), 0) << out_;
+  EXPECT_NE(out_.find("In Corvane DOS umgewandelte Felder: Stempel (A24)."), std::string::npos) << out_;
+  ASSERT_EQ(cvhost("table dump DOS.DB"), 0) << out_;
+  EXPECT_EQ(out_, "Name\tStempel\nM\xC3\xBCller\t\n\xC3\x84rger\t\n");
+  ASSERT_TRUE(make("EURO.DB", "Name:A20", "Name\nM\xC3\xBCller\n5 \xE2\x82\xAC\n")) << out_;
+  EXPECT_EQ(cvhost("--yes export --type dos-table EURO.DB DOS.DB"), 1) << out_;
+  EXPECT_NE(
+      out_.find("Zeile 2. Feld Name: das Zeichen \xE2\x80\x9E\xE2\x82\xAC\xE2\x80\x9C (U+20AC) gibt es in "
+                "Codeseite 850 nicht."),
+      std::string::npos)
+      << out_;
+  ASSERT_EQ(cvhost("table dump DOS.DB"), 0) << out_;
+  EXPECT_EQ(out_, "Name\tStempel\nM\xC3\xBCller\t\n\xC3\x84rger\t\n") << "the old target stays";
+}
+
+// A table in the DOS page exported as ANSI text or sheet: a character ANSI
+// lacks refuses the export, named, instead of becoming '?'.
+TEST_F(DosTable, AnsiExportsOfADosTableRefuseWhatAnsiLacks) {
+  if (cvhost("table list") == -1) GTEST_SKIP() << "cvhost is not built";
+  ASSERT_TRUE(make("SRC.DB", "Name:A10", "Name\nab\n")) << out_;
+  ASSERT_EQ(cvhost("--yes export --type dos-table SRC.DB DOS.DB"), 0) << out_;
+  spit(path("more.txt"), "Name\nx\xE2\x94\x80y\n"); // a box-drawing line, in the DOS page only
+  ASSERT_EQ(cvhost("table load DOS.DB more.txt"), 0) << out_;
+  const struct {
+    const char *args, *file, *said;
+  } cases[] = {
+      {"export --type xls DOS.DB out.xls", "out.xls", "Zeile 2. Feld Name: das Zeichen (U+2500)"},
+      {"export DOS.DB out.txt", "out.txt", "Zeile 2. Das Zeichen (U+2500)"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(cvhost(c.args), 1) << c.args << "\n" << out_;
+    EXPECT_NE(out_.find(std::string(c.said) + " gibt es in Codeseite 1252 nicht."), std::string::npos)
+        << out_;
+    EXPECT_FALSE(fs::exists(path(c.file))) << c.args;
+  }
 }
 
 TEST_F(DosTable, FieldsBeyondTheLevelsLimitsAreDroppedAndNamed) {

@@ -131,6 +131,7 @@ TEST(TrEntry, StringTableTexts) {
       {1441, "Warnung"},
       {1446, "Import erfolgreich beendet."},
       {1447, "Export erfolgreich beendet."},
+      {1455, "Tabelle bereits vorhanden. Datensätze anfügen?"},
       {1448, "W.W,EDWLWPW,S"},
       {1449, "intl"},
       {1450, "sList"},

@@ -163,7 +163,8 @@ TEST_F(Wb1Transfer, ExportReadsBack) {
   TableDump back = dumpTable(path("BACK.DB"));
   EXPECT_EQ(names(back), "FELD001,FELD002,FELD003,FELD004");
   EXPECT_EQ(sigs(back), "A8,N,S,D");
-  EXPECT_EQ(rowsText(back), "Schraube|0.25|1200|1999-12-31\nM\xF6rtel|0.1|-8|2000-02-29\n|||\n");
+  // The blank last record has no cell in the notebook: no row comes back for it.
+  EXPECT_EQ(rowsText(back), "Schraube|0.25|1200|1999-12-31\nM\xF6rtel|0.1|-8|2000-02-29\n");
 }
 
 TEST_F(Wb1Transfer, ExportFillsPagesOf8192Rows) {
@@ -208,6 +209,13 @@ TEST_F(Wb1Transfer, ExportFillsPagesOf8192Rows) {
   }
   ASSERT_EQ(values.size(), 8191u + 2);
   for (int i = 0; i < 8193; ++i) ASSERT_EQ(values[i], i) << i;
+  /* Imported whole, the notebook gives the records written: the rows of
+   * the last page below its last cell are no records. */
+  req_->fieldNamesRow = 1;
+  ASSERT_EQ(importNotebook(out, "", "", "BACK.DB"), 0) << ::testing::PrintToString(codes());
+  TableDump back = dumpTable(path("BACK.DB"));
+  ASSERT_EQ(back.rows.size(), 8193u);
+  EXPECT_EQ(back.rows.back(), (std::vector<std::string>{"8192"}));
 }
 
 TEST_F(Wb1Transfer, StringsOfTheNotebookTransfers) {

@@ -95,6 +95,11 @@ TEST_F(WksTransfer, FailuresLeaveNoTable) {
        Cat({WBof(), WRange(0, 0, 0, 1), WInteger(0, 0, 1), Rec(14, Bytes{0xF1, 0, 0, 1, 0}), WEof()}), "A1",
        "A2", TE_BADINPUT},
       {"past IV", Cat({WBof(), WRange(0, 0, 0, 0), WEof()}), "A1", "IW2", TE_RANGETOOBIG},
+      // Later versions keep their cells otherwise: refused, not read as blanks.
+      {"a multi-sheet version", Cat({WBof(0x1000), WRange(0, 0, 0, 0), WInteger(0, 0, 7), WEof()}), "", "",
+       TE_BADINPUT},
+      {"a version after WT1", Cat({WBof(0x5121), WRange(0, 0, 0, 0), WInteger(0, 0, 7), WEof()}), "", "",
+       TE_BADINPUT},
   };
   for (auto &c : cases) {
     std::snprintf(req_->firstCell, sizeof req_->firstCell, "%s", c.from);
@@ -119,7 +124,8 @@ TEST_F(WksTransfer, ExportReadsBackInEveryFormat) {
     ASSERT_EQ(back.status, 0) << s.name;
     EXPECT_EQ(names(back), "FELD001,FELD002,FELD003,FELD004") << s.name;
     EXPECT_EQ(sigs(back), "A8,N,S,D") << s.name;
-    EXPECT_EQ(rowsText(back), "Schraube|0.25|1200|1999-12-31\nMutter|0.1|-8|2000-02-29\n|||\n") << s.name;
+    // The blank last record has no cell in the sheet: no row comes back for it.
+    EXPECT_EQ(rowsText(back), "Schraube|0.25|1200|1999-12-31\nMutter|0.1|-8|2000-02-29\n") << s.name;
     CLEANUPLINKEDLIST(nullptr, req_);
   }
 }
@@ -347,8 +353,9 @@ TEST_F(WksTransfer, BlockStaysWithinTheSheet) {
   }
 }
 
-// The import of such a sheet makes its 8192 records, blank but the first,
-// in one commit of the built table: as many as a one-cell sheet's.
+// The import of such a sheet makes the records its cells fill (rows below
+// the last cell are no records), in one commit of the built table: as a
+// one-cell sheet does.
 TEST_F(WksTransfer, SheetClaimingEveryRowImportsInOneCommit) {
   uint32_t commits[2] = {0, 0};
   const unsigned lastRows[2] = {0, 65534};
@@ -358,9 +365,8 @@ TEST_F(WksTransfer, SheetClaimingEveryRowImportsInOneCommit) {
     Bytes sheet = Cat({WBof(), WRange(0, 0, 0, lastRows[i]), WInteger(0, 0, 7), WEof()});
     ASSERT_EQ(importSheet(kSheets[1], sheet), 0) << ::testing::PrintToString(codes());
     TableDump d = dumpTable(path("T.DB"));
-    ASSERT_EQ(d.rows.size(), i ? cvsheets::kWksMaxRows : 1u);
+    ASSERT_EQ(d.rows.size(), 1u);
     EXPECT_EQ(d.rows.front(), (std::vector<std::string>{"7"}));
-    EXPECT_EQ(d.rows.back(), (std::vector<std::string>{i ? "" : "7"}));
     commits[i] = cvtest::nativeCommitCount(path("T.DB"));
   }
   EXPECT_NE(commits[0], 0u);

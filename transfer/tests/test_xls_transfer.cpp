@@ -4,6 +4,7 @@
 #include "transfer_test.h"
 
 #include "../sheets/tests/sheet_fixtures.h"
+#include "cvsheets/biff.h"
 
 using namespace trtest;
 using fixture::XlsBuilder;
@@ -49,6 +50,21 @@ TEST_F(XlsTransfer, ImportsNamesTypesAndValues) {
   EXPECT_EQ(sigs(d), "A8,$,D,S");
   EXPECT_EQ(rowsText(d), "Schraube|49.2|2000-01-01|1\nMutter|0.5||0\n");
   EXPECT_EQ(files(), (std::vector<std::string>{"IN.XLS", "T.DB"}));
+}
+
+// A sheet without ROW records whose INDEX leads nowhere (blocks and rows
+// 0) is read by scanning its cell records: every row arrives.
+TEST_F(XlsTransfer, SheetWithoutRowRecordsIsReadByItsCells) {
+  XlsBuilder b = Sample();
+  b.bareCells = true;
+  for (uint16_t r = 3; r < 40; ++r) b.Add(fixture::XNumber(r, 1, r));
+  req_->fieldNamesRow = 1;
+  ASSERT_EQ(importXls(b.Build()), 0) << ::testing::PrintToString(codes());
+  TableDump d = dumpTable(path("T.DB"));
+  ASSERT_EQ(d.status, 0);
+  EXPECT_EQ(names(d), "Artikel,Preis,Datum,FELD004");
+  ASSERT_EQ(d.rows.size(), 39u);
+  EXPECT_EQ(rowsText(d).rfind("Schraube|49.2|2000-01-01|1\nMutter|0.5||0\n|3||\n", 0), 0u) << rowsText(d);
 }
 
 TEST_F(XlsTransfer, ImportsIntoDBaseAndAppends) {
@@ -114,6 +130,33 @@ TEST_F(XlsTransfer, BadFilesFailAndLeaveNoTable) {
     EXPECT_NE(std::find(codes().begin(), codes().end(), c.code), codes().end()) << c.what;
     EXPECT_EQ(files(), (std::vector<std::string>{"IN.XLS"})) << c.what;
   }
+}
+
+// The sheets' day numbers count a 29 February 1900: days before March 1900
+// are written one number lower than later ones would suggest (1 January
+// 1900 is day 1, 28 February day 59, 1 March day 61) and read back so.
+TEST_F(XlsTransfer, DatesBeforeMarch1900HaveTheSheetsDayNumbers) {
+  ASSERT_EQ(importText("01.01.1900\n28.02.1900\n01.03.1900\n"), 0);
+  setNames("OUT.XLS", "T.DB");
+  req_->fileType = TFT_XLS;
+  ASSERT_EQ(run(false), 0) << ::testing::PrintToString(codes());
+  const std::string text = slurp(path("OUT.XLS"));
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  cvsheets::ExcelFile xf;
+  ASSERT_EQ(cvsheets::CheckExcelHeader(bytes, xf), 0);
+  std::vector<double> days;
+  ASSERT_EQ(cvsheets::WalkExcelRows(xf, nullptr,
+                                    [&](const cvsheets::ExcelCell &c) {
+                                      days.push_back(c.number);
+                                      return true;
+                                    }),
+            0);
+  EXPECT_EQ(days, (std::vector<double>{1, 59, 61}));
+  setNames("OUT.XLS", "BACK.DB");
+  req_->firstCell[0] = req_->lastCell[0] = 0;
+  ASSERT_EQ(run(true), 0) << ::testing::PrintToString(codes());
+  CLEANUPLINKEDLIST(nullptr, req_);
+  EXPECT_EQ(rowsText(dumpTable(path("BACK.DB"))), "1900-01-01\n1900-02-28\n1900-03-01\n");
 }
 
 TEST_F(XlsTransfer, ExportReadsBackThroughTheImport) {

@@ -127,10 +127,11 @@ TEST_F(FieldOutput, TheOutputObjectsOfEachKindOfField) {
        0, "Box 1440,2880,4320,3240\n  FastText 0,0,900,360\n  FastText 960,0,2880,360\n"},
       {"radio buttons place a copy of their button box", "1", FR_FIELD, FDT_RADIO,
        [this](FORMFIELD *f) {
-         add(f, &ButtonClass, 0, 0, 1440, 180);
-         add(f, &ButtonClass, 0, 180, 1440, 180);
+         // Both inside the box's frame: the box's inner rectangle holds them.
+         add(f, &ButtonClass, 0, 0, 1440, 160);
+         add(f, &ButtonClass, 0, 160, 1440, 160);
        },
-       0, "Box 1440,2880,4320,3240\n  Button 0,0,1440,180\n  Button 0,180,1440,360\n"},
+       0, "Box 1440,2880,4320,3240\n  Button 0,0,1440,160\n  Button 0,160,1440,320\n"},
       {"a list field places a box with a copy of its list", "Anna", FR_FIELD, FDT_LIST,
        [this](FORMFIELD *f) { f->child = add(f, &ListClass, 0, 0, 2880, 360); }, 0,
        "Box 1440,2880,4320,3240\n  List 0,0,2880,360\n"},

@@ -43,7 +43,8 @@ TEST_F(FieldValues, TableFieldCommitConvertsWithTheFieldsFormat) {
       {W_LONG, SRVFMT_INTEGER, "1.234", 0, "1234"},
       {W_LONG, SRVFMT_NUMBER, "12,5", SRVERR_BADNUMBER, "1.234"}, // refused: the record keeps 1234
       {W_MONEY, SRVFMT_MONEY, "99,5", 0, "99,50 DM"},
-      {W_MONEY, SRVFMT_NUMBER, "99,5 DM", 0, "99,5"},
+      {W_MONEY, SRVFMT_INTEGER, "99 DM", 0, "99"},        // a format chosen for the field
+      {W_MONEY, SRVFMT_NUMBER, "99,5 DM", 0, "99,50 DM"}, // the user's number format, as every field starts
       {W_DATE, 0, "3.10.90", 0, "03.10.1990"},
       {W_LOGICAL, 0, "ja", 0, "Wahr"},
       {W_TIME, 0, "8:15", 0, "08:15:00"},

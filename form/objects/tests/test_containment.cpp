@@ -20,14 +20,14 @@ class Containment : public FormFixture {
 };
 
 TEST_F(Containment, MayEnterOrLeave) {
-  FORMOBJ *box = add(doc_, &BoxClass, 0, 0, 2000, 2000);
-  FORMOBJ *plain = add(doc_, &BoxClass, 3000, 0, 2000, 2000);
+  FORMOBJ *box = add(doc_, plainClass(), 0, 0, 2000, 2000);
+  FORMOBJ *plain = add(doc_, plainClass(), 3000, 0, 2000, 2000);
   plain->foFlags &= ~FOF_CONTAINER;
-  FORMOBJ *dead = add(doc_, &BoxClass, 6000, 0, 2000, 2000);
+  FORMOBJ *dead = add(doc_, plainClass(), 6000, 0, 2000, 2000);
   dead->head.objFlags |= OF_DEAD;
   FORMOBJ *field = add(doc_, &FieldClass, 0, 5000, 2000, 300);
   field->foFlags |= FOF_CONTAINER; // a new Field takes no objects; this one is made to, to test its label
-  FORMOBJ *label = add(field, &BoxClass, 0, 0, 500, 300);
+  FORMOBJ *label = add(field, plainClass(), 0, 0, 500, 300);
   label->ownerObj = field;
   FORMOBJ *loose = add(doc_, &EllipseClass, 100, 100, 200, 200);
   struct Case {
@@ -56,7 +56,7 @@ class ReportRules : public Containment {
     doc_->head.extentW = 10000;
     band_ = add(doc_, &BandClass, 0, 0, 10000, 5000);
     band_->head.extentW = 10000;
-    child_ = add(band_, &BoxClass, 0, 1000, 2000, 1000); // spans 1000..2000
+    child_ = add(band_, plainClass(), 0, 1000, 2000, 1000); // spans 1000..2000
   }
   FORMOBJ *breakAt(int32_t y) { return add(doc_, &PageBreakClass, 0, y, 10000, 10); }
   FORMOBJ *band_ = nullptr, *child_ = nullptr;
@@ -74,8 +74,8 @@ TEST_F(ReportRules, AnObjectMayNotLieAcrossAPageBreak) {
   band_->head.layoutFlags |= 0x10;
   FORMOBJ *pb = add(band_, &PageBreakClass, 0, 3000, 10000, 10);
   (void)pb;
-  FORMOBJ *across = add(doc_, &BoxClass, 0, 2500, 1000, 1000);
-  FORMOBJ *above = add(doc_, &BoxClass, 0, 100, 1000, 500);
+  FORMOBJ *across = add(doc_, plainClass(), 0, 2500, 1000, 1000);
+  FORMOBJ *above = add(doc_, plainClass(), 0, 100, 1000, 500);
   EXPECT_EQ(canEmbed(band_, across), FMERR_PAGEBREAK);
   EXPECT_EQ(canEmbed(band_, above), 0);
 }
@@ -83,15 +83,15 @@ TEST_F(ReportRules, AnObjectMayNotLieAcrossAPageBreak) {
 TEST_F(Containment, ResizeKeepsOneTwipAndShortensTheDelta) {
   doc_->docFlags |= DF_DESIGNMODE;
   doc_->designState |= DS_RESIZING;
-  FORMOBJ *container = add(doc_, &BoxClass, 1000, 1000, 2000, 1000);
-  add(container, &BoxClass, 10, 10, 100, 100);
+  FORMOBJ *container = add(doc_, plainClass(), 1000, 1000, 2000, 1000);
+  add(container, plainClass(), 10, 10, 100, 100);
   container->head.classLayoutFlags |= 0x0001;
   RS2RECT r{1000, 1000, 500, 2000}; // dragged 2500 twips left of its left edge
   RS2POINT delta{-2500, 0};
   auto place = Rs2Slot<RS2_PLACECHILD>(doc_->head.cls, FO_placeChild);
   (void)place;
   auto formObjPlace = Rs2Slot<RS2_PLACECHILD>(&FormObjClass, FO_placeChild);
-  FORMOBJ *holder = add(doc_, &BoxClass, 0, 0, 9000, 9000);
+  FORMOBJ *holder = add(doc_, plainClass(), 0, 0, 9000, 9000);
   Rs2RemoveChild(doc_, container);
   Rs2InsertChild(holder, container, nullptr);
   formObjPlace(holder, container, &delta, &r, 1);
@@ -101,8 +101,8 @@ TEST_F(Containment, ResizeKeepsOneTwipAndShortensTheDelta) {
 }
 
 TEST_F(Containment, ContentExtentCoversTheChildren) {
-  FORMOBJ *c = add(doc_, &BoxClass, 0, 0, 3000, 1000);
-  add(c, &BoxClass, 4000, 0, 1000, 200); // ends at x = 5000
+  FORMOBJ *c = add(doc_, plainClass(), 0, 0, 3000, 1000);
+  add(c, plainClass(), 4000, 0, 1000, 200); // ends at x = 5000
   FOfitToChildren(c);
   EXPECT_EQ(c->head.extentW, 5001);
   EXPECT_EQ(c->head.extentH, 1000);
@@ -112,8 +112,8 @@ TEST_F(Containment, OverlapAndChildrenInARectangle) {
   RS2RECT a{0, 0, 100, 100}, touching{100, 0, 200, 100}, inside{50, 50, 60, 60};
   EXPECT_FALSE(FOrectsOverlap(&a, &touching)) << "a shared edge is no overlap";
   EXPECT_TRUE(FOrectsOverlap(&a, &inside));
-  FORMOBJ *c = add(doc_, &BoxClass, 0, 0, 5000, 5000);
-  FORMOBJ *x = add(c, &BoxClass, 0, 0, 100, 100), *y = add(c, &BoxClass, 50, 50, 100, 100);
+  FORMOBJ *c = add(doc_, plainClass(), 0, 0, 5000, 5000);
+  FORMOBJ *x = add(c, plainClass(), 0, 0, 100, 100), *y = add(c, plainClass(), 50, 50, 100, 100);
   RS2RECT probe{60, 60, 70, 70}, onlyX{0, 0, 40, 40};
   void *out = reinterpret_cast<void *>(1);
   EXPECT_EQ(FOfindUniqueChild(c, &probe, &out), nullptr) << "two children overlap";
@@ -137,10 +137,10 @@ TEST_F(Containment, OverlapAndChildrenInARectangle) {
 }
 
 TEST_F(Containment, WalkPositions) {
-  FORMOBJ *c = add(doc_, &BoxClass, 0, 0, 5000, 5000);
-  FORMOBJ *x = add(c, &BoxClass, 0, 0, 100, 100);
-  add(x, &BoxClass, 0, 0, 10, 10);
-  FORMOBJ *y = add(c, &BoxClass, 50, 50, 100, 100);
+  FORMOBJ *c = add(doc_, plainClass(), 0, 0, 5000, 5000);
+  FORMOBJ *x = add(c, plainClass(), 0, 0, 100, 100);
+  add(x, plainClass(), 0, 0, 10, 10);
+  FORMOBJ *y = add(c, plainClass(), 50, 50, 100, 100);
   EXPECT_EQ(FOindexInTree(c, c), 1);
   EXPECT_EQ(FOindexInTree(c, y), 4);
   EXPECT_EQ(FOobjectAtIndex(c, 2), x);
@@ -156,8 +156,8 @@ TEST_F(Containment, WalkPositions) {
 }
 
 TEST_F(Containment, ContainerPropertyReleasesOrKeepsChildren) {
-  FORMOBJ *c = add(doc_, &BoxClass, 0, 0, 5000, 5000);
-  FORMOBJ *k = add(c, &BoxClass, 100, 100, 100, 100);
+  FORMOBJ *c = add(doc_, plainClass(), 0, 0, 5000, 5000);
+  FORMOBJ *k = add(c, plainClass(), 100, 100, 100, 100);
   uint16_t off = 0;
   ASSERT_EQ(Rs2Slot<RS2_SETPROP>(c->head.cls, FO_setProperty)(c, FOP_CONTAINER, 0, &off), 0);
   EXPECT_FALSE(c->foFlags & FOF_CONTAINER);
@@ -168,9 +168,9 @@ TEST_F(Containment, ContainerPropertyReleasesOrKeepsChildren) {
 TEST_F(Containment, RegionsGrowForAChildThatReachesOut) {
   FORMOBJ *region = add(doc_, &RecordClass, 0, 0, 3000, 1000);
   region->head.extentW = 3000, region->head.extentH = 1000;
-  FORMOBJ *child = add(region, &BoxClass, 100, 100, 500, 200);
+  FORMOBJ *child = add(region, plainClass(), 100, 100, 500, 200);
   RS2RECT ref{0, 0, 3000, 1000}, target{2800, 100, 3400, 300};
-  FORMOBJ *other = add(region, &BoxClass, 1000, 500, 300, 200);
+  FORMOBJ *other = add(region, plainClass(), 1000, 500, 300, 200);
   FOstretchRegion(region, nullptr, child, &target, &ref);
   // 400 twips hang over the right edge: the children move left by the 100
   // twips free on the left, and the region grows by the other 300.
@@ -183,7 +183,7 @@ TEST_F(Containment, RegionsGrowForAChildThatReachesOut) {
 TEST_F(Containment, ResizingInsideTheVisibleAreaNeedsNothing) {
   FORMOBJ *region = add(doc_, &RecordClass, 0, 0, 3000, 1000);
   region->head.extentW = 3000, region->head.extentH = 1000;
-  FORMOBJ *child = add(region, &BoxClass, 100, 100, 500, 200);
+  FORMOBJ *child = add(region, plainClass(), 100, 100, 500, 200);
   RS2RECT inside{100, 100, 700, 300};
   EXPECT_EQ(FOresizeRegionChildren(region, nullptr, child, nullptr, &inside, nullptr), 0);
   RS2RECT across{2700, 100, 3200, 300}; // moved: both edges changed

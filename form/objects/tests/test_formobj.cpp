@@ -59,7 +59,7 @@ uint16_t load(void *o, const Bytes &file, uint16_t version) {
 }
 
 TEST_F(FormObjTest, NewObjectHasTheDefaultFlagsAndNothingElse) {
-  FORMOBJ *o = add(nullptr, &BoxClass, 0, 0, 10, 10);
+  FORMOBJ *o = add(nullptr, plainClass(), 0, 0, 10, 10);
   EXPECT_EQ(o->foFlags, FOF_CREATED);
   FORMOBJ zero{};
   EXPECT_EQ(o->selFlags, 0);
@@ -97,9 +97,9 @@ TEST_F(FormObjTest, LoadAndFixupOfTheRecords) {
        SRVERR_OLDVERSION, FOF_CREATED, 0, 0, 0, 0},
   };
   for (const Case &c : cases) {
-    FORMOBJ *table[3] = {add(nullptr, &BoxClass, 0, 0, 1, 1), add(nullptr, &BoxClass, 0, 0, 1, 1),
-                         add(nullptr, &BoxClass, 0, 0, 1, 1)};
-    FORMOBJ *o = add(nullptr, &BoxClass, 0, 0, 1, 1);
+    FORMOBJ *table[3] = {add(nullptr, plainClass(), 0, 0, 1, 1), add(nullptr, plainClass(), 0, 0, 1, 1),
+                         add(nullptr, plainClass(), 0, 0, 1, 1)};
+    FORMOBJ *o = add(nullptr, plainClass(), 0, 0, 1, 1);
     EXPECT_EQ(load(o, c.file, c.version), c.result) << c.what;
     FOFIXUPTABLE t{reinterpret_cast<void **>(table), 3};
     Rs2Slot<RS2_FIXUP>(o->head.cls, FO_fixup)(o, &t);
@@ -130,7 +130,7 @@ TEST_F(FormObjTest, LayoutRecordIsCheckedAgainstItsLength) {
       {"no count", {}, FMERR_READ, 0},
   };
   for (const Case &c : cases) {
-    FORMOBJ *o = add(nullptr, &BoxClass, 0, 0, 1, 1);
+    FORMOBJ *o = add(nullptr, plainClass(), 0, 0, 1, 1);
     EXPECT_EQ(load(o, cat({record(49, c.data), end}), 3), c.result) << c.what;
     EXPECT_EQ(FOlayoutEntryCount(o), c.entries) << c.what;
     if (c.entries) {
@@ -149,18 +149,19 @@ TEST_F(FormObjTest, SaveWritesTheGroupAndNullLinksAsZero) {
   FORMOBJ *a = add(doc_, &BoxClass, 0, 0, 100, 100);
   FORMOBJ *b = add(doc_, &BoxClass, 0, 0, 100, 100);
   a->foFlags |= FOF_FOCUSOBJECT, b->foFlags |= FOF_FOCUSOBJECT;
+  // A saved class (the Box); FormObj's own slot writes its part.
   FMSAVEPLAN plan;
   ASSERT_TRUE(FMplanSave(doc_, &plan));
-  Bytes plain = written([&](SRVSTREAM *st) { Rs2Slot<RS2_SAVE>(a->head.cls, FO_save)(a, st, 1); });
+  Bytes plain = written([&](SRVSTREAM *st) { Rs2Slot<RS2_SAVE>(&FormObjClass, FO_save)(a, st, 1); });
   EXPECT_EQ(plain, cat({record(21, words({a->foFlags, 0, 0})), record(48, words({0})), record(50, words({0})),
                         record(0, {})}));
   uint16_t tab = b->head.saveIndex;
   ASSERT_EQ(Rs2Slot<RS2_SETPROP>(a->head.cls, FO_setProperty)(a, FOP_TABNEXT, 0, &b), 0);
-  Bytes linked = written([&](SRVSTREAM *st) { Rs2Slot<RS2_SAVE>(b->head.cls, FO_save)(b, st, 1); });
+  Bytes linked = written([&](SRVSTREAM *st) { Rs2Slot<RS2_SAVE>(&FormObjClass, FO_save)(b, st, 1); });
   EXPECT_EQ(linked, cat({record(21, words({b->foFlags, 0, 0})), record(48, words({0})),
                          record(50, words({a->head.saveIndex})), record(0, {})}));
   EXPECT_EQ(tab, 3) << "the document is 1";
-  EXPECT_EQ(written([&](SRVSTREAM *st) { Rs2Slot<RS2_SAVE>(a->head.cls, FO_save)(a, st, 2); }), Bytes{})
+  EXPECT_EQ(written([&](SRVSTREAM *st) { Rs2Slot<RS2_SAVE>(&FormObjClass, FO_save)(a, st, 2); }), Bytes{})
       << "other passes write nothing";
 }
 
@@ -169,7 +170,7 @@ uint16_t setProp(void *o, uint16_t prop, void *value, uint16_t flags = 0) {
 }
 
 TEST_F(FormObjTest, SizeAndTabSuccessorRefusals) {
-  FORMOBJ *o = add(doc_, &BoxClass, 100, 100, 500, 400);
+  FORMOBJ *o = add(doc_, plainClass(), 100, 100, 500, 400);
   int32_t zero[2] = {0, 0}, negative[2] = {-1, 10};
   EXPECT_EQ(setProp(o, FOP_SIZE, zero), 0);
   EXPECT_EQ(o->head.width, 0);
@@ -178,7 +179,7 @@ TEST_F(FormObjTest, SizeAndTabSuccessorRefusals) {
   EXPECT_EQ(o->head.height, 0);
 
   FORMOBJ *a = add(doc_, &FieldClass, 0, 0, 10, 10), *b = add(doc_, &FieldClass, 0, 0, 10, 10);
-  FORMOBJ *c = add(doc_, &FieldClass, 0, 0, 10, 10), *box = add(doc_, &BoxClass, 0, 0, 10, 10);
+  FORMOBJ *c = add(doc_, &FieldClass, 0, 0, 10, 10), *box = add(doc_, plainClass(), 0, 0, 10, 10);
   for (FORMOBJ *f : {a, b, c}) f->foFlags |= FOF_FOCUSOBJECT;
   setName(c, "Ort");
   setName(box, "Rahmen");
@@ -200,7 +201,7 @@ TEST_F(FormObjTest, SizeAndTabSuccessorRefusals) {
 }
 
 TEST_F(FormObjTest, InsetsReadZeroWithoutInnerRectangle) {
-  FORMOBJ *o = add(doc_, &BoxClass, 0, 0, 10, 10);
+  FORMOBJ *o = add(doc_, plainClass(), 0, 0, 10, 10);
   for (uint16_t p : {FOP_INSETTOP, FOP_INSETLEFT, FOP_INSETRIGHT, FOP_INSETBOTTOM}) {
     int32_t v = 99;
     EXPECT_EQ(Rs2Slot<RS2_GETPROP>(o->head.cls, FO_getProperty)(o, p, 0, &v), 0);
@@ -211,7 +212,7 @@ TEST_F(FormObjTest, InsetsReadZeroWithoutInnerRectangle) {
 TEST_F(FormObjTest, InsertionPointIsAQuarterInAtMostAnInch) {
   RS2RECT page{0, 0, 20000, 20000};
   Rs2SetObjectRect(doc_, &page);
-  FORMOBJ *o = add(doc_, &BoxClass, 1000, 2000, 8000, 400);
+  FORMOBJ *o = add(doc_, plainClass(), 1000, 2000, 8000, 400);
   doc_->lastClick = {50, 50};
   RS2POINT p{};
   EXPECT_EQ(Rs2Slot<FO_COMMAND>(o->head.cls, FO_command)(o, FOCMD_INSERTPOINT, &p), 1u);
@@ -229,16 +230,16 @@ uint16_t handleAtCorner(void *self, uint16_t code, int32_t x, int32_t y, uint16_
 }
 
 TEST_F(FormObjTest, HitZonesPreferAHandleBehindToABodyInFront) {
-  OBJCLASS handles = BoxClass;
+  OBJCLASS handles = *plainClass();
   handles.name = "Handles";
   handles.id = 48;
   handles.parent = &FormObjClass;
   handles.slots[FO_scroll] = slotOf(handleAtCorner);
   ASSERT_EQ(Rs2RegisterClass(&handles, "Handles"), 0);
   doc_->docFlags |= DF_DESIGNMODE;
-  FORMOBJ *container = add(doc_, &BoxClass, 0, 0, 5000, 5000);
+  FORMOBJ *container = add(doc_, plainClass(), 0, 0, 5000, 5000);
   FORMOBJ *back = add(container, &handles, 100, 100, 1000, 1000);
-  FORMOBJ *front = add(container, &BoxClass, 500, 500, 1000, 1000);
+  FORMOBJ *front = add(container, plainClass(), 500, 500, 1000, 1000);
   auto zone = [&](int32_t x, int32_t y, uint16_t *z) {
     RS2POINT p{x, y};
     return Rs2Slot<FO_HITZONE>(container->head.cls, FO_hitTestZone)(container, &p, z);
@@ -292,7 +293,7 @@ TEST_F(FormObjTest, DeferredDeletionIsAnnouncedOnce) {
   SrvSetNotifyHook(recordNotice, nullptr);
   g_notices.clear();
   doc_->runFlags |= RF_LANGEVENTS;
-  FORMOBJ *o = add(doc_, &BoxClass, 0, 0, 10, 10);
+  FORMOBJ *o = add(doc_, plainClass(), 0, 0, 10, 10);
   Rs2SetObjectBusy(o, 1);
   Rs2DestroyObject(o);
   ASSERT_TRUE(Rs2IsLiveObject(o)) << "language code still runs on it";
@@ -307,7 +308,7 @@ TEST_F(FormObjTest, DeferredDeletionIsAnnouncedOnce) {
 
 TEST_F(FormObjTest, DetachingTheLastSelectedKeepsTheOthersCounted) {
   doc_->docFlags |= DF_DESIGNMODE;
-  FORMOBJ *a = add(doc_, &BoxClass, 0, 0, 10, 10), *b = add(doc_, &BoxClass, 20, 0, 10, 10);
+  FORMOBJ *a = add(doc_, plainClass(), 0, 0, 10, 10), *b = add(doc_, plainClass(), 20, 0, 10, 10);
   auto select = Rs2Slot<FO_SELECT>(BoxClass.parent, FO_select);
   select(a, 1);
   select(b, 1);
@@ -319,7 +320,7 @@ TEST_F(FormObjTest, DetachingTheLastSelectedKeepsTheOthersCounted) {
 }
 
 TEST_F(FormObjTest, CloneLinksSourceAndCopy) {
-  FORMOBJ *o = add(doc_, &BoxClass, 0, 0, 10, 10);
+  FORMOBJ *o = add(doc_, plainClass(), 0, 0, 10, 10);
   o->foFlags |= FOF_FOCUSOBJECT;
   o->orderList = SrvAlloc(2 * sizeof(FOLAYOUTENTRY));
   auto *c = FMobj(Rs2Slot<RS2_CLONE>(o->head.cls, FO_clone)(o, 0, nullptr));

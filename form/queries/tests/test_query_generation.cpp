@@ -251,6 +251,40 @@ TEST_F(QueryGeneration, RangeRestrictionsGiveTheRowsTheyName) {
   EXPECT_EQ(q, 0u);
 }
 
+// A range over a key of any type reaches the lines: the texts are read as
+// the range reads them (the user's formats) and written in the line
+// language's form.
+TEST_F(QueryGeneration, RangesOfEveryKeyTypeAreWritten) {
+  struct Case {
+    const char *table;
+    uint16_t type;
+    std::vector<std::string> texts; // exact values, low, high
+    const char *line;
+  } cases[] = {
+      {"TAGE", ENG_FLD_DATE, {"01.02.2021", "28.02.2021"}, "<= 2/28/2021, >= 2/1/2021"},
+      {"STEMPEL", ENG_FLD_TIMESTAMP, {"01.02.2021 08:00:00", ""}, ">= 2/1/2021 8:00:00"},
+      {"ZEITEN", ENG_FLD_TIME, {"08:30:00", "", ""}, "8:30:00"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    engtest::TableDef t{
+        c.table, ENG_DRV_NATIVE, {{"Key", c.type}, {"Nr", ENG_FLD_INT32}}, {engtest::primaryKey(1)}};
+    ASSERT_EQ(engtest::createTable(db_, t), 0);
+    TABLELINK *l = open(c.table);
+    std::string block;
+    for (const std::string &text : c.texts) block += text + '\0';
+    l->rangeTexts = static_cast<char *>(SrvAlloc(block.size()));
+    std::memcpy(l->rangeTexts, block.data(), block.size());
+    l->rangeLength = static_cast<uint16_t>(block.size());
+    std::memset(desc_, 0, sizeof *desc_);
+    ASSERT_EQ(FLaddQueryTable(desc_, l), 0);
+    ASSERT_EQ(FLaddQueryField(1, 0, 1, QF_NOCHECK | QF_RANGE, desc_, 0), 0);
+    ASSERT_EQ(FLaddQueryField(2, 0, 1, QF_KEEPDUPS, desc_, 0), 1);
+    EXPECT_EQ(run(), std::string("query 0\n\"$DIR/") + c.table + ".DB\" 1 \"Key\" none " + c.line +
+                         "\n\"$DIR/" + c.table + ".DB\" 1 \"Nr\" keep\n");
+  }
+}
+
 // A range value with quotes, backslashes and SQL words is one value: the
 // answer holds the record with that name and nothing else.
 TEST_F(QueryGeneration, HostileRangeValueIsData) {

@@ -1,8 +1,7 @@
 // The TableFrame's table binding: default columns without a table, one
 // column per field of a link in replace mode, add mode adding only the
 // fields not shown, unbinding (automatic headings back to "LABEL", typed
-// ones kept), renaming a heading after its field, and a refused binding
-// (notification 12) unbinding the frame.
+// ones kept) and renaming a heading after its field.
 #include "datatest.h"
 #include "fieldservices.h"
 #include "fmregion.h"
@@ -98,21 +97,6 @@ TEST_F(Bind, ARenamedFieldRenamesItsAutomaticHeading) {
   FFfield(t()->record->obj.head.firstChild->next)->binding.field = 1;
   TFrenameColumnHeading(&FFfield(t()->record->obj.head.firstChild->next)->obj);
   EXPECT_EQ(headings(), (std::vector<std::string>{"Ort", "Name"})) << "a typed heading stays";
-}
-
-TEST_F(Bind, ARefusedBindingUnbindsTheFrame) {
-  VTFIELD two = list(2);
-  ASSERT_EQ(TFbindTable(frame_, link_, &two, 1), 0);
-  NOTIFYPACKET p{};
-  p.type = NP_GIVEUP;
-  p.object = frame_;
-  EXPECT_EQ(FOnotify(frame_, &p), 1u);
-  EXPECT_EQ(headings(), (std::vector<std::string>{"LABEL", "LABEL"}));
-  EXPECT_FALSE(t()->frameFlags & TFF_UNBOUND) << "the mark lasts only for the notification";
-  NOTIFYPACKET q{};
-  q.type = NP_DATAMODEL;
-  FOnotify(frame_, &q);
-  EXPECT_EQ(q.answer, link_);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct Place : FormFixture {
     design = makeDoc(&ReportClass);
     design->docFlags |= DF_REPORT;
     output = makeDoc(&ReportPrintClass);
-    page = add(output, &BoxClass, 0, 0, 12000, 15000);
+    page = add(output, plainClass(), 0, 0, 12000, 15000);
   }
   // Places D at (x, y) with the height left; the copy and the rest.
   uint16_t place(void *D, int32_t left, FOLAYOUTENTRY *rest, void **copy, FOLAYOUTENTRY **next, int32_t x = 0,
@@ -43,8 +43,8 @@ struct Place : FormFixture {
 };
 
 TEST_F(Place, WhetherAnObjectMayBePlaced) {
-  FORMOBJ *o = add(design, &BoxClass, 0, 0, 1000, 2000);
-  FORMOBJ *filling = add(output, &BoxClass, 0, 0, 1000, 1000);
+  FORMOBJ *o = add(design, plainClass(), 0, 0, 1000, 2000);
+  FORMOBJ *filling = add(output, plainClass(), 0, 0, 1000, 1000);
   filling->head.layoutFlags = LF_FILLH;
   struct Case {
     const char *what;
@@ -85,7 +85,7 @@ TEST_F(Place, ALeafIsClippedContinuedOrDeferred) {
       {"neither: the next page", 0, FMERR_NOFIT, 0, 0},
   };
   for (const Case &c : cases) {
-    FORMOBJ *field = add(design, &BoxClass, 100, 0, 3000, 2000);
+    FORMOBJ *field = add(design, plainClass(), 100, 0, 3000, 2000);
     field->head.layoutFlags = c.layout;
     int before = children(page);
     void *copy = nullptr;
@@ -114,12 +114,12 @@ TEST_F(Place, ALeafIsClippedContinuedOrDeferred) {
     EXPECT_EQ(more, nullptr);
     freeRest(field, rest);
   }
-  EXPECT_EQ(place(add(design, &BoxClass, 0, 0, 10, 10), -5, nullptr, nullptr, nullptr), FMERR_NOFIT);
+  EXPECT_EQ(place(add(design, plainClass(), 0, 0, 10, 10), -5, nullptr, nullptr, nullptr), FMERR_NOFIT);
 }
 
 TEST_F(Place, AContainerWhoseChildrenFit) {
-  FORMOBJ *band = add(design, &BoxClass, 0, 0, 8000, 3000);
-  FORMOBJ *a = add(band, &BoxClass, 100, 200, 1000, 500);
+  FORMOBJ *band = add(design, plainClass(), 0, 0, 8000, 3000);
+  FORMOBJ *a = add(band, plainClass(), 100, 200, 1000, 500);
   FORMOBJ *b = add(band, &EllipseClass, 3000, 100, 1000, 2400);
   for (bool stretching : {false, true}) {
     band->head.layoutFlags = stretching ? LF_FILLH : 0;
@@ -141,13 +141,13 @@ TEST_F(Place, AContainerWhoseChildrenFit) {
 }
 
 TEST_F(Place, AContainerContinuesWithTheChildThatDidNotFit) {
-  FORMOBJ *band = add(design, &BoxClass, 0, 0, 8000, 4000);
+  FORMOBJ *band = add(design, plainClass(), 0, 0, 8000, 4000);
   band->head.layoutFlags = LF_SPLIT;
-  add(band, &BoxClass, 0, 0, 1000, 500);
-  add(band, &BoxClass, 0, 600, 1000, 500);
-  FORMOBJ *third = add(band, &BoxClass, 0, 1200, 1000, 1000);
-  FORMOBJ *under = add(band, &BoxClass, 500, 2500, 1000, 300);
-  FORMOBJ *aside = add(band, &BoxClass, 5000, 2500, 500, 300);
+  add(band, plainClass(), 0, 0, 1000, 500);
+  add(band, plainClass(), 0, 600, 1000, 500);
+  FORMOBJ *third = add(band, plainClass(), 0, 1200, 1000, 1000);
+  FORMOBJ *under = add(band, plainClass(), 500, 2500, 1000, 300);
+  FORMOBJ *aside = add(band, plainClass(), 5000, 2500, 500, 300);
   void *copy = nullptr;
   FOLAYOUTENTRY *rest = nullptr;
   ASSERT_EQ(place(band, 1500, nullptr, &copy, &rest), 0);
@@ -169,9 +169,9 @@ TEST_F(Place, AContainerContinuesWithTheChildThatDidNotFit) {
 }
 
 TEST_F(Place, AnObjectTooBigForAnyPage) {
-  FORMOBJ *band = add(design, &BoxClass, 0, 0, 8000, 20000);
+  FORMOBJ *band = add(design, plainClass(), 0, 0, 8000, 20000);
   band->head.layoutFlags = LF_SPLIT;
-  FORMOBJ *huge = add(band, &BoxClass, 0, 0, 1000, 20000);
+  FORMOBJ *huge = add(band, plainClass(), 0, 0, 1000, 20000);
   setName(huge, "Riese");
   void *copy = nullptr;
   FOLAYOUTENTRY *rest = nullptr;
@@ -189,12 +189,12 @@ TEST_F(Place, AnObjectTooBigForAnyPage) {
 }
 
 TEST_F(Place, ContinuationListsAreCopiedWithTheirData) {
-  FORMOBJ *band = add(design, &BoxClass, 0, 0, 8000, 4000);
+  FORMOBJ *band = add(design, plainClass(), 0, 0, 8000, 4000);
   band->head.layoutFlags = LF_SPLIT;
-  FORMOBJ *inner = add(band, &BoxClass, 0, 1000, 3000, 2000);
+  FORMOBJ *inner = add(band, plainClass(), 0, 1000, 3000, 2000);
   inner->head.layoutFlags = LF_SPLIT;
-  add(inner, &BoxClass, 0, 0, 100, 100);
-  add(inner, &BoxClass, 0, 1500, 100, 100);
+  add(inner, plainClass(), 0, 0, 100, 100);
+  add(inner, plainClass(), 0, 1500, 100, 100);
   void *copy = nullptr;
   FOLAYOUTENTRY *rest = nullptr;
   ASSERT_EQ(place(band, 1500, nullptr, &copy, &rest), 0);
@@ -202,7 +202,7 @@ TEST_F(Place, ContinuationListsAreCopiedWithTheirData) {
   ASSERT_EQ(e.size(), 1u);
   EXPECT_EQ(e[0].first, inner);
   ASSERT_NE(rest[0].continuation, nullptr) << "the inner container's own rest";
-  FOLAYOUTENTRY *copied = Rs2Slot<FO_COPYCONT>(&BoxClass, FO_copyContinuations)(band, rest);
+  FOLAYOUTENTRY *copied = Rs2Slot<FO_COPYCONT>(plainClass(), FO_copyContinuations)(band, rest);
   ASSERT_NE(copied, nullptr);
   EXPECT_NE(copied[0].continuation, rest[0].continuation);
   EXPECT_EQ(entries(static_cast<FOLAYOUTENTRY *>(copied[0].continuation)),

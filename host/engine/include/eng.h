@@ -117,7 +117,10 @@ enum {
   ENGERR_CFGWRITE = 0x2C06,      /* the configuration file cannot be written */
   ENGERR_ALREADYINIT = 0x2C09,
   ENGERR_INDEXMISSING = 0x2F02,
-  ENGERR_FILEEXISTS = 0x2D04, /* the table exists and overwrite was not asked */
+  ENGERR_NOMEMOFILE = 0x2F03,  /* a dBASE table's memo file (.DBT) is missing */
+  ENGERR_FOXPROTABLE = 0x2F04, /* a FoxPro table: not read */
+  ENGERR_DBASE7TABLE = 0x2F05, /* a dBASE 7 table: not read */
+  ENGERR_FILEEXISTS = 0x2D04,  /* the table exists and overwrite was not asked */
 
   ENGERR_NOTSUPPORTED = 0x3001, /* operation not offered */
   ENGERR_INTERRUPTED = 0x3002   /* the run was interrupted (Ctrl-C): record work stops */

@@ -174,6 +174,37 @@ bool convertValue(const FieldSpec &from, const FieldSpec &to, const Value &in, V
   }
 }
 
+/* Text between two tables whose language drivers differ in their code page
+ * (a copy into a DOS-driver table): each text and memo value goes from the
+ * source's character set to ANSI and on to the target's. Text files are
+ * left alone: the transfer converts them itself. */
+struct TextRecode {
+  const ENGLDOBJ *from = nullptr, *to = nullptr;
+
+  static bool textFile(const Table *t) {
+    return t->driver && std::strcmp(t->driver->name(), ENG_DRV_ASCII) == 0;
+  }
+  TextRecode(const Table *s, const Table *t) {
+    if (!s->ld || !t->ld || s->ld == t->ld || textFile(s) || textFile(t)) return;
+    if (s->ld->codePage == t->ld->codePage && s->ld->charSet == t->ld->charSet) return;
+    from = s->ld;
+    to = t->ld;
+  }
+  static bool carriesText(const FieldSpec &f) {
+    return f.type == ENG_FLD_ZSTRING || (f.type == ENG_FLD_BLOB && f.subType == ENG_SUB_MEMO);
+  }
+  /* False when the target's page lacks a character of the value. */
+  bool apply(const FieldSpec &target, Value &v) const {
+    if (!from || v.blank || v.data.empty() || !carriesText(target)) return true;
+    std::string ansi(v.data.size(), '\0');
+    uint16_t lossy = 0;
+    convertLdText(from, false, ansi.data(), v.data.data(), v.data.size(), &lossy);
+    if (lossy) return false;
+    convertLdText(to, true, v.data.data(), ansi.data(), ansi.size(), &lossy);
+    return !lossy;
+  }
+};
+
 /* A copy from the first record of a bare cursor in physical order, with no
  * range and no master, reads the source file in one pass (streaming: no
  * order of the source is built, each record is parsed once). */
@@ -273,10 +304,11 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
   uint32_t n = 0, bad = 0;
   ENGRESULT result = ENGERR_NONE;
   Row trow(t->fields.size()); /* the target's values of the record being copied */
+  const TextRecode recode(s->table.get(), t->table.get());
   /* One source record into the target: false when the copy must stop
    * (result says why); a record the target refuses only counts as failed. */
   auto copyRow = [&](const Row &srow) {
-    if (SrvInterruptRequested()) { /* Ctrl-C: the copy stops, its target is dropped by the caller */
+    if (SrvInterruptRequested()) { /* Ctrl-C: the copy stops and is dropped whole (below) */
       result = ENGERR_INTERRUPTED;
       return false;
     }
@@ -284,7 +316,7 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
     for (auto &m : map)
       ok = convertValue(s->fields[m.first - 1], t->fields[m.second - 1], srow[m.first - 1],
                         trow[m.second - 1]) &&
-           ok;
+           recode.apply(t->fields[m.second - 1], trow[m.second - 1]) && ok;
     if (!ok) {
       ++bad;
       return true;
@@ -318,7 +350,10 @@ ENGRESULT kv_EngCopyRecords(ENGCUR source, ENGCUR target, uint16_t mapCount, con
     copyStream(s, maxRecords, n, bad, result, copyRow);
   else
     copyByCursor(sh, s, maxRecords, n, bad, result, copyRow);
-  if (ENGRESULT r = t->table->endBatch(true)) {
+  /* A copy that stops on an error (Ctrl-C, a failed write) is one job: it
+   * is dropped whole, so the target keeps the records it had before. */
+  const bool keep = result == ENGERR_NONE;
+  if (ENGRESULT r = t->table->endBatch(keep); r || !keep) {
     /* Nothing of the copy reached the file. */
     if (!result) result = r;
     bad += n;

@@ -239,7 +239,7 @@ TEST(DbfDriver, OpenRefusesMissingAndBrokenFiles) {
   spec.fields = {field("M", ENG_FLD_BLOB, 0, 0, ENG_SUB_MEMO)};
   ASSERT_EQ(dbase().create(spec, true), ENGERR_NONE);
   fs::remove(dir.file("m.dbt"));
-  EXPECT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_INVALIDRECSTRUCT);
+  EXPECT_EQ(dbase().open(spec.path, OpenOptions{}, t), ENGERR_NOMEMOFILE) << "the missing memo file is said";
   EXPECT_EQ(t, nullptr);
   EXPECT_EQ(dbase().remove(spec.path), ENGERR_NONE);
   EXPECT_FALSE(fs::exists(spec.path));

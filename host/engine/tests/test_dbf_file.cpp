@@ -358,6 +358,8 @@ TEST(DbfForeign, HeaderVariantsOtherWritersUse) {
       {"no end-of-file byte", raw_dbf(0x03, f, recs, 0, false)},
       {"dBASE IV version byte, no memo", raw_dbf(0x8B, f, recs)},
       {"trailing bytes after the records", raw_dbf(0x03, f, recs) + std::string(40, '\0')},
+      {"a numeric field 63 wide",
+       raw_dbf(0x03, {{"id", 'N', 63, 0}, {"Ort", 'C', 5, 0}}, {" " + std::string(62, ' ') + "7" + "Bonn "})},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -438,7 +440,10 @@ TEST(DbfCorrupt, InconsistentTablesAreRefused) {
       {"no fields at all", with(32, "\x0D"), DbfCode::corrupt},
       {"memo field not 10 wide", with(32 + 11, "M"), DbfCode::corrupt},
       {"date field not 8 wide", with(32 + 11, "D"), DbfCode::corrupt},
-      {"unknown version byte", with(0, "\x30"), DbfCode::unsupported},
+      {"unknown version byte", with(0, "\x05"), DbfCode::unsupported},
+      {"FoxPro, said by name", with(0, "\x30"), DbfCode::foxpro},
+      {"FoxPro with memo, said by name", with(0, "\xF5"), DbfCode::foxpro},
+      {"dBASE 7, said by name", with(0, "\x04"), DbfCode::dbase7},
       {"unknown field type", with(32 + 11, "G"), DbfCode::unsupported},
   };
   for (const Case &c : cases) {

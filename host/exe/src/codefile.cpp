@@ -164,17 +164,12 @@ uint16_t ExeWriteCodeFile(const char *path, const void *design, size_t ds, const
   std::string target = native(path);
   if (target.empty()) return EXEERR_WRITE;
   std::vector<uint8_t> b = encode(design, ds, code, cs, flags);
-  std::string temp = target + ".cvtmp" + std::to_string(getpid());
-  FILE *f = std::fopen(temp.c_str(), "wb");
-  if (!f) return EXEERR_WRITE;
-  bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), target.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return EXEERR_WRITE;
-  }
-  return 0;
+  // The runtime's file stream writes a synced temporary file and renames it
+  // over the target only when it is whole.
+  SRVSTREAM *st = nullptr;
+  if (SrvStreamOpen(&st, nullptr, path, SRVSTREAM_WRITE)) return EXEERR_WRITE;
+  if (SrvStreamWrite(st, b.data(), b.size())) SrvStreamAbandon(st);
+  return SrvStreamClose(st) ? uint16_t(EXEERR_WRITE) : uint16_t(0);
 }
 
 } // extern "C"

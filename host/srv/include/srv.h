@@ -463,13 +463,28 @@ typedef struct SRVFRAME {
   uint32_t colour;
   int16_t thickness;
 } SRVFRAME;
-/* A fill: RGB colour (0x00FFFFFF none), pattern byte (0 none, 1 solid,
- * 2-3 hatches; bit 0x80 a device of low resolution: solid instead). */
+/* A fill: RGB colour (0x00FFFFFF none), pattern byte (SRVPAT_*; bit 0x80
+ * a device of low resolution: solid instead of a hatch). */
 typedef struct SRVFILL {
   uint32_t colour;
   uint8_t pattern;
   uint8_t extra;
 } SRVFILL;
+/* Pattern codes: 0 none, 1 solid, 2 falling diagonal hatch, 3 cross
+ * hatch, 4 rising diagonal hatch, 5 diagonal cross hatch, 6 horizontal
+ * lines, 7 vertical lines; higher codes draw no pattern. */
+enum {
+  SRVPAT_NONE = 0,
+  SRVPAT_SOLID = 1,
+  SRVPAT_FALLING = 2,
+  SRVPAT_CROSS = 3,
+  SRVPAT_RISING = 4,
+  SRVPAT_DIAGCROSS = 5,
+  SRVPAT_HORIZONTAL = 6,
+  SRVPAT_VERTICAL = 7,
+  SRVPAT_LAST = 7,
+  SRVPAT_COARSE = 0x80
+};
 /* Draws background (0xFFFFFFFF transparent), fill and frame into the
  * device rectangle (left, top, right, bottom). */
 SRVAPI uint16_t SrvDrawFrame(uintptr_t dc, const int32_t rect[4], uint32_t background, SRVFILL fill,
@@ -477,6 +492,29 @@ SRVAPI uint16_t SrvDrawFrame(uintptr_t dc, const int32_t rect[4], uint32_t backg
 /* Shrinks a device rectangle by what a frame of that style and device
  * thickness covers (style 5: nothing; double style: three thicknesses). */
 SRVAPI void SrvAdjustFrameRect(int32_t rect[4], uint8_t style, int16_t thickness);
+/* A polyline of count points (x, y pairs, device pixels) with the pen of a
+ * frame record (GDI pen style, colour, width; style 5 draws nothing). */
+SRVAPI void SrvDrawPolyline(uintptr_t dc, const int32_t *xy, int count, SRVFRAME pen);
+/* A line between the two ends (x0, y0, x1, y1) with its pen: straight
+ * (kind 0) or the quarter ellipse through both ends (kind SRVLINE_CURVE),
+ * centred at the corner (x0, y1) when both coordinates grow or both
+ * shrink, else at (x1, y0); arrows 1 puts a head at the second end, 2 at
+ * both ends. */
+enum { SRVLINE_STRAIGHT = 0, SRVLINE_CURVE = 2 };
+SRVAPI void SrvDrawLineEnds(uintptr_t dc, const int32_t ends[4], SRVFRAME pen, uint8_t kind, uint8_t arrows);
+/* The ellipse inscribed in the device rectangle: filled with the colour
+ * (0xFFFFFFFF none), then the pattern (SRVPAT_*) in its colour, then its
+ * outline stroked inside the rectangle with the frame's pen. */
+SRVAPI void SrvDrawEllipse(uintptr_t dc, const int32_t rect[4], uint32_t fillColour, SRVFILL pattern,
+                           SRVFRAME frame);
+/* A button face in the device rectangle: a raised (or, pressed, sunken)
+ * push button, or the radio circle or check box of a mark size (pixels;
+ * 0: 13 or the height) at the left edge, centred vertically. Flags:
+ * SRVBTN_ON the on state (dot or cross), SRVBTN_PRESSED pressed. */
+enum { SRVBTN_PUSH = 0, SRVBTN_RADIO = 1, SRVBTN_CHECK = 2 };
+enum { SRVBTN_ON = 0x01, SRVBTN_PRESSED = 0x10 };
+SRVAPI void SrvDrawButtonFace(uintptr_t dc, uint16_t docFlag, const int32_t rect[4], int32_t markW,
+                              int32_t markH, uint8_t kind, uint8_t style, uint16_t flags);
 /* Inverts the device rectangle on the DC. */
 SRVAPI void SrvInvertRect(uintptr_t dc, const int32_t rect[4]);
 /* Pixels per inch of the screen (96 unless set for tests). */

@@ -29,12 +29,11 @@ void fillRect(HDC dc, const RECT &r, COLORREF colour) {
 }
 
 void fillPattern(HDC dc, const RECT &r, const SRVFILL &fill) {
-  if (fill.colour == 0x00FFFFFF || (fill.pattern & 0x7F) == 0) return;
-  uint8_t pattern = fill.pattern & 0x7F;
-  HBRUSH b = (pattern == 1 || (fill.pattern & 0x80))
-                 ? CreateSolidBrush(fill.colour)
-                 : CreateHatchBrush(pattern == 2 ? HS_FDIAGONAL : HS_CROSS, fill.colour);
+  HBRUSH b = srv::patternBrush(fill);
+  if (!b) return;
+  int mode = SetBkMode(dc, TRANSPARENT); // a hatch lets the fill show between its lines
   FillRect(dc, &r, b);
+  SetBkMode(dc, mode);
   DeleteObject(b);
 }
 
@@ -76,6 +75,16 @@ void solidFrame(HDC dc, RECT r, COLORREF colour, int thickness) {
 #endif
 
 } // namespace
+
+#ifdef CVSRV_WITH_WIN
+HBRUSH srv::patternBrush(SRVFILL fill) {
+  uint8_t pattern = fill.pattern & 0x7F;
+  if (fill.colour == 0x00FFFFFF || pattern == SRVPAT_NONE || pattern > SRVPAT_LAST) return nullptr;
+  if (pattern == SRVPAT_SOLID || (fill.pattern & SRVPAT_COARSE)) return CreateSolidBrush(fill.colour);
+  static const int hatch[] = {HS_FDIAGONAL, HS_CROSS, HS_BDIAGONAL, HS_DIAGCROSS, HS_HORIZONTAL, HS_VERTICAL};
+  return CreateHatchBrush(hatch[pattern - SRVPAT_FALLING], fill.colour);
+}
+#endif
 
 extern "C" {
 

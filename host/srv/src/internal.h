@@ -3,12 +3,22 @@
 
 #include <srv.h>
 
+#ifdef CVSRV_WITH_WIN
+#include <windows.h>
+#endif
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace srv {
+
+#ifdef CVSRV_WITH_WIN
+// The brush of a fill's pattern code (SRVPAT_*) in its colour; null for
+// no pattern. The caller deletes it.
+HBRUSH patternBrush(SRVFILL fill);
+#endif
 
 // One posted error of a context.
 struct PendingError {

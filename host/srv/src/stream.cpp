@@ -4,7 +4,9 @@
 // (or a copy of the caller's bytes) when it opens, a writing stream collects
 // what is written and, for a file, writes it to a temporary file beside the
 // target that replaces the target only when the stream closes without
-// error. So a failed save never leaves a half-written file, and a reader
+// error, synced (file and folder) before and after the rename; a temporary
+// file that a killed writer left is swept by the next save of the target.
+// So a failed save never leaves a half-written file, and a reader
 // can check every length against what really is there before it trusts it.
 //
 // Record framing: word tag, word length of the whole record (header
@@ -23,8 +25,11 @@
 #include "internal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <string>
@@ -142,6 +147,41 @@ uint16_t loadFile(const std::string &path, std::vector<unsigned char> &out) {
   return SRV_OK;
 }
 
+// A temporary file of a save: TARGET.cvtmpPID.XXXXXX.
+constexpr const char kTempMark[] = ".cvtmp";
+
+// Removes the temporary files of saves of target whose process is gone (a
+// save killed between its last write and its rename): the name's process
+// id answers ESRCH. Files of live processes, and names that do not parse,
+// stay.
+void sweepStaleTemps(const std::string &target) {
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1);
+  std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + kTempMark;
+  DIR *dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  while (const dirent *e = ::readdir(dir)) {
+    if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+    const char *digits = e->d_name + prefix.size();
+    char *end = nullptr;
+    long pid = std::strtol(digits, &end, 10);
+    if (end == digits || pid <= 0 || (*end && *end != '.')) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((folder + "/" + e->d_name).c_str());
+  }
+  ::closedir(dir);
+}
+
+// Syncs the folder that holds path, so that a rename in it is durable.
+void syncFolderOf(const std::string &path) {
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
 } // namespace
 
 extern "C" {
@@ -187,8 +227,11 @@ uint16_t SrvStreamOpen(SRVSTREAM **stream, HWND window, const char *name, uint16
       s->fileMode = 0666 & ~mask;
     }
     // The temporary file lives beside the target so that the final
-    // rename stays on one file system.
-    std::string tmpl = s->target + ".XXXXXX";
+    // rename stays on one file system. Its name carries the writer's
+    // process id: one left by a process that died before its rename is
+    // swept by the next save of the target.
+    sweepStaleTemps(s->target);
+    std::string tmpl = s->target + kTempMark + std::to_string(::getpid()) + ".XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
     int fd = ::mkstemp(buf.data());
@@ -254,10 +297,12 @@ uint16_t SrvStreamClose(SRVSTREAM *s) {
     }
     if (::close(s->tempFd) != 0 && rc == SRV_OK) rc = SRVERR_WRITE;
     if (rc == SRV_OK && ::rename(s->temp.c_str(), s->target.c_str()) != 0) rc = errnoToStatus(errno, true);
-    if (rc != SRV_OK)
+    if (rc != SRV_OK) {
       ::unlink(s->temp.c_str());
-    else
+    } else {
       ::chmod(s->target.c_str(), s->fileMode);
+      syncFolderOf(s->target); // the rename itself reaches the disk
+    }
   }
   delete s;
   return rc;

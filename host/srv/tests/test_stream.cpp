@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -325,6 +329,33 @@ TEST(SrvStream, ModelOfRandomNestedRecordsReadsBack) {
     EXPECT_EQ(SrvStreamBeginRecord(r, &rec), SRVERR_TRUNCATED);
     SrvStreamClose(r);
   }
+}
+
+// A save killed between its last write and its rename leaves its temporary
+// file: the next save of the same file sweeps those of processes that are
+// gone, keeps those of live ones (a save still running) and of other files.
+TEST(SrvStream, AFileSaveSweepsTheTemporaryFilesOfDeadWriters) {
+  TempDir dir;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child); // a process id that is gone
+  const std::string dead = "doc.fsl.cvtmp" + std::to_string(child) + ".Ab12Cd";
+  const std::string live = "doc.fsl.cvtmp" + std::to_string(::getppid()) + ".Ef34Gh";
+  const std::string bare = "doc.fsl.cvtmp" + std::to_string(child); // as the code-file writer named them
+  for (const std::string &name :
+       {dead, bare, live, std::string("other.fsl.cvtmp") + std::to_string(child) + ".x"})
+    std::ofstream(dir.file(name)) << "half";
+  SRVSTREAM *s = nullptr;
+  ASSERT_EQ(SrvStreamOpen(&s, nullptr, dir.file("doc.fsl").c_str(), SRVSTREAM_WRITE), SRV_OK);
+  ASSERT_EQ(SrvStreamWrite(s, "NEW", 3), SRV_OK);
+  ASSERT_EQ(SrvStreamClose(s), SRV_OK);
+  std::vector<std::string> names;
+  for (const auto &e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  std::vector<std::string> expected = {"doc.fsl", live, "other.fsl.cvtmp" + std::to_string(child) + ".x"};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
 }
 
 TEST(SrvStream, FileWriteReplacesTheOldFileOnlyOnSuccess) {

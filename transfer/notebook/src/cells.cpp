@@ -173,11 +173,20 @@ bool NamedBlock(const NbRecord &rec, NamedRange &out) {
 
 } // namespace
 
+namespace {
+
+/* A notebook of a later version than this reader's (BOF version word above
+ * the one written here) keeps its cells in records read otherwise: it is
+ * refused, not read as blanks. */
+bool NotebookBofKnown(const NbRecord &bof) { return bof.length < 2 || Get16(bof.data) <= kNbVersion; }
+
+} // namespace
+
 uint16_t ScanNotebookBytes(const std::vector<uint8_t> &bytes, const std::string &pagePrefix, NbScan &scan) {
   NotebookReader r(bytes);
   NbRecord rec;
   if (!r.Read(rec)) return kErrRead;
-  if (rec.type != kNbBof || rec.skipped) return kErrBadInput;
+  if (rec.type != kNbBof || rec.skipped || !NotebookBofKnown(rec)) return kErrBadInput;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type == kNbPassword || (rec.type == kNbPassword2 && rec.length >= 2 && Get16(rec.data) != 0))
     return kErrPassword;
@@ -261,7 +270,7 @@ bool ResolveFormula(NotebookReader &r, NbCell &c, bool &lies) {
 uint16_t CheckBof(NotebookReader &r) {
   NbRecord rec;
   if (!r.Read(rec)) return kErrRead;
-  if (rec.type != kNbBof || rec.skipped) return kErrBadInput;
+  if (rec.type != kNbBof || rec.skipped || !NotebookBofKnown(rec)) return kErrBadInput;
   return 0;
 }
 

@@ -12,10 +12,10 @@
 
 namespace cvnotebook {
 
-using cvsheets::kDayOffset;
 using cvsheets::Put16;
 using cvsheets::Put8;
 using cvsheets::PutDouble;
+using cvsheets::SheetDayOfDate;
 
 namespace {
 
@@ -111,7 +111,7 @@ void NotebookWriter::Cell(const ExportField &f, const ExportValue &v, unsigned c
   case kFldText:
   case kFldTime:
   case kFldTimestamp: Label(col, page, row, v.text); break;
-  case kFldDate: Number(col, page, row, kNbFmtDate, double(v.integer - kDayOffset)); break;
+  case kFldDate: Number(col, page, row, kNbFmtDate, double(SheetDayOfDate(int32_t(v.integer)))); break;
   case kFldLogical: Label(col, page, row, v.integer ? "T" : "F"); break;
   case kFldShort: Integer(col, page, row, int16_t(v.integer)); break;
   case kFldLong:

@@ -78,6 +78,7 @@ TEST(NbScan, RefusedFiles) {
       {"empty file", {}, cvsheets::kErrRead},
       {"no second record", Bof(), cvsheets::kErrRead},
       {"not a notebook", Cat({Rec(9, Zeros(4)), Eof()}), cvsheets::kErrBadInput},
+      {"a later version", Cat({Rec(kNbBof, W({0x1002})), Mark(), Eof()}), cvsheets::kErrBadInput},
       {"password record 75", Cat({Bof(), Rec(kNbPassword, Zeros(16)), Eof()}), cvsheets::kErrPassword},
       {"password record 76 with a word", Cat({Bof(), Rec(kNbPassword2, W({1})), Eof()}),
        cvsheets::kErrPassword},

@@ -64,8 +64,8 @@ TEST(NbWriter, CellRecords) {
        Cat({head(0x0E, 14, 0x58), Bytes{0, 0, 0, 0, 0, 0, 0, 0x40}})},
       {"date: day number",
        {"D", cvsheets::kFldDate},
-       ExportValue::Int(cvsheets::kDayOffset + 2),
-       Cat({head(0x0E, 14, 0x63), Bytes{0, 0, 0, 0, 0, 0, 0, 0x40}})},
+       ExportValue::Int(cvsheets::kDayOffset + 2), /* 1 January 1900: day 1 */
+       Cat({head(0x0E, 14, 0x63), Bytes{0, 0, 0, 0, 0, 0, 0xF0, 0x3F}})},
       {"long as number",
        {"I", cvsheets::kFldLong},
        ExportValue::Int(2),

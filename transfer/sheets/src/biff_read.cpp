@@ -3,7 +3,9 @@
  *
  * The header check finds the INDEX record; from it the row blocks are
  * visited in order, each block's ROW records read, and every row's cells
- * reached through the ROW record's offset word. Nothing is read without a
+ * reached through the ROW record's offset word; a sheet whose INDEX leads
+ * to no ROW record has its cell records scanned in file order instead.
+ * Nothing is read without a
  * length check against the record and the file: a ROW offset that leads
  * outside the file or a cell record too short for its fields refuses the
  * file with kErrNotExcel.
@@ -11,6 +13,7 @@
 #include <cvcalendar.h>
 #include "cvsheets/biff.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -124,6 +127,7 @@ uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf) {
       xf.xfPos = Get32(d + 8);
       size_t n = (rec.length - 12) / 4;
       for (size_t i = 0; i < n; ++i) xf.blocks.push_back(Get32(d + 12 + 4 * i));
+      xf.cellsFrom = uint32_t(r.pos());
       ReadDateMode(r, xf);
       return 0;
     }
@@ -254,9 +258,49 @@ bool DecodeCell(const ExcelFile &xf, const BiffRecord &rec, BiffReader &r, Excel
 
 } // namespace
 
+namespace {
+
+/* The rows of a sheet whose INDEX leads to no ROW record: the cell records
+ * from the INDEX on, in file order, up to the sheet's EOF. */
+uint16_t ScanCellRecords(const ExcelFile &xf, const std::function<bool(uint16_t, uint16_t, uint16_t)> &onRow,
+                         const std::function<bool(const ExcelCell &)> &onCell) {
+  BiffReader r(*xf.bytes);
+  if (!r.Seek(xf.cellsFrom)) return kErrNotExcel;
+  std::vector<ExcelCell> row;
+  /* One row's cells to the callbacks; false when they stop the walk. */
+  auto flush = [&] {
+    if (row.empty()) return true;
+    uint16_t lo = 0xFFFF, end = 0;
+    for (const ExcelCell &c : row) {
+      lo = std::min(lo, c.col);
+      end = std::max<uint16_t>(end, uint16_t(c.col + 1));
+    }
+    if (onRow && !onRow(row[0].row, lo, end)) return false;
+    if (onCell)
+      for (const ExcelCell &c : row)
+        if (!onCell(c)) return false;
+    row.clear();
+    return true;
+  };
+  BiffRecord rec;
+  while (r.Read(rec) && rec.type != kBiffEof) {
+    if (!IsCellRecord(rec.type)) continue;
+    ExcelCell c;
+    if (!DecodeCell(xf, rec, r, c)) return kErrNotExcel;
+    if (!row.empty() && c.row != row[0].row && !flush()) return 0;
+    row.push_back(std::move(c));
+  }
+  if (r.truncated()) return kErrNotExcel;
+  flush();
+  return 0;
+}
+
+} // namespace
+
 uint16_t WalkExcelRows(const ExcelFile &xf, const std::function<bool(uint16_t, uint16_t, uint16_t)> &onRow,
                        const std::function<bool(const ExcelCell &)> &onCell) {
   const std::vector<uint8_t> &b = *xf.bytes;
+  bool sawRow = false;
   BiffReader rows(b);
   BiffReader cells(b);
   uint32_t prev = 0xFFFFFFFFu;
@@ -270,6 +314,7 @@ uint16_t WalkExcelRows(const ExcelFile &xf, const std::function<bool(uint16_t, u
     bool firstInBlock = true;
     uint64_t cellPos = 0;
     while (rows.Read(rec) && rec.type == kBiffRow) {
+      sawRow = true;
       if (rec.length < 12) return kErrNotExcel;
       uint16_t row = Get16(rec.data);
       uint16_t firstCol = Get16(rec.data + 2);
@@ -292,16 +337,19 @@ uint16_t WalkExcelRows(const ExcelFile &xf, const std::function<bool(uint16_t, u
     }
     if (rows.truncated()) return kErrNotExcel;
   }
-  return 0;
+  return sawRow ? 0 : ScanCellRecords(xf, onRow, onCell);
 }
 
 uint16_t ExcelUsedArea(ExcelFile &xf) {
   unsigned lo = 255, hi = 0;
+  unsigned firstRow = 0xFFFF, lastRow = 0;
   bool any = false;
   uint16_t rc = WalkExcelRows(
       xf,
-      [&](uint16_t, uint16_t first, uint16_t end) {
+      [&](uint16_t row, uint16_t first, uint16_t end) {
         if (end == 0 || end <= first) return true;
+        firstRow = std::min<unsigned>(firstRow, row + 1u);
+        lastRow = std::max<unsigned>(lastRow, row + 1u);
         any = true;
         if (first < lo) lo = first;
         if (unsigned(end - 1) > hi) hi = end - 1u;
@@ -310,6 +358,9 @@ uint16_t ExcelUsedArea(ExcelFile &xf) {
       nullptr);
   if (rc) return rc;
   if (!any) lo = hi = 0;
+  /* Rows with cells outside the INDEX's bounds (an INDEX left 0) widen them. */
+  if (any && lastRow > xf.lastRow) xf.lastRow = uint16_t(std::min<unsigned>(lastRow, 0xFFFF));
+  if (any && firstRow < xf.firstRow) xf.firstRow = uint16_t(firstRow);
   if (lo > 255) lo = 255;
   if (hi > 255) hi = 255;
   xf.firstCol = uint8_t(lo);
@@ -495,7 +546,7 @@ PutValue PutExcelValue(uint16_t fieldType, uint16_t width, const ExcelCell &c) {
   }
   case kFldDate:
     if (IsDateNumber(cls) && std::isfinite(c.number) && std::fabs(c.number) < 3.0e6)
-      return PutValue::MakeDate(int32_t(c.number) + kDayOffset);
+      return PutValue::MakeDate(DateOfSheetDay(int32_t(c.number)));
     return PutValue::MakeBlank();
   case kFldLogical:
   case kFldShort:

@@ -97,7 +97,10 @@ const Template kPreamble[] = {
     {0x0013, "0000"}, /* PASSWORD */
 };
 
-/* XF records 0..20 in order. */
+/* XF records 0..20 in order. The two cell formats that numbers and dates
+ * use (XF 19 and 20) have the number-format bit (0x04) of their
+ * used-attribute byte set: a reader takes a cell XF's format only when
+ * that bit says it is used, else the cell shows its number as "General". */
 const char *const kXfT66 = "000005 00F0FF00CE00000000";
 const char *const kXfT67 = "010005F4F0FF00CE00000000";
 const char *const kXfT68 = "020005F4F0FF00CE00000000";
@@ -106,8 +109,8 @@ const char *const kXfT70 = "000001000000 00CE00000000";
 const char *const kXfT71 = "050405F8F0FF00CE00000000";
 const char *const kXfT72 = "050805F8F0FF00CE00000000";
 const char *const kXfT73 = "050905F8F0FF00CE00000000";
-const char *const kXfT74 = "000400 00F0FF00CE00000000";
-const char *const kXfT75 = "000E0000F0FF00CE00000000";
+const char *const kXfT74 = "000400 04F0FF00CE00000000";
+const char *const kXfT75 = "000E0004F0FF00CE00000000";
 
 const Template kStyles[] = {
     {0x0293, "108003FF"},
@@ -339,7 +342,7 @@ XlsCell XlsCellFor(const ExportField &f, const ExportValue &v) {
   case kFldTimestamp: label(v.text); break;
   case kFldDate:
     c.kind = XlsCell::Number;
-    c.number = double(v.integer - kDayOffset);
+    c.number = double(SheetDayOfDate(int32_t(v.integer)));
     c.xf = 20;
     c.width = 8;
     break;

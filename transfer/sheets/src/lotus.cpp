@@ -120,6 +120,7 @@ uint16_t ScanSheetRanges(const std::vector<uint8_t> &bytes, SheetType type, Rang
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
+  if (!SheetBofKnown(rec)) return kErrBadInput;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type == kWksPassword) return kErrPassword;
   while (rec.type != kWksRange) {
@@ -267,6 +268,7 @@ uint16_t InferSheetColumns(const std::vector<uint8_t> &bytes, SheetType type, co
   SheetRecord rec;
   if (!r.Read(rec)) return kErrRead;
   if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
+  if (!SheetBofKnown(rec)) return kErrBadInput;
   while (r.Read(rec)) {
     if (!IsCellType(rec.type)) continue;
     SheetCell c;
@@ -294,6 +296,7 @@ uint16_t SheetCellStream::Start() {
   SheetRecord rec;
   if (!reader_.Read(rec)) return kErrRead;
   if (rec.type != kWksBof || rec.skipped) return kErrBadInput; /* a passed-over record is no BOF */
+  if (!SheetBofKnown(rec)) return kErrBadInput;
   return 0;
 }
 
@@ -353,17 +356,17 @@ PutValue PutSheetValue(uint16_t fieldType, const SheetCell &c, const SheetTextFo
 PutValue PutCellValue(uint16_t fieldType, const SheetCell &c, NumFormat nf, const SheetTextFormats &fmt) {
   auto dayOf = [](double d) -> int32_t {
     if (!std::isfinite(d) || std::fabs(d) > 3.0e6) return 0;
-    return int32_t(d) + kDayOffset;
+    return DateOfSheetDay(int32_t(d));
   };
   switch (c.type) {
   case kWksInteger:
     if (fieldType == kFldText) {
-      if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(int32_t(c.integer) + kDayOffset));
+      if (nf == NumFormat::Date) return PutValue::MakeText(fmt.date(DateOfSheetDay(int32_t(c.integer))));
       if (nf == NumFormat::Currency) return PutValue::MakeText(fmt.money(c.integer));
       return PutValue::MakeText(std::to_string(c.integer));
     }
     if (fieldType == kFldFloat) return PutValue::MakeDouble(c.integer);
-    if (nf == NumFormat::Date) return PutValue::MakeDate(int32_t(c.integer) + kDayOffset);
+    if (nf == NumFormat::Date) return PutValue::MakeDate(DateOfSheetDay(int32_t(c.integer)));
     return PutValue::MakeInt(c.integer);
   case kWksNumber:
     if (fieldType == kFldText) {
@@ -381,6 +384,12 @@ PutValue PutCellValue(uint16_t fieldType, const SheetCell &c, NumFormat nf, cons
 }
 
 /* ---------------------------------------------------------------- writer */
+
+bool SheetBofKnown(const SheetRecord &bof) {
+  if (bof.length < 2) return true;
+  const uint16_t v = Get16(bof.data);
+  return v < 0x1000 || v == SheetVersionWord(SheetType::WT1);
+}
 
 uint16_t SheetVersionWord(SheetType type) {
   switch (type) {
@@ -469,7 +478,7 @@ void SheetWriter::Cell(const ExportField &f, const ExportValue &v, unsigned col,
   case kFldText:
   case kFldTime:
   case kFldTimestamp: Label(col, row, kFmtGeneral, v.text); break;
-  case kFldDate: Number(col, row, kFmtDate, double(v.integer - kDayOffset)); break;
+  case kFldDate: Number(col, row, kFmtDate, double(SheetDayOfDate(int32_t(v.integer)))); break;
   case kFldLogical: Label(col, row, kFmtGeneral, v.integer ? "T" : "F"); break;
   case kFldShort: Integer(col, row, int16_t(v.integer)); break;
   case kFldLong:

@@ -114,8 +114,9 @@ struct XlsBuilder {
   std::map<uint16_t, std::vector<XCell>> rows;
   bool filepass = false;
   bool noIndex = false;
-  int dateMode = -1; /* >= 0: a DATEMODE record (1: the 1904 date system) */
-  size_t base = 0;   /* stream position of the sheet in a file (a workbook's sheet) */
+  int dateMode = -1;      /* >= 0: a DATEMODE record (1: the 1904 date system) */
+  size_t base = 0;        /* stream position of the sheet in a file (a workbook's sheet) */
+  bool bareCells = false; /* as some library writers do: no ROW records, the INDEX's blocks and rows 0 */
 
   void Add(const XCell &c) { rows[cvsheets::Get16(c.data.data())].push_back(c); }
 
@@ -185,6 +186,11 @@ struct XlsBuilder {
       size_t start = out.size();
       blockPos.push_back(uint32_t(start));
       size_t rowsAt = out.size();
+      if (bareCells) {
+        for (uint16_t r : rowList)
+          for (const XCell &c : rows.at(r)) Append(out, Rec(c.type, c.data));
+        continue;
+      }
       out.resize(out.size() + 20 * rowList.size());
       size_t prevFirst = 0;
       for (size_t i = 0; i < rowList.size(); ++i) {
@@ -219,10 +225,11 @@ struct XlsBuilder {
     if (!noIndex) {
       size_t d = indexAt + 4;
       cvsheets::Set32(out, d, uint32_t(namePos ? base + namePos : 0));
-      cvsheets::Set16(out, d + 4, rows.empty() ? 0xFFFF : firstRow);
-      cvsheets::Set16(out, d + 6, endRow);
+      cvsheets::Set16(out, d + 4, rows.empty() || bareCells ? 0xFFFF : firstRow);
+      cvsheets::Set16(out, d + 6, bareCells ? 0 : endRow);
       cvsheets::Set32(out, d + 8, uint32_t(base + xfPos));
-      for (unsigned i = 0; i < nb; ++i) cvsheets::Set32(out, d + 12 + 4 * i, uint32_t(base + blockPos[i]));
+      for (unsigned i = 0; i < nb && !bareCells; ++i)
+        cvsheets::Set32(out, d + 12 + 4 * i, uint32_t(base + blockPos[i]));
     }
     return out;
   }

@@ -277,7 +277,7 @@ TEST(SheetsExcelValues, PutByFieldType) {
       {kFldText, 3, f, PutValue::MakeText("FAL")},
       {kFldText, 20, blank, PutValue::MakeText("")},
       {kFldText, 20, err, PutValue::MakeText("")},
-      {kFldDate, 0, date, PutValue::MakeDate(693596)},
+      {kFldDate, 0, date, PutValue::MakeDate(693597)}, /* day 2: 2 January 1900 */
       {kFldDate, 0, num, PutValue::MakeBlank()},
       {kFldShort, 0, t, PutValue::MakeInt(1)},
       {kFldLogical, 0, f, PutValue::MakeInt(0)},

@@ -63,8 +63,11 @@ TEST(SheetsBiff3Layout, OneLabelByteForByte) {
   EXPECT_EQ(Slice(b, 670, 11), Hex("1802 0700 20002F01000005"));                      /* first NAME */
   EXPECT_EQ(Slice(b, 760, 16), Hex("4302 0C00 000005 00F0FF00CE00000000"));           /* XF 0 */
   EXPECT_EQ(Slice(b, 760 + 15 * 16, 16), Hex("4302 0C00 000001000000 00CE00000000")); /* XF 15 */
-  EXPECT_EQ(Slice(b, 760 + 20 * 16, 16), Hex("4302 0C00 000E0000F0FF00CE00000000"));  /* XF 20 */
-  EXPECT_EQ(Slice(b, 1096, 8), Hex("9302 0400 108003FF"));                            /* first STYLE */
+  /* The number and date cell formats say their format is used (0x04 in
+   * the used-attribute byte): readers apply "#,##0.00" and "m/d/yy". */
+  EXPECT_EQ(Slice(b, 760 + 19 * 16, 16), Hex("4302 0C00 00040004F0FF00CE00000000")); /* XF 19 */
+  EXPECT_EQ(Slice(b, 760 + 20 * 16, 16), Hex("4302 0C00 000E0004F0FF00CE00000000")); /* XF 20 */
+  EXPECT_EQ(Slice(b, 1096, 8), Hex("9302 0400 108003FF"));                           /* first STYLE */
   EXPECT_EQ(Slice(b, 1128, 15), Hex("7D00 0B00 0000 0000 0005 0000 0000 00"));
   EXPECT_EQ(Slice(b, 1143, 14), Hex("0002 0A00 0000 0100 0000 0100 0000"));
   EXPECT_EQ(Slice(b, 1157, 20), Hex("0802 1000 0000 0000 0100 FF00 0000 0000 0000 6500"));
@@ -191,7 +194,7 @@ TEST(SheetsXlsCells, ByFieldType) {
     uint16_t xf, width;
   } cases[] = {
       {{"t", kFldText, 0}, ExportValue::Text("Hallo"), XlsCell::Label, 0, "Hallo", 15, 5},
-      {{"d", kFldDate, 0}, ExportValue::Int(693594 + 1), XlsCell::Number, 1.0, "", 20, 8},
+      {{"d", kFldDate, 0}, ExportValue::Int(693596), XlsCell::Number, 1.0, "", 20, 8}, /* 1 January 1900 */
       {{"l", kFldLogical, 0}, ExportValue::Int(1), XlsCell::Number, 1, "", 0, 1},
       {{"s", kFldShort, 0}, ExportValue::Int(-123), XlsCell::Number, -123, "", 0, 4},
       {{"u", kFldUShort, 0}, ExportValue::Int(65535), XlsCell::Number, 65535, "", 0, 5},

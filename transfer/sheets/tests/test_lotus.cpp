@@ -370,13 +370,13 @@ TEST(SheetsLotusValues, PutByFieldType) {
     PutValue want;
   } cases[] = {
       {"int date text", kFldText, cell(kWksInteger, 0xF2, 30000, 0), PutValue::MakeText("02/18/1982")},
-      {"int date", kFldDate, cell(kWksInteger, 0xF2, 2, 0), PutValue::MakeDate(693596)},
+      {"int date", kFldDate, cell(kWksInteger, 0xF2, 2, 0), PutValue::MakeDate(693597)}, /* 2 January 1900 */
       {"int money text", kFldText, cell(kWksInteger, 0xA2, 5, 0), PutValue::MakeText("DM 5")},
       {"int text", kFldText, cell(kWksInteger, 0xF1, -5, 0), PutValue::MakeText("-5")},
       {"int float", kFldFloat, cell(kWksInteger, 0xF1, 9, 0), PutValue::MakeDouble(9)},
       {"int short", kFldShort, cell(kWksInteger, 0xF1, 9, 0), PutValue::MakeInt(9)},
       {"num date text", kFldText, cell(kWksNumber, 0x72, 0, 36585.9), PutValue::MakeText("02/29/2000")},
-      {"num date", kFldDate, cell(kWksNumber, 0xF2, 0, 3.7), PutValue::MakeDate(693597)},
+      {"num date", kFldDate, cell(kWksNumber, 0xF2, 0, 3.7), PutValue::MakeDate(693598)},
       {"num money", kFldFloat, cell(kWksNumber, 0xA2, 0, 2.25), PutValue::MakeDouble(2.25)},
       {"num text", kFldText, cell(kWksNumber, 0xF1, 0, 0.5), PutValue::MakeText("0.5")},
       {"label", kFldText, cell(kWksLabel, 0xF1, 0, 0, "Haus"), PutValue::MakeText("Haus")},

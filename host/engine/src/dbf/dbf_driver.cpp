@@ -29,6 +29,9 @@ ENGRESULT to_engine(const DbfStatus &st) {
   case DbfCode::read_only: return ENGERR_NOTSUFFRIGHTS;
   case DbfCode::too_large: return ENGERR_TOOMANYFIELDS;
   case DbfCode::disk_full: return ENGERR_DISKFULL;
+  case DbfCode::no_memo: return ENGERR_NOMEMOFILE;
+  case DbfCode::foxpro: return ENGERR_FOXPROTABLE;
+  case DbfCode::dbase7: return ENGERR_DBASE7TABLE;
   }
   return ENGERR_INVALIDPARAM;
 }
@@ -143,7 +146,7 @@ class DbfTable : public TableFile {
       if (DbfStatus st = memo_.open(memo_path(path), file_.memo_form(), writable); !st) {
         file_.close();
         if (st.code == DbfCode::not_found)
-          return DbfStatus::fail(DbfCode::corrupt, path + ": the table has memo fields but no memo file");
+          return DbfStatus::fail(DbfCode::no_memo, path + ": the table has memo fields but no memo file");
         return st;
       }
     }

@@ -193,6 +193,10 @@ DbfStatus DbfFile::open(const std::string &path, bool writable) {
 DbfStatus DbfFile::validate(const uint8_t *head, size_t headlen, int64_t size) {
   DbfHeader h;
   h.version = head[kOffVersion];
+  if (h.version == kVersionDbase7 || h.version == kVersionDbase7Memo)
+    return DbfStatus::fail(DbfCode::dbase7, path_ + ": a dBASE 7 table");
+  for (uint8_t fox : kVersionFoxPro)
+    if (h.version == fox) return DbfStatus::fail(DbfCode::foxpro, path_ + ": a FoxPro table");
   if (h.version != kVersionIII && h.version != kVersionIIIMemo && h.version != kVersionIVMemo) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "0x%02X", h.version);
@@ -241,8 +245,8 @@ DbfStatus DbfFile::validate(const uint8_t *head, size_t headlen, int64_t size) {
                                                        " has the unsupported type '" +
                                                        std::string(1, f.type) + "'");
     }
-    if ((f.type == 'N' || f.type == 'F') && f.length > 32)
-      return corrupt(path_, "numeric field " + f.name + " wider than 32");
+    if ((f.type == 'N' || f.type == 'F') && f.length > kMaxReadNumLength)
+      return corrupt(path_, "numeric field " + f.name + " wider than " + std::to_string(kMaxReadNumLength));
     if (f.type == 'M' && f.length != kMemoLength)
       return corrupt(path_, "memo field " + f.name + " is not 10 wide");
     if (f.type == 'L' && f.length != 1) return corrupt(path_, "logical field " + f.name + " is not 1 wide");

@@ -80,7 +80,17 @@ enum class DbfCode {
   read_only,   // a write on a file opened for reading
   too_large,   // a valid file whose record the engine's buffers cannot hold
   disk_full,   // the file system has no room left for a write
+  no_memo,     // a table with memo fields whose memo file is missing
+  foxpro,      // a FoxPro table (its own version bytes and field types)
+  dbase7,      // a dBASE 7 table (a header of another layout)
 };
+
+// Version bytes of the table kinds that are refused by name.
+inline constexpr uint8_t kVersionDbase7 = 0x04, kVersionDbase7Memo = 0x8C;
+inline constexpr uint8_t kVersionFoxPro[] = {0x30, 0x31, 0x32, 0xF5, 0xFB};
+// Widest numeric field read: other programs write numbers wider than the
+// 20 characters a new table gets (the field is a character run).
+inline constexpr unsigned kMaxReadNumLength = 254;
 
 struct DbfStatus {
   DbfCode code = DbfCode::ok;

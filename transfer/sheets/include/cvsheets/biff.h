@@ -133,6 +133,7 @@ struct ExcelFile {
   uint32_t namePos = 0;         /* stream position of the first NAME, 0 none */
   uint32_t xfPos = 0;           /* stream position of the first XF */
   std::vector<uint32_t> blocks; /* row-block positions */
+  uint32_t cellsFrom = 0;       /* stream position after the INDEX: where a record scan starts */
   bool biff4 = false;
   bool date1904 = false; /* DATEMODE 1: serial days count from 1904 (1462 later) */
 };
@@ -146,14 +147,18 @@ uint16_t CheckExcelHeader(const std::vector<uint8_t> &bytes, ExcelFile &xf);
 
 /* Walks the rows of the sheet through the INDEX. onRow gets each ROW
  * record's row, first column and column after the last, and then its
- * cells one by one through onCell (cells of other rows end a row). A
+ * cells one by one through onCell (cells of other rows end a row). When
+ * the INDEX leads to no ROW record (some writers leave its blocks 0 and
+ * write no ROW records), the cell records after the INDEX are scanned in
+ * file order instead, each run of cells of one row being a row. A
  * callback result of false stops the walk. Returns 0 or kErrNotExcel when
  * a record lies (a ROW offset or a cell length outside the file). */
 uint16_t WalkExcelRows(const ExcelFile &xf,
                        const std::function<bool(uint16_t row, uint16_t firstCol, uint16_t endCol)> &onRow,
                        const std::function<bool(const ExcelCell &)> &onCell);
 
-/* The used area: first and last column over all ROW records. */
+/* The used area: first and last column over all rows; the INDEX's rows
+ * are widened to the rows met. */
 uint16_t ExcelUsedArea(ExcelFile &xf);
 
 /* Named ranges: NAME records with option word 0 from the INDEX's NAME

@@ -201,6 +201,13 @@ class SheetTableWriter {
 /* Version word of the BOF record of a type (0 for other types). */
 uint16_t SheetVersionWord(SheetType type);
 
+/* Whether a BOF record opens a sheet these readers know: the version words
+ * of the one-sheet DOS formats lie below 0x1000, and 0x5120 (WT1); the
+ * multi-sheet formats of later versions (0x1000 on) hold their cells in
+ * other records and would read as blanks. A BOF too short for a version
+ * word is taken. */
+bool SheetBofKnown(const SheetRecord &bof);
+
 } // namespace cvsheets
 
 #endif

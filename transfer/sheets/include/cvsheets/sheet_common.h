@@ -56,8 +56,23 @@ enum class TableKind : uint16_t { Native = 1, DBase = 2 };
 /* TransferFileType codes of the worksheet formats. */
 enum class SheetType : uint16_t { WT1 = 4, WKT = 5, WK1 = 6, WKS = 7, XLS = 8 };
 
-/* Engine date = spreadsheet day number + this. */
+/* Engine date = spreadsheet day number + this, from 1 March 1900 on. */
 constexpr int32_t kDayOffset = 693594;
+/* The sheets' day numbers count a 29 February 1900 (day 60) that the
+ * calendar lacks: days before it lie one number lower than kDayOffset
+ * says. */
+constexpr int32_t kSheetLeapDay = 60;
+
+/* The spreadsheet day number of an engine date. */
+constexpr int32_t SheetDayOfDate(int32_t date) {
+  const int32_t serial = date - kDayOffset;
+  return serial <= kSheetLeapDay ? serial - 1 : serial;
+}
+/* The engine date of a spreadsheet day number (day 60, the sheets' own
+ * 29 February 1900, reads as 28 February). */
+constexpr int32_t DateOfSheetDay(int32_t serial) {
+  return serial < kSheetLeapDay ? serial + kDayOffset + 1 : serial + kDayOffset;
+}
 
 /* Engine logical field types as table descriptors report them. */
 enum : uint16_t {
