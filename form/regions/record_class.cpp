@@ -74,6 +74,53 @@ void *Record_create(void *self, void *ctx, uint16_t a, uint16_t b) {
   return made;
 }
 
+// ---- destroy -------------------------------------------------------------------------------
+
+// A member that goes leaves its chain whole: the member before it links to
+// the one after it; a master that goes leaves each of its copies a chain
+// of its own. No member keeps a pointer to a freed one.
+void unlinkCopy(FORMRECORD *r, FORMRECORD *head) {
+  int n = 0;
+  for (FORMRECORD *m = head; m && n < 0x7FFF; m = m->nextCopy, ++n)
+    if (m->nextCopy == r) {
+      m->nextCopy = r->nextCopy;
+      return;
+    }
+}
+
+void relinkCopy(FORMRECORD *r, FORMRECORD *head, FORMRECORD *next) {
+  int n = 0;
+  for (FORMRECORD *m = head; m && n < 0x7FFF; m = m->nextCopy, ++n)
+    if (m->nextCopy == next) {
+      m->nextCopy = r;
+      return;
+    }
+}
+
+void orphanCopies(FORMRECORD *first) {
+  int n = 0;
+  for (FORMRECORD *m = first; m && Rs2IsLiveObject(m) && n < 0x7FFF; ++n) {
+    FORMRECORD *next = m->nextCopy;
+    m->chainHead = m;
+    m->nextCopy = nullptr;
+    m = next;
+  }
+}
+
+int Record_destroy(void *self) {
+  FORMRECORD *r = FRrecord(self);
+  FORMRECORD *next = r->nextCopy;
+  FORMRECORD *head =
+      r->chainHead && r->chainHead != r && Rs2IsLiveObject(r->chainHead) ? r->chainHead : nullptr;
+  if (head) unlinkCopy(r, head);
+  if (!frregions::parentSlot<RS2_DESTROY>(FO_destroy)(self)) {
+    if (head) relinkCopy(r, head, next); // refused or deferred: the copy keeps its place
+    return 0;
+  }
+  if (!head) orphanCopies(next);
+  return 1;
+}
+
 // ---- streams ------------------------------------------------------------------------------
 
 uint16_t Record_save(void *self, void *stream, uint16_t mode) {
@@ -284,6 +331,7 @@ extern "C" void FRlabelLayoutFlag(FORMOBJ *record, uint16_t *flags) {
 void FRinstallClassSlots(OBJCLASS &c) {
   c.instanceSize = sizeof(FORMRECORD);
   c.slots[FO_create] = frregions::P(Record_create);
+  c.slots[FO_destroy] = frregions::P(Record_destroy);
   c.slots[FO_load] = frregions::P(Record_load);
   c.slots[FO_fixup] = frregions::P(Record_fixup);
   c.slots[FO_save] = frregions::P(Record_save);

@@ -82,6 +82,11 @@ uint16_t Record_draw(void *self, const RS2RECT *rect) {
     FOBDRAWBOX(r, &area, r->fill, pattern, r->frame);
   }
   if ((r->recFlags & RECF_PAINTBODY) && parentDraw) result = parentDraw(self, rect);
+  // Painting never changes which record is current: the link goes back to
+  // the row the region shows as current.
+  TABLELINK *l = r->link;
+  if (inFormData(d) && l && l->regionRow >= 0 && l->currentRow != l->regionRow && !(l->state & RS_LOCKED))
+    FMdocumentMoveRecord(d, r, l, l->regionRow, 0, MV_SYNC);
   r->obj.head.stateFlags &= uint16_t(~kPaintPending);
   return result;
 }

@@ -45,12 +45,15 @@ class RecordRows : public dmtest::RunningForm {
   }
   RS2PROC savedMoveFocus_ = nullptr;
 
-  // n customers K10, K20, ...; a region of `rows` rows over them.
+  // n customers K10, K20, ...; a region of `rows` rows over them. Called
+  // again on the same table, it makes a new region that takes the link.
   void build(int customers, int rows) {
-    addCustomers(datatest::customers(customers));
-    link_ = open();
-    ASSERT_NE(link_, nullptr);
-    doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS; // events reach the objects
+    if (!link_) {
+      addCustomers(datatest::customers(customers));
+      link_ = open();
+      ASSERT_NE(link_, nullptr);
+      doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS; // events reach the objects
+    }
     region_ = add(doc_, &MultirecordClass, 0, 0, 4000, 400 * rows);
     master_ = FRrecord(FMCREATEOBJECTOFCLASS(doc_, &RecordClass));
     ASSERT_NE(master_, nullptr);
@@ -79,6 +82,7 @@ class RecordRows : public dmtest::RunningForm {
   void restart() {
     TearDown();
     SetUp();
+    link_ = nullptr;
   }
   // A Field of the master Record on field n of the link, at x.
   FORMOBJ *boundField(uint16_t n, int32_t x) {

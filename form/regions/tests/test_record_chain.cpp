@@ -19,7 +19,6 @@ constexpr uint16_t kLast = uint16_t(MV_LAST) | uint16_t(MV_USUAL);
 TEST_F(RecordRows, ChainOfCopiesHangsFromTheMasterRowByRow) {
   for (int rows : {1, 5, 20}) {
     SCOPED_TRACE(rows);
-    restart();
     build(30, rows);
     std::vector<FORMRECORD *> m = members();
     ASSERT_EQ(m.size(), size_t(rows));
@@ -51,7 +50,6 @@ TEST_F(RecordRows, EachRowShowsItsRecordAtBothEndsOfTheTable) {
   };
   for (const WindowCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.rows << (c.atEnd ? " at the end" : " at the start"));
-    restart();
     build(30, c.rows);
     ASSERT_EQ(move(c.atEnd ? kLast : kFirst), 0);
     EXPECT_EQ(link_->currentRow, c.currentRow);
@@ -141,6 +139,39 @@ TEST_F(RecordRows, TheMasterStandsForTheCurrentRowInDesignAndBeforeTheFirstRecor
   EXPECT_EQ(FRactiveRecordCopy(&master_->obj), &master_->obj);
 }
 
+TEST_F(RecordRows, ACopyOrAMasterThatGoesLeavesNoPointerToIt) {
+  build(30, 4);
+  FORMOBJ *second = row(2), *third = row(3);
+  Rs2DestroyObject(row(1));
+  std::vector<FORMRECORD *> m = members();
+  ASSERT_EQ(m.size(), 3u);
+  EXPECT_EQ(&m[1]->obj, second);
+  EXPECT_EQ(&m[2]->obj, third);
+  Rs2DestroyObject(master_);
+  master_ = nullptr;
+  for (FORMOBJ *c : {second, third}) {
+    EXPECT_EQ(FRrecord(c)->chainHead, FRrecord(c)) << "each copy is a chain of its own";
+    EXPECT_EQ(FRrecord(c)->nextCopy, nullptr);
+  }
+}
+
+TEST_F(RecordRows, PaintingARowLeavesTheCurrentRecordAndSkipsRowsWithoutRecord) {
+  build(3, 5);
+  ASSERT_EQ(move(kFirst), 0);
+  auto draw = Rs2Slot<FO_DRAW>(&RecordClass, FO_draw);
+  for (int16_t r : {2, 4}) {
+    SCOPED_TRACE(r);
+    RS2RECT area;
+    Rs2GetObjectFormRect(row(r), &area);
+    draw(row(r), &area);
+    EXPECT_EQ(key(), 10) << "the current record stays";
+    EXPECT_EQ(bool(FRrecord(row(r))->recFlags & RECF_PAINTBODY), r < 3)
+        << "children drawn only with a record";
+  }
+  EXPECT_EQ(Rs2Slot<FO_HITTEST>(&RecordClass, FO_hitTest)(row(2), nullptr), nullptr)
+      << "copies are never hit";
+}
+
 // ---- sliding the contents, against a plain list of rows ---------------------------------------
 
 // The mark of a row's contents: the left edge of its first child.
@@ -152,7 +183,6 @@ int32_t markOf(FORMOBJ *copy) {
 TEST_F(RecordRows, SlidingTheCopiesMovesTheirContentsAsTheWindowScrolls) {
   for (int rows : {5, 20}) {
     SCOPED_TRACE(rows);
-    restart();
     build(30, rows);
     std::vector<int32_t> model;
     for (int16_t r = 0; r < rows; ++r) {
