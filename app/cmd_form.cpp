@@ -21,6 +21,7 @@
 #include <exe_lang.h>
 #include <fmerrors.h>
 #include <fmobject.h>
+#include <fmreport.h>
 #include <fmservices.h>
 #include <fmsheets.h>
 #include <formfield.h>
@@ -40,6 +41,8 @@
 int cvRunFormNewOnTables(CvHost &host, const CvArgs &args);
 // cmd_formfield.cpp: what form show prints of a Field.
 void cvPrintFieldProperties(CvHost &host, void *o, const std::string &pad);
+// cmd_formreport.cpp: what form show prints of a Band.
+void cvPrintBand(CvHost &host, void *o, int depth);
 
 namespace {
 
@@ -163,8 +166,8 @@ bool addObject(CvHost &host, FORMMGR *doc, const std::string &spec) {
 
 int runFormNew(CvHost &host, const CvArgs &args) {
   if (args.has("table")) return cvRunFormNewOnTables(host, args);
-  if (args.has("detail") || args.has("on") || args.has("style"))
-    return host.wrongArgs("--detail, --on und --style nur mit --table");
+  if (args.has("detail") || args.has("on") || args.has("style") || args.has("group"))
+    return host.wrongArgs("--detail, --on, --style und --group nur mit --table");
   std::string kind = args.get("kind", "form"), file = args.count() ? args.operand(0) : std::string();
   std::vector<std::string> objects = args.all("object");
   bool print = args.has("print");
@@ -182,6 +185,10 @@ int runFormNew(CvHost &host, const CvArgs &args) {
   FORMMGR *doc = static_cast<FORMMGR *>(Rs2CreateObjectEx(cls, &info, 0, 0));
   if (!doc) return host.fail(SRVERR_NOMEM);
   if (k->type == DT_REPORT) doc->docFlags |= DF_REPORT;
+  if (k->type == DT_REPORT && RMDESIGNMODE(doc)) {
+    Rs2DestroyObject(doc);
+    return host.fail(SRVERR_NOMEM);
+  }
   host.out(std::string("Dokument angelegt: ") + cls->name + " (Entwurfstyp " +
            std::to_string(doc->designType) + ")");
   for (const std::string &spec : objects)
@@ -271,6 +278,7 @@ void showTree(CvHost &host, void *o, int depth) {
   line += std::string(h->cls->name) + " \"" + Rs2GetObjectName(o) + "\" (" + std::to_string(r.left) + ", " +
           std::to_string(r.top) + ", " + std::to_string(r.right) + ", " + std::to_string(r.bottom) + ")";
   host.outAnsi(line.c_str());
+  cvPrintBand(host, o, depth);
   printObjectProperties(host, o, depth);
   printMethods(host, o, depth);
   for (RS2OBJECT *c = h->firstChild; c; c = c->next) showTree(host, c, depth + 1);
@@ -305,7 +313,8 @@ CV_HOST_COMMAND_SPEC(
          cvText("table", "TABELLE", "das Dokument auf dieser Tabelle entwerfen (Standardlayout)"),
          cvRepeat(cvText("detail", "TABELLE", "Detailtabelle (1:n) unter der Tabelle")),
          cvRepeat(cvText("on", "M=D[,M=D]", "verbindende Felder der Detailtabelle (je --detail eins)")),
-         cvChoice("style", "lines|columns", "Felder in Zeilen (Standard) oder in Spalten")}});
+         cvChoice("style", "lines|columns", "Felder in Zeilen (Standard) oder in Spalten"),
+         cvRepeat(cvText("group", "FELD", "Report: eine Gruppe nach diesem Feld (die erste außen)"))}});
 CV_HOST_COMMAND_SPEC("form show",
                      "Objekte, Rechtecke, Eigenschaften und Datenmodell einer Dokumentdatei zeigen",
                      runFormShow, {.operands = "DATEI", .min = 1, .max = 1});

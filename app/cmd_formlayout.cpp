@@ -139,6 +139,9 @@ void listObjects(CvHost &host, void *o, int depth) {
 
 } // namespace
 
+// cmd_formreport.cpp: the group pairs --group asks for.
+int cvAddReportGroups(CvHost &host, const CvArgs &args, FORMMGR *doc);
+
 int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
   std::string kind = args.get("kind", "form"), style = args.get("style", "lines");
   if (kind != "form" && kind != "report") return host.wrongArgs("--kind form|report (mit --table)");
@@ -179,6 +182,7 @@ int cvRunFormNewOnTables(CvHost &host, const CvArgs &args) {
     int shown = host.showPendingErrors();
     return shown ? shown : CV_EXIT_FAILURE;
   }
+  if (int rc = report ? cvAddReportGroups(host, args, doc) : CV_EXIT_OK) return cvCloseForm(host, doc, rc);
   host.out("Entwurf:");
   listObjects(host, doc, 0);
   if (int rc = args.has("detail") ? cvOpensForData(host, doc, file) : CV_EXIT_OK)

@@ -18,6 +18,7 @@
 #include "cvwform.h"
 #include "fmdesignops.h"
 #include "fmneighbours.h"
+#include "fmreport.h"
 #include "fmservices.h"
 #include "fmhooks.h"
 
@@ -404,6 +405,14 @@ int relink(void *o, void *) {
   TFrelinkClone(x, src); // a TableFrame and its Header find each other's copies
   if (FORMOBJ *n = cloneOf(src->tabNext)) x->tabNext = n;
   if (FORMOBJ *p = cloneOf(src->tabPrev)) x->tabPrev = p;
+  LSrelinkClone(x); // a List belongs to the copy of its Field
+  if (RMisBand(x) && RMisBand(src)) {
+    // A cloned band pair stays a pair: each copy's partner is the other copy.
+    auto *b = static_cast<FMBAND *>(static_cast<void *>(x));
+    auto *s = static_cast<FMBAND *>(static_cast<void *>(src));
+    FORMOBJ *p = s->partner == s ? x : s->partner ? cloneOf(&s->partner->obj) : nullptr;
+    if (p) b->partner = static_cast<FMBAND *>(static_cast<void *>(p));
+  }
   return 0;
 }
 

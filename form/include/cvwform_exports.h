@@ -92,7 +92,6 @@
   X(0, FMDESTROYTABLELINK)           \
   X(0, FMDIRTYDESIGN)                \
   X(0, FMDISPLAYERROR)               \
-  X(436, FMDMLINKTABLES)             \
   X(0, FMENUMTABLELINKFIELDS)        \
   X(0, FMENUMTABLES)                 \
   X(0, FMERROR)                      \
@@ -271,6 +270,9 @@
   X(0, NEWJOVREPORT)                 \
   X(0, REGISTERFORMOBJECTS)          \
   X(0, REPLACETHIS)                  \
+  X(0, RMADDPAGEBREAK)               \
+  X(0, RMCREATEBAND)                 \
+  X(0, RMDESIGNMODE)                 \
   X(0, SAVEDESIGN)                   \
   X(0, SAVEDESIGNAS)                 \
   X(0, SAVEFORM)                     \
@@ -287,5 +289,12 @@
   X(0, SRCHFIND2)                    \
   X(0, SRCHPREPARE)                  \
   X(0, SRCHPREPAREBINARY)            \
-  X(0, SRCHUPDATE)
+  X(0, SRCHUPDATE)                   \
+  X(0, TOGGLEBANDLABLES)             \
+  X(54, TVACTIONMEMO)                \
+  X(44, TVALLOWEDITMEMO)             \
+  X(42, TVBEGINEDITMEMO)             \
+  X(43, TVENDEDITMEMO)               \
+  X(41, TVPAINTMEMO)                 \
+  X(46, TVSETMEMO)
 // clang-format on

@@ -17,6 +17,7 @@
 // cancelled (nothing posted). Every failure destroys the partly built target.
 #pragma once
 
+#include "fmreport.h"
 #include "formobj.h"
 #include "tablelink.h"
 
@@ -26,11 +27,8 @@ enum : uint16_t {
   FMCONVERT_MAX_BREAKS = 256,
   FMCONVERT_EDGE = 250,      // twips of each unprintable border without a printer set-up
   FMCONVERT_FIT_BELOW = 100, // twips a fitted record band reaches below its lowest object
-  BAND_KIND_RECORD = 0,
-  BAND_KIND_PAGE = 1,
-  BAND_KIND_REPORT = 3,
-  CR_STRING_REPORT = 357, // "%s aus der Zwischenablage ist in einem Report nicht erlaubt."
-  CR_STRING_FORM = 358,   // "%s aus der Zwischenablage ist in einem Formular nicht erlaubt."
+  CR_STRING_REPORT = 357,    // "%s aus der Zwischenablage ist in einem Report nicht erlaubt."
+  CR_STRING_FORM = 358,      // "%s aus der Zwischenablage ist in einem Formular nicht erlaubt."
 };
 
 // Visible to the host program, which opens documents as the other kind
@@ -45,7 +43,4 @@ void FMfitContainer(void *container, int32_t below);
 void FMsetLinkTreeDocument(TABLELINK *link, FORMMGR *document);
 // The objects a document of this kind may not hold are reported and destroyed.
 void FMapplyClassRestrictions(FORMMGR *document, void *root);
-// The kind byte of a Band, and the report's first top-level band of kind 0.
-#include "fmapi.h"
-FMAPI uint8_t FMbandKind(const void *band);
-FMAPI void *FMrecordBand(FORMMGR *report);
+// FMbandKind and FMrecordBand: fmreport.h.

@@ -14,6 +14,7 @@
 #include "fmdesign.h"
 #include "fmevents.h"
 #include "fmrecactions.h"
+#include "fmreport.h"
 #include "fmsheets.h"
 #include "formobj.h"
 #include "rs2.h"
@@ -132,14 +133,11 @@ void MRsyncCurrentRecord(FORMOBJ *multirecord);
 uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 
 // ---- reports and printing ----------------------------------------------------------------------
-uint16_t RMDESIGNMODE(FORMMGR *report);
+// RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,
+// TOGGLEBANDLABLES: fmreport.h.
 uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
-void RMcheckObjectsFitPage(FORMMGR *report, int32_t shift);
 void RMfreePageTable(FORMMGR *output);
 void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
-void *RMrecordBandSortList(FORMOBJ *section);
-uint16_t RMtreeOpenModes(TABLELINK *root);
-uint16_t TOGGLEBANDLABLES(FORMMGR *report);
 uint16_t FMPRINT(FORMMGR *form);
 uint16_t CHECKFORCANCEL(FORMMGR *output);
 uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId);

@@ -33,6 +33,8 @@
   X(void, FMkeyDispatch, (FORMMGR *document, uint16_t vk, uint16_t ch, uint32_t keyData)) \
   X(void, FMpaint, (FORMMGR *document)) \
   X(uint16_t, FPGETMEMOTUPLE, (TABLELINK *link, uint16_t field, void *record, void *out)) \
+  X(void *, RMrecordBandSortList, (FORMOBJ *section)) \
+  X(uint16_t, RMtreeOpenModes, (TABLELINK *root)) \
   /* end of the stand-ins */
 
 // X(void, entry, (parameters)): the hook sees the call, then the entry runs.

@@ -12,16 +12,6 @@
 #include "fmwindow.h"
 #include "tablelink.h"
 
-namespace {
-
-// A memo text not loaded: no text.
-uint16_t owedNoText(char **text) {
-  if (text) *text = nullptr;
-  return 0;
-}
-
-} // namespace
-
 #define CVWFORM_OWED_DEFINE(type, name, params, answer)                                                      \
   extern "C" __attribute__((weak, visibility("default"))) type name params { return answer; }
 

@@ -73,13 +73,9 @@
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
   X(void, RMfreePageTable, (FORMMGR *output), void()) \
   X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
-  X(void *, RMrecordBandSortList, (FORMOBJ *section), nullptr) \
-  X(uint16_t, TOGGLEBANDLABLES, (FORMMGR *report), 0) \
   X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
   X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
   X(uint16_t, PRINTERROR, (FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId), 0) \
-  X(uint16_t, RMtreeOpenModes, (TABLELINK *root), DF_LAYOUTMODE) \
-  X(void, FMquickReportFix, (FORMMGR *), void()) \
   /* ---- design mode and the document window */ \
   X(void, FOdesignModeStatus, (FORMMGR *document), void()) \
   X(void, FMDIRTYDESIGN, (FORMMGR *document), void()) \
@@ -97,11 +93,6 @@
   X(uint16_t, FFselectListValue, (FORMOBJ *, const FIELDVALUE *), 0) \
   X(int, LSisDroppedDown, (FORMOBJ *), 0) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
-  X(uint16_t, FTsetText, (FORMOBJ *, const char *), 0) \
-  X(void, FTfitSize, (FORMOBJ *, int32_t), void()) \
-  X(uint16_t, FTopenMemoBlob, (FORMOBJ *, FIELDVALUE *), 0) \
-  X(uint16_t, FTloadMemoText, (FORMOBJ *, char **text), owedNoText(text)) \
-  X(void, FTcloseMemoBlob, (FIELDVALUE *), void()) \
   /* ---- binding of record copies */ \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \
   X(void *, ExeRunningObject, (void), nullptr) \

@@ -14,6 +14,7 @@
 #include "cvwform.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
+#include "fmreport.h"
 #include "fmservices.h"
 #include "fmtableframe.h"
 
@@ -32,14 +33,11 @@ bool isDead(const void *o) { return Rs2Head(o)->objFlags & OF_DEAD; }
 bool isReportDoc(const FORMMGR *d) { return d && (d->docFlags & DF_REPORT); }
 bool isDesign(const FORMMGR *d) { return d && (d->docFlags & DF_DESIGNMODE); }
 constexpr uint16_t kSplittable = 0x10; // layout flag: may be split across pages (holds page breaks)
-constexpr uint16_t kBandKind = 0;      // Band record: kind byte follows the FormObj head
 constexpr uint8_t kPageBand = 1;
 
 int32_t docExtentWidth(const FORMMGR *d) { return d ? d->head.extentW : 0; }
 
-uint8_t bandKind(const RS2OBJECT *band) {
-  return reinterpret_cast<const uint8_t *>(band)[sizeof(FORMOBJ) + kBandKind];
-}
+uint8_t bandKind(const RS2OBJECT *band) { return FMbandKind(band); }
 
 // Content extent after a child change, for containers that ask for it.
 void refitIfAsked(void *container) {

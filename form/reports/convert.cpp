@@ -1,8 +1,9 @@
 // Form and report conversion (fmconvert.h): FMformToReport turns a form's
 // pages into the record band of a new report, one page below the other
 // with a page break between them, and fits the report's margins to the
-// printer; FMreportToForm turns a report's record band into the pages of a
-// new form, split at its page breaks. The class restrictions of the other
+// printer; FMreportToForm puts the objects of every band of a report, band
+// below band, onto the pages of a new form, split at its page breaks. The
+// class restrictions of the other
 // kind are applied afterwards: what may not stay is reported and destroyed.
 //
 // Every page of a form is taken (there is no limit on the pages, so no
@@ -203,8 +204,28 @@ void FMapplyClassRestrictions(FORMMGR *d, void *root) {
   }
 }
 
+namespace {
+// The first object of the form a report may not hold, or null.
+void *firstUnreportable(FORMMGR *form) {
+  Restriction r{true, {}};
+  Rs2WalkTree(form, 0, refuseStep, &r);
+  return r.refused.empty() ? nullptr : r.refused.front();
+}
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) FORMMGR *FMformToReport(FORMMGR *form) {
   if (!form) return nullptr;
+  // A form with an object a report may not hold is not converted: the
+  // conversion is refused with its message and the form stays whole.
+  if (void *refused = firstUnreportable(form)) {
+    char fmt[160] = {0}, text[400];
+    FMloadString(unsigned(FMERR_REPORT_STRING_BASE) + (unsigned(FMERR_NOTREPORTABLE) - FMERR_REPORT_BASE),
+                 fmt, sizeof fmt);
+    std::snprintf(text, sizeof text, "%s (%s)", fmt, Rs2GetObjectName(refused));
+    FmErrorFrame frame(form);
+    SrvErrorPostText(form->sessionRecord, FMERR_NOTREPORTABLE, 1, text);
+    return nullptr;
+  }
   FORMMGR *r = newDocument(form, &ReportClass, DT_REPORT);
   if (!r) {
     postNoMemory(form);
@@ -294,6 +315,30 @@ bool splitAt(FORMMGR *form, int32_t distance) {
   return moved;
 }
 
+// The objects of every band go onto the form's first page in band order,
+// each band's below the previous one's (a band's top strip is left out);
+// the page breaks' positions come back.
+std::vector<int32_t> takeBandObjects(FORMMGR *report, FMPAGE *first) {
+  std::vector<int32_t> breaks;
+  int32_t offset = 0;
+  for (RS2OBJECT *band = report->head.firstChild; band; band = band->next) {
+    if (!RMisBand(band)) continue;
+    int32_t strip = RMtopStrip(static_cast<FMBAND *>(static_cast<void *>(band)));
+    while (RS2OBJECT *o = band->firstChild) {
+      insertChild(band, o, 0);
+      o->top = std::max<int32_t>(0, o->top - strip) + offset;
+      if (FOisKind(o, CID_PAGEBREAK)) {
+        if (breaks.size() < FMCONVERT_MAX_BREAKS) breaks.push_back(o->top);
+        Rs2DestroyObject(o);
+      } else {
+        insertChild(first, o, 1);
+      }
+    }
+    offset += band->height - strip - RMbottomStrip(static_cast<FMBAND *>(static_cast<void *>(band)));
+  }
+  return breaks;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) FORMMGR *FMreportToForm(FORMMGR *report) {
@@ -323,16 +368,7 @@ extern "C" __attribute__((visibility("default"))) FORMMGR *FMreportToForm(FORMMG
     Rs2DestroyObject(form);
     return nullptr;
   }
-  std::vector<int32_t> breaks;
-  while (RS2OBJECT *o = Rs2Head(band)->firstChild) {
-    insertChild(band, o, 0);
-    if (FOisKind(o, CID_PAGEBREAK)) {
-      if (breaks.size() < FMCONVERT_MAX_BREAKS) breaks.push_back(o->top);
-      Rs2DestroyObject(o);
-    } else {
-      insertChild(first, o, 1);
-    }
-  }
+  std::vector<int32_t> breaks = takeBandObjects(report, first);
   moveDataModel(report, form);
   notifyModel(form, form, NP_DESIGNCHANGED);
   Rs2DestroyObject(report);

@@ -128,13 +128,10 @@ void markWindowless(FORMMGR *d, uintptr_t host) {
 }
 
 // The container a default layout goes into: a form's first page, a
-// report's first band of kind 0.
+// report's record band.
 void *layoutContainer(FORMMGR *d) {
-  for (RS2OBJECT *o = d->head.firstChild; o; o = o->next) {
-    if (!(d->docFlags & DF_REPORT)) return o;
-    if (Rs2IsKindOf(o->cls, &BandClass) && o->rs2Word == 0) return o;
-  }
-  return nullptr;
+  if (d->docFlags & DF_REPORT) return FMrecordBand(d);
+  return d->head.firstChild;
 }
 
 void makeDefaultLayout(FORMMGR *d, FMSETUP *s) {
@@ -150,6 +147,7 @@ void makeDefaultLayout(FORMMGR *d, FMSETUP *s) {
   FMdefaultLayout(&fields, s->layoutFlags, static_cast<FORMOBJ *>(container), d->dataModel);
   if (d->docFlags & DF_REPORT) {
     FMfitContainer(container, kReportFit);
+    RMstackBands(d);
     TOGGLEBANDLABLES(d);
   }
 }

@@ -3,6 +3,7 @@
 // stream, properties and their refusals, clones and stacked pages.
 #include "cvwform.h"
 #include "fmclasses.h"
+#include "fmhooks.h"
 #include "fmneighbours.h"
 #include "fmsearch.h"
 #include "formfile.h"
@@ -67,7 +68,7 @@ extern "C" void FormOLE_destroyContainer(void *) {
 
 // The layout modes the data model supports, as the report layer answers.
 static uint16_t g_openModes = 0x1F0;
-extern "C" uint16_t RMtreeOpenModes(TABLELINK *) { return g_openModes; }
+static uint16_t openModesOfModel(TABLELINK *) { return g_openModes; }
 
 namespace {
 
@@ -801,6 +802,7 @@ TEST_F(FormDoc, ReportLayoutMode) {
       {0x0B0, true, 3, 0x8442, 0x0080}, {0x0B0, true, 4, 0x8442, 0x0080},  {0x030, true, 1, 0x8442, 0x0080},
       {0x030, true, 2, 0, 0x0020},      {0x1F0, false, 1, 0x8443, 0x0020},
   };
+  FMsetHook_RMtreeOpenModes(openModesOfModel);
   for (const Case &c : cases) {
     g_openModes = c.modes;
     report->docFlags = static_cast<uint16_t>(c.design ? report->docFlags | DF_DESIGNMODE
@@ -817,6 +819,7 @@ TEST_F(FormDoc, ReportLayoutMode) {
     EXPECT_EQ(got, expect);
   }
   g_openModes = 0x1F0;
+  FMsetHook_RMtreeOpenModes(nullptr);
   report->docFlags |= DF_DESIGNMODE;
   // 229 switches between screen and printer document, in design mode only.
   ASSERT_EQ(setW(report, 229, 1), 0);

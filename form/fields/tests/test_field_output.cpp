@@ -169,7 +169,10 @@ TEST_F(FieldOutput, AFieldTooHighForTheRestOfThePage) {
   void *out = nullptr, *cont = nullptr;
   EXPECT_EQ(instantiate(f, 1000, &out, &cont), FMERR_NOFIT) << "a fitting text may not be clipped";
   EXPECT_EQ(pageObjects(), "");
-  // A memo that may break goes on on the next page.
+  // A memo that may break and is longer than the rest of the page goes on on the next page.
+  std::string memo;
+  for (int i = 0; i < 60; ++i) memo += "Anna";
+  setName(f, memo.c_str());
   f->fieldFlags |= FFF_MEMO;
   f->obj.head.layoutFlags = OUT_FITHEIGHT | OUT_MAYBREAK;
   f->binding.kind = FR_FIELD;

@@ -64,6 +64,7 @@ class ReportRules : public Containment {
 
 TEST_F(ReportRules, PageBreaksNeedASplittableContainerAndAFreeHeight) {
   FORMOBJ *between = breakAt(3000), *through = breakAt(1500);
+  band_->head.layoutFlags &= ~0x10; // a new band may be split: this one may not
   EXPECT_EQ(canEmbed(band_, between), FMERR_PAGEBREAK) << "the container may not be split";
   band_->head.layoutFlags |= 0x10;
   EXPECT_EQ(canEmbed(band_, through), FMERR_PAGEBREAK) << "a child spans that height";

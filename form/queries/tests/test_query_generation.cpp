@@ -9,6 +9,7 @@
 #include "tablelinktest.h"
 
 #include "fieldref.h"
+#include "fmhooks.h"
 #include "fmquery.h"
 
 #include <sqlite3.h>
@@ -21,12 +22,16 @@
 using namespace formtest;
 using engtest::Rows;
 
+// The report layer's sort list of a section, as the test's sections have them.
+void *sortListOfSection(FORMOBJ *section);
+
 namespace {
 
 class QueryGeneration : public tltest::TableLinkFixture {
  protected:
   void SetUp() override {
     TableLinkFixture::SetUp();
+    FMsetHook_RMrecordBandSortList(sortListOfSection);
     ASSERT_EQ(sqlite3_open(":memory:", &ref_), SQLITE_OK);
     sqlite3_exec(ref_,
                  "CREATE TABLE kunden(kundennr INTEGER, name TEXT);"
@@ -37,6 +42,7 @@ class QueryGeneration : public tltest::TableLinkFixture {
                  nullptr, nullptr, nullptr);
   }
   void TearDown() override {
+    FMsetHook_RMrecordBandSortList(nullptr);
     for (TABLELINK *l : links_) FMFREETABLELINK(l);
     if (desc_) FLfreeQueryDesc(desc_);
     sqlite3_close(ref_);
@@ -388,7 +394,7 @@ std::map<FORMOBJ *, RMSORTLIST *> g_sortLists;
 
 } // namespace
 
-extern "C" void *RMrecordBandSortList(FORMOBJ *section) {
+void *sortListOfSection(FORMOBJ *section) {
   auto it = g_sortLists.find(section);
   return it == g_sortLists.end() ? nullptr : it->second;
 }

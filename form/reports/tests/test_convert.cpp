@@ -6,6 +6,7 @@
 
 #include "fmconvert.h"
 #include "fmpages.h"
+#include "fmreport.h"
 
 using namespace formtest;
 
@@ -169,16 +170,36 @@ TEST_F(Convert, ObjectsOutsideThePagesGoIntoTheBandAsTheyAre) {
   EXPECT_EQ(band->next->top, band->top + band->height);
 }
 
-TEST_F(Convert, ObjectsTheOtherKindMayNotHoldAreReported) {
+TEST_F(Convert, AFormWithAnObjectAReportMayNotHoldIsRefusedWhole) {
   FORMMGR *f = form(1);
   FORMOBJ *button = add(FMpageByIndex(f, 1), &ButtonClass, 0, 0, 100, 100);
   setName(button, "Knopf");
   add(FMpageByIndex(f, 1), &BoxClass, 0, 500, 100, 100);
   PostedErrors posted;
-  FORMMGR *r = toReport(f);
-  ASSERT_NE(r, nullptr);
-  EXPECT_FALSE(Rs2IsLiveObject(button));
-  EXPECT_EQ(posted.codes, std::vector<uint16_t>{FMERR_NOPASTE});
+  EXPECT_EQ(toReport(f), nullptr);
+  EXPECT_TRUE(Rs2IsLiveObject(button)) << "nothing of the form is lost";
+  EXPECT_EQ(Rs2Head(button)->container, Rs2Head(FMpageByIndex(f, 1)));
+  EXPECT_EQ(posted.codes, std::vector<uint16_t>{FMERR_NOTREPORTABLE}) << "the message names the conversion";
+}
+
+TEST_F(Convert, EveryBandsObjectsGoOntoTheFormInBandOrder) {
+  FORMMGR *r = report();
+  std::vector<RS2OBJECT *> bands = childrenOf(r);
+  ASSERT_EQ(bands.size(), 5u);
+  // One box per band, each 100 twips below its band's usable top.
+  std::vector<FORMOBJ *> boxes;
+  for (RS2OBJECT *b : bands)
+    boxes.push_back(
+        add(b, &BoxClass, 720, RMtopStrip(static_cast<FMBAND *>(static_cast<void *>(b))) + 100, 500, 100));
+  FORMMGR *f = toForm(r);
+  ASSERT_NE(f, nullptr);
+  int32_t last = -1;
+  for (FORMOBJ *box : boxes) {
+    ASSERT_TRUE(Rs2IsLiveObject(box)) << "kept, whatever band it lay in";
+    EXPECT_EQ(box->head.container, Rs2Head(FMpageByIndex(f, 1)));
+    EXPECT_GT(box->head.top, last) << "in band order";
+    last = box->head.top;
+  }
 }
 
 } // namespace
