@@ -14,6 +14,7 @@
 // rectangle (twips, in its container) and stored properties, then the
 // data model.
 #include "form_engine.h"
+#include "formfield_choices.h"
 
 #include <cvhost/command.h>
 
@@ -220,6 +221,7 @@ void printObjectProperties(CvHost &host, void *o, int depth) {
   auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty);
   std::string pad(4 + 2 * depth, ' ');
   if (Rs2Head(o)->cls->id == CID_FIELD) return cvPrintFieldProperties(host, o, pad);
+  if (Rs2Head(o)->cls->id == CID_LIST) return cvPrintListProperties(host, o, pad);
   for (const OBJCLASS *c = Rs2Head(o)->cls; c; c = c->parent)
     for (uint16_t i = 0; i < c->propCount && c->props; ++i) {
       const PROPDESC &p = c->props[i];

@@ -283,7 +283,7 @@ int demoFormShapes(CvHost &host) {
   std::remove(table.c_str());
   std::ofstream(host.workdir() + "/schalter.tsv") << "Nr\tFarbe\tBezahlt\n1\tRot\tNein\n2\tBlau\tJa\n";
   std::ofstream(host.workdir() + "/schalter.txt")
-      << "key F9\nclick 7400,4340\nclick 7400,5480\naction POST_RECORD\n";
+      << "key F9\nclick 7400,4340\nclick 7400,5480\nkey Tab\naction POST_RECORD\n";
   std::vector<std::vector<std::string>> steps = {
       {"table", "create", "SCHALTER.DB", "Nr:I", "Farbe:A10", "Bezahlt:A4", "--key", "1"},
       {"table", "load", "SCHALTER.DB", host.workdir() + "/schalter.tsv"},

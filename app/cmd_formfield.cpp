@@ -1,6 +1,6 @@
 // cvhost form add FILE --class field --table TABLE --field FIELD
 //                [--at X,Y] [--display plain|dropdown|list|radio|checkbox|labeled]
-//                [--values W1,W2,...]
+//                [--values W1,W2,...] [--choices A,B,C | --choices-from TABLE[.FIELD]]
 //
 // Adds a Field bound to a table field to a document file (a new form when
 // FILE does not exist) and saves it. The table joins the data model when
@@ -9,12 +9,15 @@
 // 720,720), as wide as its text (at least an inch) and one line high; --display sets its display type (default labeled).
 // --values gives a radio-button field one button per value and a check box
 // its off- and on-value (cmd_formadd_shapes.cpp).
+// A drop-down or list field takes its choices from --choices or
+// --choices-from (formfield_choices.h); a list field is five lines high.
 #include <cvhost/args.h>
 #include <cvhost/command.h>
 #include <cvhost/formadd.h>
 
 #include "form_engine.h"
 #include "formadd_shapes.h"
+#include "formfield_choices.h"
 
 #include <cvwform.h>
 #include <fieldref.h>
@@ -94,7 +97,10 @@ uint16_t addField(FORMMGR *doc, TABLELINK *link, uint16_t n, uint16_t display, R
   Rs2Slot<RS2_GETPROP>(Rs2Head(o)->cls, FO_getProperty)(o, FFP_CHARCELL, 0, cell);
   uint16_t length = FMFIELDLENGTH(link, n);
   int32_t chars = ref.valueType == FT_TEXT && length > 1 ? length - 1 : 12;
-  RS2RECT r{at.x, at.y, at.x + std::max<int32_t>(chars * cell[0], 1440), at.y + cell[1] + 60};
+  // A list field keeps its size of five rows; its List scrolls the others.
+  int32_t lines = display == FDT_LIST ? 5 : 1;
+  if (display == FDT_LIST) FFfield(o)->obj.foFlags &= uint16_t(~FOF_FITCONTENTS);
+  RS2RECT r{at.x, at.y, at.x + std::max<int32_t>(chars * cell[0], 1440), at.y + lines * cell[1] + 60};
   Rs2SetObjectRect(o, &r);
   auto insert = Rs2Slot<RS2_INSERTCHILD>(doc->head.cls, FO_insertChild);
   if (!e && (!insert || insert(doc, o, 1, nullptr, 0))) e = SRVERR_FAILED;
@@ -136,6 +142,7 @@ int addFieldObject(CvHost &host, const CvArgs &args) {
   uint16_t display = FDT_LABELED;
   for (const Display &d : kDisplays)
     if (displayWord == d.word) display = d.type;
+  if (int rc = cvCheckFieldChoices(host, args, display)) return rc;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
   int opened;
   FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
@@ -156,6 +163,10 @@ int addFieldObject(CvHost &host, const CvArgs &args) {
     rc = host.fail(e);
   else if (args.has("values") && (e = cvSetFieldChoices(doc, made, display, splitValues(args))))
     rc = host.fail(e, "--values");
+  else if ((e = cvApplyFieldChoices(args, made)))
+    rc = host.fail(e, args.get("choices-from", ""));
+  else
+    fitAroundChildren(made);
   if (!rc) {
     RS2RECT r;
     Rs2GetObjectRect(made, &r);
@@ -225,7 +236,9 @@ CV_FORM_ADD_CLASS("field", "ein an ein Tabellenfeld gebundenes Feld", addFieldOb
                    cvText("field", "FELD", "Feld der Tabelle"),
                    cvChoice("display", "plain|dropdown|list|radio|checkbox|labeled",
                             "Anzeigeart (Standard labeled)"),
-                   cvText("values", "W1,W2,...", "radio: die Werte der Optionsfelder; checkbox: aus,an")});
+                   cvText("values", "W1,W2,...", "radio: die Werte der Optionsfelder; checkbox: aus,an"),
+                   cvText("choices", "A,B,C", "Auswahlwerte eines Dropdown- oder Listenfeldes"),
+                   cvText("choices-from", "TABELLE[.FELD]", "Auswahlwerte aus einer Tabellenspalte")});
 CV_DEMO_STEP(845,
              "Formulare: beschriftete und unbeschriftete Felder jedes Feldtyps von KUNDEN im Anzeigemodus",
              demoFormFields);

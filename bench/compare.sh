@@ -16,6 +16,7 @@
 #   ENGINE_RUNS=5          repetitions of the engine's pairs (in process, short:
 #                          more of them keep a busy machine's noise out of the median)
 #   FORM_ROWS=2500         records of the record layer's insert pair (bench_form_insert)
+#   FORM_JOB_ROWS="100000 1000000"  table sizes of the forms engine's jobs
 #
 # Same work on both sides: both read the same generated file (or, for the
 # exports and the dump, the same table file, which sqlite3 reads directly);
@@ -36,6 +37,14 @@
 # pairs, ssconvert (gnumeric); a missing peer skips its pairs.
 # The engine's own pairs are the Google Benchmark program bench_engine
 # (host/engine/bench), run here on 1M rows.
+# The forms engine's jobs run on a table loaded from the tab-separated file
+# and a default form over it; the peer is sqlite3 on a copy of the same
+# table file (the records are its table kv_records, columns c1..c4): a
+# replace of every name starting with "K" (the form's search and replace,
+# every match) against one UPDATE ... LIKE; 1,000 edits, each posted,
+# against 1,000 autocommit UPDATEs; `table find --pattern` against SELECT
+# ... LIKE; the form's first record and first screen against the first
+# rows read by key.
 set -euo pipefail
 
 ARGS="$*" # the worksheet pairs reuse the positional parameters
@@ -145,6 +154,44 @@ for n in $ROWS; do
     "rm -f peer.sqlite" "sqlite3 peer.sqlite '$PEER_TABLE' '.mode tabs' '.import --skip 1 d$n.tsv t'"
 done
 
+FORM_JOB_ROWS=${FORM_JOB_ROWS:-"100000 1000000"}
+printf 'key F9\nkey Ctrl+Shift+Z\ndialog 504 | select 513 "NAME" | set 514 "K.." | set 515 "Neu" | check 518 | press OK\ndialog 320 | check 323 | press OK\n' >"$WORK/replace.txt"
+python3 - "$WORK/edits.txt" "$WORK/updates.sql" <<'PY'
+import sys
+edits, updates = sys.argv[1:3]
+with open(edits, "w", encoding="utf-8") as f:
+    f.write("key F9\nkey Tab\n")
+    for i in range(1000):
+        f.write('text "x"\naction POST_RECORD\naction NEXT_RECORD\n')
+with open(updates, "w", encoding="utf-8") as f:
+    for i in range(1, 1001):
+        f.write("UPDATE kv_records SET c2='x' WHERE c1=%d;\n" % i)
+PY
+for n in $FORM_JOB_ROWS; do
+  echo "forms engine jobs ($n rows)" >&2
+  python3 "$WORK/gen.py" "$n" "$WORK/f$n"
+  (cd "$WORK" && rm -f F$n.* f$n.fsl && $CV table create F$n NR:I NAME:A40 BETRAG:N DATUM:D --key 1 >/dev/null &&
+    $CV table load F$n f$n.tsv >/dev/null && $CV form new f$n.fsl --table F$n >/dev/null)
+  db=$(cd "$WORK" && ls | grep -i "^F$n\.db$" | head -n 1)
+  cp "$WORK/$db" "$WORK/f$n.orig"
+  pair "form run: replace every match vs UPDATE ... LIKE" "$n" \
+    "cp f$n.orig $db" "$CV form run f$n.fsl --script replace.txt" \
+    "cp f$n.orig peer.db" "sqlite3 peer.db \"UPDATE kv_records SET c2='Neu' WHERE c2 LIKE 'K%'\""
+  pair "form run: 1,000 posted edits vs 1,000 UPDATEs" "$n" \
+    "cp f$n.orig $db" "$CV form run f$n.fsl --script edits.txt" \
+    "cp f$n.orig peer.db" "sqlite3 peer.db < updates.sql"
+  cp "$WORK/f$n.orig" "$WORK/$db"
+  pair "table find --pattern vs SELECT ... LIKE" "$n" \
+    "" "$CV table find F$n --field NAME --value ..99999.. --pattern" \
+    "" "sqlite3 $db \"SELECT c1 FROM kv_records WHERE c2 LIKE '%99999%'\""
+  pair "form values --record 1 vs the first record" "$n" \
+    "" "$CV form values f$n.fsl --record 1" \
+    "" "sqlite3 $db 'SELECT * FROM kv_records ORDER BY c1 LIMIT 1'"
+  pair "form render --data (first screen) vs the first rows" "$n" \
+    "rm -f screen.png" "$CV form render f$n.fsl --data --png screen.png" \
+    "" "sqlite3 $db 'SELECT * FROM kv_records ORDER BY c1 LIMIT 20'"
+done
+
 if [ "$HAVE_SSCONVERT" = 1 ]; then
   for spec in "xls 16384" "wk1 8192"; do
     set -- $spec
@@ -242,7 +289,20 @@ TARGETS = {
     "xls import vs ssconvert reading it": (1.0, False),
     "xls export vs ssconvert writing it": (1.0, False),
     "wk1 import vs ssconvert reading it": (1.0, False),
+    "form run: replace every match vs UPDATE ... LIKE": (10.0, False),
+    "form run: 1,000 posted edits vs 1,000 UPDATEs": (1.5, False),
+    "table find --pattern vs SELECT ... LIKE": (2.0, False),
 }
+# The forms engine's jobs: their growth over the table sizes is shown too,
+# and their peak memory is judged against an absolute bound.
+FORM_JOBS = [
+    "form run: replace every match vs UPDATE ... LIKE",
+    "form run: 1,000 posted edits vs 1,000 UPDATEs",
+    "table find --pattern vs SELECT ... LIKE",
+    "form values --record 1 vs the first record",
+    "form render --data (first screen) vs the first rows",
+]
+FORM_PEAK_KB = 40 * 1024
 base_key = next((k for k in order if k[0].startswith("base:")), None)
 base_kb = median(rows[base_key]["ours"])[1] if base_key else None
 lines = [
@@ -291,6 +351,20 @@ for key in order:
     lines.append("| %s | %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
         label, n, fmt_s(o_s), fmt_s(o_cpu), fmt_mb(o_kb), fmt_s(p_s), fmt_s(p_cpu), fmt_mb(p_kb), ratio,
         cpu_ratio, ("%g" % target) if target else "-", met))
+form_sizes = sorted({n for (label, n) in times if label in FORM_JOBS})
+if len(form_sizes) >= 2:
+    lo, hi = form_sizes[0], form_sizes[-1]
+    lines += ["", "The forms engine's jobs from %s to %s rows (%gx the rows): time of the larger run over the" % (
+        format(lo, ","), format(hi, ","), hi / lo), "smaller, and our peak memory at the larger (bound %s)." % fmt_mb(FORM_PEAK_KB), "",
+        "| job | ours | peer | ours peak | within the bound |", "|---|---:|---:|---:|---|"]
+    for label in FORM_JOBS:
+        a, b = times.get((label, lo)), times.get((label, hi))
+        if not a or not b:
+            continue
+        g = lambda x, y: "%.1fx" % (y / x) if isinstance(x, float) and isinstance(y, float) and x > 0 else "-"
+        peak = median(rows[(label, hi)]["ours"])[1]
+        lines.append("| %s | %s | %s | %s | %s |" % (label, g(a[0], b[0]), g(a[1], b[1]), fmt_mb(peak),
+                                                  "-" if peak is None else ("yes" if peak <= FORM_PEAK_KB else "no")))
 sizes = sorted({n for (label, n) in times if label in TARGETS and TARGETS[label][1]})
 if len(sizes) >= 2:
     lo, hi = sizes[0], sizes[-1]

@@ -42,16 +42,22 @@ TEST_F(FormShapesCli, EachShapeIsAddedWithItsLook) {
 
 TEST_F(FormShapesCli, ADesignScriptDragsALinesEndAcrossTheOther) {
   ASSERT_EQ(run("form add F.fsv --class line --at 1440,1440 --size 2880,1440 --name Linie").code, 0);
+  ASSERT_EQ(run("form add F.fsv --class ellipse --at 1440,4320 --size 2880,1440 --name Oval").code, 0);
   // Select the line, then drag its second end (bottom right) left past its
-  // first end: the line now runs from (1440, 1440) down to the left.
+  // first end: the line now runs from (1440, 1440) down to the left. The
+  // ellipse is moved and sized at its handle.
   write("s.txt", "click 2880,2160\n"
-                 "drag 4320,2880 to 720,2880\n");
+                 "drag 4320,2880 to 720,2880\n"
+                 "click \"Oval\"\n"
+                 "drag \"Oval\" to +720,0\n"
+                 "drag \"Oval\" bottomright to +720,720\n");
   CvhostResult r = run("form design F.fsv --script s.txt --save G.fsv");
   ASSERT_EQ(r.code, 0) << r.out;
   CvhostResult shown = run("form show G.fsv");
   EXPECT_NE(shown.out.find("Line \"Linie\" (720, 1440, 1440, 2880)"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("176 = 1440, 1440"), std::string::npos) << "the first end stays" << shown.out;
   EXPECT_NE(shown.out.find("177 = 720, 2880"), std::string::npos) << "the second end followed" << shown.out;
+  EXPECT_NE(shown.out.find("Ellipse \"Oval\" (2160, 4320, 5760, 6480)"), std::string::npos) << shown.out;
 }
 
 TEST_F(FormShapesCli, ClickingTheButtonsOfBoundFieldsWritesTheRecord) {
@@ -66,10 +72,12 @@ TEST_F(FormShapesCli, ClickingTheButtonsOfBoundFieldsWritesTheRecord) {
           .code,
       0);
   // Edit mode, the radio button "Hamburg" (the second, 460 twips below the
-  // first), the check box (on for Abel: clicked off, Baum), then post.
-  write("s.txt", "key F9\nclick 500,1100\nclick 4440,640\naction POST_RECORD\n");
+  // first), the check box (on for Abel: clicked off, Baum), Tab (leaving
+  // the field writes the check box's value), then post.
+  write("s.txt", "key F9\nclick 500,1100\nclick 4440,640\nkey Tab\naction POST_RECORD\n");
   CvhostResult r = run("form run F.fsv --script s.txt");
   ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Werte: 1, Baum, Hamburg"), std::string::npos) << "the record as posted\n" << r.out;
   CvhostResult dump = run("table dump KUNDEN.DB");
   EXPECT_NE(dump.out.find("1\tBaum\tHamburg"), std::string::npos) << r.out << dump.out;
   CvhostResult bad =

@@ -15,10 +15,12 @@
 #include "datamode_internal.h"
 #include "fmdatamode.h"
 #include "fmdesign.h"
+#include "fieldservices.h"
 #include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
 #include "fmwindow.h"
+#include "formfield.h"
 #include "fmhooks.h"
 
 namespace {
@@ -100,6 +102,20 @@ bool zoneHit(const FORMMGR *d) { return d->lastHitZone & HZ_SCROLLBITS; }
 
 } // namespace
 
+namespace {
+
+// A press on another object than the open drop-down list closes the list,
+// unless it is the list's own field or that field's editor.
+void closeOpenDropDown(FORMMGR *d, void *x) {
+  void *open = d->dataModeObject;
+  if (!open || open == x || !LSisDroppedDown(FMobj(open))) return;
+  void *field = FMobj(open)->ownerObj;
+  if (x == field || (field && FFisField(field) && FFfield(field)->valueObject == x)) return;
+  LSnotifySelection(FMobj(open), 0);
+}
+
+} // namespace
+
 uint32_t FDMmouseRoute(FORMMGR *d, EVENTPACKET *p) {
   if (auto hook = fmhook::FDMmouseRoute) return hook(d, p);
   if (!d || !p) return 0;
@@ -117,13 +133,19 @@ uint32_t FDMmouseRoute(FORMMGR *d, EVENTPACKET *p) {
     return to == d ? p->result : direct(p, to, event);
   }
   case JOVEV_MOUSEDOWN:
-  case JOVEV_MOUSEDOUBLE: d->leftDownObject = x; return x == d ? p->result : direct(p, x, event);
+  case JOVEV_MOUSEDOUBLE:
+    closeOpenDropDown(d, x);
+    d->leftDownObject = x;
+    return x == d ? p->result : direct(p, x, event);
   case JOVEV_MOUSEUP: {
     void *to = d->leftDownObject;
     return !to || to == d ? p->result : direct(p, to, event);
   }
   case JOVEV_RMOUSEDOWN:
-  case JOVEV_RMOUSEDOUBLE: d->rightDownObject = x; return x == d ? p->result : direct(p, x, event);
+  case JOVEV_RMOUSEDOUBLE:
+    closeOpenDropDown(d, x);
+    d->rightDownObject = x;
+    return x == d ? p->result : direct(p, x, event);
   case JOVEV_RMOUSEUP: {
     void *to = d->rightDownObject;
     d->rightDownObject = nullptr;

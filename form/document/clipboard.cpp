@@ -14,6 +14,7 @@
 // pasted; internal codes of a failed paste are mapped to it).
 #include "fmclipboard.h"
 #include "fmtableframe.h"
+#include "formlist.h"
 
 #include "cvwform.h"
 #include "fmdesignops.h"

@@ -149,6 +149,20 @@ uint16_t FFcheckButtons(FORMOBJ *field, uint16_t repaint);
 uint16_t FFcheckButtonsFor(FORMOBJ *field, const FIELDVALUE *value);
 // The first generated button holding the value (its off-value when off).
 FORMOBJ *FFfindButton(FORMOBJ *field, const FIELDVALUE *value, uint16_t off);
+// The List child of list-style fields (field_lists.cpp). Each takes the
+// list it is given over. FFcreateListChild makes the List (a copy of the
+// prototype's List, else a new one) inside the field; FFbuildListChild
+// gives an existing or new List the items, clears its selection and fits
+// it to the field. FFcollectListValues copies the items (SRVERR_FAILED
+// without a List); FFsetListDisplayValues builds the List of types 1 and 2
+// (switching an existing one between its forms) and answers 1, or 0 for
+// another type.
+FORMOBJ *FFcreateListChild(FORMOBJ *field, VALUELIST *items);
+void FFbuildListChild(FORMOBJ *field, VALUELIST *items);
+uint16_t FFcollectListValues(FORMOBJ *field, VALUELIST *out);
+int FFsetListDisplayValues(FORMOBJ *field, VALUELIST *old, VALUELIST *next, uint16_t previousType);
+// Destroys the field's generated children (label, list, buttons) and clears child.
+void FFremoveGeneratedChildren(FORMOBJ *field);
 // The Buttons of display types 3 and 4 (form/shapes/button_field.cpp):
 // radio buttons for the choices of next (old: the choices before), the
 // check box of a two-value list (off-value, on-value), a generated Button
@@ -165,9 +179,9 @@ uint16_t FFselectListValue(FORMOBJ *field, const FIELDVALUE *value);
 uint16_t FFsyncListSelection(FORMOBJ *field);
 // Fills out with field n of every record of the link's table, as text in
 // the format id. No open cursor: FMERR_TABLESNOTOPENED; a table of more
-// than FF_LIST_MAXITEMS records fills that many and notes FMERR_LISTTOOLONG
-// to the user (result 0); an unknown record count (-1) fills as far as the
-// table goes up to the limit; the end of the table ends the fill. Any other
+// than FF_LIST_MAXITEMS records gives an empty list and FMERR_LISTTOOLONG
+// (reported); an unknown record count (-1) fills as far as the table goes,
+// within the limit; the end of the table ends the fill. Any other
 // error frees out and is returned. The clone cursor is always deleted.
 uint16_t FFvalueListFromTable(TABLELINK *link, uint16_t n, VALUELIST *out, uint16_t format);
 

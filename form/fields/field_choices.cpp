@@ -4,11 +4,14 @@
 //
 // The fill reads the column through a read-only clone of the link's
 // cursor, so the link itself never moves. It takes at most
-// FF_LIST_MAXITEMS entries: a longer table fills that many and tells the
-// user so ("Die maximale Anzahl an Einträgen in einer Liste ist 2500.",
-// FMERR_LISTTOOLONG, reported) instead of refusing the whole
-// list. A record count the engine cannot tell (-1) is no count: the fill
-// goes as far as the table does, up to the limit. The end of the table
+// FF_LIST_MAXITEMS entries: a table of more records gives an empty list
+// and FMERR_LISTTOOLONG ("Die maximale Anzahl an Einträgen in einer Liste
+// ist 2500.", reported and returned), so that a List never shows a part
+// of a table as if it were all of it. A record count the engine cannot
+// tell (-1) is no count: the fill goes as far as the table does, and a
+// table found to hold more than the limit is refused the same way. A
+// count grown stale below the table's size fills the room it made and
+// tells the user. The end of the table
 // (ENGERR_BOF/ENGERR_EOF from a move) ends the fill as its normal end; any other
 // error frees what was filled and is returned. Every entry is the field's
 // value as text in the display format given (an owned text value).
@@ -68,8 +71,13 @@ uint16_t FFvalueListFromTable(TABLELINK *l, uint16_t n, VALUELIST *out, uint16_t
   TABLELINK *clone = FMCREATECLONEDCURSOR(l, kCloneForList);
   if (!clone) return SRVERR_NOMEM;
   int32_t count = FMNUMBERRECORDS(l);
+  if (count > FF_LIST_MAXITEMS) {
+    FMDELETECLONEDCURSOR(clone);
+    FMERROR(l->document, nullptr, FMERR_LISTTOOLONG, FF_SEVERITY_ERROR);
+    return FMERR_LISTTOOLONG;
+  }
   // An unknown count (-1) or a table beyond the limit: room for the limit.
-  uint16_t capacity = count < 0 || count > FF_LIST_MAXITEMS ? uint16_t{FF_LIST_MAXITEMS} : uint16_t(count);
+  uint16_t capacity = count < 0 ? uint16_t{FF_LIST_MAXITEMS} : uint16_t(count);
   uint16_t e = 0;
   bool cut = false;
   if (capacity) {
@@ -77,11 +85,13 @@ uint16_t FFvalueListFromTable(TABLELINK *l, uint16_t n, VALUELIST *out, uint16_t
     e = out->values ? fill(clone, n, out, capacity, format, &cut) : uint16_t{SRVERR_NOMEM};
   }
   FMDELETECLONEDCURSOR(clone);
+  if (!e && cut && capacity == FF_LIST_MAXITEMS) e = FMERR_LISTTOOLONG;
+  if (e == FMERR_LISTTOOLONG) FMERROR(l->document, nullptr, FMERR_LISTTOOLONG, FF_SEVERITY_ERROR);
   if (e) {
     Rs2FreeValueList(out);
     return e;
   }
-  if (cut || count > FF_LIST_MAXITEMS) FMERROR(l->document, nullptr, FMERR_LISTTOOLONG, FF_SEVERITY_ERROR);
+  if (cut) FMERROR(l->document, nullptr, FMERR_LISTTOOLONG, FF_SEVERITY_ERROR);
   return 0;
 }
 

@@ -12,9 +12,8 @@
 // placed.
 //
 // The list and button types (1 to 4) keep their choices in their generated
-// children: the items of a List child, the on- and off-values of Button
-// children (button_field.cpp builds and reads those). This runtime has no
-// List instances yet: a list field's choices are empty.
+// children: the items of a List child (field_lists.cpp), the on- and
+// off-values of Button children (button_field.cpp builds and reads those).
 #include "ffvalue.h"
 
 #include "cvwform.h"
@@ -137,13 +136,15 @@ uint16_t FFcollectDisplayValues(FORMOBJ *o, VALUELIST *out) {
   if (!out) return FMERR_NOTHING;
   Rs2InitValueList(out);
   uint16_t t = FFfield(o)->displayType;
+  if (t == FDT_DROPDOWN || t == FDT_LIST) return FFcollectListValues(o, out);
   if (t == FDT_RADIO || t == FDT_CHECKBOX) return FFcollectButtonValues(o, out);
-  // The choices of lists live in their List child, which this runtime does
-  // not make yet: an empty list of choices.
   return 0;
 }
 
+void FFremoveGeneratedChildren(FORMOBJ *o) { removeGenerated(FFfield(o)); }
+
 uint16_t FFsetDisplayValues(FORMOBJ *o, VALUELIST *old, VALUELIST *next, uint16_t previousType) {
+  if (FFsetListDisplayValues(o, old, next, previousType)) return 0;
   FORMFIELD *f = FFfield(o);
   if (previousType != f->displayType) removeGenerated(f);
   if (f->displayType == FDT_RADIO) FFbuildRadioButtons(o, old, next, previousType);

@@ -103,6 +103,16 @@ void drawChildrenBut(void *self, const void *skipped, const RS2RECT *rect) {
   }
 }
 
+// An open drop-down list hangs below its field, outside the field's
+// rectangle: the field draws it over what lies there.
+void drawOpenList(FORMFIELD *f) {
+  void *list = f->child;
+  if (!list || FFREALDISPLAYTYPE(&f->obj) != FDT_DROPDOWN || !LSisDroppedDown(FMobj(list))) return;
+  RS2RECT r;
+  Rs2GetObjectFormRect(list, &r);
+  if (auto draw = ownSlot<FO_DRAW>(list, FO_draw)) draw(list, &r);
+}
+
 uint16_t Field_draw(void *self, const RS2RECT *rect) {
   FORMFIELD *f = FFfield(self);
   FORMMGR *d = FFdocument(f);
@@ -191,6 +201,7 @@ uint16_t Field_draw(void *self, const RS2RECT *rect) {
   }
   if (!endedEarly) f->valueFlags &= ~FVL_HIGHLIGHT;
   RestoreDC(reinterpret_cast<HDC>(dc), saved);
+  drawOpenList(f);
   FMRELEASEDC(d);
   return r;
 }

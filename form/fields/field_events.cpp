@@ -121,8 +121,9 @@ uint32_t physicalKey(FORMFIELD *f, EVENTPACKET *p) {
   if (!focused(f))
     if (uint32_t r = JOVMOVETO(d, f, MOVE_BYCLICK)) return store(p, r);
   uint16_t vk = p->u.key.vk, mods = p->u.key.mods;
+  // The drop-down's List opens and closes itself on its action.
   if ((vk == VK_UP_ || vk == VK_DOWN_) && (mods & KEYMOD_ALT) && FFREALDISPLAYTYPE(&f->obj) == FDT_DROPDOWN)
-    return store(p, FDMDOACTION(d, f, ACT_LIST_SELECT));
+    return store(p, FDMDOACTION(d, f->child ? f->child : f, ACT_LIST_SELECT));
   if (vk == VK_INSERT_ && !(mods & KEYMODS_ANY) && (f->valueFlags & FVL_TEXTEDITOR) && d &&
       (d->runFlags & RF_MEMOVIEW))
     return store(p, FDMDOACTION(d, f, ACT_TOGGLE_INSERT));

@@ -138,6 +138,25 @@ bool captionOf(FORMFIELD *f, bool newLabel, char *out) {
   return true;
 }
 
+// A text word-wrapped from the top left of the device rectangle, in the
+// runtime's font of fields (10 points on the document's device).
+void drawFreeText(FORMMGR *d, HDC dc, const char *text, size_t n, const int32_t dev[4]) {
+  int32_t pt[2] = {0, 10 * 20}, px[2];
+  Rs2FormToDevice(d, px, pt, 1);
+  HFONT font =
+      CreateFont(-std::max<int32_t>(1, px[1]), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Liberation Sans");
+  HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 0));
+  RECT r{dev[0], dev[1], dev[2], dev[3]};
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+  DrawText(dc, text, int(n), &r, DT_NOPREFIX | DT_WORDBREAK);
+  RestoreDC(dc, saved);
+  if (old) SelectObject(dc, old);
+  if (font) DeleteObject(font);
+}
+
 // Draws a label (a text object that works for a Field) in its rectangle.
 uint16_t labelDraw(void *self, const RS2RECT *rect) {
   RS2OBJECT *h = Rs2Head(self);
@@ -149,9 +168,15 @@ uint16_t labelDraw(void *self, const RS2RECT *rect) {
   if (!dc) return 0;
   int32_t corners[4] = {rect->left, rect->top, rect->right, rect->bottom}, dev[4];
   Rs2FormToDevice(d, dev, corners, 2);
+  if (!h->owner || !FFisField(h->owner)) {
+    // A text that works for no Field (a memo window's memo) shows all its lines.
+    drawFreeText(d, reinterpret_cast<HDC>(dc), text, n, dev);
+    FMRELEASEDC(d);
+    return 0;
+  }
   char line[FFL_TEXTMAX + 1];
   lstrcpyn(line, text, int(std::min<size_t>(n + 1, sizeof line)));
-  JOVDRAWTEXT(h->owner && FFisField(h->owner) ? FMobj(h->owner) : nullptr, dc, line, dev);
+  JOVDRAWTEXT(FMobj(h->owner), dc, line, dev);
   FMRELEASEDC(d);
   return 0;
 }

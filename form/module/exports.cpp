@@ -11,6 +11,7 @@
 #include "fmclipboard.h"
 #include "fmdatamode.h"
 #include "fmdesign.h"
+#include "fmmemo.h"
 #include "fmdesignsvc.h"
 #include "fmeditor.h"
 #include "fmevents.h"

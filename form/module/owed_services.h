@@ -89,9 +89,6 @@
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
   /* ---- what the Field calls of lists, frames, crosstabs and memo text */ \
-  X(void, LSnotifySelection, (FORMOBJ *list, uint16_t flag), void()) \
-  X(uint16_t, FFselectListValue, (FORMOBJ *, const FIELDVALUE *), 0) \
-  X(int, LSisDroppedDown, (FORMOBJ *), 0) \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   /* ---- binding of record copies */ \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \
@@ -103,7 +100,6 @@
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_List, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on

@@ -20,6 +20,7 @@
 #include "fmclasses.h"
 #include "fmneighbours.h"
 #include "fmservices.h"
+#include "fmsheets.h"
 #include "formfile.h"
 
 #include <srv.h>
@@ -421,6 +422,20 @@ uint32_t Button_notify(void *self, NOTIFYPACKET *packet) {
   return parent ? parent(self, packet) : 0;
 }
 
+// A Button of a Field takes its prototype from the Field's: the first
+// Button inside it, else one made there from this Button.
+void *Button_getPrototype(void *self) {
+  FORMFIELD *f = BTNfield(BTNof(self));
+  auto parent = parentSlot<FO_GETPROTO>(FO_getPrototype);
+  if (!f) return parent ? parent(self) : nullptr;
+  auto own = ownSlot<FO_GETPROTO>(f, FO_getPrototype);
+  void *proto = own ? own(f) : nullptr;
+  if (!proto) return parent ? parent(self) : nullptr;
+  for (RS2OBJECT *c = Rs2Head(proto)->firstChild; c; c = c->next)
+    if (BTNisButton(c)) return c;
+  return FMCREATEEMBEDPROTO(proto, self);
+}
+
 const PROPDESC kProps[] = {
     {39, offsetof(FORMBUTTON, kind), nullptr, RS2PT_WORD, 0x13},
     {38, offsetof(FORMBUTTON, style), nullptr, RS2PT_WORD, 0x03},
@@ -469,6 +484,7 @@ void SHPinstallButton() {
   c.slots[FO_insertChild] = P(Button_insertChild);
   c.slots[FO_notify] = P(Button_notify);
   c.slots[FO_dragRect] = P(BTNdragRect);
+  c.slots[FO_getPrototype] = P(Button_getPrototype);
   c.slots[FO_setChildRect] = P(BTNsetChildRect);
   c.props = kProps;
   c.propCount = sizeof kProps / sizeof kProps[0];

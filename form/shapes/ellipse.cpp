@@ -22,6 +22,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -80,6 +81,23 @@ void *Ellipse_hitTest(void *self, const RS2POINT *p) {
   return SHPinEllipseAtZoom(FOdocumentOf(self), r, *p) ? self : nullptr;
 }
 
+// The handle of a selected Ellipse's bounding rectangle under the point
+// (2-9, clockwise from the top-left), or 0.
+uint16_t handleAt(void *self, const RS2RECT &r, RS2POINT p) {
+  if (!(FMobj(self)->selFlags & SEL_SELECTED)) return 0;
+  int64_t g = FMgrabSize(FOdocumentOf(self));
+  const int32_t xs[3] = {r.left, int32_t((int64_t(r.left) + r.right) / 2), r.right};
+  const int32_t ys[3] = {r.top, int32_t((int64_t(r.top) + r.bottom) / 2), r.bottom};
+  static const uint16_t zones[3][3] = {{ZONE_TOPLEFT, ZONE_TOP, ZONE_TOPRIGHT},
+                                       {ZONE_LEFT, 0, ZONE_RIGHT},
+                                       {ZONE_BOTTOMLEFT, ZONE_BOTTOM, ZONE_BOTTOMRIGHT}};
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col)
+      if (zones[row][col] && std::abs(int64_t(p.x) - xs[col]) <= g && std::abs(int64_t(p.y) - ys[row]) <= g)
+        return zones[row][col];
+  return 0;
+}
+
 void *Ellipse_hitTestZone(void *self, const RS2POINT *p, uint16_t *zone) {
   auto parent = parentSlot<FO_HITZONE>(FO_hitTestZone);
   uint16_t z = 0;
@@ -87,7 +105,11 @@ void *Ellipse_hitTestZone(void *self, const RS2POINT *p, uint16_t *zone) {
   if (hit == self && z == ZONE_BODY && p) {
     RS2RECT r;
     Rs2GetObjectFormRect(self, &r);
-    if (!SHPinEllipseAtZoom(FOdocumentOf(self), r, *p)) return nullptr;
+    // Handles stay on the bounding rectangle; the body ends at the curve.
+    if (uint16_t h = handleAt(self, r, *p))
+      z = h;
+    else if (!SHPinEllipseAtZoom(FOdocumentOf(self), r, *p))
+      return nullptr;
   }
   if (zone) *zone = z;
   return hit;

@@ -150,7 +150,8 @@ TEST_F(Sheets, ObjectsComeFromPrototypes) {
   EXPECT_EQ(FMobj(FMprotoOfClass(FMsessionSheet(0, doc_->sheetIndex), CID_BOX))->cloneLink, nullptr);
   auto *list = FMobj(FMCREATEOBJECTOFCLASS(doc_, &ListClass));
   ASSERT_NE(list, nullptr) << "no List prototype: the class's own create";
-  EXPECT_EQ(list->foFlags, FOF_CREATED);
+  // The List's create: no outline, not a container, a focus object and a generated child.
+  EXPECT_EQ(list->foFlags, uint16_t((FOF_CREATED & ~0x0029) | 0x2080));
   FORMOBJ *container = add(doc_, &BoxClass, 0, 0, 5000, 5000);
   ASSERT_EQ(Rs2InsertChild(doc_, box, nullptr), 0);
   auto *embedded = FMobj(FMCREATEEMBEDPROTO(container, box));

@@ -1,8 +1,8 @@
 // Lists of choices filled from a table column: every record's value as
-// text in the format given, the limit of 2500 entries (a longer table
-// fills the limit and tells the user, instead of refusing the list), an
-// unknown record count, an empty table, a link without a cursor; the link
-// itself does not move.
+// text in the format given, the limit of 2500 entries (a table of more
+// records gives an empty list and the error, told to the user; a count
+// grown stale fills its room and tells the user), an unknown record count,
+// an empty table, a link without a cursor; the link itself does not move.
 #include "datatest.h"
 #include "ffvalue.h"
 
@@ -48,9 +48,9 @@ TEST_F(ChoicesFixture, FillStopsAtItsRoomAndNotes) {
   addCustomers({{1, "Albers"}, {2, "Berg"}, {3, "Claus"}});
   struct Case {
     int32_t count;
-    uint16_t filled;
+    uint16_t result, filled;
     bool note;
-  } cases[] = {{3, 3, false}, {2, 2, true}};
+  } cases[] = {{3, 0, 3, false}, {2, 0, 2, true}, {2500, 0, 3, false}, {2501, FMERR_LISTTOOLONG, 0, true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.count);
     posted().clear();
@@ -59,9 +59,9 @@ TEST_F(ChoicesFixture, FillStopsAtItsRoomAndNotes) {
     l->cachedCount = c.count;
     ASSERT_EQ(FMNUMBERRECORDS(l), c.count);
     VALUELIST list;
-    EXPECT_EQ(FFvalueListFromTable(l, 2, &list, 0), 0);
+    EXPECT_EQ(FFvalueListFromTable(l, 2, &list, 0), c.result);
     EXPECT_EQ(list.count, c.filled);
-    EXPECT_STREQ(list.values[0].data.text, "Albers");
+    if (c.filled) { EXPECT_STREQ(list.values[0].data.text, "Albers"); }
     EXPECT_EQ(noted(), c.note);
     Rs2FreeValueList(&list);
     FMfreeDataModel(doc_);

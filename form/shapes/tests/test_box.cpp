@@ -188,6 +188,20 @@ TEST_F(Box, ABoxThatShowsNothingIsOutlinedInDesignOnly) {
   EXPECT_FALSE(b->obj.foFlags & FOF_OUTLINE) << "a frame clears the bit at the next drawing";
 }
 
+TEST_F(Box, AReportBoxNotDrawnAtRunTimeShowsInvertedInDesign) {
+  doc_->docFlags |= DF_REPORT;
+  doc_->viewFlags[0] &= ~VF_OUTLINES;
+  FORMBOX *b = box();
+  b->fill = RGB(0, 0, 255);
+  b->obj.head.layoutFlags |= OUTF_HIDDEN;
+  draw(b);
+  EXPECT_EQ(px(50, 40), RGB(0, 0, 0)) << "white inverted: black, not the fill";
+  paint(RGB(255, 255, 255));
+  doc_->docFlags &= ~DF_DESIGNMODE;
+  draw(b);
+  EXPECT_EQ(px(50, 40), RGB(255, 255, 255)) << "not drawn at run time";
+}
+
 // ---- report output -----------------------------------------------------------------------------
 
 struct BoxOutput : FormFixture {

@@ -324,6 +324,22 @@ TEST_F(FieldButtons, TheFirstOnButtonAndTheEditOfTheGroup) {
   Rs2FreeValue(&out);
 }
 
+TEST_F(FieldButtons, AGeneratedButtonIsMadeOnceAndAsksTheFieldForItsPrototype) {
+  f->displayType = FDT_CHECKBOX;
+  FORMOBJ *made = nullptr;
+  ASSERT_EQ(FFgetButtonChild(&f->obj, &made, BTN_KIND_CHECK), 1) << "made now";
+  EXPECT_EQ(made->head.width, 1440);
+  EXPECT_EQ(made->head.height, 360);
+  ASSERT_NE(BTNof(made)->caption, nullptr);
+  EXPECT_EQ(Rs2Head(BTNof(made)->caption)->left, 250);
+  FORMOBJ *again = nullptr;
+  EXPECT_EQ(FFgetButtonChild(&f->obj, &again, BTN_KIND_CHECK), 0) << "found the second time";
+  EXPECT_EQ(again, made);
+  // This document has no style sheet: the Field has no prototype, and
+  // neither has its Button.
+  EXPECT_EQ(Rs2Slot<FO_GETPROTO>(&ButtonClass, FO_getPrototype)(made), nullptr);
+}
+
 // ---- faces ------------------------------------------------------------------------------------
 
 TEST_F(Button, FacesOfEachKind) {

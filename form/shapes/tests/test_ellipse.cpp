@@ -70,8 +70,14 @@ TEST_F(Ellipse, HitsOnlyInsideTheCurveAndHandlesStayOnTheBox) {
     return zone;
   };
   void *who = nullptr;
+  e->obj.selFlags &= ~SEL_SELECTED;
   zoneAt(1560, 1560, &who);
   EXPECT_EQ(who, nullptr) << "the body ends at the curve";
+  e->obj.selFlags |= SEL_SELECTED;
+  EXPECT_EQ(zoneAt(1510, 1510, &who), ZONE_TOPLEFT) << "a selected Ellipse's handle stays on the box";
+  EXPECT_EQ(who, e);
+  EXPECT_EQ(zoneAt(4490, 2990, &who), ZONE_BOTTOMRIGHT);
+  e->obj.selFlags &= ~SEL_SELECTED;
   EXPECT_EQ(zoneAt(3000, 2250, &who), ZONE_BODY);
   EXPECT_EQ(who, e);
   FORMOBJ *child = add(e, &BoxClass, 0, 0, 300, 300);

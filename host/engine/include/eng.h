@@ -219,7 +219,8 @@ enum { ENG_CMP_BEFORE = -1, ENG_CMP_EQUAL = 0, ENG_CMP_AFTER = 1, ENG_CMP_NOTCOM
  * the table ends it too): a run of posts (a replace of every match) then
  * costs one commit and its syncs per group instead of one per record. A
  * group commits what it holds at the first write after it has been open
- * 50 ms, so that another process's writer waits about that long at most.
+ * 200 ms, so that another process's writer waits about that long at most
+ * (its busy wait allows seconds).
  * A table opened exclusively groups its job's writes anyway: no effect. */
 #define ENG_PROP_GROUPWRITES 0x7F000002u
 

@@ -160,7 +160,7 @@ struct Table {
   ENGRESULT setWriteGroup(bool on);
   int writeGroups = 0;    /* write-group levels open */
   int64_t jobSinceMs = 0; /* when a shared group's batch began (steady clock) */
-  static constexpr int64_t kGroupMs = 50;
+  static constexpr int64_t kGroupMs = 200;
   /* Commits the job batch, if one is open. */
   ENGRESULT commitJob();
   /* Drops the job batch, if one is open: its writes never reach the file. */

@@ -15,11 +15,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cells.h"
+
 namespace {
 
 HINSTANCE selfInstance() { return GetModuleHandle("CVVIEW"); }
 
-std::string cellText(ENGCUR cur, const FLDDESC &f, const void *buf) {
+} // namespace
+
+std::string CvViewCellText(ENGCUR cur, const FLDDESC &f, const void *buf) {
   std::vector<char> value((size_t)f.length + 16, 0);
   uint16_t blank = 0;
   if (EngGetFieldValue(cur, f.fieldNum, buf, value.data(), &blank) || blank) return {};
@@ -62,6 +66,8 @@ std::string cellText(ENGCUR cur, const FLDDESC &f, const void *buf) {
   }
   return std::string(out, strnlen(out, CVVIEW_CELL_MAX));
 }
+
+namespace {
 
 struct Browse {
   const CVVIEWLIST *list;
@@ -149,7 +155,7 @@ uint16_t CvViewLoad(ENGCUR cur, const char *title, CVVIEWLIST *list) {
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
       if (i) line += " | ";
-      line += cellText(cur, fields[i], buf.data());
+      line += CvViewCellText(cur, fields[i], buf.data());
     }
     list->lines.push_back(std::move(line));
   }
