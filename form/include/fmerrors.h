@@ -79,7 +79,7 @@ enum : uint16_t {
   FMERR_FORMCOMPILE = 0x843B,     // "Kompilierungs-Fehler im Formular. Öffnen nicht möglich." (*)
   FMERR_SHEETREAD = 0x843D,       // "Formatvorlage konnte nicht gelesen werden."
   FMERR_SHEETWRITE = 0x843E,      // "Formatvorlage konnte nicht gespeichert werden."
-  FMERR_INUSE = 0x843C,           // "Aktuell verwendete Objekte können nicht gelöscht werden."
+  FMERR_OBJECTINUSE = 0x843C,     // "Aktuell verwendete Objekte können nicht gelöscht werden."
   FMERR_NOTSETTABLE = 0x843F,     // property is read-only
   FMERR_NOTREADABLE = 0x8440,     // property is write-only
   FMERR_BADPROPERTY = 0x8441,     // property not valid for the object
@@ -130,7 +130,7 @@ enum : uint16_t {
   FMERR_NOTHANDLED2 = 0x8487,    // not handled (internal, the focus layer's answer)
   FMERR_NOFIT = 0x8501,          // "Der Report enthält ein Objekt, das nicht auf eine Seite paßt."
   FMERR_STOPPED = 0x8502,        // "Reportabbruch durch den Benutzer."
-  FMERR_UNDEFREGION = 0x8504,    // undefined table or multi-record objects in the report
+  FMERR_UNDEFREGION = 0x8504,    // a table or multi-record region without its Record
   FMERR_NOTREPORT = 0x8507,      // "Diese Datei ist kein Report."
   FMERR_COMPILE = 0x850C,        // a compile error, shown by the object system
   FMERR_NOBAND = 0x850F,         // "Der Seitenumbruch muß sich innerhalb eines Abschnitts befinden."

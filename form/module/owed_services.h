@@ -47,8 +47,6 @@
   X(int, OLE2ISINPLACECTN, (FORMMGR *document), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
-  X(uint16_t, TFinstantiateBand, (FORMOBJ *tableFrame, void *band, int32_t available, const int32_t position[2], uint16_t noContinuation, void *container, void **out, void **continuation), FMERR_NOOUTPUT) \
-  X(int32_t, TFbandOutputX, (FORMOBJ *tableFrame, void *header, void *output), 0) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
@@ -69,7 +67,7 @@
   X(uint16_t, FMsetTableRefresh, (TABLELINK *link, uint16_t on), 0) \
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
-  /* ---- what the Field calls of frames, crosstabs and memo text */ \
+  /* ---- what the Field calls of lists, frames, crosstabs and memo text */ \
   X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   /* ---- binding of record copies */ \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \

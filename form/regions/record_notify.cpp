@@ -124,7 +124,7 @@ uint32_t bindByNotice(FORMRECORD *r, NOTIFYPACKET *p) {
   FORMMGR *d = docOf(r);
   bool isRoot = d && r->link && FLTOPOFVTUPLE(r->link) == d->dataModel;
   if (Rs2IsObjectBusy(r) || !FRcopiesIdle(&r->obj)) {
-    if (d) FMERROR(d, r, FMERR_INUSE, 1);
+    if (d) FMERROR(d, r, FMERR_OBJECTINUSE, 1);
     return 0;
   }
   auto *link = static_cast<TABLELINK *>(p->answer);

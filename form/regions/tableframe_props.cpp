@@ -115,7 +115,7 @@ uint16_t setTable(FORMOBJ *frame, const char *name) {
   FORMTABLE *t = TFtable(frame);
   FORMMGR *d = docOf(frame);
   if (!d || FOisReportOutput(d)) return FMERR_NOACCESS;
-  if (recordBusy(t)) return FMERR_INUSE;
+  if (recordBusy(t)) return FMERR_OBJECTINUSE;
   if (focusInside(frame))
     if (uint16_t e = JOVMOVETO(d, frame, kMoveToFrame)) return e;
   uint16_t e = 0;
@@ -164,7 +164,7 @@ uint16_t setOwn(FORMOBJ *frame, uint16_t id, uint16_t cat, void *v, bool *handle
   case 181:
   case 187: return FMERR_BADPROPERTY;
   case TFP_SIZE:
-    if (recordBusy(t)) return FMERR_INUSE;
+    if (recordBusy(t)) return FMERR_OBJECTINUSE;
     *handled = false;
     return 0;
   case TFP_READONLY:

@@ -241,7 +241,9 @@ extern "C" void TFsyncCurrentRow(FORMOBJ *frame) {
   if (l) {
     int16_t last = int16_t(std::max<int>(l->rowCount, 1) - 1);
     if (l->regionRow >= last) l->regionRow = last;
-    FMdocumentMoveRecord(d, frame, l, std::max<int16_t>(l->regionRow, 0), 0, 0x8305);
+    // A link without a record to stand on (a new master's empty detail) stays where it is.
+    if ((l->state & RS_VALID) && !(l->state & (RS_BOF | RS_EOF)))
+      FMdocumentMoveRecord(d, frame, l, std::max<int16_t>(l->regionRow, 0), 0, 0x8305);
   }
   FORMOBJ *now = FRrecordOfCurrentRow(&t->record->obj);
   if (index && now) {

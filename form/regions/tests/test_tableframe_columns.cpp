@@ -154,3 +154,29 @@ TEST_F(Columns, FitToColumnsFollowsTheLastBoundary) {
 }
 
 } // namespace
+
+namespace {
+
+// Rotating columns moves the focus on until it stands in another column;
+// when it never does, the walk still ends (bounded by the column count)
+// and the column becomes the last.
+TEST_F(Columns, RotatingColumnsEndsAndMovesTheColumnLast) {
+  FORMTABLE *t = frame({1000, 500, 800});
+  doc_->activeObject = record_->obj.head.firstChild; // F1, in column 1
+  EVENTPACKET p{};
+  Rs2InitActionPacket(&p, 2829, nullptr);
+  p.eventId = JOVEV_ACTION;
+  p.target = t;
+  FMevent_TableFrame(t, &p);
+  EXPECT_EQ(fields(), "F1@1615+1000 F2@105+500 F3@710+800");
+  // In the last column the action is passed up and nothing moves.
+  EVENTPACKET q{};
+  Rs2InitActionPacket(&q, 2829, nullptr);
+  q.eventId = JOVEV_ACTION;
+  q.target = t;
+  FMevent_TableFrame(t, &q);
+  EXPECT_EQ(fields(), "F1@1615+1000 F2@105+500 F3@710+800");
+  doc_->activeObject = nullptr;
+}
+
+} // namespace
