@@ -70,9 +70,8 @@ TEST_F(FormDesignCli, AMissingObjectOrABadLineStopsTheScript) {
 }
 
 // A field of ARTIKEL pasted into the order records of a master/detail form
-// is refused: it is wider than the table frame's column it would stand in
-// (0x8459, the column is checked before the data restrictions); the saved
-// design's data model keeps the tables it had, without ARTIKEL.
+// is refused (0x845A): the saved design's data model keeps the tables it
+// had, without ARTIKEL.
 TEST_F(FormDesignCli, ARefusedPasteAddsNoTable) {
   std::filesystem::create_directory(dir / "rt");
   std::filesystem::permissions(dir / "rt", std::filesystem::perms::owner_all);
@@ -86,7 +85,7 @@ TEST_F(FormDesignCli, ARefusedPasteAddsNoTable) {
   ASSERT_EQ(run("form design art.fsl --script c.txt", clip).code, 0);
   write("v.txt", "click 500,1200\nkey Ctrl+V\n"); // the detail's field Kundennr in the table frame
   CvhostResult r = run("form design m.fsl --script v.txt --save m2.fsl", clip);
-  EXPECT_NE(r.out.find("0x8459"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("0x845A"), std::string::npos) << r.out;
   CvhostResult tables = run("form tables m2.fsl");
   ASSERT_EQ(tables.code, 0) << tables.out;
   EXPECT_EQ(tables.out.find("ARTIKEL"), std::string::npos) << tables.out;

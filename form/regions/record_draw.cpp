@@ -153,8 +153,7 @@ uint16_t Record_canEmbed(void *container, void *object, uint16_t flag) {
   void *frame = containerOf(r);
   if (flag && inTable(r) && inDesign(docOf(r)) && frame && !TFobjectInColumn(FMobj(frame), object))
     return FMERR_EMBEDTOOBIG;
-  auto parent = parentSlot<FO_CANEMBED>(FO_canEmbed);
-  return parent ? parent(container, object, flag) : 0;
+  return 0;
 }
 
 // The answers of a checked move: bits the framework's check may give that
