@@ -275,8 +275,7 @@ namespace {
 // on the first record; a run script then clicks a radio button and the
 // check box, and the table is read back.
 int demoFormShapes(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/formen.fsv", png = dir + "/form-shapes.png";
   std::string table = host.workdir() + "/SCHALTER.DB";
   std::remove(file.c_str());

@@ -104,8 +104,7 @@ int addTableFrameObject(CvHost &host, const CvArgs &args) {
 // of the frame; the picture goes to docs/form-tableframe.png (the folder
 // CV_DOCS_DIR names, else the working directory).
 int demoTableFrame(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/kunden_auftraege.fsv", png = dir + "/form-tableframe.png";
   std::remove(file.c_str());
   return cvRunCommands(

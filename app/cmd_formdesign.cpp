@@ -99,8 +99,7 @@ int runFormDesign(CvHost &host, const CvArgs &args) {
 // Demo: a script moves and sizes objects of a sample form in its design
 // window; the edited design is saved and pictured.
 int demoFormScript(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/skript.fsv", script = host.workdir() + "/skript.txt";
   std::string saved = host.workdir() + "/skript2.fsv", png = dir + "/form-design-script.png";
   std::FILE *f = std::fopen(script.c_str(), "w");

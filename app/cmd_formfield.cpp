@@ -185,8 +185,7 @@ int addFieldObject(CvHost &host, const CvArgs &args) {
 // a plain one (right) for each of its fields, one field type each, drawn
 // in data mode on the first record; the values drawn are listed.
 int demoFormFields(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/kunden-felder.fsv", png = dir + "/form-fields.png";
   std::remove(file.c_str());
   std::vector<std::vector<std::string>> steps;

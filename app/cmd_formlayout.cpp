@@ -196,8 +196,7 @@ namespace {
 // frame, saved and rendered in design mode into docs/form-layout.png (the
 // folder CV_DOCS_DIR names, else the working directory).
 int demoFormLayout(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/kunden_layout.fsv", png = dir + "/form-layout.png";
   std::vector<std::vector<std::string>> steps = {
       {"form", "new", file, "--table", "KUNDEN", "--detail", "AUFTRAG", "--on", "Kundennr=Kundennr"},

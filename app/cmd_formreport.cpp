@@ -81,8 +81,7 @@ namespace {
 // Demo: a report on KUNDEN grouped by Ort, rendered in design mode with
 // its band labels into docs/report-design.png.
 int demoReportDesign(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/kunden-report.rsl", png = dir + "/report-design.png";
   std::vector<std::vector<std::string>> steps = {
       {"form", "new", file, "--kind", "report", "--table", "KUNDEN", "--group", "Ort"},

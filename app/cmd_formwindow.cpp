@@ -127,8 +127,7 @@ int runFormRender(CvHost &host, const CvArgs &args) {
 
 // Demo: a sample form with a few objects, rendered in design mode.
 int demoFormDesign(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/entwurf.fsv", png = dir + "/form-design.png";
   std::vector<std::vector<std::string>> steps = {
       {"form", "new", file, "--object", "Box:360,360,4320,720:Kopf", "--object",
@@ -142,8 +141,7 @@ int demoFormDesign(CvHost &host) {
 // Demo: a form on KUNDEN designed by the default layout, rendered in data
 // mode on its second record.
 int demoFormData(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string file = host.workdir() + "/kunden-daten.fsv", png = dir + "/form-data.png";
   std::vector<std::vector<std::string>> steps = {
       {"form", "new", file, "--table", "KUNDEN"},

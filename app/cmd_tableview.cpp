@@ -131,8 +131,7 @@ int runTableView(CvHost &host, const CvArgs &args) {
 // Demo: a table of notes with a plain and a formatted memo, in the table
 // view; then a note edited in place and the table dumped.
 int demoTableView(CvHost &host) {
-  const char *docs = std::getenv("CV_DOCS_DIR");
-  std::string dir = docs && *docs ? std::string(docs) : host.workdir();
+  std::string dir = cvDemoPictureDir(host);
   std::string tsv = host.workdir() + "/notizen.tsv";
   // Backslashes of the RTF are doubled, as table load reads them.
   if (FILE *f = std::fopen(tsv.c_str(), "wb")) {

@@ -7,6 +7,7 @@
 #include "help.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace {
@@ -169,6 +170,11 @@ const CvCommandInfo *cvFindCommand(const std::vector<std::string> &args, size_t 
   }
   if (used) *used = bestWords;
   return best;
+}
+
+std::string cvDemoPictureDir(CvHost &host) {
+  const char *docs = std::getenv("CV_DOCS_DIR");
+  return docs && *docs ? std::string(docs) : host.workdir();
 }
 
 int cvRunCommand(CvHost &host, const std::vector<std::string> &words) {

@@ -255,6 +255,10 @@ void cvRunStartups(CvHost &host);
  * no directory (an ODBC alias): such aliases are configuration only here. */
 bool cvOdbcAlias(const std::string &name);
 
+/* The folder a demo step writes its pictures to: the one CV_DOCS_DIR
+ * names, else the working directory. */
+std::string cvDemoPictureDir(CvHost &host);
+
 #define CV_HOST_CONCAT2(a, b) a##b
 #define CV_HOST_CONCAT(a, b)  CV_HOST_CONCAT2(a, b)
 
