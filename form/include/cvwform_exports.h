@@ -10,6 +10,7 @@
 #define CVWFORM_EXPORTS(X) \
   X(0, AFTERCLONE)                   \
   X(0, CALLFFCALCEVAL)               \
+  X(0, CHECKFORCANCEL)               \
   X(0, CLONETABLELINK)               \
   X(0, CREATEDESIGNMANAGER)          \
   X(0, CREATEFORMMGRWINDOW)          \
@@ -160,6 +161,7 @@
   X(0, FMNEWCURPROPS)                \
   X(0, FMNEWINDEX)                   \
   X(0, FMNEWTABLELINK)               \
+  X(0, FMNODLGPRINTFORM)             \
   X(0, FMNOTIFY)                     \
   X(0, FMNUMBERRECORDS)              \
   X(0, FMNUMBERTABLELINKS)           \
@@ -168,6 +170,7 @@
   X(0, FMOPENASDIALOG)               \
   X(0, FMOPENTABLE)                  \
   X(0, FMPARSETABLEFIELD)            \
+  X(0, FMPRINT)                      \
   X(0, FMPROPERTYDIALOGFOROBJECT)    \
   X(0, FMPUTTABLEMONICKER)           \
   X(0, FMREADTEXTFILE)               \
@@ -278,6 +281,7 @@
   X(0, JOVSETWINDOWFOCUS)            \
   X(0, LOADFORM)                     \
   X(0, NEWJOVREPORT)                 \
+  X(0, PRINTERROR)                   \
   X(0, REGISTERFORMOBJECTS)          \
   X(0, REPLACETHIS)                  \
   X(0, RMADDPAGEBREAK)               \

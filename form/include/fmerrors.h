@@ -132,6 +132,7 @@ enum : uint16_t {
   FMERR_STOPPED = 0x8502,        // "Reportabbruch durch den Benutzer."
   FMERR_UNDEFREGION = 0x8504,    // a table or multi-record region without its Record
   FMERR_NOTREPORT = 0x8507,      // "Diese Datei ist kein Report."
+  FMERR_PRINTER = 0x850A,        // "Druckerproblem. Report wird abgebrochen."
   FMERR_COMPILE = 0x850C,        // a compile error, shown by the object system
   FMERR_NOBAND = 0x850F,         // "Der Seitenumbruch muß sich innerhalb eines Abschnitts befinden."
   FMERR_PAGEBANDBREAK = 0x8510,  // "Im Seitenabschnitt kann kein Seitenumbruch angegeben werden."
@@ -139,8 +140,10 @@ enum : uint16_t {
   FMERR_NOTREPORTABLE = 0x8512,  // "Dieser Entwurf kann nicht in einen Report umgewandelt werden."
   FMERR_NOSORTTABLE = 0x8514,    // "Sortieren nicht möglich. Dem Report ist keine Tabelle zugewiesen."
   FMERR_NOGROUPTABLE = 0x8518,   // "Ohne eine Haupttabelle kann kein Gruppenabschnitt hinzugefügt werden."
+  FMERR_PRINTRANGE = 0x8519,     // "Der angeforderte Druckbereich befindet sich nicht im Report."
   FMERR_QDDBASEMASTER = 0x851B,  // a report group or sort over a 1:1 link to a dBASE table
   FMERR_RUNMODEMODEL = 0x851F,   // "Änderung des Datenmodells im Ausführungsmodus nicht möglich."
+  FMERR_PRINTBUSY = 0x8520,      // "Bitte warten. ... solange Abbruch-Schalter gedrückt ist."
   FMERR_NOTHERE = 0x8550,        // not on this output device (internal)
   FMERR_NOOUTPUT =
       0x8551, // nothing placed on this page: no output, or dropped outside the usable width (internal)

@@ -13,6 +13,7 @@
 #include "fmapi.h"
 #include "fmdesign.h"
 #include "fmevents.h"
+#include "fmprint.h"
 #include "fmrecactions.h"
 #include "fmreport.h"
 #include "fmsheets.h"
@@ -140,9 +141,7 @@ uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
 void RMfreePageTable(FORMMGR *output);
 void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
-uint16_t FMPRINT(FORMMGR *form);
-uint16_t CHECKFORCANCEL(FORMMGR *output);
-uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId);
+// FMPRINT, FMNODLGPRINTFORM, CHECKFORCANCEL, PRINTERROR: fmprint.h.
 
 // ---- framework and data-mode services used by the document class ----------------------------------
 // Language events and focus movement (FMCALLMETHOD, JOVMOVETO ...): fmevents.h.

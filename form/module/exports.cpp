@@ -20,6 +20,7 @@
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmpages.h"
+#include "fmprint.h"
 #include "fmquery.h"
 #include "fmrecactions.h"
 #include "fmrecord.h"

@@ -69,7 +69,7 @@ bool isGroup(const void *o) { return FOisKind(o, CID_GROUP); }
 // The print warning of string 230; true when the job is to stop.
 bool cutWarning(void *object) {
   FORMMGR *d = FOdocumentOf(object);
-  return d && PRINTERROR(d, d->window, 1, PL_STRING_CUT) != 0;
+  return d && PRINTERROR(d, d->window, 1, PL_STRING_CUT) == 0;
 }
 
 void destroyCopy(void *copy, FORMMGR *design, uint16_t result) {
@@ -386,7 +386,7 @@ uint16_t placeContainer(Placing &p) {
     c->height = p.H;
     c->extentH = p.H - p.iD.b;
   }
-  if (CHECKFORCANCEL(FOdocumentOf(p.T))) return FMERR_STOPPED;
+  if (!CHECKFORCANCEL(FOdocumentOf(p.T))) return FMERR_STOPPED;
   if (p.stretchW) {
     int32_t AW = H(p.T)->width + p.iT.r - p.px;
     if (!(lf(p.T) & LF_STRETCHW) && p.usedW - p.iD.r > AW) p.usedW = AW + p.iD.r;

@@ -80,7 +80,7 @@ uint16_t SHPboxInstantiate(void *self, FOLAYOUTENTRY *previous, int32_t availabl
     // The Box is complete while its children go on: their rest is dropped.
     freeChildren(self, children);
     FORMMGR *d = FOdocumentOf(container);
-    if (d && PRINTERROR(d, d->window, 1, PL_STRING_CUT)) return FMERR_STOPPED;
+    if (d && !PRINTERROR(d, d->window, 1, PL_STRING_CUT)) return FMERR_STOPPED;
     return 0;
   }
   auto *rec = static_cast<BOXCONT *>(SrvAlloc(sizeof(BOXCONT)));

@@ -74,7 +74,7 @@ void cutBottom(FORMLINE *l, int32_t limit, RS2POINT *restTop, RS2POINT *restBott
 
 bool warnCut(void *container) {
   FORMMGR *d = FOdocumentOf(container);
-  return d && PRINTERROR(d, d->window, 1, PL_STRING_CUT) != 0;
+  return d && PRINTERROR(d, d->window, 1, PL_STRING_CUT) == 0;
 }
 
 void dropPiece(void *piece) { Rs2DestroyObject(piece); }

@@ -249,6 +249,8 @@ SRVAPI void SrvSetTracing(int on);
  * stops with an error, so that its normal failure path cleans up. */
 SRVAPI void SrvRequestInterrupt(void);
 SRVAPI int SrvInterruptRequested(void);
+/* The interruption is over (tests, and a host that goes on after it). */
+SRVAPI void SrvClearInterrupt(void);
 
 /* ------------------------------------------------------------------ */
 /* Error contexts                                                      */

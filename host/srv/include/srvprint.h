@@ -15,10 +15,8 @@
  * a job start, SRVERR_NODEVICEINFO when no printer is ready; page services
  * answer a negative status (SRVPRINT_FAILED) for a failed or aborted page.
  *
- * Cancel of long work from outside the message loop (Ctrl-C on a
- * terminal): SrvRequestCancel only sets a flag and may be called from a
- * signal handler; the running loop asks SrvCancelRequested at its next
- * step. */
+ * An interruption of the run (Ctrl-C, SrvRequestInterrupt in srv.h)
+ * refuses a new job and aborts a running one when it ends. */
 #ifndef SRVPRINT_H
 #define SRVPRINT_H
 
@@ -115,14 +113,14 @@ SRVAPI uint16_t SrvPrintFormDialog(HWND host, HINSTANCE instance, PRINTJOB *job,
  * layer's default. Used by one job. */
 SRVAPI void SrvSetPrintOutput(const char *path);
 /* Starts a job titled `title` with its first page; 0, SRVERR_CANCELLED
- * (a cancel was requested), SRVERR_NODEVICEINFO or SRVERR_WRITE. */
+ * (the run was interrupted), SRVERR_NODEVICEINFO or SRVERR_WRITE. */
 SRVAPI uint16_t SrvPrintReportStart(HWND host, uint16_t instance, const char *title, SRVPRINTJOB **out);
 /* Starts a job without a dialog; the six words are the host's (not read). */
 SRVAPI uint16_t SrvPrintStart(HWND host, HINSTANCE instance, const uint16_t words[6], SRVPRINTJOB **out);
 /* Ends the page drawn and begins the next: 1, or SRVPRINT_FAILED. */
 SRVAPI int16_t SrvPrintPageBegin(SRVPRINTJOB *job);
 /* Ends the job: with a status of 0 or more the last page is finished and
- * the file written, with a negative status (or a requested cancel) the job
+ * the file written, with a negative status (or after an interruption) the job
  * is aborted and leaves no file. Frees the job. Answers the status, or
  * SRVPRINT_FAILED when the file could not be written. */
 SRVAPI int16_t SrvPrintJobEnd(HWND host, SRVPRINTJOB *job, int16_t status);
@@ -132,11 +130,6 @@ SRVAPI uintptr_t SrvPrintJobDC(const SRVPRINTJOB *job);
 SRVAPI int32_t SrvPrintJobPages(const SRVPRINTJOB *job);
 /* Jobs started and not yet ended (for tests: every started job is ended). */
 SRVAPI int32_t SrvPrintJobsOpen(void);
-
-/* ---- cancel from outside -------------------------------------------------- */
-SRVAPI void SrvRequestCancel(void);
-SRVAPI int SrvCancelRequested(void);
-SRVAPI void SrvClearCancel(void);
 
 #ifdef __cplusplus
 }

@@ -50,6 +50,7 @@ const CvExport kExports[] = {
     {0, "SrvSetTracing", (void *)&SrvSetTracing},
     {0, "SrvRequestInterrupt", (void *)&SrvRequestInterrupt},
     {0, "SrvInterruptRequested", (void *)&SrvInterruptRequested},
+    {0, "SrvClearInterrupt", (void *)&SrvClearInterrupt},
     {0, "SrvErrorBegin", (void *)&SrvErrorBegin},
     {0, "SrvErrorEnd", (void *)&SrvErrorEnd},
     {0, "SrvErrorDepth", (void *)&SrvErrorDepth},
@@ -165,9 +166,6 @@ const CvExport kExports[] = {
     {0, "SrvPrintJobDC", (void *)&SrvPrintJobDC},
     {0, "SrvPrintJobPages", (void *)&SrvPrintJobPages},
     {0, "SrvPrintJobsOpen", (void *)&SrvPrintJobsOpen},
-    {0, "SrvRequestCancel", (void *)&SrvRequestCancel},
-    {0, "SrvCancelRequested", (void *)&SrvCancelRequested},
-    {0, "SrvClearCancel", (void *)&SrvClearCancel},
     {0, "SrvPageLayout", (void *)&SrvPageLayout},
 };
 

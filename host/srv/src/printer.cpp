@@ -9,13 +9,10 @@
 //
 // A job runs StartDoc and the first StartPage at its start, EndPage and
 // StartPage for each later page, and EndPage and EndDoc at its end, or
-// AbortDoc when the job ends with a negative status or a cancel was
-// requested meanwhile: then no file is written and an older file of the
-// same name stays as it was. The count of open jobs lets tests check that
-// every job started was ended.
-//
-// Cancel from outside (Ctrl-C on a terminal) is one flag of type
-// sig_atomic_t, so that a signal handler may set it.
+// AbortDoc when the job ends with a negative status or the run was
+// interrupted meanwhile (Ctrl-C, SrvInterruptRequested): then no file is
+// written and an older file of the same name stays as it was. The count
+// of open jobs lets tests check that every job started was ended.
 #include <srv.h>
 #include <srvprint.h>
 
@@ -26,7 +23,6 @@
 #endif
 
 #include <algorithm>
-#include <csignal>
 #include <cstring>
 #include <string>
 
@@ -48,7 +44,6 @@ std::string &nextOutput() {
   return s;
 }
 int32_t g_openJobs = 0;
-volatile std::sig_atomic_t g_cancel = 0;
 
 bool validPaper(int32_t w, int32_t h) { return w > 0 && h > 0 && w <= kPaperMax && h <= kPaperMax; }
 
@@ -146,7 +141,7 @@ void SrvSetPrintOutput(const char *path) { nextOutput() = path ? path : ""; }
 uint16_t SrvPrintReportStart(HWND, uint16_t, const char *title, SRVPRINTJOB **out) {
   if (!out) return SRVERR_FAILED;
   *out = nullptr;
-  if (g_cancel) return SRVERR_CANCELLED;
+  if (SrvInterruptRequested()) return SRVERR_CANCELLED;
   if (!SrvPrinterReady()) return SRVERR_NODEVICEINFO;
 #ifdef CVSRV_WITH_WIN
   HDC dc = printerDc(false);
@@ -192,7 +187,7 @@ int16_t SrvPrintJobEnd(HWND, SRVPRINTJOB *job, int16_t status) {
   int16_t result = status;
 #ifdef CVSRV_WITH_WIN
   HDC dc = reinterpret_cast<HDC>(job->dc);
-  if (status < 0 || g_cancel) {
+  if (status < 0 || SrvInterruptRequested()) {
     AbortDoc(dc);
     if (status >= 0) result = SRVPRINT_FAILED;
   } else if (EndPage(dc) <= 0 || EndDoc(dc) <= 0) {
@@ -211,11 +206,5 @@ uintptr_t SrvPrintJobDC(const SRVPRINTJOB *job) { return job ? job->dc : 0; }
 int32_t SrvPrintJobPages(const SRVPRINTJOB *job) { return job ? job->pages : 0; }
 
 int32_t SrvPrintJobsOpen(void) { return g_openJobs; }
-
-void SrvRequestCancel(void) { g_cancel = 1; }
-
-int SrvCancelRequested(void) { return g_cancel != 0; }
-
-void SrvClearCancel(void) { g_cancel = 0; }
 
 } // extern "C"

@@ -295,6 +295,7 @@ void SrvSetTracing(int on) { g_tracing = on ? 1 : 0; }
 
 void SrvRequestInterrupt(void) { g_interrupted = 1; }
 int SrvInterruptRequested(void) { return g_interrupted ? 1 : 0; }
+void SrvClearInterrupt(void) { g_interrupted = 0; }
 
 void SrvDebugPrint(const char *format, ...) {
   if (g_tracing < 0) {

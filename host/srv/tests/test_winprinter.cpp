@@ -39,13 +39,13 @@ class Printer : public ::testing::Test {
  protected:
   void SetUp() override {
     SrvResetPrinter();
-    SrvClearCancel();
+    SrvClearInterrupt();
     SrvSetPrinter(1, nullptr);
   }
   void TearDown() override {
     EXPECT_EQ(SrvPrintJobsOpen(), 0) << "every job started is ended";
     SrvResetPrinter();
-    SrvClearCancel();
+    SrvClearInterrupt();
   }
   // A job of `pages` pages, each with a line of text, ended with `status`.
   int16_t printPages(const std::string &pdf, int pages, int16_t status = 0) {
@@ -107,15 +107,15 @@ TEST_F(Printer, AFailedOrCancelledJobLeavesNoFileAndKeepsAnOlderOne) {
     SCOPED_TRACE(c.what);
     std::string fresh = dir.file("fresh.pdf"), older = dir.file("older.pdf");
     cvtest::spit(older, "old contents");
-    SrvClearCancel();
+    SrvClearInterrupt();
     if (c.cancel) {
       // The cancel arrives while the job runs.
       SrvSetPrintOutput(fresh.c_str());
       SRVPRINTJOB *job = nullptr;
       ASSERT_EQ(SrvPrintReportStart(nullptr, 0, "x", &job), 0);
-      SrvRequestCancel();
+      SrvRequestInterrupt();
       EXPECT_LT(SrvPrintJobEnd(nullptr, job, 0), 0) << "a cancelled job is no success";
-      SrvClearCancel();
+      SrvClearInterrupt();
     } else {
       EXPECT_EQ(printPages(fresh, 2, c.status), c.status);
     }
@@ -129,7 +129,7 @@ TEST_F(Printer, AFailedOrCancelledJobLeavesNoFileAndKeepsAnOlderOne) {
 }
 
 TEST_F(Printer, ARequestedCancelRefusesANewJob) {
-  SrvRequestCancel();
+  SrvRequestInterrupt();
   SRVPRINTJOB *job = reinterpret_cast<SRVPRINTJOB *>(1);
   EXPECT_EQ(SrvPrintReportStart(nullptr, 0, "x", &job), SRVERR_CANCELLED);
   EXPECT_EQ(job, nullptr);
