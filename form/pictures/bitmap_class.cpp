@@ -357,7 +357,7 @@ bool BMinDesign(const FORMMGR *d) { return d && (d->docFlags & DF_DESIGNMODE); }
 uint16_t BMmayChange(FORMMGR *d, FORMOBJ *object) {
   FORMOBJ *owner = object ? object->ownerObj : nullptr;
   if (!d || BMinDesign(d) || !owner || !FFisField(owner)) return 0;
-  return FFCANEDIT(owner, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY};
+  return FFCANEDIT(owner, 1);
 }
 
 int BMcursorUsers() { return g_cursorUsers; }

@@ -92,7 +92,8 @@ uint16_t loadChosenFile(FORMMGR *d, SRVBITMAP *picture, bool *chosen) {
   return e;
 }
 
-uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY}; }
+// The field may be edited now: 0, else its refusal (already reported).
+uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1); }
 
 } // namespace
 
