@@ -259,6 +259,7 @@ struct Install {
     c.slots[FO_getProperty] = P(Bitmap_getProperty);
     c.slots[FO_select] = P(Bitmap_select);
     BMinstallExchangeSlots(c);
+    BMinstallMenuSlots(c);
   }
 } g_install;
 

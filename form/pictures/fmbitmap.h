@@ -125,6 +125,43 @@ uint16_t BMloadHandles(FORMBITMAP *b, SRVSTREAM *stream);
 uint16_t BMfieldSaveHandles(FORMOBJ *field, SRVSTREAM *stream);
 uint16_t BMfieldLoadHandles(FORMOBJ *field, SRVSTREAM *stream);
 
+// ---- the value menu --------------------------------------------------------------------
+// While the property menu is built (phase PMV_PHASE_BUILD of the property-menu
+// slot) the 84-byte menu record carries, beyond what the window put at its
+// start (and the inspection at 64 to 69), the value menu's words:
+enum : uint16_t {
+  PMV_MENU = 0x48,   // 16 bits: the popup the entries are appended to, 0 none
+  PMV_BASEID = 0x4A, // 16 bits: the next entry's command is 10240 + this; raised per entry
+  PMV_RESULT = 0x4C, // 32 bits: the result pointer, cleared by a value menu
+  PMV_ITEMS = 0x50,  // 16 bits: value items described so far; nonzero = the record carries a value menu
+};
+enum : uint16_t { PMV_PHASE_BUILD = 1 };
+// How a value item is described to the menu builder: the recorded command's
+// category, its info bit beside RS2PC_COMMANDENTRY (its property word is
+// the item number, its word the item's picture).
+enum : uint16_t { PMV_CATEGORY = 0xFFFF, PMV_VALUEITEM = 0x0100, PMV_BITMAPKIND = 4 };
+// The value items of a Bitmap and the picture of their entries.
+enum : uint16_t { BMV_NOTHING = 1, BMV_PASTE = 2, BMV_PASTEFROMFILE = 3, BMV_ITEMPICTURE = 324 };
+// String ids of the entries: "&Einfügen", "Einfügen a&us...".
+enum : uint16_t { BMS_PASTE = 618, BMS_PASTEFROM = 311 };
+// Describes a value item to the menu builder: command (10240 + base id)
+// stands for item of the object's value menu from now on.
+void PMdescribeValueItem(uint8_t *menuRecord, uint16_t command, uint16_t item, uint16_t picture);
+// The value item a command stands for (decoded through the host window),
+// 0 when it is no value command.
+uint16_t PMvalueItemOf(uintptr_t hostWindow, uint16_t command);
+// Appends the Bitmap's two value entries ("&Einfügen", greyed without a
+// picture on the clipboard, and "Einfügen a&us...") to the record's popup
+// and describes them as items 2 and 3; in design mode they are only
+// described. The record's result pointer is cleared.
+void BMaddValueMenu(FORMOBJ *object, uint8_t *menuRecord);
+// Pastes the clipboard's picture into the Bitmap (value item 2): in data
+// mode only when a value object's field may be edited (else its refusal);
+// FMERR_NOPASTE when the clipboard holds none. A Bitmap left without
+// picture loses has-content and stops being the current object; one with a
+// picture becomes the current object.
+uint16_t BMpasteClipboard(FORMOBJ *object);
+
 FORMBITMAP *BMbitmap(void *object);
 bool BMisBitmap(const void *object);
 // The old device-bitmap record (versions 1 and 2): a 14-byte header
