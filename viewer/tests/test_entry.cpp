@@ -91,7 +91,9 @@ TEST_F(ViewerTest, FontsFollowTheScreenResolution) {
 }
 
 TEST_F(ViewerTest, ViewsListTheirKindsAndReferencesOnlyTheCatalog) {
-  for (const char *n : {"b.fsl", "A.DB", "c.xls", "r.rsl", "s.ssl", "f2.fdl", "KUNDEN.DB.LCK", ".hidden"})
+  // Save temporaries (of a save under way or of one killed) are no documents.
+  for (const char *n : {"b.fsl", "A.DB", "c.xls", "r.rsl", "s.ssl", "f2.fdl", "KUNDEN.DB.LCK", ".hidden",
+                        "b.fsl.cvtmp4242.Ab12Cd", "r.rsl.cvtmp1"})
     touch(n);
   fs::create_directories(work_ + "/sub.db");
   ASSERT_NE(open(), nullptr);
