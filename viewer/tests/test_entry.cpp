@@ -120,6 +120,15 @@ TEST_F(ViewerTest, ViewsListTheirKindsAndReferencesOnlyTheCatalog) {
   EXPECT_EQ(names().size(), 6u);
 }
 
+// National letters sort next to their base letter, as the system compares
+// names (file names on disk are UTF-8, the list holds 1252).
+TEST_F(ViewerTest, NamesSortByTheSystemsCollation) {
+  for (const char *n : {"Zeta.fsl", "\xC3\x84pfel.fsl", "apfel.fsl", "\xC3\x96l.fsl", "Ober.fsl"}) touch(n);
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"apfel.fsl", "\xC4pfel.fsl", "Ober.fsl", "\xD6l.fsl", "Zeta.fsl"}));
+}
+
 TEST_F(ViewerTest, ReferencesOnlyFromTheProfileWhenOpenedWithoutARequest) {
   profile("ProjectViewer", "ReferencesOnly", "true");
   frame_->addReference("KUNDEN.FSL", SRVKIND_FORM);
