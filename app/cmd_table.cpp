@@ -255,15 +255,23 @@ int cmdList(CvHost &host, const CvArgs &) {
     closedir(d);
   }
   std::sort(names.begin(), names.end());
+  int result = CV_EXIT_OK;
   for (const std::string &n : names) {
+    // A table that cannot be read is listed as such, its reason on stderr.
     Cur cur;
-    if (openTable(db, n, cur, true)) continue; // not a table of ours
     TableInfo info;
     uint32_t count = 0;
-    if (tableInfo(cur.c, info) || EngRecordCount(cur.c, &count)) continue;
+    uint16_t rc = openTable(db, n, cur, true);
+    if (!rc) rc = tableInfo(cur.c, info);
+    if (!rc) rc = EngRecordCount(cur.c, &count);
+    if (rc) {
+      host.out(n + "\tunlesbar\t-");
+      result = host.fail(rc, n);
+      continue;
+    }
     host.out(n + "\t" + info.props.driverType + "\t" + std::to_string(count));
   }
-  return CV_EXIT_OK;
+  return result;
 }
 
 // Opens the table the command names, read-only, with its descriptors:

@@ -195,6 +195,35 @@ TEST_F(TableCommand, DbaseTables) {
   EXPECT_NE(out.find("ADRESSEN.DBF\tDBASE\t1"), std::string::npos) << out;
 }
 
+// A table is found by the name it was created with: a dBASE table made
+// without its extension is loaded and dumped by that name; a native table
+// of the same name comes first.
+TEST_F(TableCommand, ADbaseTableIsFoundByTheNameItWasCreatedWith) {
+  ASSERT_EQ(run("table create KDBF NAME:A20 --kind dbase"), 0) << errors();
+  EXPECT_TRUE(fs::exists(dir_ + "/KDBF.DBF"));
+  const std::string text = "NAME\nMeier\n";
+  ASSERT_EQ(run("table load KDBF " + file("k.txt", text)), 0) << errors();
+  std::string out;
+  ASSERT_EQ(run("table dump KDBF", &out), 0) << errors();
+  EXPECT_EQ(out, text);
+  ASSERT_EQ(run("table info KDBF", &out), 0) << errors();
+  EXPECT_NE(out.find("DBASE"), std::string::npos) << out;
+  ASSERT_EQ(run("table create KDBF NAME:A20"), 0) << errors(); // the native one, beside it
+  ASSERT_EQ(run("table dump KDBF", &out), 0) << errors();
+  EXPECT_EQ(out, "NAME\n");
+}
+
+// table list names a table it cannot read, with the reason, and exits 1.
+TEST_F(TableCommand, ListNamesAnUnreadableTable) {
+  ASSERT_EQ(run("table create GUT A:A5"), 0) << errors();
+  file("KAPUTT.DB", "this is no table at all");
+  std::string out;
+  EXPECT_EQ(run("table list", &out), 1) << errors();
+  EXPECT_NE(out.find("GUT.DB\tCORVANE"), std::string::npos) << out;
+  EXPECT_NE(out.find("KAPUTT.DB\tunlesbar"), std::string::npos) << out;
+  EXPECT_NE(errors().find("KAPUTT.DB"), std::string::npos) << errors();
+}
+
 } // namespace
 
 // Engine codes reach the user with the engine's German text and the code.
