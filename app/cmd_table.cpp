@@ -36,7 +36,8 @@
 // The engine takes names in 1252 (the working directory's was checked
 // when the run began).
 uint16_t cvOpenWorkDb(CvHost &host, cvhost_engine::Db &db) {
-  return EngOpenDatabase(cvToAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.db);
+  return EngOpenDatabase(cvToAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr,
+                         &db.db);
 }
 
 // An exclusive open makes every write of the command one commit, made

@@ -173,7 +173,8 @@ int cmdDelete(CvHost &host, const CvArgs &a) {
     host.out("Abgebrochen: die Tabelle bleibt.");
     return CV_EXIT_FAILURE;
   }
-  if (uint16_t rc = EngDeleteTable(db.db, cvToAnsi(table).c_str(), driver.c_str())) return host.fail(rc, table);
+  if (uint16_t rc = EngDeleteTable(db.db, cvToAnsi(table).c_str(), driver.c_str()))
+    return host.fail(rc, table);
   host.out("Tabelle " + table + " gelöscht.");
   return CV_EXIT_OK;
 }
@@ -218,7 +219,8 @@ int cmdIndexAdd(CvHost &host, const CvArgs &a) {
       if (sameIndexName(ix, ansi)) return host.wrongArgs("Index " + name + " gibt es schon");
     INDEXINFO ix{};
     std::snprintf(ix.name, sizeof ix.name, "%s", ansi.c_str());
-    if (std::strcmp(l.props.driverType, ENG_DRV_DBASE) == 0) std::snprintf(ix.tagName, sizeof ix.tagName, "%s", ansi.c_str());
+    if (std::strcmp(l.props.driverType, ENG_DRV_DBASE) == 0)
+      std::snprintf(ix.tagName, sizeof ix.tagName, "%s", ansi.c_str());
     ix.unique = a.has("unique") ? 1 : 0;
     ix.descending = a.has("descending") ? 1 : 0;
     ix.caseInsensitive = a.has("case-blind") ? 1 : 0;
@@ -257,7 +259,8 @@ CV_HOST_COMMAND_SPEC("table index add", "Sekundärindex über Felder anlegen", c
                      {.operands = "TABELLE NAME FELD...",
                       .min = 3,
                       .max = CV_ANY,
-                      .options = {cvFlag("unique", "jeder Schlüssel nur einmal"), cvFlag("descending", "absteigend"),
+                      .options = {cvFlag("unique", "jeder Schlüssel nur einmal"),
+                                  cvFlag("descending", "absteigend"),
                                   cvFlag("case-blind", "Groß/Klein egal")}});
 CV_HOST_COMMAND_SPEC("table index drop", "Sekundärindex entfernen", cmdIndexDrop,
                      {.operands = "TABELLE NAME", .min = 2, .max = 2});

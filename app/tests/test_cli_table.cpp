@@ -227,7 +227,8 @@ std::vector<std::string> filesIn(const std::string &dir) {
 // failed one leaves the table as it was, a delete is asked.
 TEST_F(TableCommand, TablesAreDeletedRenamedAndIndexed) {
   ASSERT_EQ(run("table create K Nr:I Name:A20 Ort:A10 Notiz:M --key 1"), 0) << errors();
-  const std::string text = "Nr\tName\tOrt\tNotiz\n1\tMeier\tBerlin\tlang\\ntext\n2\tAbel\tBonn\t\n3\tZorn\tBerlin\tx\n";
+  const std::string text =
+      "Nr\tName\tOrt\tNotiz\n1\tMeier\tBerlin\tlang\\ntext\n2\tAbel\tBonn\t\n3\tZorn\tBerlin\tx\n";
   ASSERT_EQ(run("table load K " + file("k.txt", text)), 0) << errors();
   std::string out;
   ASSERT_EQ(run("table index add K NachOrt Ort Name --case-blind", &out), 0) << errors();
@@ -242,11 +243,11 @@ TEST_F(TableCommand, TablesAreDeletedRenamedAndIndexed) {
     const char *args;
     int code;
   } refused[] = {
-      {"table index add K NachOrt Name", 2},    // the name is taken
-      {"table index add K X Fehlt", 2},         // no such field
-      {"table index drop K Fehlt", 2},          // no such index
-      {"table rename K K.DB", 1},               // the target exists
-      {"table rename FEHLT ANDERS", 1},         // no such table
+      {"table index add K NachOrt Name", 2}, // the name is taken
+      {"table index add K X Fehlt", 2},      // no such field
+      {"table index drop K Fehlt", 2},       // no such index
+      {"table rename K K.DB", 1},            // the target exists
+      {"table rename FEHLT ANDERS", 1},      // no such table
   };
   for (const Refused &r : refused) EXPECT_EQ(run(r.args), r.code) << r.args;
   ASSERT_EQ(run("table dump K", &out), 0);

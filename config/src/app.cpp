@@ -150,10 +150,11 @@ bool TCfgApp::runInputStep() {
     TPanel *panel = Client ? Client->Page(Client->CurrentTab()) : nullptr;
     HWND page = panel ? panel->HWindow : nullptr;
     done = page && GetDlgItem(page, int(step.command)) ? CvDriverPress(page, int(step.command))
-                                                      : PostMessage(frame, WM_COMMAND, step.command, 0) != 0;
+                                                       : PostMessage(frame, WM_COMMAND, step.command, 0) != 0;
   }
   if (!done)
-    std::fprintf(stderr, "answers: Zeile %d: kann nicht ausgeführt werden (nur click \"Schalter\" und command)\n",
+    std::fprintf(stderr,
+                 "answers: Zeile %d: kann nicht ausgeführt werden (nur click \"Schalter\" und command)\n",
                  step.line);
   return done;
 }

@@ -126,9 +126,7 @@ bool prefix_ci(const std::string &prefix, const std::string &s) {
   return true;
 }
 
-bool equal_ci(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && prefix_ci(a, b);
-}
+bool equal_ci(const std::string &a, const std::string &b) { return a.size() == b.size() && prefix_ci(a, b); }
 
 bool contains_ci(const std::string &hay, const std::string &needle) {
   if (needle.empty()) return true;

@@ -91,8 +91,10 @@ Weight weightOf(unsigned char c) {
   unsigned char up = upper1252(c);
   uint8_t isUpper = (up == c) ? 1 : 0;
   Weight w;
-  if (up >= 'A' && up <= 'Z') w = {letter(char(up)), 0, kNone, 0};
-  else w = accented(up);
+  if (up >= 'A' && up <= 'Z')
+    w = {letter(char(up)), 0, kNone, 0};
+  else
+    w = accented(up);
   if (!w.base) return {uint16_t(kSymbolBase + c), 0, kNone, 0};
   w.upper = isUpper;
   return w;

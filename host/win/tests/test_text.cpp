@@ -169,20 +169,30 @@ TEST(Text, Comparisons) {
       {"abc", "abd", -1, -1},
       {"ab", "abc", -1, -1},
       {"", "", 0, 0},
-      {"\xE4", "\xC4", -1, 0},          // ä, Ä
-      {"Z", "\xC4", 1, 1},               // Ä sorts with A, before Z
-      {"\xC4pfel", "Apfel", 1, 1},       // the accent decides after the letters
-      {"\xC4pfel", "Apfelb", -1, -1},    // letters first
+      {"\xE4", "\xC4", -1, 0},        // ä, Ä
+      {"Z", "\xC4", 1, 1},            // Ä sorts with A, before Z
+      {"\xC4pfel", "Apfel", 1, 1},    // the accent decides after the letters
+      {"\xC4pfel", "Apfelb", -1, -1}, // letters first
       {"a", "B", -1, -1},
-      {"\xE9t\xE9", "ete", 1, 1},       // été
-      {"Stra\xDF" "e", "Strasse", 1, 1},    // ß counts as ss, then as a ligature
-      {"Stra\xDF" "e", "Strast", -1, -1},
-      {"\xC6" "ra", "Af", -1, -1},          // Æ is A E
-      {"\x8A" "tadt", "Tadt", -1, -1},      // Š with S
-      {"\xDE" "orn", "Zorn", 1, 1},         // Þ after Z
-      {"1", "a", -1, -1},                 // digits before letters
-      {"-", "0", -1, -1},                 // symbols before digits
-      {"\xFF", "\x9F", -1, 0},          // ÿ, Ÿ
+      {"\xE9t\xE9", "ete", 1, 1}, // été
+      {"Stra\xDF"
+       "e",
+       "Strasse", 1, 1}, // ß counts as ss, then as a ligature
+      {"Stra\xDF"
+       "e",
+       "Strast", -1, -1},
+      {"\xC6"
+       "ra",
+       "Af", -1, -1}, // Æ is A E
+      {"\x8A"
+       "tadt",
+       "Tadt", -1, -1}, // Š with S
+      {"\xDE"
+       "orn",
+       "Zorn", 1, 1},          // Þ after Z
+      {"1", "a", -1, -1},      // digits before letters
+      {"-", "0", -1, -1},      // symbols before digits
+      {"\xFF", "\x9F", -1, 0}, // ÿ, Ÿ
       {"Muller", "M\xFCller", -1, -1},
       {"M\xFCller", "Mullerin", -1, -1},
   };
@@ -202,7 +212,8 @@ TEST(Text, Comparisons) {
 TEST(Text, ComparisonIsAnOrderThatEqualsOnlyEqualTexts) {
   std::vector<std::string> texts;
   for (int c = 1; c < 256; ++c) texts.push_back(std::string(1, char(c)));
-  for (const char *two : {"ae", "AE", "\xC6", "\xE6", "ss", "SS", "\xDF", "oe", "\x9C", "\x8C"}) texts.push_back(two);
+  for (const char *two : {"ae", "AE", "\xC6", "\xE6", "ss", "SS", "\xDF", "oe", "\x9C", "\x8C"})
+    texts.push_back(two);
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   for (const auto &a : texts)
     for (const auto &b : texts) {
