@@ -276,6 +276,7 @@
   X(0, JOVNEWVTF)                    \
   X(0, JOVOPENALL)                   \
   X(0, JOVOPENEDIT)                  \
+  X(0, JOVPRINTREPORT)               \
   X(0, JOVREMOVEFOCUS)               \
   X(0, JOVSETFOCUS)                  \
   X(0, JOVSETWINDOWFOCUS)            \
@@ -287,6 +288,9 @@
   X(0, RMADDPAGEBREAK)               \
   X(0, RMCREATEBAND)                 \
   X(0, RMDESIGNMODE)                 \
+  X(0, RMICONPRINT)                  \
+  X(0, RMenterRun)                   \
+  X(0, RMFETCHPAGE)                  \
   X(0, SAVEDESIGN)                   \
   X(0, SAVEDESIGNAS)                 \
   X(0, SAVEFORM)                     \

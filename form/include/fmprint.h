@@ -4,11 +4,11 @@
 // the pages of a range, the print progress dialog with its cancel check
 // and the print warnings, and form printing.
 //
-// Print settings live in the document (FORMMGR: page layout, unprintable
-// edges, orientation, the page-number offset printValue, and FMPRINTSTATE
-// for copies, range, reverse order and overflow mode). A print dialog
-// writes them back; the page-number offset goes back to 1 after every
-// print.
+// Print settings live in the document: FORMMGR's page layout, orientation
+// and page-number offset (printValue), and the run record's settings
+// (RMRUN::print, fmreportrun.h: copies, range, reverse order, printer area,
+// overflow mode). A print dialog writes them back; the page-number offset
+// goes back to 1 after every print.
 //
 // Pages of a range: forwards, the first page of the range and every g-th
 // page after it up to the last; in reverse order, the last page of the
@@ -20,12 +20,13 @@
 //
 // Results: 0, FMERR_CANCELLED (a form print cancelled by the user; never
 // shown), FMERR_STOPPED (a report print cancelled), FMERR_PRINTER (a page
-// could not be begun or printed), FMERR_PRINTRANGE (the range lies beyond
-// the report), FMERR_PRINTBUSY (the progress dialog is open), or the host's
+// could not be begun or printed), FMERR_NORANGE (the range lies beyond
+// the report), FMERR_ABORTOPEN (the progress dialog is open), or the host's
 // error.
 #pragma once
 
 #include "fmapi.h"
+#include "fmreportrun.h"
 #include "formobj.h"
 
 #include <srvprint.h>
@@ -56,13 +57,7 @@ enum : size_t {
 constexpr uint16_t PO_UNSET16 = 0x7FFF;
 constexpr uint32_t PO_UNSET32 = 0x7FFFFFFF;
 
-// ---- print warnings (FMPRINTSTATE::warnings) ---------------------------------------------------
-enum : uint8_t {
-  PW_215 = 0x01, // "Daten werden wegen des Abschneidens nicht sichtbar sein."
-  PW_217 = 0x02, // "Report überschreitet die Seitenbreite."
-  PW_230 = 0x04, // "Teile des Reports werden abgeschnitten ..." (also shown while 215 or 217 is)
-  PW_ALL = 0x07,
-};
+// ---- strings and messages of printing (the warning bits are RPW_*, fmreportrun.h) ------------
 enum : uint16_t {
   PS_WARN_HIDDEN = 215,   // "Daten werden wegen des Abschneidens nicht sichtbar sein."
   PS_WARN_WIDTH = 217,    // "Report überschreitet die Seitenbreite."
@@ -78,11 +73,6 @@ enum : uint16_t {
   PS_STATE_RUNNING = 1,   // dialog property "S"
   PS_STATE_CANCELLED = 2, // ... after "Abbruch"
 };
-
-// The document's state word bit of a run that failed or was cancelled,
-// and the report's run flag of a data change during the run.
-constexpr uint16_t PRINT_RUNFAILED = 0x4000;   // docFlags2
-constexpr uint16_t PRINT_DATACHANGED = 0x0080; // runFlags of a report document
 
 // ---- jobs ---------------------------------------------------------------------------------------
 // The job from the document's stored settings (reports and forms alike):
@@ -130,6 +120,16 @@ FMAPI uint16_t CHECKFORCANCEL(FORMMGR *document);
 // per run, the others always) and answers CHECKFORCANCEL.
 FMAPI uint16_t PRINTERROR(FORMMGR *document, uintptr_t window, uint16_t beep, uint16_t stringId);
 
+// ---- reports of the language bridge and the host ------------------------------------------------
+// Prints a report file (D null) or a report document with the caller's
+// PRINTOPTIONS (null: all defaults) and the restart option (0 to 4). 0 or
+// the error: FMERR_NOTREPORT, FMERR_ABORTOPEN, SRVERR_NOMEM when the file
+// cannot be opened, or the print's.
+FMAPI uint16_t JOVPRINTREPORT(uintptr_t frame, const char *file, FORMMGR *report, uint16_t restart,
+                              const uint8_t *options, uint16_t word1, uint16_t word2, const char *table);
+// Prints a report document with the print dialog and destroys it.
+FMAPI void RMICONPRINT(FORMMGR *report, uintptr_t window);
+
 // ---- forms --------------------------------------------------------------------------------------
 // Prints a form with the host's form print dialog: 0, FMERR_CANCELLED, or
 // another error after posting it.
@@ -137,6 +137,16 @@ FMAPI uint16_t FMPRINT(FORMMGR *form);
 // Prints a form without a dialog, from the job or the stored settings.
 FMAPI uint16_t FMNODLGPRINTFORM(FORMMGR *form, const PRINTJOB *job, const uint16_t words[6]);
 }
+
+// ---- reports ----------------------------------------------------------------------------------
+// Prints the running report R through its output document O: with the
+// job given, or with the report print dialog (a cancel answers
+// FMERR_STOPPED, not posted). 0 or the error (posted).
+uint16_t RMprintLoop(FORMMGR *report, FORMMGR *output, const PRINTJOB *job);
+// Draws the output document's page on show into its DC (the job's), strip
+// by strip as the overflow mode says: 1, or negative when a sheet could not
+// be begun.
+int RMprintOutputPage(FORMMGR *output, int32_t strip);
 
 // Prints the pages of the form's job into the job's printer DC; the status
 // of the last page begun (negative: the job is to be aborted).

@@ -44,20 +44,6 @@ struct FMGRID {
   uint16_t numerator, denominator;
 };
 
-// What a document keeps for printing besides its page layout (fmprint.h):
-// the print settings a print dialog writes back (read into each job; a
-// copies or first page of 0 counts as 1), and while a report prints, the
-// progress dialog and the print warnings still to be shown.
-struct FMPRINTSTATE {
-  uint16_t reverse;      // 1 reverse order
-  uint16_t copies;       // [1]
-  int32_t firstPage;     // [1]
-  int32_t lastPage;      // 0 = to the end
-  uint16_t overflow;     // PJ_OVERFLOW_* for pages wider than the paper
-  uintptr_t abortWindow; // the print progress dialog (HWND value) while it exists, 0 = none
-  uint8_t warnings;      // PW_*: the clipping warnings still to be shown in this run
-};
-
 // The document record.
 struct FORMMGR {
   RS2OBJECT head;           // runtime flag word is head.objFlags (DRF_*)
@@ -165,7 +151,8 @@ struct FORMMGR {
   uint16_t focusMoveFlags;
   // The tick count (GetTickCount) when the record status line was last drawn (fmrefresh.h).
   uint32_t statusTick;
-  FMPRINTSTATE print; // print settings and the print progress of a run
+  // Report run fields and kept print settings (fmreportrun.h), owned; 0 until first used.
+  struct RMRUN *reportRun;
 };
 
 // inputFlags bits.

@@ -50,7 +50,6 @@
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
-  X(void, RMfreePageTable, (FORMMGR *output), void()) \
   X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
   /* ---- design mode and the document window */ \
   X(void, FOdesignModeStatus, (FORMMGR *document), void()) \

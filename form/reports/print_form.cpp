@@ -129,7 +129,8 @@ int16_t FMprintFormPages(FORMMGR *d, const PRINTJOB *j, SRVPRINTJOB *job) {
   int32_t last = FMrangeLast(j->lastPage, count);
   std::vector<int32_t> pages = FMrangePages(j->firstPage, last, j->every, j->flags & PJF_REVERSE);
   int passes = (j->flags & PJF_PRINTERCOPIES) ? 1 : std::max<int>(j->copies, 1);
-  if (!(j->flags & PJF_PRINTERCOPIES) && !j->copies) d->print.copies = 1;
+  if (!(j->flags & PJF_PRINTERCOPIES) && !j->copies)
+    if (RMRUN *run = RMrunOf(d)) run->print.copies = 1;
   int16_t status = 0;
   bool first = true;
   for (int pass = 0; pass < passes && status >= 0; ++pass)

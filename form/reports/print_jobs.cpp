@@ -44,13 +44,21 @@ void fixRange(bool onePage, PRINTJOB *j) {
   }
 }
 
+// The document's kept settings; the defaults when its run record cannot be made.
+RMPRINTSETTINGS settingsOf(const FORMMGR *d) {
+  if (const RMRUN *run = RMrunOf(const_cast<FORMMGR *>(d))) return run->print;
+  RMPRINTSETTINGS none{};
+  none.copies = 1, none.firstPage = 1;
+  return none;
+}
+
 } // namespace
 
 void FMjobFromDocument(const FORMMGR *d, bool onePage, PRINTJOB *j) {
   *j = PRINTJOB{};
-  const FMPRINTSTATE &p = d->print;
+  RMPRINTSETTINGS p = settingsOf(d);
   j->flags = uint8_t(PJF_OPTION2 | bit(p.reverse & 1, PJF_REVERSE) |
-                     ((p.overflow & 3) << PJF_OVERFLOWSHIFT & PJF_OVERFLOW));
+                     ((p.overflowMode & 3) << PJF_OVERFLOWSHIFT & PJF_OVERFLOW));
   j->copies = p.copies ? p.copies : 1;
   j->firstPage = p.firstPage;
   j->lastPage = p.lastPage;
@@ -58,7 +66,7 @@ void FMjobFromDocument(const FORMMGR *d, bool onePage, PRINTJOB *j) {
   j->every = 1;
   j->scale = 100;
   j->layout[0] = d->pageExtra[0], j->layout[1] = d->pageExtra[1];
-  std::copy(d->edge, d->edge + 4, j->area);
+  std::copy(p.printerArea, p.printerArea + 4, j->area);
   j->pageW = d->pageW, j->pageH = d->pageH;
   j->orientation = screenDocument(d) ? d->orientation : 0;
   fixRange(onePage, j);
@@ -86,13 +94,16 @@ void FMjobFromOptions(const FORMMGR *d, const uint8_t *o, bool onePage, PRINTJOB
 }
 
 void FMstoreJob(FORMMGR *d, const PRINTJOB *j) {
-  FMPRINTSTATE &p = d->print;
-  p.copies = j->copies ? j->copies : 1;
-  p.firstPage = j->firstPage < 1 ? 1 : j->firstPage;
-  p.lastPage = std::max<int32_t>(j->lastPage, 0);
-  p.reverse = (j->flags & PJF_REVERSE) ? 1 : 0;
-  p.overflow = uint16_t((j->flags & PJF_OVERFLOW) >> PJF_OVERFLOWSHIFT);
-  std::copy(j->area, j->area + 4, d->edge);
+  RMRUN *run = RMrunOf(d);
+  if (run) {
+    RMPRINTSETTINGS &p = run->print;
+    p.copies = j->copies ? j->copies : 1;
+    p.firstPage = j->firstPage < 1 ? 1 : j->firstPage;
+    p.lastPage = std::max<int32_t>(j->lastPage, 0);
+    p.reverse = (j->flags & PJF_REVERSE) ? 1 : 0;
+    p.overflowMode = uint16_t((j->flags & PJF_OVERFLOW) >> PJF_OVERFLOWSHIFT);
+    std::copy(j->area, j->area + 4, p.printerArea);
+  }
   d->pageExtra[0] = j->layout[0], d->pageExtra[1] = j->layout[1];
   if (j->pageW > 0 && j->pageH > 0) d->pageW = j->pageW, d->pageH = j->pageH;
   if (j->orientation) d->orientation = j->orientation;

@@ -21,6 +21,7 @@
 // shown, the same news in other words. 215 after 230, and 217 after
 // either, are still shown.
 #include "fmprint.h"
+#include "fmreportrun.h"
 
 #include "cvwform.h"
 #include "fmneighbours.h"
@@ -36,8 +37,6 @@
 namespace {
 
 constexpr char kState[] = "S", kDocLow[] = "L", kDocHigh[] = "H";
-constexpr uint16_t kFocusBack = 0x8000;  // run flag of the partner: focus back when the dialog closes
-constexpr uint16_t kStatusMark = 0x1000; // run flag: a run text stands in the status line
 constexpr uint16_t kCancelButton = 2;
 
 HWND hwnd(uintptr_t w) { return reinterpret_cast<HWND>(w); }
@@ -46,10 +45,12 @@ char g_text[PS_TEXT_MAX]; // the shared progress text
 
 FORMMGR *partnerOf(FORMMGR *d) { return d ? d->companion : nullptr; }
 
+// The document's run record when it has one (nothing is made for a look).
+RMRUN *runIfAny(const FORMMGR *d) { return d ? d->reportRun : nullptr; }
+
 void setAbortWindow(FORMMGR *d, uintptr_t w) {
-  if (!d) return;
-  d->print.abortWindow = w;
-  if (FORMMGR *p = partnerOf(d)) p->print.abortWindow = w;
+  if (RMRUN *run = w ? RMrunOf(d) : runIfAny(d)) run->abortWindow = w;
+  if (RMRUN *run = w ? RMrunOf(partnerOf(d)) : runIfAny(partnerOf(d))) run->abortWindow = w;
 }
 
 FORMMGR *ownerOf(HWND dialog) {
@@ -58,9 +59,8 @@ FORMMGR *ownerOf(HWND dialog) {
 }
 
 void markCancelled(FORMMGR *d) {
-  if (!d) return;
-  d->docFlags2 |= PRINT_RUNFAILED;
-  if (FORMMGR *p = partnerOf(d)) p->docFlags2 |= PRINT_RUNFAILED;
+  if (RMRUN *run = RMrunOf(d)) run->state |= RST_FAILED;
+  if (RMRUN *run = RMrunOf(partnerOf(d))) run->state |= RST_FAILED;
 }
 
 // Takes the messages queued for the dialog, while it is still running.
@@ -110,7 +110,7 @@ BOOL CALLBACK progressProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
 bool singleTable(const TABLELINK *l) { return l && !l->oneToOne && !l->oneToMany && !l->next; }
 
 void openDialog(FORMMGR *d) {
-  if (d->print.abortWindow && IsWindow(hwnd(d->print.abortWindow))) return;
+  if (RMprintAbortWindow(d)) return;
   HWND host = hwnd(d->hostWindow);
   HWND active = host ? reinterpret_cast<HWND>(SendMessage(host, WM_MDIGETACTIVE, 0, 0)) : nullptr;
   HWND dialog = CreateDialogParam(reinterpret_cast<HINSTANCE>(FMinstance), MAKEINTRESOURCE(PS_DIALOG),
@@ -127,37 +127,43 @@ void openDialog(FORMMGR *d) {
   }
   FORMMGR *p = partnerOf(d);
   if (p) FMFORMATSTATUSLINE(p);
-  if (p && (!active || !IsWindow(active) || active == hwnd(d->frameWindow))) p->runFlags |= kFocusBack;
+  RMRUN *partnerRun = RMrunOf(p);
+  if (partnerRun && (!active || !IsWindow(active) || active == hwnd(d->frameWindow)))
+    partnerRun->runFlags |= RRF_REFOCUS;
 }
 
 void closeDialog(FORMMGR *d) {
-  HWND dialog = hwnd(d->print.abortWindow);
+  RMRUN *run = runIfAny(d);
+  HWND dialog = run ? hwnd(run->abortWindow) : nullptr;
   if (!dialog) return;
   if (IsWindow(hwnd(d->window))) SetFocus(hwnd(d->window));
   if (IsWindow(dialog)) DestroyWindow(dialog);
   setAbortWindow(d, 0);
   FORMMGR *p = partnerOf(d);
-  if (p && (p->runFlags & kFocusBack)) {
-    p->runFlags &= ~kFocusBack;
+  RMRUN *partnerRun = runIfAny(p);
+  if (partnerRun && (partnerRun->runFlags & RRF_REFOCUS)) {
+    partnerRun->runFlags &= ~RRF_REFOCUS;
     JOVSETWINDOWFOCUS(p);
   }
 }
 
 // Whether a warning is shown; clears the bits it uses up.
 bool warningWanted(FORMMGR *d, uint16_t id) {
-  uint8_t &w = d->print.warnings;
+  RMRUN *run = RMrunOf(d);
+  if (!run) return id != PS_WARN_HIDDEN && id != PS_WARN_WIDTH && id != PS_WARN_CUT;
+  uint8_t &w = run->printWarnings;
   switch (id) {
   case PS_WARN_HIDDEN:
-    if (!(w & PW_215)) return false;
-    w &= uint8_t(~(PW_215 | PW_230));
+    if (!(w & RPW_CLIP)) return false;
+    w &= uint8_t(~(RPW_CLIP | RPW_CUT));
     return true;
   case PS_WARN_WIDTH:
-    if (!(w & PW_217)) return false;
-    w &= uint8_t(~PW_217);
+    if (!(w & RPW_WIDTH)) return false;
+    w &= uint8_t(~RPW_WIDTH);
     return true;
   case PS_WARN_CUT:
-    if (!(w & PW_230)) return false;
-    w &= uint8_t(~PW_230);
+    if (!(w & RPW_CUT)) return false;
+    w &= uint8_t(~RPW_CUT);
     return true;
   default: return true;
   }
@@ -174,14 +180,14 @@ void RMprogressDialog(FORMMGR *d, uint16_t open) {
 }
 
 uintptr_t RMprintAbortWindow(const FORMMGR *d) {
-  if (!d || !d->print.abortWindow) return 0;
-  return IsWindow(hwnd(d->print.abortWindow)) ? d->print.abortWindow : 0;
+  const RMRUN *run = runIfAny(d);
+  if (!run || !run->abortWindow) return 0;
+  return IsWindow(hwnd(run->abortWindow)) ? run->abortWindow : 0;
 }
 
 void RMresetPrintWarnings(FORMMGR *d) {
-  if (!d) return;
-  d->print.warnings = PW_ALL;
-  if (FORMMGR *p = partnerOf(d)) p->print.warnings = PW_ALL;
+  if (RMRUN *run = RMrunOf(d)) run->printWarnings = RPW_ALL;
+  if (RMRUN *run = RMrunOf(partnerOf(d))) run->printWarnings = RPW_ALL;
 }
 
 void RMdocumentName(FORMMGR *d, char *out, size_t size) {
@@ -218,9 +224,9 @@ uint16_t CHECKFORCANCEL(FORMMGR *d) {
   if (!d) return 1;
   if (uintptr_t w = RMprintAbortWindow(d)) SendMessage(hwnd(w), PS_MSG_CHECK, 0, reinterpret_cast<LPARAM>(d));
   if (SrvInterruptRequested()) markCancelled(d);
-  if (d->docFlags2 & PRINT_RUNFAILED) return 0;
-  bool report = d->docFlags & DF_REPORT;
-  if (report && (d->runFlags & PRINT_DATACHANGED)) return 0;
+  const RMRUN *run = runIfAny(d), *report = runIfAny(RMreportOf(d));
+  if (run && (run->state & RST_FAILED)) return 0;
+  if (report && ((report->state & RST_FAILED) || (report->runFlags & RRF_DATACHANGED))) return 0;
   return 1;
 }
 
@@ -230,7 +236,7 @@ uint16_t PRINTERROR(FORMMGR *d, uintptr_t, uint16_t beep, uint16_t id) {
     char text[PS_TEXT_MAX] = "";
     if (FMloadString(id, text, sizeof text) <= 0) text[0] = 0;
     FMshowStatus(d, text, 0);
-    d->runFlags |= kStatusMark;
+    if (RMRUN *run = RMrunOf(RMreportOf(d))) run->runFlags |= RRF_STATUSTEXT;
     if (beep) MessageBeep(0);
   }
   return CHECKFORCANCEL(d);

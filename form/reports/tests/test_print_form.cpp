@@ -142,8 +142,8 @@ TEST_F(FormPrint, ThePrintDialogsChoicesAreKeptAndTheOffsetGoesBackToOne) {
   SrvSetPrintOutput(out.c_str());
   ASSERT_EQ(FMPRINT(d), 0);
   EXPECT_EQ(joined(pageMarks(out)), "2,3");
-  EXPECT_EQ(d->print.firstPage, 2);
-  EXPECT_EQ(d->print.lastPage, 3);
+  EXPECT_EQ(RMrunOf(d)->print.firstPage, 2);
+  EXPECT_EQ(RMrunOf(d)->print.lastPage, 3);
   EXPECT_EQ(d->printValue, 1) << "the page-number offset applies to one print only";
   EXPECT_EQ(d->objectFlags & DOF_OUTPUTDEVICE, 0) << "the printing flag is cleared";
   EXPECT_EQ(d->dc, 0u) << "the document's DC is its own again";

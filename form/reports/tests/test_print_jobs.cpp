@@ -31,8 +31,8 @@ class PrintJobs : public FormFixture {
   FORMMGR *report() {
     FORMMGR *d = makeDoc(&ReportClass);
     d->docFlags |= DF_REPORT;
-    d->print = FMPRINTSTATE{};
-    d->print.copies = 2, d->print.firstPage = 3, d->print.lastPage = 8, d->print.reverse = 1;
+    RMPRINTSETTINGS &p = RMrunOf(d)->print;
+    p.copies = 2, p.firstPage = 3, p.lastPage = 8, p.reverse = 1;
     d->printValue = 5;
     d->pageW = 12240, d->pageH = 15840;
     return d;
@@ -41,7 +41,7 @@ class PrintJobs : public FormFixture {
 
 TEST_F(PrintJobs, TheStoredSettingsMakeTheJob) {
   FORMMGR *d = report();
-  d->edge[0] = 100, d->edge[1] = 200;
+  RMrunOf(d)->print.printerArea[1] = 200;
   PRINTJOB j;
   FMjobFromDocument(d, false, &j);
   EXPECT_EQ(j.copies, 2);
@@ -58,7 +58,7 @@ TEST_F(PrintJobs, TheStoredSettingsMakeTheJob) {
   EXPECT_TRUE(j.flags & PJF_ONEPAGE);
   EXPECT_EQ(j.firstPage, 1);
   EXPECT_EQ(j.lastPage, 1) << "a one-page document prints 1 to 1";
-  d->print.copies = 0, d->print.firstPage = 0, d->printValue = -4;
+  RMrunOf(d)->print.copies = 0, RMrunOf(d)->print.firstPage = 0, d->printValue = -4;
   FMjobFromDocument(d, false, &j);
   EXPECT_EQ(j.copies, 1);
   EXPECT_EQ(j.firstPage, 1);
@@ -120,12 +120,13 @@ TEST_F(PrintJobs, TheDialogsChoicesGoBack) {
   FMjobFromDocument(d, false, &j);
   j.firstPage = 0, j.lastPage = 4, j.copies = 3, j.flags = 0, j.pageOffset = 11, j.area[0] = 55;
   FMstoreJob(d, &j);
-  EXPECT_EQ(d->print.firstPage, 1) << "a first page of 0 becomes 1";
-  EXPECT_EQ(d->print.lastPage, 4);
-  EXPECT_EQ(d->print.copies, 3);
-  EXPECT_EQ(d->print.reverse, 0);
+  const RMPRINTSETTINGS &p = RMrunOf(d)->print;
+  EXPECT_EQ(p.firstPage, 1) << "a first page of 0 becomes 1";
+  EXPECT_EQ(p.lastPage, 4);
+  EXPECT_EQ(p.copies, 3);
+  EXPECT_EQ(p.reverse, 0);
+  EXPECT_EQ(p.printerArea[0], 55);
   EXPECT_EQ(d->printValue, 11);
-  EXPECT_EQ(d->edge[0], 55);
 }
 
 std::vector<int32_t> pages(int32_t first, int32_t last, int32_t every, bool reverse, int32_t count) {

@@ -6,6 +6,7 @@
 
 #include "fmprint.h"
 #include "fmreport.h"
+#include "fmreportrun.h"
 
 #include <srvprint.h>
 #include <win/dialogs.h>
@@ -65,32 +66,31 @@ TEST_F(PrintProgress, EachClippingWarningIsShownOncePerRun) {
     for (uint16_t id : c.shown) want.push_back(text(id));
     EXPECT_EQ(statusTexts, want) << c.given.size();
   }
-  EXPECT_EQ(output_->print.warnings, PW_ALL) << "the partner's warnings start anew with the run";
+  EXPECT_EQ(RMrunOf(output_)->printWarnings, RPW_ALL) << "the partner's warnings start anew with the run";
 }
 
 TEST_F(PrintProgress, TheCancelCheckWithoutADialog) {
   struct Case {
     const char *what;
-    bool report;
-    uint16_t state, run;
+    uint16_t state, run, dataMode;
     bool outside;
     uint16_t answer;
   } cases[] = {
-      {"nothing happened", true, 0, 0, false, 1},
-      {"cancelled or failed", true, PRINT_RUNFAILED, 0, false, 0},
-      {"data changed", true, 0, PRINT_DATACHANGED, false, 0},
-      {"a form's field view is no data change", false, 0, PRINT_DATACHANGED, false, 1},
-      {"Ctrl-C", true, 0, 0, true, 0},
+      {"nothing happened", 0, 0, 0, false, 1},
+      {"cancelled or failed", RST_FAILED, 0, 0, false, 0},
+      {"data changed", 0, RRF_DATACHANGED, 0, false, 0},
+      {"the field view of data mode is no data change", 0, 0, RF_FIELDVIEW, false, 1},
+      {"Ctrl-C", 0, 0, 0, true, 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     FORMMGR *d = makeDoc();
-    if (c.report) d->docFlags |= DF_REPORT;
-    d->docFlags2 |= c.state;
-    d->runFlags |= c.run;
+    RMrunOf(d)->state |= c.state;
+    RMrunOf(d)->runFlags |= c.run;
+    d->runFlags |= c.dataMode;
     if (c.outside) SrvRequestInterrupt();
     EXPECT_EQ(CHECKFORCANCEL(d), c.answer);
-    if (c.outside) { EXPECT_TRUE(d->docFlags2 & PRINT_RUNFAILED) << "marked as the button marks it"; }
+    if (c.outside) { EXPECT_TRUE(RMrunOf(d)->state & RST_FAILED) << "marked as the button marks it"; }
     SrvClearInterrupt();
   }
 }
@@ -114,16 +114,16 @@ TEST_F(PrintProgress, AbbruchStopsTheRunAtTheNextCheck) {
   PostMessage(host_, WM_USER + 7, 0, 0); // for another window: not taken by the check
   PostMessage(dlg, WM_COMMAND, 2, 0);    // "Abbruch"
   EXPECT_EQ(CHECKFORCANCEL(output_), 0);
-  EXPECT_TRUE(report_->docFlags2 & PRINT_RUNFAILED) << "the report is marked cancelled";
+  EXPECT_TRUE(RMrunOf(report_)->state & RST_FAILED) << "the report is marked cancelled";
   MSG m;
   EXPECT_TRUE(PeekMessage(&m, host_, WM_USER + 7, WM_USER + 7, PM_REMOVE)) << "the host's message waits";
 
   RMprogressDialog(report_, 0);
   EXPECT_FALSE(IsWindow(dlg));
   EXPECT_EQ(RMprintAbortWindow(report_), 0u);
-  EXPECT_EQ(output_->print.abortWindow, 0u);
-  report_->docFlags2 &= ~PRINT_RUNFAILED;
-  output_->docFlags2 &= ~PRINT_RUNFAILED;
+  EXPECT_EQ(RMrunOf(output_)->abortWindow, 0u);
+  RMrunOf(report_)->state &= ~RST_FAILED;
+  RMrunOf(output_)->state &= ~RST_FAILED;
 }
 
 TEST_F(PrintProgress, TheDocumentNameFallsBackToFileTableAndObjectName) {
