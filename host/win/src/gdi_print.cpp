@@ -105,13 +105,17 @@ void closePage(DC &dc) {
   j.pageOpen = false;
   j.dirty = false;
   j.pages++;
-  j.page = Pixmap();
 }
 
+// The page's pixel map is kept from page to page (whitened again), so a
+// long job allocates it once.
 void openPage(DC &dc) {
   PrintJob &j = *dc.job;
   if (j.pageOpen) return;
-  j.page = Pixmap(dc.pageW, dc.pageH, false, 0xFFFFFF);
+  if (j.page.w == dc.pageW && j.page.h == dc.pageH && !j.page.mono)
+    std::fill(j.page.px.begin(), j.page.px.end(), 0xFFFFFFu);
+  else
+    j.page = Pixmap(dc.pageW, dc.pageH, false, 0xFFFFFF);
   j.pageOpen = true;
 }
 
