@@ -46,7 +46,7 @@ PY
   pages=$(pdfinfo "$d/r.pdf" 2>/dev/null | awk '/^Pages:/ {print $2}')
   cairo="-"; cairoKb="-"
   if [ -x "$CAIRO" ]; then
-    read -r cairo cairoKb < <(measure "$CAIRO" --benchmark_filter="BM_CairoPdfLines/$n\$")
+    read -r cairo cairoKb < <(measure "$CAIRO" --benchmark_filter="BM_CairoPdfLines/$n/")
   fi
   office="-"; officeKb="-"
   if command -v soffice >/dev/null 2>&1; then
@@ -63,7 +63,7 @@ done
   echo "The default report over KUNDEN (Kundennr, Name) printed with \`cvhost report print\`, against the"
   echo "plain cairo program \`bench_report_cairo\` writing the same lines to a PDF (no layout, no data"
   echo "source) and LibreOffice headless converting the same records (\`-\` when it is not installed)."
-  echo "Our time includes loading nothing but the report and its table: the table is loaded before."
+  echo "The table is loaded before the timed print; memory is the peak resident set of the process."
   echo
   echo "| records | pages | ours | ours peak | cairo | cairo peak | LibreOffice | LibreOffice peak KB |"
   echo "|---:|---:|---:|---:|---:|---:|---:|---:|"

@@ -7,6 +7,7 @@
 #include "cli_fixture.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -71,6 +72,21 @@ TEST_F(ReportPrintCli, EveryRecordOnceInOrderOnTheReportsPaper) {
     EXPECT_EQ(seen[size_t(i)], name);
   }
   EXPECT_NE(tool("pdfinfo all.pdf").find("612 x 792 pts (letter)"), std::string::npos) << "the report's page";
+  // The page header (from page 2 on: not on the first page by default)
+  // shows the table's name and the page's number.
+  std::string text = tool("pdftotext -layout all.pdf -");
+  size_t from = 0;
+  for (int page = 1; from < text.size(); ++page) {
+    size_t ff = text.find('\f', from);
+    std::string body = text.substr(from, ff == std::string::npos ? std::string::npos : ff - from);
+    if (page > 1 && body.find("Kunde") != std::string::npos) {
+      size_t at = body.find("KUNDEN");
+      ASSERT_NE(at, std::string::npos) << "page " << page;
+      EXPECT_EQ(std::atoi(body.c_str() + body.find_first_of("0123456789", at)), page) << "page " << page;
+    }
+    if (ff == std::string::npos) break;
+    from = ff + 1;
+  }
 }
 
 TEST_F(ReportPrintCli, RangesCopiesReverseAndEveryNthPrintTheirPages) {

@@ -25,6 +25,7 @@
 
 #include "ffvalue.h"
 #include "fmclasses.h"
+#include "fmprint.h"
 #include "fmrecord.h"
 #include "fmservices.h"
 
@@ -122,6 +123,7 @@ uint16_t specialValue(Evaluating &c, uint16_t id, EXEVALUE *out) {
   case SPF_PAGENO:
   case SPF_PAGECOUNT: {
     int32_t n = d ? d->printValues[id == SPF_PAGENO ? 0 : 1] : 0;
+    RMrunPageValue(d, id == SPF_PAGENO ? RM_PAGEVALUE_NUMBER : RM_PAGEVALUE_COUNT, &n);
     *out = {EXEVT_NUMBER, 0, double(n > 0 ? n : 1), nullptr, 0};
     return 0;
   }

@@ -20,6 +20,7 @@
 // where the type has text, so that callers can draw it. A summary of a
 // table field reads its entry of the summary registry (FMsumGetValue).
 #include "ffvalue.h"
+#include "fmprint.h"
 
 #include "cvwform.h"
 #include "fmclasses.h"
@@ -103,7 +104,10 @@ uint16_t readSpecial(FORMMGR *d, FORMFIELD *f, VALUEREC *v) {
     int32_t page = 1, count = 1;
     if (d && d->printValues[0] > 0) page = d->printValues[0];
     if (d && d->printValues[1] > 0) count = d->printValues[1];
-    v->data.i32 = f->binding.special == SPF_PAGENO ? page : count;
+    bool number = f->binding.special == SPF_PAGENO;
+    int32_t run = 0; // in a report run: the run's page counter and count
+    if (RMrunPageValue(d, number ? RM_PAGEVALUE_NUMBER : RM_PAGEVALUE_COUNT, &run)) page = count = run;
+    v->data.i32 = number ? page : count;
     return 0;
   }
   default: return FMERR_NOTHING;

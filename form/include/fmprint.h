@@ -94,6 +94,13 @@ std::vector<int32_t> FMrangePages(int32_t first, int32_t last, int32_t every, bo
 // count (0 = not known; an open range then stays open: 0).
 int32_t FMrangeLast(int32_t givenLast, int32_t pageCount);
 
+// The page number (RM_PAGEVALUE_NUMBER: the page counter of the page
+// being laid out plus the page-number offset minus 1) or the page count
+// (RM_PAGEVALUE_COUNT, 0 until known) of a running report, for the
+// special fields; false when the document is in no report run.
+enum : uint16_t { RM_PAGEVALUE_NUMBER = 0, RM_PAGEVALUE_COUNT = 1 };
+bool RMrunPageValue(FORMMGR *document, uint16_t which, int32_t *value);
+
 // ---- progress and cancel --------------------------------------------------------------------------
 // Formats string id with the document's name into the shared progress text
 // and shows it in the dialog when it exists; answers the text.

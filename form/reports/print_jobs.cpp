@@ -127,3 +127,16 @@ std::vector<int32_t> FMrangePages(int32_t first, int32_t last, int32_t every, bo
     for (int64_t p = first; p <= last; p += every) pages.push_back(int32_t(p));
   return pages;
 }
+
+bool RMrunPageValue(FORMMGR *d, uint16_t which, int32_t *value) {
+  FORMMGR *R = RMreportOf(d), *O = RMoutputOf(d);
+  const RMRUN *out = O ? O->reportRun : nullptr;
+  if (!R || !out || !out->pageCounter) return false;
+  if (which == RM_PAGEVALUE_COUNT) {
+    *value = out->pageCount;
+  } else {
+    int64_t n = int64_t(out->pageCounter) + std::max<int32_t>(R->printValue, 1) - 1;
+    *value = int32_t(std::min<int64_t>(n, INT32_MAX));
+  }
+  return true;
+}
