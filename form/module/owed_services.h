@@ -49,8 +49,6 @@
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
-  X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
-  X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
   X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
   X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
   X(void, RMprogressDialog, (FORMMGR *report, uint16_t open), void()) \
