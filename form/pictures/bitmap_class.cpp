@@ -177,66 +177,6 @@ uint16_t Bitmap_draw(void *self, const RS2RECT *area) {
   return 0;
 }
 
-uint16_t Bitmap_setProperty(void *self, uint16_t prop, uint16_t w, void *value) {
-  FORMBITMAP *b = BMbitmap(self);
-  switch (prop) {
-  case BMP_VALUE: {
-    if (!value) return FMERR_BADVALUE;
-    VALUEREC converted;
-    auto *v = static_cast<VALUEREC *>(value);
-    if (v->type != RS2VT_GRAPHIC) {
-      if (uint16_t e = Rs2ConvertValue(v, &converted, RS2VT_GRAPHIC, 0, nullptr)) return e;
-      v = &converted;
-    }
-    uint16_t e = BMsetFromValue(static_cast<FORMOBJ *>(self), v);
-    if (v == &converted) Rs2FreeValue(&converted);
-    Rs2InvalidateObject(self, 0, 0);
-    return e;
-  }
-  case BMP_ZOOM: {
-    if (!value) return FMERR_BADVALUE;
-    int16_t zoom = *static_cast<const int16_t *>(value);
-    if (zoom != BM_ZOOMFIT && (zoom < 1 || zoom > 3200)) return FMERR_BADVALUE;
-    b->zoom = zoom;
-    b->scrollX = b->scrollY = 0;
-    if (zoom == BM_ZOOMFIT) b->obj.foFlags &= uint16_t(~BMF_FITFRAME);
-    BMrefit(b);
-    return 0;
-  }
-  case BMP_ROP:
-    if (!value) return FMERR_BADVALUE;
-    b->rop = *static_cast<const uint32_t *>(value);
-    return 0;
-  default: return parent<RS2_SETPROP>(FO_setProperty)(self, prop, w, value);
-  }
-}
-
-uint16_t Bitmap_getProperty(void *self, uint16_t prop, uint16_t w, void *value) {
-  FORMBITMAP *b = BMbitmap(self);
-  switch (prop) {
-  case BMP_VALUE: {
-    if (!value) return FMERR_BADVALUE;
-    auto *v = static_cast<VALUEREC *>(value);
-    Rs2InitValue(v);
-    v->type = RS2VT_GRAPHIC;
-    if (SrvBitmapIsEmpty(&b->picture)) {
-      v->flags = RS2VF_BLANK;
-      return 0;
-    }
-    return Rs2SetBlobValue(v, RS2VT_GRAPHIC, b->picture.dib, b->picture.dibSize);
-  }
-  case BMP_ZOOM:
-    if (!value) return FMERR_BADVALUE;
-    *static_cast<int16_t *>(value) = b->zoom;
-    return 0;
-  case BMP_ROP:
-    if (!value) return FMERR_BADVALUE;
-    *static_cast<uint32_t *>(value) = b->rop;
-    return 0;
-  default: return parent<RS2_GETPROP>(FO_getProperty)(self, prop, w, value);
-  }
-}
-
 uint16_t Bitmap_select(void *self, uint16_t a, uint16_t c) {
   if (BMbitmap(self)->selectLock & 1) return 0;
   return parent<uint16_t (*)(void *, uint16_t, uint16_t)>(FO_select)(self, a, c);
@@ -255,11 +195,10 @@ struct Install {
     c.slots[FO_save] = P(Bitmap_save);
     c.slots[FO_clone] = P(Bitmap_clone);
     c.slots[FO_draw] = P(Bitmap_draw);
-    c.slots[FO_setProperty] = P(Bitmap_setProperty);
-    c.slots[FO_getProperty] = P(Bitmap_getProperty);
     c.slots[FO_select] = P(Bitmap_select);
     BMinstallExchangeSlots(c);
     BMinstallMenuSlots(c);
+    BMinstallPropertySlots(c);
   }
 } g_install;
 

@@ -8,6 +8,7 @@
 // Each file of the class fills its own slots of the class record.
 void BMinstallExchangeSlots(OBJCLASS &c);
 void BMinstallMenuSlots(OBJCLASS &c);
+void BMinstallPropertySlots(OBJCLASS &c);
 
 // The document updates the object's area (Form_setExtent, no rectangle).
 void BMupdateArea(FORMMGR *document, void *object);
