@@ -173,8 +173,31 @@ uint16_t BMreadOldBitmap(const uint8_t *data, size_t size, size_t *used, SRVBITM
 // FormObj part, without the tag).
 uint16_t BMreadRecord(FORMBITMAP *b, const uint8_t *data, size_t size, uint16_t version);
 uint16_t BMwriteRecord(const FORMBITMAP *b, SRVSTREAM *stream);
-// After a picture change: content size, fit to the frame, cache dropped.
+// The content size (head extentW, extentH): the picture's size in twips
+// at the effective zoom (the fitted zoom computed first while the zoom is
+// BM_ZOOMFIT), or without picture the frame's inner size.
+void BMcontentSize(FORMBITMAP *b);
+// After a picture or zoom change: the content size; in design mode a
+// Bitmap that fits its frame to the picture is resized to the picture
+// with its frame (and its children); then the screen cache is rebuilt.
 void BMrefit(FORMBITMAP *b);
+// The screen cache: the picture rendered once at the zoom times the
+// document's zoom into a compatible bitmap, kept only in design mode, for a
+// zoom other than BM_ZOOMFIT, on a screen without palette; 0 otherwise.
+void BMbuildCache(FORMBITMAP *b);
+void BMdropCache(FORMBITMAP *b);
+// The frame's edges a fit-to-content Bitmap wants (container twips): its
+// left and top plus the frame insets around the content, widened for its
+// children.
+void BMwantedEdges(FORMBITMAP *b, int32_t *right, int32_t *bottom);
+// Scrolls the picture by a device offset (converted to twips) or a form
+// offset (twips), through the scroll slot.
+void BMscrollBy(FORMBITMAP *b, const RS2POINT *device, const RS2POINT *form);
+// The document's layout-state bits the Bitmap reads (head.classLayoutFlags
+// of the document): objects do not snap their frames to their contents,
+// size changes do not re-lay out, size changes keep scroll positions.
+enum : uint16_t { BMDOC_FITSUSPEND = 0x0002, BMDOC_RELAYOUTSUSPEND = 0x0010, BMDOC_KEEPSCROLL = 0x0100 };
+enum : uint16_t { BM_SCROLLCODE = 0xC00A, BM_HSCROLLBAR = 0x800D, BM_VSCROLLBAR = 0x400D };
 // Users of the module-wide cursor (Bitmap and OLE objects): the cursor is
 // loaded on first need and destroyed when its last user goes.
 void BMcursorUserAdded();
