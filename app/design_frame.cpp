@@ -336,7 +336,8 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
     HWND w = reinterpret_cast<HWND>(d->window);
     if (!IsWindow(w)) return scriptError(script, s.line, "the document window is gone");
     RS2POINT from{0, 0}, to{0, 0};
-    if ((s.kind == CvInputStep::Click || s.kind == CvInputStep::DoubleClick || s.kind == CvInputStep::Drag) &&
+    if ((s.kind == CvInputStep::Click || s.kind == CvInputStep::DoubleClick || s.kind == CvInputStep::Drag ||
+         s.kind == CvInputStep::Drop) &&
         !pointOf(d, s.from, from, &from))
       return scriptError(script, s.line, "the document has no object \"" + s.from.object + "\"");
     if (s.kind == CvInputStep::Drag && !pointOf(d, s.to, from, &to))
@@ -353,6 +354,10 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
       break;
     case CvInputStep::Action: return scriptError(script, s.line, "actions run only in data mode (form run)");
     case CvInputStep::Wait: return scriptError(script, s.line, "wait runs only in data mode (form run)");
+    case CvInputStep::Drop:
+      cvDropFile(host, d, from, s.text);
+      CvTestPumpUntilIdle(0);
+      break;
     case CvInputStep::Command:
       if (!s.text.empty()) {
         HWND menuOwner = GetMenu(w) ? w : GetParent(w);
