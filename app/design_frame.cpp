@@ -331,7 +331,8 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
     HWND w = reinterpret_cast<HWND>(d->window);
     if (!IsWindow(w)) return cvScriptError(script, s.line, "das Dokumentfenster ist nicht mehr da");
     RS2POINT from{0, 0}, to{0, 0};
-    if ((s.kind == CvInputStep::Click || s.kind == CvInputStep::DoubleClick || s.kind == CvInputStep::Drag) &&
+    if ((s.kind == CvInputStep::Click || s.kind == CvInputStep::DoubleClick || s.kind == CvInputStep::Drag ||
+         s.kind == CvInputStep::Drop) &&
         !pointOf(d, s.from, from, &from))
       return cvScriptError(script, s.line, "das Dokument hat kein Objekt \"" + s.from.object + "\"");
     if (s.kind == CvInputStep::Drag && !pointOf(d, s.to, from, &to))
@@ -349,6 +350,10 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
     case CvInputStep::Action:
       return cvScriptError(script, s.line, "Aktionen gibt es nur im Datenmodus (form run)");
     case CvInputStep::Wait: return cvScriptError(script, s.line, "wait gibt es nur im Datenmodus (form run)");
+    case CvInputStep::Drop:
+      cvDropFile(host, d, from, s.text);
+      CvTestPumpUntilIdle(0);
+      break;
     case CvInputStep::Command:
       if (!s.text.empty()) {
         HWND menuOwner = GetMenu(w) ? w : GetParent(w);

@@ -339,7 +339,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
 
 bool is_input_kind(const std::string &kind) {
   return kind == "click" || kind == "dblclick" || kind == "drag" || kind == "key" || kind == "text" ||
-         kind == "command" || kind == "action" || kind == "wait";
+         kind == "command" || kind == "action" || kind == "wait" || kind == "drop";
 }
 
 // "X,Y" or "+DX,-DY" (the sign makes it an offset).
@@ -501,6 +501,21 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
       return false;
     }
     s.text = t[1].s;
+    return true;
+  }
+  if (kind == "drop") {
+    s.kind = CvInputStep::Drop;
+    if (t.size() < 4 || t[1].kind != Token::Text || t[2].kind != Token::Word || !equal_ci(t[2].s, "on")) {
+      err = "erwartet: drop \"DATEI\" on ZIEL";
+      return false;
+    }
+    s.text = t[1].s;
+    size_t k = parse_target(t, 3, s.from, err);
+    if (!k) return false;
+    if (s.from.relative || k != t.size()) {
+      err = "ein Ablegen braucht ein Objekt oder einen Punkt des Dokuments, und nichts danach";
+      return false;
+    }
     return true;
   }
   if (kind == "wait") {
