@@ -23,7 +23,9 @@
 // pointers (work block, back pointer, callbacks) lie at the end, in
 // `links`. Values in the record: 16-bit words, COLORREF colours
 // (0x00BBGGRR; CHART_NO_COLOR for none), doubles, floats in radians. The
-// record is packed: read its doubles and floats by member or memcpy.
+// record is packed: many fields lie at odd addresses, so read and write
+// them by member (a copy) or memcpy, never through a pointer or reference
+// to the field's own type.
 //
 // Graph types (CHART_TYPE_*) and what each draws: host/chart/docs/types.md;
 // the record, its elements and the callbacks: host/chart/docs/chart.md.
@@ -316,18 +318,18 @@ typedef struct CHARTSERIES { // one series' elements
 
 // What the last ChartLayout computed (device coordinates of its DC).
 typedef struct CHARTLAYOUT {
+  double valueMin, valueMax, valueStep; // value scale as drawn
+  double xMin, xMax, xStep;             // x scale of an XY chart
+  uint32_t scale;                       // scale of the layout (numerator << 16 | denominator)
   int16_t chart[4];                     // the rectangle handed to the layout
   int16_t plot[4];                      // the plot area's front face
   int16_t legend[4];                    // legend box (all 0 without a legend)
-  int16_t depthX, depthY;               // offset of the back face of the 3-D looks
   int16_t pie[4];                       // bounding box of the pie (pie types)
-  double valueMin, valueMax, valueStep; // value scale as drawn
-  double xMin, xMax, xStep;             // x scale of an XY chart
+  int16_t depthX, depthY;               // offset of the back face of the 3-D looks
   uint16_t valueLog;                    // the value scale is logarithmic
   uint16_t points;                      // points laid out (the record's point count)
   uint16_t series;                      // series laid out (bounded to CHART_MAX_SERIES)
   uint16_t valid;                       // nonzero after a successful layout
-  uint32_t scale;                       // scale of the layout (numerator << 16 | denominator)
   uint16_t labelEvery;                  // every n-th category label is written
   uint16_t fontHeight;                  // line height of the axis labels
 } CHARTLAYOUT;
@@ -389,8 +391,9 @@ typedef struct CHARTREC {
   uint8_t private08CC[0x090B - 0x08CC];   // 0x08CC
   CHARTAXIS xAxis;                        // 0x090B: 0x0979 is xAxis.reserved110, style 10 at 0x097B
   char faceName[CHART_FACE_MAX];          // 0x09AD: face of the engine's default font
-  CHARTLAYOUT layout;                     // 0x09CD
-  uint8_t private_rest[CHART_FIXED_SIZE - 0x09CD - sizeof(CHARTLAYOUT)];
+  uint8_t private09CD[3];                 // 0x09CD
+  CHARTLAYOUT layout;                     // 0x09D0 (8-aligned, as its doubles like)
+  uint8_t private_rest[CHART_FIXED_SIZE - 0x09D0 - sizeof(CHARTLAYOUT)];
   // Beyond the fixed part: the per-series and per-point elements.
   CHARTSERIES series[CHART_MAX_SERIES];
   CHARTFILL pointFills[CHART_MAX_SERIES][CHART_MAX_POINT_STYLES];
@@ -469,6 +472,6 @@ static_assert(offsetof(CHARTREC, noteStyle) == 0x07EA && offsetof(CHARTREC, word
 static_assert(offsetof(CHARTREC, word08B6) == 0x08B6 && offsetof(CHARTREC, word08CA) == 0x08CA);
 static_assert(offsetof(CHARTREC, xAxis) + offsetof(CHARTAXIS, reserved110) == 0x0979);
 static_assert(offsetof(CHARTREC, xAxis) + offsetof(CHARTAXIS, labelStyle) == 0x097B);
-static_assert(offsetof(CHARTREC, series) == CHART_FIXED_SIZE);
+static_assert(offsetof(CHARTREC, series) == CHART_FIXED_SIZE && offsetof(CHARTREC, layout) % 8 == 0);
 static_assert(offsetof(CHARTREC, links) % 8 == 0);
 #endif

@@ -68,9 +68,10 @@ Scale axisScale(const CHARTAXIS &axis, double dataLo, double dataHi, bool includ
 bool valueRange(const Ctx &ctx, double &lo, double &hi);
 bool xRange(const Ctx &ctx, double &lo, double &hi);
 
-// Record helpers.
-RECT rectOf(const int16_t r[4]);
-void storeRect(int16_t r[4], const RECT &rc);
+// Record helpers: a rectangle of four 16-bit words (left, top, right,
+// bottom) in the packed record, read and written by copy.
+RECT rectOf(const void *box);
+void storeRect(void *box, const RECT &rc);
 // Colour of a fill's pattern and the brush for it (caller deletes).
 HBRUSH fillBrush(const CHARTFILL &fill);
 bool filled(const CHARTFILL &fill);
