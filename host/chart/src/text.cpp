@@ -6,8 +6,9 @@
 //
 // Bounds: every index handed to a callback is below the record's point
 // count and below the series drawn (at most CHART_MAX_SERIES); label texts
-// come back in a buffer of kLabelMax bytes whose last byte is forced to 0,
-// so an owner that fills it to the end still gives a bounded text.
+// come back in a buffer of kLabelMax bytes (numbers kNumberMax) whose last
+// byte is forced to 0, so an owner that fills it to the end still gives a
+// bounded text.
 #include "internal.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace cvchart {
 namespace {
 
 constexpr uint16_t kLabelMax = 80;
+constexpr uint16_t kNumberMax = 256;
 
 struct SessionFont {
   std::string face;
@@ -140,13 +142,14 @@ std::string Ctx::label(int16_t kind, int16_t index) const {
 }
 
 std::string Ctx::number(double v, uint16_t format) const {
-  char buf[kLabelMax] = {};
+  char buf[kNumberMax] = {}; // the owner's formatter is told no size: room for any format
+
   auto toStr = chart->links.callbacks.realToStr;
   if (!toStr || !toStr(chart->links.owner, v, buf, 0, format)) {
     if (std::fabs(v) < 1e-12) v = 0;
     std::snprintf(buf, sizeof buf, "%g", v);
   }
-  buf[kLabelMax - 1] = 0;
+  buf[kNumberMax - 1] = 0;
   return buf;
 }
 
