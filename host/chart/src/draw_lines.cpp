@@ -59,12 +59,11 @@ void rowOffset(const Ctx &ctx, uint16_t s, uint16_t n, int &ox, int &oy, int &rx
   ry = L.depthY / n;
 }
 
-// A filled polygon, outlined in `edge` (CLR_INVALID: not outlined, so
-// areas stacked on each other meet without an outline between them).
+// A polygon of one colour outlined in another (ribbons, top edges).
 void polygon(HDC dc, const std::vector<POINT> &pts, COLORREF fill, COLORREF edge) {
   if (pts.size() < 3) return;
   HBRUSH b = CreateSolidBrush(fill);
-  HPEN p = CreatePen(edge == CLR_INVALID ? PS_NULL : PS_SOLID, 1, edge == CLR_INVALID ? 0 : edge);
+  HPEN p = CreatePen(PS_SOLID, 1, edge);
   HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, p);
   Polygon(dc, pts.data(), static_cast<int>(pts.size()));
   SelectObject(dc, op);
@@ -144,7 +143,15 @@ void drawAreaSeries(const Ctx &ctx, const Frame &f, uint16_t s, std::vector<doub
   if (f.points == 1) poly.push_back(pt(xs(0, true), yAt(f, lower[0]), ox, oy));
   for (int p = last; p >= 0; --p)
     poly.push_back(pt(xs(static_cast<uint16_t>(p), false), yAt(f, lower[p]), ox, oy));
-  polygon(ctx.dc, poly, color, CLR_INVALID);
+  fillShape(ctx.dc, poly.data(), static_cast<int>(poly.size()), fill);
+  if (!filled(fill)) { // an area without a fill shows its outline
+    HPEN pen = CreatePen(PS_SOLID, 1, darker(color, 50));
+    HGDIOBJ op = SelectObject(ctx.dc, pen), ob = SelectObject(ctx.dc, GetStockObject(NULL_BRUSH));
+    Polygon(ctx.dc, poly.data(), static_cast<int>(poly.size()));
+    SelectObject(ctx.dc, ob);
+    SelectObject(ctx.dc, op);
+    DeleteObject(pen);
+  }
   if (ctx.type.stacked) lower = upper;
 }
 

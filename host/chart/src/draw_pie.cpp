@@ -45,20 +45,10 @@ std::vector<POINT> arc(const Pie &pie, const Slice &s, double from, double to, i
 }
 
 void fillPoly(HDC dc, const std::vector<POINT> &pts, const CHARTFILL &fill, COLORREF color) {
-  if (pts.size() < 3) return;
   CHARTFILL f = fill;
   f.color = color;
-  if (f.pattern == CHART_PAT_NONE) f.pattern = CHART_PAT_SOLID;
-  if (f.pattern >= CHART_PAT_HATCH_FIRST) { // hatches over the back colour
-    CHARTFILL back{CHART_PAT_SOLID, f.backColor, f.backColor};
-    fillPoly(dc, pts, back, f.backColor & 0xFFFFFF);
-  }
-  HBRUSH b = fillBrush(f);
-  HGDIOBJ ob = SelectObject(dc, b), op = SelectObject(dc, GetStockObject(NULL_PEN));
-  Polygon(dc, pts.data(), static_cast<int>(pts.size()));
-  SelectObject(dc, op);
-  SelectObject(dc, ob);
-  DeleteObject(b);
+  if (f.pattern == CHART_PAT_NONE) f.pattern = CHART_PAT_SOLID; // a slice is always filled
+  fillShape(dc, pts.data(), static_cast<int>(pts.size()), f);
 }
 
 void drawTop(const Ctx &ctx, const Pie &pie, const Slice &s) {

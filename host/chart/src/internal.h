@@ -75,6 +75,10 @@ void storeRect(void *box, const RECT &rc);
 // Colour of a fill's pattern and the brush for it (caller deletes).
 HBRUSH fillBrush(const CHARTFILL &fill);
 bool filled(const CHARTFILL &fill);
+// A rectangle or polygon in a fill: nothing for CHART_PAT_NONE (or no
+// colour), hatches and textures over the back colour.
+void fillBox(HDC dc, const RECT &r, const CHARTFILL &fill);
+void fillShape(HDC dc, const POINT *pts, int n, const CHARTFILL &fill);
 COLORREF darker(COLORREF c, int percent);
 // The fill of series s at point p: the point's own fill when it has one.
 const CHARTFILL &pointFill(const CHARTREC &c, uint16_t s, uint16_t p);

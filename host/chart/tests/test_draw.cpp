@@ -326,6 +326,42 @@ TEST(ChartPie, AnExplodedSliceMovesOutAlongItsMiddle) {
   EXPECT_NE(pic.at(int(cx - r - 3), int(cy)), colors[1]);
 }
 
+// What a bar's and an area's fill pattern gives inside them: the colour
+// alone, hatches of it over the back colour, or no fill (the frame only).
+TEST(ChartFills, PatternsFillAsTheyName) {
+  struct Case {
+    uint16_t pattern;
+    bool color, back;
+  } cases[] = {{CHART_PAT_SOLID, true, false},
+               {CHART_PAT_HATCH_FIRST + HS_CROSS, true, true},
+               {CHART_PAT_TEXTURE_FIRST + 3, true, true},
+               {CHART_PAT_NONE, false, false}};
+  const COLORREF color = RGB(200, 0, 0), back = RGB(0, 0, 160);
+  for (uint16_t type : {CHART_TYPE_BAR, CHART_TYPE_AREA})
+    for (const Case &k : cases) {
+      SCOPED_TRACE(testing::Message() << type << "/" << k.pattern);
+      FakeOwner o(type);
+      o.setValues({{80}, {80}});
+      o.fixedScale(o.chart->yAxis, 0, 100, 25);
+      o.chart->series[0].fill = {k.pattern, color, back};
+      Picture pic;
+      ASSERT_TRUE(charttest::render(o, 400, 300, pic));
+      RECT plot = plotOf(*o.chart);
+      // A square well inside the first bar and the area.
+      int x0 = int(plot.left + (plot.right - plot.left) * 0.3),
+          y0 = int(plot.bottom - 0.5 * (plot.bottom - plot.top));
+      int seenColor = 0, seenBack = 0;
+      for (int y = y0; y < y0 + 10; ++y)
+        for (int x = x0; x < x0 + 10; ++x) {
+          seenColor += pic.at(x, y) == color;
+          seenBack += pic.at(x, y) == back;
+        }
+      EXPECT_EQ(seenColor > 0, k.color);
+      EXPECT_EQ(seenBack > 0, k.back);
+      if (!k.back && k.color) { EXPECT_EQ(seenColor, 100); }
+    }
+}
+
 // Every graph type draws with many series and points, and the engine never
 // asks for an index beyond what the record says.
 TEST(ChartTypes, EveryTypeAsksOnlyForIndexesInRange) {
