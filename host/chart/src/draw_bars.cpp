@@ -25,7 +25,9 @@ struct Bar {
 
 int pix(double v) { return static_cast<int>(std::lround(v)); }
 
-double clampTo(const Scale &s, double v) { return std::min(std::max(v, s.min), s.max); }
+double clampTo(const Scale &s, double v) {
+  return std::isnan(v) ? s.min : std::min(std::max(v, s.min), s.max);
+}
 
 void drawFace(HDC dc, const POINT *pts, int n, COLORREF fill, COLORREF edge) {
   HBRUSH b = CreateSolidBrush(fill);

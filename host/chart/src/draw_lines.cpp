@@ -38,7 +38,7 @@ Frame frameOf(const Ctx &ctx) {
 double xAt(const Frame &f, uint16_t p) { return f.plot.left + (p + 0.5) * f.slot; }
 
 double yAt(const Frame &f, double v) {
-  v = std::min(std::max(v, f.s.min), f.s.max);
+  v = std::isnan(v) ? f.s.min : std::min(std::max(v, f.s.min), f.s.max);
   return f.s.at(v, f.plot.bottom, f.plot.top);
 }
 

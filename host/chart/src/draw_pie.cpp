@@ -109,7 +109,8 @@ void drawPie(const Ctx &ctx) {
   RECT box = rectOf(L.pie);
   Pie pie{(box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, (box.right - box.left) / 2.0,
           (box.bottom - box.top) / 2.0, ctx.type.depth ? L.depthY : 0};
-  double total = 0;
+  // Shares are taken in long double: a sum of huge values stays finite.
+  long double total = 0;
   std::vector<double> v(ctx.points());
   for (uint16_t p = 0; p < ctx.points(); ++p) {
     if (!ctx.value(p, 0, v[p]) || v[p] < 0) v[p] = 0;
@@ -120,7 +121,7 @@ void drawPie(const Ctx &ctx) {
   double at = 90;
   for (uint16_t p = 0; p < ctx.points(); ++p) {
     if (v[p] <= 0) continue;
-    Slice s{p, at, at - 360 * v[p] / total, 0, 0};
+    Slice s{p, at, at - static_cast<double>(360.0L * v[p] / total), 0, 0};
     at = s.to;
     double out = ChartGetExplode(&c.series[0].explode, p) / double(CHART_EXPLODE_DIVISOR);
     double mid = (s.from + s.to) / 2 * kPi / 180;
@@ -135,7 +136,7 @@ void drawPie(const Ctx &ctx) {
     }
   for (const Slice &s : slices) drawTop(ctx, pie, s);
   for (const Slice &s : slices) {
-    if (ctx.type.percent) drawShare(ctx, pie, s, v[s.point] / total);
+    if (ctx.type.percent) drawShare(ctx, pie, s, static_cast<double>(v[s.point] / total));
     if (c.valueLabelsShown) drawValueLabel(ctx, pie, s);
   }
 }

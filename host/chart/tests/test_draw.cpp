@@ -383,6 +383,27 @@ TEST(ChartTypes, EveryTypeAsksOnlyForIndexesInRange) {
   }
 }
 
+// Values at the ends of the double range (and sums beyond it) still lay
+// out on finite scales and draw every type.
+TEST(ChartTypes, HugeValuesStayOnFiniteScales) {
+  const double big = 1.7976931348623157e308;
+  for (uint16_t type : {1, 3, 5, 9, 14, 19, 20, 22}) {
+    SCOPED_TRACE(type);
+    FakeOwner o(type);
+    o.setValues({{big, big}, {-big, 5}, {1e-300, big}});
+    o.x = {-big, 0, big};
+    Picture pic;
+    ASSERT_TRUE(charttest::render(o, 400, 300, pic));
+    const CHARTLAYOUT &L = o.chart->layout;
+    EXPECT_TRUE(std::isfinite(L.valueMin) && std::isfinite(L.valueMax) && std::isfinite(L.valueStep));
+    EXPECT_LT(L.valueMin, L.valueMax);
+    EXPECT_GT(L.valueStep, 0);
+    if (type == CHART_TYPE_XY) {
+      EXPECT_TRUE(std::isfinite(L.xMax - L.xMin));
+    }
+  }
+}
+
 TEST(ChartTypes, TypesNotDrawnAndEmptyRectanglesAreRefused) {
   for (uint16_t type : {0, 2, 4, 18, 25, 27, 61, 62, 0xFFFF}) {
     FakeOwner o(type);
