@@ -133,6 +133,43 @@ TEST(ChartLayout, AFixedScaleWithAStepTooSmallGetsACoarserOne) {
   EXPECT_GT(o.chart->layout.valueStep, 0);
 }
 
+int countColor(const Picture &p, const RECT &r, COLORREF c) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += p.at(x, y) == c;
+  return n;
+}
+
+// The switches of the axis elements: grid lines, tick labels, the axis.
+TEST(ChartLayout, AxisSwitchesShowAndHideTheirParts) {
+  const COLORREF grid = RGB(192, 192, 192);
+  FakeOwner on(CHART_TYPE_BAR), off(CHART_TYPE_BAR);
+  for (FakeOwner *o : {&on, &off}) {
+    o->setValues({{10}, {20}});
+    o->chart->legend.shown = 0;
+  }
+  off.chart->yAxis.grid = 0;
+  off.chart->yAxis.labelsShown = 0;
+  off.chart->yAxis.shown = 0;
+  off.chart->xAxis.labelsShown = 0;
+  Picture a, b;
+  ASSERT_TRUE(charttest::render(on, 400, 300, a));
+  ASSERT_TRUE(charttest::render(off, 400, 300, b));
+  RECT pa = rectOf(on.chart->layout.plot), pb = rectOf(off.chart->layout.plot);
+  EXPECT_GT(countColor(a, pa, grid), 50);
+  EXPECT_EQ(countColor(b, pb, grid), 0);
+  EXPECT_LT(pb.left, pa.left); // no tick labels: the plot starts further left
+  EXPECT_EQ(a.at(pa.left, (pa.top + pa.bottom) / 2), RGB(0, 0, 0));
+  EXPECT_NE(b.at(pb.left, (pb.top + pb.bottom) / 2 - 3), RGB(0, 0, 0)); // no value axis line
+  auto categories = [](const FakeOwner &o) {
+    int n = 0;
+    for (auto &k : o.labelsAsked) n += k.first == CHART_LABEL_CATEGORY;
+    return n;
+  };
+  EXPECT_GT(categories(on), 0);
+  EXPECT_GT(categories(on), categories(off)); // measured for the layout, but not drawn
+}
+
 TEST(ChartLayout, TheHighlightIsThePlot) {
   FakeOwner o(CHART_TYPE_BAR);
   o.setValues({{1}});
