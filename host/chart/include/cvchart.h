@@ -309,11 +309,12 @@ typedef struct CHARTEXPLODELIST {          // 84 bytes
   uint16_t valueLabelMode;                 // 82: kept for the owner
 } CHARTEXPLODELIST;
 
-typedef struct CHARTSERIES { // one series' elements
-  CHARTLINE line;
-  CHARTFILL fill;
-  CHARTMARKER marker;
-  CHARTEXPLODELIST explode;
+typedef struct CHARTSERIES { // one series' elements, 112 bytes (8-aligned in the record)
+  CHARTLINE line;            // 0
+  CHARTFILL fill;            // 8
+  CHARTMARKER marker;        // 18
+  CHARTEXPLODELIST explode;  // 22
+  uint8_t reserved106[6];    // 106
 } CHARTSERIES;
 
 // What the last ChartLayout computed (device coordinates of its DC).
@@ -388,19 +389,20 @@ typedef struct CHARTREC {
   uint16_t word08B6;                      // 0x08B6: 0 from the owner
   uint8_t private08B8[0x08CA - 0x08B8];   // 0x08B8
   uint16_t word08CA;                      // 0x08CA: 0 from the owner
-  uint8_t private08CC[0x090B - 0x08CC];   // 0x08CC
-  CHARTAXIS xAxis;                        // 0x090B: 0x0979 is xAxis.reserved110, style 10 at 0x097B
+  uint8_t private08CC[0x0979 - 0x08CC];   // 0x08CC
+  uint16_t word0979;                      // 0x0979: 0 from the owner
+  CHARTSTYLE axisLabelStyle;              // 0x097B: text style 10, the tick labels' common style
+  uint8_t private09A3[0x09AD - 0x09A3];   // 0x09A3
   char faceName[CHART_FACE_MAX];          // 0x09AD: face of the engine's default font
   uint8_t private09CD[3];                 // 0x09CD
   CHARTLAYOUT layout;                     // 0x09D0 (8-aligned, as its doubles like)
-  uint8_t private_rest[CHART_FIXED_SIZE - 0x09D0 - sizeof(CHARTLAYOUT)];
+  uint8_t private0A34[4];                 // 0x0A34
+  CHARTAXIS xAxis;                        // 0x0A38
+  uint8_t private_rest[CHART_FIXED_SIZE - 0x0A38 - sizeof(CHARTAXIS)];
+  uint8_t alignSeries[7]; // 4721: the per-series elements start 8-aligned
   // Beyond the fixed part: the per-series and per-point elements.
   CHARTSERIES series[CHART_MAX_SERIES];
   CHARTFILL pointFills[CHART_MAX_SERIES][CHART_MAX_POINT_STYLES];
-  uint8_t alignLinks[(8 - (CHART_FIXED_SIZE + CHART_MAX_SERIES * sizeof(CHARTSERIES) +
-                           CHART_MAX_SERIES * CHART_MAX_POINT_STYLES * sizeof(CHARTFILL)) %
-                              8) %
-                     8];
   CHARTLINKS links; // native pointers, 8-byte aligned in an aligned allocation
 } CHARTREC;
 
@@ -470,8 +472,9 @@ static_assert(offsetof(CHARTREC, ownerSlot) == 0x0782 && offsetof(CHARTREC, word
 static_assert(offsetof(CHARTREC, word0788) == 0x0788 && offsetof(CHARTREC, long07CC) == 0x07CC);
 static_assert(offsetof(CHARTREC, noteStyle) == 0x07EA && offsetof(CHARTREC, word0836) == 0x0836);
 static_assert(offsetof(CHARTREC, word08B6) == 0x08B6 && offsetof(CHARTREC, word08CA) == 0x08CA);
-static_assert(offsetof(CHARTREC, xAxis) + offsetof(CHARTAXIS, reserved110) == 0x0979);
-static_assert(offsetof(CHARTREC, xAxis) + offsetof(CHARTAXIS, labelStyle) == 0x097B);
-static_assert(offsetof(CHARTREC, series) == CHART_FIXED_SIZE && offsetof(CHARTREC, layout) % 8 == 0);
+static_assert(offsetof(CHARTREC, word0979) == 0x0979 && offsetof(CHARTREC, axisLabelStyle) == 0x097B);
+static_assert(offsetof(CHARTREC, layout) % 8 == 0 && offsetof(CHARTREC, xAxis) % 8 == 0);
+static_assert(offsetof(CHARTREC, series) == CHART_FIXED_SIZE + 7 && offsetof(CHARTREC, series) % 8 == 0);
+static_assert(sizeof(CHARTSERIES) == 112);
 static_assert(offsetof(CHARTREC, links) % 8 == 0);
 #endif

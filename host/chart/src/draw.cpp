@@ -52,7 +52,7 @@ template <class F> void eachTick(const Scale &s, F f) {
 void drawScaleAxis(const Ctx &ctx, const CHARTAXIS &axis, const Scale &s, bool horizontal) {
   const CHARTLAYOUT &L = ctx.chart->layout;
   RECT plot = rectOf(L.plot);
-  HFONT font = styleFont(ctx, axis.labelStyle, &ctx.chart->xAxis.labelStyle, 8, false);
+  HFONT font = tickFont(ctx, axis);
   int tick = ctx.px(kTick);
   eachTick(s, [&](double v) {
     int at = static_cast<int>(
@@ -94,7 +94,7 @@ void drawCategoryAxis(const Ctx &ctx, bool vertical) {
   const CHARTREC &c = *ctx.chart;
   const CHARTLAYOUT &L = c.layout;
   RECT plot = rectOf(L.plot);
-  HFONT font = styleFont(ctx, c.xAxis.labelStyle, nullptr, 8, false);
+  HFONT font = tickFont(ctx, c.xAxis);
   int n = std::max<int>(1, ctx.points()), tick = ctx.px(kTick);
   double span = vertical ? plot.bottom - plot.top : plot.right - plot.left;
   Pens p(ctx.dc, RGB(0, 0, 0));

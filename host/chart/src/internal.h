@@ -49,6 +49,9 @@ Ctx makeCtx(HDC dc, CHARTREC *chart, uint32_t scale, FGGETFONTPROC getFont, FGGE
 HFONT styleFont(const Ctx &ctx, const CHARTSTYLE &style, const CHARTSTYLE *fallback, int pointSize,
                 bool bold);
 void forgetSessionFonts();
+// The font of an axis' tick labels: its own style's, else (the y axis) the
+// x axis', else the common tick label style's.
+HFONT tickFont(const Ctx &ctx, const CHARTAXIS &axis);
 
 // Text helpers on the context's DC (1252 text).
 SIZE textSize(const Ctx &ctx, HFONT font, const std::string &text);

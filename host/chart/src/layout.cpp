@@ -124,8 +124,7 @@ bool layPlot(const Ctx &ctx, RECT area) {
   CHARTREC &c = *ctx.chart;
   CHARTLAYOUT &L = c.layout;
   int m = ctx.px(kMargin);
-  HFONT xf = styleFont(ctx, c.xAxis.labelStyle, nullptr, kLabelPoints, false);
-  HFONT yf = styleFont(ctx, c.yAxis.labelStyle, &c.xAxis.labelStyle, kLabelPoints, false);
+  HFONT xf = tickFont(ctx, c.xAxis), yf = tickFont(ctx, c.yAxis);
   int lineH = textSize(ctx, xf, "").cy;
   L.fontHeight = static_cast<uint16_t>(lineH);
   layTitle(ctx, c.yTitle, area, kLabelPoints, true);

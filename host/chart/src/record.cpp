@@ -191,6 +191,7 @@ CVCHARTAPI void ChartInit(CHARTREC *chart, uint16_t mode, const char *face) {
                        &chart->spareText[1]})
     initText(*t);
   initStyle(chart->noteStyle);
+  initStyle(chart->axisLabelStyle);
   for (unsigned s = 0; s < CHART_MAX_SERIES; ++s) {
     CHARTSERIES &e = chart->series[s];
     e.line = {PS_SOLID, 1, paletteColor(s)};

@@ -61,6 +61,13 @@ HFONT styleFont(const Ctx &ctx, const CHARTSTYLE &style, const CHARTSTYLE *fallb
   return engineFont(ctx, pointSize, bold);
 }
 
+HFONT tickFont(const Ctx &ctx, const CHARTAXIS &axis) {
+  const CHARTREC &c = *ctx.chart;
+  const CHARTSTYLE *fallback = &c.axisLabelStyle;
+  if (&axis != &c.xAxis && c.xAxis.labelStyle.fontId) fallback = &c.xAxis.labelStyle;
+  return styleFont(ctx, axis.labelStyle, fallback, 8, false);
+}
+
 SIZE textSize(const Ctx &ctx, HFONT font, const std::string &text) {
   SIZE sz{0, 0};
   HGDIOBJ old = SelectObject(ctx.dc, font);

@@ -398,9 +398,7 @@ TEST(ChartTypes, HugeValuesStayOnFiniteScales) {
     EXPECT_TRUE(std::isfinite(L.valueMin) && std::isfinite(L.valueMax) && std::isfinite(L.valueStep));
     EXPECT_LT(L.valueMin, L.valueMax);
     EXPECT_GT(L.valueStep, 0);
-    if (type == CHART_TYPE_XY) {
-      EXPECT_TRUE(std::isfinite(L.xMax - L.xMin));
-    }
+    if (type == CHART_TYPE_XY) { EXPECT_TRUE(std::isfinite(L.xMax - L.xMin)); }
   }
 }
 

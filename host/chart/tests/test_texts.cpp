@@ -87,7 +87,8 @@ TEST(ChartTexts, HiddenTitleBoxLaysNoTitle) {
 }
 
 // Font ids of the styles go to FGGETFONT; the y axis' labels without an
-// id of their own take the x axis' font; no id 0 is ever asked for.
+// id of their own take the x axis' font, and both take the common tick
+// label style's without one; no id 0 is ever asked for.
 TEST(ChartTexts, StyleFontsComeFromTheOwner) {
   FakeOwner o(CHART_TYPE_BAR);
   o.setValues({{1, 2}, {3, 4}});
@@ -96,10 +97,16 @@ TEST(ChartTexts, StyleFontsComeFromTheOwner) {
   o.chart->legend.style.fontId = 11;
   o.chart->xAxis.labelStyle.fontId = 12;
   o.chart->yAxis.labelStyle.fontId = 0;
+  o.chart->axisLabelStyle.fontId = 13; // not asked while the x axis has its own
   Picture pic;
   ASSERT_TRUE(charttest::render(o, 480, 320, pic, nullptr, o.fontCallback()));
   std::set<uint16_t> ids(o.fontsAsked.begin(), o.fontsAsked.end());
   EXPECT_EQ(ids, (std::set<uint16_t>{11, 12, 14}));
+  o.fontsAsked.clear();
+  o.chart->xAxis.labelStyle.fontId = 0;
+  ASSERT_TRUE(charttest::render(o, 480, 320, pic, nullptr, o.fontCallback()));
+  ids = std::set<uint16_t>(o.fontsAsked.begin(), o.fontsAsked.end());
+  EXPECT_EQ(ids, (std::set<uint16_t>{11, 13, 14}));
   // The title is laid out in the owner's 14-pixel font: its box is that high.
   EXPECT_NEAR(o.chart->title.box[3] - o.chart->title.box[1], 14, 3);
 }
