@@ -9,6 +9,7 @@
 #include <cvtest/files.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -170,14 +171,25 @@ TEST(ChartLayout, AxisSwitchesShowAndHideTheirParts) {
   EXPECT_GT(categories(on), categories(off)); // measured for the layout, but not drawn
 }
 
-TEST(ChartLayout, TheHighlightIsThePlot) {
-  FakeOwner o(CHART_TYPE_BAR);
+// The highlight marks the title, else the legend, else the plot.
+TEST(ChartLayout, TheHighlightMarksTitleLegendOrPlot) {
+  for (int k = 0; k < 3; ++k) {
+    FakeOwner o(CHART_TYPE_BAR);
+    o.setValues({{1}});
+    if (k == 0) std::strcpy(o.chart->title.text, "Umsatz");
+    o.chart->legend.shown = k < 2;
+    Picture pic;
+    ASSERT_TRUE(charttest::render(o, 400, 300, pic));
+    const int16_t *want = k == 0   ? o.chart->title.box
+                          : k == 1 ? o.chart->layout.legend
+                                   : o.chart->layout.plot;
+    EXPECT_NE(o.chart->highlightOn, 0) << k;
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(o.chart->highlight[i], want[i]) << k;
+    EXPECT_LT(o.chart->highlight[0], o.chart->highlight[2]) << k;
+  }
+  FakeOwner o(2); // a type not drawn: no highlight either
   o.setValues({{1}});
   Picture pic;
-  ASSERT_TRUE(charttest::render(o, 400, 300, pic));
-  EXPECT_NE(o.chart->highlightOn, 0);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(o.chart->highlight[i], o.chart->layout.plot[i]);
-  o.chart->graphType = 2; // a type not drawn: no highlight either
   EXPECT_FALSE(charttest::render(o, 400, 300, pic));
   EXPECT_EQ(o.chart->highlightOn, 0);
 }
