@@ -29,8 +29,8 @@
 //
 // Graph types (CHART_TYPE_*) and what each draws: host/chart/docs/types.md;
 // the record, its elements and the callbacks: host/chart/docs/chart.md.
-// Bounds: at most CHART_MAX_SERIES series are drawn
-// (further series are left out), point indexes handed to the callbacks
+// Bounds: at most CHART_MAX_SERIES series and CHART_MAX_POINTS points are
+// drawn (further ones are left out), point indexes handed to the callbacks
 // stay below the record's point count, series indexes below its series
 // count, label texts are copied within CHART_TEXT_MAX bytes.
 #pragma once
@@ -61,6 +61,8 @@ enum : uint16_t {
   CHART_STYLE_COUNT = 10,        // text styles at fixed offsets
   CHART_WALLS = 3,               // back wall, side wall, floor of the 3-D looks
   CHART_FACE_MAX = 32,           // bytes of the default face name, with the zero
+  CHART_MAX_POINTS = 8192,       // points drawn (further points are left out)
+  CHART_MAX_LINE_WIDTH = 16,     // pixels of a series line at 96 ppi and scale 1
 };
 
 // Result codes of the engine's own calls (the high byte names the engine).
@@ -328,7 +330,7 @@ typedef struct CHARTLAYOUT {
   int16_t pie[4];                       // bounding box of the pie (pie types)
   int16_t depthX, depthY;               // offset of the back face of the 3-D looks
   uint16_t valueLog;                    // the value scale is logarithmic
-  uint16_t points;                      // points laid out (the record's point count)
+  uint16_t points;                      // points laid out (bounded to CHART_MAX_POINTS)
   uint16_t series;                      // series laid out (bounded to CHART_MAX_SERIES)
   uint16_t valid;                       // nonzero after a successful layout
   uint16_t labelEvery;                  // every n-th category label is written

@@ -99,7 +99,8 @@ void drawLineSeries(const Ctx &ctx, const Frame &f, uint16_t s) {
         polygon(ctx.dc,
                 {pts[p], pts[p + 1], {pts[p + 1].x + rx, pts[p + 1].y + ry}, {pts[p].x + rx, pts[p].y + ry}},
                 darker(color, 25), darker(color, 50));
-  HPEN pen = CreatePen(e.line.style, std::max(1, ctx.px(e.line.width)), color);
+  int width = std::min<int>(std::max<int>(1, e.line.width), CHART_MAX_LINE_WIDTH);
+  HPEN pen = CreatePen(e.line.style <= PS_NULL ? e.line.style : PS_SOLID, ctx.px(width), color);
   HGDIOBJ op = SelectObject(ctx.dc, pen);
   for (uint16_t p = 0; p + 1 < f.points; ++p)
     if (has[p] && has[p + 1]) {

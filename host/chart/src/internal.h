@@ -33,7 +33,9 @@ struct Ctx {
 
   int px(int v) const { return v * num / den; } // a size at scale 1 to device pixels
   uint16_t series() const;                      // series drawn (bounded)
-  uint16_t points() const { return chart->pointCount; }
+  uint16_t points() const {
+    return chart->pointCount < CHART_MAX_POINTS ? chart->pointCount : uint16_t{CHART_MAX_POINTS};
+  }
   // The value of (point, series); false for a blank or a missing callback.
   bool value(uint16_t point, uint16_t series, double &out) const;
   bool xValue(uint16_t point, double &out) const;

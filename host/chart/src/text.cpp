@@ -117,7 +117,7 @@ uint16_t Ctx::series() const {
 bool Ctx::value(uint16_t point, uint16_t s, double &out) const {
   out = 0;
   auto get = chart->links.callbacks.getGraphData;
-  if (!get || point >= chart->pointCount || s >= series()) return false;
+  if (!get || point >= points() || s >= series()) return false;
   double v = 0;
   if (!get(chart->links.owner, point, s, &v) || !std::isfinite(v)) return false;
   out = v;
@@ -127,7 +127,7 @@ bool Ctx::value(uint16_t point, uint16_t s, double &out) const {
 bool Ctx::xValue(uint16_t point, double &out) const {
   out = 0;
   auto get = chart->links.callbacks.getGraphDataX;
-  if (!get || point >= chart->pointCount) return false;
+  if (!get || point >= points()) return false;
   double v = 0;
   if (!get(chart->links.owner, point, 0, &v) || !std::isfinite(v)) return false;
   out = v;
@@ -137,10 +137,9 @@ bool Ctx::xValue(uint16_t point, double &out) const {
 std::string Ctx::label(int16_t kind, int16_t index) const {
   auto get = chart->links.callbacks.getGraphLabel;
   if (!get || index < 0) return {};
-  if (kind == CHART_LABEL_CATEGORY && static_cast<uint16_t>(index) >= chart->pointCount) return {};
+  if (kind == CHART_LABEL_CATEGORY && static_cast<uint16_t>(index) >= points()) return {};
   if (kind == CHART_LABEL_LEGEND && static_cast<uint16_t>(index) >= series()) return {};
-  if (kind >= 0 &&
-      (static_cast<uint16_t>(kind) >= chart->pointCount || static_cast<uint16_t>(index) >= series()))
+  if (kind >= 0 && (static_cast<uint16_t>(kind) >= points() || static_cast<uint16_t>(index) >= series()))
     return {};
   char buf[kLabelMax] = {};
   if (!get(chart->links.owner, kind, index, buf, kLabelMax - 1, nullptr)) buf[0] = 0;

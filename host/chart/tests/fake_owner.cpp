@@ -54,6 +54,10 @@ int16_t getLabel(void *graph, int16_t kind, int16_t index, char *out, uint16_t l
     std::memset(out, 'A', limit);
     return 1;
   }
+  if (o->quietLabels && kind != CHART_LABEL_LEGEND) {
+    if (limit) out[0] = 0;
+    return 0;
+  }
   std::string s;
   if (kind == CHART_LABEL_CATEGORY) {
     if (index < 0 || index >= o->chart->pointCount)

@@ -30,6 +30,7 @@ struct FakeOwner {
   std::vector<uint16_t> fontsAsked;
   std::vector<std::string> expanded;
   bool fillLabels = false;  // labels fill the whole buffer, without a zero
+  bool quietLabels = false; // value and category labels are empty (asked all the same)
   std::vector<HFONT> fonts; // fonts handed out (deleted with the owner)
 
   // Installs FGGETFONT: font id n gets a font n pixels high.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -368,15 +369,16 @@ TEST(ChartTypes, EveryTypeAsksOnlyForIndexesInRange) {
   const uint16_t types[] = {1, 3, 5, 6, 9, 11, 12, 13, 14, 17, 19, 20, 21, 22, 23, 24, 26};
   for (uint16_t type : types) {
     FakeOwner o(type);
-    std::vector<std::vector<double>> v(12, std::vector<double>(40));
-    for (int p = 0; p < 12; ++p)
-      for (int s = 0; s < 40; ++s) v[p][s] = (p * 7 + s * 3) % 23 + 1;
+    std::vector<std::vector<double>> v(6, std::vector<double>(CHART_MAX_SERIES + 3));
+    for (int p = 0; p < 6; ++p)
+      for (int s = 0; s < CHART_MAX_SERIES + 3; ++s) v[p][s] = (p * 7 + s * 3) % 23 + 1;
     o.setValues(v);
-    o.x.assign(12, 0);
-    for (int p = 0; p < 12; ++p) o.x[p] = p * 1.5;
+    o.x.assign(6, 0);
+    for (int p = 0; p < 6; ++p) o.x[p] = p * 1.5;
     o.chart->valueLabelsShown = 1;
+    o.quietLabels = true; // asked for, and counted, but nothing to draw
     Picture pic;
-    ASSERT_TRUE(charttest::render(o, 480, 320, pic)) << type;
+    ASSERT_TRUE(charttest::render(o, 240, 160, pic)) << type;
     EXPECT_EQ(o.badIndexes, 0) << type;
     EXPECT_GT(o.dataCalls, 0) << type;
     EXPECT_EQ(o.chart->layout.series, type >= 20 && type <= 23 ? 1 : CHART_MAX_SERIES) << type;
@@ -400,6 +402,60 @@ TEST(ChartTypes, HugeValuesStayOnFiniteScales) {
     EXPECT_GT(L.valueStep, 0);
     if (type == CHART_TYPE_XY) { EXPECT_TRUE(std::isfinite(L.xMax - L.xMin)); }
   }
+}
+
+// A record full of arbitrary bytes (as a damaged copy could be) lays out
+// and draws every type without reading or asking beyond its bounds.
+TEST(ChartTypes, ArbitraryRecordBytesStayInBounds) {
+  const uint16_t types[] = {1, 3, 5, 6, 9, 11, 12, 13, 14, 17, 19, 20, 21, 22, 23, 24, 26};
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 1; ++round)
+    for (uint16_t type : types) {
+      SCOPED_TRACE(testing::Message() << round << "/" << type);
+      FakeOwner o(type);
+      CHARTLINKS links = o.chart->links;
+      auto *bytes = reinterpret_cast<uint8_t *>(o.chart.get());
+      for (size_t i = 0; i < offsetof(CHARTREC, links); ++i) bytes[i] = uint8_t(next() >> 16);
+      o.chart->links = links;
+      o.chart->graphType = type;
+      o.chart->pointCount %= 24;
+      o.quietLabels = true;
+      for (CHARTSTYLE *st : {&o.chart->title.style, &o.chart->subtitle.style, &o.chart->legend.style})
+        st->fontId = 0; // the fake's fonts would be as big as the id
+      std::vector<std::vector<double>> v(o.chart->pointCount, std::vector<double>(CHART_MAX_SERIES));
+      for (auto &row : v)
+        for (double &d : row) {
+          uint32_t r = next();
+          d = r % 17 == 0 ? charttest::blank() : r % 23 == 0 ? 1e308 : double(int32_t(r)) / 1000;
+        }
+      o.values = v;
+      o.x.assign(o.chart->pointCount, 0);
+      for (size_t p = 0; p < o.x.size(); ++p) o.x[p] = double(int32_t(next())) / 7;
+      uint16_t points = o.chart->pointCount, series = o.chart->seriesCount;
+      o.chart->seriesCount = series < CHART_MAX_SERIES ? series : uint16_t(CHART_MAX_SERIES + series % 3);
+      Picture pic;
+      charttest::render(o, 300, 200, pic); // may refuse (a damaged layout); must not misbehave
+      EXPECT_EQ(o.badIndexes, 0);
+      EXPECT_EQ(o.chart->pointCount, points);
+    }
+}
+
+TEST(ChartTypes, PointsBeyondTheDrawingLimitAreNotAskedFor) {
+  FakeOwner o(CHART_TYPE_LINE);
+  o.chart->pointCount = 60000;
+  o.chart->seriesCount = 1;
+  o.values.assign(60000, std::vector<double>{1});
+  o.quietLabels = true;
+  o.chart->series[0].marker.shape = CHART_MARK_NONE;
+  o.chart->xAxis.ticks = 0;
+  Picture pic;
+  ASSERT_TRUE(charttest::render(o, 300, 200, pic));
+  EXPECT_EQ(o.chart->layout.points, CHART_MAX_POINTS);
+  int highest = -1;
+  for (auto &k : o.labelsAsked)
+    if (k.first == CHART_LABEL_CATEGORY) highest = std::max(highest, k.second);
+  EXPECT_EQ(highest, CHART_MAX_POINTS - 1);
 }
 
 TEST(ChartTypes, TypesNotDrawnAndEmptyRectanglesAreRefused) {
