@@ -23,16 +23,17 @@
 // pointers (work block, back pointer, callbacks) lie at the end, in
 // `links`. Values in the record: 16-bit words, COLORREF colours
 // (0x00BBGGRR; CHART_NO_COLOR for none), doubles, floats in radians. The
-// record is packed: many fields lie at odd addresses, so read and write
+// record is packed: some fields lie at odd addresses, so read and write
 // them by member (a copy) or memcpy, never through a pointer or reference
-// to the field's own type.
+// to the field's own type (the elements themselves start 8-aligned).
 //
 // Graph types (CHART_TYPE_*) and what each draws: host/chart/docs/types.md;
 // the record, its elements and the callbacks: host/chart/docs/chart.md.
 // Bounds: at most CHART_MAX_SERIES series and CHART_MAX_POINTS points are
 // drawn (further ones are left out), point indexes handed to the callbacks
 // stay below the record's point count, series indexes below its series
-// count, label texts are copied within CHART_TEXT_MAX bytes.
+// count; text fields hold CHART_TEXT_MAX bytes and are read only up to
+// that, with or without a zero.
 #pragma once
 
 #include <windows.h>
@@ -177,7 +178,8 @@ typedef int16_t (*FGSETPAGEPROC)(uint16_t, uint16_t, uint16_t);
 typedef int16_t (*FGREALTOSTRPROC)(void *graph, double value, char *out, uint16_t unused, uint16_t format);
 typedef int16_t (*FGEXPANDSTRINGPROC)(void *graph, const char *source, char *out, uint16_t unused);
 typedef int16_t (*FGERRORPROC)(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
-// The font of a style's font id, for text turned by `escapement` tenths of
+// The font of a style's font id (the engine asks with escapement 0: its
+// text is drawn level), for text turned by `escapement` tenths of
 // a degree; the owner keeps the font (the engine never deletes it).
 typedef HFONT (*FGGETFONTPROC)(void *graph, uint16_t fontId, uint16_t escapement);
 // The font's type word (FONTTYPE_*; TRUETYPE_FONTTYPE allows turned text).
@@ -213,7 +215,7 @@ typedef struct CHARTKEY {
 } CHARTKEY;
 
 typedef struct CHARTSTYLE { // 40 bytes: a text style
-  int16_t escapement;       // 0: tenths of a degree the text turns, -1 the element's own
+  int16_t escapement;       // 0: kept for the owner (-1 from ChartInit); text is drawn level
   uint16_t fontId;          // 2: the owner's font id (FGGETFONT); 0 the engine's default font
   uint8_t reserved[32];     // 4
   uint32_t color;           // 36: text colour
