@@ -446,7 +446,8 @@ CVCHARTAPI void ChartEndDraw(void);
 // kept in chart->layout. `rect` is left as the area the chart uses.
 // `scale` is numerator << 16 | denominator (a zero part counts as 1).
 // Answers nonzero when there is something to draw, 0 for an empty
-// rectangle or a type the engine does not draw.
+// rectangle, one too small for a plot or beyond 16-bit coordinates, or a
+// type the engine does not draw.
 CVCHARTAPI int16_t ChartLayout(HDC dc, RECT *rect, CHARTREC *chart, uint16_t unused1, uint16_t unused2,
                                uint32_t scale, FGGETFONTPROC getFont, FGGETFONTTYPEPROC getFontType);
 

@@ -6,7 +6,8 @@
 // Order: titles on top, the legend at its side, the axis titles, the tick
 // labels of both axes, then the plot takes what is left; the 3-D looks keep
 // room for their depth behind the plot's front face. A rectangle too small
-// for a plot of kMinPlot pixels answers 0 (nothing drawn).
+// for a plot of kMinPlot pixels, or beyond 16-bit device coordinates,
+// answers 0 (nothing drawn).
 #include "internal.h"
 
 #include <algorithm>
@@ -212,6 +213,9 @@ extern "C" CVCHARTAPI int16_t ChartLayout(HDC dc, RECT *rect, CHARTREC *chart, u
   chart->highlightOn = 0;
   Ctx ctx = makeCtx(dc, chart, scale, getFont, getFontType);
   if (ctx.type.family == Family::None || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+  // The layout keeps 16-bit device coordinates: a rectangle beyond them is refused.
+  for (LONG v : {rect->left, rect->top, rect->right, rect->bottom})
+    if (v < INT16_MIN || v > INT16_MAX) return 0;
   storeRect(L.chart, *rect);
   L.scale = scale;
   L.points = ctx.points();

@@ -472,6 +472,8 @@ TEST(ChartTypes, TypesNotDrawnAndEmptyRectanglesAreRefused) {
   RECT empty{5, 5, 5, 50};
   charttest::Canvas cv(20, 60);
   EXPECT_EQ(ChartLayout(cv.dc, &empty, o.chart.get(), 0, 0, 0x10001, nullptr, nullptr), 0);
+  RECT huge{0, 0, 40000, 300}; // beyond the layout's 16-bit coordinates
+  EXPECT_EQ(ChartLayout(cv.dc, &huge, o.chart.get(), 0, 0, 0x10001, nullptr, nullptr), 0);
   EXPECT_EQ(ChartDraw(cv.dc, o.chart.get(), 0x10001, nullptr, nullptr), 0); // no layout to draw
 }
 
