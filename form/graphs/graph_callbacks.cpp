@@ -21,7 +21,7 @@
 
 #include <cstdio>
 #include <map>
-#include <utility>
+#include <tuple>
 
 namespace {
 
@@ -171,17 +171,17 @@ int16_t FGREALTOSTR(void *, double value, char *out, uint16_t, uint16_t format) 
   return 0;
 }
 
-uintptr_t FGGETFONT(void *graph, uint16_t id, uint16_t) {
-  static std::map<std::pair<uint16_t, int>, HFONT> fonts;
+HFONT FGGETFONT(void *graph, uint16_t id, uint16_t escapement) {
+  static std::map<std::tuple<uint16_t, int, uint16_t>, HFONT> fonts;
   int points = id == GR_FONT_TITLE ? 12 : 8;
   int32_t scale = graph ? zoomScale(GRgraph(graph)) : 1024;
   int ppi = graph && printing(GRgraph(graph)) ? 300 : 96;
   int height = -int(int64_t(points) * ppi * scale / (72 * 1024));
-  HFONT &f = fonts[{id, height}];
+  HFONT &f = fonts[{id, height, escapement}];
   if (!f)
-    f = CreateFont(height, 0, 0, 0, id == GR_FONT_TITLE ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+    f = CreateFont(height, 0, int16_t(escapement), int16_t(escapement), id == GR_FONT_TITLE ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                    0, "MS Sans Serif");
-  return reinterpret_cast<uintptr_t>(f);
+  return f;
 }
 
 uint16_t FGGETFONTTYPE(void *, uint16_t) { return FONTTYPE_TRUETYPE; }

@@ -8,6 +8,8 @@
 
 #include "fmapi.h"
 
+#include <windows.h>
+
 #include <cstdint>
 
 extern "C" {
@@ -22,8 +24,9 @@ FMAPI int16_t FGGETGRAPHLABEL(void *graph, int16_t kind, int16_t index, char *ou
                               void *unused);
 // The number in the display format into out (64 bytes); "Fehler" and 0 when it cannot be written.
 FMAPI int16_t FGREALTOSTR(void *unused, double value, char *out, uint16_t word, uint16_t format);
-// The font (HFONT) of a font id on the graph's device, at the document's zoom.
-FMAPI uintptr_t FGGETFONT(void *graph, uint16_t fontId, uint16_t word);
+// The font of a font id on the graph's device at the document's zoom,
+// turned by escapement tenths of a degree; kept by the library.
+FMAPI HFONT FGGETFONT(void *graph, uint16_t fontId, uint16_t escapement);
 FMAPI uint16_t FGGETFONTTYPE(void *graph, uint16_t fontId);
 // Copies the source text (at most 255 bytes with the zero); 1.
 FMAPI int16_t FGEXPANDSTRING(void *unused, const char *source, char *out, uint16_t word);
