@@ -179,8 +179,9 @@ HFONT FGGETFONT(void *graph, uint16_t id, uint16_t escapement) {
   int height = -int(int64_t(points) * ppi * scale / (72 * 1024));
   HFONT &f = fonts[{id, height, escapement}];
   if (!f)
-    f = CreateFont(height, 0, int16_t(escapement), int16_t(escapement), id == GR_FONT_TITLE ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                   0, "MS Sans Serif");
+    f = CreateFont(height, 0, int16_t(escapement), int16_t(escapement),
+                   id == GR_FONT_TITLE ? FW_BOLD : FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0,
+                   "MS Sans Serif");
   return f;
 }
 

@@ -62,9 +62,9 @@ void GRinitChart(GRAPHOBJ *g) {
   c->long07CC = 0;
   c->word0786 = 2;
   c->word0788 = 3;
-  for (CHARTSTYLE *s : {&c->valueLabels, &c->legend.style, &c->subtitle.style, &c->xTitle.style,
-                        &c->yTitle.style, &c->spareText[0].style, &c->spareText[1].style, &c->noteStyle,
-                        &c->xAxis.labelStyle})
+  for (CHARTSTYLE *s :
+       {&c->valueLabels, &c->legend.style, &c->subtitle.style, &c->xTitle.style, &c->yTitle.style,
+        &c->spareText[0].style, &c->spareText[1].style, &c->noteStyle, &c->xAxis.labelStyle})
     style(*s, GR_FONT_BODY);
   style(c->title.style, GR_FONT_TITLE);
 }

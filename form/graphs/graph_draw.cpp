@@ -47,7 +47,11 @@ uint32_t scaleOf(const FORMMGR *d) {
 }
 
 bool gatherForPaint(GRAPHOBJ *g, FORMMGR *d) {
-  if (inDesign(d) || (!(g->graphState & GS_REGATHER) && g->dataMatrix)) return true;
+  if (inDesign(d)) return true;
+  // A summary answer still to be built (the data model opened, or its data
+  // changed) is built before the rows are read: the paint shows it.
+  if (GRgetKind(g) != GK_TABLE && (g->graphState & GS_ANSWERPENDING) && GRrebuildAnswer(g)) return false;
+  if (!(g->graphState & GS_REGATHER) && g->dataMatrix) return true;
   if (GRgather(g, d, nullptr, 1)) return false;
   char note[96];
   GRcappedNote(g, note, sizeof note);

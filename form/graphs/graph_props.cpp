@@ -493,7 +493,6 @@ void GRsetChartText(GRAPHOBJ *g, uint32_t key, const char *text) {
   GRsetChartProperty(g, key, const_cast<char *>(text ? text : ""));
 }
 
-
 uint16_t GRsetProperty(void *self, uint16_t id, uint16_t path, void *value) {
   GRAPHOBJ *g = GRgraph(self);
   FORMMGR *d = FOdocumentOf(g);

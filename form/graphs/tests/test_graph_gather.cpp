@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -231,6 +232,40 @@ TEST_F(GraphGather, CappedRowsAreSaidNotDroppedSilently) {
   char note[80];
   GRcappedNote(g_, note, sizeof note);
   EXPECT_STREQ(note, "Gezeigt: 2046 von 2100 Datens\xe4tzen"); // the text is 1252
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphGather, SummaryDataGathersTheAnswersSums) {
+  std::vector<Row> rows = rowsOf(9);
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i].month = i % 3 == 0 ? "Januar" : i % 3 == 1 ? "Februar" : "März";
+  table(rows);
+  g_ = GRgraph(FMCREATEOBJECTOFCLASS(doc_, &GraphClass));
+  uint16_t type = 1, kind = GK_SUMMARY;
+  ASSERT_EQ(GRsetProperty(g_, GRP_TYPE, 0, &type), 0);
+  ASSERT_EQ(GRsetProperty(g_, GRP_DATAKIND, 0, &kind), 0);
+  FIELDREF cat = ref(2), sum = ref(4);
+  sum.summaryOp = SUMOP_SUM;
+  sum.valueType = ENG_FLD_FLOAT;
+  ASSERT_EQ(GRbindColumn(g_, GRC_XAXIS, GRP_COLUMNREF, &cat), 0);
+  ASSERT_EQ(GRbindColumn(g_, GRC_YAXIS, GRP_COLUMNREF, &sum), 0);
+  ASSERT_EQ(g_->columnCount, 2);
+  ASSERT_TRUE(g_->graphState & GS_BOUND);
+  g_->graphState |= GS_ANSWERPENDING;
+  ASSERT_EQ(GRrebuildAnswer(g_), 0);
+  ASSERT_TRUE(g_->graphState & GS_ANSWEROPEN);
+  ASSERT_EQ(GRgather(g_, doc_, nullptr, 1), 0);
+  std::map<std::string, double> expected;
+  for (const Row &r : rows) expected[r.month] += r.count;
+  ASSERT_EQ(g_->rowsRead, expected.size());
+  for (uint16_t i = 0; i < g_->rowsRead; ++i) {
+    std::string label = g_->labelChars + g_->labelOffsets[i];
+    ASSERT_TRUE(expected.count(label)) << label;
+    EXPECT_DOUBLE_EQ(g_->dataMatrix[i], expected[label]) << label;
+  }
 }
 
 } // namespace
