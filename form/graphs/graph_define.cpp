@@ -20,6 +20,7 @@
 #include <srv.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -190,14 +191,18 @@ uint16_t GRbindColumn(GRAPHOBJ *g, uint16_t code, uint16_t prop, const FIELDREF 
 uint16_t GRbindColumnText(GRAPHOBJ *g, uint16_t code, const char *text) {
   FIELDREF f = cleared();
   if (text && *text) {
-    char table[256] = "", field[256] = "";
+    char tableText[256] = "", fieldText[256] = "";
+    char *table = tableText, *field = fieldText;
     uint16_t op = 0;
     FMparseSummaryOp(text, table, field, &op);
+    // A name alone is a field of the graph's table.
+    if (!*field) std::swap(table, field);
     op &= SUMOP_MASK;
     if (op && (code == GRC_XAXIS || GRgetKind(g) == GK_TABLE)) return FMERR_BADVALUE;
     TABLELINK *link = g->boundLink;
     if (*table) {
-      link = FMTABLEFROMNAME(FOdocumentOf(g), table, 1);
+      FORMMGR *d = FOdocumentOf(g);
+      link = d ? FMTABLEFROMNAME(d, table, 1) : nullptr;
       if (!link) return FMERR_BADTABLE;
       if (g->boundLink && FLTOPOFVTUPLE(link) != g->boundLink) return FMERR_BADTABLE;
     }
@@ -216,6 +221,7 @@ uint16_t GRbindTable(GRAPHOBJ *g, const char *name) {
   FORMMGR *d = FOdocumentOf(g);
   TABLELINK *old = g->boundLink;
   if (name && *name) {
+    if (!d) return FMERR_BADTABLE; // a graph of no document has no data model
     TABLELINK *link = nullptr;
     if (uint16_t e = FMensureTableLink(d, name, &link)) return e;
     GRreset(g);
