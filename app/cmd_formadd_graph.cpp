@@ -23,6 +23,7 @@
 #include <fmobject.h>
 #include <fmservices.h>
 #include <formfile.h>
+#include <formobj.h>
 #include <rs2.h>
 #include <tablelink.h>
 
@@ -126,6 +127,9 @@ uint16_t addGraph(FORMMGR *doc, TABLELINK *link, const CvArgs &args, const RS2RE
     Rs2DestroyObject(o);
     return e;
   }
+  // A graph with a record window takes the focus in data mode: its
+  // record actions move the window.
+  FMobj(o)->foFlags |= FOF_FOCUSOBJECT;
   *made = o;
   return 0;
 }

@@ -324,5 +324,9 @@ void GRinvalidate(GRAPHOBJ *g, const RS2RECT *rect, uint16_t dataChanged) {
       if (FORMMGR *d = FOdocumentOf(g)) FDMrequestRepaint(d);
     }
   }
+  // The document repaints the graph's area (or the rectangle given).
+  FORMMGR *d = FOdocumentOf(g);
+  if (d && !(d->objectFlags & DOF_DESTROYING))
+    if (auto extent = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) extent(d, g, rect, 1);
   if (auto parent = GRparent<RS2_INVALIDATE>(FO_invalidate)) parent(g, rect);
 }

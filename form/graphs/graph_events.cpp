@@ -16,7 +16,9 @@
 namespace {
 
 enum : uint16_t { ACT_RECORD_FIRST = 3072, ACT_RECORD_LAST = 3327 };
-enum : uint16_t { GR_FOF_FOCUSABLE = 0x0080, GR_SF_MAYFOCUS = 0x0004, GR_RF_NOCLICKFOCUS = 0x0004 };
+// The graph takes the focus when it is a focus object (FormObj flag) and
+// its type shows a record window.
+enum : uint16_t { GR_FOF_MAYFOCUS = FOF_FOCUSOBJECT, GR_RF_NOCLICKFOCUS = 0x0004 };
 
 uint32_t moved(GRAPHOBJ *g, EVENTPACKET *p, int32_t delta) {
   uint16_t e = GRmoveWindow(g, delta);
@@ -49,8 +51,7 @@ uint32_t action(GRAPHOBJ *g, EVENTPACKET *p) {
 
 uint32_t canArrive(GRAPHOBJ *g, EVENTPACKET *p) {
   if (FMeventHasResult(0, 0, p)) return 0;
-  bool may = (g->obj.foFlags & GR_FOF_FOCUSABLE) && (g->obj.head.stateFlags & GR_SF_MAYFOCUS) &&
-             !(g->typeFlags & GTF_ALLRECORDS);
+  bool may = (g->obj.foFlags & GR_FOF_MAYFOCUS) == GR_FOF_MAYFOCUS && !(g->typeFlags & GTF_ALLRECORDS);
   if (!may) p->result = FMERR_NOTHANDLED;
   return 0;
 }
