@@ -38,7 +38,8 @@ class GraphTables : public tablestest::TablesFixture {
     TablesFixture::TearDown();
   }
   // UMSATZ(Nr key, Monat, Betrag, Menge) with the rows, the document's model on it.
-  void table(const std::vector<Row> &rows) {
+  // running: the document is of the data-mode class, where focus moves run.
+  void table(const std::vector<Row> &rows, bool running = false) {
     rows_ = rows;
     engtest::TableDef t{"UMSATZ",
                         ENG_DRV_NATIVE,
@@ -60,7 +61,14 @@ class GraphTables : public tablestest::TablesFixture {
       ASSERT_EQ(EngInsertRecord(c, 0, rec.data()), 0);
     }
     EngCloseCursor(&c);
-    makeDataDoc();
+    if (running) {
+      doc_ = makeDoc(&FormDataClass);
+      doc_->docFlags &= uint16_t(~DF_DESIGNMODE);
+      doc_->runModeFlags |= RMF_TABLESOPENED;
+      doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS;
+    } else {
+      makeDataDoc();
+    }
     link_ = tablestest::setModel(doc_, tablestest::primaryLink(session_, "UMSATZ"));
     ASSERT_EQ(FMOPENTABLE(link_, OT_DATA | OT_RECURSE), 0);
     ASSERT_EQ(FMFIRSTRECORD(link_), 0);
