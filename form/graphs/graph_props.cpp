@@ -150,7 +150,9 @@ uint16_t getElement(GRAPHOBJ *g, uint32_t key, const GRKEYMAP &m, void *value) {
   case 109: {
     float rad = 0;
     memcpy(&rad, a, 4);
-    uint16_t w = uint16_t(int32_t(rad * 57.29577951308232 + 0.5));
+    // A stored angle is any 4 bytes: one that is no number, or too large, reads 0.
+    double deg = double(rad) * 57.29577951308232 + 0.5;
+    uint16_t w = std::isfinite(deg) && std::fabs(deg) < 65536.0 ? uint16_t(int32_t(deg)) : 0;
     memcpy(out, &w, 2);
     return 0;
   }
