@@ -8,17 +8,21 @@
 // exported FG callbacks (graph_callbacks.cpp).
 //
 // The room's files, one concern each:
-//   graph_class.cpp     create, destroy, clone, draw, layout, select, run mode
-//   graph_report.cpp    report instantiation, master-band notices, binding check
-//   graph_notify.cpp    the notifications
+//   graph_class.cpp     create, destroy, clone, layout, select, run mode, the class record
+//   graph_draw.cpp      drawing through the chart engine, the highlight
+//   graph_chart.cpp     the chart record and its elements
+//   graph_keymap.cpp    the map from a property key to a chart element
+//   graph_props.cpp     the property slots and the chart properties' value formats
+//   graph_labels.cpp    custom label texts
 //   graph_define.cpp    columns, slots, binding by reference, text and name
-//   graph_kind.cpp      data kinds, their change, summary answers
+//   graph_kind.cpp      data kinds, their change, design defaults, summary answers
 //   graph_gather.cpp    reading the rows into the matrix
 //   graph_window.cpp    the record window, sample values, default titles
-//   graph_props.cpp     the property map onto the chart record
-//   graph_labels.cpp    custom label texts
 //   graph_records.cpp   the stored records
-//   graph_callbacks.cpp the FG exports and the language events
+//   graph_notify.cpp    the notifications
+//   graph_report.cpp    report placement, record-band notices, the binding check
+//   graph_callbacks.cpp the FG exports the chart engine calls
+//   graph_events.cpp    the language events
 #pragma once
 
 #include "fieldref.h"

@@ -2,9 +2,9 @@
 // places the graph) the rows of its data link are read into one matrix of
 // doubles and, for every type but XY, one category label per row.
 //
-// A form graph reads through a deep clone of its source (the data link
-// climbed through one-to-one masters), so the document's own cursors never
-// move; its columns point at the clone's links while the rows are read and
+// A graph reads through a deep clone of its source (the data link climbed
+// through one-to-one masters), so the document's own cursors and a
+// report's run never move; its columns point at the clone's links while the rows are read and
 // get their own back afterwards. Window types read windowSize records
 // around the current record (windowOffset, clamped to the table's ends by
 // the counting); the all-records types read from the first record.
@@ -98,7 +98,9 @@ uint16_t prepare(Gathering &s) {
   if (n < 1) n = 1, s.source = s.cursor = nullptr;
   if (s.xy) ++n;
   s.n = uint16_t(n);
-  if (inReport(s.document) || !s.source) return 0;
+  // A report reads through a clone as a form does: the report run's own
+  // position is never moved by a graph on its page.
+  if (!s.source) return 0;
   while (s.source->master && (s.source->linkFlags & TL_ONETOONE)) s.source = s.source->master;
   s.cursor = FMCREATECLONEDCURSOR(s.source, CLONE_OPTIONS);
   if (!s.cursor) return FMERR_NOMEM;
