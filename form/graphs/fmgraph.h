@@ -79,6 +79,7 @@ struct GRAPHOBJ {
   // when the caps leave rows out, the graph says so in its status text.
   int32_t sourceRows;
   uint16_t rowsRead;
+  TABLELINK *userLink; // the link whose user list holds the graph (GS_LINKUSER)
   uint16_t matrixRows; // rows of dataMatrix (read and blank ones): points the engine may ask for
 };
 
@@ -90,6 +91,7 @@ enum : uint16_t {
   GS_LOADED = 0x0001,        // loading: titles and repaints wait for the first draw
   GS_CHARTDIRTY = 0x0002,    // the chart record changed since the last draw
   GS_BOUND = 0x0004,         // bound category column and at least one bound value column
+  GS_LINKUSER = 0x0008,      // in the user list of its top link (summary answers told of changes)
   GS_ANSWERPENDING = 0x0010, // the summary answer is to be built again
   GS_ANSWEROPEN = 0x0020,    // the summary answer is open (dataLink, answerDesc)
   GS_VALID = 0x0040,         // construction completed
@@ -261,6 +263,10 @@ void GRtypeRefresh(GRAPHOBJ *g);
 void GRaxisFormats(GRAPHOBJ *g);
 uint16_t GRbuildAnswer(GRAPHOBJ *g);
 void GRcloseAnswer(GRAPHOBJ *g);
+// Joins the user list of the top link once; leaves it (a destroyed graph
+// is never told of a change: the list goes with it).
+void GRjoinLinkUsers(GRAPHOBJ *g);
+void GRleaveLinkUsers(GRAPHOBJ *g);
 uint16_t GRrebuildAnswer(GRAPHOBJ *g);
 void GRcheckColumnType(GRAPHOBJ *g);
 // Repaints: with the data-changed flag the data is gathered again.

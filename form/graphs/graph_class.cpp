@@ -49,6 +49,7 @@ void initFields(GRAPHOBJ *g) {
   g->sourceRows = 0;
   g->rowsRead = 0;
   g->matrixRows = 0;
+  g->userLink = nullptr;
   g->graphState = GS_CHARTDIRTY;
   g->labelPool = nullptr;
   g->labelPoolSize = 0;
@@ -100,6 +101,7 @@ int Graph_destroy(void *self) {
     GRcloseAnswer(g);
     g->graphState &= uint16_t(~GS_ANSWEROPEN);
   }
+  GRleaveLinkUsers(g);
   GRfreeData(g);
   GRAPHOBJ copy = *g;
   g->graphState &= uint16_t(~GS_VALID);
@@ -174,7 +176,8 @@ void *Graph_clone(void *self, uint16_t flags, void *arg) {
     GRfreeChart(chart);
     return nullptr;
   }
-  c->graphState |= GS_CHARTDIRTY | GS_REGATHER;
+  c->graphState = uint16_t((c->graphState | GS_CHARTDIRTY | GS_REGATHER) & ~GS_LINKUSER);
+  c->userLink = nullptr;
   detachAnswer(c, s);
   if (flags & 0x20) GRreset(c);
   return made;
@@ -217,14 +220,14 @@ uint16_t Graph_setRunMode(void *self, uint16_t flag) {
     if (inReport(d) && GRgetKind(g) != GK_TABLE) {
       if (g->graphState & GS_ANSWEROPEN) GRcloseAnswer(g);
       g->graphState &= uint16_t(~GS_ANSWEROPEN);
-      FLunregisterLinkUser(GRtopLink(g));
+      GRleaveLinkUsers(g);
     }
     GRfreeData(g);
     GRdesignDefaults(g);
   } else if (g->graphState & GS_BOUND) {
     g->windowOffset = 0;
     if (!inReport(d)) g->graphState |= GS_REGATHER;
-    if (inReport(d) && GRgetKind(g) != GK_TABLE) FLregisterLinkUser(g, GRtopLink(g));
+    if (inReport(d) && GRgetKind(g) != GK_TABLE) GRjoinLinkUsers(g);
   }
   return r;
 }

@@ -242,7 +242,7 @@ uint16_t GRbindTable(GRAPHOBJ *g, const char *name) {
       if (GRgetKind(g) == GK_TABLE) GRbandNoticeAfterBinding(g, old, link);
     }
     if ((g->graphState & GS_BOUND) && GRgetKind(g) != GK_TABLE && d && !(d->docFlags & DF_DESIGNMODE))
-      FLregisterLinkUser(g, GRtopLink(g));
+      GRjoinLinkUsers(g);
   } else {
     GRreset(g);
     GRbandNoticeTableCleared(g, old);

@@ -203,7 +203,7 @@ void GRchangeDataKind(GRAPHOBJ *g, uint16_t kind) {
   apply(g, kind, d);
   if (kind == GK_TABLE) GRbandNoticeAfterKind(g, oldBound);
   GRinvalidate(g, nullptr, 1);
-  if ((g->graphState & GS_BOUND) && kind != GK_TABLE && !inDesign(g)) FLregisterLinkUser(g, GRtopLink(g));
+  if ((g->graphState & GS_BOUND) && kind != GK_TABLE && !inDesign(g)) GRjoinLinkUsers(g);
 }
 
 void GRdesignDefaults(GRAPHOBJ *g) {
@@ -332,4 +332,20 @@ void GRcheckColumnType(GRAPHOBJ *g) {
     }
   }
   GRinvalidate(g, nullptr, 1);
+}
+
+void GRjoinLinkUsers(GRAPHOBJ *g) {
+  TABLELINK *top = GRtopLink(g);
+  if ((g->graphState & GS_LINKUSER) || !top) return;
+  if (FLregisterLinkUser(g, top) == 0) {
+    g->graphState |= GS_LINKUSER;
+    g->userLink = top;
+  }
+}
+
+void GRleaveLinkUsers(GRAPHOBJ *g) {
+  if (!(g->graphState & GS_LINKUSER)) return;
+  FLunregisterLinkUser(g->userLink);
+  g->graphState &= uint16_t(~GS_LINKUSER);
+  g->userLink = nullptr;
 }

@@ -108,7 +108,7 @@ uint32_t dataNotices(GRAPHOBJ *g, NOTIFYPACKET *p, bool *handled) {
     return 0;
   case 30:
     if (boundSummary(g)) {
-      FLregisterLinkUser(g, GRtopLink(g));
+      GRjoinLinkUsers(g);
       g->graphState |= GS_ANSWERPENDING;
     }
     return 0;
@@ -117,7 +117,7 @@ uint32_t dataNotices(GRAPHOBJ *g, NOTIFYPACKET *p, bool *handled) {
     if (boundSummary(g)) {
       if (g->graphState & GS_ANSWEROPEN) GRcloseAnswer(g);
       g->graphState &= uint16_t(~GS_ANSWEROPEN);
-      FLunregisterLinkUser(GRtopLink(g));
+      GRleaveLinkUsers(g);
     }
     return 0;
   default: *handled = false; return 0;

@@ -91,15 +91,15 @@ TEST_F(GraphProps, ChartValuesKeepTheirFormats) {
   uint16_t two = 2;
   ASSERT_EQ(set(GRP_AUTOSCALE, GRpath(GRC_XAXIS, GRC_SCALE), &two), 0);
   EXPECT_EQ(get<uint16_t>(GRP_AUTOSCALE, GRpath(GRC_XAXIS, GRC_SCALE)), 0) << "an even value is false";
-  EXPECT_EQ(g_->chart->xAxis.autoScale, 0);
+  EXPECT_EQ(int(g_->chart->xAxis.autoScale), 0);
   uint16_t bad = 2, pie = 20;
   EXPECT_EQ(set(GRP_TYPE, 0, &bad), FMERR_BADVALUE);
   ASSERT_EQ(set(GRP_TYPE, 0, &pie), 0);
-  EXPECT_EQ(g_->chart->graphType, 20);
+  EXPECT_EQ(int(g_->chart->graphType), 20);
   EXPECT_TRUE(g_->typeFlags & GTF_ALLRECORDS);
   uint8_t hatch = 2 * 4 + 1, classThree = 3;
   ASSERT_EQ(set(GRP_PATTERN, GRpath(GRC_SERIES, GRC_FILL), &hatch), 0);
-  EXPECT_EQ(g_->chart->series[0].fill.pattern, 158);
+  EXPECT_EQ(int(g_->chart->series[0].fill.pattern), 158);
   EXPECT_EQ(get<uint8_t>(GRP_PATTERN, GRpath(GRC_SERIES, GRC_FILL)), hatch);
   EXPECT_EQ(set(GRP_PATTERN, GRpath(GRC_SERIES, GRC_FILL), &classThree), FMERR_BADVALUE);
 }
@@ -129,7 +129,7 @@ TEST_F(GraphProps, CustomLabelsStandInForTheDefaultTitles) {
   std::string longText(200, 'L');
   ASSERT_EQ(set(GRP_TEXT, GRpath(GRC_XAXIS, GRC_TITLETEXT), longText.c_str()), 0);
   EXPECT_EQ(std::string(g_->chart->xTitle.text), std::string(CHART_TEXT_MAX - 1, 'L'));
-  EXPECT_EQ(g_->chart->xTitle.style.escapement, -1) << "the style after the text is untouched";
+  EXPECT_EQ(int(g_->chart->xTitle.style.escapement), -1) << "the style after the text is untouched";
 }
 
 TEST_F(GraphProps, CallbacksAnswerSamplesAndCheckEveryIndex) {
@@ -169,12 +169,12 @@ TEST_F(GraphProps, TheCreateSetsTheChartsFixedFields) {
   const CHARTREC *c = g_->chart;
   EXPECT_EQ(c->links.owner, g_);
   EXPECT_EQ(c->links.callbacks.getGraphData, &FGGETGRAPHDATA);
-  EXPECT_EQ(c->word023A, 1);
-  EXPECT_EQ(c->word0786, 2);
-  EXPECT_EQ(c->word0788, 3);
-  EXPECT_EQ(c->title.style.fontId, GR_FONT_TITLE);
-  EXPECT_EQ(c->xAxis.labelStyle.fontId, GR_FONT_BODY);
-  EXPECT_EQ(c->title.style.escapement, -1);
+  EXPECT_EQ(int(c->word023A), 1);
+  EXPECT_EQ(int(c->word0786), 2);
+  EXPECT_EQ(int(c->word0788), 3);
+  EXPECT_EQ(int(c->title.style.fontId), GR_FONT_TITLE);
+  EXPECT_EQ(int(c->xAxis.labelStyle.fontId), GR_FONT_BODY);
+  EXPECT_EQ(int(c->title.style.escapement), -1);
   uint16_t clip = 0;
   auto clipboard = Rs2Slot<uint16_t (*)(void *, uint16_t *, uint16_t)>(Rs2Head(g_)->cls, FO_clipboard);
   clipboard(g_, &clip, 1);
