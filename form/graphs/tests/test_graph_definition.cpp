@@ -224,3 +224,31 @@ TEST_F(GraphDefinition, ACloneOfASummaryGraphBuildsItsOwnAnswer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GraphDefinition, DefaultTitlesFollowTheColumns) {
+  auto title = [&] { return std::string(g_->chart->title.text); };
+  auto sub = [&] { return std::string(g_->chart->subtitle.text); };
+  auto x = [&] { return std::string(g_->chart->xTitle.text); };
+  auto y = [&] { return std::string(g_->chart->yTitle.text); };
+  EXPECT_EQ(title(), "Undefiniertes Diagramm");
+  EXPECT_EQ(y(), "Y-Undefiniert");
+  FIELDREF monat = ref(2), betrag = ref(3), menge = ref(4);
+  ASSERT_EQ(GRbindColumn(g_, GRC_XAXIS, GRP_COLUMNREF, &monat), 0);
+  EXPECT_EQ(x(), "Monat");
+  ASSERT_EQ(GRbindColumn(g_, GRC_YAXIS, GRP_COLUMNREF, &betrag), 0);
+  EXPECT_EQ(title(), "Umsatz") << "the table's name, capitalised";
+  EXPECT_EQ(y(), "Betrag");
+  ASSERT_EQ(GRbindColumn(g_, GRC_YAXIS, GRP_COLUMNREF, &menge), 0);
+  EXPECT_EQ(y(), "Y-Achse") << "two value columns";
+  EXPECT_EQ(sub(), "");
+  ASSERT_EQ(setWord(GRP_DATAKIND, GK_GROUPED), 0);
+  EXPECT_EQ(sub(), "Undefinierte Gruppe");
+  FIELDREF nr = ref(1);
+  ASSERT_EQ(GRbindColumn(g_, GRC_TITLE, GRP_COLUMNREF, &nr), 0);
+  EXPECT_EQ(sub(), "Gruppiert \xfc"
+                   "ber Nr");
+}
+
+} // namespace
