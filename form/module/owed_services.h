@@ -76,7 +76,6 @@
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on
