@@ -97,6 +97,7 @@ uint16_t addField(FORMCELL *c, const FIELDREF &ref) {
     else
       Rs2SetObjectRect(c, &cr);
   }
+  FFnameFromBinding(fo); // named as a Field bound in its place is
   FFupdateReadOnly(fo, 0);
   if (!f->binding.summaryOp) {
     f->obj.foFlags &= uint16_t(~FOF_FOCUSOBJECT);
