@@ -47,10 +47,7 @@ inline bool isReport(const FORMMGR *d) { return d && (d->docFlags & DF_REPORT); 
 inline bool isRunningReport(const FORMMGR *d) {
   return d && (d->docFlags & (DF_DESIGNMODE | DF_REPORT)) == DF_REPORT;
 }
-inline bool inDataMode(const FORMMGR *d) { return d && (d->runFlags & RF_LANGEVENTS); }
 
-// The cell of a kind (null when the Crosstab has none).
-FORMCELL *areaCell(FORMCROSSTAB *t, uint16_t kind);
 // A cell's rectangle in the Crosstab.
 RS2RECT cellRect(const FORMCELL *c);
 // Applies a rectangle to a child of the Crosstab through FormObj's slot 30.

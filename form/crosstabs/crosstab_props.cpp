@@ -169,6 +169,11 @@ bool notifyAtOnce(FORMCROSSTAB *t, NOTIFYPACKET *p, uint32_t *answer) {
   }
 }
 
+// The tabulated link and the packet's are the same or related either way.
+bool related(TABLELINK *data, TABLELINK *other) {
+  return data && other && (data == other || FMlinkRelation(data, other) || FMlinkRelation(other, data));
+}
+
 uint32_t notifyOwn(FORMCROSSTAB *t, NOTIFYPACKET *p) {
   FORMMGR *d = FOdocumentOf(t);
   TABLELINK *data = t->link, *other = static_cast<TABLELINK *>(p->answer);
@@ -199,14 +204,14 @@ uint32_t notifyOwn(FORMCROSSTAB *t, NOTIFYPACKET *p) {
   case 40:
   case 41:
   case 42:
-    if (data && other && (rel || FMlinkRelation(other, data))) markRefresh(t);
+    if (related(data, other)) markRefresh(t);
     return 0;
   case kNpUsersOpen:
     if (data) FLregisterLinkUser(t, data);
     return 0;
   case 31:
   case 38:
-    if (data && other && (rel || FMlinkRelation(other, data))) t->ctFlags |= CTF_OUTOFDATE;
+    if (related(data, other)) t->ctFlags |= CTF_OUTOFDATE;
     return 0;
   case kNpUsersClose:
     t->ctFlags &= uint16_t(~CTF_RUNNING);

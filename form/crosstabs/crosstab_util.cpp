@@ -9,15 +9,6 @@
 
 namespace ct {
 
-FORMCELL *areaCell(FORMCROSSTAB *t, uint16_t kind) {
-  if (!t) return nullptr;
-  switch (kind) {
-  case CELL_COLUMN: return t->columnCell;
-  case CELL_CATEGORY: return t->categoryCell;
-  default: return t->summaryCell;
-  }
-}
-
 RS2RECT cellRect(const FORMCELL *c) {
   RS2RECT r{0, 0, 0, 0};
   if (c) Rs2GetObjectRect(c, &r);

@@ -20,6 +20,12 @@ namespace cttest {
 
 constexpr int32_t kLeft = 360, kTop = 360, kWidth = 6000, kHeight = 3000;
 
+// A rectangle as "left,top,right,bottom".
+inline std::string text(const RS2RECT &r) {
+  return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+         std::to_string(r.bottom);
+}
+
 enum : uint16_t { kKundennr = 1, kAuftragsnr = 2, kArtikel = 3, kMenge = 4, kNotiz = 5, kPreis = 6 };
 
 class CrosstabFixture : public formtest::FormFixture {
@@ -89,10 +95,6 @@ class CrosstabFixture : public formtest::FormFixture {
     RS2RECT r;
     Rs2GetObjectRect(o, &r);
     return r;
-  }
-  static std::string text(const RS2RECT &r) {
-    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-           std::to_string(r.bottom);
   }
   FORMCELL *column() const { return ct_->columnCell; }
   FORMCELL *category() const { return ct_->categoryCell; }

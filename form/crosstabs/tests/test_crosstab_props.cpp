@@ -159,4 +159,35 @@ TEST_F(CrosstabProps, OnlyASummaryCellTakesTheFocus) {
   EXPECT_EQ(FMevent_Cell(column(), &p), 0x8001u) << "a result already given stands";
 }
 
+TEST_F(CrosstabProps, NotificationsAboutTheLink) {
+  auto notify = [&](uint8_t type, void *answer = nullptr, void *object = nullptr) {
+    NOTIFYPACKET p{};
+    p.type = type;
+    p.answer = answer;
+    p.object = object;
+    uint32_t r = FOnotify(ct_, &p);
+    return std::make_pair(r, p);
+  };
+  auto [r13, p13] = notify(NP_CONTEXT);
+  EXPECT_EQ(r13, uint32_t(BC_FIELDSONLY | BC_NOLINK)) << "unbound: only Fields and Cells, no link";
+  EXPECT_EQ(p13.object, ct_);
+  EXPECT_EQ(notify(NP_GIVEUP, nullptr, ct_).first, 0u) << "nothing to give up";
+  EXPECT_EQ(notify(NP_BIND, link_, ct_).first, 1u);
+  EXPECT_EQ(ct_->link, link_);
+  auto [r3, p3] = notify(NP_DATAMODEL);
+  EXPECT_EQ(r3, 0u);
+  EXPECT_EQ(p3.answer, link_) << "which link: the Crosstab's";
+  EXPECT_EQ(notify(NP_CONTEXT).first, uint32_t(BC_FIELDSONLY));
+  EXPECT_EQ(notify(1, link_).first & 0x0002, 0x0002u) << "a change of its own link concerns it";
+  notify(31, link_);
+  EXPECT_TRUE(ct_->ctFlags & CTF_OUTOFDATE) << "its data changed";
+  TABLELINK *other = fakeLink("KUNDEN");
+  ct_->link = other;
+  EXPECT_EQ(notify(NP_RECHECK).first, 32u) << "a link the data model does not hold: the binding goes";
+  ct_->link = link_;
+  FMFREETABLELINK(other);
+  EXPECT_EQ(notify(NP_GIVEUP, nullptr, ct_).first, 1u);
+  EXPECT_EQ(ct_->link, nullptr);
+}
+
 } // namespace
