@@ -320,4 +320,5 @@ void CTinstallCellClass() {
   k.props = kProps;
   k.propCount = sizeof kProps / sizeof kProps[0];
   CTinstallCellBinding();
+  CTinstallCellRun();
 }

@@ -25,6 +25,10 @@ enum : uint16_t {
   kApplyingChild = 0x0020, // document objectFlags: a child's rectangle is being applied
 };
 
+// Slot 17 (the walk of a subtree) and slot 35 (the visible part of an object, form units).
+typedef int (*CT_FOREACH)(void *self, RS2WALKPROC callback, void *data, uint16_t mode, uint16_t order);
+typedef int (*CT_VISIBLERECT)(void *self, RS2RECT *out);
+
 template <class F> F slotOf(const void *object, int slot) {
   return object && Rs2Head(object)->cls ? Rs2Slot<F>(Rs2Head(object)->cls, slot) : nullptr;
 }
@@ -73,6 +77,7 @@ int walk(void *object, int (*fn)(void *object, void *data), void *data);
 // ---- the parts of the two classes (each file installs its own slots) ----------------------
 void CTinstallCellClass();
 void CTinstallCellBinding();
+void CTinstallCellRun();
 void CTinstallCrosstabClass();
 void CTinstallCrosstabProps();
 void CTinstallCrosstabDesign();
