@@ -10,7 +10,9 @@
 // grow to hold them). OP is sum, count, min, max or avg: the summaries a
 // crosstab computes. A memo, picture or other BLOB field, a field named
 // twice as column or category, and an unknown field or operator are
-// refused before anything is changed; the file stays as it was then. The
+// refused before anything is changed; the file stays as it was then.
+// Without any field option the crosstab chooses a column, a category and
+// a summary field from the table itself. The
 // crosstab goes to X,Y (twips, default 720,720) with the size B,H (default
 // 6480,2880).
 #include <cvhost/args.h>
@@ -100,8 +102,28 @@ uint16_t resolve(TABLELINK *link, const std::vector<Wanted> &wanted, std::vector
 
 template <class F> F slot(void *o, int k) { return Rs2Slot<F>(Rs2Head(o)->cls, k); }
 
-// A Crosstab placed at the rectangle as the tool places one (with its cells), bound to the table.
-uint16_t placeCrosstab(FORMMGR *doc, const std::string &table, const RS2RECT &r, FORMCROSSTAB **made) {
+// The table's link in the document's data model (its master link when the model is empty), open.
+uint16_t tableLink(FORMMGR *doc, const std::string &table, TABLELINK **out) {
+  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
+  if (!l) {
+    if (!(l = FMCREATETABLELINK(doc->sessionRecord, table.c_str()))) return SRVERR_NOMEM;
+    if (!doc->dataModel) {
+      doc->dataModel = l;
+      l->linkFlags |= TL_PRIMARY;
+      FMmakeUniqueMoniker(l, l);
+    } else {
+      FMADDTABLELINK(l, doc->dataModel, 0);
+    }
+    FMSETTABLESESSION(doc, doc->dataModel);
+  }
+  *out = l;
+  return FMOPENTABLE(l, OT_NOINTERACTION);
+}
+
+// A Crosstab placed at the rectangle as the tool places one (with its cells). Without
+// fields asked for, the Crosstab chooses its own from the table (property 134).
+uint16_t placeCrosstab(FORMMGR *doc, const std::string &table, const RS2RECT &r, bool choose,
+                       FORMCROSSTAB **made) {
   auto *t = static_cast<FORMCROSSTAB *>(FMCREATEOBJECTOFCLASS(doc, Rs2ClassByName("Crosstab")));
   if (!t) return SRVERR_NOMEM;
   RS2RECT rect = r, old{r.left, r.top, r.left, r.top};
@@ -116,10 +138,12 @@ uint16_t placeCrosstab(FORMMGR *doc, const std::string &table, const RS2RECT &r,
   slot<FO_SIZECHANGED>(t, FO_sizeChanged)(t, &old);
   doc->designState = kept;
   if (!Rs2IsLiveObject(t)) return SRVERR_NOMEM; // no cells: reported, and the Crosstab removed itself
-  if (uint16_t e = slot<RS2_SETPROP>(t, FO_setProperty)(t, CTP_TABLE, 0, const_cast<char *>(table.c_str()))) {
-    Rs2DestroyObject(t);
-    return e;
-  }
+  if (choose)
+    if (uint16_t e =
+            slot<RS2_SETPROP>(t, FO_setProperty)(t, CTP_TABLE, 0, const_cast<char *>(table.c_str()))) {
+      Rs2DestroyObject(t);
+      return e;
+    }
   *made = t;
   return 0;
 }
@@ -137,10 +161,19 @@ uint16_t bindCells(FORMCROSSTAB *t, const std::vector<Wanted> &wanted, const std
   return 0;
 }
 
-std::string listOf(const std::vector<Wanted> &wanted, uint16_t kind) {
+// The fields a cell shows, as the options name them ("sum:Menge" for a summary), "-" for none.
+std::string listOf(FORMCELL *c) {
   std::string s;
-  for (const Wanted &w : wanted)
-    if (w.kind == kind) s += (s.empty() ? "" : ", ") + w.shown;
+  for (RS2OBJECT *o = c->obj.head.firstChild; o; o = o->next) {
+    if (o->cls != Rs2ClassByName("Field")) continue;
+    const FIELDREF &b = static_cast<FORMFIELD *>(static_cast<void *>(o))->binding;
+    char name[ENG_NAMELEN + 1] = "";
+    if (b.kind != FR_FIELD || FMFIELDNAME(b.link, b.field, name)) continue;
+    std::string one = cvToUtf8(name);
+    for (const Operator &op : kOperators)
+      if (b.summaryOp && op.op == b.summaryOp) one = std::string(op.word) + ":" + one;
+    s += (s.empty() ? "" : ", ") + one;
+  }
   return s.empty() ? "-" : s;
 }
 
@@ -164,23 +197,25 @@ int addCrosstab(CvHost &host, const CvArgs &args) {
   if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
   FORMCROSSTAB *t = nullptr;
+  TABLELINK *link = nullptr;
   int rc = CV_EXIT_OK;
   RS2RECT r{at.x, at.y, at.x + size.x, at.y + size.y};
   std::vector<FIELDREF> refs;
   std::string what;
-  if (uint16_t e = placeCrosstab(doc, table, r, &t))
+  if (uint16_t e = tableLink(doc, table, &link))
     rc = host.fail(e, args.get("table", ""));
-  else if ((e = resolve(t->link, wanted, &refs, &what)))
+  else if ((e = resolve(link, wanted, &refs, &what)))
     rc = host.fail(e, what);
+  else if ((e = placeCrosstab(doc, table, r, wanted.empty(), &t)))
+    rc = host.fail(e, args.get("table", ""));
   else if ((e = bindCells(t, wanted, refs)))
     rc = host.fail(e);
   if (!rc) {
     Rs2GetObjectRect(t, &r);
-    host.out("Kreuztabelle hinzugefügt: " + args.get("table", "") + ", Spalte " +
-             listOf(wanted, CELL_COLUMN) + ", Kategorien " + listOf(wanted, CELL_CATEGORY) +
-             ", Zusammenfassungen " + listOf(wanted, CELL_SUMMARY) + " bei " + std::to_string(r.left) + ", " +
-             std::to_string(r.top) + " (" + std::to_string(r.right - r.left) + " x " +
-             std::to_string(r.bottom - r.top) + " Twips)");
+    host.out("Kreuztabelle hinzugefügt: " + args.get("table", "") + ", Spalte " + listOf(t->columnCell) +
+             ", Kategorien " + listOf(t->categoryCell) + ", Zusammenfassungen " + listOf(t->summaryCell) +
+             " bei " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (" +
+             std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top) + " Twips)");
   }
   if (doc->dataModel) FMCLOSETABLE(doc->dataModel);
   if (!rc) rc = cvSaveForm(host, doc, file);

@@ -40,8 +40,11 @@ TEST_F(HostCrosstab, ACrosstabIsAddedWithItsCellsAndFields) {
 }
 
 TEST_F(HostCrosstab, ADesignScriptDragsTheColumnWidthAndTheSummariesFollow) {
-  ASSERT_EQ(run("form add x.fsv --class crosstab --table AUFTRAG --at 360,360 --size 7200,3600", env()).code,
-            0);
+  ASSERT_EQ(
+      run("form add x.fsv --class crosstab --table AUFTRAG --summary sum:Menge --at 360,360 --size 7200,3600",
+          env())
+          .code,
+      0);
   // Default cells: the summary cell spans 2100..3690 in the document, its row 900..1290.
   write("drag.txt", "drag 3720,1100 to +600,0\ndrag 2500,1320 to +0,300\n");
   CvhostResult r = run("form design x.fsv --script drag.txt --save y.fsv", env());
@@ -51,6 +54,15 @@ TEST_F(HostCrosstab, ADesignScriptDragsTheColumnWidthAndTheSummariesFollow) {
        {"Cell \"Spalte\" (1740, 75, 3930, 465)", "Cell \"Kategorien\" (75, 540, 1665, 1230)",
         "Cell \"Zusammenfassungen\" (1740, 540, 3930, 1230)"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST_F(HostCrosstab, WithoutFieldsTheCrosstabChoosesItsOwn) {
+  CvhostResult r = run("form add x.fsv --class crosstab --table AUFTRAG", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Kreuztabelle hinzugefügt: AUFTRAG, Spalte Kundennr, Kategorien Auftragsnr, "
+                       "Zusammenfassungen count:Artikel"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(HostCrosstab, FieldsACrosstabCannotUseAndWrongOptionsLeaveTheFileAlone) {

@@ -230,41 +230,7 @@ uint32_t Crosstab_notify(void *self, NOTIFYPACKET *p) {
   return own | callParent<FO_NOTIFY>(cls(), FO_notify, self, p);
 }
 
-// Tells every Field inside the Crosstab to give up its binding.
-int unbindField(void *o, void *) {
-  if (!isKind(o, CID_FIELD)) return 0;
-  NOTIFYPACKET p{};
-  p.type = NP_GIVEUP;
-  p.object = o;
-  FOnotify(o, &p);
-  return -1;
-}
-
 } // namespace
-
-uint16_t CTsetTable(FORMCROSSTAB *t, const char *name) {
-  FORMMGR *d = FOdocumentOf(t);
-  if (isRunningReport(d)) return FMERR_NOACCESS;
-  if (!name || !*name) {
-    for (RS2OBJECT *c = t->obj.head.firstChild; c; c = c->next) walk(c, unbindField, nullptr);
-    t->link = nullptr;
-    invalidate(t);
-    if (d) FMDIRTYDESIGN(d);
-    return 0;
-  }
-  TABLELINK *link = nullptr;
-  if (!d) return FMERR_NOACCESS;
-  if (uint16_t e = FMensureTableLink(d, name, &link)) return e;
-  TABLELINK *top = FOlinkTop(link);
-  if (top == t->link) return 0;
-  t->link = top;
-  NOTIFYPACKET p{};
-  p.type = NP_APPLY;
-  FOnotify(t, &p);
-  invalidate(t);
-  FMDIRTYDESIGN(d);
-  return 0;
-}
 
 // The Crosstab's own language event: its actions belong to a running grid;
 // outside one every action goes on up.
