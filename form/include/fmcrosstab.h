@@ -143,6 +143,13 @@ enum : uint16_t {
   CT_STR_SUMMARYCELL = 465,  // "Zusammenfassungen"
 };
 
+// A list of bindings of a Crosstab's Fields (CTcollectFieldRefs).
+enum : uint16_t { CT_MAXFIELDS = 255 }; // categories, column and summaries together
+struct CTFIELDLIST {
+  uint16_t count;
+  FIELDREF *refs[CT_MAXFIELDS];
+};
+
 // Flags of CTfieldDropTest.
 enum : uint16_t { CT_DROP_ASSUMMARY = 0x0200 }; // the Field comes as a summary
 // The document's second state word: type and operator checks of drops skipped.
@@ -172,6 +179,16 @@ void CTdrawGrid(uintptr_t dc, FORMOBJ *crosstab, const RS2RECT *inner);
 // cell when the left-out object lies in one of those) other than leftOut
 // shows field number of link, else 0.
 int CTfieldAlreadyUsed(FORMOBJ *crosstab, void *leftOut, TABLELINK *link, uint16_t field);
+
+// ---- the grid's fields --------------------------------------------------------------------------
+// Collects the Fields of the three cells: the summaries, the categories (then
+// extended by the column binding and the summaries, so that it lists every field
+// in the grid's order), the column Field (may be null), and with fieldRefs a
+// SrvAlloc'ed array of copies of all bindings in that order (the caller frees it).
+// 0x840F without a column cell, without a summary, or without both a category and
+// a column Field; 0x8410 for more than CT_MAXFIELDS fields; 0x8101.
+uint16_t CTcollectFieldRefs(FORMOBJ *crosstab, CTFIELDLIST *summaries, CTFIELDLIST *categories,
+                            FORMOBJ **columnField, FIELDREF **fieldRefs);
 
 // ---- the Cell -------------------------------------------------------------------------------
 // The Crosstab a cell lies in, null when its container is none.
