@@ -66,7 +66,6 @@
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
   /* ---- what the Field calls of lists, frames, crosstabs and memo text */ \
-  X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   /* ---- binding of record copies */ \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \
   X(void *, ExeRunningObject, (void), nullptr) \
@@ -74,8 +73,6 @@
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on
