@@ -46,9 +46,7 @@
   X(uint16_t, FormOLE_verbCommand, (FORMMGR *document, uint16_t command), 0) \
   X(int, OLE2ISINPLACECTN, (FORMMGR *document), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
-  X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
   /* ---- the report engine and printing */ \
-  X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
   X(void, RMfreePageTable, (FORMMGR *output), void()) \
   X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
@@ -75,7 +73,6 @@
   X(void *, ExeFrameObject, (void), nullptr) \
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
-  X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
   X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \

@@ -114,8 +114,8 @@ uint32_t reportRows(FORMRECORD *r, void *container) {
     if ((c->layoutFlags & 0x08) || r->obj.head.height <= 0) return 0;
     return uint32_t((int64_t(c->height) - r->obj.head.top) / r->obj.head.height);
   }
-  const FORMMULTIRECORD *m = MRregion(const_cast<RS2OBJECT *>(c));
-  if (c->layoutFlags & ((m->fillOrder & MR_FILL_ACROSS) ? 0x08 : 0x04)) return 0;
+  const FORMMULTIREC *m = MRregion(const_cast<RS2OBJECT *>(c));
+  if (c->layoutFlags & ((m->layoutFlags & MRL_ROWORDER) ? 0x08 : 0x04)) return 0;
   return uint32_t(uint32_t(m->across) * m->down);
 }
 
