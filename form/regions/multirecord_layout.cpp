@@ -356,6 +356,9 @@ uint16_t MRcreateCopy(FORMOBJ *region, int16_t c, int16_t r, uint16_t *counter, 
     NOTIFYPACKET apply{};
     apply.type = NP_APPLY;
     FOnotify(copy, &apply);
+    // The copy's objects rebind under it; the copy itself shows the master's link whatever
+    // the framework's binding check of a Record answered.
+    copy->link = master->link;
   }
   if (auto run = ownSlot<RS2_SETRUNMODE>(copy, FO_setRunMode)) run(copy, 1);
   nameLikeMaster(copy, master);

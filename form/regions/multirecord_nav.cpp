@@ -440,8 +440,12 @@ uint32_t MRonCanArrive(FORMOBJ *region, EVENTPACKET *p) {
   return p->result = FDMbeforeMove(docOf(region), l, region, 1);
 }
 
+// Only a move whose own target is the region goes on into the current copy: a
+// move into one of the copies' objects arrives in the region on its way.
 uint32_t MRonArrive(FORMOBJ *region, EVENTPACKET *p) {
-  if (p->target == region && (p->subKind == 1 || p->subKind == 2))
+  bool toRegion =
+      p->target == region && (p->kind != RS2PK_MOVE || !p->u.moveTarget || p->u.moveTarget == region);
+  if (toRegion && (p->subKind == 1 || p->subKind == 2))
     if (FORMOBJ *copy = currentCopy(MRregion(region))) firstField(copy);
   return 0;
 }
