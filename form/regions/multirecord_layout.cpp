@@ -19,6 +19,7 @@
 #include "fmmultirecord.h"
 
 #include "fmclipboard.h"
+#include "fmevents.h"
 #include "fmneighbours.h"
 #include "fmregion.h"
 #include "fmservices.h"
@@ -90,6 +91,15 @@ void nameLikeMaster(FORMRECORD *copy, FORMRECORD *m) {
   for (RS2OBJECT *a = m->obj.head.firstChild, *b = copy->obj.head.firstChild; a && b;
        a = a->next, b = b->next)
     if (*Rs2GetObjectName(a)) Rs2SetObjectName(b, Rs2GetObjectName(a));
+}
+
+// A copy made while the focus lies in the master carries no mark of it: the
+// clone's objects neither received an arrival nor hold the keyboard focus.
+int clearFocusMarks(void *o, void *) {
+  constexpr uint16_t kFocusMarks = JOVSF_ARRIVED | JOVSF_KEYFOCUS | JOVSF_DEPARTING | JOVSF_RETARGETED |
+                                   JOVSF_SETTINGFOCUS | JOVSF_REMOVINGFOCUS;
+  Rs2Head(o)->stateFlags &= uint16_t(~kFocusMarks);
+  return 0;
 }
 
 // The rows word of the master's link that counts the copies, else the local one.
@@ -280,6 +290,8 @@ uint16_t MRcreateMaster(FORMOBJ *region) {
   r->chainHead = r, r->nextCopy = nullptr;
   r->recFlags &= uint16_t(~RECF_CLIPBOARDCLEAR);
   r->obj.foFlags = uint16_t((r->obj.foFlags & ~kMasterOff) | kMasterOn);
+  // A master of its own frames itself as a cloned Record does: with the document's thickness.
+  if (!r->frame.thickness) r->frame.thickness = int16_t(FMGETDEFAULTTHICKNESS(d));
   RS2RECT in = innerRect(region);
   int32_t w = std::max<int32_t>((width(in) - (across(m) + 1) * m->gapX) / across(m), MR_MINCELL);
   int32_t h = std::max<int32_t>((height(in) - (down(m) + 1) * m->gapY) / down(m), MR_MINCELL);
@@ -336,6 +348,7 @@ uint16_t MRcreateCopy(FORMOBJ *region, int16_t c, int16_t r, uint16_t *counter, 
     copy = newRecord(d, region);
   }
   if (!copy) return FMERR_NOMEM;
+  Rs2WalkTree(copy, 1, clearFocusMarks, nullptr);
   (*previous)->nextCopy = copy;
   copy->chainHead = master, copy->nextCopy = nullptr;
   copy->recFlags |= RECF_COPY;
@@ -343,6 +356,7 @@ uint16_t MRcreateCopy(FORMOBJ *region, int16_t c, int16_t r, uint16_t *counter, 
   copy->obj.foFlags &= uint16_t(~kCopyLoses);
   copy->obj.selFlags &= uint16_t(~kCopyLosesSel);
   copy->link = master->link;
+  copy->frame = master->frame; // a copy looks like its master (a clone's zero frame would get the default)
   auto index = int16_t(*counter);
   *counter = uint16_t(*counter + 1);
   int32_t w = width(*base), h = height(*base);

@@ -168,6 +168,18 @@ TEST_F(RunningRegion, FewerRecordsThanRowsLeaveTheScrollBarAlone) {
   EXPECT_EQ(bar.totalExtent, 55);
 }
 
+// Copies made while the focus stands in the master (as the first paint in
+// data mode makes them) take no focus marks with them: a move reaches them.
+TEST_F(RunningRegion, CopiesMadeWhileTheMasterHoldsTheFocusTakeTheFocus) {
+  build(10, 3, 2, true);
+  focusInto(0, 0);
+  MRdeleteCopies(&m_->obj);
+  ASSERT_EQ(MRlayoutCopies(&m_->obj, 1), 0);
+  EXPECT_EQ(FDMDOACTION(doc_, doc_->activeObject, ACT_MOVE_DOWN), 0);
+  EXPECT_EQ(focusCopy(), 3);
+  EXPECT_EQ(key(), 40);
+}
+
 TEST_F(RunningRegion, ChangingTheGridKeepsTheFocusInItsField) {
   build(10, 3, 2, true);
   focusInto(0, 1);
