@@ -263,6 +263,7 @@
   X(0, JOVCLOSEALL)                  \
   X(0, JOVCLOSEEDIT)                 \
   X(0, JOVCOMMONCONTAINER)           \
+  X(0, JOVCREATEMULTIRECREGION)      \
   X(0, JOVDEPART)                    \
   X(0, JOVDESTROYDISPLAY)            \
   X(0, JOVDISPATCHKEYPHYSICAL)       \

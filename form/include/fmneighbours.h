@@ -132,7 +132,7 @@ uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);
 // The TableFrame services (TF*): form/regions/fmtableframe.h.
-uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
+// JOVCREATEMULTIRECREGION and the Multirecord services (MR*): form/regions/fmmultirecord.h.
 
 // ---- reports and printing ----------------------------------------------------------------------
 // RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,

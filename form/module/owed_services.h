@@ -46,9 +46,7 @@
   X(uint16_t, FormOLE_verbCommand, (FORMMGR *document, uint16_t command), 0) \
   X(int, OLE2ISINPLACECTN, (FORMMGR *document), 0) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
-  X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
   /* ---- the report engine and printing */ \
-  X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
   X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
   X(void, RMprogressDialog, (FORMMGR *report, uint16_t open), void()) \
@@ -72,7 +70,6 @@
   X(void *, ExeFrameObject, (void), nullptr) \
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
-  X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on
