@@ -77,6 +77,12 @@ uint16_t readValue(TABLELINK *l, void *record, uint16_t n, VALUEREC *v) {
   uint16_t readFlags = 0, e = 0;
   if (d->type == ENG_FLD_BLOB && type == RS2VT_GRAPHIC) {
     e = readPictureValue(l, record, n, v, &readFlags);
+  } else if (d->type == ENG_FLD_BLOB && type == RS2VT_OLE) {
+    // An OLE field's value: the object's storage record as the value's block.
+    void *storage = nullptr;
+    e = FMFIELDGET(l, n, record, &storage, &readFlags);
+    v->data.blob = static_cast<RS2VALUEBLOB *>(storage);
+    if (!storage) v->flags = RS2VF_BLANK, readFlags |= FR_BLANK;
   } else if (d->type == ENG_FLD_BLOB) {
     if (type != RS2VT_TEXT && type != RS2VT_FMTTEXT) {
       v->flags = RS2VF_BLANK;
@@ -199,6 +205,12 @@ uint16_t FMFIELDPUTVALUEPROP(TABLELINK *l, uint16_t n, const VALUEREC *value) {
   uint16_t e = asFieldType(l, n, value, &v, FMERR_BADVALUETYPE);
   if (!e && v.type == RS2VT_GRAPHIC) {
     e = putPictureValue(l, n, &v);
+    Rs2ReleasePropertyValue(&v, FFP_VALUE, 1);
+    return e;
+  }
+  if (!e && v.type == RS2VT_OLE) {
+    // The storage record goes to the field's BLOB as it is (blank: empty).
+    e = FMFIELDPUT(l, n, (v.flags & RS2VF_BLANKMASK) ? nullptr : v.data.blob);
     Rs2ReleasePropertyValue(&v, FFP_VALUE, 1);
     return e;
   }
