@@ -93,6 +93,9 @@ int FormOLE_initPart(FORMOLE *o, VOLEINITINFO *info);
 void FormOLE_detachSite(FORMOLE *o, SITECRVNFORM **out);
 void FormOLE_attachSite(FORMOLE *o, SITECRVNFORM **site);
 void FormOLE_postError(FORMMGR *document, uint16_t code);
+// Whether the links dialog may be offered: design or edit mode, and a
+// linked current object or links the library knows in the window.
+int FormOLE_canEditLinks(FORMMGR *document);
 // Whether the object may change now: design mode, an editable owning
 // field, or no owning field.
 bool FormOLE_mayChange(FORMOLE *o);

@@ -22,7 +22,8 @@
 
 namespace {
 
-uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY}; }
+// 0 when the field may be edited, else FFCANEDIT's code (which it has posted).
+uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1); }
 
 // The field's value object when it is an OLE object (made first when missing).
 FORMOLE *valueOle(FORMOBJ *field) {

@@ -76,9 +76,11 @@ int addVerbSubmenu(FORMOLE *o, uintptr_t menu, uint32_t ids) {
 
 } // namespace
 
+// Design mode and data mode keep their current object in the same field
+// (data mode's focus moves set it); the document itself is no object.
 void *FormOLE_currentObject(FORMMGR *d) {
-  if (!d) return nullptr;
-  return design(d) ? d->activeObject : d->dataModeObject;
+  if (!d || d->activeObject == d) return nullptr;
+  return d->activeObject;
 }
 
 bool FormOLE_mayChange(FORMOLE *o) {

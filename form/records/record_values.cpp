@@ -169,6 +169,8 @@ const void *FMrecordFormOfValue(TABLELINK *l, uint16_t n, const VALUEREC *v, std
     *e = EngDoubleToBcd(v->data.number, d->units1, d->units2, reinterpret_cast<ENGBCD *>(buffer.data()));
     return buffer.data();
   }
+  // An OLE field's BLOB writer takes the storage record itself.
+  if (v->type == RS2VT_OLE && d->type == ENG_FLD_BLOB) return v->data.blob;
   if (v->type == RS2VT_BYTES && d->type != ENG_FLD_BLOB) {
     // A byte field takes exactly its length: shorter blocks are filled with zeros.
     buffer.assign(d->length, 0);
@@ -205,12 +207,6 @@ uint16_t FMFIELDPUTVALUEPROP(TABLELINK *l, uint16_t n, const VALUEREC *value) {
   uint16_t e = asFieldType(l, n, value, &v, FMERR_BADVALUETYPE);
   if (!e && v.type == RS2VT_GRAPHIC) {
     e = putPictureValue(l, n, &v);
-    Rs2ReleasePropertyValue(&v, FFP_VALUE, 1);
-    return e;
-  }
-  if (!e && v.type == RS2VT_OLE) {
-    // The storage record goes to the field's BLOB as it is (blank: empty).
-    e = FMFIELDPUT(l, n, (v.flags & RS2VF_BLANKMASK) ? nullptr : v.data.blob);
     Rs2ReleasePropertyValue(&v, FFP_VALUE, 1);
     return e;
   }

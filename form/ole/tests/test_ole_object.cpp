@@ -291,6 +291,39 @@ TEST_F(OleObjects, LinkedFileChangedOnDiskIsUpdated) {
   EXPECT_EQ(FormOLE_updateLink(o), 0) << "a file gone fails the update";
 }
 
+TEST_F(OleObjects, ALiveSiteMovesToAnotherObjectWithoutStoring) {
+  FORMOLE *from = object(), *to = object();
+  ASSERT_EQ(FormOLE_insertFile(from, pictureFile().c_str(), 0), 1);
+  SITECRVNFORM *site = nullptr;
+  FormOLE_detachSite(from, &site);
+  ASSERT_NE(site, nullptr);
+  EXPECT_EQ(from->site, nullptr);
+  EXPECT_EQ(site->object, nullptr) << "bound to no object while handed on";
+  FormOLE_attachSite(to, &site);
+  EXPECT_EQ(site, nullptr) << "the caller's pointer is taken";
+  ASSERT_NE(to->site, nullptr);
+  EXPECT_EQ(to->site->object, to);
+  EXPECT_TRUE(to->obj.selFlags & 0x0040) << "marked as a field value being edited";
+}
+
+TEST_F(OleObjects, LinksCanBeEditedWhereTheDocumentHoldsALink) {
+  std::string text = dir_.file("a.txt");
+  cvtest::spit(text, "x\n");
+  FORMOLE *embedded = object(), *linked = object();
+  ASSERT_EQ(FormOLE_insertFile(embedded, text.c_str(), 0), 1);
+  doc_->activeObject = embedded;
+  EXPECT_EQ(FormOLE_canEditLinks(doc_), 0);
+  ASSERT_EQ(FormOLE_insertFile(linked, text.c_str(), 1), 1);
+  EXPECT_EQ(FormOLE_canEditLinks(doc_), 1) << "the library knows of a link in the window";
+  doc_->activeObject = linked;
+  EXPECT_EQ(FormOLE_canEditLinks(doc_), 1);
+  VoleJournalClear(service_);
+  FormOLE_editLinks(doc_);
+  ASSERT_EQ(VoleJournalCount(service_), 1u);
+  EXPECT_STREQ(VoleJournalLine(service_, 0), "dialog links");
+  doc_->activeObject = nullptr;
+}
+
 TEST_F(OleObjects, WithoutPartDesignShowsItsTextDataModeItsFrameOnly) {
   FORMOLE *o = object();
   for (bool designMode : {true, false}) {
