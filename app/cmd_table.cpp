@@ -15,6 +15,7 @@
 // an error is refused by load as a whole and nothing of it is added.
 #include "engine_handles.h"
 #include "table_codec.h"
+#include "table_engine.h"
 #include "table_pictures.h"
 
 #include <cvhost/command.h>
@@ -31,6 +32,32 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+// The engine takes names in 1252 (the working directory's was checked
+// when the run began).
+uint16_t cvOpenWorkDb(CvHost &host, cvhost_engine::Db &db) {
+  return EngOpenDatabase(cvToAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr,
+                         &db.db);
+}
+
+// An exclusive open makes every write of the command one commit, made
+// when the cursor closes (a killed or failed job leaves the table as it
+// was).
+uint16_t cvOpenTable(cvhost_engine::Db &db, const std::string &name, cvhost_engine::Cur &cur, bool readOnly,
+                     bool exclusive) {
+  if (cvOdbcAlias(name)) {
+    std::fprintf(stderr,
+                 "%s: ODBC-Aliasnamen sind hier nur Konfiguration; ihre Tabellen werden nicht "
+                 "ge\xC3\xB6"
+                 "ffnet.\n",
+                 name.c_str());
+    return ENGERR_NOTSUPPORTED;
+  }
+  std::string ansi = cvToAnsi(name);
+  return EngOpenTable(db.db, ansi.c_str(), nullptr, nullptr, nullptr, 0,
+                      readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE,
+                      exclusive ? ENG_SHARE_EXCLUSIVE : ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &cur.c);
+}
 
 namespace {
 
@@ -52,11 +79,7 @@ using cvhost_engine::Db;
 
 using cvhost_engine::Cur;
 
-// The engine takes names in 1252 (the working directory's was checked
-// when the run began).
-uint16_t openDb(CvHost &host, Db &db) {
-  return EngOpenDatabase(toAnsi(host.workdir()).c_str(), nullptr, 0, 1, nullptr, 0, nullptr, nullptr, &db.db);
-}
+uint16_t openDb(CvHost &host, Db &db) { return cvOpenWorkDb(host, db); }
 
 // The table name of a command line; false when 1252 cannot hold it.
 bool tableName(CvHost &host, const std::string &name, int *rc) {
@@ -66,22 +89,8 @@ bool tableName(CvHost &host, const std::string &name, int *rc) {
   return false;
 }
 
-// An exclusive open makes every write of the command one commit, made
-// when the cursor closes (a killed or failed job leaves the table as it
-// was).
 uint16_t openTable(Db &db, const std::string &name, Cur &cur, bool readOnly, bool exclusive = false) {
-  if (cvOdbcAlias(name)) {
-    std::fprintf(stderr,
-                 "%s: ODBC-Aliasnamen sind hier nur Konfiguration; ihre Tabellen werden nicht "
-                 "ge\xC3\xB6"
-                 "ffnet.\n",
-                 name.c_str());
-    return ENGERR_NOTSUPPORTED;
-  }
-  std::string ansi = toAnsi(name);
-  return EngOpenTable(db.db, ansi.c_str(), nullptr, nullptr, nullptr, 0,
-                      readOnly ? ENG_OPEN_READONLY : ENG_OPEN_READWRITE,
-                      exclusive ? ENG_SHARE_EXCLUSIVE : ENG_SHARE_SHARED, ENG_XLT_FIELD, 0, nullptr, &cur.c);
+  return cvOpenTable(db, name, cur, readOnly, exclusive);
 }
 
 struct TableInfo {
@@ -255,15 +264,23 @@ int cmdList(CvHost &host, const CvArgs &) {
     closedir(d);
   }
   std::sort(names.begin(), names.end());
+  int result = CV_EXIT_OK;
   for (const std::string &n : names) {
+    // A table that cannot be read is listed as such, its reason on stderr.
     Cur cur;
-    if (openTable(db, n, cur, true)) continue; // not a table of ours
     TableInfo info;
     uint32_t count = 0;
-    if (tableInfo(cur.c, info) || EngRecordCount(cur.c, &count)) continue;
+    uint16_t rc = openTable(db, n, cur, true);
+    if (!rc) rc = tableInfo(cur.c, info);
+    if (!rc) rc = EngRecordCount(cur.c, &count);
+    if (rc) {
+      host.out(n + "\tunlesbar\t-");
+      result = host.fail(rc, n);
+      continue;
+    }
     host.out(n + "\t" + info.props.driverType + "\t" + std::to_string(count));
   }
-  return CV_EXIT_OK;
+  return result;
 }
 
 // Opens the table the command names, read-only, with its descriptors:

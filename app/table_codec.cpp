@@ -146,11 +146,18 @@ static void appendDigits(unsigned v, int width, std::string *out) {
   out->append(p, buf + sizeof buf);
 }
 
+// A stored date, time or timestamp that the calendar cannot show (a day
+// beyond the years, a time past midnight, a timestamp of 1e300) is written
+// as '#' and the stored number itself, and read back the same way, so that
+// a dump always loads back to the same values.
+constexpr char kRawValueMark = '#';
+
 static void appendDate(ENGDATE d, std::string *out) {
   uint16_t m = 0, day = 0;
   int16_t y = 0;
   if (EngDecodeDate(d, &m, &day, &y)) {
-    out->push_back('?');
+    out->push_back(kRawValueMark);
+    *out += std::to_string(d);
     return;
   }
   if (y < 0) {
@@ -169,7 +176,8 @@ static void appendDate(ENGDATE d, std::string *out) {
 static void appendTime(ENGTIME t, std::string *out) {
   uint16_t h = 0, m = 0, s = 0;
   if (EngDecodeTime(t, &h, &m, &s)) {
-    out->push_back('?');
+    out->push_back(kRawValueMark);
+    *out += std::to_string(t);
     return;
   }
   appendDigits(h, 2, out);
@@ -227,8 +235,8 @@ void appendFieldText(ENGCUR c, const FLDDESC &f, void *buf, const CvPageText &pa
     ENGDATE d = 0;
     ENGTIME t = 0;
     if (EngDecodeTimestamp(as(double()), &d, &t)) {
-      out->push_back('?');
-      return;
+      out->push_back(kRawValueMark);
+      return appendShortestDouble(as(double()), out);
     }
     appendDate(d, out);
     out->push_back(' ');
@@ -423,13 +431,23 @@ bool parseCell(const FLDDESC &f, const std::string &text, const CvPageText &page
   }
   case ENG_FLD_DATE: {
     ENGDATE x;
-    if (!parseDate(text, x)) break;
+    if (text[0] == kRawValueMark) {
+      if (!parseInteger(text.substr(1), INT32_MIN, INT32_MAX, i)) break;
+      x = ENGDATE(i);
+    } else if (!parseDate(text, x)) {
+      break;
+    }
     put(x);
     return true;
   }
   case ENG_FLD_TIME: {
     ENGTIME x;
-    if (!parseTime(text, x)) break;
+    if (text[0] == kRawValueMark) {
+      if (!parseInteger(text.substr(1), 0, UINT32_MAX, i)) break;
+      x = ENGTIME(i);
+    } else if (!parseTime(text, x)) {
+      break;
+    }
     put(x);
     return true;
   }
@@ -438,6 +456,13 @@ bool parseCell(const FLDDESC &f, const std::string &text, const CvPageText &page
     ENGDATE dd;
     ENGTIME tt;
     ENGTIMESTAMP ts;
+    if (text[0] == kRawValueMark) {
+      char *end = nullptr;
+      ts = std::strtod(text.c_str() + 1, &end); // inf and nan too: any stored number
+      if (text.size() == 1 || *end) break;
+      put(ts);
+      return true;
+    }
     if (sp == std::string::npos || !parseDate(text.substr(0, sp), dd) ||
         !parseTime(text.substr(sp + 1), tt) || EngEncodeTimestamp(dd, tt, &ts))
       break;

@@ -4,12 +4,14 @@
 #include <cvtest/files.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -193,6 +195,88 @@ TEST_F(TableCommand, DbaseTables) {
   EXPECT_EQ(out, text);
   ASSERT_EQ(run("table list", &out), 0);
   EXPECT_NE(out.find("ADRESSEN.DBF\tDBASE\t1"), std::string::npos) << out;
+}
+
+// A table is found by the name it was created with: a dBASE table made
+// without its extension is loaded and dumped by that name; a native table
+// of the same name comes first.
+TEST_F(TableCommand, ADbaseTableIsFoundByTheNameItWasCreatedWith) {
+  ASSERT_EQ(run("table create KDBF NAME:A20 --kind dbase"), 0) << errors();
+  EXPECT_TRUE(fs::exists(dir_ + "/KDBF.DBF"));
+  const std::string text = "NAME\nMeier\n";
+  ASSERT_EQ(run("table load KDBF " + file("k.txt", text)), 0) << errors();
+  std::string out;
+  ASSERT_EQ(run("table dump KDBF", &out), 0) << errors();
+  EXPECT_EQ(out, text);
+  ASSERT_EQ(run("table info KDBF", &out), 0) << errors();
+  EXPECT_NE(out.find("DBASE"), std::string::npos) << out;
+  ASSERT_EQ(run("table create KDBF NAME:A20"), 0) << errors(); // the native one, beside it
+  ASSERT_EQ(run("table dump KDBF", &out), 0) << errors();
+  EXPECT_EQ(out, "NAME\n");
+}
+
+// Files of the test folder, hidden ones too (a rebuild leaves none behind).
+std::vector<std::string> filesIn(const std::string &dir) {
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Deleting, renaming and indexing a table: each keeps the records, a
+// failed one leaves the table as it was, a delete is asked.
+TEST_F(TableCommand, TablesAreDeletedRenamedAndIndexed) {
+  ASSERT_EQ(run("table create K Nr:I Name:A20 Ort:A10 Notiz:M --key 1"), 0) << errors();
+  const std::string text =
+      "Nr\tName\tOrt\tNotiz\n1\tMeier\tBerlin\tlang\\ntext\n2\tAbel\tBonn\t\n3\tZorn\tBerlin\tx\n";
+  ASSERT_EQ(run("table load K " + file("k.txt", text)), 0) << errors();
+  std::string out;
+  ASSERT_EQ(run("table index add K NachOrt Ort Name --case-blind", &out), 0) << errors();
+  ASSERT_EQ(run("table info K", &out), 0);
+  EXPECT_NE(out.find("NachOrt\tOrt, Name Gro\xC3\x9F/Klein egal"), std::string::npos) << out;
+  // A unique index the records break: refused, the table as it was.
+  EXPECT_EQ(run("table index add K EinOrt Ort --unique"), 1);
+  EXPECT_NE(errors().find("0x2601"), std::string::npos) << errors();
+  ASSERT_EQ(run("table info K", &out), 0);
+  EXPECT_EQ(out.find("EinOrt"), std::string::npos) << out;
+  struct Refused {
+    const char *args;
+    int code;
+  } refused[] = {
+      {"table index add K NachOrt Name", 2}, // the name is taken
+      {"table index add K X Fehlt", 2},      // no such field
+      {"table index drop K Fehlt", 2},       // no such index
+      {"table rename K K.DB", 1},            // the target exists
+      {"table rename FEHLT ANDERS", 1},      // no such table
+  };
+  for (const Refused &r : refused) EXPECT_EQ(run(r.args), r.code) << r.args;
+  ASSERT_EQ(run("table dump K", &out), 0);
+  EXPECT_EQ(out, text);
+  ASSERT_EQ(run("table rename K KUNDEN"), 0) << errors();
+  EXPECT_FALSE(fs::exists(dir_ + "/K.DB"));
+  ASSERT_EQ(run("table dump KUNDEN", &out), 0) << errors();
+  EXPECT_EQ(out, text);
+  ASSERT_EQ(run("table info KUNDEN", &out), 0);
+  EXPECT_NE(out.find("NachOrt"), std::string::npos) << out;
+  ASSERT_EQ(run("table index drop KUNDEN NachOrt"), 0) << errors();
+  ASSERT_EQ(run("table info KUNDEN", &out), 0);
+  EXPECT_EQ(out.find("NachOrt"), std::string::npos) << out;
+  // Unanswered, the delete keeps the table; --yes deletes it.
+  EXPECT_EQ(run("table delete KUNDEN"), 1);
+  EXPECT_TRUE(fs::exists(dir_ + "/KUNDEN.DB"));
+  EXPECT_EQ(run("--yes table delete KUNDEN"), 0) << errors();
+  EXPECT_EQ(filesIn(dir_), (std::vector<std::string>{"err.txt", "k.txt"}));
+}
+
+// table list names a table it cannot read, with the reason, and exits 1.
+TEST_F(TableCommand, ListNamesAnUnreadableTable) {
+  ASSERT_EQ(run("table create GUT A:A5"), 0) << errors();
+  file("KAPUTT.DB", "this is no table at all");
+  std::string out;
+  EXPECT_EQ(run("table list", &out), 1) << errors();
+  EXPECT_NE(out.find("GUT.DB\tCORVANE"), std::string::npos) << out;
+  EXPECT_NE(out.find("KAPUTT.DB\tunlesbar"), std::string::npos) << out;
+  EXPECT_NE(errors().find("KAPUTT.DB"), std::string::npos) << errors();
 }
 
 } // namespace

@@ -128,4 +128,29 @@ TEST_F(TableText, NumbersAreTheShortestTextThatReadsBack) {
   EXPECT_EQ(out, want);
 }
 
+// Dates, times and timestamps the calendar cannot show are dumped as '#'
+// and the stored number, and load back to the same values: a dump always
+// loads back. A '#' without a number is refused.
+TEST_F(TableText, ValuesBeyondTheCalendarDumpAsTheirNumbersAndLoadBack) {
+  ASSERT_EQ(run("table create R D:D T:T S:@"), 0) << err_;
+  ASSERT_EQ(run("table create R2 D:D T:T S:@"), 0) << err_;
+  const std::string rows = "D\tT\tS\n"
+                           "2024-02-29\t23:59:59\t2024-02-29 23:59:59\n"
+                           "#-5\t#90000000\t#1e+300\n"
+                           "\t\t#-1e+300\n";
+  spit("in.txt", rows);
+  ASSERT_EQ(run("table load R '" + dir_.file("in.txt") + "'"), 0) << err_;
+  std::string out, again;
+  ASSERT_EQ(run("table dump R", &out), 0) << err_;
+  EXPECT_EQ(out, rows);
+  spit("dump.txt", out);
+  ASSERT_EQ(run("table load R2 '" + dir_.file("dump.txt") + "'"), 0) << err_;
+  ASSERT_EQ(run("table dump R2", &again), 0) << err_;
+  EXPECT_EQ(again, out);
+  for (const char *bad : {"D\n#\n", "T\n#x\n", "S\n#1e300x\n", "D\n#99999999999\n"}) {
+    spit("bad.txt", bad);
+    EXPECT_EQ(run("table load R '" + dir_.file("bad.txt") + "'"), 1) << bad;
+  }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "dialogs.h"
 #include "frame.h"
+#include "pages.h"
 #include "resids.h"
 
 #include <engbind.h>
@@ -113,6 +114,15 @@ bool TCfgApp::IdleAction(long count) {
       return true;
     }
   }
+  if (DriveMenus && !closing_ && nextInput_ < CvAnswerScriptInput().size()) {
+    if (!runInputStep()) {
+      ScriptFailed = true;
+      closing_ = true;
+      PostQuitMessage(2);
+    }
+    pictureDue_ = !PictureDir.empty();
+    return true;
+  }
   if (closing_) {
     PostQuitMessage(0); /* the closing question kept the window: the run ends anyway */
     return true;
@@ -120,6 +130,33 @@ bool TCfgApp::IdleAction(long count) {
   closing_ = true;
   PostMessage(Frame->HWindow, WM_CLOSE, 0, 0);
   return true;
+}
+
+// Carries out the script's next window-input line once its menu answers
+// are used up: `click "TEXT"` presses the button of that text on the page
+// shown (the page buttons: new and delete alias, new and delete driver),
+// `command "Menu|Item"` chooses a menu command, `command ID` sends the
+// command to the page shown (a button's id there) or else to the frame.
+// False, with the line printed, for a line it cannot carry out.
+bool TCfgApp::runInputStep() {
+  const CvInputStep &step = CvAnswerScriptInput()[nextInput_++];
+  HWND frame = Frame->HWindow;
+  bool done = false;
+  if (step.kind == CvInputStep::Click && !step.from.object.empty() && !step.from.point) {
+    done = CvDriverPressText(frame, step.from.object.c_str());
+  } else if (step.kind == CvInputStep::Command && !step.text.empty()) {
+    done = CvDriverChooseMenu(frame, step.text.c_str());
+  } else if (step.kind == CvInputStep::Command) {
+    TPanel *panel = Client ? Client->Page(Client->CurrentTab()) : nullptr;
+    HWND page = panel ? panel->HWindow : nullptr;
+    done = page && GetDlgItem(page, int(step.command)) ? CvDriverPress(page, int(step.command))
+                                                       : PostMessage(frame, WM_COMMAND, step.command, 0) != 0;
+  }
+  if (!done)
+    std::fprintf(stderr,
+                 "answers: Zeile %d: kann nicht ausgeführt werden (nur click \"Schalter\" und command)\n",
+                 step.line);
+  return done;
 }
 
 void TCfgApp::savePicture() {
@@ -135,8 +172,7 @@ void TCfgApp::savePicture() {
 void UpdateCaption(TCfgApp &app) {
   if (!app.Frame) return;
   char name[kFileNameLen] = {};
-  lstrcpyn(name, app.ConfigFileName, sizeof name);
-  AnsiUpper(name);
+  lstrcpyn(name, app.ConfigFileName, sizeof name); // as written: the file system tells case apart
   std::string title = app.LoadString(IDS_APPTITLE);
   char caption[256];
   wsprintf(caption, "%s - %s", title.c_str(), name);
@@ -152,6 +188,10 @@ int RunConfigApp(const std::string &startFile, bool driveMenus, const std::strin
     app->DriveMenus = driveMenus;
     app->PictureDir = pictureDir;
     status = app->Run();
+    if (app->ScriptFailed) {
+      delete app;
+      return 2;
+    }
     again = false;
     if (status != 0) {
       char text[64];

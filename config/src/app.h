@@ -54,9 +54,14 @@ class TCfgApp : public TApplication {
    * kavrocfg_<tab>.png there. */
   bool DriveMenus = false;
   std::string PictureDir;
+  /* A window-input line of the script could not be carried out: the run
+   * ends with exit code 2. */
+  bool ScriptFailed = false;
 
  private:
   void savePicture();
+  bool runInputStep();
+  size_t nextInput_ = 0; /* the script's next window-input line */
   bool closing_ = false;
   bool pictureDue_ = false;
 };

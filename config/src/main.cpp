@@ -16,6 +16,7 @@
 
 #include <cvmodule.h>
 #include <windows.h>
+#include <win/cp1252.h>
 
 #include <cstdio>
 #include <cstring>
@@ -53,6 +54,7 @@ int main(int argc, char **argv) {
   if (!answers.empty() && !CvInstallAnswerFile(answers.c_str())) return 2;
   if (!shots.empty()) CvSetScreenshotDir(shots.c_str());
   int status = RunConfigApp(file, !answers.empty(), shots);
-  for (const std::string &line : CvUiLog()) std::fprintf(stderr, "%s\n", line.c_str());
+  // The log's texts are 1252; the terminal reads UTF-8.
+  for (const std::string &line : CvUiLog()) std::fprintf(stderr, "%s\n", cvcp::Cp1252ToUtf8(line).c_str());
   return status;
 }

@@ -124,16 +124,13 @@ TEST_F(Program, EngineStartFallsBackToTheDefaultsThroughTheSetting) {
   EXPECT_EQ(std::string(KAVROCFG_FALLBACK_PATH).find('\n'), std::string::npos);
 }
 
-TEST_F(Program, StartLoadsTheRegisteredFileAndNamesItUpperCaseInTheCaption) {
+TEST_F(Program, StartLoadsTheRegisteredFileAndNamesItInTheCaptionAsWritten) {
   std::string file = makeSmall("mein.cfg");
   startApp(file);
   EXPECT_EQ(app->Loaded, 1);
   EXPECT_EQ(app->ReadOnly, 0);
   EXPECT_EQ(std::string(app->ConfigFileName), file);
-  char upper[256];
-  std::strcpy(upper, file.c_str());
-  AnsiUpper(upper);
-  EXPECT_EQ(app->Frame->GetCaption(), std::string("KAVRO-Konfigurationsprogramm - ") + upper);
+  EXPECT_EQ(app->Frame->GetCaption(), std::string("KAVRO-Konfigurationsprogramm - ") + file);
   EXPECT_GT(app->Frame->FrameWidth, app->Frame->FrameHeight); // 281 wide, 200 high in dialog units
   EXPECT_TRUE(seen.empty());
 }

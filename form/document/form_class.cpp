@@ -7,6 +7,7 @@
 // frees none of them). What a destroy releases besides that (compiled code,
 // undo list, search context, auxiliary object, OLE container) is never
 // shared: a clone starts without them.
+#include "fmreportrun.h"
 #include "cvwform.h"
 #include "datamodel.h"
 #include "fmclipboard.h"
@@ -160,6 +161,7 @@ int Form_destroy(void *self) {
   FMCLEARUNDOSTACK(d);
   if (d->auxObject) Rs2DestroyObject(d->auxObject);
   d->auxObject = nullptr;
+  RMfreeRun(d);
   if (d->outputHoldBox) Rs2DestroyObject(d->outputHoldBox);
   d->outputHoldBox = nullptr;
   if (d->captureFlags & CF_CAPTURE) {
@@ -267,6 +269,7 @@ void *Form_clone(void *self, uint16_t flags, void *arg) {
   c->oleContainer = nullptr;
   c->auxObject = nullptr;
   c->outputHoldBox = nullptr;
+  c->reportRun = nullptr;
   c->auxWindows[0] = c->auxWindows[1] = 0;
   c->activeObject = c->scrollingObject = c->dataModeObject = c->inspectedObject = nullptr;
   c->changingObject = c->lastSelected = c->mouseObject = c->selfPainted = c->firstPlaced = nullptr;

@@ -144,6 +144,8 @@ void RMfreePageTable(FORMMGR *output);
 void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
 uint16_t FMPRINT(FORMMGR *form);
 uint16_t CHECKFORCANCEL(FORMMGR *output);
+// Opens (1) or closes (0) the progress dialog of a report run.
+void RMprogressDialog(FORMMGR *report, uint16_t open);
 uint16_t PRINTERROR(FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId);
 
 // ---- framework and data-mode services used by the document class ----------------------------------

@@ -151,6 +151,8 @@ struct FORMMGR {
   uint16_t focusMoveFlags;
   // The tick count (GetTickCount) when the record status line was last drawn (fmrefresh.h).
   uint32_t statusTick;
+  // Report run fields and kept print settings (fmreportrun.h), owned; 0 until first used.
+  struct RMRUN *reportRun;
 };
 
 // inputFlags bits.

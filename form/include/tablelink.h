@@ -208,6 +208,9 @@ struct TABLELINK {
   uint16_t snapFlags, snapState;
   int16_t snapRow;
   int32_t snapPos;
+  // Report run: band levels the walk passes outward (through footers)
+  // before it fetches the next record; 0 = fetch the next record.
+  uint16_t breakLevel;
 };
 
 // The table-link entries are the library's exports: the host, the

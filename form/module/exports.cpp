@@ -24,6 +24,7 @@
 #include "fmrecactions.h"
 #include "fmrecord.h"
 #include "fmrefresh.h"
+#include "fmreportrun.h"
 #include "fmsearch.h"
 #include "fmservices.h"
 #include "fmsheets.h"

@@ -25,10 +25,10 @@
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
   X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
-  X(void, RMfreePageTable, (FORMMGR *output), void()) \
   X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
   X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
   X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
+  X(void, RMprogressDialog, (FORMMGR *report, uint16_t open), void()) \
   X(uint16_t, PRINTERROR, (FORMMGR *output, uintptr_t window, uint16_t one, uint16_t stringId), 0) \
   /* ---- design mode and the document window */ \
   X(void, FOdesignModeStatus, (FORMMGR *document), void()) \

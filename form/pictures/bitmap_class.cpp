@@ -14,8 +14,9 @@
 // The module cursor (for a picture larger than its frame) is shared by the
 // Bitmap and OLE objects; it counts its users and is destroyed only when
 // the last one goes, never under another object that still shows it.
-#include "fmbitmap.h"
+#include "bitmap_parts.h"
 
+#include "fieldservices.h"
 #include "fmerrors.h"
 #include "fmhooks.h"
 #include "fmneighbours.h"
@@ -91,8 +92,9 @@ int Bitmap_destroy(void *self) {
 
 uint16_t Bitmap_load(void *self, void *stream, uint16_t mode) {
   if (uint16_t e = parent<RS2_LOAD>(FO_load)(self, stream, mode)) return e;
-  if (mode != 1) return 0;
   FORMBITMAP *b = BMbitmap(self);
+  if (mode == BM_HANDLEMODE) return BMloadHandles(b, static_cast<SRVSTREAM *>(stream));
+  if (mode != 1) return 0;
   uint16_t version = FMGETLOADVERSION(stream, CID_BITMAP);
   auto *st = static_cast<SRVSTREAM *>(stream);
   uint16_t e =
@@ -109,8 +111,9 @@ uint16_t Bitmap_load(void *self, void *stream, uint16_t mode) {
 
 uint16_t Bitmap_save(void *self, void *stream, uint16_t mode) {
   if (uint16_t e = parent<RS2_SAVE>(FO_save)(self, stream, mode)) return e;
-  if (mode != 1) return 0;
   auto *st = static_cast<SRVSTREAM *>(stream);
+  if (mode == BM_HANDLEMODE) return BMsaveHandles(BMbitmap(self), st);
+  if (mode != 1) return 0;
   if (uint16_t e = BMwriteRecord(BMbitmap(self), st)) return e;
   return FOBTAGENDOFRECORD(st);
 }
@@ -136,6 +139,7 @@ void *Bitmap_clone(void *self, uint16_t flags, void *arg) {
   c->fitZoom = s->fitZoom;
   c->scrollX = s->scrollX, c->scrollY = s->scrollY;
   if (!SrvBitmapIsEmpty(&c->picture)) c->obj.foFlags |= BMF_HASCONTENT;
+  if (!(flags & 0x0002)) c->obj.head.objFlags |= BMOF_CLONED;
   BMcursorUserAdded();
   return made;
 }
@@ -254,6 +258,8 @@ struct Install {
     c.slots[FO_setProperty] = P(Bitmap_setProperty);
     c.slots[FO_getProperty] = P(Bitmap_getProperty);
     c.slots[FO_select] = P(Bitmap_select);
+    BMinstallExchangeSlots(c);
+    BMinstallMenuSlots(c);
   }
 } g_install;
 
@@ -329,6 +335,30 @@ uintptr_t BMmoduleCursor() {
     if (!g_cursor) g_cursor = LoadCursor(nullptr, IDC_CROSS);
   }
   return reinterpret_cast<uintptr_t>(g_cursor);
+}
+
+void BMupdateArea(FORMMGR *d, void *object) {
+  if (!d) return;
+  if (auto extent = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) extent(d, object, nullptr, 1);
+}
+
+void BMpictureChanged(FORMMGR *d, FORMBITMAP *b, void *area) {
+  if (SrvBitmapIsEmpty(&b->picture))
+    b->obj.foFlags &= uint16_t(~BMF_HASCONTENT);
+  else
+    b->obj.foFlags |= BMF_HASCONTENT;
+  b->obj.head.objFlags &= uint16_t(~BMOF_CLONED);
+  b->scrollX = b->scrollY = 0;
+  BMrefit(b);
+  BMupdateArea(d, area ? area : b);
+}
+
+bool BMinDesign(const FORMMGR *d) { return d && (d->docFlags & DF_DESIGNMODE); }
+
+uint16_t BMmayChange(FORMMGR *d, FORMOBJ *object) {
+  FORMOBJ *owner = object ? object->ownerObj : nullptr;
+  if (!d || BMinDesign(d) || !owner || !FFisField(owner)) return 0;
+  return FFCANEDIT(owner, 1);
 }
 
 int BMcursorUsers() { return g_cursorUsers; }

@@ -8,7 +8,7 @@
 // Lesen der Datei." with the file's name. A cut to a file clears the
 // picture only after the file was written: a cancelled dialog or a failed
 // save keeps it.
-#include "fmbitmap.h"
+#include "bitmap_parts.h"
 
 #include "fieldservices.h"
 #include "fmerrors.h"
@@ -42,22 +42,6 @@ FORMBITMAP *valueBitmap(FORMOBJ *field) {
     v = FFvalueObject(field);
   }
   return BMisBitmap(v) ? BMbitmap(v) : nullptr;
-}
-
-void updateArea(FORMMGR *d, void *object) {
-  if (!d) return;
-  if (auto extent = Rs2Slot<RS2_SETEXTENT>(d->head.cls, SLOT_Form_setExtent)) extent(d, object, nullptr, 1);
-}
-
-// After a picture change of the object: content, fit, has-content, area.
-void pictureChanged(FORMMGR *d, FORMBITMAP *b, void *area) {
-  if (SrvBitmapIsEmpty(&b->picture))
-    b->obj.foFlags &= uint16_t(~BMF_HASCONTENT);
-  else
-    b->obj.foFlags |= BMF_HASCONTENT;
-  b->scrollX = b->scrollY = 0;
-  BMrefit(b);
-  updateArea(d, area);
 }
 
 // Posts code and, for a failed load, 0x8418 naming the file, in one frame.
@@ -108,26 +92,18 @@ uint16_t loadChosenFile(FORMMGR *d, SRVBITMAP *picture, bool *chosen) {
   return e;
 }
 
-bool dataMode(const FORMMGR *d) { return d && !(d->docFlags & DF_DESIGNMODE); }
-
-// In data mode a value object may change only when its field may be edited.
-uint16_t mayChange(FORMMGR *d, FORMOBJ *object) {
-  FORMOBJ *owner = object ? object->ownerObj : nullptr;
-  if (!dataMode(d) || !owner || !FFisField(owner)) return 0;
-  return FFCANEDIT(owner, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY};
-}
-
-uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1) ? 0 : uint16_t{FMERR_FIELDREADONLY}; }
+// The field may be edited now: 0, else its refusal (already reported).
+uint16_t mayEdit(FORMOBJ *field) { return FFCANEDIT(field, 1); }
 
 } // namespace
 
 uint16_t BMpasteFromFile(FORMMGR *document, FORMOBJ *object) {
   if (!BMisBitmap(object)) return FMERR_BADPROPERTY;
-  if (uint16_t e = mayChange(document, object)) return e;
+  if (uint16_t e = BMmayChange(document, object)) return e;
   FORMBITMAP *b = BMbitmap(object);
   bool chosen = false;
   uint16_t e = loadChosenFile(document, &b->picture, &chosen);
-  if (chosen && !e) pictureChanged(document, b, object);
+  if (chosen && !e) BMpictureChanged(document, b, object);
   return e;
 }
 
@@ -147,9 +123,9 @@ uint16_t BMcopyToFileDialog(FORMMGR *document, FORMOBJ *object, uint16_t cut) {
     e = SrvBitmapSaveFile(&b->picture, full);
     if (e) postFileError(document, e, 0, full);
     // Only a picture written to its file is cut.
-    if (!e && cut && !mayChange(document, object)) {
+    if (!e && cut && !BMmayChange(document, object)) {
       SrvBitmapClear(&b->picture);
-      pictureChanged(document, b, object);
+      BMpictureChanged(document, b, object);
     }
   }
   SrvFreeFileDialogRecord(r);
@@ -163,7 +139,7 @@ uint16_t BMfieldClear(FORMOBJ *field) {
   if (!b) return FMERR_NOCUT;
   if (SrvBitmapIsEmpty(&b->picture)) return RS2ERR_EMPTY;
   SrvBitmapClear(&b->picture);
-  pictureChanged(FOdocumentOf(field), b, field);
+  BMpictureChanged(FOdocumentOf(field), b, field);
   return 0;
 }
 
@@ -188,7 +164,7 @@ uint16_t BMfieldPaste(FORMOBJ *field) {
   if (uint16_t e = mayEdit(field)) return e;
   FORMBITMAP *b = valueBitmap(field);
   if (!b || SrvBitmapFromClipboard(&b->picture, windowOf(FOdocumentOf(field)))) return FMERR_NOPASTE;
-  pictureChanged(FOdocumentOf(field), b, field);
+  BMpictureChanged(FOdocumentOf(field), b, field);
   return 0;
 }
 
@@ -201,7 +177,7 @@ uint16_t BMfieldCopyToFile(FORMOBJ *field, uint16_t cut) {
   // The dialog clears a cut picture itself, and only once its file was
   // written: a cancelled dialog answers 0 and keeps the picture.
   uint16_t e = BMcopyToFileDialog(FOdocumentOf(field), &b->obj, cut);
-  if (!e && cut && SrvBitmapIsEmpty(&b->picture)) updateArea(FOdocumentOf(field), field);
+  if (!e && cut && SrvBitmapIsEmpty(&b->picture)) BMupdateArea(FOdocumentOf(field), field);
   return e;
 }
 
@@ -213,7 +189,7 @@ uint16_t BMfieldPasteFromFile(FORMOBJ *field) {
   FORMMGR *d = FOdocumentOf(field);
   bool chosen = false;
   uint16_t e = loadChosenFile(d, &b->picture, &chosen);
-  if (chosen && !e) pictureChanged(d, b, field);
+  if (chosen && !e) BMpictureChanged(d, b, field);
   return e;
 }
 

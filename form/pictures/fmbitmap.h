@@ -39,6 +39,129 @@ enum : uint16_t { BMF_HASCONTENT = 0x0004, BMF_FITFRAME = 0x4000 };
 // String ids.
 enum : uint16_t { BMS_COPYTOFILE = 209, BMS_CUTTOFILE = 210, BMS_PASTEFROMFILE = 211 };
 
+// Base flag of a Bitmap made by cloning (head.objFlags): its picture was
+// copied along; cleared whenever the picture changes.
+enum : uint16_t { BMOF_CLONED = 0x0010 };
+
+// ---- drag and drop, clipboard kinds -------------------------------------------------
+// Requests of the exchange slot (FO_exchange: object, request, argument,
+// record; the document sends them to its current object). A class that
+// does not answer a request returns 0. The Bitmap answers FOX_FORMATCOUNT,
+// FOX_DESCRIBEFORMAT, FOX_DROP and FOX_DRAGFEEDBACK, and only while its
+// document is in design mode or in edit mode.
+enum : uint16_t {
+  FOX_CANPASTEOLE = 0,    // argument 0 embedded, 1 linked: nonzero = the clipboard pastes as an OLE object
+  FOX_PASTEOLE = 1,       // argument: link flag; 1 = pasted
+  FOX_FORMATCOUNT = 2,    // number of data formats offered for drag and drop
+  FOX_DESCRIBEFORMAT = 3, // argument n, record FOXFORMAT: 1 = filled
+  FOX_DROP = 4,           // argument FOXDROPINFO: 1 = taken
+  FOX_MAYINSERTOLE = 5,   // 1 = OLE insert and paste commands may be offered
+  FOX_INSERTOLE = 6,      // insert a new OLE object (dialog): 1 = done
+  FOX_VERBMENU = 7,       // argument popup menu, record: first command id (low word), last (high word)
+  FOX_DOVERB = 8,         // argument: verb n
+  FOX_ENDINPLACE = 9,     // end in-place activation
+  FOX_ISINPLACE = 10,     // 1 = an OLE object is in-place active
+  FOX_ISLINKED = 11,      // 1 = the object is a linked OLE object
+  FOX_DRAGFEEDBACK = 12,  // argument: RS2POINT (document twips); 1 = drawn
+};
+// The exchange slot's signature. Integer arguments (n, flags) travel in
+// the pointer-sized argument.
+typedef uint32_t (*FO_EXCHANGE)(void *self, uint16_t request, void *argument, void *record);
+// Storage media of a described format.
+enum : uint16_t { FOXM_GLOBAL = 1, FOXM_STORAGE = 8, FOXM_GDI = 16 };
+// One format offered for drag and drop: what FOX_DESCRIBEFORMAT fills in.
+struct FOXFORMAT {
+  uint16_t format;     // clipboard format (CF_DIB, CF_BITMAP, a registered one)
+  char name[32];       // the format's name, zero-ended
+  char resultName[32]; // the name of what a drop makes, zero-ended
+  uint16_t medium;     // FOXM_*
+  uint16_t last;       // 0, or 1 on the last format of a series that may change
+};
+// What a drop hands over (FOX_DROP): how, where it comes from, the
+// container, a word, a storage handle and, for dropped clipboard data
+// (where FOXW_DROPPED), the data's handle and its clipboard format.
+struct FOXDROPINFO {
+  uint16_t how;    // 1 = load from a storage
+  uint16_t where;  // FOXW_*
+  void *container; // set by the receiving site
+  uint16_t word;
+  uint32_t storage; // storage handle, 0 = the site supplies one
+  uintptr_t data;   // FOXW_INTERFACE: an interface pointer; FOXW_DROPPED: a global block or device bitmap
+  uint16_t format;  // FOXW_DROPPED: the clipboard format of data
+};
+enum : uint16_t { FOXW_LOAD = 1, FOXW_INTERFACE = 2, FOXW_DROPPED = 4 };
+// The formats a Bitmap offers for drag and drop: CF_DIB ("Dib", "dib",
+// global memory), then CF_BITMAP ("Bitmap", "bitmap", GDI object).
+enum : uint16_t { BM_DROPFORMATS = 2 };
+// Describes offered format n into *out: 1, or 0 for n past the last.
+uint16_t BMdescribeDropFormat(uint16_t n, FOXFORMAT *out);
+// Takes dropped data of a clipboard format into the Bitmap: CF_DIB (a
+// global block holding a packed DIB, checked before it is kept) or
+// CF_BITMAP (a device bitmap, default palette). 1 taken; 0 refused: another
+// format, data that is no picture (the old picture stays), a document
+// neither in design nor in edit mode, or in data mode a value object whose
+// field may not be edited. The dropped data stays the dropper's.
+uint16_t BMtakeDropped(FORMOBJ *object, uint16_t format, uintptr_t data);
+// The Bitmap's exchange slot (the requests above).
+uint32_t BMexchange(void *object, uint16_t request, void *argument, void *record);
+// The clipboard kinds the Bitmap offers (a zero-ended list of up to 13
+// words, CLIPCODE_* of the document's clipboard): for a paste (operation 2)
+// kind 2 (device bitmap and palette) when it is being edited or is a
+// field's value object, then kind 1 (objects) when it is a container; for
+// a cut or copy kind 2 when it holds a picture. Answers 0.
+uint16_t BMclipboardKinds(void *object, uint16_t *kinds, uint16_t operation);
+// The in-process transfer of a picture as GDI handles (the save and load
+// slots' mode 2, the clipboard's kind 2): two handles, a device bitmap and
+// its palette (0: the default palette), each as a pointer-sized value.
+enum : uint16_t { BM_HANDLEMODE = 2 };
+// Writes a duplicate of the picture as handles (FMERR_NOCOPY when it
+// cannot be made); the handles then belong to the reader.
+uint16_t BMsaveHandles(FORMBITMAP *b, SRVSTREAM *stream);
+// Reads two handles and sets the picture from a copy of them (FMERR_READ
+// when they are no picture; the old picture stays; the handles stay the
+// caller's): has content, refit, area updated.
+uint16_t BMloadHandles(FORMBITMAP *b, SRVSTREAM *stream);
+// The same for a graphic field's value object (made first when missing).
+uint16_t BMfieldSaveHandles(FORMOBJ *field, SRVSTREAM *stream);
+uint16_t BMfieldLoadHandles(FORMOBJ *field, SRVSTREAM *stream);
+
+// ---- the value menu --------------------------------------------------------------------
+// While the property menu is built (phase PMV_PHASE_BUILD of the property-menu
+// slot) the 84-byte menu record carries, beyond what the window put at its
+// start (and the inspection at 64 to 69), the value menu's words:
+enum : uint16_t {
+  PMV_MENU = 0x48,   // 16 bits: the popup the entries are appended to, 0 none
+  PMV_BASEID = 0x4A, // 16 bits: the next entry's command is 10240 + this; raised per entry
+  PMV_RESULT = 0x4C, // 32 bits: the result pointer, cleared by a value menu
+  PMV_ITEMS = 0x50,  // 16 bits: value items described so far; nonzero = the record carries a value menu
+};
+enum : uint16_t { PMV_PHASE_BUILD = 1 };
+// How a value item is described to the menu builder: the recorded command's
+// category, its info bit beside RS2PC_COMMANDENTRY (its property word is
+// the item number, its word the item's picture).
+enum : uint16_t { PMV_CATEGORY = 0xFFFF, PMV_VALUEITEM = 0x0100, PMV_BITMAPKIND = 4 };
+// The value items of a Bitmap and the picture of their entries.
+enum : uint16_t { BMV_NOTHING = 1, BMV_PASTE = 2, BMV_PASTEFROMFILE = 3, BMV_ITEMPICTURE = 324 };
+// String ids of the entries: "&Einfügen", "Einfügen a&us...".
+enum : uint16_t { BMS_PASTE = 618, BMS_PASTEFROM = 311 };
+// Describes a value item to the menu builder: command (10240 + base id)
+// stands for item of the object's value menu from now on.
+void PMdescribeValueItem(uint8_t *menuRecord, uint16_t command, uint16_t item, uint16_t picture);
+// The value item a command stands for (decoded through the host window),
+// 0 when it is no value command.
+uint16_t PMvalueItemOf(uintptr_t hostWindow, uint16_t command);
+// Appends the Bitmap's two value entries ("&Einfügen", greyed without a
+// picture on the clipboard, and "Einfügen a&us...") to the record's popup
+// and describes them as items 2 and 3; in design mode they are only
+// described. The record's result pointer is cleared.
+void BMaddValueMenu(FORMOBJ *object, uint8_t *menuRecord);
+// Pastes the clipboard's picture into the Bitmap (value item 2): in data
+// mode only when a value object's field may be edited (else its refusal);
+// FMERR_NOPASTE when the clipboard holds none. A Bitmap left without
+// picture loses has-content and stops being the current object; one with a
+// picture becomes the current object.
+uint16_t BMpasteClipboard(FORMOBJ *object);
+
 FORMBITMAP *BMbitmap(void *object);
 bool BMisBitmap(const void *object);
 // The old device-bitmap record (versions 1 and 2): a 14-byte header

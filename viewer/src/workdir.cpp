@@ -36,11 +36,22 @@ void removeSlot(TAGFILEVIEWINFO *info, unsigned j) {
   info->slots[FV_SLOTS - 1][0] = 0;
 }
 
+// Directories are the same when their names are: the file system tells
+// names apart by case, so the history does too.
+bool sameDirectory(const char *a, const char *b) { return std::strcmp(a, b) == 0; }
+
+// The slot that holds dir, or -1.
+int slotOf(const TAGFILEVIEWINFO *info, const char *dir) {
+  for (unsigned k = 0; k < FV_SLOTS; ++k)
+    if (info->slots[k][0] && sameDirectory(info->slots[k], dir)) return int(k);
+  return -1;
+}
+
 void removeDuplicates(TAGFILEVIEWINFO *info) {
   for (unsigned i = 0; i < FV_SLOTS; ++i) {
     if (!info->slots[i][0]) continue;
     for (unsigned j = i + 1; j < FV_SLOTS;) {
-      if (info->slots[j][0] && lstrcmpi(info->slots[j], info->slots[i]) == 0) {
+      if (info->slots[j][0] && sameDirectory(info->slots[j], info->slots[i])) {
         removeSlot(info, j);
         SendMessage(info->combo, CB_DELETESTRING, j, 0);
       } else {
@@ -139,9 +150,9 @@ void MakeDirectoryCurrent(TAGFILEVIEWINFO *info, const char *path) {
   char dir[FV_SLOTSIZE];
   copySlot(dir, path);
   if (std::strlen(dir) < FV_SLOTSIZE - 1) addBackslashToDrive(dir);
-  LRESULT found = SendMessage(info->combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(dir));
+  int found = slotOf(info, dir);
   unsigned index = FV_SLOTS - 1;
-  if (found != CB_ERR && found >= 0 && found < LRESULT(FV_SLOTS - 1)) {
+  if (found >= 0 && found < int(FV_SLOTS - 1)) {
     index = unsigned(found);
     removeSlot(info, index);
   }
@@ -168,7 +179,7 @@ void ApplyTypedDirectory(TAGFILEVIEWINFO *info) {
       char answer[FV_PATHBUFFER] = {0};
       SendMessage(info->hostFrame, HM_GETPATHSETTING, HOSTPATH_WORKDIR, reinterpret_cast<LPARAM>(answer));
       answer[FV_PATHBUFFER - 1] = 0;
-      if (lstrcmpi(answer, full.c_str()) == 0) {
+      if (sameDirectory(answer, full.c_str())) {
         MakeDirectoryCurrent(info, full.c_str());
         info->ownChange = 1;
         return;
@@ -203,13 +214,23 @@ void ChooseDirectory(TAGFILEVIEWINFO *info) {
   SrvFree(chosen);
 }
 
+// Writes the history slots as Item1.. in order; the keys after the last
+// filled slot are removed, so that a shorter history never leaves empty
+// items behind.
 void WriteDirectoryHistory(TAGFILEVIEWINFO *info) {
   std::string section = loadString(FVS_HISTORY), item = loadString(FVS_ITEM);
+  unsigned written = 0;
   for (unsigned i = 1; i < FV_SLOTS; ++i) {
-    char key[32];
-    wsprintf(key, "%s%c", item.c_str(), char('0' + i));
     std::string value = trimmed(info->slots[i]);
+    if (value.empty()) continue;
+    char key[32];
+    wsprintf(key, "%s%c", item.c_str(), char('1' + written++));
     writeSetting(info->hostFrame, section.c_str(), key, value.c_str(), HOSTSETTING_TOOL);
+  }
+  for (unsigned i = written; i + 1 < FV_SLOTS; ++i) {
+    char key[32];
+    wsprintf(key, "%s%c", item.c_str(), char('1' + i));
+    writeSetting(info->hostFrame, section.c_str(), key, nullptr, HOSTSETTING_TOOL);
   }
 }
 
@@ -229,7 +250,9 @@ void SETUPLISTBOXDATA(TAGFILEVIEWINFO *info) {
   SendMessage(info->combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(info->slots[0]));
   SendMessage(info->combo, CB_SETCURSEL, 0, 0);
   std::string section = fvw::loadString(FVS_HISTORY), item = fvw::loadString(FVS_ITEM);
+  for (unsigned k = 1; k < FV_SLOTS; ++k) info->slots[k][0] = 0;
   info->historyRead = 0;
+  unsigned filled = 0; // slots 1.. in use: an empty item names no directory and takes none
   for (unsigned i = 0; i + 1 < FV_SLOTS; ++i) {
     char key[32];
     wsprintf(key, "%s%c", item.c_str(), char('1' + i));
@@ -237,9 +260,10 @@ void SETUPLISTBOXDATA(TAGFILEVIEWINFO *info) {
     std::string value = fvw::trimmed(
         fvw::readSetting(info->hostFrame, section.c_str(), key, &found, HOSTSETTING_TOOL).c_str());
     if (!found) break;
-    fvw::copySlot(info->slots[i + 1], value.c_str());
-    SendMessage(info->combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(info->slots[i + 1]));
     ++info->historyRead;
+    if (value.empty()) continue;
+    fvw::copySlot(info->slots[++filled], value.c_str());
+    SendMessage(info->combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(info->slots[filled]));
   }
   fvw::removeDuplicates(info);
 }

@@ -91,7 +91,9 @@ TEST_F(ViewerTest, FontsFollowTheScreenResolution) {
 }
 
 TEST_F(ViewerTest, ViewsListTheirKindsAndReferencesOnlyTheCatalog) {
-  for (const char *n : {"b.fsl", "A.DB", "c.xls", "r.rsl", "s.ssl", "f2.fdl", "KUNDEN.DB.LCK", ".hidden"})
+  // Save temporaries (of a save under way or of one killed) are no documents.
+  for (const char *n : {"b.fsl", "A.DB", "c.xls", "r.rsl", "s.ssl", "f2.fdl", "KUNDEN.DB.LCK", ".hidden",
+                        "b.fsl.cvtmp4242.Ab12Cd", "r.rsl.cvtmp1"})
     touch(n);
   fs::create_directories(work_ + "/sub.db");
   ASSERT_NE(open(), nullptr);
@@ -116,6 +118,15 @@ TEST_F(ViewerTest, ViewsListTheirKindsAndReferencesOnlyTheCatalog) {
   EXPECT_EQ(names().size(), 3u);
   SendMessage(viewer_, HM_CHILDCOMMAND, FVCMD_REFERENCES, 0);
   EXPECT_EQ(names().size(), 6u);
+}
+
+// National letters sort next to their base letter, as the system compares
+// names (file names on disk are UTF-8, the list holds 1252).
+TEST_F(ViewerTest, NamesSortByTheSystemsCollation) {
+  for (const char *n : {"Zeta.fsl", "\xC3\x84pfel.fsl", "apfel.fsl", "\xC3\x96l.fsl", "Ober.fsl"}) touch(n);
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(names(),
+            (std::vector<std::string>{"apfel.fsl", "\xC4pfel.fsl", "Ober.fsl", "\xD6l.fsl", "Zeta.fsl"}));
 }
 
 TEST_F(ViewerTest, ReferencesOnlyFromTheProfileWhenOpenedWithoutARequest) {

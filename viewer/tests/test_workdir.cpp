@@ -61,16 +61,23 @@ TEST_F(WorkDir, HistoryIsReadUpToTheFirstMissingItem) {
   EXPECT_EQ(info()->historyRead, 2);
 }
 
-TEST_F(WorkDir, AHistoryItemEqualToTheWorkingDirectoryIsDropped) {
+// Items equal to the working directory or to an earlier item are dropped;
+// names that differ in case are different directories; empty items name
+// none and take no slot.
+TEST_F(WorkDir, HistoryDropsRepeatedAndEmptyItemsButKeepsCase) {
   std::string upper = work_;
   for (char &c : upper) c = char(toupper(c));
+  ASSERT_NE(upper, work_);
   profile("History", "Item1", "C:\\DATA");
-  profile("History", "Item2", upper.c_str());
-  profile("History", "Item3", "c:\\data");
-  profile("History", "Item4", "C:\\WORK");
+  profile("History", "Item2", work_.c_str());
+  profile("History", "Item3", "");
+  profile("History", "Item4", "C:\\DATA");
+  profile("History", "Item5", upper.c_str());
+  profile("History", "Item6", "c:\\data");
   ASSERT_NE(open(), nullptr);
-  EXPECT_EQ(slots(), (std::vector<std::string>{work_, "C:\\DATA", "C:\\WORK"}));
+  EXPECT_EQ(slots(), (std::vector<std::string>{work_, "C:\\DATA", upper, "c:\\data"}));
   EXPECT_EQ(items(), slots());
+  EXPECT_EQ(info()->historyRead, 6);
 }
 
 TEST_F(WorkDir, MakingADirectoryCurrentShufflesTheSlotsAndRewritesTheHistory) {
@@ -82,7 +89,8 @@ TEST_F(WorkDir, MakingADirectoryCurrentShufflesTheSlotsAndRewritesTheHistory) {
   const Case cases[] = {
       {{"C:\\DATA", "C:\\WORK"}, "#1", {"C:\\WORK", "<cur>", "C:\\DATA"}},
       {{"C:\\DATA", "C:\\WORK"}, "C:\\NEU", {"C:\\NEU", "<cur>", "C:\\DATA", "C:\\WORK"}},
-      {{"C:\\DATA"}, "c:\\data", {"c:\\data", "<cur>"}},
+      {{"C:\\DATA"}, "c:\\data", {"c:\\data", "<cur>", "C:\\DATA"}},
+      {{"C:\\DATA", "", "C:\\WORK"}, "#2", {"C:\\WORK", "<cur>", "C:\\DATA"}},
       {{"A:\\1", "A:\\2", "A:\\3", "A:\\4", "A:\\5", "A:\\6", "A:\\7", "A:\\8", "A:\\9"},
        "A:\\NEU",
        {"A:\\NEU", "<cur>", "A:\\1", "A:\\2", "A:\\3", "A:\\4", "A:\\5", "A:\\6", "A:\\7", "A:\\8"}},
@@ -101,7 +109,7 @@ TEST_F(WorkDir, MakingADirectoryCurrentShufflesTheSlotsAndRewritesTheHistory) {
     EXPECT_EQ(items(), expected) << c.made;
     for (size_t i = 1; i < 10; ++i) {
       std::string stored = profileValue("History", ("Item" + std::to_string(i)).c_str());
-      EXPECT_EQ(stored, i < expected.size() ? expected[i] : "") << c.made << " Item" << i;
+      EXPECT_EQ(stored, i < expected.size() ? expected[i] : "<none>") << c.made << " Item" << i;
     }
     SendMessage(frame_->hwnd(), WM_MDIDESTROY, (WPARAM)viewer_, 0);
   }

@@ -1,7 +1,11 @@
 // The file commands of a Bitmap: pasting from a picture file chosen in the
 // file dialog, a file that is no picture refused with 0x8418 naming it and
 // the picture kept, and copy or cut to a file, where only a written file
-// clears the picture (a cancelled dialog keeps it).
+// clears the picture (a cancelled dialog keeps it); a graphic field's
+// commands on its Bitmap value object run when the field may be edited and
+// are refused, the picture kept, when it may not.
+#include "fieldservices.h"
+#include "fieldtest.h"
 #include "fmbitmap.h"
 #include "fmneighbours.h"
 #include "formtest.h"
@@ -119,6 +123,61 @@ TEST_F(BitmapFiles, CutToFileClearsThePictureOnlyOnceTheFileIsWritten) {
   size_t asked = titles_.size();
   EXPECT_EQ(BMcopyToFileDialog(doc_, &b_->obj, 0), RS2ERR_EMPTY);
   EXPECT_EQ(titles_.size(), asked);
+}
+
+class GraphicFieldCommands : public fieldtest::FieldFixture {
+ protected:
+  void SetUp() override {
+    FieldFixture::SetUp();
+    d_ = makeDoc();
+    d_->docFlags &= uint16_t(~DF_DESIGNMODE);
+    d_->runFlags |= RF_LANGEVENTS | RF_EDITMODE;
+    f_ = boundField(d_, FR_UNBOUND);
+    f_->obj.head.stateFlags |= SF_FOCUSPATH | SF_KEYFOCUS;
+    f_->value.type = FV_PICTURE;
+    f_->value.flags = FVF_BLANK;
+    posted_ = std::make_unique<formtest::PostedErrors>();
+  }
+  void TearDown() override {
+    JOVcloseGraphicEdit(&f_->obj);
+    posted_.reset();
+    FieldFixture::TearDown();
+  }
+  FORMBITMAP *valueObject() {
+    if (!FFvalueObject(&f_->obj)) JOVopenGraphicEdit(&f_->obj, nullptr, 1);
+    void *v = FFvalueObject(&f_->obj);
+    return BMisBitmap(v) ? BMbitmap(v) : nullptr;
+  }
+  FORMMGR *d_ = nullptr;
+  FORMFIELD *f_ = nullptr;
+  std::unique_ptr<formtest::PostedErrors> posted_;
+};
+
+TEST_F(GraphicFieldCommands, RunOnAnEditableFieldAndAreRefusedOnAReadOnlyOne) {
+  struct Case {
+    const char *what;
+    uint16_t (*command)(FORMOBJ *);
+    bool readOnly;
+    uint16_t code;
+    bool kept;
+  } cases[] = {
+      {"clear", BMfieldClear, false, 0, false},
+      {"clear of a read-only field", BMfieldClear, true, FMERR_FIELDREADONLY, true},
+      {"cut", BMfieldCut, false, 0, false},
+      {"cut of a read-only field", BMfieldCut, true, FMERR_FIELDREADONLY, true},
+      {"paste of a read-only field", BMfieldPaste, true, FMERR_FIELDREADONLY, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FORMBITMAP *b = valueObject();
+    ASSERT_NE(b, nullptr);
+    auto dib = makeDib(3, 3);
+    ASSERT_EQ(SrvBitmapSetDIB(&b->picture, dib.data(), dib.size()), 0);
+    f_->fieldFlags =
+        c.readOnly ? uint16_t(f_->fieldFlags | FFF_READONLY) : uint16_t(f_->fieldFlags & ~FFF_READONLY);
+    EXPECT_EQ(c.command(&f_->obj), c.code);
+    EXPECT_EQ(!SrvBitmapIsEmpty(&b->picture), c.kept);
+  }
 }
 
 } // namespace

@@ -192,6 +192,12 @@ std::string ansiName(const std::string &native);
  * disk). */
 std::string resolveTablePath(const std::string &dir, const std::string &name, const std::string &driverType,
                              TableDriver **driver);
+/* The same for a table that exists: a name without extension and without a
+ * driver type is the native table, or the dBASE table of that name when
+ * only that one exists (a table is found by the name it was created with).
+ * Creating a table keeps resolveTablePath. */
+std::string resolveExistingTablePath(const std::string &dir, const std::string &name,
+                                     const std::string &driverType, TableDriver **driver);
 
 /* Record and table locks shared between sessions and processes. */
 ENGRESULT lockRecord(Table &t, uint32_t recNo, uint32_t session);

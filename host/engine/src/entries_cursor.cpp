@@ -38,7 +38,7 @@ ENGRESULT openCursor(ENGDB db, const char *table, const char *driverType, const 
   *out = nullptr;
   if (!knownDb(db)) return ENGERR_INVALIDHNDL;
   TableDriver *driver = nullptr;
-  std::string path = resolveTablePath(databaseDir(db), table, str(driverType), &driver);
+  std::string path = resolveExistingTablePath(databaseDir(db), table, str(driverType), &driver);
   if (!driver) return ENGERR_NOSUCHTABLE;
   std::error_code ec;
   if (!fs::exists(path, ec)) return ENGERR_NOSUCHTABLE;

@@ -17,7 +17,7 @@ ENGRESULT tableForLock(ENGDB db, const char *table, const char *driverType, std:
   if (!knownDb(db)) return ENGERR_INVALIDHNDL;
   if (!table || !*table) return ENGERR_INVALIDPARAM;
   TableDriver *driver = nullptr;
-  path = resolveTablePath(databaseDir(db), table, str(driverType), &driver);
+  path = resolveExistingTablePath(databaseDir(db), table, str(driverType), &driver);
   if (!driver) return ENGERR_NOSUCHTABLE;
   std::error_code ec;
   if (!fs::exists(path, ec)) return ENGERR_NOSUCHTABLE;

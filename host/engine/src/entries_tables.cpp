@@ -148,7 +148,7 @@ ENGRESULT kv_EngDeleteTable(ENGDB db, const char *table, const char *driverType)
   if (!knownDb(db)) return ENGERR_INVALIDHNDL;
   if (!table || !*table) return ENGERR_INVALIDPARAM;
   TableDriver *driver = nullptr;
-  std::string path = resolveTablePath(databaseDir(db), table, str(driverType), &driver);
+  std::string path = resolveExistingTablePath(databaseDir(db), table, str(driverType), &driver);
   if (!driver) return ENGERR_NOSUCHTABLE;
   if (tableOpenHere(path)) return ENGERR_FILELOCKED;
   ENGRESULT r = driver->remove(path);

@@ -267,7 +267,7 @@ ENGRESULT Builder::aliasOf(const QueryLine &l, size_t &out) {
   for (size_t i = 0; i < aliases.size(); ++i)
     if (aliases[i].key == key) return out = i, ENGERR_NONE;
   TableDriver *driver = nullptr;
-  std::string path = resolveTablePath(dir, l.table, "", &driver);
+  std::string path = resolveExistingTablePath(dir, l.table, "", &driver);
   if (!driver) return ENGERR_NOSUCHTABLE;
   size_t src = plan.sources.size();
   for (size_t i = 0; i < plan.sources.size(); ++i)

@@ -138,6 +138,23 @@ std::string resolveTablePath(const std::string &dir, const std::string &nameIn, 
   return (fs::path(parent) / file).lexically_normal().string();
 }
 
+std::string resolveExistingTablePath(const std::string &dir, const std::string &nameIn,
+                                     const std::string &driverType, TableDriver **driverOut) {
+  TableDriver *driver = nullptr;
+  std::string path = resolveTablePath(dir, nameIn, driverType, &driver);
+  if (driverOut) *driverOut = driver;
+  std::string plain = nameIn;
+  for (char &c : plain)
+    if (c == '\\') c = '/';
+  std::error_code ec;
+  if (!driverType.empty() || !driver || fs::path(plain).has_extension() || fs::exists(path, ec)) return path;
+  TableDriver *dbase = nullptr;
+  std::string other = resolveTablePath(dir, nameIn, ENG_DRV_DBASE, &dbase);
+  if (!dbase || !fs::exists(other, ec)) return path;
+  if (driverOut) *driverOut = dbase;
+  return other;
+}
+
 uint64_t Table::stamp() { return file ? file->changeStamp() : 0; }
 
 ENGRESULT Table::beginBatch() {

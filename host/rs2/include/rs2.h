@@ -332,6 +332,17 @@ uint16_t Rs2SetDeviceMapping(void *document, uintptr_t dc, uint16_t zoom);
 // count 1: one point; count 2: a rectangle (two points).
 void Rs2FormToDevice(void *document, int32_t *out, const int32_t *in, int count);
 void Rs2DeviceToForm(void *document, int32_t *out, const int32_t *in, int count);
+// The view origin of a document drawn for an output device (a printed
+// page): the form point (twips) that lands on the device's top-left corner.
+void Rs2SetViewOrigin(void *document, int32_t x, int32_t y);
+RS2POINT Rs2GetViewOrigin(const void *document);
+// Prepares the document's mapped DC (Rs2SetDeviceMapping) for drawing a
+// page: saves its state and moves its origin so that the view origin lands
+// on the device's top-left corner. 0, or SRVERR_FAILED without a mapped DC.
+// Rs2RestoreDC puts the DC's state back as it was (nothing when not
+// prepared). Preparing twice restores the first state once.
+uint16_t Rs2PrepareDC(void *document);
+void Rs2RestoreDC(void *document);
 
 // ---- the host's frame ---------------------------------------------------------
 // Routines of the host that the object system calls for a document; any may

@@ -50,6 +50,7 @@ RS2DOCREC *Rs2CopyDocumentRecord(void *newDocument, const RS2DOCREC *src) {
   void *doc = rec->document;
   *rec = *src;
   rec->document = doc;
+  rec->savedDc = 0; // a copy starts with a DC of its own to prepare
   return rec;
 }
 

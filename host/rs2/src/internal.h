@@ -21,6 +21,11 @@ struct RS2DOCREC {
   uint16_t zoom;   // 1024 = 100 %
   int dpiX, dpiY;  // device resolution of the mapped DC, pixels per inch
   uintptr_t dc;    // the mapped DC
+  // Drawing for an output device (Rs2PrepareDC): the form point drawn at
+  // the device's top-left corner, and the SaveDC level to go back to (0
+  // when the DC is not prepared).
+  int32_t viewX, viewY; // twips
+  int savedDc;
 };
 
 // The host's decoder of property-menu commands (display hooks): 0x8102 without one.

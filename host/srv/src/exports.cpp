@@ -2,6 +2,7 @@
 // host can find it with GetProcAddress as well as by linking. The services
 // are found by name only (ordinal 0); callers in this tree link cvsrv.
 #include <srv.h>
+#include <srvprint.h>
 
 #ifdef CVSRV_WITH_WIN
 #include <cvmodule.h>
@@ -146,6 +147,27 @@ const CvExport kExports[] = {
     {0, "SrvDocumentWindowOf", (void *)&SrvDocumentWindowOf},
     {0, "SrvWindowBusy", (void *)&SrvWindowBusy},
     {0, "SrvPrinterReady", (void *)&SrvPrinterReady},
+    {0, "SrvPageSetup", (void *)&SrvPageSetup},
+    {0, "SrvSetPrinter", (void *)&SrvSetPrinter},
+    {0, "SrvGetPrinterMode", (void *)&SrvGetPrinterMode},
+    {0, "SrvSetPrinterMode", (void *)&SrvSetPrinterMode},
+    {0, "SrvPrinterApply", (void *)&SrvPrinterApply},
+    {0, "SrvResetPrinter", (void *)&SrvResetPrinter},
+    {0, "SrvPrinterInfoNew", (void *)&SrvPrinterInfoNew},
+    {0, "SrvPrinterInfoFree", (void *)&SrvPrinterInfoFree},
+    {0, "SrvPrintReportDialog", (void *)&SrvPrintReportDialog},
+    {0, "SrvPrintFormDialog", (void *)&SrvPrintFormDialog},
+    {0, "SrvSetPrintOutput", (void *)&SrvSetPrintOutput},
+    {0, "SrvPrintReportStart", (void *)&SrvPrintReportStart},
+    {0, "SrvPrintStart", (void *)&SrvPrintStart},
+    {0, "SrvPrintPageBegin", (void *)&SrvPrintPageBegin},
+    {0, "SrvPrintJobEnd", (void *)&SrvPrintJobEnd},
+    {0, "SrvPrintJobDC", (void *)&SrvPrintJobDC},
+    {0, "SrvPrintJobPages", (void *)&SrvPrintJobPages},
+    {0, "SrvPrintJobsOpen", (void *)&SrvPrintJobsOpen},
+    {0, "SrvRequestCancel", (void *)&SrvRequestCancel},
+    {0, "SrvCancelRequested", (void *)&SrvCancelRequested},
+    {0, "SrvClearCancel", (void *)&SrvClearCancel},
     {0, "SrvPageLayout", (void *)&SrvPageLayout},
 };
 

@@ -62,6 +62,11 @@ bool ansiEqualNoCase(const std::string &a, const std::string &b);
 // want to honour SrvTestFailAllocations).
 bool allocationShouldFail();
 
+// Whether name (a file name without folder) is the temporary file of a
+// save, TARGET.cvtmpPID[.XXXXXX]: such files are never a document of their
+// own. With pid, the saving process's id is given back.
+bool isSaveTemporaryName(const char *name, long *pid = nullptr);
+
 // The database engine as every client reaches it: the module "KAVRO01"
 // (found loaded, else loaded by its name) and an entry by ordinal; null
 // without the engine (or without the Windows layer). ENGINE_ENTRY(name)

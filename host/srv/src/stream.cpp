@@ -150,6 +150,15 @@ uint16_t loadFile(const std::string &path, std::vector<unsigned char> &out) {
 // A temporary file of a save: TARGET.cvtmpPID.XXXXXX.
 constexpr const char kTempMark[] = ".cvtmp";
 
+// The process id after the mark of a temporary name (digits, then the end
+// or a dot); 0 when the text after the mark does not parse.
+long tempNamePid(const char *digits) {
+  char *end = nullptr;
+  long pid = std::strtol(digits, &end, 10);
+  if (end == digits || pid <= 0 || (*end && *end != '.')) return 0;
+  return pid;
+}
+
 // Removes the temporary files of saves of target whose process is gone (a
 // save killed between its last write and its rename): the name's process
 // id answers ESRCH. Files of live processes, and names that do not parse,
@@ -162,10 +171,8 @@ void sweepStaleTemps(const std::string &target) {
   if (!dir) return;
   while (const dirent *e = ::readdir(dir)) {
     if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-    const char *digits = e->d_name + prefix.size();
-    char *end = nullptr;
-    long pid = std::strtol(digits, &end, 10);
-    if (end == digits || pid <= 0 || (*end && *end != '.')) continue;
+    long pid = tempNamePid(e->d_name + prefix.size());
+    if (!pid) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
     ::unlink((folder + "/" + e->d_name).c_str());
   }
@@ -183,6 +190,22 @@ void syncFolderOf(const std::string &path) {
 }
 
 } // namespace
+
+namespace srv {
+
+bool isSaveTemporaryName(const char *name, long *pid) {
+  if (!name) return false;
+  // The last mark counts: a target's own name may hold the mark too.
+  const char *mark = nullptr;
+  for (const char *at = std::strstr(name, kTempMark); at; at = std::strstr(at + 1, kTempMark)) mark = at;
+  if (!mark || mark == name) return false;
+  long found = tempNamePid(mark + sizeof kTempMark - 1);
+  if (!found) return false;
+  if (pid) *pid = found;
+  return true;
+}
+
+} // namespace srv
 
 extern "C" {
 

@@ -38,7 +38,8 @@ bool isDirectory(const std::string &path1252) {
 bool fileMatches(const std::string &name, uint16_t kind) {
   if (name.empty() || name[0] == '.') return false;
   const char *ext = SrvPathExtension(name.c_str());
-  if (srv::ansiEqualNoCase(ext, "LCK")) return false; // the engine's lock companion of a table
+  if (srv::ansiEqualNoCase(ext, "LCK")) return false;       // the engine's lock companion of a table
+  if (srv::isSaveTemporaryName(name.c_str())) return false; // a save under way, or one killed
   return kind == 0 || SrvIsExtensionOfKind(kind, ext);
 }
 

@@ -116,15 +116,8 @@ unsigned char upper(unsigned char c) {
   return c;
 }
 
-int compare_ci(const std::string &a, const std::string &b) {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    unsigned char x = fold((unsigned char)a[i]), y = fold((unsigned char)b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
+// Sorted lists order their strings as lstrcmpi does.
+int compare_ci(const std::string &a, const std::string &b) { return lstrcmpi(a.c_str(), b.c_str()); }
 
 bool prefix_ci(const std::string &prefix, const std::string &s) {
   if (prefix.size() > s.size()) return false;
@@ -133,9 +126,7 @@ bool prefix_ci(const std::string &prefix, const std::string &s) {
   return true;
 }
 
-bool equal_ci(const std::string &a, const std::string &b) {
-  return a.size() == b.size() && compare_ci(a, b) == 0;
-}
+bool equal_ci(const std::string &a, const std::string &b) { return a.size() == b.size() && prefix_ci(a, b); }
 
 bool contains_ci(const std::string &hay, const std::string &needle) {
   if (needle.empty()) return true;

@@ -60,23 +60,7 @@ bool to1252(const std::string &u, std::string &out) {
 }
 
 // The inverse, for texts of the system in messages on stderr.
-std::string from1252(const std::string &a) {
-  std::string out;
-  for (unsigned char c : a) {
-    uint32_t cp = cvcp::Cp1252ToUnicode(c);
-    if (cp < 0x80) {
-      out.push_back(char(cp));
-    } else if (cp < 0x800) {
-      out.push_back(char(0xC0 | (cp >> 6)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(char(0xE0 | (cp >> 12)));
-      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(char(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
-}
+std::string from1252(const std::string &a) { return cvcp::Cp1252ToUtf8(a); }
 
 bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err) {
   size_t i = 0;

@@ -59,6 +59,33 @@ bool CvDriverPress(HWND dlg, int id) {
   return false;
 }
 
+namespace {
+
+struct ButtonSearch {
+  std::string text; // without '&' prefixes
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK findButtonByText(HWND hwnd, LPARAM lParam) {
+  auto *s = reinterpret_cast<ButtonSearch *>(lParam);
+  if (kind_of(hwnd) != Kind::Button || !IsWindowVisible(hwnd)) return TRUE;
+  char text[256] = {0};
+  GetWindowText(hwnd, text, sizeof text);
+  if (!equal_ci(strip_prefix(text), s->text)) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+} // namespace
+
+bool CvDriverPressText(HWND root, const char *text) {
+  if (!root || !text) return false;
+  ButtonSearch search{strip_prefix(text)};
+  EnumChildWindows(root, findButtonByText, reinterpret_cast<LPARAM>(&search));
+  if (!search.found || !IsWindowEnabled(search.found)) return false;
+  return CvDriverPress(GetParent(search.found), GetDlgCtrlID(search.found));
+}
+
 bool CvDriverType(HWND dlg, int id, const char *text) {
   HWND c = item(dlg, id);
   if (!c || !IsWindowEnabled(c)) return false;

@@ -31,6 +31,34 @@ DcTable &dcTable() {
 constexpr int kScreenW = 1024, kScreenH = 768;
 constexpr int kPrinterDpi = 300;
 constexpr int kPageW = 2480, kPageH = 3508; // A4 at 300 dpi
+constexpr int kPageMax = 30000;             // device pixels: 2.5 m at 300 dpi
+
+// Tenths of a millimetre in printer pixels.
+int tenthsToPixels(int tenths) { return int(std::lround(tenths * kPrinterDpi / 254.0)); }
+
+// The page of a printer DC from the DEVMODE given to CreateDC: paper size,
+// explicit width and length, then the orientation (when given, it turns
+// the page to lie that way). Values out of range
+// keep the default.
+void applyDevMode(DC &dc, const DEVMODE *dm) {
+  if (!dm) return;
+  int w = dc.pageW, h = dc.pageH;
+  if (dm->dmFields & DM_PAPERSIZE) switch (dm->dmPaperSize) {
+    case DMPAPER_LETTER: w = tenthsToPixels(2159), h = tenthsToPixels(2794); break;
+    case DMPAPER_LEGAL: w = tenthsToPixels(2159), h = tenthsToPixels(3556); break;
+    case DMPAPER_A4: w = kPageW, h = kPageH; break;
+    case DMPAPER_A5: w = tenthsToPixels(1480), h = tenthsToPixels(2100); break;
+    default: break;
+    }
+  if ((dm->dmFields & DM_PAPERWIDTH) && dm->dmPaperWidth > 0) w = tenthsToPixels(dm->dmPaperWidth);
+  if ((dm->dmFields & DM_PAPERLENGTH) && dm->dmPaperLength > 0) h = tenthsToPixels(dm->dmPaperLength);
+  if (w < 1 || h < 1 || w > kPageMax || h > kPageMax) return;
+  if (dm->dmFields & DM_ORIENTATION) {
+    bool landscape = dm->dmOrientation == DMORIENT_LANDSCAPE;
+    if (landscape == (h > w)) std::swap(w, h);
+  }
+  dc.pageW = w, dc.pageH = h;
+}
 
 int roundDiv(double v) { return int(std::floor(v + 0.5)); }
 
@@ -223,7 +251,7 @@ HDC CreateCompatibleDC(HDC hdc) {
   return newDc(std::move(dc));
 }
 
-static HDC createDc(LPCSTR driver, LPCSTR device, bool info) {
+static HDC createDc(LPCSTR driver, LPCSTR device, bool info, const void *init) {
   auto dc = std::make_unique<DC>();
   std::string drv = driver ? driver : "", dev = device ? device : "";
   auto upper = [](std::string s) {
@@ -240,15 +268,20 @@ static HDC createDc(LPCSTR driver, LPCSTR device, bool info) {
     dc->logPixels = kPrinterDpi;
     dc->pageW = kPageW;
     dc->pageH = kPageH;
+    applyDevMode(*dc, static_cast<const DEVMODE *>(init));
     dc->device = dev.empty() ? drv : dev;
   }
   initDcDefaults(*dc);
   return newDc(std::move(dc));
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void *) { return createDc(driver, device, false); }
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void *init) {
+  return createDc(driver, device, false, init);
+}
 
-HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void *) { return createDc(driver, device, true); }
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void *init) {
+  return createDc(driver, device, true, init);
+}
 
 BOOL DeleteDC(HDC hdc) {
   DC *dc = dcOf(hdc);
@@ -286,7 +319,7 @@ int GetDeviceCaps(HDC hdc, int index) {
   DC *dc = dcOf(hdc);
   if (!dc) return 0;
   bool printer = dc->logPixels == kPrinterDpi && (dc->kind == DcKind::Printer || dc->kind == DcKind::Info);
-  int w = printer ? kPageW : kScreenW, h = printer ? kPageH : kScreenH;
+  int w = printer ? dc->pageW : kScreenW, h = printer ? dc->pageH : kScreenH;
   int dpi = dc->logPixels;
   switch (index) {
   case DRIVERVERSION: return 0x030A;
@@ -319,8 +352,8 @@ int GetDeviceCaps(HDC hdc, int index) {
   case SIZEPALETTE: return 0;
   case NUMRESERVED: return 20;
   case COLORRES: return 24;
-  case PHYSICALWIDTH: return printer ? kPageW : 0;
-  case PHYSICALHEIGHT: return printer ? kPageH : 0;
+  case PHYSICALWIDTH: return printer ? w : 0;
+  case PHYSICALHEIGHT: return printer ? h : 0;
   case PHYSICALOFFSETX: return 0;
   case PHYSICALOFFSETY: return 0;
   default: return 0;

@@ -6,7 +6,9 @@
 // scaled to the paper. Text goes into the PDF as real text over that image
 // (so it can be searched and copied) wherever nothing was drawn over it
 // after it; text that a later drawing covered or changed stays in the
-// image, so the page looks the same either way (see PrintText). The file is written under a temporary name and
+// image, so the page looks the same either way (see PrintText); a page
+// left all white once its texts are lifted gets no image at all. The file
+// is written under a temporary name and
 // renamed when the document ends, so an aborted or failed job leaves any
 // older file of that name as it was.
 //
@@ -76,20 +78,28 @@ void showTexts(cairo_t *cr, PrintJob &j, const std::vector<bool> &lift) {
   }
 }
 
+// True when every pixel of the page is white (0x00FFFFFF, the top byte
+// ignored): such a page needs no image under its texts.
+bool allWhite(const Pixmap &pm) {
+  return std::all_of(pm.px.begin(), pm.px.end(), [](uint32_t v) { return (v & 0xFFFFFF) == 0xFFFFFF; });
+}
+
 void closePage(DC &dc) {
   PrintJob &j = *dc.job;
   if (!j.pageOpen) return;
   std::vector<bool> lift = liftTexts(j);
   cairo_t *cr = cairo_create(j.pdf);
-  cairo_surface_t *img = j.page.surface();
-  cairo_surface_mark_dirty(img);
   cairo_scale(cr, 72.0 / dc.logPixels, 72.0 / dc.logPixels);
-  cairo_set_source_surface(cr, img, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_paint(cr);
+  if (!allWhite(j.page)) {
+    cairo_surface_t *img = j.page.surface();
+    cairo_surface_mark_dirty(img);
+    cairo_set_source_surface(cr, img, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_surface_destroy(img);
+  }
   showTexts(cr, j, lift);
   cairo_destroy(cr);
-  cairo_surface_destroy(img);
   j.texts.clear();
   cairo_surface_show_page(j.pdf);
   j.pageOpen = false;

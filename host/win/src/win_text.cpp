@@ -4,9 +4,9 @@
 // Case mapping and classes follow 1252: besides A-Z they cover the accented
 // letters 0xC0-0xDE (upper) and 0xE0-0xFE (lower, without 0xD7 and 0xF7)
 // and the pairs Š/š, Œ/œ, Ž/ž, Ÿ/ÿ; ß and µ have no upper form here.
-// lstrcmp/lstrcmpi compare bytes (lstrcmpi after upper-casing), not by the
-// original platform's word-sort order: callers that need a language order
-// use the language drivers.
+// lstrcmp/lstrcmpi compare by the system's collation (win_collate.cpp):
+// accented letters next to their base letter. Callers that need a
+// database language's order use the language drivers.
 #include <windows.h>
 
 #include <climits>
@@ -174,25 +174,9 @@ BOOL IsCharAlpha(char ch) {
 
 BOOL IsCharAlphaNumeric(char ch) { return IsCharAlpha(ch) || (ch >= '0' && ch <= '9'); }
 
-int lstrcmp(LPCSTR a, LPCSTR b) {
-  if (!a) a = "";
-  if (!b) b = "";
-  for (;; ++a, ++b) {
-    auto x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
-    if (x != y) return x < y ? -1 : 1;
-    if (!x) return 0;
-  }
-}
+int lstrcmp(LPCSTR a, LPCSTR b) { return collate1252(a, b, false); }
 
-int lstrcmpi(LPCSTR a, LPCSTR b) {
-  if (!a) a = "";
-  if (!b) b = "";
-  for (;; ++a, ++b) {
-    auto x = upper1252(static_cast<unsigned char>(*a)), y = upper1252(static_cast<unsigned char>(*b));
-    if (x != y) return x < y ? -1 : 1;
-    if (!x) return 0;
-  }
-}
+int lstrcmpi(LPCSTR a, LPCSTR b) { return collate1252(a, b, true); }
 
 LPSTR lstrcpy(LPSTR dst, LPCSTR src) {
   if (!dst) return nullptr;

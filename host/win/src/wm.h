@@ -72,6 +72,8 @@ bool name_equal(const char *a, const char *b);
 std::string name_upper(const char *s);
 // Text helpers on 1252 bytes.
 unsigned char upper1252(unsigned char c);
+// The system's collation of 1252 texts (lstrcmp, lstrcmpi, sorted lists).
+int collate1252(const char *a, const char *b, bool ignoreCase);
 unsigned char lower1252(unsigned char c);
 
 // Window helpers shared between files.

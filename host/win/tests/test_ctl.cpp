@@ -94,11 +94,11 @@ TEST_F(Ctl, SortedListInsertsCaseBlindAndKeepsEqualItemsInOrder) {
     const char *add;
     int index;
   } cases[] = {{"Kiwi", 0},     {"apfel", 0}, {"Birne", 1},  {"birne", 2},
-               {"\xC4pfel", 4}, {"", 0},      {"Zitrone", 5}};
+               {"\xC4pfel", 1}, {"", 0},      {"Zitrone", 6}}; // Ä next to A, as the system sorts
   for (auto &c : cases) EXPECT_EQ(SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)c.add), c.index) << c.add;
   std::vector<std::string> got;
   for (int i = 0; i < SendMessage(lb, LB_GETCOUNT, 0, 0); ++i) got.push_back(lb_text(lb, i));
-  EXPECT_EQ(got, (std::vector<std::string>{"", "apfel", "Birne", "birne", "Kiwi", "Zitrone", "\xC4pfel"}));
+  EXPECT_EQ(got, (std::vector<std::string>{"", "apfel", "\xC4pfel", "Birne", "birne", "Kiwi", "Zitrone"}));
   // LB_INSERTSTRING ignores the order; -1 appends; beyond the end fails.
   EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, 0, (LPARAM) "zzz"), 0);
   EXPECT_EQ(SendMessage(lb, LB_INSERTSTRING, (WPARAM)-1, (LPARAM) "aaa"), 8);

@@ -236,3 +236,33 @@ TEST_F(GdiPrint, PrintedTextIsPdfTextUnlessDrawnOver) {
 }
 
 } // namespace
+
+TEST(GdiPrintPaper, TheDevModeSetsThePrinterPage) {
+  struct Case {
+    DWORD fields;
+    short orientation, paper, length, width;
+    int w, h; // HORZRES, VERTRES at 300 dpi
+  } cases[] = {
+      {0, 0, 0, 0, 0, 2480, 3508},                                    // A4 portrait by default
+      {DM_ORIENTATION, DMORIENT_LANDSCAPE, 0, 0, 0, 3508, 2480},      // A4 turned
+      {DM_PAPERSIZE, 0, DMPAPER_LETTER, 0, 0, 2550, 3300},            // US Letter
+      {DM_PAPERWIDTH | DM_PAPERLENGTH, 0, 0, 1000, 2000, 2362, 1181}, // a landscape page by its sides
+      {DM_PAPERWIDTH | DM_PAPERLENGTH | DM_ORIENTATION, DMORIENT_PORTRAIT, 0, 1000, 2000, 1181, 2362},
+      {DM_PAPERWIDTH, 0, 0, 0, 32000, 2480, 3508}, // beyond 2.5 m: the default stays
+  };
+  for (const Case &c : cases) {
+    DEVMODE dm{};
+    dm.dmSize = sizeof dm;
+    dm.dmFields = c.fields;
+    dm.dmOrientation = c.orientation;
+    dm.dmPaperSize = c.paper;
+    dm.dmPaperLength = c.length;
+    dm.dmPaperWidth = c.width;
+    HDC pr = CreateDC("WINSPOOL", "PDF", nullptr, &dm);
+    ASSERT_NE(pr, nullptr);
+    EXPECT_EQ(GetDeviceCaps(pr, HORZRES), c.w) << c.fields << " " << c.width;
+    EXPECT_EQ(GetDeviceCaps(pr, VERTRES), c.h) << c.fields << " " << c.length;
+    EXPECT_EQ(GetDeviceCaps(pr, PHYSICALWIDTH), c.w);
+    DeleteDC(pr);
+  }
+}

@@ -6,7 +6,9 @@
 #include <windows.h>
 
 #include <cstring>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,20 +156,80 @@ TEST(Text, CharacterClasses) {
   EXPECT_FALSE(IsCharAlphaNumeric('-'));
 }
 
+// The system's collation: accented letters next to their base letter, lower
+// case before upper case, ligatures as two letters; equal only for equal
+// (case-folded) bytes.
 TEST(Text, Comparisons) {
   struct Case {
     const char *a, *b;
     int cmp, cmpi;
   } cases[] = {
-      {"abc", "abc", 0, 0}, {"abc", "ABC", 1, 0},   {"abc", "abd", -1, -1}, {"ab", "abc", -1, -1},
-      {"", "", 0, 0},       {"\xE4", "\xC4", 1, 0}, {"Z", "\xC4", -1, -1},  {"a", "B", 1, -1},
+      {"abc", "abc", 0, 0},
+      {"abc", "ABC", -1, 0},
+      {"abc", "abd", -1, -1},
+      {"ab", "abc", -1, -1},
+      {"", "", 0, 0},
+      {"\xE4", "\xC4", -1, 0},        // ä, Ä
+      {"Z", "\xC4", 1, 1},            // Ä sorts with A, before Z
+      {"\xC4pfel", "Apfel", 1, 1},    // the accent decides after the letters
+      {"\xC4pfel", "Apfelb", -1, -1}, // letters first
+      {"a", "B", -1, -1},
+      {"\xE9t\xE9", "ete", 1, 1}, // été
+      {"Stra\xDF"
+       "e",
+       "Strasse", 1, 1}, // ß counts as ss, then as a ligature
+      {"Stra\xDF"
+       "e",
+       "Strast", -1, -1},
+      {"\xC6"
+       "ra",
+       "Af", -1, -1}, // Æ is A E
+      {"\x8A"
+       "tadt",
+       "Tadt", -1, -1}, // Š with S
+      {"\xDE"
+       "orn",
+       "Zorn", 1, 1},          // Þ after Z
+      {"1", "a", -1, -1},      // digits before letters
+      {"-", "0", -1, -1},      // symbols before digits
+      {"\xFF", "\x9F", -1, 0}, // ÿ, Ÿ
+      {"Muller", "M\xFCller", -1, -1},
+      {"M\xFCller", "Mullerin", -1, -1},
   };
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   for (auto &c : cases) {
     SCOPED_TRACE(std::string(c.a) + "|" + c.b);
     EXPECT_EQ(sign(lstrcmp(c.a, c.b)), c.cmp);
     EXPECT_EQ(sign(lstrcmpi(c.a, c.b)), c.cmpi);
+    EXPECT_EQ(sign(lstrcmp(c.b, c.a)), -c.cmp);
+    EXPECT_EQ(sign(lstrcmpi(c.b, c.a)), -c.cmpi);
   }
+}
+
+// Over every pair of one- and two-byte texts the comparison is an order
+// (antisymmetric, transitive on sampled triples) and equal only for equal
+// bytes (lstrcmp) or equal upper-cased bytes (lstrcmpi).
+TEST(Text, ComparisonIsAnOrderThatEqualsOnlyEqualTexts) {
+  std::vector<std::string> texts;
+  for (int c = 1; c < 256; ++c) texts.push_back(std::string(1, char(c)));
+  for (const char *two : {"ae", "AE", "\xC6", "\xE6", "ss", "SS", "\xDF", "oe", "\x9C", "\x8C"})
+    texts.push_back(two);
+  auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+  for (const auto &a : texts)
+    for (const auto &b : texts) {
+      int c = sign(lstrcmp(a.c_str(), b.c_str())), ci = sign(lstrcmpi(a.c_str(), b.c_str()));
+      ASSERT_EQ(c, -sign(lstrcmp(b.c_str(), a.c_str()))) << a << "|" << b;
+      ASSERT_EQ(c == 0, a == b) << a << "|" << b;
+      std::string ua = a, ub = b;
+      AnsiUpperBuff(ua.data(), UINT(ua.size()));
+      AnsiUpperBuff(ub.data(), UINT(ub.size()));
+      ASSERT_EQ(ci == 0, ua == ub) << a << "|" << b;
+    }
+  std::vector<std::string> sorted = texts;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string &x, const std::string &y) { return lstrcmpi(x.c_str(), y.c_str()) < 0; });
+  for (size_t i = 2; i < sorted.size(); ++i)
+    ASSERT_LE(lstrcmpi(sorted[i - 2].c_str(), sorted[i].c_str()), 0) << sorted[i - 2] << "|" << sorted[i];
 }
 
 TEST(Text, CopyConcatLengthAndStepping) {

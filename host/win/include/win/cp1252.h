@@ -11,6 +11,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 namespace cvcp {
 
 // Code points of 0x80..0x9F (0: undefined in the page).
@@ -24,6 +26,25 @@ inline constexpr uint16_t k1252High[32] = {
 inline uint32_t Cp1252ToUnicode(unsigned char c) {
   if (c >= 0x80 && c < 0xA0 && k1252High[c - 0x80]) return k1252High[c - 0x80];
   return c;
+}
+
+// A 1252 text as UTF-8, for messages on a terminal or in a log.
+inline std::string Cp1252ToUtf8(const std::string &text) {
+  std::string out;
+  for (unsigned char c : text) {
+    uint32_t cp = Cp1252ToUnicode(c);
+    if (cp < 0x80) {
+      out.push_back(char(cp));
+    } else if (cp < 0x800) {
+      out.push_back(char(0xC0 | (cp >> 6)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(char(0xE0 | (cp >> 12)));
+      out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
 }
 
 } // namespace cvcp

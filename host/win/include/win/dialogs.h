@@ -740,6 +740,10 @@ const std::vector<CvInputStep> &CvAnswerScriptInput();
  * (for a dialog's OK/Cancel that is the usual way to end it). An id without a
  * control still sends WM_COMMAND(id) for IDOK/IDCANCEL, as Enter/Esc do. */
 bool CvDriverPress(HWND dlg, int id);
+/* Clicks the visible button among root's descendants whose text, without
+ * '&' prefixes, equals `text` (case-blind), as CvDriverPress does. False
+ * when there is none or it is disabled. */
+bool CvDriverPressText(HWND root, const char *text);
 /* Types a text into an edit field or combo box: sets it and notifies
  * EN_UPDATE/EN_CHANGE (CBN_EDITUPDATE/CBN_EDITCHANGE) as typing would. */
 bool CvDriverType(HWND dlg, int id, const char *text);

@@ -479,6 +479,43 @@ typedef struct tagDOCINFO {
   LPCSTR lpszOutput; // file the job goes to; NULL for the default
 } DOCINFO, *LPDOCINFO;
 
+// The printer's settings a program hands to CreateDC and CreateIC: the
+// fields named in dmFields are taken, the others keep the printer's
+// defaults (A4 portrait). Paper sizes are in tenths of a millimetre; a
+// landscape orientation turns the page.
+#define DM_ORIENTATION 0x00000001L
+#define DM_PAPERSIZE   0x00000002L
+#define DM_PAPERLENGTH 0x00000004L
+#define DM_PAPERWIDTH  0x00000008L
+#define DM_COPIES      0x00000100L
+
+#define DMORIENT_PORTRAIT  1
+#define DMORIENT_LANDSCAPE 2
+
+#define DMPAPER_LETTER 1
+#define DMPAPER_LEGAL  5
+#define DMPAPER_A4     9
+#define DMPAPER_A5     11
+
+typedef struct tagDEVMODE {
+  char dmDeviceName[32];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  short dmOrientation;
+  short dmPaperSize;
+  short dmPaperLength; // tenths of a millimetre
+  short dmPaperWidth;  // tenths of a millimetre
+  short dmScale;
+  short dmCopies;
+  short dmDefaultSource;
+  short dmPrintQuality;
+  short dmColor;
+  short dmDuplex;
+} DEVMODE, *LPDEVMODE;
+
 // ---------------------------------------------------------------------------
 // Painting of windows
 typedef struct tagPAINTSTRUCT {

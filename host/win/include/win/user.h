@@ -652,8 +652,9 @@ BOOL IsCharAlpha(char ch);
 BOOL IsCharAlphaNumeric(char ch);
 BOOL IsCharUpper(char ch);
 BOOL IsCharLower(char ch);
-// lstrcmp and lstrcmpi compare 1252 bytes (lstrcmpi after case folding),
-// not by the word-sort order of the original platform.
+// lstrcmp and lstrcmpi compare 1252 texts by the system's collation:
+// letters by base letter, then accent, then case (lower first; lstrcmpi
+// ignores case); equal only when the bytes (case-folded) are equal.
 int lstrcmp(LPCSTR a, LPCSTR b);
 int lstrcmpi(LPCSTR a, LPCSTR b);
 // The 16-bit format subset: %d %i %u %x %X %c %s with flags '-', '0', '#',
