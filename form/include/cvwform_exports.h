@@ -292,6 +292,8 @@
   X(0, JOVSETWINDOWFOCUS)            \
   X(0, LOADFORM)                     \
   X(0, NEWJOVREPORT)                 \
+  X(0, OLE2ACTIVATECTN)              \
+  X(0, OLE2ISINPLACECTN)             \
   X(0, REGISTERFORMOBJECTS)          \
   X(0, REPLACETHIS)                  \
   X(0, RMADDPAGEBREAK)               \

@@ -94,7 +94,9 @@ int FormOLE_realizePalette(FORMOBJ *object);
 uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uintptr_t memory);
 void FormOLE_setStorage(FORMOBJ *ole, void *storage);
 uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command);
-int OLE2ISINPLACECTN(FORMMGR *document);
+FMAPI int OLE2ISINPLACECTN(FORMMGR *document);
+// The host's activation of a document's container (its WMACTIVATE).
+FMAPI uint16_t OLE2ACTIVATECTN(void *container, uint16_t flag);
 
 // ---- BLOB values of table fields --------------------------------------------------------
 uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, void **value,
