@@ -278,6 +278,24 @@ inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayC
   return d;
 }
 
+// The link of a table (its name in 1252) in the document's data model; one
+// not yet there is hung in as the new root or as a sibling of the root.
+// Null when no link can be made.
+inline TABLELINK *cvModelTableLink(FORMMGR *doc, const std::string &table) {
+  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
+  if (l) return l;
+  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
+  if (!l) return nullptr;
+  if (!doc->dataModel) {
+    doc->dataModel = l;
+    l->linkFlags |= TL_PRIMARY;
+    FMmakeUniqueMoniker(l, l);
+  } else {
+    FMADDTABLELINK(l, doc->dataModel, 0);
+  }
+  return l;
+}
+
 // The detail of a failed move to record N (the option's text): the
 // option and how many records the link's table has.
 // The position of the link's record and the count of records the link

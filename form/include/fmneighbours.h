@@ -134,14 +134,15 @@ uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);
 // The TableFrame services (TF*): form/regions/fmtableframe.h.
-uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
+// JOVCREATEMULTIRECREGION and the Multirecord services (MR*): form/regions/fmmultirecord.h.
 
 // ---- reports and printing ----------------------------------------------------------------------
 // RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,
 // TOGGLEBANDLABLES: fmreport.h.
 uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
 void RMfreePageTable(FORMMGR *output);
-void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
+// Moves the preview: relative to the page shown (0 next, -2 previous), or to a page index (-1 the last).
+uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
 uint16_t FMPRINT(FORMMGR *form);
 uint16_t CHECKFORCANCEL(FORMMGR *output);
 // Opens (1) or closes (0) the progress dialog of a report run.

@@ -21,11 +21,7 @@
 // clang-format off
 #define CVWFORM_OWED_SERVICES(X) \
   /* ---- record regions: Record, Multirecord, TableFrame */ \
-  X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
   /* ---- the report engine and printing */ \
-  X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
-  X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
-  X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
   X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
   X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
   X(void, RMprogressDialog, (FORMMGR *report, uint16_t open), void()) \
@@ -43,17 +39,12 @@
   X(int32_t, FMNUMBERRECORDSOFLINK, (TABLELINK *), -1) \
   X(uint16_t, FMcheckFieldValue, (TABLELINK *, uint16_t, const void *), 0) \
   /* ---- what the Field calls of lists, frames, crosstabs and memo text */ \
-  X(int, CTfieldDropTest, (FORMOBJ *, FORMOBJ *, uint16_t, uint16_t), 0) \
   /* ---- binding of record copies */ \
   /* ---- the language executor: its running frame and the cursor-changed notice */ \
   X(void *, ExeRunningObject, (void), nullptr) \
   X(void *, ExeFrameObject, (void), nullptr) \
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
-  X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Cell, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Crosstab, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on
