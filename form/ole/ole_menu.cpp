@@ -78,7 +78,7 @@ struct Builder {
   }
 };
 
-bool pastable(FORMOLE *o, uintptr_t link) { return FormOLE_exchange(o, OLEX_CANPASTE, link, nullptr) != 0; }
+bool pastable(FORMOLE *o, uintptr_t link) { return FormOLE_exchange(o, FOX_CANPASTEOLE, link, nullptr) != 0; }
 
 void addVerbEntries(FORMOLE *o, SITECRVNFORM *s, Builder &b) {
   SITECRVNFORM::GETVERBS(s);
