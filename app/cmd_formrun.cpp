@@ -101,11 +101,6 @@ FORMMGR *documentOf(HWND w) {
   return IsWindow(w) ? reinterpret_cast<FORMMGR *>(GetWindowLongPtr(w, FMWND_DOCUMENT)) : nullptr;
 }
 
-int scriptError(const std::string &script, int line, const std::string &what) {
-  std::fprintf(stderr, "answers: %s:%d: %s\n", script.c_str(), line, what.c_str());
-  return CV_EXIT_USAGE;
-}
-
 // The host's idle moment: the engine's change notices are polled and the
 // window handles the commands they posted.
 void idlePoll() {
@@ -122,8 +117,8 @@ int waitStep(const CvInputStep &s, const std::string &script) {
   while (!path.empty() && access(path.c_str(), F_OK) != 0) {
     if (SrvInterruptRequested()) return CV_EXIT_FAILURE; // Ctrl-C ends the wait at the next poll
     if (std::chrono::steady_clock::now() > deadline)
-      return scriptError(script, s.line,
-                         "no file \"" + path + "\" after " + std::to_string(kWaitSeconds) + " s");
+      return cvScriptError(script, s.line,
+                           "keine Datei \"" + path + "\" nach " + std::to_string(kWaitSeconds) + " s");
     idlePoll();
     usleep(kWaitPollMicros);
   }
@@ -136,7 +131,7 @@ int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &s
   if (s.kind == CvInputStep::Wait) return waitStep(s, script);
   if (s.kind != CvInputStep::Action) return cvRunWindowInput(host, d, {s}, script);
   uint16_t code = FDMactionCodeByName(s.text.c_str());
-  if (!code) return scriptError(script, s.line, "no action \"" + s.text + "\"");
+  if (!code) return cvScriptError(script, s.line, "keine Aktion \"" + s.text + "\"");
   FDMDOACTION(d, nullptr, code);
   CvTestPumpUntilIdle(0);
   return CV_EXIT_OK;

@@ -139,7 +139,8 @@ uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 // TOGGLEBANDLABLES: fmreport.h.
 uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
 void RMfreePageTable(FORMMGR *output);
-void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
+// Moves the preview: relative to the page shown (0 next, -2 previous), or to a page index (-1 the last).
+uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
 uint16_t FMPRINT(FORMMGR *form);
 uint16_t CHECKFORCANCEL(FORMMGR *output);
 // Opens (1) or closes (0) the progress dialog of a report run.

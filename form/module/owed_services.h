@@ -49,8 +49,6 @@
   X(void, MRsyncCurrentRecord, (FORMOBJ *multirecord), void()) \
   /* ---- the report engine and printing */ \
   X(uint16_t, JOVCREATEMULTIRECREGION, (FORMMGR *document, TABLELINK *link), 0) \
-  X(uint16_t, RMMODECHANGE, (FORMMGR *report, uint16_t mode, uint16_t flag), 0) \
-  X(void, RMgotoPage, (FORMMGR *view, uint16_t page, uint16_t relative), void()) \
   X(uint16_t, FMPRINT, (FORMMGR *form), 0) \
   X(uint16_t, CHECKFORCANCEL, (FORMMGR *output), 0) \
   X(void, RMprogressDialog, (FORMMGR *report, uint16_t open), void()) \
@@ -75,7 +73,6 @@
   X(void, FLnotifyCursorChanged, (TABLELINK *link), void()) \
   /* ---- the built-in event routines of the classes */ \
   X(uint32_t, FMevent_Multirecord, (void *object, EVENTPACKET *packet), 0) \
-  X(uint32_t, FMevent_Graph, (void *object, EVENTPACKET *packet), 0) \
   /* end of the table */
 
 // clang-format on
