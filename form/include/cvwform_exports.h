@@ -263,6 +263,7 @@
   X(0, JOVCLOSEALL)                  \
   X(0, JOVCLOSEEDIT)                 \
   X(0, JOVCOMMONCONTAINER)           \
+  X(0, JOVCREATEMULTIRECREGION)      \
   X(0, JOVDEPART)                    \
   X(0, JOVDESTROYDISPLAY)            \
   X(0, JOVDISPATCHKEYPHYSICAL)       \
@@ -291,6 +292,8 @@
   X(0, JOVSETWINDOWFOCUS)            \
   X(0, LOADFORM)                     \
   X(0, NEWJOVREPORT)                 \
+  X(0, OLE2ACTIVATECTN)              \
+  X(0, OLE2ISINPLACECTN)             \
   X(0, REGISTERFORMOBJECTS)          \
   X(0, REPLACETHIS)                  \
   X(0, RMADDPAGEBREAK)               \

@@ -13,6 +13,7 @@
 #include "fmdatamode.h"
 #include "fmdesign.h"
 #include "fmmemo.h"
+#include "fmmultirecord.h"
 #include "fmdesignsvc.h"
 #include "fmeditor.h"
 #include "fmevents.h"
