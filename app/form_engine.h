@@ -6,6 +6,8 @@
 
 #include <cvhost/command.h>
 
+#include "ole_host.h"
+
 #include <cvwform.h>
 #include <engbind.h>
 #include <exe.h>
@@ -33,6 +35,7 @@
 inline bool cvStartFormEngine(CvHost &host) {
   uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
   if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
+  cvOleService(host); // OLE objects of the documents are reached through it
   return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
 }
 

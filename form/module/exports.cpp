@@ -5,6 +5,7 @@
 #include "cvwform_exports.h"
 #include "ffcalc.h"
 #include "ffvalue.h"
+#include "fgcallbacks.h"
 #include "fieldref.h"
 #include "fieldservices.h"
 #include "fmclasses.h"
