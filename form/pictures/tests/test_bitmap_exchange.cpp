@@ -4,6 +4,7 @@
 // offers by state, and the picture carried as GDI handles (the save and
 // load slots' mode 2) with a short stream refused.
 #include "fmbitmap.h"
+#include "fmclipboard.h"
 #include "formfield.h"
 #include "formtest.h"
 
@@ -219,6 +220,20 @@ TEST_F(BitmapExchange, ThePictureTravelsAsHandles) {
   // Without picture there are no handles to give.
   SrvBitmapClear(&b_->picture);
   formtest::written([&](SRVSTREAM *s) { EXPECT_EQ(save(b_, s, BM_HANDLEMODE), FMERR_NOCOPY); });
+}
+
+// The document's cut, copy and paste carry a picture as a device bitmap:
+// copied from one Bitmap, pasted into another that is being edited.
+TEST_F(BitmapExchange, TheDocumentsClipboardCarriesThePicture) {
+  givePicture(150);
+  ASSERT_EQ(FMcopyToClipboard(doc_, b_), 0);
+  EXPECT_TRUE(SrvClipboardHasBitmap());
+  FORMBITMAP *other = make();
+  other->obj.selFlags |= SEL_CURRENT;
+  ASSERT_EQ(FMpasteFromClipboard(doc_, other), 0);
+  EXPECT_EQ(other->picture.width, 4);
+  EXPECT_EQ(SrvBitmapPixel(&other->picture, 0, 0) >> 16, 150u);
+  if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
 }
 
 } // namespace
