@@ -192,7 +192,7 @@ uint16_t FMgoToPageDialog(FORMMGR *d) {
                        reinterpret_cast<intptr_t>(&p));
   if (r != 1) return 0;
   if (p.form) return FMgoToPage(d, p.page, 1);
-  RMgotoPage(d, uint16_t(p.page - 1), 0);
+  RMgotoPage(d, p.page - 1, 0);
   return 0;
 }
 

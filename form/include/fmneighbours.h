@@ -94,7 +94,9 @@ int FormOLE_realizePalette(FORMOBJ *object);
 uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uintptr_t memory);
 void FormOLE_setStorage(FORMOBJ *ole, void *storage);
 uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command);
-int OLE2ISINPLACECTN(FORMMGR *document);
+FMAPI int OLE2ISINPLACECTN(FORMMGR *document);
+// The host's activation of a document's container (its WMACTIVATE).
+FMAPI uint16_t OLE2ACTIVATECTN(void *container, uint16_t flag);
 
 // ---- BLOB values of table fields --------------------------------------------------------
 uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, void **value,
@@ -132,14 +134,15 @@ uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);
 // The TableFrame services (TF*): form/regions/fmtableframe.h.
-uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
+// JOVCREATEMULTIRECREGION and the Multirecord services (MR*): form/regions/fmmultirecord.h.
 
 // ---- reports and printing ----------------------------------------------------------------------
 // RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,
 // TOGGLEBANDLABLES: fmreport.h.
 uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
 void RMfreePageTable(FORMMGR *output);
-void RMgotoPage(FORMMGR *view, uint16_t page, uint16_t relative);
+// Moves the preview: relative to the page shown (0 next, -2 previous), or to a page index (-1 the last).
+uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
 uint16_t FMPRINT(FORMMGR *form);
 uint16_t CHECKFORCANCEL(FORMMGR *output);
 // Opens (1) or closes (0) the progress dialog of a report run.

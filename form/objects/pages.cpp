@@ -199,7 +199,7 @@ uint16_t FMgoToPage(FORMMGR *d, int32_t n, uint16_t mode) {
     if (design(d)) return FMERR_NOTREPORT;
     FORMMGR *view = d->head.cls && d->head.cls->id == CID_REPORTPRINT ? d : d->companion;
     if (!view) return FMERR_NOTREPORT;
-    RMgotoPage(view, static_cast<uint16_t>(n > 0 ? n - 1 : 0), 0);
+    RMgotoPage(view, n > 0 ? n - 1 : 0, 0);
     return 0;
   }
   FMshowPage(d, n);

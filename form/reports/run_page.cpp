@@ -229,6 +229,13 @@ uint16_t bandLoop(PageFill &f) {
     FOLAYOUTENTRY *next = nullptr;
     uint16_t r = instantiate(f.B, f.cont, f.avail, f.y, f.page, &output, &next);
     if (r == FMERR_NOTHERE || r == FMERR_NOOUTPUT) r = 0;
+    if (r == 0 && next && output && !Rs2Head(output)->firstChild) {
+      // Nothing of the band fitted here: it begins the next page whole.
+      Rs2DestroyObject(output);
+      release(f.B, next);
+      output = nullptr, next = nullptr;
+      r = FMERR_NOFIT;
+    }
     if (r && r != FMERR_NOFIT) return r;
     if (r == FMERR_NOFIT) {
       if (!f.completed) {
@@ -256,6 +263,8 @@ uint16_t bandLoop(PageFill &f) {
     }
     f.avail = next ? 0 : f.avail - h;
     RMOPENHEADER *last = lastNode(f.run);
+    // A group header waits for a record of its own group below it.
+    if (isGroupHeader(f.B) && last && last->band == f.B) f.recordPlaced = false;
     if (output && isGroupHeader(f.B) && !f.recordPlaced && last && last->band == f.B && !last->pending)
       last->pending = output;
     else if (output)

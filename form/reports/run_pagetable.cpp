@@ -131,6 +131,7 @@ FMBAND *RMrestorePageStart(FORMMGR *report, int32_t page) {
         run->state |= RST_NODATA;
       } else {
         Rs2RepeatGroupHeader(output, 0);
+        master->breakLevel = Rs2NodeAtEnd(output, master);
         run->state &= ~RST_NODATA;
       }
     }

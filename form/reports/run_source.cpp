@@ -59,26 +59,46 @@ std::vector<std::string> keysOf(Source &s, TABLELINK *link) {
   return keys;
 }
 
+// Reads the record the cursor stands on into the link's buffer and marks it valid.
+uint16_t read(TABLELINK *link, uint16_t e) {
+  if (e == ENGERR_EOF || e == ENGERR_BOF) return RS2RUN_END;
+  if (e) return e;
+  link->state = static_cast<uint16_t>((link->state & ~(RS_BOF | RS_EOF | RS_ATSTART)) | RS_VALID);
+  if (link->oneToOne || link->oneToMany) FMSYNCHDETAILS(link);
+  return 0;
+}
+
+uint16_t step(TABLELINK *link, int16_t how) {
+  ENGCUR c = link->cursor;
+  if (!c) return RS2RUN_END;
+  switch (how) {
+  case RS2MOVE_FIRST:
+    if (uint16_t e = EngMoveToStart(c)) return e;
+    return read(link, EngNextRecord(c, 0, link->record, nullptr));
+  case RS2MOVE_NEXT: {
+    uint16_t e = EngNextRecord(c, 0, link->record, nullptr);
+    if (e == ENGERR_EOF) EngPriorRecord(c, 0, link->record, nullptr); // stays on the last record
+    return read(link, e);
+  }
+  case RS2MOVE_PRIOR: {
+    uint16_t e = EngPriorRecord(c, 0, link->record, nullptr);
+    if (e == ENGERR_BOF) EngNextRecord(c, 0, link->record, nullptr);
+    return read(link, e);
+  }
+  default: return read(link, EngReadRecord(c, 0, link->record, nullptr));
+  }
+}
+
 uint16_t moveLink(void *ctx, void *node, int16_t how) {
   auto *s = static_cast<Source *>(ctx);
   auto *link = static_cast<TABLELINK *>(node);
   if (!link) return RS2RUN_END;
-  int16_t moved = 0;
-  uint16_t e = 0;
-  switch (how) {
-  case RS2MOVE_FIRST:
-    e = FMFIRSTRECORD(link);
-    if (!e && (link->state & RS_EOF)) e = RS2RUN_END;
-    if (!e && link == s->output->dataModel) s->position = 1;
-    return e;
-  case RS2MOVE_NEXT:
-  case RS2MOVE_PRIOR:
-    e = FMMOVERECORD(link, how, &moved);
-    if (!e && moved == 0) e = RS2RUN_END;
-    if (!e && link == s->output->dataModel) s->position += how;
-    return e;
-  default: return FMRESYNCHRECORD(link, 0);
+  uint16_t e = step(link, how);
+  if (!e && link == s->output->dataModel) {
+    if (how == RS2MOVE_FIRST) s->position = 1;
+    if (how == RS2MOVE_NEXT || how == RS2MOVE_PRIOR) s->position += how;
   }
+  return e;
 }
 
 uint16_t levelOf(void *ctx, void *node) {
@@ -87,11 +107,10 @@ uint16_t levelOf(void *ctx, void *node) {
   uint16_t groups = static_cast<uint16_t>(s->groups.size());
   if (!link || link != s->output->dataModel) return 0;
   auto now = keysOf(*s, link);
-  int16_t moved = 0;
-  if (FMMOVERECORD(link, 1, &moved) != 0 || moved == 0) return groups + 1;
+  if (step(link, RS2MOVE_NEXT)) return groups + 1;
   ++s->position;
   auto next = keysOf(*s, link);
-  FMMOVERECORD(link, -1, &moved);
+  step(link, RS2MOVE_PRIOR);
   --s->position;
   for (uint16_t k = 0; k < groups; ++k)
     if (now[k] != next[k]) return groups - k;
@@ -117,7 +136,7 @@ uint16_t seekTo(void *ctx, void *node, const uint8_t *bookmark, uint16_t size) {
   if (!link || !link->cursor || size != n + 4u) return RS2RUN_NORUN;
   if (uint16_t e = EngGotoBookmark(link->cursor, bookmark)) return e;
   std::memcpy(&s->position, bookmark + n, 4);
-  return FMRESYNCHRECORD(link, 0);
+  return step(link, RS2MOVE_FETCH);
 }
 
 uint16_t valueOf(void *, const void *ref, void *buffer, uint16_t *blank) {
