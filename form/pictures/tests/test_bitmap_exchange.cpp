@@ -129,7 +129,7 @@ TEST_F(BitmapExchange, DropsAreTakenOrRefused) {
     info.where = c.where;
     info.data = data;
     info.format = c.format;
-    EXPECT_EQ(exchange(FOX_DROP, &info), c.taken);
+    EXPECT_EQ(exchange(FOX_DROP, nullptr, &info), c.taken);
     EXPECT_EQ(b_->picture.width, c.taken ? 6 : 4);
     EXPECT_EQ(redAt00(), c.taken ? 200u : 10u);
     EXPECT_TRUE(b_->obj.foFlags & BMF_HASCONTENT);
@@ -156,8 +156,8 @@ TEST_F(BitmapExchange, RequestsAreAnsweredOnlyInDesignOrEditMode) {
   // Requests of the OLE object are not the Bitmap's.
   for (uint16_t r : {FOX_CANPASTEOLE, FOX_PASTEOLE, FOX_MAYINSERTOLE, FOX_ISINPLACE, FOX_ISLINKED})
     EXPECT_EQ(exchange(r), 0u) << r;
-  RS2POINT at{720, 720};
-  EXPECT_EQ(exchange(FOX_DRAGFEEDBACK, &at), 1u);
+  POINT at{48, 48};
+  EXPECT_EQ(exchange(FOX_DRAGFEEDBACK, nullptr, &at), 1u);
 }
 
 TEST_F(BitmapExchange, OffersClipboardKindsByItsState) {
