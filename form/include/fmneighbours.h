@@ -48,7 +48,7 @@ uint16_t FFopenEditor(FORMOBJ *field);      // 1 when the field has or got an ed
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
 uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);
 void FFrestoreEditState(FORMOBJ *field, void *buffer);
-int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag);
+int FFsaveEditState(FORMOBJ *field, void *state, uint16_t flag); // state: a FIELDEDITSTATE (fmeditor.h)
 void FFsetEditingFlag(FORMOBJ *field, uint16_t on);
 int FFsummaryAllowed(uint16_t fieldType, uint16_t op);
 void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force);
