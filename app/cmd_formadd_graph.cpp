@@ -1,5 +1,5 @@
 // cvhost form add FILE --class graph --table TABLE [--columns F1,F2...]
-//                 [--type N] [--kind table|summary|grouped] [--at X,Y] [--size B,H]
+//                 [--type N] [--kind table|summary|grouped] [--focus] [--at X,Y] [--size B,H]
 //
 // Adds a Graph over TABLE to a document file (a new form when FILE does
 // not exist) and saves it. Without --columns the graph takes the table's
@@ -8,7 +8,8 @@
 // the values (for grouped data: category, the field grouped over, the
 // value). Summary and grouped values are summed (counted for fields that
 // cannot be summed). --type is the chart type (1 bars, 20 pie ...; the
-// chart engine's list); the graph goes to X,Y (twips, default 720,720)
+// chart engine's list); with --focus the graph takes the focus in data
+// mode, so that record actions move its record window. It goes to X,Y (twips, default 720,720)
 // with the size B,H (default 5760,3600). A field the table lacks, a type
 // the chart engine does not draw or a table that does not open leaves
 // FILE as it was.
@@ -127,9 +128,9 @@ uint16_t addGraph(FORMMGR *doc, TABLELINK *link, const CvArgs &args, const RS2RE
     Rs2DestroyObject(o);
     return e;
   }
-  // A graph with a record window takes the focus in data mode: its
-  // record actions move the window.
-  FMobj(o)->foFlags |= FOF_FOCUSOBJECT;
+  // --focus: the graph takes the focus in data mode (a type with a record
+  // window then moves it by the record actions).
+  if (args.has("focus")) FMobj(o)->foFlags |= FOF_FOCUSOBJECT;
   *made = o;
   return 0;
 }
@@ -188,5 +189,7 @@ CV_FORM_ADD_CLASS("graph", "ein Diagramm: die Datensätze einer Tabelle als Balk
                   {cvText("table", "TABELLE", "Tabelle des Diagramms (kommt ins Datenmodell)"),
                    cvText("columns", "F1,F2...", "Kategorie, dann die Wertfelder"),
                    cvText("type", "N", "Diagrammtyp (1 Balken, 9 Linien, 19 XY, 20 Torte ...)"),
-                   cvChoice("kind", "table|summary|grouped", "Daten: Tabelle, Zusammenfassung, gruppiert")});
+                   cvChoice("kind", "table|summary|grouped", "Daten: Tabelle, Zusammenfassung, gruppiert"),
+                   cvFlag("focus",
+                          "nimmt im Anzeigemodus den Fokus: Datensatzaktionen verschieben das Fenster")});
 CV_DEMO_STEP(849, "Formulare: ein Balkendiagramm und eine Torte über KUNDEN im Anzeigemodus", demoGraph);

@@ -58,7 +58,7 @@ int addOle(CvHost &host, const CvArgs &args) {
   if (!e) {
     VoleSetInsertChoice(service, cvAnsiOf(source).c_str(), link);
     auto exchange = Rs2Slot<OLE_EXCHANGE>(Rs2Head(o)->cls, FO_exchange);
-    if (!exchange || !exchange(o, OLEX_INSERT, 0, nullptr)) e = FMERR_OLEINSERT;
+    if (!exchange || !exchange(o, FOX_INSERTOLE, 0, nullptr)) e = FMERR_OLEINSERT;
     VoleSetInsertChoice(service, nullptr, 0);
   }
   if (e) {

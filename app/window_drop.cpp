@@ -48,13 +48,16 @@ int cvDropFile(CvHost &host, FORMMGR *d, RS2POINT at, const std::string &file) {
   void *taker = takerAt(d, at);
   uint32_t taken = 0;
   if (FO_EXCHANGE ex = taker ? exchangeOf(taker) : nullptr) {
-    ex(taker, FOX_DRAGFEEDBACK, &at, nullptr);
-    ex(taker, FOX_DRAGFEEDBACK, &at, nullptr); // inverted twice: the screen as it was
+    int32_t form[2] = {at.x, at.y}, dev[2];
+    Rs2FormToDevice(d, dev, form, 1);
+    POINT device{dev[0], dev[1]};
+    ex(taker, FOX_DRAGFEEDBACK, nullptr, &device);
+    ex(taker, FOX_DRAGFEEDBACK, nullptr, &device); // inverted twice: the screen as it was
     FOXDROPINFO info{};
     info.where = FOXW_DROPPED;
     info.data = reinterpret_cast<uintptr_t>(block);
     info.format = CF_DIB;
-    taken = ex(taker, FOX_DROP, &info, nullptr);
+    taken = ex(taker, FOX_DROP, nullptr, &info);
   }
   GlobalFree(block);
   host.out((taken ? "Abgelegt: " : "Nicht angenommen: ") + file);

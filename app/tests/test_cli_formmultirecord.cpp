@@ -57,6 +57,16 @@ TEST_F(HostMultirecord, AScriptMovesBetweenTheCopiesAndByASet) {
   EXPECT_NE(r.out.find("Zeile 1: NUMMERN.DB: Datensatz 4 von 10"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Zeile 2: NUMMERN.DB: Datensatz 5 von 10"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Zeile 3: NUMMERN.DB: Datensatz 1 von 10"), std::string::npos) << r.out;
+  write("r.txt", "action MOVE_RIGHT\n"  // Nr -> Name
+                 "action MOVE_RIGHT\n"  // past the copy's last field: the copy to the right
+                 "action MOVE_LEFT\n"); // past its first field: back to the copy on the left
+  r = run("form run m.fsv --script r.txt", env());
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("Zeile 2: NUMMERN.DB: Datensatz 2 von 10 | Anzeigen | Feld \"Nr\""), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Zeile 3: NUMMERN.DB: Datensatz 1 von 10 | Anzeigen | Feld \"Name\""),
+            std::string::npos)
+      << r.out;
 }
 
 TEST_F(HostMultirecord, WrongUseLeavesTheFileAlone) {

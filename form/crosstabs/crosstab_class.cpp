@@ -199,6 +199,7 @@ uint16_t Crosstab_setRunMode(void *self, uint16_t mode) {
   t->ctFlags &= uint16_t(~CTF_RUNNING);
   if (isReport(d)) return FLregisterLinkUser(t, t->link);
   t->masterRow = 0;
+  CTcheckIndependent(&t->obj);
   return r;
 }
 

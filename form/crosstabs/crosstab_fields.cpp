@@ -90,3 +90,42 @@ extern "C" uint16_t CTcollectFieldRefs(FORMOBJ *crosstab, CTFIELDLIST *summaries
   for (uint16_t k = 0; k < summaries->count; ++k) categories->refs[categories->count++] = summaries->refs[k];
   return 0;
 }
+
+// ---- independence ----------------------------------------------------------------------------
+
+namespace {
+
+struct Independence {
+  FORMCROSSTAB *t;
+};
+
+bool insideCrosstab(const void *o) {
+  for (const RS2OBJECT *c = Rs2Head(o)->container; c && !(c->objFlags & OF_DOCUMENT); c = c->container)
+    if (isKind(c, CID_CROSSTAB)) return true;
+  return false;
+}
+
+int clearIndependent(void *o, void *data) {
+  FORMCROSSTAB *t = static_cast<Independence *>(data)->t;
+  if (!(t->ctFlags & CTF_INDEPENDENT)) return -2;
+  if (isKind(o, CID_CROSSTAB) || !FOisFormObj(o)) return isKind(o, CID_CROSSTAB) ? -1 : 0;
+  NOTIFYPACKET p{};
+  p.type = NP_DATAMODEL;
+  FOnotify(o, &p);
+  auto *link = static_cast<TABLELINK *>(p.answer);
+  bool related =
+      link && t->link && (link == t->link || FMlinkRelation(link, t->link) || FMlinkRelation(t->link, link));
+  if (related && !insideCrosstab(o)) t->ctFlags &= uint16_t(~CTF_INDEPENDENT);
+  return 0;
+}
+
+} // namespace
+
+extern "C" void CTcheckIndependent(FORMOBJ *crosstab) {
+  FORMCROSSTAB *t = CTcrosstab(crosstab);
+  t->ctFlags |= CTF_INDEPENDENT;
+  FORMMGR *d = FOdocumentOf(t);
+  Independence data{t};
+  for (RS2OBJECT *o = d ? d->head.firstChild : nullptr; o; o = o->next)
+    if (walk(o, clearIndependent, &data) == -2) break;
+}

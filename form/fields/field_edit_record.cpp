@@ -22,6 +22,7 @@
 #include "fmsearch.h"
 #include "ffvalue.h"
 
+#include <rs2ole.h>
 #include <rs2edit.h>
 
 #include <cstring>
@@ -128,7 +129,8 @@ int FFsaveEditState(FORMOBJ *o, void *buffer, uint16_t keep) {
   }
   if (keep) {
     if ((f->valueFlags & FVL_OLEOBJ) && FFboundToBlob(f, {FST_OLE, FST_OLE2})) {
-      s->oleSite = FormOLE_getStorage(FMobj(vo));
+      // A copy of its own: the value object may be gone before the restore.
+      s->oleSite = Rs2CreateOleStorage(static_cast<RS2VALUEBLOB *>(FormOLE_getStorage(FMobj(vo))));
       s->valueKept = s->oleSite != nullptr;
     } else if (auto get = Rs2Slot<RS2_GETPROP>(Rs2Head(vo)->cls, FO_getProperty)) {
       s->valueKept = get(vo, FFP_VALUE, 0, &s->value) == 0;
@@ -158,9 +160,10 @@ void FFrestoreEditState(FORMOBJ *o, void *buffer) {
     FFopenEditor(o);
     void *vo = FFvalueObject(o);
     if (!(f->valueFlags & FVL_COMMITTING) && vo) {
-      if (s->valueKept && s->oleSite)
-        FormOLE_setStorage(FMobj(vo), s->oleSite);
-      else if (s->valueKept) {
+      if (s->valueKept && s->oleSite) {
+        FormOLE_setStorage(FMobj(vo), s->oleSite); // the object takes it over
+        s->oleSite = nullptr;
+      } else if (s->valueKept) {
         // The kept text goes back into the editor; the user has not
         // committed it, so the field's value is not set.
         if (s->textEditor)
@@ -186,6 +189,8 @@ void FFrestoreEditState(FORMOBJ *o, void *buffer) {
     }
   }
   Rs2FreeValue(&s->value);
+  Rs2FreeOleStorage(static_cast<RS2VALUEBLOB *>(s->oleSite));
+  s->oleSite = nullptr;
   s->valueKept = 0;
 }
 

@@ -5,10 +5,10 @@
 // gathering leaves the chart unpainted. When the caps left rows out, the
 // form's status text says how many of the source's rows are shown.
 //
-// The highlight (a chart element the engine marked) is inverted in twips
-// of the document: its device rectangle of the last draw, moved by the
-// object's device origin less the chart's, converted and moved to the
-// inner rectangle. A second inversion restores the picture.
+// The highlight (the element the engine marked: its plot) is inverted
+// while the graph has the focus, in twips of the document converted from
+// the device rectangle of the last layout. A second inversion restores
+// the picture.
 #include "fmgraph.h"
 #include "graph_internal.h"
 
@@ -101,14 +101,11 @@ uint16_t GRdrawSlot(void *self, const RS2RECT *rect) {
 void GRinvertHighlight(GRAPHOBJ *g) {
   FORMMGR *d = FOdocumentOf(g);
   if (!d || !g->chart || !g->chart->highlightOn) return;
+  // The engine leaves the rectangle in the device coordinates of the DC it
+  // laid the chart out on, which are the document's.
   const int16_t *h = g->chart->highlight;
-  int32_t dx = g->deviceOrigin[0] - g->chartOrigin[0], dy = g->deviceOrigin[1] - g->chartOrigin[1];
-  int32_t in[4] = {h[0] + dx, h[1] + dy, h[2] + dx, h[3] + dy}, out[4];
+  int32_t in[4] = {h[0], h[1], h[2], h[3]}, out[4];
   Rs2DeviceToForm(d, out, in, 2);
   RS2RECT r{out[0], out[1], out[2], out[3]};
-  RS2RECT inner{0, 0, 0, 0};
-  auto innerSlot = Rs2Slot<FO_GETINNERRECT>(Rs2Head(g)->cls, FO_getInnerRect);
-  if (innerSlot) innerSlot(g, &inner);
-  Rs2OffsetRect(&r, inner.left, inner.top);
   FOinvertHighlight(g, &r);
 }

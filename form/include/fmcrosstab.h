@@ -190,6 +190,11 @@ int CTfieldAlreadyUsed(FORMOBJ *crosstab, void *leftOut, TABLELINK *link, uint16
 uint16_t CTcollectFieldRefs(FORMOBJ *crosstab, CTFIELDLIST *summaries, CTFIELDLIST *categories,
                             FORMOBJ **columnField, FIELDREF **fieldRefs);
 
+// Sets the Crosstab's independent flag (CTF_INDEPENDENT) unless an object
+// outside crosstabs shows data of the same or a related link (a form
+// entering data mode asks).
+void CTcheckIndependent(FORMOBJ *crosstab);
+
 // ---- the Cell -------------------------------------------------------------------------------
 // The Crosstab a cell lies in, null when its container is none.
 FORMCROSSTAB *CTcrosstabOfCell(const void *cell);

@@ -17,7 +17,7 @@ enum : uint16_t {
   FOX_PASTEOLE = 1,       // argument: link flag; 1 = pasted
   FOX_FORMATCOUNT = 2,    // number of data formats offered for drag and drop
   FOX_DESCRIBEFORMAT = 3, // argument n, record FOXFORMAT: 1 = filled
-  FOX_DROP = 4,           // argument FOXDROPINFO: 1 = taken
+  FOX_DROP = 4,           // record FOXDROPINFO: 1 = taken
   FOX_MAYINSERTOLE = 5,   // 1 = OLE insert and paste commands may be offered
   FOX_INSERTOLE = 6,      // insert a new OLE object (dialog): 1 = done
   FOX_VERBMENU = 7,       // argument popup menu, record: first command id (low word), last (high word)
@@ -25,10 +25,12 @@ enum : uint16_t {
   FOX_ENDINPLACE = 9,     // end in-place activation
   FOX_ISINPLACE = 10,     // 1 = an OLE object is in-place active
   FOX_ISLINKED = 11,      // 1 = the object is a linked OLE object
-  FOX_DRAGFEEDBACK = 12,  // argument: RS2POINT (document twips); 1 = drawn
+  FOX_DRAGFEEDBACK = 12,  // record: POINT (device units of the document window); 1 = drawn
 };
 // The exchange slot's signature. Integer arguments (n, flags) travel in
-// the pointer-sized argument.
+// the pointer-sized argument, records in the record. The OLE-support
+// library's VOLEFORMAT and VOLEINITINFO begin with the fields of FOXFORMAT
+// and FOXDROPINFO, in this order.
 typedef uint32_t (*FO_EXCHANGE)(void *self, uint16_t request, void *argument, void *record);
 // Storage media of a described format.
 enum : uint16_t { FOXM_GLOBAL = 1, FOXM_STORAGE = 8, FOXM_GDI = 16 };

@@ -96,6 +96,9 @@ void FormOLE_postError(FORMMGR *document, uint16_t code);
 // Whether the links dialog may be offered: design or edit mode, and a
 // linked current object or links the library knows in the window.
 int FormOLE_canEditLinks(FORMMGR *document);
+// Appends the object's value entries to the property menu's record while
+// the menu is built (ole_menu.cpp).
+void FormOLE_addValueMenu(FORMOLE *o, uint8_t *menuRecord);
 // Whether the object may change now: design mode, an editable owning
 // field, or no owning field.
 bool FormOLE_mayChange(FORMOLE *o);

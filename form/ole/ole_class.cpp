@@ -313,6 +313,13 @@ void OLE_detach(void *self) {
   FormOLE_storeSite(FormOLE_of(self));
 }
 
+// A resized frame: the content size follows (a part scaled to the frame
+// changes with it), and the rendering cache no longer fits.
+void OLE_sizeChanged(void *self, void *arg) {
+  if (auto p = parent<void (*)(void *, void *)>(FO_sizeChanged)) p(self, arg);
+  FormOLE_refit(FormOLE_of(self));
+}
+
 template <class F> RS2PROC P(F f) { return reinterpret_cast<RS2PROC>(f); }
 
 struct Install {
@@ -327,6 +334,7 @@ struct Install {
     c.slots[FO_clone] = P(OLE_clone);
     c.slots[FO_draw] = P(OLE_draw);
     c.slots[FO_keyDown] = P(OLE_keyDown);
+    c.slots[FO_sizeChanged] = P(OLE_sizeChanged);
     c.slots[FO_exchange] = P(FormOLE_exchange);
     c.slots[FO_setProperty] = P(OLE_setProperty);
     c.slots[FO_getProperty] = P(OLE_getProperty);
@@ -511,14 +519,15 @@ void FormOLE_attachSite(FORMOLE *o, SITECRVNFORM **site) {
 void FormOLE_postError(FORMMGR *d, uint16_t code) {
   SRVERRCTX *ctx = d ? d->sessionRecord : nullptr;
   if (!ctx) return;
+  // The texts are 1252, as every text of the runtime.
   static const struct {
     uint16_t code;
     const char *text;
   } kTexts[] = {
-      {FMERR_OLEVERB, "Die Aktion des OLE-Objekts kann nicht ausgeführt werden."},
-      {FMERR_OLEPASTE, "Das OLE-Objekt kann nicht eingefügt werden."},
-      {FMERR_OLEPASTELINK, "Die Verbindung kann nicht eingefügt werden."},
-      {FMERR_OLEINSERT, "Das Objekt kann nicht eingefügt werden."},
+      {FMERR_OLEVERB, "Die Aktion des OLE-Objekts kann nicht ausgef\xFChrt werden."},
+      {FMERR_OLEPASTE, "Das OLE-Objekt kann nicht eingef\xFCgt werden."},
+      {FMERR_OLEPASTELINK, "Die Verbindung kann nicht eingef\xFCgt werden."},
+      {FMERR_OLEINSERT, "Das Objekt kann nicht eingef\xFCgt werden."},
       {FMERR_OLEUPDATE, "Die Verbindung kann nicht aktualisiert werden."},
   };
   const char *text = nullptr;

@@ -176,15 +176,15 @@ int FormOLE_markEditing(FORMOBJ *field, uint16_t on, uint16_t draw) {
 // ---- document hooks -----------------------------------------------------------------------
 
 uint16_t FormOLE_insertObject(FORMMGR *d, uint16_t link) {
-  if (link == 0xFFFF) return request(d, OLEX_CANPASTE, 0) ? 0 : uint16_t{FMERR_NOPASTE};
-  return request(d, OLEX_PASTE, link ? 1 : 0) ? 0 : uint16_t{FMERR_NOPASTE};
+  if (link == 0xFFFF) return request(d, FOX_CANPASTEOLE, 0) ? 0 : uint16_t{FMERR_NOPASTE};
+  return request(d, FOX_PASTEOLE, link ? 1 : 0) ? 0 : uint16_t{FMERR_NOPASTE};
 }
 
-uint16_t FormOLE_pasteSpecial(FORMMGR *d) { return request(d, OLEX_INSERT) ? 0 : uint16_t{FMERR_NOPASTE}; }
+uint16_t FormOLE_pasteSpecial(FORMMGR *d) { return request(d, FOX_INSERTOLE) ? 0 : uint16_t{FMERR_NOPASTE}; }
 
 int FormOLE_canEditLinks(FORMMGR *d) {
   if (!d || !(design(d) || (d->runFlags & RF_EDITMODE))) return 0;
-  if (request(d, OLEX_ISLINKED)) return 1;
+  if (request(d, FOX_ISLINKED)) return 1;
   auto *c = static_cast<CTNCRVNFORM *>(FormOLE_getContainer(d));
   return c ? CTNCRVNFORM::CANEDITLINKS(c) : 0;
 }
@@ -206,15 +206,15 @@ void FormOLE_addVerbMenu(FORMMGR *d, uintptr_t menu) {
   HMENU popup = findPopup(reinterpret_cast<HMENU>(menu), caption);
   if (!popup) return;
   uint32_t ids = OLE_VERBCMD_FIRST | (uint32_t(OLE_VERBCMD_LAST) << 16);
-  request(d, OLEX_VERBMENU, reinterpret_cast<uintptr_t>(popup), reinterpret_cast<void *>(uintptr_t(ids)));
+  request(d, FOX_VERBMENU, reinterpret_cast<uintptr_t>(popup), reinterpret_cast<void *>(uintptr_t(ids)));
 }
 
 uint16_t FormOLE_verbCommand(FORMMGR *d, uint16_t command) {
-  request(d, OLEX_DOVERB, uint16_t(command - OLE_VERBCMD_FIRST));
+  request(d, FOX_DOVERB, uint16_t(command - OLE_VERBCMD_FIRST));
   return 0;
 }
 
-void FormOLE_deactivate(FORMMGR *d) { request(d, OLEX_ENDINPLACE); }
+void FormOLE_deactivate(FORMMGR *d) { request(d, FOX_ENDINPLACE); }
 
 void FormOLE_focusToInPlace(FORMMGR *d, uintptr_t window) {
   if (!d || !d->oleContainer) return;
@@ -263,4 +263,4 @@ uint16_t FormOLE_copy(FORMOBJ *object) {
   return s && SITECRVNFORM::COPY(s) ? uint16_t{0} : uint16_t{FMERR_NOCOPY};
 }
 
-FMAPI int OLE2ISINPLACECTN(FORMMGR *d) { return d ? int(request(d, OLEX_INPLACE)) : 0; }
+FMAPI int OLE2ISINPLACECTN(FORMMGR *d) { return d ? int(request(d, FOX_ISINPLACE)) : 0; }

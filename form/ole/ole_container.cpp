@@ -261,12 +261,12 @@ uint32_t CTNCRVNFORM::BRINGTOFRONT(CTNCRVNFORM *) { return VOLE_OK; }
 
 uint32_t CTNCRVNFORM::DROP(CTNCRVNFORM *c, VOLEINITINFO *info, POINT, const RECT *) {
   if (!c->document) return VOLE_E_FAIL;
-  return exchange(currentOf(c), OLEX_DROP, 0, info) ? uint32_t{VOLE_OK} : uint32_t{VOLE_E_FAIL};
+  return exchange(currentOf(c), FOX_DROP, 0, info) ? uint32_t{VOLE_OK} : uint32_t{VOLE_E_FAIL};
 }
 
 uint32_t CTNCRVNFORM::DRAGFEEDBACK(CTNCRVNFORM *c, POINT point, const RECT *, uint16_t, uint16_t) {
   void *object = currentOf(c);
-  if (!object || !exchange(object, OLEX_FEEDBACK, 0, &point)) return VOLE_OK;
+  if (!object || !exchange(object, FOX_DRAGFEEDBACK, 0, &point)) return VOLE_OK;
   RS2RECT r;
   Rs2GetObjectFormRect(object, &r);
   if (auto inner = Rs2Slot<uint16_t (*)(void *, RS2RECT *)>(Rs2Head(object)->cls, FO_getInnerRect))
@@ -289,12 +289,12 @@ uint32_t CTNCRVNFORM::GETSCROLLRECT(CTNCRVNFORM *c, RECT *r) {
 }
 
 uint32_t CTNCRVNFORM::COUNTFORMATS(CTNCRVNFORM *c) {
-  return c->document ? exchange(currentOf(c), OLEX_COUNTFMT, 0, nullptr) : 0;
+  return c->document ? exchange(currentOf(c), FOX_FORMATCOUNT, 0, nullptr) : 0;
 }
 
 uint32_t CTNCRVNFORM::GETFORMAT(CTNCRVNFORM *c, uint16_t n, VOLEFORMAT *format) {
   if (!c->document) return VOLE_E_FAIL;
-  return exchange(currentOf(c), OLEX_GETFMT, n, format) ? uint32_t{VOLE_OK} : uint32_t{VOLE_E_FAIL};
+  return exchange(currentOf(c), FOX_DESCRIBEFORMAT, n, format) ? uint32_t{VOLE_OK} : uint32_t{VOLE_E_FAIL};
 }
 
 // ---- creation and release by the OLE object module -----------------------------------------

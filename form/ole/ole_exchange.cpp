@@ -1,5 +1,5 @@
 // The requests a document sends to its current OLE object through
-// FO_exchange (OLEX_*, fmole.h), and what they run: paste from the
+// FO_exchange (FOX_*, fmexchange.h), and what they run: paste from the
 // OLE-support library's clipboard (embedded or linked), insert a new object
 // (the library's insert dialog), drop, the data formats offered in drag
 // and drop, verbs and their popup, in-place state and link updates.
@@ -170,23 +170,23 @@ uint32_t FormOLE_exchange(void *object, uint16_t request, uintptr_t argument, vo
   FORMMGR *d = FOdocumentOf(object);
   FormOLE_getContainer(d);
   switch (request) {
-  case OLEX_CANPASTE: return designOrEdit(d) ? canPaste(d, argument) : 0;
-  case OLEX_PASTE: return uint32_t(FormOLE_paste(o, uint16_t(argument ? 1 : 0)));
-  case OLEX_COUNTFMT: return FormOLE_mayChange(o) ? 2 : 0;
-  case OLEX_GETFMT: return describeFormat(o, argument, static_cast<VOLEFORMAT *>(record));
-  case OLEX_DROP:
+  case FOX_CANPASTEOLE: return designOrEdit(d) ? canPaste(d, argument) : 0;
+  case FOX_PASTEOLE: return uint32_t(FormOLE_paste(o, uint16_t(argument ? 1 : 0)));
+  case FOX_FORMATCOUNT: return FormOLE_mayChange(o) ? 2 : 0;
+  case FOX_DESCRIBEFORMAT: return describeFormat(o, argument, static_cast<VOLEFORMAT *>(record));
+  case FOX_DROP:
     if (!FormOLE_mayChange(o) || !record || !FormOLE_initPart(o, static_cast<VOLEINITINFO *>(record)))
       return 0;
     FormOLE_newContent(o);
     return 1;
-  case OLEX_MAYINSERT: return designOrEdit(d) ? 1 : 0;
-  case OLEX_INSERT: return uint32_t(FormOLE_insert(o));
-  case OLEX_VERBMENU: addVerbSubmenu(o, argument, uint32_t(reinterpret_cast<uintptr_t>(record))); return 1;
-  case OLEX_DOVERB: FormOLE_doVerb(o, uint16_t(argument)); return 1;
-  case OLEX_ENDINPLACE: FormOLE_closeInPlace(o); return 0;
-  case OLEX_INPLACE: return o->site && o->site->hidden ? 1 : 0;
-  case OLEX_ISLINKED: return o->site && SITECRVNFORM::ISLINKEDOBJECT(o->site) ? 1 : 0;
-  case OLEX_FEEDBACK: dragFeedback(o, static_cast<const POINT *>(record)); return 1;
+  case FOX_MAYINSERTOLE: return designOrEdit(d) ? 1 : 0;
+  case FOX_INSERTOLE: return uint32_t(FormOLE_insert(o));
+  case FOX_VERBMENU: addVerbSubmenu(o, argument, uint32_t(reinterpret_cast<uintptr_t>(record))); return 1;
+  case FOX_DOVERB: FormOLE_doVerb(o, uint16_t(argument)); return 1;
+  case FOX_ENDINPLACE: FormOLE_closeInPlace(o); return 0;
+  case FOX_ISINPLACE: return o->site && o->site->hidden ? 1 : 0;
+  case FOX_ISLINKED: return o->site && SITECRVNFORM::ISLINKEDOBJECT(o->site) ? 1 : 0;
+  case FOX_DRAGFEEDBACK: dragFeedback(o, static_cast<const POINT *>(record)); return 1;
   default: return 0;
   }
 }

@@ -44,15 +44,13 @@ bool inEditMode(const FORMMGR *d) { return d && (d->runFlags & RF_EDITMODE); }
 // The exchange is answered only in design mode or in edit mode.
 bool answers(const FORMMGR *d) { return BMinDesign(d) || inEditMode(d); }
 
-// Inverts a square around the point (document twips) on the document's DC.
-uint32_t dragFeedback(FORMMGR *d, const RS2POINT *at) {
+// Inverts a square around the point (device units) on the document's DC.
+uint32_t dragFeedback(FORMMGR *d, const POINT *at) {
   if (!d || !at) return 0;
-  int32_t form[2] = {at->x, at->y}, dev[2];
-  Rs2FormToDevice(d, dev, form, 1);
   HDC dc = reinterpret_cast<HDC>(FMGETDC(d));
   if (dc) {
-    RECT r{dev[0] - kFeedbackSide / 2, dev[1] - kFeedbackSide / 2, dev[0] + kFeedbackSide / 2,
-           dev[1] + kFeedbackSide / 2};
+    RECT r{at->x - kFeedbackSide / 2, at->y - kFeedbackSide / 2, at->x + kFeedbackSide / 2,
+           at->y + kFeedbackSide / 2};
     InvertRect(dc, &r);
   }
   FMRELEASEDC(d);
@@ -103,8 +101,8 @@ uint32_t BMexchange(void *object, uint16_t request, void *argument, void *record
   case FOX_DESCRIBEFORMAT:
     return BMdescribeDropFormat(uint16_t(reinterpret_cast<uintptr_t>(argument)),
                                 static_cast<FOXFORMAT *>(record));
-  case FOX_DROP: return drop(o, static_cast<const FOXDROPINFO *>(argument));
-  case FOX_DRAGFEEDBACK: return dragFeedback(d, static_cast<const RS2POINT *>(argument));
+  case FOX_DROP: return drop(o, static_cast<const FOXDROPINFO *>(record));
+  case FOX_DRAGFEEDBACK: return dragFeedback(d, static_cast<const POINT *>(record));
   default: return 0;
   }
 }

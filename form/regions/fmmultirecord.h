@@ -93,6 +93,14 @@ struct MRSCROLLBAR {
   int32_t totalExtent; // written (twips)
 };
 
+// The continuation of a region that goes on on the next page (kept by the report engine).
+struct FOLAYOUTENTRY;
+struct MRCONTINUATION {
+  int32_t left;          // the output region's left edge (twips, destination coordinates)
+  FOLAYOUTENTRY *master; // what the last output copy left to continue, or null
+  uint16_t count;        // output copies made so far over all pages; 0 when the region grows
+};
+
 extern "C" {
 
 // ---- layout of the copies -------------------------------------------------------------------
@@ -136,6 +144,16 @@ uint32_t MRonAction(FORMOBJ *region, EVENTPACKET *packet);
 uint32_t MRonCanArrive(FORMOBJ *region, EVENTPACKET *packet);
 uint32_t MRonArrive(FORMOBJ *region, EVENTPACKET *packet);
 uint32_t MRonClick(FORMOBJ *region, EVENTPACKET *packet);
+
+// ---- report output ---------------------------------------------------------------------------
+// Places out's copies in cells of the largest copy's size; 0 or FMERR_NOFIT.
+uint16_t MRarrangeOutputCopies(FORMOBJ *out, FORMOBJ *design, int32_t limit, bool *more, bool rowOrder,
+                               int32_t *bottom, int32_t *right, FOLAYOUTENTRY **masterContinuation,
+                               uint16_t *count, bool continuingPiece);
+// Skips the node's remaining records with the clipping warning; 0 or FMERR_STOPPED.
+uint16_t MRskipRecords(FORMMGR *report, FORMMGR *output, TABLELINK *node, uint16_t advanceFirst);
+// Frees a continuation (mode non-zero: the node's remaining records are skipped first).
+void MRfreeContinuation(FORMOBJ *region, MRCONTINUATION *continuation, uint16_t mode);
 
 // The language bridge: a new region in the container (style 0x20 two across, 0x10 two down).
 FMAPI FORMOBJ *JOVCREATEMULTIRECREGION(FORMOBJ *container, TABLELINK *link, uint16_t style);

@@ -222,32 +222,29 @@ uint16_t Multirecord_placeChild(void *self, void *child, RS2POINT *move, RS2RECT
   return placeMaster(m, move, rect, container);
 }
 
+// A drag of a handle stops where the copy block would leave the inner area:
+// the master's position is taken relative to the proposed rectangle (a
+// moved left or top edge moves the region's origin with it).
 uint16_t Multirecord_dragRect(void *self, uint16_t zone, RS2POINT *move, RS2RECT *rect) {
   uint16_t answer = callParent<FO_DRAGRECT>(FO_dragRect, self, zone, move, rect);
   FORMMULTIREC *m = MRregion(self);
   FORMRECORD *r = master(&m->obj);
   if (!r || !rect || !move || zone < ZONE_TOPLEFT || zone > ZONE_LEFT) return answer;
+  bool left = zone == ZONE_TOPLEFT || zone == ZONE_BOTTOMLEFT || zone == ZONE_LEFT;
+  bool top = zone == ZONE_TOPLEFT || zone == ZONE_TOP || zone == ZONE_TOPRIGHT;
+  bool right = zone == ZONE_TOPRIGHT || zone == ZONE_RIGHT || zone == ZONE_BOTTOMRIGHT;
+  bool bottom = zone == ZONE_BOTTOMRIGHT || zone == ZONE_BOTTOM || zone == ZONE_BOTTOMLEFT;
   RS2RECT in{0, 0, width(*rect), height(*rect)};
   if (auto inner = ownSlot<FO_GETINNERRECT>(self, FO_getInnerRect)) inner(self, &in);
   const RS2OBJECT &h = r->obj.head;
-  int32_t blockRight = h.left + h.width + (across(m) - 1) * (h.width + m->gapX);
-  int32_t blockBottom = h.top + h.height + (down(m) - 1) * (h.height + m->gapY);
-  auto back = [&](int32_t overlap, int32_t &edge, int32_t &mv) {
-    if (overlap > 0) edge -= overlap, mv -= overlap;
-  };
-  auto out = [&](int32_t excess, int32_t &edge, int32_t &mv) {
-    if (excess > 0) edge += excess, mv += excess;
-  };
-  if (zone == ZONE_TOPLEFT || zone == ZONE_BOTTOMLEFT || zone == ZONE_LEFT)
-    back(in.left - h.left, rect->left, move->x);
-  if (zone == ZONE_TOPLEFT || zone == ZONE_TOP || zone == ZONE_TOPRIGHT)
-    back(in.top - h.top, rect->top, move->y);
-  if (zone == ZONE_TOPRIGHT || zone == ZONE_RIGHT || zone == ZONE_BOTTOMRIGHT)
-    out(blockRight - in.right, rect->right, move->x);
-  if (zone == ZONE_BOTTOMRIGHT || zone == ZONE_BOTTOM || zone == ZONE_BOTTOMLEFT)
-    out(blockBottom - in.bottom, rect->bottom, move->y);
-  bool left = zone == ZONE_TOPLEFT || zone == ZONE_BOTTOMLEFT || zone == ZONE_LEFT;
-  bool top = zone == ZONE_TOPLEFT || zone == ZONE_TOP || zone == ZONE_TOPRIGHT;
+  int32_t mLeft = h.left - (left ? move->x : 0), mTop = h.top - (top ? move->y : 0);
+  int32_t blockRight = mLeft + h.width + (across(m) - 1) * (h.width + m->gapX);
+  int32_t blockBottom = mTop + h.height + (down(m) - 1) * (h.height + m->gapY);
+  if (left && in.left > mLeft) rect->left -= in.left - mLeft, move->x -= in.left - mLeft;
+  if (top && in.top > mTop) rect->top -= in.top - mTop, move->y -= in.top - mTop;
+  if (right && blockRight > in.right) rect->right += blockRight - in.right, move->x += blockRight - in.right;
+  if (bottom && blockBottom > in.bottom)
+    rect->bottom += blockBottom - in.bottom, move->y += blockBottom - in.bottom;
   if (!move->x) answer &= uint16_t(~(left ? 0x0001 : 0x0002));
   if (!move->y) answer &= uint16_t(~(top ? 0x0004 : 0x0008));
   return answer;

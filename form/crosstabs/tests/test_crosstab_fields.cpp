@@ -74,4 +74,20 @@ TEST_F(CrosstabFields, AtMost255FieldsAndNoneWrittenBeyond) {
   EXPECT_LE(categories_->count, CT_MAXFIELDS);
 }
 
+TEST_F(CrosstabFields, ACrosstabIsIndependentWhenNoOtherObjectShowsItsData) {
+  ct_->link = link_;
+  bindDefault(category(), ref(kKundennr)); // inside the Crosstab: does not count
+  CTcheckIndependent(&ct_->obj);
+  EXPECT_TRUE(ct_->ctFlags & CTF_INDEPENDENT);
+  TABLELINK *other = fakeLink("KUNDEN");
+  FORMFIELD *elsewhere = field(doc_, ref(kKundennr, 0, other), 9000, 9000);
+  CTcheckIndependent(&ct_->obj);
+  EXPECT_TRUE(ct_->ctFlags & CTF_INDEPENDENT) << "an unrelated table";
+  elsewhere->binding = ref(kArtikel);
+  CTcheckIndependent(&ct_->obj);
+  EXPECT_FALSE(ct_->ctFlags & CTF_INDEPENDENT) << "a Field of the same table on the form";
+  Rs2DestroyObject(elsewhere);
+  FMFREETABLELINK(other);
+}
+
 } // namespace

@@ -258,15 +258,15 @@ TEST_F(OleObjects, EmbeddedOffersEmbedSourceFirstLinkedLinkSource) {
   for (const auto &c : cases) {
     FORMOLE *o = object();
     ASSERT_EQ(FormOLE_insertFile(o, text.c_str(), c.link), 1);
-    EXPECT_EQ(FormOLE_exchange(o, OLEX_COUNTFMT, 0, nullptr), 2u);
+    EXPECT_EQ(FormOLE_exchange(o, FOX_FORMATCOUNT, 0, nullptr), 2u);
     VOLEFORMAT f{};
-    ASSERT_EQ(FormOLE_exchange(o, OLEX_GETFMT, 0, &f), 1u);
+    ASSERT_EQ(FormOLE_exchange(o, FOX_DESCRIBEFORMAT, 0, &f), 1u);
     EXPECT_EQ(f.format, RegisterClipboardFormat(c.first));
     EXPECT_EQ(f.medium, VOLEMEDIUM_STORAGE);
-    ASSERT_EQ(FormOLE_exchange(o, OLEX_GETFMT, 1, &f), 1u);
+    ASSERT_EQ(FormOLE_exchange(o, FOX_DESCRIBEFORMAT, 1, &f), 1u);
     EXPECT_EQ(f.format, RegisterClipboardFormat(c.second));
-    EXPECT_EQ(FormOLE_exchange(o, OLEX_GETFMT, 2, &f), 0u);
-    EXPECT_EQ(FormOLE_exchange(o, OLEX_ISLINKED, 0, nullptr), c.link);
+    EXPECT_EQ(FormOLE_exchange(o, FOX_DESCRIBEFORMAT, 2, &f), 0u);
+    EXPECT_EQ(FormOLE_exchange(o, FOX_ISLINKED, 0, nullptr), c.link);
     Rs2DestroyObject(o);
   }
 }

@@ -4,6 +4,7 @@
 // offers by state, and the picture carried as GDI handles (the save and
 // load slots' mode 2) with a short stream refused.
 #include "fmbitmap.h"
+#include "fmclipboard.h"
 #include "formfield.h"
 #include "formtest.h"
 
@@ -128,7 +129,7 @@ TEST_F(BitmapExchange, DropsAreTakenOrRefused) {
     info.where = c.where;
     info.data = data;
     info.format = c.format;
-    EXPECT_EQ(exchange(FOX_DROP, &info), c.taken);
+    EXPECT_EQ(exchange(FOX_DROP, nullptr, &info), c.taken);
     EXPECT_EQ(b_->picture.width, c.taken ? 6 : 4);
     EXPECT_EQ(redAt00(), c.taken ? 200u : 10u);
     EXPECT_TRUE(b_->obj.foFlags & BMF_HASCONTENT);
@@ -155,8 +156,8 @@ TEST_F(BitmapExchange, RequestsAreAnsweredOnlyInDesignOrEditMode) {
   // Requests of the OLE object are not the Bitmap's.
   for (uint16_t r : {FOX_CANPASTEOLE, FOX_PASTEOLE, FOX_MAYINSERTOLE, FOX_ISINPLACE, FOX_ISLINKED})
     EXPECT_EQ(exchange(r), 0u) << r;
-  RS2POINT at{720, 720};
-  EXPECT_EQ(exchange(FOX_DRAGFEEDBACK, &at), 1u);
+  POINT at{48, 48};
+  EXPECT_EQ(exchange(FOX_DRAGFEEDBACK, nullptr, &at), 1u);
 }
 
 TEST_F(BitmapExchange, OffersClipboardKindsByItsState) {
@@ -219,6 +220,20 @@ TEST_F(BitmapExchange, ThePictureTravelsAsHandles) {
   // Without picture there are no handles to give.
   SrvBitmapClear(&b_->picture);
   formtest::written([&](SRVSTREAM *s) { EXPECT_EQ(save(b_, s, BM_HANDLEMODE), FMERR_NOCOPY); });
+}
+
+// The document's cut, copy and paste carry a picture as a device bitmap:
+// copied from one Bitmap, pasted into another that is being edited.
+TEST_F(BitmapExchange, TheDocumentsClipboardCarriesThePicture) {
+  givePicture(150);
+  ASSERT_EQ(FMcopyToClipboard(doc_, b_), 0);
+  EXPECT_TRUE(SrvClipboardHasBitmap());
+  FORMBITMAP *other = make();
+  other->obj.selFlags |= SEL_CURRENT;
+  ASSERT_EQ(FMpasteFromClipboard(doc_, other), 0);
+  EXPECT_EQ(other->picture.width, 4);
+  EXPECT_EQ(SrvBitmapPixel(&other->picture, 0, 0) >> 16, 150u);
+  if (OpenClipboard(nullptr)) EmptyClipboard(), CloseClipboard();
 }
 
 } // namespace

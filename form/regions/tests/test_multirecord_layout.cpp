@@ -141,3 +141,63 @@ TEST_F(Layout, TheClassHasItsDefaultsAndThirtySixProperties) {
 }
 
 } // namespace
+
+namespace {
+
+using mrtest::Grid;
+using mrtest::RegionFixture;
+
+using Placement = RegionFixture;
+
+// Dragging a handle of the region stops at the copy block: its right edge
+// at the last column, its bottom at the last row, its left and top at the master.
+TEST_F(Placement, DraggingAHandleStopsAtTheCopyBlock) {
+  FORMMULTIREC *m = region({3, 2, true, 144, 100}, false);
+  auto drag = Rs2Slot<FO_DRAGRECT>(&MultirecordClass, FO_dragRect);
+  auto inner = Rs2Slot<FO_GETINNERRECT>(&MultirecordClass, FO_getInnerRect);
+  const int32_t blockRight = 144 + 3 * 1000 + 2 * 144, blockBottom = 144 + 2 * 500 + 100;
+  const int32_t kPixel = 15; // the frame's insets are whole device pixels
+  struct Case {
+    uint16_t zone;
+    RS2RECT proposed;
+    bool right; // which edge is checked: right/bottom against the block
+  } cases[] = {
+      {ZONE_RIGHT, {0, 0, 2000, 8000}, true},
+      {ZONE_BOTTOMRIGHT, {0, 0, 1000, 900}, true},
+      {ZONE_BOTTOM, {0, 0, 12000, 900}, false},
+  };
+  for (const Case &c : cases) {
+    RS2RECT r = c.proposed;
+    RS2POINT move{r.right - 12000, r.bottom - 8000};
+    drag(m, c.zone, &move, &r);
+    RS2RECT in{0, 0, r.right - r.left, r.bottom - r.top};
+    inner(m, &in);
+    if (c.right) { EXPECT_GE(in.right + kPixel, blockRight) << "zone " << c.zone; }
+    if (c.zone != ZONE_RIGHT) { EXPECT_GE(in.bottom + kPixel, blockBottom) << "zone " << c.zone; }
+  }
+  RS2RECT r{300, 0, 12000, 8000};
+  RS2POINT move{300, 0};
+  drag(m, ZONE_LEFT, &move, &r);
+  RS2RECT in{0, 0, r.right - r.left, r.bottom - r.top};
+  inner(m, &in);
+  EXPECT_LE(in.left, 144 - move.x) << "the left edge stops at the master";
+}
+
+// The master keeps at least 180 twips; the region grows to hold across masters and the gaps.
+TEST_F(Placement, AMasterResizedTooSmallKeepsTheLeastSizeAndTheRegionHoldsTheCopies) {
+  FORMOBJ *box = add(doc_, &BoxClass, 0, 0, 20000, 20000);
+  FORMMULTIREC *m = region({3, 2, true, 144, 100}, false);
+  Rs2InsertChild(box, m, nullptr);
+  auto place = Rs2Slot<RS2_PLACECHILD>(&MultirecordClass, FO_placeChild);
+  RS2RECT r{144, 144, 144 + 100, 144 + 500};
+  RS2POINT move{-900, 0};
+  uint16_t bits = place(m, m->master, &move, &r, 1);
+  EXPECT_EQ(r.right - r.left, 180);
+  EXPECT_EQ(bits & 0x000C, 0x000C) << "the width was corrected";
+  RS2RECT wide{144, 144, 144 + 5000, 144 + 500};
+  RS2POINT grow{4000, 0};
+  place(m, m->master, &grow, &wide, 1);
+  EXPECT_EQ(wide.right - wide.left, 5000) << "a wider master within a large container";
+}
+
+} // namespace

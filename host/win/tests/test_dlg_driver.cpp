@@ -264,10 +264,11 @@ TEST_F(Driver, AnswerScriptCarriesWindowInputInFileOrder) {
                                           "key F4\n"
                                           "text \"Müller\"\n"
                                           "command 7212\n"
-                                          "command \"Ansicht|Raster\"\n");
+                                          "command \"Ansicht|Raster\"\n"
+                                          "drop \"bild.png\" on \"Foto\"\n");
   ASSERT_TRUE(CvInstallAnswerFile(script.c_str()));
   const std::vector<CvInputStep> &in = CvAnswerScriptInput();
-  ASSERT_EQ(in.size(), 11u) << "the dialog line is an answer, not input";
+  ASSERT_EQ(in.size(), 12u) << "the dialog line is an answer, not input";
   EXPECT_EQ(in[0].kind, CvInputStep::Click);
   EXPECT_EQ(in[0].from.object, "Rahmen");
   EXPECT_EQ(in[0].from.zone, 1u);
@@ -294,6 +295,9 @@ TEST_F(Driver, AnswerScriptCarriesWindowInputInFileOrder) {
   EXPECT_EQ(in[8].text, "M\xFCller") << "text in 1252";
   EXPECT_EQ(in[9].command, 7212u);
   EXPECT_EQ(in[10].text, "Ansicht|Raster");
+  EXPECT_EQ(in[11].kind, CvInputStep::Drop);
+  EXPECT_EQ(in[11].text, "bild.png");
+  EXPECT_EQ(in[11].from.object, "Foto");
   Seen a;
   EXPECT_EQ(DialogBoxParam(self(), MAKEINTRESOURCE(300), nullptr, FormProc, (LPARAM)&a), IDOK)
       << "the answers still answer";
@@ -301,17 +305,21 @@ TEST_F(Driver, AnswerScriptCarriesWindowInputInFileOrder) {
 
 TEST_F(Driver, BadWindowInputIsRefusedWithTheLine) {
   const char *bad[] = {
-      "click\n",              // target missing
-      "click +10,10\n",       // an offset is no point of the document
-      "click \"A\" twice\n",  // unknown word
-      "drag \"A\" \"B\"\n",   // 'to' missing
-      "drag +5,5 to 10,10\n", // starts at an offset
-      "key Hyper+Tab\n",      // unknown modifier
-      "key Tabulator\n",      // unknown key
-      "key F13\n",            // no such function key
-      "text Müller\n",        // not quoted
-      "command 0\n",          // no command 0
-      "command seven\n",      // not a number
+      "click\n",                         // target missing
+      "click +10,10\n",                  // an offset is no point of the document
+      "click \"A\" twice\n",             // unknown word
+      "drag \"A\" \"B\"\n",              // 'to' missing
+      "drag +5,5 to 10,10\n",            // starts at an offset
+      "key Hyper+Tab\n",                 // unknown modifier
+      "key Tabulator\n",                 // unknown key
+      "key F13\n",                       // no such function key
+      "text Müller\n",                   // not quoted
+      "command 0\n",                     // no command 0
+      "command seven\n",                 // not a number
+      "drop \"a.png\" \"B\"\n",          // 'on' missing
+      "drop a.png on \"B\"\n",           // the file not quoted
+      "drop \"a.png\" on +5,5\n",        // an offset is no point of the document
+      "drop \"a.png\" on \"B\" twice\n", // nothing after the target
   };
   int k = 0;
   for (const char *text : bad) {
