@@ -137,10 +137,10 @@ uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
 // ---- reports and printing ----------------------------------------------------------------------
 // RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,
 // TOGGLEBANDLABLES: fmreport.h.
-uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
+FMAPI uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
 void RMfreePageTable(FORMMGR *output);
 // Moves the preview: relative to the page shown (0 next, -2 previous), or to a page index (-1 the last).
-uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
+FMAPI uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
 uint16_t FMPRINT(FORMMGR *form);
 uint16_t CHECKFORCANCEL(FORMMGR *output);
 // Opens (1) or closes (0) the progress dialog of a report run.
