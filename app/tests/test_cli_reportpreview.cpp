@@ -23,7 +23,8 @@ class ReportPreviewCli : public CvhostTest {
   }
   std::vector<std::string> pngs(const std::string &sub) const {
     std::vector<std::string> out;
-    for (const auto &e : std::filesystem::directory_iterator(dir / sub)) out.push_back(e.path().filename().string());
+    for (const auto &e : std::filesystem::directory_iterator(dir / sub))
+      out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -65,6 +66,32 @@ TEST_F(ReportPreviewCli, RangesAreClampedAtTheEndAndBadOnesRefused) {
   }
   CvhostResult beyond = run("report preview K.rsl --png weit --pages 9000");
   EXPECT_NE(beyond.code, 0) << beyond.out;
+}
+
+// A design script switches the report to its preview, moves between the
+// pages by the preview's commands and back to the design; the status line
+// names each page shown, counted from 1.
+TEST_F(ReportPreviewCli, ADesignScriptMovesThroughThePreview) {
+  write("s.txt", "command 7400\n"   // preview: page 1
+                 "command 7453\n"   // next
+                 "command 7453\n"   // next
+                 "command 7454\n"   // previous
+                 "command 7452\n"   // last
+                 "command 7451\n"   // first
+                 "command 7400\n"); // back to the design
+  CvhostResult r = runErr("-v form design K.rsl --script s.txt");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> status;
+  for (size_t at = r.out.find("Status 1: "); at != std::string::npos; at = r.out.find("Status 1: ", at + 1))
+    status.push_back(r.out.substr(at + 10, r.out.find('\n', at) - at - 10));
+  CvhostResult all = run("report preview K.rsl --png alle");
+  ASSERT_EQ(all.code, 0) << all.out;
+  std::string count = std::to_string(pngs("alle").size());
+  ASSERT_GE(status.size(), 6u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(status.begin(), status.begin() + 4),
+            (std::vector<std::string>{"Seite 1", "Seite 2", "Seite 3", "Seite 2"}));
+  EXPECT_EQ(status[status.size() - 2], "Seite " + count + " von " + count) << "the last page";
+  EXPECT_EQ(status.back(), "Seite 1 von " + count) << "the first page";
 }
 
 } // namespace
