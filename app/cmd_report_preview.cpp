@@ -38,7 +38,8 @@ bool parseRange(const std::string &text, PageRange *r) {
   long a = 0, b = 0;
   char dash = 0, extra = 0;
   int n = std::sscanf(text.c_str(), "%ld%c%ld%c", &a, &dash, &b, &extra);
-  if (n == 1) b = a;
+  if (n == 1)
+    b = a;
   else if (n != 3 || dash != '-')
     return false;
   if (a < 1 || b < a || b > 2147483647L) return false;
@@ -117,8 +118,8 @@ int runReportPreview(CvHost &host, const CvArgs &args) {
   }
   int cx, cy;
   pageSize(d, &cx, &cy);
-  HWND outer = CreateWindow("STATIC", "Seitenansicht", WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr, nullptr,
-                            nullptr);
+  HWND outer =
+      CreateWindow("STATIC", "Seitenansicht", WS_VISIBLE, 0, 0, cx, cy, nullptr, nullptr, nullptr, nullptr);
   HWND w = outer ? cvCreateFormWindow(outer, d->companion, 0, cx, cy) : nullptr;
   int rc = w ? savePages(host, d, w, dir, range) : host.fail(SRVERR_FAILED, "CreateWindow");
   RMMODECHANGE(d, RM_MODE_DESIGN, 1);
@@ -135,5 +136,6 @@ CV_HOST_COMMAND_SPEC("report preview", "die Seitenansicht eines Reports Seite f√
                      {.operands = "DATEI",
                       .min = 1,
                       .max = 1,
-                      .options = {cvRequired(cvText("png", "ORDNER", "je Seite ein Bild seite-NNNN.png hierhin")),
-                                  cvText("pages", "N-M", "nur diese Seiten (ab 1)")}});
+                      .options = {
+                          cvRequired(cvText("png", "ORDNER", "je Seite ein Bild seite-NNNN.png hierhin")),
+                          cvText("pages", "N-M", "nur diese Seiten (ab 1)")}});
