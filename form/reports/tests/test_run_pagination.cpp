@@ -72,7 +72,8 @@ struct Shape {
   int32_t body;                   // page body (bottom minus top margin)
   int32_t pageHeader, pageFooter; // on every page
   int32_t reportHeader, groupHeader, record, groupFooter, reportFooter;
-  bool repeat; // group headers repeated on new pages
+  bool repeat;                // group headers repeated on new pages
+  bool breakInFooter = false; // a page break in the group footer
 };
 
 // Where every header and record must fall.
@@ -170,6 +171,7 @@ class RunPagination : public datatest::DataFixture {
     mark(rec, 'R', s.record);
     FMBAND *gf = band(BAND_KIND_GROUP, 0, s.groupFooter);
     gf->groupKind = GK_VALUE, gf->groupLink = m, gf->groupField = 3;
+    if (s.breakInFooter) add(gf, &PageBreakClass, 0, 0, 8000, 0);
     FMBAND *pf = band(BAND_KIND_PAGE, BNF_FIRSTPAGE, s.pageFooter);
     FMBAND *rf = band(BAND_KIND_REPORT, 0, s.reportFooter);
     pair(rh, rf), pair(ph, pf), pair(gh, gf);
@@ -279,5 +281,20 @@ TEST_F(RunPagination, PagesMatchThePlainComputationAndComeBackTheSame) { check(0
 class RunPaginationRounds : public RunPagination, public ::testing::WithParamInterface<int> {};
 TEST_P(RunPaginationRounds, PagesMatchThePlainComputation) { check(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Generated, RunPaginationRounds, ::testing::Range(1, 6));
+
+// A page break in the group footer fills the rest of its page: every group
+// begins a page of its own (the break reaching across the printable width
+// raises no clipping warning).
+TEST_F(RunPagination, APageBreakInTheGroupFooterStartsEachGroupOnANewPage) {
+  Shape s{6000, 400, 300, 500, 300, 400, 300, 0, false};
+  s.breakInFooter = true;
+  addRows({{1, "A"}, {2, "A"}, {3, "B"}, {4, "C"}, {5, "C"}});
+  build(s);
+  std::vector<Page> want = {{"GA", "R1", "R2"}, {"GB", "R3"}, {"GC", "R4", "R5"}};
+  std::vector<Page> got;
+  for (int32_t n = 0; n < 3; ++n) got.push_back(fetch(n));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(fetch(1), want[1]) << "page 2 again";
+}
 
 } // namespace
