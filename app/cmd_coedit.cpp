@@ -20,6 +20,7 @@
 #include <cvhost/command.h>
 
 #include "table_codec.h"
+#include "ole_host.h"
 #include "table_pictures.h"
 
 #include <cvcoedit.h>
@@ -102,12 +103,12 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
       std::fprintf(stderr, "Feld \"%s\" gibt es in %s nicht.\n", name.c_str(), table.c_str());
       return CV_EXIT_USAGE;
     }
-    if (cvtable::isPictureRef(*f, text)) {
+    if (cvtable::isPictureRef(*f, text) || cvtable::isOleRef(*f, text)) {
       pictures.emplace_back(*f, text);
       continue;
     }
     cvtable::Cell cell;
-    if (f->type == ENG_FLD_BLOB) error = "Blob-Felder ändert table edit nicht (Grafik: @DATEI)";
+    if (f->type == ENG_FLD_BLOB) error = "Blob-Felder ändert table edit nicht (Grafik, OLE: @DATEI)";
     if (f->type == ENG_FLD_BLOB || !cvtable::parseCell(*f, text, codePage, cell, error)) {
       std::fprintf(stderr, "--set %s: %s\n", name.c_str(), error.c_str());
       return CV_EXIT_USAGE;
@@ -146,7 +147,9 @@ int cmdEdit(CvHost &host, const CvArgs &args) {
     }
   }
   for (auto &[field, ref] : pictures)
-    if (int bad = cvtable::putPictureRef(host, s.top, buf.data(), field, ref)) {
+    if (int bad = cvtable::isOleRef(field, ref)
+                      ? cvtable::putOleRef(host, s.top, buf.data(), field, ref)
+                      : cvtable::putPictureRef(host, s.top, buf.data(), field, ref)) {
       KVIUNDOCOED(s.top);
       return bad;
     }

@@ -19,6 +19,7 @@
 #include <cvhost/command.h>
 
 #include <cvwform.h>
+#include <fmbitmapprops.h>
 #include <exe_lang.h>
 #include <fmerrors.h>
 #include <fmobject.h>
@@ -211,6 +212,7 @@ int runFormNew(CvHost &host, const CvArgs &args) {
 // property of the region, and are left out.
 bool isFieldValue(void *o, uint16_t id) {
   const OBJCLASS *c = Rs2Head(o)->cls;
+  if (c->id == CID_BITMAP) return id == BMP_VALUE; // the picture itself, no word to print
   return c == Rs2ClassByName("EditRegion") &&
          (id == FFP_VALUETEXT || id == FFP_VALUE || id == FFP_VALUETEXTBLOCK);
 }

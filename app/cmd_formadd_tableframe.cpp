@@ -28,21 +28,6 @@ namespace {
 enum : uint16_t { kPropTable = 134, kPropColumnCount = 210 };
 constexpr int32_t kDefaultWidth = 8640, kDefaultHeight = 2880;
 
-TABLELINK *tableLink(FORMMGR *doc, const std::string &table) {
-  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
-  if (l) return l;
-  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
-  if (!l) return nullptr;
-  if (!doc->dataModel) {
-    doc->dataModel = l;
-    l->linkFlags |= TL_PRIMARY;
-    FMmakeUniqueMoniker(l, l);
-  } else {
-    FMADDTABLELINK(l, doc->dataModel, 0);
-  }
-  return l;
-}
-
 // A frame of the document at the rectangle, bound to the table: 0 or the error.
 uint16_t addFrame(FORMMGR *doc, const std::string &table, const RS2RECT &r, void **made) {
   void *o = FMCREATEOBJECTOFCLASS(doc, Rs2ClassByName("TableFrame"));
@@ -75,7 +60,7 @@ int addTableFrameObject(CvHost &host, const CvArgs &args) {
   FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
   if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *link = tableLink(doc, table);
+  TABLELINK *link = cvModelTableLink(doc, table);
   if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
   FMSETTABLESESSION(doc, doc->dataModel);
   int rc = CV_EXIT_OK;

@@ -44,22 +44,6 @@ struct Display {
 const Display kDisplays[] = {{"plain", FDT_PLAIN}, {"dropdown", FDT_DROPDOWN}, {"list", FDT_LIST},
                              {"radio", FDT_RADIO}, {"checkbox", FDT_CHECKBOX}, {"labeled", FDT_LABELED}};
 
-// The link of the table in the model, hung in as a new root or sibling.
-TABLELINK *tableLink(FORMMGR *doc, const std::string &table) {
-  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
-  if (l) return l;
-  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
-  if (!l) return nullptr;
-  if (!doc->dataModel) {
-    doc->dataModel = l;
-    l->linkFlags |= TL_PRIMARY;
-    FMmakeUniqueMoniker(l, l);
-  } else {
-    FMADDTABLELINK(l, doc->dataModel, 0);
-  }
-  return l;
-}
-
 uint16_t setProperty(void *o, uint16_t id, void *value) {
   return Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, id, 0, value);
 }
@@ -148,7 +132,7 @@ int addFieldObject(CvHost &host, const CvArgs &args) {
   FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
   if (!doc) return opened;
   FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *link = tableLink(doc, table);
+  TABLELINK *link = cvModelTableLink(doc, table);
   if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
   FMSETTABLESESSION(doc, doc->dataModel);
   int rc = CV_EXIT_OK;

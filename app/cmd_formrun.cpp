@@ -26,6 +26,10 @@
 // not leave it, or could not be saved; 2 the script cannot be read, a line
 // names an object the document does not have, an unknown action, or a
 // wait for a file that did not appear within kWaitSeconds.
+//
+// OLE objects: `command 165` (to 169) runs the current object's verbs
+// (recorded, printed as "OLE: ..." lines); with --ole-clipboard FILE the
+// OLE library's clipboard holds FILE, which the paste command embeds.
 #include <cvhost/command.h>
 #include <cvhost/frame.h>
 
@@ -101,11 +105,6 @@ FORMMGR *documentOf(HWND w) {
   return IsWindow(w) ? reinterpret_cast<FORMMGR *>(GetWindowLongPtr(w, FMWND_DOCUMENT)) : nullptr;
 }
 
-int scriptError(const std::string &script, int line, const std::string &what) {
-  std::fprintf(stderr, "answers: %s:%d: %s\n", script.c_str(), line, what.c_str());
-  return CV_EXIT_USAGE;
-}
-
 // The host's idle moment: the engine's change notices are polled and the
 // window handles the commands they posted.
 void idlePoll() {
@@ -122,8 +121,8 @@ int waitStep(const CvInputStep &s, const std::string &script) {
   while (!path.empty() && access(path.c_str(), F_OK) != 0) {
     if (SrvInterruptRequested()) return CV_EXIT_FAILURE; // Ctrl-C ends the wait at the next poll
     if (std::chrono::steady_clock::now() > deadline)
-      return scriptError(script, s.line,
-                         "no file \"" + path + "\" after " + std::to_string(kWaitSeconds) + " s");
+      return cvScriptError(script, s.line,
+                           "keine Datei \"" + path + "\" nach " + std::to_string(kWaitSeconds) + " s");
     idlePoll();
     usleep(kWaitPollMicros);
   }
@@ -136,7 +135,7 @@ int runStep(CvHost &host, FORMMGR *d, const CvInputStep &s, const std::string &s
   if (s.kind == CvInputStep::Wait) return waitStep(s, script);
   if (s.kind != CvInputStep::Action) return cvRunWindowInput(host, d, {s}, script);
   uint16_t code = FDMactionCodeByName(s.text.c_str());
-  if (!code) return scriptError(script, s.line, "no action \"" + s.text + "\"");
+  if (!code) return cvScriptError(script, s.line, "keine Aktion \"" + s.text + "\"");
   FDMDOACTION(d, nullptr, code);
   CvTestPumpUntilIdle(0);
   return CV_EXIT_OK;
@@ -163,6 +162,10 @@ int runFormRun(CvHost &host, const CvArgs &args) {
   std::string file = args.operand(0), script = args.get("script", ""), out = args.get("save", "");
   if (!cvUseAnswerScript(script)) return CV_EXIT_USAGE;
   if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  // A file on the OLE library's clipboard, for the script's paste commands.
+  if (args.has("ole-clipboard"))
+    if (VOLESERVICE *ole = cvOleService(host))
+      VoleClipboardSetFile(ole, cvAnsiOf(args.get("ole-clipboard", "")).c_str());
   int opened;
   FORMMGR *d = cvOpenDesignManager(host, file, &opened);
   if (!d) return opened;
@@ -189,6 +192,7 @@ int runFormRun(CvHost &host, const CvArgs &args) {
     if (SrvInterruptRequested()) break;
     int printed = host.errorsPrinted();
     if ((rc = runStep(host, d, s, script)) != CV_EXIT_OK) break;
+    cvOleJournal(host);                            // what the step's OLE verbs did
     if (!IsWindow(w) || documentOf(w) != d) break; // the script closed it
     host.showPendingErrors();
     lineFailed = lineFailed || host.errorsPrinted() != printed;
@@ -231,7 +235,9 @@ CV_HOST_COMMAND_SPEC(
      .min = 1,
      .max = 1,
      .options = {cvRequired(cvText("script", "SKRIPT", "Eingaben und Antworten (docs/answers.md)")),
-                 cvText("save", "ZIEL", "den Entwurf danach in diese Datei speichern")},
+                 cvText("save", "ZIEL", "den Entwurf danach in diese Datei speichern"),
+                 cvText("ole-clipboard", "DATEI",
+                        "diese Datei in die OLE-Zwischenablage legen (zum Einfügen)")},
      .details =
          "Eine Zeile, die nicht gelingt, wird gemeldet; die übrigen laufen weiter, der Befehl endet mit 1.\n"
          "Aktionen (action NAME, oder die Nummer):\n"

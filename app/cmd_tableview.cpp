@@ -62,11 +62,6 @@ struct Table {
   }
 };
 
-int scriptError(const std::string &script, int line, const std::string &what) {
-  std::fprintf(stderr, "answers: %s:%d: %s\n", script.c_str(), line, what.c_str());
-  return CV_EXIT_USAGE;
-}
-
 void post(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   if (IsWindow(w)) PostMessage(w, m, wp, lp);
   CvTestPumpUntilIdle(0);
@@ -77,7 +72,8 @@ int runStep(HWND view, const CvInputStep &s, const std::string &script) {
   HWND focus = GetFocus() ? GetFocus() : view;
   switch (s.kind) {
   case CvInputStep::Click:
-    if (!s.from.point) return scriptError(script, s.line, "the table view has no named objects");
+    if (!s.from.point)
+      return cvScriptError(script, s.line, "die Tabellenansicht hat keine benannten Objekte");
     post(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.from.x, s.from.y));
     post(view, WM_LBUTTONUP, 0, MAKELPARAM(s.from.x, s.from.y));
     return CV_EXIT_OK;
@@ -88,7 +84,7 @@ int runStep(HWND view, const CvInputStep &s, const std::string &script) {
   case CvInputStep::Text:
     for (unsigned char c : s.text) post(focus, WM_CHAR, c, 1);
     return CV_EXIT_OK;
-  default: return scriptError(script, s.line, "the table view takes clicks, keys and text only");
+  default: return cvScriptError(script, s.line, "die Tabellenansicht nimmt nur Klicks, Tasten und Text");
   }
 }
 

@@ -207,11 +207,6 @@ LRESULT CALLBACK frameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 // ---- the runner ---------------------------------------------------------------------------
 
-int scriptError(const std::string &script, int line, const std::string &what) {
-  std::fprintf(stderr, "answers: %s:%d: %s\n", script.c_str(), line, what.c_str());
-  return CV_EXIT_USAGE;
-}
-
 // The form point of a target; false when its object is missing.
 bool pointOf(FORMMGR *d, const CvInputTarget &t, RS2POINT from, RS2POINT *out) {
   if (t.point) {
@@ -334,13 +329,14 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
                      const std::string &script) {
   for (const CvInputStep &s : steps) {
     HWND w = reinterpret_cast<HWND>(d->window);
-    if (!IsWindow(w)) return scriptError(script, s.line, "the document window is gone");
+    if (!IsWindow(w)) return cvScriptError(script, s.line, "das Dokumentfenster ist nicht mehr da");
     RS2POINT from{0, 0}, to{0, 0};
-    if ((s.kind == CvInputStep::Click || s.kind == CvInputStep::DoubleClick || s.kind == CvInputStep::Drag) &&
+    if ((s.kind == CvInputStep::Click || s.kind == CvInputStep::DoubleClick || s.kind == CvInputStep::Drag ||
+         s.kind == CvInputStep::Drop) &&
         !pointOf(d, s.from, from, &from))
-      return scriptError(script, s.line, "the document has no object \"" + s.from.object + "\"");
+      return cvScriptError(script, s.line, "das Dokument hat kein Objekt \"" + s.from.object + "\"");
     if (s.kind == CvInputStep::Drag && !pointOf(d, s.to, from, &to))
-      return scriptError(script, s.line, "the document has no object \"" + s.to.object + "\"");
+      return cvScriptError(script, s.line, "das Dokument hat kein Objekt \"" + s.to.object + "\"");
     Keys k{s.shift, s.ctrl, s.alt};
     switch (s.kind) {
     case CvInputStep::Click: click(w, deviceOf(d, from), s.right, false, k); break;
@@ -351,13 +347,18 @@ int cvRunWindowInput(CvHost &host, FORMMGR *d, const std::vector<CvInputStep> &s
       for (unsigned char c : s.text) PostMessage(w, WM_CHAR, c, 1);
       CvTestPumpUntilIdle(0);
       break;
-    case CvInputStep::Action: return scriptError(script, s.line, "actions run only in data mode (form run)");
-    case CvInputStep::Wait: return scriptError(script, s.line, "wait runs only in data mode (form run)");
+    case CvInputStep::Action:
+      return cvScriptError(script, s.line, "Aktionen gibt es nur im Datenmodus (form run)");
+    case CvInputStep::Wait: return cvScriptError(script, s.line, "wait gibt es nur im Datenmodus (form run)");
+    case CvInputStep::Drop:
+      cvDropFile(host, d, from, s.text);
+      CvTestPumpUntilIdle(0);
+      break;
     case CvInputStep::Command:
       if (!s.text.empty()) {
         HWND menuOwner = GetMenu(w) ? w : GetParent(w);
         if (!CvDriverChooseMenu(menuOwner, s.text.c_str()))
-          return scriptError(script, s.line, "no menu item \"" + s.text + "\"");
+          return cvScriptError(script, s.line, "kein Menüeintrag \"" + s.text + "\"");
       } else {
         PostMessage(w, WM_COMMAND, s.command, 0);
       }

@@ -28,3 +28,8 @@ void cvAttachDesignFrame(HWND frame, FORMMGR *document);
 // the line named when a target object is missing or the window is gone.
 int cvRunWindowInput(CvHost &host, FORMMGR *document, const std::vector<CvInputStep> &steps,
                      const std::string &script);
+// Drops the picture file on the document at the point (form twips): the
+// object there that takes a DIB gets it through its exchange slot. Prints
+// whether it was taken; a file that is no picture is reported. 1, or 0 when
+// the file could not be read.
+int cvDropFile(CvHost &host, FORMMGR *document, RS2POINT at, const std::string &file);

@@ -6,6 +6,8 @@
 
 #include <cvhost/command.h>
 
+#include "ole_host.h"
+
 #include <cvwform.h>
 #include <engbind.h>
 #include <exe.h>
@@ -33,6 +35,7 @@
 inline bool cvStartFormEngine(CvHost &host) {
   uintptr_t instance = reinterpret_cast<uintptr_t>(GetModuleHandle("CVWFORM"));
   if (!FMINITINSTANCE(instance, 0, 0, 0) && !FMINITINSTANCE(instance, 0, 0, 1)) return false;
+  cvOleService(host); // OLE objects of the documents are reached through it
   return REGISTERFORMOBJECTS(reinterpret_cast<uintptr_t>(host.frameWindow())) != 0;
 }
 
@@ -273,6 +276,24 @@ inline FORMMGR *cvLoadOrNewForm(CvHost &host, const std::string &file, bool mayC
   }
   if (!d) *rc = cvReportNotOpened(host, file, printed, exists ? SRVERR_FAILED : SRVERR_NOTFOUND);
   return d;
+}
+
+// The link of a table (its name in 1252) in the document's data model; one
+// not yet there is hung in as the new root or as a sibling of the root.
+// Null when no link can be made.
+inline TABLELINK *cvModelTableLink(FORMMGR *doc, const std::string &table) {
+  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
+  if (l) return l;
+  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
+  if (!l) return nullptr;
+  if (!doc->dataModel) {
+    doc->dataModel = l;
+    l->linkFlags |= TL_PRIMARY;
+    FMmakeUniqueMoniker(l, l);
+  } else {
+    FMADDTABLELINK(l, doc->dataModel, 0);
+  }
+  return l;
 }
 
 // The detail of a failed move to record N (the option's text): the

@@ -107,3 +107,8 @@ bool cvUseAnswerScript(const std::string &path) {
   cvInstallBoxRules(g_yes);
   return true;
 }
+
+int cvScriptError(const std::string &script, int line, const std::string &what) {
+  std::fprintf(stderr, "answers: %s:%d: %s\n", script.c_str(), line, what.c_str());
+  return CV_EXIT_USAGE;
+}

@@ -61,7 +61,7 @@ TEST_F(FormDesignCli, AMissingObjectOrABadLineStopsTheScript) {
   write("s.txt", "click \"Rahmen\"\nclick \"Fehlt\"\n");
   CvhostResult r = run("form design Entwurf.fsv --script s.txt --save Neu.fsv");
   EXPECT_EQ(r.code, 2) << r.out;
-  EXPECT_NE(r.out.find("s.txt:2: the document has no object \"Fehlt\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("s.txt:2: das Dokument hat kein Objekt \"Fehlt\""), std::string::npos) << r.out;
   const std::vector<std::string> names = files();
   EXPECT_EQ(std::count(names.begin(), names.end(), "Neu.fsv"), 0) << "nothing saved";
   write("b.txt", "key Hyper+Q\n");

@@ -56,7 +56,7 @@ TEST_F(FormRunCli, AnUnknownActionStopsTheScript) {
   write("s.txt", "action FLY_AWAY\n");
   CvhostResult r = run("form run k.fsl --script s.txt");
   EXPECT_EQ(r.code, 2) << r.out;
-  EXPECT_NE(r.out.find("no action \"FLY_AWAY\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("keine Aktion \"FLY_AWAY\""), std::string::npos) << r.out;
 }
 
 // The field Kundennr's method refuses to let the focus go while the field

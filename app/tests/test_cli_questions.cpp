@@ -83,8 +83,9 @@ TEST_F(HostQuestions, AScriptLineNamingAMissingButtonIsAnError) {
   CvhostResult r = runErr("import --answers wrong.txt --sep ';' two.txt T.DB", env());
   EXPECT_EQ(r.code, 2) << r.out;
   EXPECT_NE(
-      r.out.find("wrong.txt:2: the box \"Warnung\" (\"Tabelle bereits vorhanden. Überschreiben?\") has no "
-                 "button YES"),
+      r.out.find(
+          "wrong.txt:2: das Meldungsfenster \"Warnung\" (\"Tabelle bereits vorhanden. Überschreiben?\") "
+          "hat keinen Schalter YES"),
       std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("-> Abbrechen (Fehler in der Antwortdatei)"), std::string::npos) << r.out;

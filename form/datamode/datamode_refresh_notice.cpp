@@ -26,6 +26,7 @@
 #include "cvwform.h"
 #include "fmclasses.h"
 #include "fmdatamode.h"
+#include "fmeditor.h"
 #include "fmneighbours.h"
 #include "fmobject.h"
 #include "fmservices.h"
@@ -70,10 +71,10 @@ bool editSurvives(FORMOBJ *f, TABLELINK *l) {
 void refreshKeepingEdit(FORMMGR *d, FORMOBJ *f) {
   FDMEXITREFRESH(d->dataModel);
   TABLELINK *own = fieldLink(f);
-  uint8_t state[59] = {0};
-  bool saved = !(own && own->currentRow < 0) && FFsaveEditState(f, state, 0);
+  FIELDEDITSTATE state{}; // the whole record: FFsaveEditState fills all of it
+  bool saved = !(own && own->currentRow < 0) && FFsaveEditState(f, &state, 0);
   FFrefreshValueState(f, 1);
-  if (saved) FFrestoreEditState(f, state);
+  if (saved) FFrestoreEditState(f, &state);
 }
 
 bool atEndReadOnly(TABLELINK *l) {

@@ -240,8 +240,9 @@ uint16_t pasteWalk(FORMMGR *d, void *obj) {
     if (code == CLIPCODE_END) break;
     if (code == CLIPCODE_OLE) {
       CloseClipboard();
-      auto exchange = own<uint16_t (*)(void *, uint16_t)>(obj, FO_exchange);
-      uint16_t e = exchange ? exchange(obj, 1) : 0;
+      // Request 1 pastes the clipboard as an embedded object (argument 0).
+      auto exchange = own<uint32_t (*)(void *, uint16_t, uintptr_t, void *)>(obj, FO_exchange);
+      uint16_t e = exchange && exchange(obj, 1, 0, nullptr) ? uint16_t{0} : uint16_t{FMERR_NOPASTE};
       OpenClipboard(hwnd(d));
       return e;
     }

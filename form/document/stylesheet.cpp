@@ -49,6 +49,12 @@ uint16_t slotOf(uint16_t id) {
   }
 }
 
+// A prototype that keeps its children: a Page, and a Crosstab with its
+// cells and their Fields (new Crosstabs copy their cells from it).
+uint16_t keepsChildren(const void *object) {
+  return FOisKind(object, CID_PAGE) || FOisKind(object, CID_CROSSTAB) || FOisKind(object, CID_CELL) ? 1 : 0;
+}
+
 bool fileExists(const char *path) {
   char native[4 * SRV_MAXPATH];
   std::error_code ec;
@@ -224,9 +230,12 @@ uint16_t FMloadSheetFile(uintptr_t host, const char *fileName, STYLESHEET *sheet
   d->windowState |= WSF_SHEETDOCUMENT;
   uint16_t lastStore = 0, lastError = 0;
   for (int i = 1; i <= 21; ++i) {
+    // Cells are no prototypes of their own: they come with their Crosstab's
+    // (were they stored on their own, a sheet with a Crosstab would never load).
+    if (FMclassTable[i].cls->id == CID_CELL) continue;
     void *found = FMfindFirstOfClass(d, FMclassTable[i].cls->id);
     if (!found) continue;
-    void *copy = FMcloneAsPrototype(found, 0);
+    void *copy = FMcloneAsPrototype(found, keepsChildren(found));
     if (!copy) continue;
     lastStore = FMsetPrototype(sheet, copy);
     if (lastStore) {
@@ -371,7 +380,7 @@ FMAPI uint16_t FMCOPYOBJECTTOPROTO(void *object) {
   FORMMGR *d = FOdocumentOf(object);
   RS2OBJECT *holder = Rs2Head(old)->container;
   if (holder) {
-    void *copy = FMcloneAsPrototype(object, 0);
+    void *copy = FMcloneAsPrototype(object, keepsChildren(object));
     if (!copy) return SRVERR_NOMEM;
     RS2OBJECT *next = Rs2Head(old)->next;
     Rs2RemoveChild(holder, old);
@@ -380,7 +389,7 @@ FMAPI uint16_t FMCOPYOBJECTTOPROTO(void *object) {
   } else {
     STYLESHEET *sheet = d ? FMsessionSheet(d->hostWindow, d->sheetIndex) : nullptr;
     if (!sheet) return SRVERR_FAILED;
-    void *copy = FMcloneAsPrototype(object, FOisKind(object, CID_PAGE) ? 1 : 0);
+    void *copy = FMcloneAsPrototype(object, keepsChildren(object));
     if (!copy) return SRVERR_NOMEM;
     if (uint16_t e = FMsetPrototype(sheet, copy)) {
       Rs2DestroyObject(copy);

@@ -22,6 +22,7 @@
 #include "fmservices.h"
 
 #include <srv.h>
+#include <srvbitmap.h>
 
 #include <cstring>
 #include <vector>
@@ -99,10 +100,19 @@ uint16_t putValue(FORMFIELD *f, const VALUEREC *value) {
     e = FMvalueForField(f->binding.link, f->binding.field, value, &put, FFgetFormatId(o), FMERR_BADVALUETYPE);
   std::vector<uint8_t> buffer;
   const void *data = e ? nullptr : FMrecordFormOfValue(f->binding.link, f->binding.field, &put, buffer, &e);
+  // A graphic field takes a picture made of the value's DIB, not the DIB's
+  // bytes themselves.
+  SRVBITMAP picture;
+  SrvBitmapInit(&picture);
+  if (!e && data && put.type == RS2VT_GRAPHIC && put.data.blob) {
+    e = SrvBitmapSetDIB(&picture, put.data.blob->bytes, put.data.blob->size);
+    data = &picture;
+  }
   if (!e)
     e = FFputRecordValue(o, data, put.flags);
   else
     FMERROR(d, o, e, FF_SEVERITY_ERROR);
+  SrvBitmapClear(&picture);
   Rs2ReleasePropertyValue(&put, FFP_VALUE, 1);
   return e;
 }

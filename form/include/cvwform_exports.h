@@ -38,6 +38,19 @@
   X(0, FFCANEDIT)                    \
   X(0, FFREALDISPLAYTYPE)            \
   X(0, FFVCHKDATETIME)               \
+  X(0, FGBINDDIALOG)                 \
+  X(0, FGBINDFIELD)                  \
+  X(0, FGERROR)                      \
+  X(0, FGEXPANDSTRING)               \
+  X(0, FGGETFONT)                    \
+  X(0, FGGETFONTTYPE)                \
+  X(0, FGGETGRAPHDATA)               \
+  X(0, FGGETGRAPHDATAX)              \
+  X(0, FGGETGRAPHLABEL)              \
+  X(0, FGGETGRAPHSTRING)             \
+  X(0, FGNUMBERDIALOG)               \
+  X(0, FGREALTOSTR)                  \
+  X(0, FGSETPAGE)                    \
   X(0, FLAPPLYFILTERSTRUCT)          \
   X(0, FLDROPFILTERSTRUCT)           \
   X(0, FLFREEFILTERSTRUCT)           \
@@ -250,6 +263,7 @@
   X(0, JOVCLOSEALL)                  \
   X(0, JOVCLOSEEDIT)                 \
   X(0, JOVCOMMONCONTAINER)           \
+  X(0, JOVCREATEMULTIRECREGION)      \
   X(0, JOVDEPART)                    \
   X(0, JOVDESTROYDISPLAY)            \
   X(0, JOVDISPATCHKEYPHYSICAL)       \
@@ -278,6 +292,8 @@
   X(0, JOVSETWINDOWFOCUS)            \
   X(0, LOADFORM)                     \
   X(0, NEWJOVREPORT)                 \
+  X(0, OLE2ACTIVATECTN)              \
+  X(0, OLE2ISINPLACECTN)             \
   X(0, REGISTERFORMOBJECTS)          \
   X(0, REPLACETHIS)                  \
   X(0, RMADDPAGEBREAK)               \

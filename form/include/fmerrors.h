@@ -158,3 +158,14 @@ enum : uint16_t {
   FMERR_NOOUTPUT =
       0x8551, // nothing placed on this page: no output, or dropped outside the usable width (internal)
 };
+
+// The host runtime's codes the OLE object posts when a part cannot be
+// made; the object posts each with its own text (the runtime names the
+// same numbers for its own faults).
+enum : uint16_t {
+  FMERR_OLEVERB = 0x811B,      // "Die Aktion des OLE-Objekts kann nicht ausgeführt werden."
+  FMERR_OLEPASTE = 0x812C,     // "Das OLE-Objekt kann nicht eingefügt werden."
+  FMERR_OLEPASTELINK = 0x812D, // "Die Verbindung kann nicht eingefügt werden."
+  FMERR_OLEINSERT = 0x812E,    // "Das Objekt kann nicht eingefügt werden."
+  FMERR_OLEUPDATE = 0x8131,    // "Die Verbindung kann nicht aktualisiert werden."
+};

@@ -48,7 +48,7 @@ uint16_t FFopenEditor(FORMOBJ *field);      // 1 when the field has or got an ed
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);
 uint16_t FFrefreshValueState(FORMOBJ *field, uint16_t full);
 void FFrestoreEditState(FORMOBJ *field, void *buffer);
-int FFsaveEditState(FORMOBJ *field, void *buffer59, uint16_t flag);
+int FFsaveEditState(FORMOBJ *field, void *state, uint16_t flag); // state: a FIELDEDITSTATE (fmeditor.h)
 void FFsetEditingFlag(FORMOBJ *field, uint16_t on);
 int FFsummaryAllowed(uint16_t fieldType, uint16_t op);
 void FFswitchEditState(FORMOBJ *field, uint16_t state, uint16_t force);
@@ -94,7 +94,9 @@ int FormOLE_realizePalette(FORMOBJ *object);
 uint16_t FormOLE_saveClipboardData(FORMOBJ *ole, uint16_t format, uintptr_t memory);
 void FormOLE_setStorage(FORMOBJ *ole, void *storage);
 uint16_t FormOLE_verbCommand(FORMMGR *document, uint16_t command);
-int OLE2ISINPLACECTN(FORMMGR *document);
+FMAPI int OLE2ISINPLACECTN(FORMMGR *document);
+// The host's activation of a document's container (its WMACTIVATE).
+FMAPI uint16_t OLE2ACTIVATECTN(void *container, uint16_t flag);
 
 // ---- BLOB values of table fields --------------------------------------------------------
 uint16_t FPGETMEMOBLOB(TABLELINK *link, uint16_t field, void *record, uint16_t subtype, void **value,
@@ -132,7 +134,7 @@ uint16_t FRresynchRecord(FORMOBJ *record, TABLELINK *link);
 uint16_t MRlayoutCopies(FORMOBJ *multirecord, uint16_t zero);
 void MRsyncCurrentRecord(FORMOBJ *multirecord);
 // The TableFrame services (TF*): form/regions/fmtableframe.h.
-uint16_t JOVCREATEMULTIRECREGION(FORMMGR *document, TABLELINK *link);
+// JOVCREATEMULTIRECREGION and the Multirecord services (MR*): form/regions/fmmultirecord.h.
 
 // ---- reports and printing ----------------------------------------------------------------------
 // RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,

@@ -78,7 +78,7 @@ void masterRegion(FORMMGR *d, FORMOBJ *container, const RS2RECT &area, uint16_t 
     return;
   }
   FMsizeMultirecord(mr, options, area.bottom - area.top);
-  FORMMULTIRECORD *m = MRregion(mr);
+  FORMMULTIREC *m = MRregion(mr);
   uint32_t copies =
       (mr->head.layoutFlags & (DL_LAY_STRETCHW | DL_LAY_FILLH)) ? 0u : uint32_t(m->across) * m->down;
   tellReport(d, container, mr, copies);

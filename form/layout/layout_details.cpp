@@ -242,13 +242,13 @@ int32_t FMtableFrameRows(int32_t rowHeight, int32_t most) {
 extern "C" FORMOBJ *FMlayoutMultirecord(FORMOBJ *container, uint16_t options, RS2POINT origin, int32_t height,
                                         int32_t width, RS2POINT gap) {
   FORMMGR *d = FOdocumentOf(container);
-  auto *m = d ? static_cast<FORMMULTIRECORD *>(FMCREATEOBJECTOFCLASS(d, &MultirecordClass)) : nullptr;
+  auto *m = d ? static_cast<FORMMULTIREC *>(FMCREATEOBJECTOFCLASS(d, &MultirecordClass)) : nullptr;
   if (!m) return nullptr;
-  m->fillOrder = MR_FILL_ACROSS;
+  m->layoutFlags |= MRL_ROWORDER;
   m->across = (options & DL_COPIESACROSS) ? 2 : 1;
   m->down = (options & DL_COPIESDOWN) ? 2 : 1;
-  m->gapX = uint16_t(std::clamp<int32_t>(gap.x, 0, 0xFFFF));
-  m->gapY = uint16_t(std::clamp<int32_t>(gap.y, 0, 0xFFFF));
+  m->gapX = int16_t(std::clamp<int32_t>(gap.x, 0, INT16_MAX));
+  m->gapY = int16_t(std::clamp<int32_t>(gap.y, 0, INT16_MAX));
   RS2RECT r{origin.x, origin.y, origin.x + std::max(width - gap.x, 0),
             origin.y + std::max(height - gap.y, 0)};
   Rs2SetObjectRect(m, &r);
@@ -261,7 +261,7 @@ extern "C" FORMOBJ *FMlayoutMultirecord(FORMOBJ *container, uint16_t options, RS
 }
 
 extern "C" void FMsizeMultirecord(FORMOBJ *multirecord, uint16_t options, int32_t availableHeight) {
-  FORMMULTIRECORD *m = MRregion(multirecord);
+  FORMMULTIREC *m = MRregion(multirecord);
   FORMRECORD *rec = m->master;
   if (!rec) return;
   RS2OBJECT &R = rec->obj.head;
@@ -281,7 +281,7 @@ extern "C" void FMsizeMultirecord(FORMOBJ *multirecord, uint16_t options, int32_
     ++m->across;
     added = true;
     slack -= maxR;
-    if (slack > 0) m->gapX = uint16_t(std::min(slack / (m->across + 1), int32_t(DL_COPY_GAP_MAX)));
+    if (slack > 0) m->gapX = int16_t(std::min(slack / (m->across + 1), int32_t(DL_COPY_GAP_MAX)));
   }
   slack = R.height - maxB;
   if (slack > 0) {
@@ -291,10 +291,10 @@ extern "C" void FMsizeMultirecord(FORMOBJ *multirecord, uint16_t options, int32_
   }
   if ((options & DL_COPIESDOWN) && maxB > 0 && slack >= maxB) {
     int32_t k = std::min(slack / maxB, int32_t(2));
-    m->down = uint16_t(m->down + k);
+    m->down = int16_t(m->down + k);
     added = true;
     slack -= k * maxB;
-    if (slack > 0) m->gapY = uint16_t(std::min(slack / (m->down + 1), int32_t(DL_COPY_GAP_MAX)));
+    if (slack > 0) m->gapY = int16_t(std::min(slack / (m->down + 1), int32_t(DL_COPY_GAP_MAX)));
   }
   RS2RECT r{R.left, R.top, R.left + R.width, R.top + R.height};
   setChildRect(rec, r);

@@ -42,6 +42,18 @@
   X(uint16_t, BMfieldPasteFromFile, (FORMOBJ *field)) \
   X(uint16_t, BMfieldScroll, (FORMOBJ *field, uint16_t action)) \
   X(int, BMmarkEditing, (FORMOBJ *field, uint16_t on, uint16_t draw)) \
+  X(uint16_t, FormOLE_fieldClear, (FORMOBJ *field)) \
+  X(uint16_t, FormOLE_fieldCopy, (FORMOBJ *field)) \
+  X(uint16_t, FormOLE_fieldCut, (FORMOBJ *field)) \
+  X(uint16_t, FormOLE_fieldInsertObject, (FORMOBJ *field, uint16_t link)) \
+  X(uint16_t, FormOLE_fieldPasteSpecial, (FORMOBJ *field)) \
+  X(uint16_t, FormOLE_fieldUpdateLink, (FORMOBJ *field)) \
+  X(uint16_t, FormOLE_fieldDoVerb, (FORMOBJ *field)) \
+  X(uint16_t, FormOLE_fieldScroll, (FORMOBJ *field, uint16_t action)) \
+  X(int, FormOLE_markEditing, (FORMOBJ *field, uint16_t on, uint16_t repaint)) \
+  X(void *, FormOLE_getStorage, (FORMOBJ *ole)) \
+  X(void, FormOLE_setStorage, (FORMOBJ *ole, void *storage)) \
+  X(void, FormOLE_destroyContainer, (void *container)) \
   X(void *, RMrecordBandSortList, (FORMOBJ *section)) \
   X(uint16_t, RMtreeOpenModes, (TABLELINK *root)) \
   /* end of the stand-ins */

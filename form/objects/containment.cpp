@@ -391,8 +391,13 @@ void *FMAUTOEMBEDSELF(void *object, uint16_t flags, void *container) {
     for (RS2OBJECT *c = k->firstChild; c; c = c->next) kids.push_back(c);
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
   }
+  // Releasing (mode 3) looks for a container elsewhere: the present one and
+  // those around it are passed over; finding keeps the present one a candidate.
+  bool release = (flags & 0x0003) == 0x0003;
   for (RS2OBJECT *k : order) {
-    if (current && !isDoc(current) && isWithin(k, current) && !FOisKind(k, CID_GROUP)) continue;
+    if (current && !isDoc(current) && isWithin(k, current) && !FOisKind(k, CID_GROUP) &&
+        (release || k != current))
+      continue;
     auto can = own<FO_CANEMBED>(k, FO_canEmbed);
     if (can && can(k, o, 1) == 0) taker = k;
   }

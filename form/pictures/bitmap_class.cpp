@@ -40,28 +40,6 @@ int g_cursorUsers = 0;
 HCURSOR g_cursor = nullptr;
 bool g_systemCursor = false; // the library has no cursor resource: a system cursor, never destroyed
 
-bool inReport(const FORMMGR *d) { return d && (d->objectFlags & DOF_OUTPUTDEVICE); }
-
-// The frame's inner box of the object in document twips.
-RS2RECT innerBox(FORMBITMAP *b) {
-  RS2RECT r;
-  Rs2GetObjectFormRect(b, &r);
-  FOBINNERBOX(b, &r, b->frame);
-  return r;
-}
-
-// The picture's size in twips at the object's effective zoom.
-void shownSize(FORMBITMAP *b, int32_t *w, int32_t *h) {
-  int zoom = b->zoom == BM_ZOOMFIT ? b->fitZoom : b->zoom;
-  *w = int32_t(int64_t(b->picture.width) * BM_TWIPS_PER_PIXEL * zoom / 100);
-  *h = int32_t(int64_t(b->picture.height) * BM_TWIPS_PER_PIXEL * zoom / 100);
-}
-
-void dropCache(FORMBITMAP *b) {
-  if (b->cache) DeleteObject(reinterpret_cast<HBITMAP>(b->cache));
-  b->cache = 0;
-}
-
 // ---- slots --------------------------------------------------------------------------
 
 void *Bitmap_create(void *self, void *ctx, uint16_t a, uint16_t c) {
@@ -85,7 +63,7 @@ void *Bitmap_create(void *self, void *ctx, uint16_t a, uint16_t c) {
 int Bitmap_destroy(void *self) {
   FORMBITMAP *b = BMbitmap(self);
   SrvBitmapClear(&b->picture);
-  dropCache(b);
+  BMdropCache(b);
   BMcursorUserGone();
   return parent<RS2_DESTROY>(FO_destroy)(self);
 }
@@ -120,7 +98,7 @@ uint16_t Bitmap_save(void *self, void *stream, uint16_t mode) {
 
 uint16_t Bitmap_fixup(void *self, void *arg) {
   uint16_t r = parent<RS2_FIXUP>(FO_fixup)(self, arg);
-  BMrefit(BMbitmap(self));
+  BMcontentSize(BMbitmap(self));
   return r;
 }
 
@@ -144,99 +122,6 @@ void *Bitmap_clone(void *self, uint16_t flags, void *arg) {
   return made;
 }
 
-uint16_t Bitmap_draw(void *self, const RS2RECT *area) {
-  FORMBITMAP *b = BMbitmap(self);
-  FORMMGR *d = FOdocumentOf(self);
-  if (!d) return 0;
-  bool empty = SrvBitmapIsEmpty(&b->picture);
-  if (inReport(d) && empty) return 0;
-  HDC dc = reinterpret_cast<HDC>(FMGETDC(d));
-  RS2RECT outer;
-  Rs2GetObjectFormRect(self, &outer);
-  FOBDRAWBOX(self, &outer, FM_TRANSPARENT, FILLVALUE{FM_NOCOLOUR, 0, 0}, b->frame);
-  if (!empty && dc) {
-    BMrefit(b);
-    RS2RECT in = innerBox(b);
-    int32_t w = 0, h = 0;
-    shownSize(b, &w, &h);
-    int32_t box[4] = {in.left, in.top, in.right, in.bottom};
-    int32_t pic[4] = {in.left - b->scrollX, in.top - b->scrollY, in.left - b->scrollX + w,
-                      in.top - b->scrollY + h};
-    int32_t dbox[4], dpic[4];
-    Rs2FormToDevice(d, dbox, box, 2);
-    Rs2FormToDevice(d, dpic, pic, 2);
-    RECT inner{dbox[0], dbox[1], dbox[2], dbox[3]};
-    int zx = int(int64_t(dpic[2] - dpic[0]) * 100 / std::max<int>(1, b->picture.width));
-    int zy = int(int64_t(dpic[3] - dpic[1]) * 100 / std::max<int>(1, b->picture.height));
-    POINT origin{dpic[0] - dbox[0], dpic[1] - dbox[1]};
-    if (SrvBitmapDraw(&b->picture, dc, &inner, origin, zx, zy, b->rop))
-      FillRect(dc, &inner, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-  }
-  FMRELEASEDC(d);
-  (void)area;
-  return 0;
-}
-
-uint16_t Bitmap_setProperty(void *self, uint16_t prop, uint16_t w, void *value) {
-  FORMBITMAP *b = BMbitmap(self);
-  switch (prop) {
-  case BMP_VALUE: {
-    if (!value) return FMERR_BADVALUE;
-    VALUEREC converted;
-    auto *v = static_cast<VALUEREC *>(value);
-    if (v->type != RS2VT_GRAPHIC) {
-      if (uint16_t e = Rs2ConvertValue(v, &converted, RS2VT_GRAPHIC, 0, nullptr)) return e;
-      v = &converted;
-    }
-    uint16_t e = BMsetFromValue(static_cast<FORMOBJ *>(self), v);
-    if (v == &converted) Rs2FreeValue(&converted);
-    Rs2InvalidateObject(self, 0, 0);
-    return e;
-  }
-  case BMP_ZOOM: {
-    if (!value) return FMERR_BADVALUE;
-    int16_t zoom = *static_cast<const int16_t *>(value);
-    if (zoom != BM_ZOOMFIT && (zoom < 1 || zoom > 3200)) return FMERR_BADVALUE;
-    b->zoom = zoom;
-    b->scrollX = b->scrollY = 0;
-    if (zoom == BM_ZOOMFIT) b->obj.foFlags &= uint16_t(~BMF_FITFRAME);
-    BMrefit(b);
-    return 0;
-  }
-  case BMP_ROP:
-    if (!value) return FMERR_BADVALUE;
-    b->rop = *static_cast<const uint32_t *>(value);
-    return 0;
-  default: return parent<RS2_SETPROP>(FO_setProperty)(self, prop, w, value);
-  }
-}
-
-uint16_t Bitmap_getProperty(void *self, uint16_t prop, uint16_t w, void *value) {
-  FORMBITMAP *b = BMbitmap(self);
-  switch (prop) {
-  case BMP_VALUE: {
-    if (!value) return FMERR_BADVALUE;
-    auto *v = static_cast<VALUEREC *>(value);
-    Rs2InitValue(v);
-    v->type = RS2VT_GRAPHIC;
-    if (SrvBitmapIsEmpty(&b->picture)) {
-      v->flags = RS2VF_BLANK;
-      return 0;
-    }
-    return Rs2SetBlobValue(v, RS2VT_GRAPHIC, b->picture.dib, b->picture.dibSize);
-  }
-  case BMP_ZOOM:
-    if (!value) return FMERR_BADVALUE;
-    *static_cast<int16_t *>(value) = b->zoom;
-    return 0;
-  case BMP_ROP:
-    if (!value) return FMERR_BADVALUE;
-    *static_cast<uint32_t *>(value) = b->rop;
-    return 0;
-  default: return parent<RS2_GETPROP>(FO_getProperty)(self, prop, w, value);
-  }
-}
-
 uint16_t Bitmap_select(void *self, uint16_t a, uint16_t c) {
   if (BMbitmap(self)->selectLock & 1) return 0;
   return parent<uint16_t (*)(void *, uint16_t, uint16_t)>(FO_select)(self, a, c);
@@ -254,12 +139,12 @@ struct Install {
     c.slots[FO_fixup] = P(Bitmap_fixup);
     c.slots[FO_save] = P(Bitmap_save);
     c.slots[FO_clone] = P(Bitmap_clone);
-    c.slots[FO_draw] = P(Bitmap_draw);
-    c.slots[FO_setProperty] = P(Bitmap_setProperty);
-    c.slots[FO_getProperty] = P(Bitmap_getProperty);
     c.slots[FO_select] = P(Bitmap_select);
     BMinstallExchangeSlots(c);
     BMinstallMenuSlots(c);
+    BMinstallPropertySlots(c);
+    BMinstallLayoutSlots(c);
+    BMinstallDrawSlots(c);
   }
 } g_install;
 
@@ -268,21 +153,6 @@ struct Install {
 FORMBITMAP *BMbitmap(void *object) { return static_cast<FORMBITMAP *>(object); }
 
 bool BMisBitmap(const void *o) { return o && Rs2Head(o)->cls && Rs2IsKindOf(Rs2Head(o)->cls, &BitmapClass); }
-
-void BMrefit(FORMBITMAP *b) {
-  dropCache(b);
-  if (SrvBitmapIsEmpty(&b->picture)) {
-    b->obj.head.extentW = b->obj.head.width;
-    b->obj.head.extentH = b->obj.head.height;
-    return;
-  }
-  RS2RECT in = innerBox(b);
-  int32_t pw = int32_t(b->picture.width) * BM_TWIPS_PER_PIXEL,
-          ph = int32_t(b->picture.height) * BM_TWIPS_PER_PIXEL;
-  b->fitZoom = SrvBitmapFitZoom(&b->picture, int32_t(int64_t(in.right - in.left) * b->picture.width / pw),
-                                int32_t(int64_t(in.bottom - in.top) * b->picture.height / ph));
-  shownSize(b, &b->obj.head.extentW, &b->obj.head.extentH);
-}
 
 uint16_t BMsetFromValue(FORMOBJ *object, void *value) {
   if (auto hook = fmhook::BMsetFromValue) return hook(object, value);

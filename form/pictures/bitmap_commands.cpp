@@ -199,34 +199,37 @@ uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action) {
                       ? BMbitmap(FFvalueObject(field))
                       : nullptr;
   if (!b) return 0;
-  FORMMGR *d = FOdocumentOf(field);
-  int32_t pixel[2] = {BM_TWIPS_PER_PIXEL, BM_TWIPS_PER_PIXEL};
-  if (d) {
-    int32_t one[2] = {1, 1}, origin[2] = {0, 0}, o[2];
-    Rs2DeviceToForm(d, pixel, one, 1);
-    Rs2DeviceToForm(d, o, origin, 1);
-    pixel[0] -= o[0], pixel[1] -= o[1];
-  }
-  int32_t w = b->obj.head.width, h = b->obj.head.height, dx = 0, dy = 0;
+  // Line scrolls move one device unit, page scrolls the object's size.
+  int32_t w = b->obj.head.width, h = b->obj.head.height;
+  RS2POINT device{0, 0}, form{0, 0};
+  bool byDevice = action >= 2064 && action <= 2067;
   switch (action) {
-  case 2064: dx = -pixel[0]; break;
-  case 2065: dx = pixel[0]; break;
-  case 2066: dy = -pixel[1]; break;
-  case 2067: dy = pixel[1]; break;
+  case 2064: device.x = -1; break;
+  case 2065: device.x = 1; break;
+  case 2066: device.y = -1; break;
+  case 2067: device.y = 1; break;
   case 2068:
-  case 2072: dx = -w; break;
+  case 2072: form.x = -w; break;
   case 2069:
-  case 2073: dx = w; break;
+  case 2073: form.x = w; break;
   case 2070:
-  case 2074: dy = -h; break;
+  case 2074: form.y = -h; break;
   case 2071:
-  case 2075: dy = h; break;
+  case 2075: form.y = h; break;
   default: return 0;
   }
-  int32_t maxX = std::max(0, b->obj.head.extentW - w), maxY = std::max(0, b->obj.head.extentH - h);
-  b->scrollX = std::clamp(b->scrollX + dx, 0, maxX);
-  b->scrollY = std::clamp(b->scrollY + dy, 0, maxY);
-  Rs2InvalidateObject(b, 0, 0);
+  FORMMGR *d = FOdocumentOf(field);
+  bool edited = b->obj.selFlags & SEL_CURRENT;
+  if (edited && d) {
+    FMGETDC(d);
+    BMmarkEditing(field, 1, 1); // the highlight is inverted away first
+  }
+  BMscrollBy(b, byDevice ? &device : nullptr, byDevice ? nullptr : &form);
+  if (edited && d) {
+    if (auto refresh = Rs2Slot<RS2_REFRESH>(d->head.cls, SLOT_Form_refresh)) refresh(d);
+    BMmarkEditing(field, 1, 1);
+    FMRELEASEDC(d);
+  }
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "fmapi.h"
 #include "fmbitmapprops.h"
+#include "fmexchange.h"
 #include "fmclasses.h"
 #include "fmobject.h"
 #include "formobj.h"
@@ -43,53 +44,7 @@ enum : uint16_t { BMS_COPYTOFILE = 209, BMS_CUTTOFILE = 210, BMS_PASTEFROMFILE =
 // copied along; cleared whenever the picture changes.
 enum : uint16_t { BMOF_CLONED = 0x0010 };
 
-// ---- drag and drop, clipboard kinds -------------------------------------------------
-// Requests of the exchange slot (FO_exchange: object, request, argument,
-// record; the document sends them to its current object). A class that
-// does not answer a request returns 0. The Bitmap answers FOX_FORMATCOUNT,
-// FOX_DESCRIBEFORMAT, FOX_DROP and FOX_DRAGFEEDBACK, and only while its
-// document is in design mode or in edit mode.
-enum : uint16_t {
-  FOX_CANPASTEOLE = 0,    // argument 0 embedded, 1 linked: nonzero = the clipboard pastes as an OLE object
-  FOX_PASTEOLE = 1,       // argument: link flag; 1 = pasted
-  FOX_FORMATCOUNT = 2,    // number of data formats offered for drag and drop
-  FOX_DESCRIBEFORMAT = 3, // argument n, record FOXFORMAT: 1 = filled
-  FOX_DROP = 4,           // argument FOXDROPINFO: 1 = taken
-  FOX_MAYINSERTOLE = 5,   // 1 = OLE insert and paste commands may be offered
-  FOX_INSERTOLE = 6,      // insert a new OLE object (dialog): 1 = done
-  FOX_VERBMENU = 7,       // argument popup menu, record: first command id (low word), last (high word)
-  FOX_DOVERB = 8,         // argument: verb n
-  FOX_ENDINPLACE = 9,     // end in-place activation
-  FOX_ISINPLACE = 10,     // 1 = an OLE object is in-place active
-  FOX_ISLINKED = 11,      // 1 = the object is a linked OLE object
-  FOX_DRAGFEEDBACK = 12,  // argument: RS2POINT (document twips); 1 = drawn
-};
-// The exchange slot's signature. Integer arguments (n, flags) travel in
-// the pointer-sized argument.
-typedef uint32_t (*FO_EXCHANGE)(void *self, uint16_t request, void *argument, void *record);
-// Storage media of a described format.
-enum : uint16_t { FOXM_GLOBAL = 1, FOXM_STORAGE = 8, FOXM_GDI = 16 };
-// One format offered for drag and drop: what FOX_DESCRIBEFORMAT fills in.
-struct FOXFORMAT {
-  uint16_t format;     // clipboard format (CF_DIB, CF_BITMAP, a registered one)
-  char name[32];       // the format's name, zero-ended
-  char resultName[32]; // the name of what a drop makes, zero-ended
-  uint16_t medium;     // FOXM_*
-  uint16_t last;       // 0, or 1 on the last format of a series that may change
-};
-// What a drop hands over (FOX_DROP): how, where it comes from, the
-// container, a word, a storage handle and, for dropped clipboard data
-// (where FOXW_DROPPED), the data's handle and its clipboard format.
-struct FOXDROPINFO {
-  uint16_t how;    // 1 = load from a storage
-  uint16_t where;  // FOXW_*
-  void *container; // set by the receiving site
-  uint16_t word;
-  uint32_t storage; // storage handle, 0 = the site supplies one
-  uintptr_t data;   // FOXW_INTERFACE: an interface pointer; FOXW_DROPPED: a global block or device bitmap
-  uint16_t format;  // FOXW_DROPPED: the clipboard format of data
-};
-enum : uint16_t { FOXW_LOAD = 1, FOXW_INTERFACE = 2, FOXW_DROPPED = 4 };
+// ---- drag and drop, clipboard kinds (the exchange requests: fmexchange.h) -----------------
 // The formats a Bitmap offers for drag and drop: CF_DIB ("Dib", "dib",
 // global memory), then CF_BITMAP ("Bitmap", "bitmap", GDI object).
 enum : uint16_t { BM_DROPFORMATS = 2 };
@@ -173,8 +128,31 @@ uint16_t BMreadOldBitmap(const uint8_t *data, size_t size, size_t *used, SRVBITM
 // FormObj part, without the tag).
 uint16_t BMreadRecord(FORMBITMAP *b, const uint8_t *data, size_t size, uint16_t version);
 uint16_t BMwriteRecord(const FORMBITMAP *b, SRVSTREAM *stream);
-// After a picture change: content size, fit to the frame, cache dropped.
+// The content size (head extentW, extentH): the picture's size in twips
+// at the effective zoom (the fitted zoom computed first while the zoom is
+// BM_ZOOMFIT), or without picture the frame's inner size.
+void BMcontentSize(FORMBITMAP *b);
+// After a picture or zoom change: the content size; in design mode a
+// Bitmap that fits its frame to the picture is resized to the picture
+// with its frame (and its children); then the screen cache is rebuilt.
 void BMrefit(FORMBITMAP *b);
+// The screen cache: the picture rendered once at the zoom times the
+// document's zoom into a compatible bitmap, kept only in design mode, for a
+// zoom other than BM_ZOOMFIT, on a screen without palette; 0 otherwise.
+void BMbuildCache(FORMBITMAP *b);
+void BMdropCache(FORMBITMAP *b);
+// The frame's edges a fit-to-content Bitmap wants (container twips): its
+// left and top plus the frame insets around the content, widened for its
+// children.
+void BMwantedEdges(FORMBITMAP *b, int32_t *right, int32_t *bottom);
+// Scrolls the picture by a device offset (converted to twips) or a form
+// offset (twips), through the scroll slot.
+void BMscrollBy(FORMBITMAP *b, const RS2POINT *device, const RS2POINT *form);
+// The document's layout-state bits the Bitmap reads (head.classLayoutFlags
+// of the document): objects do not snap their frames to their contents,
+// size changes do not re-lay out, size changes keep scroll positions.
+enum : uint16_t { BMDOC_FITSUSPEND = 0x0002, BMDOC_RELAYOUTSUSPEND = 0x0010, BMDOC_KEEPSCROLL = 0x0100 };
+enum : uint16_t { BM_SCROLLCODE = 0xC00A, BM_HSCROLLBAR = 0x800D, BM_VSCROLLBAR = 0x400D };
 // Users of the module-wide cursor (Bitmap and OLE objects): the cursor is
 // loaded on first need and destroyed when its last user goes.
 void BMcursorUserAdded();

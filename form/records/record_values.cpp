@@ -77,6 +77,12 @@ uint16_t readValue(TABLELINK *l, void *record, uint16_t n, VALUEREC *v) {
   uint16_t readFlags = 0, e = 0;
   if (d->type == ENG_FLD_BLOB && type == RS2VT_GRAPHIC) {
     e = readPictureValue(l, record, n, v, &readFlags);
+  } else if (d->type == ENG_FLD_BLOB && type == RS2VT_OLE) {
+    // An OLE field's value: the object's storage record as the value's block.
+    void *storage = nullptr;
+    e = FMFIELDGET(l, n, record, &storage, &readFlags);
+    v->data.blob = static_cast<RS2VALUEBLOB *>(storage);
+    if (!storage) v->flags = RS2VF_BLANK, readFlags |= FR_BLANK;
   } else if (d->type == ENG_FLD_BLOB) {
     if (type != RS2VT_TEXT && type != RS2VT_FMTTEXT) {
       v->flags = RS2VF_BLANK;
@@ -163,6 +169,8 @@ const void *FMrecordFormOfValue(TABLELINK *l, uint16_t n, const VALUEREC *v, std
     *e = EngDoubleToBcd(v->data.number, d->units1, d->units2, reinterpret_cast<ENGBCD *>(buffer.data()));
     return buffer.data();
   }
+  // An OLE field's BLOB writer takes the storage record itself.
+  if (v->type == RS2VT_OLE && d->type == ENG_FLD_BLOB) return v->data.blob;
   if (v->type == RS2VT_BYTES && d->type != ENG_FLD_BLOB) {
     // A byte field takes exactly its length: shorter blocks are filled with zeros.
     buffer.assign(d->length, 0);

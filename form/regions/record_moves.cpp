@@ -81,9 +81,9 @@ uint16_t moveFlags(uint16_t flags, int16_t distance) {
 
 // The Multirecord's row and column steps of actions 2064 to 2067.
 int16_t multirecordDistance(FORMOBJ *container, uint16_t action) {
-  const FORMMULTIRECORD *m = MRregion(container);
+  const FORMMULTIREC *m = MRregion(container);
   int16_t across = int16_t(m->across ? m->across : 1), down = int16_t(m->down ? m->down : 1);
-  bool filled = m->fillOrder & MR_FILL_ACROSS;
+  bool filled = m->layoutFlags & MRL_ROWORDER;
   int16_t a = filled ? down : across, b = filled ? across : down;
   switch (action) {
   case ACT_SCROLL_LINELEFT: return int16_t(-a);

@@ -114,8 +114,8 @@ uint32_t reportRows(FORMRECORD *r, void *container) {
     if ((c->layoutFlags & 0x08) || r->obj.head.height <= 0) return 0;
     return uint32_t((int64_t(c->height) - r->obj.head.top) / r->obj.head.height);
   }
-  const FORMMULTIRECORD *m = MRregion(const_cast<RS2OBJECT *>(c));
-  if (c->layoutFlags & ((m->fillOrder & MR_FILL_ACROSS) ? 0x08 : 0x04)) return 0;
+  const FORMMULTIREC *m = MRregion(const_cast<RS2OBJECT *>(c));
+  if (c->layoutFlags & ((m->layoutFlags & MRL_ROWORDER) ? 0x08 : 0x04)) return 0;
   return uint32_t(uint32_t(m->across) * m->down);
 }
 
@@ -264,4 +264,28 @@ uint32_t Record_notify(void *self, NOTIFYPACKET *p) {
 
 } // namespace
 
-void FRinstallNotifySlots(OBJCLASS &c) { c.slots[FO_notify] = P(Record_notify); }
+namespace {
+
+// The binding question of a Record that is no TableFrame row (a
+// Multirecord's master or copy, or a free Record): it may show a link of
+// its document's data model where the framework lets anything bind. A
+// TableFrame row answers as every object does; its frame decides.
+uint16_t Record_canBind(void *self, void *contextObject, TABLELINK *link, TABLELINK *contextLink,
+                        uint16_t kind, uint16_t contextWord, uint16_t flags) {
+  FORMRECORD *r = FRrecord(self);
+  auto parent = parentSlot<FO_CANBIND>(FO_canBind);
+  if (inTable(r) || !link)
+    return parent ? parent(self, contextObject, link, contextLink, kind, contextWord, flags) : 0;
+  FORMMGR *d = docOf(r);
+  TABLELINK *root = d ? d->dataModel : nullptr;
+  TABLELINK *top = linkTop(link);
+  if (!root || !FOcanBindTo(self, contextObject, contextWord)) return 0;
+  return top == root || FMlinkRelation(top, root) ? 1 : 0;
+}
+
+} // namespace
+
+void FRinstallNotifySlots(OBJCLASS &c) {
+  c.slots[FO_notify] = P(Record_notify);
+  c.slots[FO_canBind] = P(Record_canBind);
+}

@@ -340,8 +340,8 @@ bool output56Allowed(FORMRECORD *r) {
   if (inTable(r)) return true;
   void *c = containerOf(r);
   if (!c || !FOisKind(c, CID_MULTIRECORD)) return false;
-  const FORMMULTIRECORD *m = MRregion(c);
-  return m->across == 1 && (m->fillOrder & MR_FILL_ACROSS);
+  const FORMMULTIREC *m = MRregion(c);
+  return m->across == 1 && (m->layoutFlags & MRL_ROWORDER);
 }
 
 uint16_t Record_setProperty(void *self, uint16_t id, uint16_t cat, void *v) {

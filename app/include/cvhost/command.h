@@ -73,6 +73,10 @@ void cvConfirmQuestions(bool yes);
  * (the reason printed) when the script cannot be read. */
 bool cvUseAnswerScript(const std::string &path);
 
+/* A line of a script that cannot be carried out: prints
+ * "answers: SCRIPT:LINE: WHAT" on stderr and answers CV_EXIT_USAGE. */
+int cvScriptError(const std::string &script, int line, const std::string &what);
+
 /* The options every command takes (before or after its name). */
 const std::vector<CvOption> &cvGlobalOptions();
 

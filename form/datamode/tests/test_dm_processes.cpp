@@ -84,7 +84,7 @@ TEST_F(FormInAnotherProcess, AWaitOutsideDataModeIsRefused) {
   std::ofstream(path("s.txt")) << "wait \"" << path("nie") << "\"\n";
   RunResult design = cvhost("form design kunden.fsl --script " + path("s.txt"));
   EXPECT_EQ(design.exitCode, 2) << design.out;
-  EXPECT_NE(design.out.find("wait runs only in data mode"), std::string::npos) << design.out;
+  EXPECT_NE(design.out.find("wait gibt es nur im Datenmodus"), std::string::npos) << design.out;
 }
 
 } // namespace

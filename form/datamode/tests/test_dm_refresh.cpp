@@ -135,6 +135,19 @@ TEST_F(Refresh, ARecordNoticeOnAReadOnlyLinkAfterItsEndStepsBack) {
   doc_->activeObject = nullptr;
 }
 
+// A record notice while an unbound field is being edited keeps its edit:
+// the field's edit state is saved whole and put back (the sanitizer build
+// sees a save into a buffer smaller than the state).
+TEST_F(Refresh, ARecordNoticeKeepsTheEditOfAFieldBeingEdited) {
+  FORMOBJ *field = add(doc_, &FieldClass, 0, 200, 1000, 300);
+  doc_->activeObject = field;
+  field->selFlags |= SEL_EDITING;
+  EXPECT_EQ(FDMrecordNotice(doc_, k_), 0);
+  EXPECT_TRUE(field->selFlags & SEL_EDITING) << "the edit goes on";
+  field->selFlags &= static_cast<uint16_t>(~SEL_EDITING);
+  doc_->activeObject = nullptr;
+}
+
 TEST_F(Refresh, TheRefreshPassTellsTheObjectsAndKeepsOrEndsTheSnapshots) {
   struct Case {
     uint16_t keep;

@@ -62,7 +62,7 @@ static FMLOADVERSIONS formVersions(uint16_t stored) {
 static std::vector<std::string> g_released;
 static void *g_childAtOleRelease = nullptr;
 extern "C" void ExeFreeCodeHandle(void *) { g_released.push_back("code"); }
-extern "C" void FormOLE_destroyContainer(void *) {
+static void releaseContainer(void *) {
   g_released.push_back(Rs2IsLiveObject(g_childAtOleRelease) ? "ole before the objects" : "ole");
 }
 
@@ -1000,7 +1000,9 @@ TEST_F(FormDoc, DestroyReleasesWhatItOwns) {
   void *deleted = Rs2CreateObject(nullptr, &EllipseClass); // on the undo list
   d->undoList = deleted;
   g_released.clear();
+  FMsetHook_FormOLE_destroyContainer(releaseContainer);
   Rs2DestroyObject(d);
+  FMsetHook_FormOLE_destroyContainer(nullptr);
   EXPECT_EQ(g_released, (std::vector<std::string>{"code", "ole"}));
   EXPECT_FALSE(Rs2IsLiveObject(aux));
   EXPECT_FALSE(Rs2IsLiveObject(deleted)) << "the undo list is cleared";

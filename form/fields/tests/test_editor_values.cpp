@@ -50,28 +50,38 @@ void hookBitmapServices(bool on) {
   FMsetHook_BMmarkEditing(on ? recordMark : nullptr);
 }
 
-} // namespace
-
-// ---- the services of the Bitmap and OLE classes, as this test has them ----------------------------
-extern "C" {
-uint16_t FormOLE_fieldClear(FORMOBJ *) { return note("OLEclear"); }
-uint16_t FormOLE_fieldCopy(FORMOBJ *) { return note("OLEcopy"); }
-uint16_t FormOLE_fieldCut(FORMOBJ *) { return note("OLEcut"); }
-uint16_t FormOLE_fieldInsertObject(FORMOBJ *, uint16_t link) {
-  return note(link ? "OLEinsert+link" : "OLEinsert");
-}
-uint16_t FormOLE_fieldPasteSpecial(FORMOBJ *) { return note("OLEpasteSpecial"); }
-uint16_t FormOLE_fieldUpdateLink(FORMOBJ *) { return note("OLEupdateLink"); }
-uint16_t FormOLE_fieldDoVerb(FORMOBJ *) { return note("OLEverb"); }
-uint16_t FormOLE_fieldScroll(FORMOBJ *, uint16_t) { return note("OLEscroll"); }
-int FormOLE_markEditing(FORMOBJ *, uint16_t on, uint16_t) { return note(on ? "OLEmark+" : "OLEmark-"), 1; }
-void *FormOLE_getStorage(FORMOBJ *) { return g_storage; }
-void FormOLE_setStorage(FORMOBJ *, void *storage) {
+// ---- the services of the OLE class, as this test has them ------------------------------------------
+uint16_t oleClear(FORMOBJ *) { return note("OLEclear"); }
+uint16_t oleCopy(FORMOBJ *) { return note("OLEcopy"); }
+uint16_t oleCut(FORMOBJ *) { return note("OLEcut"); }
+uint16_t oleInsert(FORMOBJ *, uint16_t link) { return note(link ? "OLEinsert+link" : "OLEinsert"); }
+uint16_t olePasteSpecial(FORMOBJ *) { return note("OLEpasteSpecial"); }
+uint16_t oleUpdateLink(FORMOBJ *) { return note("OLEupdateLink"); }
+uint16_t oleVerb(FORMOBJ *) { return note("OLEverb"); }
+uint16_t oleScroll(FORMOBJ *, uint16_t) { return note("OLEscroll"); }
+int oleMark(FORMOBJ *, uint16_t on, uint16_t) { return note(on ? "OLEmark+" : "OLEmark-"), 1; }
+void *oleGetStorage(FORMOBJ *) { return g_storage; }
+void oleSetStorage(FORMOBJ *, void *storage) {
   note("OLEsetStorage");
   SrvFree(g_storage);
   g_storage = storage;
 }
+
+void hookOleServices(bool on) {
+  FMsetHook_FormOLE_fieldClear(on ? oleClear : nullptr);
+  FMsetHook_FormOLE_fieldCopy(on ? oleCopy : nullptr);
+  FMsetHook_FormOLE_fieldCut(on ? oleCut : nullptr);
+  FMsetHook_FormOLE_fieldInsertObject(on ? oleInsert : nullptr);
+  FMsetHook_FormOLE_fieldPasteSpecial(on ? olePasteSpecial : nullptr);
+  FMsetHook_FormOLE_fieldUpdateLink(on ? oleUpdateLink : nullptr);
+  FMsetHook_FormOLE_fieldDoVerb(on ? oleVerb : nullptr);
+  FMsetHook_FormOLE_fieldScroll(on ? oleScroll : nullptr);
+  FMsetHook_FormOLE_markEditing(on ? oleMark : nullptr);
+  FMsetHook_FormOLE_getStorage(on ? oleGetStorage : nullptr);
+  FMsetHook_FormOLE_setStorage(on ? oleSetStorage : nullptr);
 }
+
+} // namespace
 
 namespace {
 
@@ -87,9 +97,11 @@ class ValueEditors : public fieldtest::FieldFixture {
     g_calls.clear();
     g_loadError = 0;
     hookBitmapServices(true);
+    hookOleServices(true);
   }
   void TearDown() override {
     hookBitmapServices(false);
+    hookOleServices(false);
     SrvFree(g_storage);
     g_storage = nullptr;
     FieldFixture::TearDown();

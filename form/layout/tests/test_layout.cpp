@@ -280,7 +280,7 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
       {{"KUNDEN", "AUFTRAG"},
        uint16_t(kForm & ~DL_DETAILTABLES),
        "Multirecord 360,1053 6996x986\n"
-       "  Record 47,61 6902x864\n"},
+       "  Record 62,76 6902x864\n"},
       {{"KUNDEN", "AUFTRAG"},
        uint16_t((kForm & ~DL_SINGLE) | DL_MASTERTABLE),
        "TableFrame 360,360 6300x3350\n"
@@ -289,7 +289,7 @@ TEST_F(Layout, MasterWithOneAndTwoDetails) {
       {{"KUNDEN", "AUFTRAG"},
        uint16_t(kForm & ~DL_SINGLE),
        "Multirecord 360,360 7114x4111\n"
-       "  Record 45,59 7024x3993\n"},
+       "  Record 60,74 7024x3993\n"},
   };
   for (const Case &c : cases) {
     FORMMGR *d = form();
@@ -323,7 +323,7 @@ TEST_F(Layout, FlatDetailsAllGoIntoTheContainer) {
                                          "  Record 0,390 4514x260\n");
   EXPECT_EQ(run((kForm & ~DL_DETAILS) | DL_FLATDETAILS), run(kForm & ~DL_DETAILS));
   EXPECT_EQ(run(kForm), "Multirecord 360,1053 6996x4106\n"
-                        "  Record 47,61 6902x3984\n")
+                        "  Record 62,76 6902x3984\n")
       << "not flat: the detail with a detail is a multi-record region";
 }
 
@@ -392,20 +392,20 @@ TEST_F(Layout, TableFrameRowsByRowHeight) {
   for (const Case &c : cases) EXPECT_EQ(FMtableFrameRows(c.row, c.most), c.rows) << c.row << " / " << c.most;
 }
 
-// A region so flat (or narrow) that its record has a height (width) of 0
-// adds no copies in that direction and divides by nothing.
+// A region so flat (or narrow) that its record would have no height
+// (width) keeps a record of the least cell size and divides by nothing.
 TEST_F(Layout, MultirecordWithRecordOfNoHeightOrWidth) {
   form();
   struct Case {
     int32_t width, height;
     uint16_t across, down;
-  } cases[] = {{8000, 50, 3, 2}, {50, 6000, 2, 4}, {50, 50, 2, 2}};
+  } cases[] = {{8000, 50, 3, 2}, {50, 6000, 3, 4}, {50, 50, 3, 2}};
   for (const Case &c : cases) {
     uint16_t options = DL_COPIESDOWN | DL_COPIESACROSS;
     FORMOBJ *mr =
         FMlayoutMultirecord(page_, options, RS2POINT{360, 360}, c.height, c.width, RS2POINT{40, 40});
     ASSERT_NE(mr, nullptr);
-    FORMMULTIRECORD *m = MRregion(mr);
+    FORMMULTIREC *m = MRregion(mr);
     ASSERT_NE(m->master, nullptr);
     FMsizeMultirecord(mr, options, c.height);
     EXPECT_EQ(m->across, c.across) << c.width << "x" << c.height;

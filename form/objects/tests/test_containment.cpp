@@ -166,6 +166,18 @@ TEST_F(Containment, ContainerPropertyReleasesOrKeepsChildren) {
   EXPECT_EQ(k->head.left, 100);
 }
 
+TEST_F(Containment, FindingTheInnermostContainerKeepsThePresentOne) {
+  FORMOBJ *outer = add(doc_, plainClass(), 0, 0, 5000, 5000);
+  FORMOBJ *inner = add(outer, plainClass(), 100, 100, 2000, 2000);
+  FORMOBJ *k = add(inner, plainClass(), 100, 100, 100, 100);
+  // Moving to the innermost container under it (mode 2): it stays where it is.
+  EXPECT_EQ(FMAUTOEMBEDSELF(k, 2, nullptr), inner);
+  EXPECT_EQ(Rs2Head(k)->container, &inner->head);
+  // Releasing (mode 3): the present container and those around it are passed over.
+  EXPECT_EQ(FMAUTOEMBEDSELF(k, 3, nullptr), static_cast<void *>(doc_));
+  EXPECT_EQ(Rs2Head(k)->container, &doc_->head);
+}
+
 TEST_F(Containment, RegionsGrowForAChildThatReachesOut) {
   FORMOBJ *region = add(doc_, &RecordClass, 0, 0, 3000, 1000);
   region->head.extentW = 3000, region->head.extentH = 1000;

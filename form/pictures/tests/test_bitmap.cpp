@@ -191,6 +191,8 @@ TEST_F(BitmapObject, ValueZoomAndDrawing) {
   ASSERT_EQ(set(b, BMP_ZOOM, 0, &zoom), 0);
   EXPECT_EQ(b->scrollX, 0);
   EXPECT_EQ(b->obj.head.extentW, 4 * BM_TWIPS_PER_PIXEL * 2);
+  EXPECT_EQ(b->obj.head.width, 4 * BM_TWIPS_PER_PIXEL * 2) << "in design the frame fits the picture";
+  Rs2SetObjectRect(b, &r);
   zoom = BM_ZOOMFIT;
   ASSERT_EQ(set(b, BMP_ZOOM, 0, &zoom), 0);
   EXPECT_EQ(b->fitZoom, 300);

@@ -180,4 +180,28 @@ TEST_F(GraphicFieldCommands, RunOnAnEditableFieldAndAreRefusedOnAReadOnlyOne) {
   }
 }
 
+TEST_F(GraphicFieldCommands, ScrollActionsMoveThePictureWithinItsSize) {
+  FORMBITMAP *b = valueObject();
+  ASSERT_NE(b, nullptr);
+  auto dib = makeDib(400, 300); // 6000 x 4500 twips, far larger than the field
+  ASSERT_EQ(SrvBitmapSetDIB(&b->picture, dib.data(), dib.size()), 0);
+  BMcontentSize(b);
+  int32_t one[4] = {0, 0, 1, 1}, tw[4];
+  Rs2DeviceToForm(d_, tw, one, 2);
+  int32_t unit = tw[2] - tw[0], w = b->obj.head.width;
+  struct Case {
+    uint16_t action;
+    int32_t x, y; // afterwards
+  } cases[] = {
+      {2065, unit, 0}, {2065, 2 * unit, 0}, {2064, unit, 0},     {2067, unit, tw[3] - tw[1]},
+      {2066, unit, 0}, {2066, unit, 0},     {2069, unit + w, 0}, {2072, unit, 0},
+      {2068, 0, 0}, // never left of the picture's start
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(BMfieldScroll(&f_->obj, c.action), 0) << c.action;
+    EXPECT_EQ(b->scrollX, c.x) << c.action;
+    EXPECT_EQ(b->scrollY, c.y) << c.action;
+  }
+}
+
 } // namespace

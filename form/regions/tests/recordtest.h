@@ -55,6 +55,8 @@ class RecordRows : public dmtest::RunningForm {
       doc_->runFlags |= RF_CODEATTACHED | RF_LANGEVENTS; // events reach the objects
     }
     region_ = add(doc_, &MultirecordClass, 0, 0, 4000, 400 * rows);
+    MRregion(region_)->across = 1; // one column of `rows` copies
+    MRregion(region_)->down = int16_t(rows);
     master_ = FRrecord(FMCREATEOBJECTOFCLASS(doc_, &RecordClass));
     ASSERT_NE(master_, nullptr);
     RS2RECT r{0, 0, 4000, 400};

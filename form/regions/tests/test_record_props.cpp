@@ -162,7 +162,10 @@ TEST_F(RecordRows, ATableFrameRowRefusesWhatItsFrameDecides) {
   EXPECT_EQ(set(master_, FOP_SIZE, 0, size), FMERR_NOACCESS) << "not inside a TableFrame";
   master_->recFlags &= uint16_t(~RECF_INTABLE);
   EXPECT_EQ(set(master_, 51, RP_CAT_8, &w), FMERR_BADPROPERTY);
+  MRregion(region_)->across = 2;
   EXPECT_EQ(set(master_, RP_OUTPUT56, 0, &w), FMERR_NOACCESS) << "a Multirecord of one record across only";
+  MRregion(region_)->across = 1;
+  EXPECT_EQ(set(master_, RP_OUTPUT56, 0, &w), 0);
 }
 
 TEST_F(RecordRows, TheRecordsLookIsReadAndSet) {

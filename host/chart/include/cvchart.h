@@ -23,14 +23,17 @@
 // pointers (work block, back pointer, callbacks) lie at the end, in
 // `links`. Values in the record: 16-bit words, COLORREF colours
 // (0x00BBGGRR; CHART_NO_COLOR for none), doubles, floats in radians. The
-// record is packed: read its doubles and floats by member or memcpy.
+// record is packed: some fields lie at odd addresses, so read and write
+// them by member (a copy) or memcpy, never through a pointer or reference
+// to the field's own type (the elements themselves start 8-aligned).
 //
 // Graph types (CHART_TYPE_*) and what each draws: host/chart/docs/types.md;
 // the record, its elements and the callbacks: host/chart/docs/chart.md.
-// Bounds: at most CHART_MAX_SERIES series are drawn
-// (further series are left out), point indexes handed to the callbacks
+// Bounds: at most CHART_MAX_SERIES series and CHART_MAX_POINTS points are
+// drawn (further ones are left out), point indexes handed to the callbacks
 // stay below the record's point count, series indexes below its series
-// count, label texts are copied within CHART_TEXT_MAX bytes.
+// count; text fields hold CHART_TEXT_MAX bytes and are read only up to
+// that, with or without a zero.
 #pragma once
 
 #include <windows.h>
@@ -59,6 +62,8 @@ enum : uint16_t {
   CHART_STYLE_COUNT = 10,        // text styles at fixed offsets
   CHART_WALLS = 3,               // back wall, side wall, floor of the 3-D looks
   CHART_FACE_MAX = 32,           // bytes of the default face name, with the zero
+  CHART_MAX_POINTS = 8192,       // points drawn (further points are left out)
+  CHART_MAX_LINE_WIDTH = 16,     // pixels of a series line at 96 ppi and scale 1
 };
 
 // Result codes of the engine's own calls (the high byte names the engine).
@@ -173,7 +178,8 @@ typedef int16_t (*FGSETPAGEPROC)(uint16_t, uint16_t, uint16_t);
 typedef int16_t (*FGREALTOSTRPROC)(void *graph, double value, char *out, uint16_t unused, uint16_t format);
 typedef int16_t (*FGEXPANDSTRINGPROC)(void *graph, const char *source, char *out, uint16_t unused);
 typedef int16_t (*FGERRORPROC)(uint16_t, uint16_t, uint16_t, uint16_t, uint16_t, uint16_t);
-// The font of a style's font id, for text turned by `escapement` tenths of
+// The font of a style's font id (the engine asks with escapement 0: its
+// text is drawn level), for text turned by `escapement` tenths of
 // a degree; the owner keeps the font (the engine never deletes it).
 typedef HFONT (*FGGETFONTPROC)(void *graph, uint16_t fontId, uint16_t escapement);
 // The font's type word (FONTTYPE_*; TRUETYPE_FONTTYPE allows turned text).
@@ -209,7 +215,7 @@ typedef struct CHARTKEY {
 } CHARTKEY;
 
 typedef struct CHARTSTYLE { // 40 bytes: a text style
-  int16_t escapement;       // 0: tenths of a degree the text turns, -1 the element's own
+  int16_t escapement;       // 0: kept for the owner (-1 from ChartInit); text is drawn level
   uint16_t fontId;          // 2: the owner's font id (FGGETFONT); 0 the engine's default font
   uint8_t reserved[32];     // 4
   uint32_t color;           // 36: text colour
@@ -307,27 +313,28 @@ typedef struct CHARTEXPLODELIST {          // 84 bytes
   uint16_t valueLabelMode;                 // 82: kept for the owner
 } CHARTEXPLODELIST;
 
-typedef struct CHARTSERIES { // one series' elements
-  CHARTLINE line;
-  CHARTFILL fill;
-  CHARTMARKER marker;
-  CHARTEXPLODELIST explode;
+typedef struct CHARTSERIES { // one series' elements, 112 bytes (8-aligned in the record)
+  CHARTLINE line;            // 0
+  CHARTFILL fill;            // 8
+  CHARTMARKER marker;        // 18
+  CHARTEXPLODELIST explode;  // 22
+  uint8_t reserved106[6];    // 106
 } CHARTSERIES;
 
 // What the last ChartLayout computed (device coordinates of its DC).
 typedef struct CHARTLAYOUT {
+  double valueMin, valueMax, valueStep; // value scale as drawn
+  double xMin, xMax, xStep;             // x scale of an XY chart
+  uint32_t scale;                       // scale of the layout (numerator << 16 | denominator)
   int16_t chart[4];                     // the rectangle handed to the layout
   int16_t plot[4];                      // the plot area's front face
   int16_t legend[4];                    // legend box (all 0 without a legend)
-  int16_t depthX, depthY;               // offset of the back face of the 3-D looks
   int16_t pie[4];                       // bounding box of the pie (pie types)
-  double valueMin, valueMax, valueStep; // value scale as drawn
-  double xMin, xMax, xStep;             // x scale of an XY chart
+  int16_t depthX, depthY;               // offset of the back face of the 3-D looks
   uint16_t valueLog;                    // the value scale is logarithmic
-  uint16_t points;                      // points laid out (the record's point count)
+  uint16_t points;                      // points laid out (bounded to CHART_MAX_POINTS)
   uint16_t series;                      // series laid out (bounded to CHART_MAX_SERIES)
   uint16_t valid;                       // nonzero after a successful layout
-  uint32_t scale;                       // scale of the layout (numerator << 16 | denominator)
   uint16_t labelEvery;                  // every n-th category label is written
   uint16_t fontHeight;                  // line height of the axis labels
 } CHARTLAYOUT;
@@ -386,18 +393,20 @@ typedef struct CHARTREC {
   uint16_t word08B6;                      // 0x08B6: 0 from the owner
   uint8_t private08B8[0x08CA - 0x08B8];   // 0x08B8
   uint16_t word08CA;                      // 0x08CA: 0 from the owner
-  uint8_t private08CC[0x090B - 0x08CC];   // 0x08CC
-  CHARTAXIS xAxis;                        // 0x090B: 0x0979 is xAxis.reserved110, style 10 at 0x097B
+  uint8_t private08CC[0x0979 - 0x08CC];   // 0x08CC
+  uint16_t word0979;                      // 0x0979: 0 from the owner
+  CHARTSTYLE axisLabelStyle;              // 0x097B: text style 10, the tick labels' common style
+  uint8_t private09A3[0x09AD - 0x09A3];   // 0x09A3
   char faceName[CHART_FACE_MAX];          // 0x09AD: face of the engine's default font
-  CHARTLAYOUT layout;                     // 0x09CD
-  uint8_t private_rest[CHART_FIXED_SIZE - 0x09CD - sizeof(CHARTLAYOUT)];
+  uint8_t private09CD[3];                 // 0x09CD
+  CHARTLAYOUT layout;                     // 0x09D0 (8-aligned, as its doubles like)
+  uint8_t private0A34[4];                 // 0x0A34
+  CHARTAXIS xAxis;                        // 0x0A38
+  uint8_t private_rest[CHART_FIXED_SIZE - 0x0A38 - sizeof(CHARTAXIS)];
+  uint8_t alignSeries[7]; // 4721: the per-series elements start 8-aligned
   // Beyond the fixed part: the per-series and per-point elements.
   CHARTSERIES series[CHART_MAX_SERIES];
   CHARTFILL pointFills[CHART_MAX_SERIES][CHART_MAX_POINT_STYLES];
-  uint8_t alignLinks[(8 - (CHART_FIXED_SIZE + CHART_MAX_SERIES * sizeof(CHARTSERIES) +
-                           CHART_MAX_SERIES * CHART_MAX_POINT_STYLES * sizeof(CHARTFILL)) %
-                              8) %
-                     8];
   CHARTLINKS links; // native pointers, 8-byte aligned in an aligned allocation
 } CHARTREC;
 
@@ -437,7 +446,8 @@ CVCHARTAPI void ChartEndDraw(void);
 // kept in chart->layout. `rect` is left as the area the chart uses.
 // `scale` is numerator << 16 | denominator (a zero part counts as 1).
 // Answers nonzero when there is something to draw, 0 for an empty
-// rectangle or a type the engine does not draw.
+// rectangle, one too small for a plot or beyond 16-bit coordinates, or a
+// type the engine does not draw.
 CVCHARTAPI int16_t ChartLayout(HDC dc, RECT *rect, CHARTREC *chart, uint16_t unused1, uint16_t unused2,
                                uint32_t scale, FGGETFONTPROC getFont, FGGETFONTTYPEPROC getFontType);
 
@@ -467,8 +477,9 @@ static_assert(offsetof(CHARTREC, ownerSlot) == 0x0782 && offsetof(CHARTREC, word
 static_assert(offsetof(CHARTREC, word0788) == 0x0788 && offsetof(CHARTREC, long07CC) == 0x07CC);
 static_assert(offsetof(CHARTREC, noteStyle) == 0x07EA && offsetof(CHARTREC, word0836) == 0x0836);
 static_assert(offsetof(CHARTREC, word08B6) == 0x08B6 && offsetof(CHARTREC, word08CA) == 0x08CA);
-static_assert(offsetof(CHARTREC, xAxis) + offsetof(CHARTAXIS, reserved110) == 0x0979);
-static_assert(offsetof(CHARTREC, xAxis) + offsetof(CHARTAXIS, labelStyle) == 0x097B);
-static_assert(offsetof(CHARTREC, series) == CHART_FIXED_SIZE);
+static_assert(offsetof(CHARTREC, word0979) == 0x0979 && offsetof(CHARTREC, axisLabelStyle) == 0x097B);
+static_assert(offsetof(CHARTREC, layout) % 8 == 0 && offsetof(CHARTREC, xAxis) % 8 == 0);
+static_assert(offsetof(CHARTREC, series) == CHART_FIXED_SIZE + 7 && offsetof(CHARTREC, series) % 8 == 0);
+static_assert(sizeof(CHARTSERIES) == 112);
 static_assert(offsetof(CHARTREC, links) % 8 == 0);
 #endif

@@ -52,7 +52,7 @@ template <class F> void eachTick(const Scale &s, F f) {
 void drawScaleAxis(const Ctx &ctx, const CHARTAXIS &axis, const Scale &s, bool horizontal) {
   const CHARTLAYOUT &L = ctx.chart->layout;
   RECT plot = rectOf(L.plot);
-  HFONT font = styleFont(ctx, axis.labelStyle, &ctx.chart->xAxis.labelStyle, 8, false);
+  HFONT font = tickFont(ctx, axis);
   int tick = ctx.px(kTick);
   eachTick(s, [&](double v) {
     int at = static_cast<int>(
@@ -94,7 +94,7 @@ void drawCategoryAxis(const Ctx &ctx, bool vertical) {
   const CHARTREC &c = *ctx.chart;
   const CHARTLAYOUT &L = c.layout;
   RECT plot = rectOf(L.plot);
-  HFONT font = styleFont(ctx, c.xAxis.labelStyle, nullptr, 8, false);
+  HFONT font = tickFont(ctx, c.xAxis);
   int n = std::max<int>(1, ctx.points()), tick = ctx.px(kTick);
   double span = vertical ? plot.bottom - plot.top : plot.right - plot.left;
   Pens p(ctx.dc, RGB(0, 0, 0));
@@ -123,28 +123,6 @@ void drawCategoryAxis(const Ctx &ctx, bool vertical) {
   }
 }
 
-void fillRect(HDC dc, const RECT &r, const CHARTFILL &f) {
-  if (!filled(f)) return;
-  HBRUSH b = fillBrush(f);
-  if (f.pattern >= CHART_PAT_HATCH_FIRST) { // hatches over the back colour
-    HBRUSH back = CreateSolidBrush(f.backColor);
-    FillRect(dc, &r, back);
-    DeleteObject(back);
-  }
-  FillRect(dc, &r, b);
-  DeleteObject(b);
-}
-
-void fillPolygon(HDC dc, const POINT *pts, int n, const CHARTFILL &f) {
-  HBRUSH b = fillBrush(f);
-  HGDIOBJ ob = SelectObject(dc, b);
-  HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN));
-  Polygon(dc, pts, n);
-  SelectObject(dc, op);
-  SelectObject(dc, ob);
-  DeleteObject(b);
-}
-
 // Back wall, side wall and floor of the 3-D looks.
 void drawWalls(const Ctx &ctx) {
   const CHARTREC &c = *ctx.chart;
@@ -159,9 +137,9 @@ void drawWalls(const Ctx &ctx) {
       {p.left, p.top}, {p.left + dx, p.top + dy}, {p.left + dx, p.bottom + dy}, {p.left, p.bottom}};
   POINT floor[4] = {
       {p.left, p.bottom}, {p.left + dx, p.bottom + dy}, {p.right + dx, p.bottom + dy}, {p.right, p.bottom}};
-  if (filled(c.walls[0])) fillPolygon(ctx.dc, back, 4, c.walls[0]);
-  if (filled(c.walls[1])) fillPolygon(ctx.dc, side, 4, c.walls[1]);
-  if (filled(c.walls[2])) fillPolygon(ctx.dc, floor, 4, c.walls[2]);
+  fillShape(ctx.dc, back, 4, c.walls[0]);
+  fillShape(ctx.dc, side, 4, c.walls[1]);
+  fillShape(ctx.dc, floor, 4, c.walls[2]);
 }
 
 } // namespace
@@ -180,6 +158,42 @@ HBRUSH fillBrush(const CHARTFILL &f) {
 COLORREF darker(COLORREF c, int percent) {
   auto part = [&](int v) { return static_cast<BYTE>(v * (100 - percent) / 100); };
   return RGB(part(GetRValue(c)), part(GetGValue(c)), part(GetBValue(c)));
+}
+
+namespace {
+
+// Hatches and textures draw their gaps in the back colour.
+struct HatchBack {
+  HDC dc;
+  COLORREF oldColor;
+  int oldMode;
+  HatchBack(HDC d, const CHARTFILL &f)
+      : dc(d), oldColor(SetBkColor(d, f.backColor & 0xFFFFFF)), oldMode(SetBkMode(d, OPAQUE)) {}
+  ~HatchBack() {
+    SetBkMode(dc, oldMode);
+    SetBkColor(dc, oldColor);
+  }
+};
+
+} // namespace
+
+void fillBox(HDC dc, const RECT &r, const CHARTFILL &f) {
+  if (!filled(f)) return;
+  HatchBack hb(dc, f);
+  HBRUSH b = fillBrush(f);
+  FillRect(dc, &r, b);
+  DeleteObject(b);
+}
+
+void fillShape(HDC dc, const POINT *pts, int n, const CHARTFILL &f) {
+  if (!filled(f) || n < 3) return;
+  HatchBack hb(dc, f);
+  HBRUSH b = fillBrush(f);
+  HGDIOBJ op = SelectObject(dc, GetStockObject(NULL_PEN)), ob = SelectObject(dc, b);
+  Polygon(dc, pts, n);
+  SelectObject(dc, ob);
+  SelectObject(dc, op);
+  DeleteObject(b);
 }
 
 void drawAxes(const Ctx &ctx) {
@@ -232,7 +246,7 @@ void drawLegend(const Ctx &ctx) {
   const CHARTREC &c = *ctx.chart;
   RECT box = rectOf(c.layout.legend);
   if (box.right <= box.left) return;
-  fillRect(ctx.dc, box, c.legend.fill);
+  fillBox(ctx.dc, box, c.legend.fill);
   HBRUSH frame = CreateSolidBrush(RGB(0, 0, 0));
   FrameRect(ctx.dc, &box, frame);
   DeleteObject(frame);
@@ -251,7 +265,7 @@ void drawLegend(const Ctx &ctx) {
                  (sw.left + sw.right) / 2, (sw.top + sw.bottom) / 2, (sw.right - sw.left) / 2, s.line.color);
     } else {
       CHARTFILL f = pie ? sliceFill(c, static_cast<uint16_t>(i)) : c.series[i].fill;
-      fillRect(ctx.dc, sw, f);
+      fillBox(ctx.dc, sw, f);
     }
     std::string text = pie ? ctx.label(CHART_LABEL_CATEGORY, static_cast<int16_t>(i))
                            : ctx.label(CHART_LABEL_LEGEND, static_cast<int16_t>(i));
@@ -307,7 +321,7 @@ CVCHARTAPI int16_t ChartDraw(HDC dc, CHARTREC *chart, uint32_t scale, FGGETFONTP
   if (ctx.type.family == Family::None) return 0;
   int saved = SaveDC(dc);
   if (ctx.type.family != Family::Pie) {
-    fillRect(dc, rectOf(chart->layout.plot), chart->plotArea.fill);
+    fillBox(dc, rectOf(chart->layout.plot), chart->plotArea.fill);
     if (ctx.type.depth) drawWalls(ctx);
     drawAxes(ctx);
   }

@@ -25,7 +25,9 @@ struct Bar {
 
 int pix(double v) { return static_cast<int>(std::lround(v)); }
 
-double clampTo(const Scale &s, double v) { return std::min(std::max(v, s.min), s.max); }
+double clampTo(const Scale &s, double v) {
+  return std::isnan(v) ? s.min : std::min(std::max(v, s.min), s.max);
+}
 
 void drawFace(HDC dc, const POINT *pts, int n, COLORREF fill, COLORREF edge) {
   HBRUSH b = CreateSolidBrush(fill);
@@ -53,14 +55,7 @@ void drawBar(const Ctx &ctx, RECT r, const CHARTFILL &fill) {
     drawFace(ctx.dc, top, 4, darker(color, 15), darker(color, 50));
     drawFace(ctx.dc, side, 4, darker(color, 35), darker(color, 50));
   }
-  if (fill.pattern >= CHART_PAT_HATCH_FIRST) {
-    HBRUSH back = CreateSolidBrush(fill.backColor & 0xFFFFFF);
-    FillRect(ctx.dc, &r, back);
-    DeleteObject(back);
-  }
-  HBRUSH b = fillBrush(fill);
-  FillRect(ctx.dc, &r, b);
-  DeleteObject(b);
+  fillBox(ctx.dc, r, fill); // a bar without a fill keeps its frame
   HBRUSH edge = CreateSolidBrush(darker(color, 50));
   FrameRect(ctx.dc, &r, edge);
   DeleteObject(edge);

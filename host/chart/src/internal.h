@@ -33,7 +33,9 @@ struct Ctx {
 
   int px(int v) const { return v * num / den; } // a size at scale 1 to device pixels
   uint16_t series() const;                      // series drawn (bounded)
-  uint16_t points() const { return chart->pointCount; }
+  uint16_t points() const {
+    return chart->pointCount < CHART_MAX_POINTS ? chart->pointCount : uint16_t{CHART_MAX_POINTS};
+  }
   // The value of (point, series); false for a blank or a missing callback.
   bool value(uint16_t point, uint16_t series, double &out) const;
   bool xValue(uint16_t point, double &out) const;
@@ -49,6 +51,9 @@ Ctx makeCtx(HDC dc, CHARTREC *chart, uint32_t scale, FGGETFONTPROC getFont, FGGE
 HFONT styleFont(const Ctx &ctx, const CHARTSTYLE &style, const CHARTSTYLE *fallback, int pointSize,
                 bool bold);
 void forgetSessionFonts();
+// The font of an axis' tick labels: its own style's, else (the y axis) the
+// x axis', else the common tick label style's.
+HFONT tickFont(const Ctx &ctx, const CHARTAXIS &axis);
 
 // Text helpers on the context's DC (1252 text).
 SIZE textSize(const Ctx &ctx, HFONT font, const std::string &text);
@@ -68,12 +73,17 @@ Scale axisScale(const CHARTAXIS &axis, double dataLo, double dataHi, bool includ
 bool valueRange(const Ctx &ctx, double &lo, double &hi);
 bool xRange(const Ctx &ctx, double &lo, double &hi);
 
-// Record helpers.
-RECT rectOf(const int16_t r[4]);
-void storeRect(int16_t r[4], const RECT &rc);
+// Record helpers: a rectangle of four 16-bit words (left, top, right,
+// bottom) in the packed record, read and written by copy.
+RECT rectOf(const void *box);
+void storeRect(void *box, const RECT &rc);
 // Colour of a fill's pattern and the brush for it (caller deletes).
 HBRUSH fillBrush(const CHARTFILL &fill);
 bool filled(const CHARTFILL &fill);
+// A rectangle or polygon in a fill: nothing for CHART_PAT_NONE (or no
+// colour), hatches and textures over the back colour.
+void fillBox(HDC dc, const RECT &r, const CHARTFILL &fill);
+void fillShape(HDC dc, const POINT *pts, int n, const CHARTFILL &fill);
 COLORREF darker(COLORREF c, int percent);
 // The fill of series s at point p: the point's own fill when it has one.
 const CHARTFILL &pointFill(const CHARTREC &c, uint16_t s, uint16_t p);

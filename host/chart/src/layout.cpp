@@ -6,7 +6,8 @@
 // Order: titles on top, the legend at its side, the axis titles, the tick
 // labels of both axes, then the plot takes what is left; the 3-D looks keep
 // room for their depth behind the plot's front face. A rectangle too small
-// for a plot of kMinPlot pixels answers 0 (nothing drawn).
+// for a plot of kMinPlot pixels, or beyond 16-bit device coordinates,
+// answers 0 (nothing drawn).
 #include "internal.h"
 
 #include <algorithm>
@@ -35,11 +36,15 @@ std::string titleText(const Ctx &ctx, const CHARTTEXT &t) {
 }
 
 // Lays one title across the top of `area` and takes its height off.
-void layTitle(const Ctx &ctx, CHARTTEXT &t, RECT &area, int points, bool bold) {
+void layTitle(const Ctx &ctx, CHARTTEXT &t, RECT &area, int points, bool bold, bool centred = true) {
   std::memset(t.box, 0, sizeof t.box);
   if (!ctx.chart->titleBox.shown || !hasText(t)) return;
   SIZE sz = textSize(ctx, styleFont(ctx, t.style, nullptr, points, bold), titleText(ctx, t));
-  RECT box{area.left, area.top, area.right, area.top + sz.cy};
+  // The box holds the text, centred or at the left (it is what the
+  // highlight marks).
+  int w = std::min<int>(sz.cx + 4, area.right - area.left);
+  int left = centred ? (area.left + area.right - w) / 2 : area.left;
+  RECT box{left, area.top, left + w, area.top + sz.cy};
   storeRect(t.box, box);
   area.top = box.bottom + ctx.px(kMargin) / 2;
 }
@@ -124,11 +129,10 @@ bool layPlot(const Ctx &ctx, RECT area) {
   CHARTREC &c = *ctx.chart;
   CHARTLAYOUT &L = c.layout;
   int m = ctx.px(kMargin);
-  HFONT xf = styleFont(ctx, c.xAxis.labelStyle, nullptr, kLabelPoints, false);
-  HFONT yf = styleFont(ctx, c.yAxis.labelStyle, &c.xAxis.labelStyle, kLabelPoints, false);
+  HFONT xf = tickFont(ctx, c.xAxis), yf = tickFont(ctx, c.yAxis);
   int lineH = textSize(ctx, xf, "").cy;
   L.fontHeight = static_cast<uint16_t>(lineH);
-  layTitle(ctx, c.yTitle, area, kLabelPoints, true);
+  layTitle(ctx, c.yTitle, area, kLabelPoints, true, false);
   std::memset(c.xTitle.box, 0, sizeof c.xTitle.box);
   if (c.titleBox.shown && hasText(c.xTitle)) {
     RECT box{area.left, area.bottom - lineH, area.right, area.bottom};
@@ -209,6 +213,9 @@ extern "C" CVCHARTAPI int16_t ChartLayout(HDC dc, RECT *rect, CHARTREC *chart, u
   chart->highlightOn = 0;
   Ctx ctx = makeCtx(dc, chart, scale, getFont, getFontType);
   if (ctx.type.family == Family::None || rect->right <= rect->left || rect->bottom <= rect->top) return 0;
+  // The layout keeps 16-bit device coordinates: a rectangle beyond them is refused.
+  for (LONG v : {rect->left, rect->top, rect->right, rect->bottom})
+    if (v < INT16_MIN || v > INT16_MAX) return 0;
   storeRect(L.chart, *rect);
   L.scale = scale;
   L.points = ctx.points();
@@ -223,7 +230,14 @@ extern "C" CVCHARTAPI int16_t ChartLayout(HDC dc, RECT *rect, CHARTREC *chart, u
   bool ok = ctx.type.family == Family::Pie ? layPie(ctx, area) : layPlot(ctx, area);
   if (!ok) return 0;
   L.valid = 1;
+  // The element that shows the chart has the focus: the title, else the
+  // legend, else the plot.
+  const int16_t *mark = L.plot;
+  if (chart->title.box[2] > chart->title.box[0])
+    mark = chart->title.box;
+  else if (L.legend[2] > L.legend[0])
+    mark = L.legend;
   chart->highlightOn = 1;
-  std::memcpy(chart->highlight, L.plot, sizeof chart->highlight);
+  std::memcpy(chart->highlight, mark, sizeof chart->highlight);
   return 1;
 }

@@ -147,13 +147,16 @@ CHARTFILL sliceFill(const CHARTREC &c, uint16_t p) {
   return f;
 }
 
-RECT rectOf(const int16_t r[4]) { return RECT{r[0], r[1], r[2], r[3]}; }
+RECT rectOf(const void *box) {
+  int16_t r[4];
+  std::memcpy(r, box, sizeof r);
+  return RECT{r[0], r[1], r[2], r[3]};
+}
 
-void storeRect(int16_t r[4], const RECT &rc) {
-  r[0] = static_cast<int16_t>(rc.left);
-  r[1] = static_cast<int16_t>(rc.top);
-  r[2] = static_cast<int16_t>(rc.right);
-  r[3] = static_cast<int16_t>(rc.bottom);
+void storeRect(void *box, const RECT &rc) {
+  int16_t r[4] = {static_cast<int16_t>(rc.left), static_cast<int16_t>(rc.top), static_cast<int16_t>(rc.right),
+                  static_cast<int16_t>(rc.bottom)};
+  std::memcpy(box, r, sizeof r);
 }
 
 } // namespace cvchart
@@ -188,6 +191,7 @@ CVCHARTAPI void ChartInit(CHARTREC *chart, uint16_t mode, const char *face) {
                        &chart->spareText[1]})
     initText(*t);
   initStyle(chart->noteStyle);
+  initStyle(chart->axisLabelStyle);
   for (unsigned s = 0; s < CHART_MAX_SERIES; ++s) {
     CHARTSERIES &e = chart->series[s];
     e.line = {PS_SOLID, 1, paletteColor(s)};

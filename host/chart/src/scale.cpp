@@ -6,7 +6,8 @@
 //
 // Bounds: a fixed scale whose step would give more than kMaxTicks ticks is
 // drawn with a coarser step; a logarithmic scale needs a minimum above 0,
-// else the scale is linear.
+// else the scale is linear; data and bounds beyond kMaxMagnitude are
+// scaled as that magnitude, so no range or step overflows.
 #include "internal.h"
 
 #include <algorithm>
@@ -17,6 +18,11 @@ namespace cvchart {
 namespace {
 
 constexpr double kMaxTicks = 100;
+// Data beyond this magnitude is scaled as if it were this big (and cut at
+// the scale's end when drawn), so steps and ranges stay finite.
+constexpr double kMaxMagnitude = 1e300;
+
+double bounded(double v) { return std::min(std::max(v, -kMaxMagnitude), kMaxMagnitude); }
 
 double niceStep(double range) {
   double raw = range / 5;
@@ -50,6 +56,8 @@ double Scale::at(double v, int lo, int hi) const {
 }
 
 Scale autoScale(double lo, double hi, bool includeZero) {
+  lo = bounded(lo);
+  hi = bounded(hi);
   if (includeZero) {
     lo = std::min(lo, 0.0);
     hi = std::max(hi, 0.0);
@@ -74,10 +82,13 @@ Scale axisScale(const CHARTAXIS &axis, double dataLo, double dataHi, bool includ
   double amin = axis.min, amax = axis.max, astep = axis.step;
   bool wantLog = axis.logScale != 0;
   if (axis.autoScale || !std::isfinite(amin) || !std::isfinite(amax) || amin == amax) {
-    if (wantLog && dataLo > 0) return logScale(dataLo, dataHi);
+    if (wantLog && dataLo > 0) return logScale(dataLo, bounded(dataHi));
     return autoScale(dataLo, dataHi, includeZero);
   }
   if (amin > amax) std::swap(amin, amax);
+  amin = bounded(amin);
+  amax = bounded(amax);
+  if (amin == amax) return autoScale(dataLo, dataHi, includeZero);
   if (wantLog && amin > 0) {
     Scale s;
     s.log = true;

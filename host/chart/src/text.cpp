@@ -6,8 +6,9 @@
 //
 // Bounds: every index handed to a callback is below the record's point
 // count and below the series drawn (at most CHART_MAX_SERIES); label texts
-// come back in a buffer of kLabelMax bytes whose last byte is forced to 0,
-// so an owner that fills it to the end still gives a bounded text.
+// come back in a buffer of kLabelMax bytes (numbers kNumberMax) whose last
+// byte is forced to 0, so an owner that fills it to the end still gives a
+// bounded text.
 #include "internal.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace cvchart {
 namespace {
 
 constexpr uint16_t kLabelMax = 80;
+constexpr uint16_t kNumberMax = 256;
 
 struct SessionFont {
   std::string face;
@@ -57,6 +59,13 @@ HFONT styleFont(const Ctx &ctx, const CHARTSTYLE &style, const CHARTSTYLE *fallb
   if (id && ctx.getFont)
     if (HFONT f = ctx.getFont(ctx.chart->links.owner, id, 0)) return f;
   return engineFont(ctx, pointSize, bold);
+}
+
+HFONT tickFont(const Ctx &ctx, const CHARTAXIS &axis) {
+  const CHARTREC &c = *ctx.chart;
+  const CHARTSTYLE *fallback = &c.axisLabelStyle;
+  if (&axis != &c.xAxis && c.xAxis.labelStyle.fontId) fallback = &c.xAxis.labelStyle;
+  return styleFont(ctx, axis.labelStyle, fallback, 8, false);
 }
 
 SIZE textSize(const Ctx &ctx, HFONT font, const std::string &text) {
@@ -108,7 +117,7 @@ uint16_t Ctx::series() const {
 bool Ctx::value(uint16_t point, uint16_t s, double &out) const {
   out = 0;
   auto get = chart->links.callbacks.getGraphData;
-  if (!get || point >= chart->pointCount || s >= series()) return false;
+  if (!get || point >= points() || s >= series()) return false;
   double v = 0;
   if (!get(chart->links.owner, point, s, &v) || !std::isfinite(v)) return false;
   out = v;
@@ -118,7 +127,7 @@ bool Ctx::value(uint16_t point, uint16_t s, double &out) const {
 bool Ctx::xValue(uint16_t point, double &out) const {
   out = 0;
   auto get = chart->links.callbacks.getGraphDataX;
-  if (!get || point >= chart->pointCount) return false;
+  if (!get || point >= points()) return false;
   double v = 0;
   if (!get(chart->links.owner, point, 0, &v) || !std::isfinite(v)) return false;
   out = v;
@@ -128,10 +137,9 @@ bool Ctx::xValue(uint16_t point, double &out) const {
 std::string Ctx::label(int16_t kind, int16_t index) const {
   auto get = chart->links.callbacks.getGraphLabel;
   if (!get || index < 0) return {};
-  if (kind == CHART_LABEL_CATEGORY && static_cast<uint16_t>(index) >= chart->pointCount) return {};
+  if (kind == CHART_LABEL_CATEGORY && static_cast<uint16_t>(index) >= points()) return {};
   if (kind == CHART_LABEL_LEGEND && static_cast<uint16_t>(index) >= series()) return {};
-  if (kind >= 0 &&
-      (static_cast<uint16_t>(kind) >= chart->pointCount || static_cast<uint16_t>(index) >= series()))
+  if (kind >= 0 && (static_cast<uint16_t>(kind) >= points() || static_cast<uint16_t>(index) >= series()))
     return {};
   char buf[kLabelMax] = {};
   if (!get(chart->links.owner, kind, index, buf, kLabelMax - 1, nullptr)) buf[0] = 0;
@@ -140,13 +148,14 @@ std::string Ctx::label(int16_t kind, int16_t index) const {
 }
 
 std::string Ctx::number(double v, uint16_t format) const {
-  char buf[kLabelMax] = {};
+  char buf[kNumberMax] = {}; // the owner's formatter is told no size: room for any format
+
   auto toStr = chart->links.callbacks.realToStr;
   if (!toStr || !toStr(chart->links.owner, v, buf, 0, format)) {
     if (std::fabs(v) < 1e-12) v = 0;
     std::snprintf(buf, sizeof buf, "%g", v);
   }
-  buf[kLabelMax - 1] = 0;
+  buf[kNumberMax - 1] = 0;
   return buf;
 }
 

@@ -49,6 +49,15 @@ void copyLimited(char *out, uint16_t limit, const std::string &s) {
 
 int16_t getLabel(void *graph, int16_t kind, int16_t index, char *out, uint16_t limit, void *) {
   FakeOwner *o = ownerOf(graph);
+  o->labelsAsked.emplace_back(kind, index);
+  if (o->fillLabels) {
+    std::memset(out, 'A', limit);
+    return 1;
+  }
+  if (o->quietLabels && kind != CHART_LABEL_LEGEND) {
+    if (limit) out[0] = 0;
+    return 0;
+  }
   std::string s;
   if (kind == CHART_LABEL_CATEGORY) {
     if (index < 0 || index >= o->chart->pointCount)
@@ -84,11 +93,26 @@ int16_t realToStr(void *, double value, char *out, uint16_t, uint16_t) {
 }
 
 int16_t expandString(void *graph, const char *source, char *out, uint16_t limit) {
+  ownerOf(graph)->expanded.push_back(source);
   copyLimited(out, limit, ownerOf(graph)->expandPrefix + source);
   return 1;
 }
 
+HFONT getFont(void *graph, uint16_t id, uint16_t) {
+  FakeOwner *o = ownerOf(graph);
+  o->fontsAsked.push_back(id);
+  HFONT f = CreateFont(-int(id), 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  o->fonts.push_back(f);
+  return f;
+}
+
 } // namespace
+
+FGGETFONTPROC FakeOwner::fontCallback() { return getFont; }
+
+FakeOwner::~FakeOwner() {
+  for (HFONT f : fonts) DeleteObject(f);
+}
 
 FakeOwner::FakeOwner(uint16_t type) {
   chart->links = CHARTLINKS{};
@@ -131,12 +155,13 @@ Canvas::~Canvas() {
   DeleteDC(dc);
 }
 
-bool render(FakeOwner &owner, int w, int h, Picture &out, const char *keepAs) {
+bool render(FakeOwner &owner, int w, int h, Picture &out, const char *keepAs, FGGETFONTPROC getFont,
+            uint32_t scale) {
   Canvas cv(w, h);
   RECT r{0, 0, w, h};
   ChartBeginDraw(nullptr);
-  bool ok = ChartLayout(cv.dc, &r, owner.chart.get(), 0, 0, 0x00010001, nullptr, nullptr) != 0;
-  if (ok) ok = ChartDraw(cv.dc, owner.chart.get(), 0x00010001, nullptr, nullptr) != 0;
+  bool ok = ChartLayout(cv.dc, &r, owner.chart.get(), 0, 0, scale, getFont, nullptr) != 0;
+  if (ok) ok = ChartDraw(cv.dc, owner.chart.get(), scale, getFont, nullptr) != 0;
   ChartEndDraw();
   if (!ok) return false;
   cvtest::TempDir dir("chart");

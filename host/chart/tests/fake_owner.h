@@ -10,6 +10,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace charttest {
@@ -23,6 +24,18 @@ struct FakeOwner {
   // Indexes asked for that were out of range.
   int badIndexes = 0;
   int dataCalls = 0;
+  // What the engine asked for: label (kind, index) pairs, font ids, the
+  // texts handed to FGEXPANDSTRING.
+  std::vector<std::pair<int, int>> labelsAsked;
+  std::vector<uint16_t> fontsAsked;
+  std::vector<std::string> expanded;
+  bool fillLabels = false;  // labels fill the whole buffer, without a zero
+  bool quietLabels = false; // value and category labels are empty (asked all the same)
+  std::vector<HFONT> fonts; // fonts handed out (deleted with the owner)
+
+  // Installs FGGETFONT: font id n gets a font n pixels high.
+  FGGETFONTPROC fontCallback();
+  ~FakeOwner();
 
   std::unique_ptr<CHARTREC> chart = std::make_unique<CHARTREC>();
 
@@ -51,7 +64,8 @@ struct Picture {
 
 // Lays the chart out in (0, 0, w, h), draws it, saves it as PNG in a
 // temporary folder and reads the PNG back. False when the layout refused.
-bool render(FakeOwner &owner, int w, int h, Picture &out, const char *keepAs = nullptr);
+bool render(FakeOwner &owner, int w, int h, Picture &out, const char *keepAs = nullptr,
+            FGGETFONTPROC getFont = nullptr, uint32_t scale = 0x00010001);
 
 inline double blank() { return std::nan(""); }
 

@@ -32,13 +32,14 @@ TEST(ChartRecord, InitKeepsTheLinksAndSetsDefaults) {
   ChartInit(c, 0, "Arial");
   EXPECT_EQ(c->links.workBlock, &work);
   EXPECT_EQ(c->links.owner, &owner);
-  EXPECT_EQ(c->graphType, CHART_TYPE_BAR);
+  EXPECT_EQ(uint16_t(c->graphType), CHART_TYPE_BAR);
   EXPECT_STREQ(c->faceName, "Arial");
-  EXPECT_EQ(c->yAxis.autoScale, 1);
-  EXPECT_EQ(c->title.style.escapement, -1);
-  EXPECT_EQ(c->legend.shown, 1);
-  for (unsigned s = 0; s < CHART_MAX_SERIES; ++s) EXPECT_EQ(c->series[s].fill.pattern, CHART_PAT_SOLID) << s;
-  EXPECT_NE(c->series[0].fill.color, c->series[1].fill.color);
+  EXPECT_EQ(uint16_t(c->yAxis.autoScale), 1);
+  EXPECT_EQ(int16_t(c->title.style.escapement), -1);
+  EXPECT_EQ(uint16_t(c->legend.shown), 1);
+  for (unsigned s = 0; s < CHART_MAX_SERIES; ++s)
+    EXPECT_EQ(uint16_t(c->series[s].fill.pattern), CHART_PAT_SOLID) << s;
+  EXPECT_NE(uint32_t(c->series[0].fill.color), uint32_t(c->series[1].fill.color));
   delete c;
 }
 
@@ -103,6 +104,47 @@ TEST(ChartRecord, KeysLocateTheFieldsAtTheirOffsets) {
   }
 }
 
+// Every address an owner reaches as element + offset (with the width of
+// the value written there) lies inside the record, the negative offsets of
+// the legend and the value labels included.
+TEST(ChartRecord, EveryReachableAddressLiesInTheRecord) {
+  Record r;
+  struct Case {
+    uint16_t kind;
+    int offset, width;
+  } cases[] = {
+      {CHART_EL_XAXIS, 2, 2},        {CHART_EL_XAXIS, 4, 4},
+      {CHART_EL_XAXIS, 6, 8},        {CHART_EL_XAXIS, 14, 8},
+      {CHART_EL_XAXIS, 22, 8},       {CHART_EL_XAXIS, 46, 2},
+      {CHART_EL_XAXIS, 50, 2},       {CHART_EL_XAXIS, 52, 2},
+      {CHART_EL_XAXIS, 114, 2},      {CHART_EL_XAXIS, 148, 4},
+      {CHART_EL_XAXIS, 160, 2},      {CHART_EL_YAXIS, 60, 2},
+      {CHART_EL_YAXIS, 62, 2},       {CHART_EL_YAXIS, 160, 2},
+      {CHART_EL_TITLEBOX, 0, 2},     {CHART_EL_TITLEBOX, 20, 4},
+      {CHART_EL_TITLEBOX, 24, 4},    {CHART_EL_LEGEND, 0, 2},
+      {CHART_EL_LEGEND, 16, 2},      {CHART_EL_LEGEND, 50, 4},
+      {CHART_EL_LEGEND, 62, 2},      {CHART_EL_LEGEND, 70, 4},
+      {CHART_EL_LEGEND, -46, 2},     {CHART_EL_LEGEND, -48, 2},
+      {CHART_EL_LEGEND, -92, 4},     {CHART_EL_LEGEND, -98, 2},
+      {CHART_EL_SERIESLINE, 4, 4},   {CHART_EL_SERIESFILL, 6, 4},
+      {CHART_EL_MARKER, 2, 2},       {CHART_EL_POINTFILL, 6, 4},
+      {CHART_EL_EXPLODE, 82, 2},     {CHART_EL_PLOTAREA, 28, 4},
+      {CHART_EL_WALL, 6, 4},         {CHART_EL_VALUELABELS, -2, 2},
+      {CHART_EL_VALUELABELS, 36, 4}, {CHART_EL_VIEW3D, 4, 4},
+      {CHART_EL_BAROPTIONS, 2, 2},   {CHART_EL_TITLE, 16, CHART_TEXT_MAX},
+      {CHART_EL_TITLE, 130, 4},      {CHART_EL_SUBTITLE, 6, 4},
+      {CHART_EL_XTITLE, 96, 2},      {CHART_EL_YTITLE, 130, 4},
+  };
+  for (const Case &k : cases)
+    for (uint16_t index : {uint16_t(0), uint16_t(CHART_MAX_SERIES - 1)}) {
+      uint16_t point = k.kind == CHART_EL_WALL ? CHART_WALLS - 1 : index;
+      uint8_t *e = r.locate(k.kind, index, point);
+      ASSERT_NE(e, nullptr) << k.kind;
+      EXPECT_GE(e + k.offset, r.base()) << k.kind << " " << k.offset;
+      EXPECT_LE(e + k.offset + k.width, r.base() + sizeof(CHARTREC)) << k.kind << " " << k.offset;
+    }
+}
+
 TEST(ChartRecord, KeysBeyondTheElementsLocateNothing) {
   Record r;
   struct Case {
@@ -152,12 +194,12 @@ TEST(ChartExplode, SetGetAndClear) {
   EXPECT_EQ(ChartSetExplode(e, 4, 60), CHART_OK); // a second set changes the amount
   EXPECT_EQ(ChartGetExplode(e, 4), 60);
   EXPECT_EQ(ChartGetExplode(e, 9), 20);
-  EXPECT_EQ(r.chart->series[2].explode.count, 2);
+  EXPECT_EQ(uint16_t(r.chart->series[2].explode.count), 2);
   EXPECT_EQ(ChartSetExplode(e, 4, 0), CHART_OK);
   EXPECT_EQ(ChartGetExplode(e, 4), 0);
   EXPECT_EQ(ChartGetExplode(e, 9), 20);
   EXPECT_EQ(ChartSetExplode(e, 7, 0), CHART_OK); // clearing an unexploded slice
-  EXPECT_EQ(r.chart->series[2].explode.count, 1);
+  EXPECT_EQ(uint16_t(r.chart->series[2].explode.count), 1);
   EXPECT_EQ(ChartGetExplode(r.locate(CHART_EL_EXPLODE, 1), 9), 0); // per series
 }
 
@@ -171,7 +213,7 @@ TEST(ChartExplode, AFullListAndABigPointAreRefused) {
   EXPECT_EQ(ChartSetExplode(e, CHART_EXPLODE_POINT_MAX + 1, 40), CHART_ERR_EXPLODE_POINT);
   EXPECT_EQ(ChartSetExplode(nullptr, 1, 40), CHART_ERR_ARGS);
   EXPECT_EQ(ChartGetExplode(nullptr, 1), 0);
-  EXPECT_EQ(r.chart->series[0].explode.valueLabelMode, 0); // the word after the list is untouched
+  EXPECT_EQ(uint16_t(r.chart->series[0].explode.valueLabelMode), 0); // the word after the list is untouched
 }
 
 TEST(ChartExplode, ACountBeyondTheListIsNotReadPastItsEnd) {
@@ -181,7 +223,7 @@ TEST(ChartExplode, ACountBeyondTheListIsNotReadPastItsEnd) {
   list.valueLabelMode = 7;
   EXPECT_EQ(ChartGetExplode(&list, 7), 0);
   EXPECT_EQ(ChartSetExplode(&list, 200, 40), CHART_ERR_EXPLODE_FULL);
-  EXPECT_EQ(list.valueLabelMode, 7);
+  EXPECT_EQ(uint16_t(list.valueLabelMode), 7);
 }
 
 } // namespace

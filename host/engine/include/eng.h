@@ -317,7 +317,7 @@ enum { ENG_TT_NATIVE = 1, ENG_TT_DBASE = 2, ENG_TT_ASCII = 3, ENG_TT_LIST = 4 };
  * record per group).
  */
 enum { ENG_QUERY_MAXEXPR = 255 }; /* bytes of one line's expression, without the zero */
-enum { ENG_QUERY_MAXLINES = 512, ENG_QUERY_MAXTABLES = 32 };
+enum { ENG_QUERY_MAXLINES = 512, ENG_QUERY_MAXTABLES = 32, ENG_QUERY_MAXOCCURRENCE = 255 };
 /* Query kinds of EngNewQuery: 0 an answer of the checked fields; 1..3 are
  * accepted and kept (EngGetQueryOption ENG_QUERYOPT_KIND) and answer alike. */
 enum { ENG_QUERYKIND_ANSWER = 0, ENG_QUERYKIND_LAST = 3 };
@@ -341,15 +341,18 @@ enum { ENG_QUERY_NUMFMT_SIZE = 4, ENG_QUERY_DATEFMT_SIZE = 9 };
 enum { ENG_QUERYTEXT_FORM80 = 80 };
 /* Result codes of the query processor (class 0x2E). */
 enum {
-  ENGERR_QRYSYNTAX = 0x2E01,      /* an expression the line language does not have */
-  ENGERR_QRYNOFIELD = 0x2E02,     /* a line names a field its table does not have */
-  ENGERR_QRYEXPRLONG = 0x2E03,    /* an expression longer than ENG_QUERY_MAXEXPR */
-  ENGERR_QRYNOANSWER = 0x2E04,    /* no line checks a field or calculates */
-  ENGERR_QRYEXAMPLE = 0x2E05,     /* an example element joining values of different kinds */
-  ENGERR_QRYNOTPREPARED = 0x2E06, /* run or answer properties before EngPrepareQuery */
-  ENGERR_QRYTYPE = 0x2E07,        /* a constant that is no value of its field's type */
-  ENGERR_QRYORDER = 0x2E08,       /* an order list naming a field the answer does not have */
-  ENGERR_QRYINVALID = 0x2E28      /* lines that give no single answer (a table joined to none) */
+  ENGERR_QRYSYNTAX = 0x2E01,        /* an expression the line language does not have */
+  ENGERR_QRYNOFIELD = 0x2E02,       /* a line names a field its table does not have */
+  ENGERR_QRYEXPRLONG = 0x2E03,      /* an expression longer than ENG_QUERY_MAXEXPR */
+  ENGERR_QRYNOANSWER = 0x2E04,      /* no line checks a field or calculates */
+  ENGERR_QRYEXAMPLE = 0x2E05,       /* an example element joining values of different kinds */
+  ENGERR_QRYNOTPREPARED = 0x2E06,   /* run or answer properties before EngPrepareQuery */
+  ENGERR_QRYTYPE = 0x2E07,          /* a constant that is no value of its field's type */
+  ENGERR_QRYORDER = 0x2E08,         /* an order list naming a field the answer does not have */
+  ENGERR_QRYTOOMANYLINES = 0x2E09,  /* more than ENG_QUERY_MAXLINES lines */
+  ENGERR_QRYOCCURRENCE = 0x2E0A,    /* an occurrence outside 1 to ENG_QUERY_MAXOCCURRENCE */
+  ENGERR_QRYTOOMANYTABLES = 0x2E0B, /* more than ENG_QUERY_MAXTABLES (table, occurrence) pairs */
+  ENGERR_QRYINVALID = 0x2E28        /* lines that give no single answer (a table joined to none) */
 };
 
 /* INDEXINFO: index descriptor, 728 bytes.  All zero = no index. */

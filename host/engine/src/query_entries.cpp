@@ -18,9 +18,10 @@
  * for EngRunQueryCursor, when the cursor closes.
  *
  * Errors: ENGERR_INVALIDHNDL for an unknown query or database,
- * ENGERR_INVALIDPARAM for missing arguments, a check kind above 3 or more
- * than ENG_QUERY_MAXLINES lines, ENGERR_QRYEXPRLONG / ENGERR_QRYSYNTAX for a
- * line's expression, ENGERR_QRYNOTPREPARED, ENGERR_QRYORDER, and the
+ * ENGERR_INVALIDPARAM for missing arguments or a check kind above 3,
+ * ENGERR_QRYTOOMANYLINES for more than ENG_QUERY_MAXLINES lines,
+ * ENGERR_QRYOCCURRENCE for an occurrence above ENG_QUERY_MAXOCCURRENCE,
+ * ENGERR_QRYEXPRLONG / ENGERR_QRYSYNTAX for a line's expression, ENGERR_QRYNOTPREPARED, ENGERR_QRYORDER, and the
  * planner's codes (query_sql.cpp).
  */
 #include "entries_internal.h"
@@ -172,7 +173,6 @@ ENGRESULT kv_EngReadQueryText(ENGDB db, const char *text, const char *answer, EN
     if (!e) e = parseExpression(l.expr, elems);
     if (e) line = -1 - static_cast<int>(i);
   }
-  if (!e && doc.lines.size() > ENG_QUERY_MAXLINES) e = ENGERR_INVALIDPARAM;
   if (e) {
     if (errLine) *errLine = static_cast<uint16_t>(line < 0 ? textLineOf(text, -1 - line) : line);
     return e;
@@ -233,7 +233,8 @@ ENGRESULT kv_EngAddQueryLine(ENGQUERY q, const char *table, uint16_t, uint16_t, 
   QUERY_ENTRY(EngAddQueryLine, q, r);
   if (!table || !*table || !field || !*field || occurrence < 1 || checkKind > ENG_CHECK_DESCENDING)
     return ENGERR_INVALIDPARAM;
-  if (r->doc.lines.size() >= ENG_QUERY_MAXLINES) return ENGERR_INVALIDPARAM;
+  if (occurrence > ENG_QUERY_MAXOCCURRENCE) return ENGERR_QRYOCCURRENCE;
+  if (r->doc.lines.size() >= ENG_QUERY_MAXLINES) return ENGERR_QRYTOOMANYLINES;
   QueryLine l;
   l.table = table;
   l.field = field;

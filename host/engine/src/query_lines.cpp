@@ -23,7 +23,9 @@
  * after an optional header ("query KIND", "answer "NAME"", "order N, N");
  * '#' starts a comment line.  Names are quoted literals, the expression is
  * the rest of the line (line breaks inside it written as \n).  A text that
- * is not such a text is ENGERR_QRYSYNTAX with the line number.
+ * is not such a text is ENGERR_QRYSYNTAX with the line number; an
+ * occurrence outside 1-255 is ENGERR_QRYOCCURRENCE and a line beyond the
+ * 512th ENGERR_QRYTOOMANYLINES, each with its line number.
  */
 #include "query.h"
 
@@ -308,7 +310,8 @@ ENGRESULT parseQueryText(const std::string &text, QueryDoc &out, int *errLine) {
     firstWord(rest, w, r);
     char *end = nullptr;
     long occ = std::strtol(w.c_str(), &end, 10);
-    if (w.empty() || *end || occ < 1 || occ > 255) return fail(ENGERR_QRYSYNTAX);
+    if (w.empty() || *end) return fail(ENGERR_QRYSYNTAX);
+    if (occ < 1 || occ > ENG_QUERY_MAXOCCURRENCE) return fail(ENGERR_QRYOCCURRENCE);
     q.occurrence = static_cast<uint16_t>(occ);
     pos = 0;
     if (!readQuoted(r, pos, q.field) || q.field.empty()) return fail(ENGERR_QRYSYNTAX);
@@ -320,6 +323,8 @@ ENGRESULT parseQueryText(const std::string &text, QueryDoc &out, int *errLine) {
       if (lw == kCheckWords[k]) q.check = k;
     if (q.check == 0xFFFF) return fail(ENGERR_QRYSYNTAX);
     q.expr = r; /* its length is checked where the line is added */
+    /* A text of too many lines is refused at the first line beyond them. */
+    if (out.lines.size() >= ENG_QUERY_MAXLINES) return fail(ENGERR_QRYTOOMANYLINES);
     out.lines.push_back(q);
   }
   return ENGERR_NONE;

@@ -266,6 +266,8 @@ ENGRESULT Builder::aliasOf(const QueryLine &l, size_t &out) {
   std::string key = upperName(l.table) + "#" + std::to_string(l.occurrence);
   for (size_t i = 0; i < aliases.size(); ++i)
     if (aliases[i].key == key) return out = i, ENGERR_NONE;
+  /* Every (table, occurrence) is one table of the join. */
+  if (aliases.size() >= ENG_QUERY_MAXTABLES) return ENGERR_QRYTOOMANYTABLES;
   TableDriver *driver = nullptr;
   std::string path = resolveExistingTablePath(dir, l.table, "", &driver);
   if (!driver) return ENGERR_NOSUCHTABLE;

@@ -285,6 +285,18 @@ TEST_F(Query, RefusedLines) {
        {{"KUNDEN", 1, "Name", 1, "_x"}, {"AUFTRAG", 1, "Nr", 1, "_x"}},
        ENGERR_QRYEXAMPLE},
   };
+  std::vector<Line> selfJoins; // 33 occurrences of KUNDEN, each joined to the first
+  for (uint16_t k = 1; k <= 33; ++k) selfJoins.push_back({"KUNDEN", k, "Nr", uint16_t(k == 1 ? 1 : 0), "_n"});
+  const Bad limits[] = {
+      {"occurrence 256", {{"KUNDEN", 256, "Nr", 1, ""}}, ENGERR_QRYOCCURRENCE},
+      {"more tables than a join takes", selfJoins, ENGERR_QRYTOOMANYTABLES},
+  };
+  for (const Bad &b : limits) {
+    SCOPED_TRACE(b.what);
+    EXPECT_EQ(runLines(db_, b.lines, "ANTWORT"), b.code);
+  }
+  selfJoins.pop_back(); // 32 take part
+  EXPECT_EQ(runLines(db_, selfJoins, "SELBST"), 0);
   for (const Bad &b : cases) {
     SCOPED_TRACE(b.what);
     EXPECT_EQ(runLines(db_, b.lines, "ANTWORT"), b.code);
@@ -376,6 +388,17 @@ TEST_F(Query, TextReadsBackAsTheSameLines) {
   EXPECT_EQ(kavro::queryText(doc), text);
   EXPECT_EQ(kavro::parseQueryText("query 1\n\"T\" 1 \"F\" maybe\n", doc, &line), ENGERR_QRYSYNTAX);
   EXPECT_EQ(line, 2);
+  // Limits name their line: an occurrence beyond 255, the line after the 512th.
+  EXPECT_EQ(kavro::parseQueryText("# a comment\n\"T\" 256 \"F\" check\n", doc, &line), ENGERR_QRYOCCURRENCE);
+  EXPECT_EQ(line, 2);
+  std::string many = "query 0\n";
+  for (int i = 0; i < 100000; ++i) many += "\"T\" 1 \"F\" check\n";
+  EXPECT_EQ(kavro::parseQueryText(many, doc, &line), ENGERR_QRYTOOMANYLINES);
+  EXPECT_EQ(line, 2 + ENG_QUERY_MAXLINES);
+  ENGQUERY big = 0;
+  uint16_t errLine = 0;
+  EXPECT_EQ(EngReadQueryText(db_, many.c_str(), nullptr, &big, &errLine), ENGERR_QRYTOOMANYLINES);
+  EXPECT_EQ(errLine, 2 + ENG_QUERY_MAXLINES);
   EngFreeQuery(&q);
 }
 

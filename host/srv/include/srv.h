@@ -154,6 +154,11 @@ struct SRVSESSION {
   void (*showViewer)(HWND window);
   /* The floating property palettes of the forms engine's desktop. */
   SRVPALETTE palettes[SRV_PALETTES];
+  /* The OLE-support library's service object of the desktop (null: OLE is
+   * not available), set by the host; and the number of OLE sites whose
+   * object shows itself (in place or open), kept by the forms engine. */
+  void *oleService;
+  int16_t oleHiddenSites;
 };
 
 /* The process-wide default session (created on first use). */

@@ -99,12 +99,12 @@ bool tokenize(const std::string &line, std::vector<Token> &out, std::string &err
         s.push_back(d);
       }
       if (!closed) {
-        err = "unterminated text";
+        err = "Text ohne schließendes Anführungszeichen";
         return false;
       }
       std::string conv;
       if (!to1252(s, conv)) {
-        err = "text with a character outside code page 1252";
+        err = "Text mit einem Zeichen, das die Codepage 1252 nicht hat";
         return false;
       }
       out.push_back({Token::Text, conv});
@@ -184,7 +184,7 @@ bool parse_actions(const std::vector<Token> &t, size_t k, Answer &a, std::string
     }
     ++k;
     if (k >= t.size() || t[k].kind != Token::Word) {
-      err = "action expected after '|'";
+      err = "nach '|' fehlt eine Aktion";
       return false;
     }
     Action act;
@@ -196,7 +196,7 @@ bool parse_actions(const std::vector<Token> &t, size_t k, Answer &a, std::string
       continue;
     }
     if (k >= t.size() || t[k].kind != Token::Word || (act.id = button_id(t[k].s)) < 0) {
-      err = "control id expected after '" + act.verb + "'";
+      err = "nach '" + act.verb + "' fehlt die Nummer eines Steuerelements";
       return false;
     }
     ++k;
@@ -207,7 +207,7 @@ bool parse_actions(const std::vector<Token> &t, size_t k, Answer &a, std::string
                  act.verb != "set" && act.verb != "type") {
         act.index = atoi(t[k].s.c_str() + 1);
       } else {
-        err = "text expected after '" + act.verb + " " + std::to_string(act.id) + "'";
+        err = "nach '" + act.verb + " " + std::to_string(act.id) + "' fehlt ein Text";
         return false;
       }
       ++k;
@@ -215,7 +215,7 @@ bool parse_actions(const std::vector<Token> &t, size_t k, Answer &a, std::string
       if (k < t.size() && t[k].kind == Token::Word) {
         act.value = atoi(t[k].s.c_str());
         if (act.value < 0 || act.value > 2) {
-          err = "check state must be 0, 1 or 2";
+          err = "der Zustand nach check ist 0, 1 oder 2";
           return false;
         }
         ++k;
@@ -223,7 +223,7 @@ bool parse_actions(const std::vector<Token> &t, size_t k, Answer &a, std::string
     } else if (act.verb == "uncheck") {
       act.value = 0;
     } else if (act.verb != "press") {
-      err = "unknown action '" + act.verb + "'";
+      err = "unbekannte Aktion '" + act.verb + "'";
       return false;
     }
     a.actions.push_back(act);
@@ -235,12 +235,13 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
   std::string kind = t[0].s;
   for (char &c : kind) c = (char)fold((unsigned char)c);
   if (t[0].kind != Token::Word) {
-    err = "a line starts with dialog, box, file, dir, menu or a window input (click, drag, key ...)";
+    err = "eine Zeile beginnt mit dialog, box, file, dir, menu oder einer Fenstereingabe (click, drag, key "
+          "...)";
     return false;
   }
   auto selector = [&](size_t k) -> bool {
     if (k >= t.size()) {
-      err = "selector expected";
+      err = "es fehlt, welcher Dialog gemeint ist";
       return false;
     }
     if (t[k].kind == Token::Text) {
@@ -259,7 +260,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
         return true;
       }
     }
-    err = "selector must be a number, a quoted text or *";
+    err = "ein Dialog wird durch eine Nummer, einen Text in Anführungszeichen oder * gewählt";
     return false;
   };
   if (kind == "dialog") {
@@ -272,7 +273,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
     if (!selector(1)) return false;
     if (t.size() != 4 || t[2].kind != Token::Arrow || t[3].kind != Token::Word ||
         (a.answer = button_id(t[3].s)) < 0) {
-      err = "box \"text\" -> ANSWER expected";
+      err = "erwartet: box \"Text\" -> ANTWORT";
       return false;
     }
     return true;
@@ -280,14 +281,14 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
   if (kind == "file") {
     a.kind = Answer::File;
     if (t.size() != 3 || t[1].kind != Token::Word) {
-      err = "file open|save \"path\" or file open|save cancel expected";
+      err = "erwartet: file open|save \"Pfad\" oder file open|save cancel";
       return false;
     }
     std::string how = t[1].s;
     if (equal_ci(how, "save"))
       a.save = true;
     else if (!equal_ci(how, "open")) {
-      err = "file open or file save expected";
+      err = "erwartet: file open oder file save";
       return false;
     }
     if (t[2].kind == Token::Text)
@@ -295,7 +296,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
     else if (t[2].kind == Token::Word && equal_ci(t[2].s, "cancel"))
       a.cancel = true;
     else {
-      err = "a quoted path or cancel expected";
+      err = "erwartet: ein Pfad in Anführungszeichen oder cancel";
       return false;
     }
     return true;
@@ -310,7 +311,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
       a.cancel = true;
       return true;
     }
-    err = "dir \"path\" or dir cancel expected";
+    err = "erwartet: dir \"Pfad\" oder dir cancel";
     return false;
   }
   if (kind == "menu") {
@@ -325,12 +326,12 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
     }
     if (t.size() == 2 && t[1].kind == Token::Word && t[1].s.size() > 1 && t[1].s[0] == '#') {
       a.menuId = (UINT)atoi(t[1].s.c_str() + 1);
-      return a.menuId != 0 || (err = "menu id must not be 0", false);
+      return a.menuId != 0 || (err = "die Menünummer ist nicht 0", false);
     }
-    err = "menu \"item text\", menu #id or menu none expected";
+    err = "erwartet: menu \"Eintrag\", menu #Nummer oder menu none";
     return false;
   }
-  err = "unknown kind '" + t[0].s + "'";
+  err = "unbekannte Zeilenart '" + t[0].s + "'";
   return false;
 }
 
@@ -338,7 +339,7 @@ bool parse_line(const std::vector<Token> &t, Answer &a, std::string &err) {
 
 bool is_input_kind(const std::string &kind) {
   return kind == "click" || kind == "dblclick" || kind == "drag" || kind == "key" || kind == "text" ||
-         kind == "command" || kind == "action" || kind == "wait";
+         kind == "command" || kind == "action" || kind == "wait" || kind == "drop";
 }
 
 // "X,Y" or "+DX,-DY" (the sign makes it an offset).
@@ -368,7 +369,7 @@ int zone_named(const std::string &w) {
 // A target at t[k]: "name" [ZONE], or a point. Answers the next index, 0 on error.
 size_t parse_target(const std::vector<Token> &t, size_t k, CvInputTarget &out, std::string &err) {
   if (k >= t.size()) {
-    err = "an object (\"name\") or a point X,Y expected";
+    err = "erwartet: ein Objekt (\"Name\") oder ein Punkt X,Y";
     return 0;
   }
   if (t[k].kind == Token::Text) {
@@ -379,7 +380,7 @@ size_t parse_target(const std::vector<Token> &t, size_t k, CvInputTarget &out, s
     return k;
   }
   if (t[k].kind == Token::Word && parse_point(t[k].s, out)) return k + 1;
-  err = "an object (\"name\") or a point X,Y expected, not '" + t[k].s + "'";
+  err = "erwartet: ein Objekt (\"Name\") oder ein Punkt X,Y, nicht '" + t[k].s + "'";
   return 0;
 }
 
@@ -414,13 +415,13 @@ bool parse_key(const std::string &w, CvInputStep &s, std::string &err) {
     else if (equal_ci(mod, "Alt"))
       s.alt = true;
     else {
-      err = "unknown modifier '" + mod + "' (Shift, Ctrl, Alt)";
+      err = "unbekannte Umschalttaste '" + mod + "' (Shift, Ctrl, Alt)";
       return false;
     }
     rest = rest.substr(plus + 1);
   }
   if (!(s.vk = key_named(rest))) {
-    err = "unknown key '" + rest + "'";
+    err = "unbekannte Taste '" + rest + "'";
     return false;
   }
   return true;
@@ -432,7 +433,7 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
     size_t k = parse_target(t, 1, s.from, err);
     if (!k) return false;
     if (s.from.relative) {
-      err = "a click needs a point of the document, not an offset";
+      err = "ein Klick braucht einen Punkt des Dokuments, keinen Versatz";
       return false;
     }
     for (; k < t.size(); ++k) {
@@ -444,7 +445,7 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
       else if (t[k].kind == Token::Word && equal_ci(w, "ctrl"))
         s.ctrl = true;
       else {
-        err = "right, shift or ctrl expected after the target, not '" + w + "'";
+        err = "nach dem Ziel: right, shift oder ctrl, nicht '" + w + "'";
         return false;
       }
     }
@@ -455,11 +456,11 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
     size_t k = parse_target(t, 1, s.from, err);
     if (!k) return false;
     if (s.from.relative) {
-      err = "a drag starts at an object or a point of the document";
+      err = "ein Ziehen beginnt an einem Objekt oder einem Punkt des Dokuments";
       return false;
     }
     if (k >= t.size() || t[k].kind != Token::Word || !equal_ci(t[k].s, "to")) {
-      err = "drag FROM to TO expected";
+      err = "erwartet: drag VON to NACH";
       return false;
     }
     k = parse_target(t, k + 1, s.to, err);
@@ -470,7 +471,7 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
       else if (t[k].kind == Token::Word && equal_ci(t[k].s, "ctrl"))
         s.ctrl = true;
       else {
-        err = "shift or ctrl expected after the drag, not '" + t[k].s + "'";
+        err = "nach dem Ziehen: shift oder ctrl, nicht '" + t[k].s + "'";
         return false;
       }
     }
@@ -479,7 +480,7 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
   if (kind == "key") {
     s.kind = CvInputStep::Key;
     if (t.size() != 2 || t[1].kind != Token::Word) {
-      err = "key NAME expected (Tab, Shift+Tab, Ctrl+C, Delete, F4 ...)";
+      err = "erwartet: key NAME (Tab, Shift+Tab, Ctrl+C, Delete, F4 ...)";
       return false;
     }
     return parse_key(t[1].s, s, err);
@@ -487,7 +488,7 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
   if (kind == "text") {
     s.kind = CvInputStep::Text;
     if (t.size() != 2 || t[1].kind != Token::Text) {
-      err = "text \"characters\" expected";
+      err = "erwartet: text \"Zeichen\"";
       return false;
     }
     s.text = t[1].s;
@@ -496,17 +497,32 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
   if (kind == "action") {
     s.kind = CvInputStep::Action;
     if (t.size() != 2 || t[1].kind != Token::Word) {
-      err = "action NAME expected (NEXT_RECORD, POST_RECORD, 3072 ...)";
+      err = "erwartet: action NAME (NEXT_RECORD, POST_RECORD, 3072 ...)";
       return false;
     }
     s.text = t[1].s;
+    return true;
+  }
+  if (kind == "drop") {
+    s.kind = CvInputStep::Drop;
+    if (t.size() < 4 || t[1].kind != Token::Text || t[2].kind != Token::Word || !equal_ci(t[2].s, "on")) {
+      err = "erwartet: drop \"DATEI\" on ZIEL";
+      return false;
+    }
+    s.text = t[1].s;
+    size_t k = parse_target(t, 3, s.from, err);
+    if (!k) return false;
+    if (s.from.relative || k != t.size()) {
+      err = "ein Ablegen braucht ein Objekt oder einen Punkt des Dokuments, und nichts danach";
+      return false;
+    }
     return true;
   }
   if (kind == "wait") {
     s.kind = CvInputStep::Wait;
     if (t.size() == 1) return true;
     if (t.size() != 2 || t[1].kind != Token::Text) {
-      err = "wait or wait \"FILE\" expected";
+      err = "erwartet: wait oder wait \"DATEI\"";
       return false;
     }
     s.text = t[1].s;
@@ -520,7 +536,7 @@ bool parse_input(const std::vector<Token> &t, const std::string &kind, CvInputSt
   char *end = nullptr;
   long v = t.size() == 2 && t[1].kind == Token::Word ? strtol(t[1].s.c_str(), &end, 10) : 0;
   if (t.size() != 2 || !end || *end || v <= 0 || v > 0xFFFF) {
-    err = "command ID or command \"Menu|Item\" expected";
+    err = "erwartet: command NUMMER oder command \"Menü|Eintrag\"";
     return false;
   }
   s.command = (unsigned)v;
@@ -552,7 +568,7 @@ std::vector<Action> run_actions(HWND dlgWnd, const std::vector<Action> &acts) {
     } else if (a.verb == "press") {
       ok = CvDriverPress(dlgWnd, a.id);
     }
-    if (!ok) fprintf(stderr, "answers: %s %d failed in the dialog\n", a.verb.c_str(), a.id);
+    if (!ok) fprintf(stderr, "answers: %s %d ist im Dialog nicht gelungen\n", a.verb.c_str(), a.id);
   }
   return {};
 }
@@ -598,8 +614,9 @@ int box_answer(const CvMessageBoxInfo &info) {
     // A wrong answer is the script's fault: it must not fall back to the
     // default button, which may confirm what the script meant to decline.
     ++s->errors;
-    fprintf(stderr, "answers: %s:%d: the box \"%s\" (\"%s\") has no button %s\n", s->path.c_str(), a.line,
-            from1252(info.caption).c_str(), from1252(info.text).c_str(), button_name(a.answer).c_str());
+    fprintf(stderr, "answers: %s:%d: das Meldungsfenster \"%s\" (\"%s\") hat keinen Schalter %s\n",
+            s->path.c_str(), a.line, from1252(info.caption).c_str(), from1252(info.text).c_str(),
+            button_name(a.answer).c_str());
     return CV_DRIVER_SCRIPT_ERROR;
   }
   return 0;
@@ -640,7 +657,7 @@ UINT menu_answer(const CvMenuInfo &info) {
     if (a.cancel) return 0;
     if (a.menuId) return a.menuId;
     UINT id = menu_find_command(info.menu, a.path);
-    if (!id) fprintf(stderr, "answers: line %d: no menu item \"%s\"\n", a.line, a.path.c_str());
+    if (!id) fprintf(stderr, "answers: Zeile %d: kein Menüeintrag \"%s\"\n", a.line, a.path.c_str());
     return id;
   }
   return 0;
@@ -661,7 +678,7 @@ const std::vector<CvInputStep> &CvAnswerScriptInput() {
 extern "C" BOOL WINAPI CvInstallAnswerFile(LPCSTR path) {
   std::ifstream in(path ? path : "");
   if (!in) {
-    fprintf(stderr, "answers: cannot read %s\n", path ? path : "(null)");
+    fprintf(stderr, "answers: %s kann nicht gelesen werden\n", path ? path : "(null)");
     return FALSE;
   }
   auto script = std::make_shared<Script>();

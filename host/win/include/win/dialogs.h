@@ -721,13 +721,14 @@ struct CvInputTarget {
   int x = 0, y = 0;
 };
 struct CvInputStep {
-  enum Kind { Click, DoubleClick, Drag, Key, Text, Command, Action, Wait } kind = Click;
+  enum Kind { Click, DoubleClick, Drag, Key, Text, Command, Action, Wait, Drop } kind = Click;
   int line = 0;
-  CvInputTarget from, to; /* Click, DoubleClick: from; Drag: from and to */
+  CvInputTarget from, to; /* Click, DoubleClick, Drop: from; Drag: from and to */
   bool right = false;     /* the right button */
   bool shift = false, ctrl = false, alt = false;
-  unsigned vk = 0;      /* Key */
-  std::string text;     /* Text (1252), Command by a menu path, Action by name or number, Wait's file */
+  unsigned vk = 0; /* Key */
+  std::string
+      text; /* Text (1252), Command by a menu path, Action by name or number, Wait's and Drop's file */
   unsigned command = 0; /* Command by id */
 };
 /* The window input of the installed answer script, in file order (empty
