@@ -22,8 +22,8 @@ int32_t printableWidth(void *self, void *container) {
   return d && d->marginR > 0 ? d->marginR : Rs2Head(container)->width;
 }
 
-uint16_t PageBreak_instantiate(void *self, FOLAYOUTENTRY *, int32_t available, int32_t x, int32_t y, void *page,
-                               void **copy, FOLAYOUTENTRY **next) {
+uint16_t PageBreak_instantiate(void *self, FOLAYOUTENTRY *, int32_t available, int32_t x, int32_t y,
+                               void *page, void **copy, FOLAYOUTENTRY **next) {
   if (copy) *copy = nullptr;
   if (next) *next = nullptr;
   if (uint16_t r = CAN_INSTANTIATE(self, page, available)) return r;
