@@ -307,6 +307,8 @@
   X(0, RMICONPRINT)                  \
   X(0, RMenterRun)                   \
   X(0, RMFETCHPAGE)                  \
+  X(0, RMgotoPage)                   \
+  X(0, RMMODECHANGE)                 \
   X(0, SAVEDESIGN)                   \
   X(0, SAVEDESIGNAS)                 \
   X(0, SAVEFORM)                     \

@@ -140,10 +140,10 @@ void MRsyncCurrentRecord(FORMOBJ *multirecord);
 // ---- reports and printing ----------------------------------------------------------------------
 // RMDESIGNMODE, RMcheckObjectsFitPage, RMrecordBandSortList, RMtreeOpenModes,
 // TOGGLEBANDLABLES: fmreport.h.
-uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
+FMAPI uint16_t RMMODECHANGE(FORMMGR *report, uint16_t mode, uint16_t flag);
 void RMfreePageTable(FORMMGR *output);
 // Moves the preview: relative to the page shown (0 next, -2 previous), or to a page index (-1 the last).
-uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
+FMAPI uint16_t RMgotoPage(FORMMGR *view, int32_t page, uint16_t relative);
 // FMPRINT, FMNODLGPRINTFORM, CHECKFORCANCEL, PRINTERROR, RMprogressDialog: fmprint.h.
 
 // ---- framework and data-mode services used by the document class ----------------------------------

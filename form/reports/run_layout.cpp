@@ -227,7 +227,8 @@ void RMshowPageStatus(FORMMGR *P, FORMMGR *D) {
                   static_cast<long>(out->pageCount));
   } else {
     if (FMloadString(RMS_PAGE_N, fmt, sizeof fmt) <= 0) std::snprintf(fmt, sizeof fmt, "Seite %%d");
-    std::snprintf(text, sizeof text, fmt, static_cast<int>(run->currentPage));
+    // The page being laid out, counted from 1 as in "Seite %ld von %ld".
+    std::snprintf(text, sizeof text, fmt, static_cast<int>(run->currentPage + 1));
   }
   uintptr_t host = P->hostWindow ? P->hostWindow : D->hostWindow;
   if (host)

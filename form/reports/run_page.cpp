@@ -217,6 +217,26 @@ FMBAND *advance(PageFill &f, bool continues) {
   return next;
 }
 
+// A group footer closing a header that still waits for a record (a header
+// replayed at the top of a page that begins with its group's footer) drops
+// that header here and gives its height back: everything placed below it
+// moves up, so the page keeps no gap where nothing is shown.
+void dropHeaderClosedByFooter(PageFill &f) {
+  if (isHeader(f.B) || isRecordBand(f.B) || f.B->kind != BAND_KIND_GROUP) return;
+  RMOPENHEADER *last = lastNode(f.run);
+  if (!last || last->band != f.B->partner || !last->pending) return;
+  RS2OBJECT *held = Rs2Head(last->pending);
+  int32_t top = held->top, h = held->height;
+  Rs2DestroyObject(last->pending);
+  last->pending = nullptr;
+  for (RS2OBJECT *c = Rs2Head(f.page)->firstChild; c; c = c->next)
+    if (c->top >= top + h) c->top -= h;
+  for (RMOPENHEADER *n = f.run->openHeaders; n; n = n->next)
+    if (n->pending && Rs2Head(n->pending)->top >= top + h) Rs2Head(n->pending)->top -= h;
+  f.y -= h;
+  f.avail += h;
+}
+
 // Step 7: the band loop. 0, or the error that fails the page.
 uint16_t bandLoop(PageFill &f) {
   while (f.B && (f.avail > 0 || f.B->obj.head.height == 0)) {
@@ -225,6 +245,7 @@ uint16_t bandLoop(PageFill &f) {
       f.endedInBand = true; // the group begins the next page
       return 0;
     }
+    dropHeaderClosedByFooter(f);
     void *output = nullptr;
     FOLAYOUTENTRY *next = nullptr;
     uint16_t r = instantiate(f.B, f.cont, f.avail, f.y, f.page, &output, &next);

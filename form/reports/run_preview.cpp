@@ -1,6 +1,7 @@
 // The preview of a running report (fmreportrun.h): RMMODECHANGE between the
 // design and the preview, RMgotoPage with its relative and absolute moves,
-// and the output document's keys and commands that call it.
+// and the running report's commands that call it (first 7451, last 7452,
+// next 7453, previous 7454, as the report window's menu sends them).
 //
 // The output document shows one page at a time: the page object it holds.
 // Moving to another page lays it out (RMFETCHPAGE, from the page table) and
@@ -155,3 +156,37 @@ uint16_t RMgotoPage(FORMMGR *O, int32_t p, uint16_t relative) {
   RMMODECHANGE(O, RM_MODE_DESIGN, 1);
   return FMERR_RUNINIT;
 }
+
+namespace {
+
+template <class F> F parentOfData(int slot) { return Rs2ParentSlot<F>(&ReportDataClass, slot); }
+
+// The page moves of the preview's commands, as RMgotoPage takes them.
+struct PageMove {
+  uint16_t command;
+  int32_t page;
+  uint16_t relative;
+};
+constexpr PageMove kPageMoves[] = {
+    {RM_CMD_FIRST, 0, 0},
+    {RM_CMD_LAST, -1, 0},
+    {RM_CMD_NEXT, 0, 1},
+    {RM_CMD_PREVIOUS, -2, 1},
+};
+
+uint32_t ReportData_command(void *self, uint16_t command, void *param) {
+  auto *R = static_cast<FORMMGR *>(self);
+  for (const PageMove &m : kPageMoves)
+    if (m.command == command) {
+      if (R->companion) RMgotoPage(R->companion, m.page, m.relative);
+      return 0;
+    }
+  auto up = parentOfData<FO_COMMAND>(FO_command);
+  return up ? up(self, command, param) : 0;
+}
+
+struct Install {
+  Install() { ReportDataClass.slots[FO_command] = reinterpret_cast<RS2PROC>(ReportData_command); }
+} g_install;
+
+} // namespace

@@ -72,7 +72,8 @@ struct Shape {
   int32_t body;                   // page body (bottom minus top margin)
   int32_t pageHeader, pageFooter; // on every page
   int32_t reportHeader, groupHeader, record, groupFooter, reportFooter;
-  bool repeat; // group headers repeated on new pages
+  bool repeat;                // group headers repeated on new pages
+  bool breakInFooter = false; // a page break in the group footer
 };
 
 // Where every header and record must fall.
@@ -170,6 +171,7 @@ class RunPagination : public datatest::DataFixture {
     mark(rec, 'R', s.record);
     FMBAND *gf = band(BAND_KIND_GROUP, 0, s.groupFooter);
     gf->groupKind = GK_VALUE, gf->groupLink = m, gf->groupField = 3;
+    if (s.breakInFooter) add(gf, &PageBreakClass, 0, 0, 8000, 0);
     FMBAND *pf = band(BAND_KIND_PAGE, BNF_FIRSTPAGE, s.pageFooter);
     FMBAND *rf = band(BAND_KIND_REPORT, 0, s.reportFooter);
     pair(rh, rf), pair(ph, pf), pair(gh, gf);
@@ -203,7 +205,7 @@ class RunPagination : public datatest::DataFixture {
     void *page = RMFETCHPAGE(output_, n);
     return page ? marks(page) : Page{"(none)"};
   }
-  void check(int rounds);
+  void check(int round);
   FORMMGR *report_ = nullptr, *output_ = nullptr;
 };
 
@@ -219,46 +221,80 @@ std::vector<std::pair<int32_t, std::string>> generate(std::mt19937 &rng, int gro
   return rows;
 }
 
-void RunPagination::check(int rounds) {
-  std::mt19937 rng(4711);
-  for (int round = 0; round < rounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    Shape s{};
-    s.body = std::uniform_int_distribution<int32_t>(3000, 6000)(rng);
-    s.pageHeader = 400, s.pageFooter = 300;
-    s.reportHeader = 500, s.reportFooter = 200;
-    s.groupHeader = std::uniform_int_distribution<int32_t>(200, 700)(rng);
-    s.record = std::uniform_int_distribution<int32_t>(150, 900)(rng);
-    s.groupFooter = std::uniform_int_distribution<int32_t>(100, 400)(rng);
-    s.repeat = round % 2 == 0;
-    auto rows = generate(rng, std::uniform_int_distribution<int>(3, 12)(rng));
-    if (round) {
-      TearDown();
-      SetUp();
+// One generated report: its shape, its rows and the pages visited again.
+struct Case {
+  Shape shape;
+  std::vector<std::pair<int32_t, std::string>> rows;
+  std::vector<int32_t> again;
+};
+
+// The generated reports, all drawn from one seeded sequence so that each
+// round is the same whichever rounds run.
+const std::vector<Case> &cases() {
+  static const std::vector<Case> all = [] {
+    std::vector<Case> v;
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 6; ++round) {
+      Case c;
+      Shape &s = c.shape;
+      s.body = std::uniform_int_distribution<int32_t>(3000, 6000)(rng);
+      s.pageHeader = 400, s.pageFooter = 300;
+      s.reportHeader = 500, s.reportFooter = 200;
+      s.groupHeader = std::uniform_int_distribution<int32_t>(200, 700)(rng);
+      s.record = std::uniform_int_distribution<int32_t>(150, 900)(rng);
+      s.groupFooter = std::uniform_int_distribution<int32_t>(100, 400)(rng);
+      s.repeat = round % 2 == 0;
+      c.rows = generate(rng, std::uniform_int_distribution<int>(3, 12)(rng));
+      int32_t pages = int32_t(reference(s, c.rows).size());
+      for (int k = 0; k < 5; ++k)
+        c.again.push_back(std::uniform_int_distribution<int32_t>(0, pages - 1)(rng));
+      v.push_back(std::move(c));
     }
-    addRows(rows);
-    build(s);
-    std::vector<Page> want = reference(s, rows);
-    std::vector<Page> got;
-    for (int32_t n = 0; n < int32_t(want.size()); ++n) got.push_back(fetch(n));
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(RMrunOf(output_)->pagesLaidOut, int32_t(want.size()));
-    // Back to pages already laid out, in a random order.
-    for (int k = 0; k < 5; ++k) {
-      int32_t n = std::uniform_int_distribution<int32_t>(0, int32_t(want.size()) - 1)(rng);
-      EXPECT_EQ(fetch(n), want[size_t(n)]) << "page " << n + 1 << " again";
-    }
-    PostedErrors posted;
-    EXPECT_EQ(fetch(int32_t(want.size())), Page{"(none)"});
-    EXPECT_EQ(posted.codes, std::vector<uint16_t>{FMERR_NOPAGE});
-  }
+    return v;
+  }();
+  return all;
+}
+
+void RunPagination::check(int round) {
+  const Case &c = cases()[size_t(round)];
+  addRows(c.rows);
+  build(c.shape);
+  std::vector<Page> want = reference(c.shape, c.rows);
+  std::vector<Page> got;
+  for (int32_t n = 0; n < int32_t(want.size()); ++n) got.push_back(fetch(n));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(RMrunOf(output_)->pagesLaidOut, int32_t(want.size()));
+  // Back to pages already laid out, in a random order.
+  for (int32_t n : c.again) EXPECT_EQ(fetch(n), want[size_t(n)]) << "page " << n + 1 << " again";
+  PostedErrors posted;
+  EXPECT_EQ(fetch(int32_t(want.size())), Page{"(none)"});
+  EXPECT_EQ(posted.codes, std::vector<uint16_t>{FMERR_NOPAGE});
 }
 
 // The first generated report: one group level, repeated headers.
-TEST_F(RunPagination, PagesMatchThePlainComputationAndComeBackTheSame) { check(1); }
+TEST_F(RunPagination, PagesMatchThePlainComputationAndComeBackTheSame) { check(0); }
 
-// Further generated reports (headers not repeated, other heights): a page
-// ending after a group footer still differs from the reference.
-TEST_F(RunPagination, DISABLED_ManyGeneratedReports) { check(6); }
+// Further generated reports, headers repeated or not, other heights. Round 2
+// begins a page with a group footer whose header was replayed above it: the
+// header is dropped and its height given back, so the page holds as much as
+// the plain computation puts on it.
+class RunPaginationRounds : public RunPagination, public ::testing::WithParamInterface<int> {};
+TEST_P(RunPaginationRounds, PagesMatchThePlainComputation) { check(GetParam()); }
+INSTANTIATE_TEST_SUITE_P(Generated, RunPaginationRounds, ::testing::Range(1, 6));
+
+// A page break in the group footer fills the rest of its page: every group
+// begins a page of its own (the break reaching across the printable width
+// raises no clipping warning).
+TEST_F(RunPagination, APageBreakInTheGroupFooterStartsEachGroupOnANewPage) {
+  Shape s{6000, 400, 300, 500, 300, 400, 300, 0, false};
+  s.breakInFooter = true;
+  addRows({{1, "A"}, {2, "A"}, {3, "B"}, {4, "C"}, {5, "C"}});
+  build(s);
+  std::vector<Page> want = {{"GA", "R1", "R2"}, {"GB", "R3"}, {"GC", "R4", "R5"}};
+  std::vector<Page> got;
+  for (int32_t n = 0; n < 3; ++n) got.push_back(fetch(n));
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(fetch(1), want[1]) << "page 2 again";
+}
 
 } // namespace
