@@ -150,6 +150,12 @@ int Form_destroy(void *self) {
     freeString(d->ownedStrings[0]);
     freeString(d->ownedStrings[1]);
     freeString(d->tableName);
+  } else {
+    // A shared document (a run's output document) borrows the data model
+    // but numbers its links into an array of its own.
+    SrvFree(d->links);
+    d->links = nullptr;
+    d->linkCount = 0;
   }
   SrvFree(d->focusOrder);
   d->focusOrder = nullptr;
