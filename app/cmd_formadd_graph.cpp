@@ -57,21 +57,6 @@ std::vector<std::string> splitFields(const std::string &text) {
   return out;
 }
 
-TABLELINK *tableLink(FORMMGR *doc, const std::string &table) {
-  TABLELINK *l = FMTABLEFROMNAME(doc, table.c_str(), 1);
-  if (l) return l;
-  l = FMCREATETABLELINK(doc->sessionRecord, table.c_str());
-  if (!l) return nullptr;
-  if (!doc->dataModel) {
-    doc->dataModel = l;
-    l->linkFlags |= TL_PRIMARY;
-    FMmakeUniqueMoniker(l, l);
-  } else {
-    FMADDTABLELINK(l, doc->dataModel, 0);
-  }
-  return l;
-}
-
 uint16_t setProp(void *o, uint16_t id, uint16_t path, void *value) {
   return Rs2Slot<RS2_SETPROP>(Rs2Head(o)->cls, FO_setProperty)(o, id, path, value);
 }
@@ -139,32 +124,17 @@ int addGraphObject(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", ""));
   if (!args.has("table")) return host.wrongArgs("Option --table fehlt");
   if (int rc = cvCheckAnsiArgs(host, {file, args.get("table", ""), args.get("columns", "")})) return rc;
-  RS2POINT at{720, 720}, size{kDefaultWidth, kDefaultHeight};
-  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
-  if (int rc = cvPointArg(host, args, "size", &size)) return rc;
-  if (size.x <= 0 || size.y <= 0) return host.wrongArgs("--size: Breite und Höhe müssen größer als 0 sein");
-  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  int opened;
-  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
-  if (!doc) return opened;
-  FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *link = tableLink(doc, table);
-  if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
-  FMSETTABLESESSION(doc, doc->dataModel);
-  int rc = CV_EXIT_OK;
-  void *made = nullptr;
-  uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION);
-  if (e)
-    rc = host.fail(e, args.get("table", ""));
-  else if ((e = addGraph(doc, link, args, RS2RECT{at.x, at.y, at.x + size.x, at.y + size.y}, &made)))
-    rc = host.fail(e, args.get("columns", args.get("type", "")));
-  if (!rc)
-    host.out("Diagramm hinzugefügt: " + args.get("table", "") + " bei " + std::to_string(at.x) + ", " +
-             std::to_string(at.y) + " (" + std::to_string(size.x) + " x " + std::to_string(size.y) +
-             " Twips)");
-  FMCLOSETABLE(doc->dataModel);
-  if (!rc) rc = cvSaveForm(host, doc, file);
-  return cvCloseForm(host, doc, rc);
+  RS2RECT place;
+  if (int rc = cvPlacementArgs(host, args, RS2POINT{kDefaultWidth, kDefaultHeight}, &place)) return rc;
+  return cvAddOverTable(host, file, table, args.get("table", ""), [&](FORMMGR *doc, TABLELINK *link) {
+    void *made = nullptr;
+    if (uint16_t e = addGraph(doc, link, args, place, &made))
+      return host.fail(e, args.get("columns", args.get("type", "")));
+    host.out("Diagramm hinzugefügt: " + args.get("table", "") + " bei " + std::to_string(place.left) + ", " +
+             std::to_string(place.top) + " (" + std::to_string(place.right - place.left) + " x " +
+             std::to_string(place.bottom - place.top) + " Twips)");
+    return CV_EXIT_OK;
+  });
 }
 
 // Demo: a form with a bar graph of the first customers' sales and a pie

@@ -74,31 +74,16 @@ int addMultirecordObject(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", ""));
   if (!args.has("table")) return host.wrongArgs("Option --table fehlt");
   if (int rc = cvCheckAnsiArgs(host, {file, args.get("table", "")})) return rc;
-  RS2POINT at{720, 720}, size{kDefaultWidth, kDefaultHeight};
-  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
-  if (int rc = cvPointArg(host, args, "size", &size)) return rc;
-  if (size.x <= 0 || size.y <= 0) return host.wrongArgs("--size: Breite und Höhe müssen größer als 0 sein");
+  RS2RECT place;
+  if (int rc = cvPlacementArgs(host, args, RS2POINT{kDefaultWidth, kDefaultHeight}, &place)) return rc;
   Grid g{uint16_t(args.integer("across", 2)), uint16_t(args.integer("down", 2)),
          uint16_t(args.get("by", "rows") == "rows" ? 1 : 0)};
-  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  int opened;
-  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
-  if (!doc) return opened;
-  FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *link = cvModelTableLink(doc, table);
-  if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
-  FMSETTABLESESSION(doc, doc->dataModel);
-  int rc = CV_EXIT_OK;
-  void *made = nullptr;
-  uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION);
-  if (e)
-    rc = host.fail(e, args.get("table", ""));
-  else if ((e = addRegion(doc, table, RS2RECT{at.x, at.y, at.x + size.x, at.y + size.y}, g, &made)))
-    rc = host.fail(e);
-  if (!rc) host.out(summary(made, args.get("table", ""), g));
-  FMCLOSETABLE(doc->dataModel);
-  if (!rc) rc = cvSaveForm(host, doc, file);
-  return cvCloseForm(host, doc, rc);
+  return cvAddOverTable(host, file, table, args.get("table", ""), [&](FORMMGR *doc, TABLELINK *) {
+    void *made = nullptr;
+    if (uint16_t e = addRegion(doc, table, place, g, &made)) return host.fail(e);
+    host.out(summary(made, args.get("table", ""), g));
+    return CV_EXIT_OK;
+  });
 }
 
 // Demo: a form of customers three across and two down, shown in design

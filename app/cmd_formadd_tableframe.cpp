@@ -51,26 +51,11 @@ int addTableFrameObject(CvHost &host, const CvArgs &args) {
   const std::string file = args.operand(0), table = cvAnsiOf(args.get("table", ""));
   if (!args.has("table")) return host.wrongArgs("Option --table fehlt");
   if (int rc = cvCheckAnsiArgs(host, {file, args.get("table", "")})) return rc;
-  RS2POINT at{720, 720}, size{kDefaultWidth, kDefaultHeight};
-  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
-  if (int rc = cvPointArg(host, args, "size", &size)) return rc;
-  if (size.x <= 0 || size.y <= 0) return host.wrongArgs("--size: Breite und Höhe müssen größer als 0 sein");
-  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
-  int opened;
-  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
-  if (!doc) return opened;
-  FMSETTABLESESSION(doc, doc->dataModel);
-  TABLELINK *link = cvModelTableLink(doc, table);
-  if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
-  FMSETTABLESESSION(doc, doc->dataModel);
-  int rc = CV_EXIT_OK;
-  void *made = nullptr;
-  uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION);
-  if (e)
-    rc = host.fail(e, args.get("table", ""));
-  else if ((e = addFrame(doc, table, RS2RECT{at.x, at.y, at.x + size.x, at.y + size.y}, &made)))
-    rc = host.fail(e);
-  if (!rc) {
+  RS2RECT place;
+  if (int rc = cvPlacementArgs(host, args, RS2POINT{kDefaultWidth, kDefaultHeight}, &place)) return rc;
+  return cvAddOverTable(host, file, table, args.get("table", ""), [&](FORMMGR *doc, TABLELINK *) {
+    void *made = nullptr;
+    if (uint16_t e = addFrame(doc, table, place, &made)) return host.fail(e);
     RS2RECT r;
     Rs2GetObjectRect(made, &r);
     uint16_t columns = 0;
@@ -78,10 +63,8 @@ int addTableFrameObject(CvHost &host, const CvArgs &args) {
     host.out("Tabellenrahmen hinzugefügt: " + args.get("table", "") + " mit " + std::to_string(columns) +
              " Spalten bei " + std::to_string(r.left) + ", " + std::to_string(r.top) + " (" +
              std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top) + " Twips)");
-  }
-  FMCLOSETABLE(doc->dataModel);
-  if (!rc) rc = cvSaveForm(host, doc, file);
-  return cvCloseForm(host, doc, rc);
+    return CV_EXIT_OK;
+  });
 }
 
 // Demo: a form on KUNDEN whose AUFTRAG records stand in a table frame, run

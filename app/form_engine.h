@@ -296,6 +296,44 @@ inline TABLELINK *cvModelTableLink(FORMMGR *doc, const std::string &table) {
   return l;
 }
 
+// The placement of an object `form add` puts: --at X,Y (720,720 twips by
+// default) and --size B,H (defaultSize when not given), B and H above 0.
+// 0, or the exit code after the message.
+inline int cvPlacementArgs(CvHost &host, const CvArgs &args, RS2POINT defaultSize, RS2RECT *out) {
+  RS2POINT at{720, 720}, size = defaultSize;
+  if (int rc = cvPointArg(host, args, "at", &at)) return rc;
+  if (int rc = cvPointArg(host, args, "size", &size)) return rc;
+  if (size.x <= 0 || size.y <= 0) return host.wrongArgs("--size: Breite und Höhe müssen größer als 0 sein");
+  *out = RS2RECT{at.x, at.y, at.x + size.x, at.y + size.y};
+  return 0;
+}
+
+// `form add` of an object over a table: FILE is read (a new form when it
+// does not exist), TABLE (1252; `shown` names it in messages) is hung into
+// its data model and opened, add(doc, link) puts the object (it answers an
+// exit code, its failure printed), the table is closed again and the form
+// saved when add succeeded. Returns the exit code.
+template <typename Add>
+int cvAddOverTable(CvHost &host, const std::string &file, const std::string &table, const std::string &shown,
+                   Add add) {
+  if (!cvStartFormEngine(host)) return host.fail(SRVERR_FAILED, "REGISTERFORMOBJECTS");
+  int opened;
+  FORMMGR *doc = cvLoadOrNewForm(host, file, true, &opened);
+  if (!doc) return opened;
+  FMSETTABLESESSION(doc, doc->dataModel);
+  TABLELINK *link = cvModelTableLink(doc, table);
+  if (!link) return Rs2DestroyObject(doc), host.fail(SRVERR_NOMEM);
+  FMSETTABLESESSION(doc, doc->dataModel);
+  int rc = CV_EXIT_OK;
+  if (uint16_t e = FMOPENTABLE(link, OT_NOINTERACTION))
+    rc = host.fail(e, shown);
+  else
+    rc = add(doc, link);
+  FMCLOSETABLE(doc->dataModel);
+  if (!rc) rc = cvSaveForm(host, doc, file);
+  return cvCloseForm(host, doc, rc);
+}
+
 // The detail of a failed move to record N (the option's text): the
 // option and how many records the link's table has.
 // The position of the link's record and the count of records the link
