@@ -125,6 +125,25 @@ uint16_t FFopenEditor(FORMOBJ *o) {
   return 1;
 }
 
+int FFmarkValueEditing(FORMOBJ *field, uint16_t on, uint16_t draw) {
+  auto *o = static_cast<FORMOBJ *>(FFvalueObject(field));
+  if (!o) return 0;
+  if (on) o->selFlags |= SEL_CURRENT;
+  FORMMGR *d = FOdocumentOf(field);
+  if (draw && d) {
+    RS2RECT r;
+    Rs2GetObjectFormRect(o, &r);
+    int32_t dev[4];
+    Rs2FormToDevice(d, dev, &r.left, 2);
+    RECT box{dev[0], dev[1], dev[2], dev[3]};
+    HDC dc = reinterpret_cast<HDC>(FMGETDC(d));
+    if (dc) InvertRect(dc, &box);
+    FMRELEASEDC(d);
+  }
+  if (!on) o->selFlags &= uint16_t(~SEL_CURRENT);
+  return 1;
+}
+
 int FFhasEditor(FORMOBJ *o) { return o && (o->selFlags & SEL_HASEDITOR) && FFvalueObject(o) ? 1 : 0; }
 
 void *FFvalueObject(FORMOBJ *o) {

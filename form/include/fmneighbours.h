@@ -44,6 +44,9 @@ FORMOBJ *FFfindEditRegion(FORMOBJ *field);
 uint16_t FFgetFormatId(FORMOBJ *field);
 uint16_t FFgetValueAs(FORMOBJ *field, void *value, uint16_t type);
 int FFmustCloseEdit(FORMOBJ *field);
+// Marks the value object of a field (a picture, an OLE object) as the one
+// being edited (on 1) or not, inverting its rectangle on screen with draw.
+int FFmarkValueEditing(FORMOBJ *field, uint16_t on, uint16_t draw);
 uint16_t FFnameFromBinding(FORMOBJ *field); // 1 when named (fflabel.h)
 uint16_t FFopenEditor(FORMOBJ *field);      // 1 when the field has or got an editor (fmeditor.h)
 uint16_t FFpasteTextFile(FORMOBJ *field, void *stream, uint16_t format, void *ld, uint16_t *out);

@@ -236,19 +236,5 @@ uint16_t BMfieldScroll(FORMOBJ *field, uint16_t action) {
 int BMmarkEditing(FORMOBJ *field, uint16_t on, uint16_t draw) {
   if (auto hook = fmhook::BMmarkEditing) return hook(field, on, draw);
   if (!field || !FFisField(field) || !BMisBitmap(FFvalueObject(field))) return 0;
-  auto *o = static_cast<FORMOBJ *>(FFvalueObject(field));
-  if (on) o->selFlags |= SEL_CURRENT;
-  FORMMGR *d = FOdocumentOf(field);
-  if (draw && d) {
-    RS2RECT r;
-    Rs2GetObjectFormRect(o, &r);
-    int32_t dev[4];
-    Rs2FormToDevice(d, dev, &r.left, 2);
-    RECT box{dev[0], dev[1], dev[2], dev[3]};
-    HDC dc = reinterpret_cast<HDC>(FMGETDC(d));
-    if (dc) InvertRect(dc, &box);
-    FMRELEASEDC(d);
-  }
-  if (!on) o->selFlags &= uint16_t(~SEL_CURRENT);
-  return 1;
+  return FFmarkValueEditing(field, on, draw);
 }
