@@ -8,6 +8,7 @@
 #include "formtest.h"
 
 #include <rs2value.h>
+#include <cvtest/dib.h>
 #include <win/le.h>
 #include <windows.h>
 
@@ -17,16 +18,9 @@
 namespace {
 
 std::vector<uint8_t> makeDib(int w, int h) {
-  uint32_t row = (uint32_t(w) * 24 + 31) / 32 * 4;
-  std::vector<uint8_t> d(40 + row * h, 0);
-  CvPutLe32(&d[0], 40), CvPutLe32(&d[4], w), CvPutLe32(&d[8], h);
-  CvPutLe16(&d[12], 1), CvPutLe16(&d[14], 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint8_t *p = &d[40 + y * row + x * 3];
-      p[0] = uint8_t(10 * x), p[1] = uint8_t(40 * y), p[2] = 200; // blue, green, red
-    }
-  return d;
+  return cvtest::makeDib24(w, h, [](int x, int y, uint8_t *p) {
+    p[0] = uint8_t(10 * x), p[1] = uint8_t(40 * y), p[2] = 200; // blue, green, red
+  });
 }
 
 using Bytes = std::vector<uint8_t>;

@@ -12,6 +12,7 @@
 
 #include <cvtest/files.h>
 #include <rs2errors.h>
+#include <cvtest/dib.h>
 #include <win/le.h>
 #include <windows.h>
 
@@ -20,14 +21,7 @@
 
 namespace {
 
-std::vector<uint8_t> makeDib(int w, int h) {
-  uint32_t row = (uint32_t(w) * 24 + 31) / 32 * 4;
-  std::vector<uint8_t> d(40 + row * h, 0x40);
-  CvPutLe32(&d[0], 40), CvPutLe32(&d[4], w), CvPutLe32(&d[8], h);
-  CvPutLe16(&d[12], 1), CvPutLe16(&d[14], 24);
-  for (int i = 16; i < 40; ++i) d[i] = 0;
-  return d;
-}
+std::vector<uint8_t> makeDib(int w, int h) { return cvtest::makeDib24(w, h, uint8_t(0x40)); }
 
 class BitmapFiles : public formtest::FormFixture {
  protected:

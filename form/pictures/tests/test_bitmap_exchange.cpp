@@ -8,6 +8,7 @@
 #include "formfield.h"
 #include "formtest.h"
 
+#include <cvtest/dib.h>
 #include <win/le.h>
 #include <windows.h>
 
@@ -18,13 +19,7 @@
 namespace {
 
 std::vector<uint8_t> makeDib(int w, int h, uint8_t red) {
-  uint32_t row = (uint32_t(w) * 24 + 31) / 32 * 4;
-  std::vector<uint8_t> d(40 + row * h, 0);
-  CvPutLe32(&d[0], 40), CvPutLe32(&d[4], w), CvPutLe32(&d[8], h);
-  CvPutLe16(&d[12], 1), CvPutLe16(&d[14], 24);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) d[40 + y * row + x * 3 + 2] = red;
-  return d;
+  return cvtest::makeDib24(w, h, [red](int, int, uint8_t *p) { p[2] = red; });
 }
 
 HGLOBAL blockOf(const std::vector<uint8_t> &bytes) {
