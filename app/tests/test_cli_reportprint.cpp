@@ -150,4 +150,23 @@ TEST_F(ReportPrintCli, ARangeBeyondTheReportAndAnExistingPdf) {
   EXPECT_FALSE(std::filesystem::exists(dir / "y.pdf"));
 }
 
+// A PDF named with umlauts is written under that (UTF-8) name, and a second
+// print onto it is asked like every other replacement.
+TEST_F(ReportPrintCli, APdfNamedWithUmlautsKeepsItsNameAndIsAskedBeforeReplacing) {
+  report(2);
+  CvhostResult first = run("report print r.rsl --pdf \xC3\x9C"
+                           "bersicht.pdf");
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "\xC3\x9C"
+                                            "bersicht.pdf"));
+  std::string before = read("\xC3\x9C"
+                            "bersicht.pdf");
+  CvhostResult again = run("report print r.rsl --pdf \xC3\x9C"
+                           "bersicht.pdf");
+  EXPECT_EQ(again.code, 1) << again.out;
+  EXPECT_EQ(read("\xC3\x9C"
+                 "bersicht.pdf"),
+            before);
+}
+
 } // namespace

@@ -109,7 +109,8 @@ SRVAPI uint16_t SrvPrintFormDialog(HWND host, HINSTANCE instance, PRINTJOB *job,
                                    SRVPRINTJOB **out);
 
 /* ---- the print job -------------------------------------------------------- */
-/* The file the next job writes (a PDF path); null or "" for the Windows
+/* The file the next job writes (a PDF path, 1252 like every name the
+ * runtime takes; written under its UTF-8 name); null or "" for the Windows
  * layer's default. Used by one job. */
 SRVAPI void SrvSetPrintOutput(const char *path);
 /* Starts a job titled `title` with its first page; 0, SRVERR_CANCELLED

@@ -146,7 +146,9 @@ uint16_t SrvPrintReportStart(HWND, uint16_t, const char *title, SRVPRINTJOB **ou
 #ifdef CVSRV_WITH_WIN
   HDC dc = printerDc(false);
   if (!dc) return SRVERR_NODEVICEINFO;
-  std::string output = nextOutput();
+  // The job's file: its 1252 name becomes the UTF-8 name on disk here, at
+  // the edge, as every other file of the runtime does.
+  std::string output = nextOutput().empty() ? std::string() : srv::ansiToUtf8(nextOutput());
   nextOutput().clear();
   DOCINFO di{int(sizeof(DOCINFO)), title ? title : "", output.empty() ? nullptr : output.c_str()};
   if (StartDoc(dc, &di) <= 0 || StartPage(dc) <= 0) {
