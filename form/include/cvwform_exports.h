@@ -10,6 +10,7 @@
 #define CVWFORM_EXPORTS(X) \
   X(0, AFTERCLONE)                   \
   X(0, CALLFFCALCEVAL)               \
+  X(0, CAN_INSTANTIATE)              \
   X(0, CHECKFORCANCEL)               \
   X(0, CLONETABLELINK)               \
   X(0, CREATEDESIGNMANAGER)          \
@@ -112,6 +113,7 @@
   X(0, FMDESTROYTABLELINK)           \
   X(0, FMDIRTYDESIGN)                \
   X(0, FMDISPLAYERROR)               \
+  X(0, FMDMLINKTABLES)               \
   X(0, FMENUMTABLELINKFIELDS)        \
   X(0, FMENUMTABLES)                 \
   X(0, FMERROR)                      \
